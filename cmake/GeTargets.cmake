@@ -1,0 +1,49 @@
+# Helpers that turn a folder of sources into a library or a test executable, so that
+# adding a file never needs an edit here.
+
+# ge_add_library(NAME ROOT [EXCLUDE dir...] [DEPS target...])
+# Every .cpp/.c below ROOT (minus the EXCLUDE sub-folders) goes into the static library NAME.
+function(ge_add_library name root)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.c)
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${root}/${ex}/")
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(GE_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+    set(kind PUBLIC)
+  else()
+    # Nothing built yet in this folder: an interface target keeps the dependency chain whole.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    set(kind INTERFACE)
+  endif()
+  target_include_directories(${name} ${kind} ${root})
+  target_compile_definitions(${name} ${kind} GE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# ge_add_tests(NAME ROOT [EXCLUDE dir...] DEPS target...)
+# One GoogleTest executable from every .cpp below ROOT, its tests registered with CTest.
+function(ge_add_tests name root)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${root}/${ex}/")
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    GE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    GE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,37 @@
+// Ref: counted base; tells the installed script engine when a counted object dies.
+#include "base/Ref.h"
+
+#include "base/AutoreleasePool.h"
+#include "base/ScriptSupport.h"
+
+namespace ge {
+
+namespace {
+std::atomic<uint32_t> g_nextObjectId{0};
+}
+
+Ref::Ref() : objectId(++g_nextObjectId) {}
+
+Ref::~Ref() {
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (scriptId != 0) {
+        if (engine) engine->forgetObject(this);
+    } else if (engine && engine->getScriptKind() == 2) {
+        engine->forgetObject(this);
+    }
+}
+
+void Ref::retain() {
+    referenceCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Ref::release() {
+    if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+Ref* Ref::autorelease() {
+    PoolManager::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+} // namespace ge

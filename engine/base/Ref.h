@@ -1,0 +1,51 @@
+// Ref: the intrusively counted base of every engine object.
+// Retain, release and autorelease belong to the main thread; the count itself is atomic
+// because worker threads hand over objects (HTTP requests) whose last release may race.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace ge {
+
+class Ref {
+public:
+    void retain();
+    void release();
+    Ref* autorelease();
+    uint32_t getReferenceCount() const { return referenceCount.load(std::memory_order_relaxed); }
+
+    virtual ~Ref();
+
+    // Set by the script host when the object is first handed to a script; 0 means never.
+    int32_t scriptId = 0;
+    void* scriptObject = nullptr;
+    uint32_t objectId;
+
+protected:
+    Ref();
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+
+private:
+    std::atomic<uint32_t> referenceCount{1};
+};
+
+// Releases p if it is not null and sets it to null.
+template <class T>
+inline void safeRelease(T*& p) {
+    if (p) {
+        p->release();
+        p = nullptr;
+    }
+}
+
+// Retains v, releases the old value of p, stores v (safe when v == p).
+template <class T>
+inline void safeAssign(T*& p, T* v) {
+    if (v) v->retain();
+    if (p) p->release();
+    p = v;
+}
+
+} // namespace ge

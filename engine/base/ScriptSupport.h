@@ -1,0 +1,137 @@
+// The engine core's only view of the script host: the engine protocol, the manager that
+// holds the installed engine, and the event records that travel through sendEvent.
+// Main thread only; records live on the sender's stack for the duration of one call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ge {
+
+class Ref;
+class Node;
+class Touch;
+class Event;
+
+enum ScriptEventType {
+    kNodeEvent = 0,
+    kMenuClickedEvent = 1,
+    kCallFuncEvent = 2,
+    kScheduleEvent = 3,
+    kTouchEvent = 4,
+    kTouchesEvent = 5,
+    kKeypadEvent = 6,
+    kAccelerometerEvent = 7,
+    kControlEvent = 8,
+    kCommonEvent = 9,
+    kComponentEvent = 10,
+};
+
+// Actions of a node life-cycle event (type 0).
+enum {
+    kNodeOnEnter = 0,
+    kNodeOnExit = 1,
+    kNodeOnEnterTransitionDidFinish = 2,
+    kNodeOnExitTransitionDidStart = 3,
+    kNodeOnCleanup = 4,
+};
+
+// Actions of a component event (type 10).
+enum {
+    kComponentOnEnter = 0,
+    kComponentOnExit = 1,
+    kComponentOnUpdate = 2,
+};
+
+struct BasicScriptData {
+    void* nativeObject;
+    void* value;
+    BasicScriptData(void* object, void* v = nullptr) : nativeObject(object), value(v) {}
+};
+
+struct SchedulerScriptData {
+    int32_t handler;
+    float elapsed;
+    void* node;
+    SchedulerScriptData(int32_t h, float e, void* n = nullptr) : handler(h), elapsed(e), node(n) {}
+};
+
+struct TouchScriptData {
+    int32_t actionType;
+    void* nativeObject;
+    Touch* touch;
+    Event* event;
+    TouchScriptData(int32_t action, void* object, Touch* t, Event* e)
+        : actionType(action), nativeObject(object), touch(t), event(e) {}
+};
+
+struct TouchesScriptData {
+    int32_t actionType;
+    void* nativeObject;
+    const std::vector<Touch*>* touches;
+    Event* event;
+    TouchesScriptData(int32_t action, void* object, const std::vector<Touch*>* t, Event* e)
+        : actionType(action), nativeObject(object), touches(t), event(e) {}
+};
+
+struct KeypadScriptData {
+    int32_t keyCode;
+    void* nativeObject;
+    KeypadScriptData(int32_t code, void* object) : keyCode(code), nativeObject(object) {}
+};
+
+struct CommonScriptData {
+    int32_t handler;
+    char eventName[64];
+    Ref* eventSource;
+    char eventSourceClassName[64];  // empty means "ge.Ref"
+    CommonScriptData(int32_t h, const char* name, Ref* source = nullptr, const char* className = nullptr);
+};
+
+struct ScriptEvent {
+    int32_t type;
+    void* data;
+    ScriptEvent(int32_t t, void* d) : type(t), data(d) {}
+};
+
+class ScriptEngineProtocol {
+public:
+    virtual ~ScriptEngineProtocol() = default;
+    // 0 none, 1 Lua, 2 an engine that hears about every destroyed object.
+    virtual int32_t getScriptKind() { return 0; }
+    virtual void forgetObject(Ref* object) = 0;
+    virtual void releaseHandler(int32_t handler) = 0;
+    virtual int32_t duplicateHandler(int32_t handler) = 0;
+    virtual int32_t runString(const char* source) = 0;
+    virtual int32_t runScriptFile(const char* fileName) = 0;
+    virtual int32_t callGlobalFunction(const char* functionName) = 0;
+    virtual int32_t sendEvent(ScriptEvent* event) = 0;
+    virtual bool onAssert(const char* message) = 0;
+    virtual void setCalledFromScript(bool) {}
+    virtual bool isCalledFromScript() { return false; }
+    virtual bool onParseConfig(int32_t /*type*/, const char* /*text*/) { return false; }
+};
+
+class ScriptEngineManager {
+public:
+    static ScriptEngineManager* getInstance();
+    static void destroyInstance();
+
+    ScriptEngineProtocol* getScriptEngine() const { return scriptEngine; }
+    // Takes ownership; installing a different engine deletes the one installed before.
+    void setScriptEngine(ScriptEngineProtocol* engine);
+    void removeScriptEngine();
+
+    // For nodes of script kind 1; the result of sendEvent is ignored.
+    static void sendNodeEventToLua(Node* node, int32_t action);
+    // For nodes of script kind 2: true when the script took the event over.
+    static bool sendNodeEventToScript(Node* node, int32_t action);
+    static bool sendNodeEventToScriptFromOverride(Node* node, int32_t action);
+
+private:
+    ScriptEngineManager() = default;
+    ~ScriptEngineManager();
+    ScriptEngineProtocol* scriptEngine = nullptr;
+};
+
+} // namespace ge

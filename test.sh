@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs missing packages, builds, runs every test.
+#   ./test.sh             normal build in build/
+#   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   ./test.sh --tsan      ThreadSanitizer build in build-tsan/
+# Further arguments go to ctest (for example -R Scheduler).
+set -euo pipefail
+top=$(cd "$(dirname "$0")" && pwd)
+cd "$top"
+dir=build; opts=()
+case "${1:-}" in
+  --sanitize) dir=build-asan; opts=(-DGE_SANITIZE=ON -DGE_BENCH=OFF); shift ;;
+  --tsan) dir=build-tsan; opts=(-DGE_TSAN=ON -DGE_BENCH=OFF); shift ;;
+esac
+tools/install-deps.sh
+tools/build.sh "$dir" "${opts[@]}"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
+cd "$dir"
+ctest -j "$(nproc)" --output-on-failure --timeout 300 "$@"
