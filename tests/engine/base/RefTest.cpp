@@ -81,3 +81,50 @@ TEST(AutoreleasePool, objectAutoreleasedDuringClearIsReleasedByNextClear) {
 }
 
 } // namespace
+
+#include "base/Map.h"
+#include "base/Vector.h"
+
+namespace {
+
+TEST(Vector, holdsOneReferencePerStoredPointer) {
+    int deaths = 0;
+    auto* a = new Tracked(&deaths);
+    {
+        ge::Vector<Tracked*> list;
+        list.pushBack(a);
+        list.pushBack(a);
+        EXPECT_EQ(a->getReferenceCount(), 3u);
+        ge::Vector<Tracked*> copy(list);
+        EXPECT_EQ(a->getReferenceCount(), 5u);
+        copy.eraseObject(a, true);
+        EXPECT_EQ(a->getReferenceCount(), 3u);
+        list.replace(1, new Tracked(&deaths));  // the new one now belongs to the list
+        list.at(1)->release();
+        EXPECT_EQ(a->getReferenceCount(), 2u);
+    }
+    EXPECT_EQ(deaths, 1);  // the replacement died with the list
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    a->release();
+}
+
+TEST(Map, insertUnderExistingKeyReleasesOldValueAndSameValueKeepsCount) {
+    int deaths = 0;
+    auto* a = new Tracked(&deaths);
+    auto* b = new Tracked(&deaths);
+    ge::Map<std::string, Tracked*> map;
+    map.insert("k", a);
+    map.insert("k", a);
+    EXPECT_EQ(a->getReferenceCount(), 2u);
+    map.insert("k", b);
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    EXPECT_EQ(map.at("k"), b);
+    EXPECT_EQ(map.at("missing"), nullptr);
+    map.clear();
+    EXPECT_EQ(b->getReferenceCount(), 1u);
+    a->release();
+    b->release();
+    EXPECT_EQ(deaths, 2);
+}
+
+} // namespace
