@@ -1,0 +1,78 @@
+// Base64 decoding.
+#include "base/Base64.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ge {
+
+namespace {
+
+int base64SextetOf(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+} // namespace
+
+int base64DecodeRaw(const unsigned char* input, unsigned int inputLength, unsigned char* output,
+                    unsigned int* outputLength) {
+    unsigned int written = 0;
+    unsigned int bits = 0;
+    int pending = 0;
+    bool padded = false;
+    for (unsigned int i = 0; i < inputLength; ++i) {
+        unsigned char c = input[i];
+        if (c == '=') {
+            padded = true;
+            break;
+        }
+        int sextet = base64SextetOf(c);
+        if (sextet < 0) continue;
+        bits = (bits << 6) | static_cast<unsigned int>(sextet);
+        if (++pending == 4) {
+            output[written++] = static_cast<unsigned char>(bits >> 16);
+            output[written++] = static_cast<unsigned char>(bits >> 8);
+            output[written++] = static_cast<unsigned char>(bits);
+            bits = 0;
+            pending = 0;
+        }
+    }
+    int errors = 0;
+    if (padded) {
+        if (pending == 3) {
+            output[written++] = static_cast<unsigned char>(bits >> 10);
+            output[written++] = static_cast<unsigned char>(bits >> 2);
+        } else if (pending == 2) {
+            output[written++] = static_cast<unsigned char>(bits >> 4);
+        } else if (pending == 1) {
+            fprintf(stderr, "base64Decode: encoding incomplete: at least 2 bits missing\n");
+            errors = 1;
+        }
+    }
+    *outputLength = written;
+    return errors;
+}
+
+int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char** out) {
+    *out = nullptr;
+    if (!in && inLength > 0) return 0;
+    unsigned int room = static_cast<unsigned int>(inLength * 3.0 / 4 + 1);
+    unsigned char* block = static_cast<unsigned char*>(malloc(room));
+    if (!block) return 0;
+    unsigned int outLength = 0;
+    if (base64DecodeRaw(in, inLength, block, &outLength) != 0) {
+        printf("Base64Utils: error decoding\n");
+        fflush(stdout);
+        free(block);
+        return 0;
+    }
+    *out = block;
+    return static_cast<int>(outLength);
+}
+
+} // namespace ge
