@@ -1,0 +1,205 @@
+import socket
+import struct
+import time
+import unittest
+
+from peerutil import Peer
+import packet
+import protocol
+from simclient import Client
+
+DIGEST = "e10adc3949ba59abbe56e057f20f883e"
+
+
+def lobby_logon(account="张三", digest=DIGEST):
+    return (struct.pack("<I", 0x3000D) + packet.field(account, 32) + packet.cstr(digest, 33) + bytes(36) +
+            packet.cstr("www", 16) + struct.pack("<I", 4) + packet.cstr("machine-1", 33))
+
+
+def room_logon(user_id=1001):
+    return (struct.pack("<III", 0x3000D, 0, user_id) + packet.cstr(DIGEST, 33) + struct.pack("<I", 4) +
+            packet.cstr("machine-1", 33))
+
+
+class PeerCase(unittest.TestCase):
+    role = "lobby"
+    script = None
+
+    def setUp(self):
+        self.peer = Peer("lobby_server.py", "--role", self.role, script=self.script)
+        self.addCleanup(self.peer.stop)
+
+    def client(self):
+        c = Client(self.peer.port)
+        self.addCleanup(c.close)
+        return c
+
+
+class LobbyTest(PeerCase):
+    def test_logon_answers_user_record_list_and_finish(self):
+        c = self.client()
+        c.send(101, 101, lobby_logon())
+        got = c.recv_until(101, 112)
+        self.assertEqual([(m, s) for m, s, _ in got],
+                         [(101, 110), (102, 120), (102, 121), (102, 123), (102, 124), (101, 112)])
+        record = got[0][2]
+        self.assertGreaterEqual(len(record), 145)
+        self.assertEqual(struct.unpack_from("<I", record, 4)[0], 1001)
+        chain = dict(packet.read_descriptors(record[145:]))
+        self.assertEqual(chain[3], "张三".encode("gb2312"))
+        self.assertEqual(chain[4], DIGEST.encode())
+        self.assertEqual(len(got[2][2]) % 210, 0)
+        self.assertEqual(len(got[3][2]) % 58, 0)
+        rec = self.peer.request(op="wait", cmd="101/101")["packet"]
+        self.assertTrue(rec["seedOk"])
+        self.assertTrue(rec["sizeOk"])
+        self.assertEqual(rec["fields"]["accounts"], "张三")
+        self.assertEqual(rec["fields"]["machineId"], "machine-1")
+
+    def test_user_service_replies(self):
+        c = self.client()
+        c.send(104, 149, b"\x01" + struct.pack("<I", 1001) + packet.cstr(DIGEST, 33))
+        main, sub, data = c.recv()
+        self.assertEqual((main, sub, struct.unpack_from("<I", data)[0]), (104, 150, 0))
+        c.send(104, 145, bytes(173))
+        self.assertEqual(c.recv()[:3], (104, 146, b"\x01"))
+        fields = self.peer.request(op="wait", cmd="104/149")["packet"]["fields"]
+        self.assertEqual((fields["flag"], fields["userId"]), (1, 1001))
+
+    def test_records_wrong_size(self):
+        c = self.client()
+        c.send(101, 101, lobby_logon()[:100])
+        rec = self.peer.request(op="wait", cmd="101/101")["packet"]
+        self.assertFalse(rec["sizeOk"])
+
+    def test_bad_check_code_from_client_closes(self):
+        c = self.client()
+        wire = bytearray(c.codec.encode(101, 101, lobby_logon()))
+        wire[2] ^= 1
+        c.sock.sendall(wire)
+        ev = self.peer.request(op="waitEvent", event="badPacket")
+        self.assertTrue(ev["ok"])
+        self.assertIsNone(c.recv())
+
+
+class LobbyAccountsTest(PeerCase):
+    script = {"world": {"lobby": {"accounts": {"alice": DIGEST}, "failText": "密码错误"}}}
+
+    def test_unknown_account_fails_with_text(self):
+        c = self.client()
+        c.send(101, 101, lobby_logon("bob"))
+        main, sub, data = c.recv()
+        self.assertEqual((main, sub), (101, 111))
+        self.assertEqual(packet.untext(data[4:]), "密码错误")
+
+
+class GameServerTest(PeerCase):
+    role = "game"
+    script = {"world": {"room": {"users": [{"user_id": 7, "accounts": "other", "table_id": 0, "chair_id": 0,
+                                            "status": 2}], "scene": "0102"}}}
+
+    def test_room_logon_sit_and_game_start(self):
+        c = self.client()
+        c.send(201, 102, room_logon(1001))
+        got = c.recv_until(201, 112)
+        cmds = [(m, s) for m, s, _ in got]
+        self.assertEqual(cmds, [(201, 110), (203, 130), (204, 140), (202, 110), (202, 110), (207, 170), (201, 112)])
+        self.assertEqual(struct.unpack_from("<HH", got[1][2], 2), (10, 3))
+        self.assertEqual(len(got[2][2]), 2 + 18 * 10)
+        me = got[3][2]
+        self.assertEqual(struct.unpack_from("<I", me, 2)[0], 1001)
+        self.assertEqual(dict(packet.read_descriptors(me[169:]))[3], b"player")
+        c.send(202, 101, struct.pack("<HHB", 0xFFFF, 0xFFFF, 0))
+        main, sub, data = c.recv()
+        self.assertEqual((main, sub), (202, 111))
+        self.assertEqual(struct.unpack("<IHHB", data), (1001, 0, 1, 2))  # chair 0 of table 0 is taken
+        c.send(401, 1, bytes(67))
+        self.assertEqual(c.recv()[:3], (401, 100, b"\x00\x00"))
+        self.assertEqual(c.recv()[:3], (401, 101, b"\x01\x02"))
+        text = "你好".encode("gb2312") + b"\0"
+        c.send(202, 120, struct.pack("<HIII", len(text), 0, 1001, 0) + text)
+        main, sub, data = c.recv()
+        self.assertEqual((main, sub, data[14:]), (202, 120, text))
+        rec = self.peer.request(op="wait", cmd="202/120")["packet"]
+        self.assertEqual(rec["fields"]["text"], "你好")
+
+
+class ScriptTest(PeerCase):
+    role = "game"
+    script = {"connections": [
+        [{"expect": "201/102"}, {"msg": "roomLogonFailure", "args": {"code": 5, "text": "你在别的房间", "kind_id": 3,
+                                                                      "server_id": 9}},
+         {"msg": "systemMessage", "args": {"flags": 2, "text": "维护"}, "chunk": 1},
+         {"batch": [{"send": "0/1", "hex": "aabb"}, {"msg": "roomMessage", "args": {"text": "结束"}}]},
+         {"send": "400/7", "hex": "00", "fault": "badCheck"}],
+        [{"msg": "roomLogonSuccess", "truncate": 5}],
+        [{"send": "0/1", "fault": "badVersion"}],
+        [{"send": "0/1", "fault": "oversize"}],
+    ]}
+
+    def test_scripted_replies_and_faults(self):
+        c = self.client()
+        c.send(201, 102, room_logon())
+        main, sub, data = c.recv()
+        self.assertEqual((main, sub, len(data)), (201, 111, 136))
+        self.assertEqual(struct.unpack_from("<IHH", data[:4] + data[132:]), (5, 3, 9))
+        self.assertEqual(c.recv()[:2], (206, 160))
+        self.assertEqual(c.recv()[:3], (0, 1, b"\xaa\xbb"))
+        self.assertEqual(c.recv()[:3], (202, 113, "结束".encode("gb2312") + b"\0"))
+        with self.assertRaises(packet.PacketError):
+            c.recv()
+
+    def test_later_connections_get_their_own_script(self):
+        first = self.client()
+        first.send(1, 1)
+        self.peer.request(op="wait", cmd="1/1")
+        second = self.client()
+        data = second.sock.recv(100)
+        time.sleep(0.1)
+        self.assertEqual(len(data) + len(second.sock.recv(100)), 5)  # then closed mid-packet
+        third = self.client()
+        with self.assertRaises(packet.PacketError):
+            third.recv()
+        fourth = Client(self.peer.port)
+        self.addCleanup(fourth.close)
+        head = fourth.sock.recv(4)
+        self.assertEqual(struct.unpack_from("<H", head)[0], 5113)
+
+
+class ControlRunTest(PeerCase):
+    role = "game"
+    script = {"auto": False}
+
+    def test_run_sends_steps_on_a_live_connection(self):
+        c = self.client()
+        c.send(0, 1, b"")
+        self.peer.request(op="wait", cmd="0/1")
+        self.assertTrue(self.peer.request(op="run", steps=[{"msg": "giftNotice", "args": {"giver": 3}}])["ok"])
+        main, sub, data = c.recv()
+        self.assertEqual((main, sub, len(data)), (402, 501, 13))
+        self.assertEqual(self.peer.request(op="connections")["count"], 1)
+
+
+class ListenTest(unittest.TestCase):
+    def test_refused_connect(self):
+        peer = Peer("lobby_server.py", script={"listen": {"refuse": True}})
+        self.addCleanup(peer.stop)
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.1", peer.port), timeout=2)
+
+    def test_slow_connect(self):
+        peer = Peer("lobby_server.py", script={"listen": {"connectDelay": 1.5}})
+        self.addCleanup(peer.stop)
+        start = time.monotonic()
+        s = socket.create_connection(("127.0.0.1", peer.port), timeout=10)
+        s.close()
+        self.assertGreater(time.monotonic() - start, 0.9)
+
+    def test_stops_after_its_lifetime(self):
+        peer = Peer("lobby_server.py", control=False, lifetime=0.5)
+        self.addCleanup(peer.stop)
+        self.assertEqual(peer.proc.wait(5), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
