@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "base/Log.h"
-#include "base/Utils.h"
+#include "base/NumberUtils.h"
 
 namespace ge {
 
