@@ -27,6 +27,7 @@ ge_pkg(sndfile sndfile)
 ge_pkg(mpg123 libmpg123)
 ge_pkg(vorbisfile vorbisfile)
 ge_pkg(openssl openssl)
+ge_pkg(rapidjson RapidJSON)
 
 find_package(GTest REQUIRED)
 include(GoogleTest)

@@ -1,0 +1,78 @@
+// Common client helpers: GB2312/UTF-8 conversion, string helpers, the millisecond clock,
+// random identifiers and input checks. Main thread only, except GetTickMillis,
+// CreateRandomGuid and FillSecureRandom, which any thread may call.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Capacity of each conversion buffer, terminator included.
+constexpr size_t kConvertBufferSize = 1024;
+
+// Local date and time; day of week and milliseconds are always 0.
+struct tagDateTime {
+    uint16_t year;
+    uint16_t month;
+    uint16_t dayOfWeek;
+    uint16_t day;
+    uint16_t hour;
+    uint16_t minute;
+    uint16_t second;
+    uint16_t milliseconds;
+};
+
+// 16-byte random identifier.
+struct tagRandomGuid {
+    uint32_t data1;
+    uint16_t data2;
+    uint16_t data3;
+    uint8_t data4[8];
+};
+
+// [SECTION] Text conversion
+// Server text is GB2312; everything inside the client is UTF-8. Only GB2312 data is ever
+// passed to GBK2UTF8: a UTF-8 literal may happen to be valid GB2312 and would be garbled.
+// A failed conversion returns the input, cut to the buffer. Results are cut at the last
+// whole character that fits in capacity - 1 bytes and are always NUL-terminated.
+char* GBK2UTF8Buf(const char* text, char* buffer, size_t capacity);
+char* UTF82GBKBuf(const char* text, char* buffer, size_t capacity);
+// The same into a per-thread 1024-byte buffer, valid until the next call of that direction.
+const char* GBK2UTF8(const char* text);
+const char* UTF82GBK(const char* text);
+
+// [SECTION] String helpers
+// Replaces every occurrence of from, left to right, never searching inserted text again.
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to);
+void StringToLower(std::string& text);
+// Takes up to count characters of UTF-8 text into out; returns the number taken.
+// A sequence cut short by the end of the text is not taken.
+int SubStringByChars(std::string& out, int count, const char* text);
+
+// [SECTION] Time, identifiers, errors
+// Wall-clock seconds * 1000 + microseconds / 1000, cut to 32 bits.
+uint32_t GetTickMillis();
+uint32_t TickMillisFrom(int64_t seconds, int64_t microseconds);
+tagDateTime GetLocalDateTime();
+// Identifier from the operating system's random source; never touches rand()'s state.
+void CreateRandomGuid(tagRandomGuid& guid);
+// Fills bytes from the operating system's random source (for anything that protects).
+void FillSecureRandom(void* bytes, size_t length);
+int GetRandom();
+void SetErrno(int value);
+int GetErrno();
+int GetWebsiteID();
+
+// [SECTION] Files
+FILE* OpenFile(const char* path, const char* mode);
+
+// [SECTION] Input checks
+bool IsNumeric(const std::string& text);
+bool IsValidPassword(const std::string& text);
+bool IsMobileNumber(const std::string& text);
+// True when no byte is a visible ASCII character (0x21-0x7E).
+bool IsBlankString(const std::string& text);
+bool IsKindVisible(uint32_t flags);
+
+// Kept for the game-list dumps; prints nothing.
+void DebugLog(const void* node, const char* format, ...);

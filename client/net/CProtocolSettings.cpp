@@ -1,0 +1,120 @@
+// CProtocolSettings: JSON reading and validation of the protocol setting.
+#include "client/net/CProtocolSettings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <rapidjson/document.h>
+
+#include "base/Log.h"
+
+namespace {
+
+bool protocolSettingsReadU32(const rapidjson::Value& obj, const char* name, uint32_t& out) {
+    auto it = obj.FindMember(name);
+    if (it == obj.MemberEnd() || !it->value.IsUint()) {
+        ge::log("CProtocolSettings: \"%s\" is missing or not an unsigned 32-bit number", name);
+        return false;
+    }
+    out = it->value.GetUint();
+    return true;
+}
+
+bool protocolSettingsReadTable(const rapidjson::Value& obj, const char* name, uint8_t (&table)[256]) {
+    auto it = obj.FindMember(name);
+    if (it == obj.MemberEnd() || !it->value.IsArray() || it->value.Size() != 256) {
+        ge::log("CProtocolSettings: \"%s\" must be an array of 256 bytes", name);
+        return false;
+    }
+    bool seen[256] = {};
+    for (rapidjson::SizeType i = 0; i < 256; ++i) {
+        const auto& v = it->value[i];
+        if (!v.IsUint() || v.GetUint() > 255 || seen[v.GetUint()]) {
+            ge::log("CProtocolSettings: \"%s\" is not a permutation of 0-255", name);
+            return false;
+        }
+        seen[v.GetUint()] = true;
+        table[i] = static_cast<uint8_t>(v.GetUint());
+    }
+    return true;
+}
+
+} // namespace
+
+CProtocolSettings& CProtocolSettings::GetInstance() {
+    static CProtocolSettings* instance = [] {
+        auto* settings = new CProtocolSettings();
+        settings->LoadFromFile(DefaultPath());
+        return settings;
+    }();
+    return *instance;
+}
+
+std::string CProtocolSettings::DefaultPath() {
+    // The same override the test peers honour, so both ends can share another file.
+    const char* env = getenv("PLAZA_PROTOCOL_FILE");
+    if (env && *env) return env;
+    return std::string(GE_SOURCE_DIR) + "/res/platform/protocol.json";
+}
+
+bool CProtocolSettings::LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ge::log("CProtocolSettings: cannot read %s", path.c_str());
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return LoadFromText(text.str());
+}
+
+bool CProtocolSettings::LoadFromText(const std::string& text) {
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        ge::log("CProtocolSettings: the protocol setting is not a JSON object");
+        return false;
+    }
+    std::string host = m_lobbyHost;
+    uint16_t port = m_lobbyPort;
+    auto lobby = doc.FindMember("lobby");
+    if (lobby != doc.MemberEnd() && lobby->value.IsObject()) {
+        auto h = lobby->value.FindMember("host");
+        if (h != lobby->value.MemberEnd() && h->value.IsString()) host = h->value.GetString();
+        auto p = lobby->value.FindMember("port");
+        if (p != lobby->value.MemberEnd() && p->value.IsUint() && p->value.GetUint() > 0 &&
+            p->value.GetUint() <= 65535) {
+            port = static_cast<uint16_t>(p->value.GetUint());
+        }
+    }
+
+    tagScramblerConstants c{};
+    uint32_t step = 0;
+    if (!protocolSettingsReadU32(doc, "step", step) ||
+        !protocolSettingsReadU32(doc, "initialKey", c.initialKey) ||
+        !protocolSettingsReadU32(doc, "multiplier", c.multiplier) ||
+        !protocolSettingsReadU32(doc, "addend", c.addend) ||
+        !protocolSettingsReadU32(doc, "keyMask", c.keyMask) ||
+        !protocolSettingsReadU32(doc, "seedMask", c.seedMask) ||
+        !protocolSettingsReadTable(doc, "sendTable", c.sendTable) ||
+        !protocolSettingsReadTable(doc, "recvTable", c.recvTable)) {
+        return false;
+    }
+    if (step > 255) {
+        ge::log("CProtocolSettings: \"step\" must be a byte");
+        return false;
+    }
+    c.step = static_cast<uint8_t>(step);
+    for (int i = 0; i < 256; ++i) {
+        if (c.recvTable[c.sendTable[i]] != i) {
+            ge::log("CProtocolSettings: \"recvTable\" is not the inverse of \"sendTable\"");
+            return false;
+        }
+    }
+    m_scrambler = c;
+    m_hasScrambler = true;
+    m_lobbyHost = host;
+    m_lobbyPort = port;
+    return true;
+}

@@ -1,0 +1,44 @@
+// CProtocolSettings: the lobby address and the packet scrambler's constants, read once from
+// the protocol setting (res/platform/protocol.json, or PLAZA_PROTOCOL_FILE) that the test
+// peers read as well.
+// Loaded on the main thread at start-up; read-only afterwards, so any thread may read it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Scrambler constants; they must equal the servers' own.
+struct tagScramblerConstants {
+    uint8_t sendTable[256];
+    uint8_t recvTable[256];   // inverse of sendTable
+    uint8_t step;
+    uint32_t initialKey;
+    uint32_t multiplier;
+    uint32_t addend;
+    uint32_t keyMask;
+    uint32_t seedMask;
+};
+
+class CProtocolSettings {
+public:
+    static constexpr uint16_t kDefaultLobbyPort = 24802;
+
+    // The process-wide settings, loaded from DefaultPath() on first use.
+    static CProtocolSettings& GetInstance();
+    static std::string DefaultPath();
+
+    // Reads the file; on failure logs why, keeps the previous values and returns false.
+    bool LoadFromFile(const std::string& path);
+    bool LoadFromText(const std::string& text);
+
+    // Null until a file with valid scrambler constants was loaded.
+    const tagScramblerConstants* GetScrambler() const { return m_hasScrambler ? &m_scrambler : nullptr; }
+    const std::string& GetLobbyHost() const { return m_lobbyHost; }
+    uint16_t GetLobbyPort() const { return m_lobbyPort; }
+
+private:
+    tagScramblerConstants m_scrambler{};
+    bool m_hasScrambler = false;
+    std::string m_lobbyHost = "127.0.0.1";
+    uint16_t m_lobbyPort = kDefaultLobbyPort;
+};

@@ -1,0 +1,56 @@
+// The protocol setting: the shipped file loads, and damaged settings are refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "client/net/CProtocolSettings.h"
+
+namespace {
+
+std::string settingsText(const std::string& step, bool breakInverse) {
+    std::string send, recv;
+    for (int i = 0; i < 256; ++i) {
+        send += (i ? "," : "") + std::to_string(255 - i);
+        int r = 255 - i;
+        if (breakInverse && i < 2) r = 254 + i;   // swaps two entries
+        recv += (i ? "," : "") + std::to_string(r);
+    }
+    return "{\"lobby\":{\"host\":\"lobby.test\",\"port\":7000},\"step\":" + step +
+           ",\"initialKey\":1,\"multiplier\":3,\"addend\":5,\"keyMask\":7,\"seedMask\":9,"
+           "\"sendTable\":[" + send + "],\"recvTable\":[" + recv + "]}";
+}
+
+TEST(CProtocolSettings, shippedSettingLoads) {
+    CProtocolSettings s;
+    ASSERT_TRUE(s.LoadFromFile(CProtocolSettings::DefaultPath()));
+    const tagScramblerConstants* c = s.GetScrambler();
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(c->recvTable[c->sendTable[i]], i);
+    EXPECT_EQ(s.GetLobbyPort(), CProtocolSettings::kDefaultLobbyPort);
+    EXPECT_NE(CProtocolSettings::GetInstance().GetScrambler(), nullptr);
+}
+
+TEST(CProtocolSettings, readsLobbyAndConstants) {
+    CProtocolSettings s;
+    ASSERT_TRUE(s.LoadFromText(settingsText("59", false)));
+    EXPECT_EQ(s.GetLobbyHost(), "lobby.test");
+    EXPECT_EQ(s.GetLobbyPort(), 7000);
+    EXPECT_EQ(s.GetScrambler()->step, 59);
+    EXPECT_EQ(s.GetScrambler()->seedMask, 9u);
+}
+
+TEST(CProtocolSettings, refusesDamagedSettings) {
+    const std::string bad[] = {
+        "", "[]", "{\"lobby\":{}}", settingsText("256", false), settingsText("-1", false),
+        settingsText("1", true), "{\"step\":1}",
+    };
+    for (const auto& text : bad) {
+        CProtocolSettings s;
+        EXPECT_FALSE(s.LoadFromText(text)) << text.substr(0, 60);
+        EXPECT_EQ(s.GetScrambler(), nullptr);
+    }
+    CProtocolSettings s;
+    EXPECT_FALSE(s.LoadFromFile("/nonexistent/protocol.json"));
+}
+
+} // namespace
