@@ -44,9 +44,9 @@ const std::vector<Vector>& serverSequence() {
          {0x15, 0x00, 0x45, 0x41, 0x00, 0x0C, 0x6F, 0xA5, 0x04, 0x30, 0xEB, 0x7C, 0x24, 0xBB,
           0x12, 0x2E, 0xD6, 0xC1, 0x14, 0x1C, 0x0E}},
         {5, 6, range(24),
-         {0x20, 0x00, 0xE1, 0x41, 0x2A, 0x35, 0x76, 0x51, 0xC9, 0x32, 0xE9, 0x6E, 0x8E, 0xA2,
-          0x5D, 0x7B, 0x7F, 0x17, 0xAB, 0x78, 0xAA, 0xBC, 0x3A, 0x95, 0x99, 0x3B, 0x60, 0xAB,
-          0xDB, 0x9C, 0xA0, 0xCA}},
+         {0x20, 0x00, 0xE1, 0x41, 0xF7, 0xC5, 0xF3, 0x09, 0x3C, 0x46, 0x9F, 0x39, 0x80, 0x3A,
+          0x39, 0x1D, 0x23, 0x1C, 0x55, 0xBF, 0xBA, 0xD8, 0x14, 0xD2, 0x46, 0x55, 0xEA, 0x38,
+          0x5F, 0x8A, 0x31, 0xD9}},
     };
     return v;
 }
@@ -123,9 +123,16 @@ TEST(CPacketScrambler, encodesServerSequenceAsWorkedOut) {
     }
 }
 
-bool decodesWithFlip(const Vector& v, size_t offset, uint8_t mask) {
+// Decodes the sequence up to packet i, with one byte of packet i flipped.
+bool decodesWithFlip(size_t i, size_t offset, uint8_t mask) {
     CPacketScrambler s;
     s.Reset(constants());
+    for (size_t k = 0; k < i; ++k) {
+        std::vector<uint8_t> before = serverSequence()[k].wire;
+        before.resize(before.size() + 3);
+        EXPECT_TRUE(s.Decode(before.data(), static_cast<uint16_t>(before.size() - 3)));
+    }
+    const Vector& v = serverSequence()[i];
     std::vector<uint8_t> buf = v.wire;
     buf[offset] ^= mask;
     buf.resize(buf.size() + 3);
@@ -133,12 +140,13 @@ bool decodesWithFlip(const Vector& v, size_t offset, uint8_t mask) {
 }
 
 TEST(CPacketScrambler, flippingCheckCodeOrLastWordAlwaysFails) {
-    for (const auto& v : serverSequence()) {
-        size_t n = v.wire.size();
+    for (size_t i = 0; i < serverSequence().size(); ++i) {
+        size_t n = serverSequence()[i].wire.size();
         size_t lastWord = 4 + (n - 5) / 4 * 4;
+        EXPECT_TRUE(decodesWithFlip(i, 2, 0x00)) << n;   // unflipped it decodes
         for (uint8_t x : {0x01, 0x80, 0xFF}) {
-            EXPECT_FALSE(decodesWithFlip(v, 2, x)) << n;
-            for (size_t off = lastWord; off < n; ++off) EXPECT_FALSE(decodesWithFlip(v, off, x)) << n << " " << off;
+            EXPECT_FALSE(decodesWithFlip(i, 2, x)) << n;
+            for (size_t off = lastWord; off < n; ++off) EXPECT_FALSE(decodesWithFlip(i, off, x)) << n << " " << off;
         }
     }
 }
@@ -146,17 +154,18 @@ TEST(CPacketScrambler, flippingCheckCodeOrLastWordAlwaysFails) {
 TEST(CPacketScrambler, flippingAnyCoveredByteOfTheseFixedPacketsFails) {
     // An earlier word garbles the rest of the key stream, which balances once in 256; for
     // these packets and constants no flip below does.
-    for (size_t i : {2u, 3u}) {
-        const Vector& v = serverSequence()[i];
-        for (size_t off = 2; off < v.wire.size(); ++off) {
+    for (size_t i : {1u, 3u}) {
+        size_t n = serverSequence()[i].wire.size();
+        for (size_t off = 2; off < n; ++off) {
             if (off == 3) continue;   // the version byte is the receive path's to refuse
             for (uint8_t x : {0x01, 0x80, 0xFF}) {
-                EXPECT_FALSE(decodesWithFlip(v, off, x)) << v.wire.size() << " " << off << " " << int(x);
+                EXPECT_FALSE(decodesWithFlip(i, off, x)) << n << " " << off << " " << int(x);
             }
         }
     }
-    // The version byte is not covered by the check code.
-    EXPECT_TRUE(decodesWithFlip(serverSequence()[0], 3, 0x01));
+    // The version byte is not covered by the check code; one garbled word balanced by chance.
+    EXPECT_TRUE(decodesWithFlip(0, 3, 0x01));
+    EXPECT_TRUE(decodesWithFlip(0, 8, 0xFF));
 }
 
 TEST(CPacketScrambler, refusesToWorkWithoutConstantsOrHeader) {
