@@ -35,6 +35,22 @@ function(ge_add_tests name root)
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${root}/${ex}/")
   endforeach()
+  # Tests that talk to the peers of tools/sim (files *PeerTest.cpp) go into ${name}_peers,
+  # labelled "peers" so they can be run alone (ctest -L peers) or left out (-LE peers).
+  set(peer_sources ${sources})
+  list(FILTER peer_sources INCLUDE REGEX "PeerTest\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "PeerTest\\.cpp$")
+  if(peer_sources)
+    add_executable(${name}_peers ${peer_sources})
+    target_link_libraries(${name}_peers PRIVATE ${ARG_DEPS} ge_test_support
+      GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name}_peers PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${name}_peers PRIVATE
+      GE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+      GE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${name}_peers DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300 LABELS peers)
+  endif()
   if(NOT sources)
     return()
   endif()
