@@ -13,7 +13,8 @@ std::atomic<uint32_t> g_nextObjectId{0};
 Ref::Ref() : objectId(++g_nextObjectId) {}
 
 Ref::~Ref() {
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    // Peek rather than getInstance: objects may die after the manager is gone at shutdown.
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
     if (scriptId != 0) {
         if (engine) engine->forgetObject(this);
     } else if (engine && engine->getScriptKind() == 2) {

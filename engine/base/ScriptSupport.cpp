@@ -4,10 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "base/Scheduler.h"
+
 namespace ge {
 
 namespace {
 ScriptEngineManager* g_scriptEngineManager = nullptr;
+int32_t g_nextScriptEntryId = 0;
 
 void copyName(char (&to)[64], const char* from) {
     to[0] = '\0';
@@ -18,7 +21,7 @@ void copyName(char (&to)[64], const char* from) {
 }
 
 int32_t sendNodeEvent(Node* node, int32_t action) {
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
     if (!engine) return 0;
     BasicScriptData data(node, &action);
     ScriptEvent event(kNodeEvent, &data);
@@ -35,6 +38,10 @@ CommonScriptData::CommonScriptData(int32_t h, const char* name, Ref* source, con
 ScriptEngineManager* ScriptEngineManager::getInstance() {
     if (!g_scriptEngineManager) g_scriptEngineManager = new (std::nothrow) ScriptEngineManager();
     return g_scriptEngineManager;
+}
+
+ScriptEngineProtocol* ScriptEngineManager::getInstalledEngine() {
+    return g_scriptEngineManager ? g_scriptEngineManager->scriptEngine : nullptr;
 }
 
 void ScriptEngineManager::destroyInstance() {
@@ -64,7 +71,7 @@ void ScriptEngineManager::sendNodeEventToLua(Node* node, int32_t action) {
 }
 
 bool ScriptEngineManager::sendNodeEventToScript(Node* node, int32_t action) {
-    ScriptEngineProtocol* engine = getInstance()->getScriptEngine();
+    ScriptEngineProtocol* engine = getInstalledEngine();
     if (!engine) return false;
     if (engine->isCalledFromScript()) {
         engine->setCalledFromScript(false);
@@ -74,9 +81,45 @@ bool ScriptEngineManager::sendNodeEventToScript(Node* node, int32_t action) {
 }
 
 bool ScriptEngineManager::sendNodeEventToScriptFromOverride(Node* node, int32_t action) {
-    ScriptEngineProtocol* engine = getInstance()->getScriptEngine();
+    ScriptEngineProtocol* engine = getInstalledEngine();
     if (!engine || engine->isCalledFromScript()) return false;
     return sendNodeEvent(node, action) != 0;
+}
+
+ScriptHandlerEntry::ScriptHandlerEntry(int32_t h) : handler(h), entryId(++g_nextScriptEntryId) {}
+
+ScriptHandlerEntry::~ScriptHandlerEntry() {
+    if (handler != 0) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
+            engine->releaseHandler(handler);
+        }
+        handler = 0;
+    }
+}
+
+SchedulerScriptHandlerEntry::SchedulerScriptHandlerEntry(int32_t h) : ScriptHandlerEntry(h) {}
+
+SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int32_t handler, float interval, bool paused) {
+    auto* entry = new (std::nothrow) SchedulerScriptHandlerEntry(handler);
+    if (!entry) return nullptr;
+    if (!entry->init(interval, paused)) {
+        delete entry;
+        return nullptr;
+    }
+    entry->autorelease();
+    return entry;
+}
+
+bool SchedulerScriptHandlerEntry::init(float interval, bool isPaused) {
+    timer = new (std::nothrow) TimerScriptHandler();
+    if (!timer) return false;
+    timer->initWithScriptHandler(handler, interval);
+    paused = isPaused;
+    return true;
+}
+
+SchedulerScriptHandlerEntry::~SchedulerScriptHandlerEntry() {
+    safeRelease(timer);
 }
 
 } // namespace ge

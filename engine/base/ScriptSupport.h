@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Ref.h"
+
 namespace ge {
 
-class Ref;
 class Node;
+class TimerScriptHandler;
 class Touch;
 class Event;
 
@@ -118,6 +120,8 @@ public:
     static void destroyInstance();
 
     ScriptEngineProtocol* getScriptEngine() const { return scriptEngine; }
+    // The installed engine, or null, without making the manager (safe during shutdown).
+    static ScriptEngineProtocol* getInstalledEngine();
     // Takes ownership; installing a different engine deletes the one installed before.
     void setScriptEngine(ScriptEngineProtocol* engine);
     void removeScriptEngine();
@@ -132,6 +136,41 @@ private:
     ScriptEngineManager() = default;
     ~ScriptEngineManager();
     ScriptEngineProtocol* scriptEngine = nullptr;
+};
+
+// A script handler id held by an engine object; the handler is released with the entry.
+class ScriptHandlerEntry : public Ref {
+public:
+    ~ScriptHandlerEntry() override;
+    int32_t getHandler() const { return handler; }
+    int32_t getEntryId() const { return entryId; }
+
+protected:
+    // Takes the next entry id of the process (the first is 1).
+    explicit ScriptHandlerEntry(int32_t handler);
+
+    int32_t handler;  // 0: none
+    int32_t entryId;
+};
+
+// A script timer of the scheduler: owns the timer that fires the handler every interval.
+class SchedulerScriptHandlerEntry : public ScriptHandlerEntry {
+public:
+    static SchedulerScriptHandlerEntry* create(int32_t handler, float interval, bool paused);
+    ~SchedulerScriptHandlerEntry() override;
+
+    TimerScriptHandler* getTimer() const { return timer; }
+    bool isPaused() const { return paused; }
+    void markForDeletion() { markedForDeletion = true; }
+    bool isMarkedForDeletion() const { return markedForDeletion; }
+
+private:
+    explicit SchedulerScriptHandlerEntry(int32_t handler);
+    bool init(float interval, bool paused);
+
+    TimerScriptHandler* timer = nullptr;
+    bool paused = false;
+    bool markedForDeletion = false;
 };
 
 } // namespace ge
