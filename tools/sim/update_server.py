@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Update server: static files with Range (206/416), redirects, 404s, hot-update manifests,
+version files and zip packages; optional TLS with a test certificate made at start.
+
+  python3 tools/sim/update_server.py [--root DIR] [--script FILE] [--tls [--cert-dir D]] [--control]
+
+Prints the port on its first line. Also serves as the plain HTTP peer of the script
+XMLHttpRequest tests (routes with any status, reason, headers and body; slow replies).
+"""
+
+import io
+import json
+import random
+import sys
+import zipfile
+
+import httpbase
+
+
+def content(spec):
+    """Bytes of a file spec: a text, {"hex"}, {"text"}, {"size", "seed"} or {"zip": {name: spec}}."""
+    if isinstance(spec, str):
+        return spec.encode("utf-8")
+    if "hex" in spec:
+        return bytes.fromhex(spec["hex"])
+    if "text" in spec:
+        return spec["text"].encode(spec.get("encoding", "utf-8"))
+    if "size" in spec:
+        rnd = random.Random(spec.get("seed", 1))
+        return bytes(rnd.randrange(256) for _ in range(int(spec["size"])))
+    if "zip" in spec:
+        return make_zip(spec["zip"])
+    if "json" in spec:
+        return json.dumps(spec["json"], indent=4, ensure_ascii=False).encode("utf-8")
+    raise ValueError("unknown file spec %r" % (spec,))
+
+
+def make_zip(entries):
+    """A zip archive; names ending in "/" are folder entries, the rest files (raw names kept,
+    so a test can also put ".." or absolute names into a package)."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, spec in entries.items():
+            info = zipfile.ZipInfo(name)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = (0o40755 << 16 | 0x10) if name.endswith("/") else 0o644 << 16
+            z.writestr(info, b"" if name.endswith("/") else content(spec))
+    return buf.getvalue()
+
+
+class UpdateServer(httpbase.HttpPeer):
+    def __init__(self, script, args=None):
+        super().__init__(dict(script, cookie=script.get("cookie", None)))
+        if args is not None and getattr(args, "root", None):
+            self.root = args.root
+        for path, spec in (script.get("files") or {}).items():
+            self.files[path.lstrip("/")] = content(spec)
+        self.trees = script.get("trees") or {}
+
+    def serve(self, port=0, tls=False, cert_dir=None):
+        port = super().serve(port, tls, cert_dir)
+        # Manifests name full URLs, so they are made once the port is known.
+        scheme = "https" if tls else "http"
+        for name, tree in self.trees.items():
+            self.add_tree(name.strip("/"), tree, "%s://127.0.0.1:%d/" % (scheme, port))
+        return port
+
+    def add_tree(self, name, tree, base):
+        """Files of a resource tree under NAME/, with NAME/project.manifest and NAME/version.manifest."""
+        prefix = name + "/"
+        assets = {}
+        for path, spec in (tree.get("files") or {}).items():
+            data = content(spec)
+            self.files[prefix + path] = data
+            assets[path] = {"md5": httpbase.md5_upper(data)}
+        for path, entries in (tree.get("compressed") or {}).items():
+            data = make_zip(entries)
+            self.files[prefix + path] = data
+            assets[path] = {"md5": httpbase.md5_upper(data), "compressed": True}
+        for path, change in (tree.get("assets") or {}).items():
+            assets.setdefault(path, {}).update(change)   # e.g. a wrong md5 on purpose
+        version = {
+            "packageUrl": base + prefix,
+            "remoteManifestUrl": base + prefix + "project.manifest",
+            "remoteVersionUrl": base + prefix + "version.manifest",
+            "version": tree.get("version", "1.0.0"),
+            "engineVersion": tree.get("engineVersion", "ge 1.0"),
+        }
+        if "groupVersions" in tree:
+            version["groupVersions"] = tree["groupVersions"]
+        project = dict(version, assets=assets, searchPaths=tree.get("searchPaths", []))
+        project.update(tree.get("manifest") or {})
+        version_only = {k: v for k, v in project.items() if k not in ("assets", "searchPaths")}
+        self.files[prefix + "project.manifest"] = json.dumps(project, indent=4, ensure_ascii=False).encode()
+        self.files[prefix + "version.manifest"] = json.dumps(version_only, indent=4, ensure_ascii=False).encode()
+
+
+def main(argv=None):
+    def extra(p):
+        p.add_argument("--root", help="folder served as it is (only files inside it)")
+    return httpbase.run_peer(UpdateServer, __doc__.splitlines()[1], extra, argv)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
