@@ -1,0 +1,98 @@
+// ge::LuaStack: owner of the process's one Lua state; runs strings and files, pushes values,
+// calls stored handlers under a protected call and holds the script key and sign.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "LuaVariant.h"
+#include "base/Ref.h"
+
+struct lua_State;
+
+namespace ge {
+
+class __Array;
+
+using LuaLoaderFunction = int (*)(lua_State*);
+using LuaResultCallback = std::function<void(lua_State*, int)>;
+
+class LuaStack : public Ref {
+public:
+    // Opens the state and registers the built-in modules; autoreleased.
+    static LuaStack* create();
+    // The stack that owns L, or null.
+    static LuaStack* fromState(lua_State* L);
+
+    ~LuaStack() override;
+
+    // package.path becomes "<old>;<directory>/?.lua".
+    virtual void addSearchPath(const char* directory);
+    // Inserts the loader at package.loaders[2]; null is ignored.
+    virtual void addLoader(LuaLoaderFunction loader);
+    // Clears package.loaded[module] and requires it again; 1 for an empty name.
+    virtual int reloadModule(const char* moduleName);
+    virtual void forgetObject(Ref* object);
+    virtual void releaseHandler(int handler);
+    // Stores the handler's function under a new id (left on the stack); -1 when none.
+    virtual int duplicateHandler(int handler);
+    virtual int runString(const char* code);
+    virtual int runScriptFile(const char* path);
+    virtual int callGlobalFunction(const char* functionName);
+    virtual void clearStack();
+
+    virtual void pushInt(int value);
+    virtual void pushFloat(float value);
+    virtual void pushLong(long value);
+    virtual void pushBoolean(bool value);
+    virtual void pushString(const char* value);
+    virtual void pushString(const char* value, int length);
+    virtual void pushNil();
+    virtual void pushObject(Ref* object, const char* typeName);
+    virtual void pushVariant(const LuaVariant& value);
+    virtual void pushVariantDict(const LuaValueDict& dict);
+    virtual void pushVariantArray(const LuaValueArray& array);
+    virtual bool pushHandler(int handler);
+
+    // Calls the function below the n arguments; its first result as an int, 0 on failure.
+    virtual int callFunction(int numArgs);
+    // Calls the stored handler with the n arguments already pushed; empties the frame.
+    virtual int callHandler(int handler, int numArgs);
+    // Results (last first) into the array as boxed values or native objects; 1 on success or
+    // when there is no function, 0 after a failed call or with no results asked for.
+    virtual int callHandlerCollect(int handler, int numArgs, int numResults, __Array& results);
+    virtual int callHandlerWithCallback(int handler, int numArgs, int numResults,
+                                        const LuaResultCallback& callback);
+
+    // false outside a script call; inside one raises a Lua error and does not return.
+    virtual bool onAssert(const char* message);
+
+    virtual void setScriptKeyAndSign(const char* key, int keyLength, const char* sign, int signLength);
+    virtual void clearScriptKeyAndSign();
+
+    bool init();
+    lua_State* luaState() const { return state; }
+    bool isDecryptionEnabled() const { return decryptionEnabled; }
+    int getCallDepth() const { return callDepth; }
+
+    // Loads one chunk, decrypting it first when it carries the sign; Lua's load status.
+    int loadChunk(lua_State* L, const char* bytes, int size, const char* chunkName);
+
+protected:
+    LuaStack() = default;
+
+private:
+    // Protected call of the function below numArgs arguments with the scripts' message
+    // handler; leaves numResults results (and the handler below them) on success.
+    int protectedCall(int numArgs, int numResults, int* handlerIndex);
+    int requireModule(const char* name);
+
+    lua_State* state = nullptr;
+    int callDepth = 0;
+    bool decryptionEnabled = false;
+    std::string scriptKey;
+    std::string scriptSign;
+};
+
+} // namespace ge

@@ -1,0 +1,228 @@
+// Object and function references over tolua++'s user-object box. Main thread only.
+#include "tolua_fix.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
+#include <tolua++.h>
+
+#include "base/Ref.h"
+
+namespace {
+
+// Handler ids are never reused, not even across Lua states.
+int g_toluafixLastFunctionId = 0;
+
+void toluafixNewRegistryTable(lua_State* L, const char* name) {
+    lua_pushstring(L, name);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes registry[name]; the tables exist once toluafix_open has run.
+void toluafixGetRegistryTable(lua_State* L, const char* name) {
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+} // namespace
+
+void toluafix_open(lua_State* L) {
+    toluafixNewRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+    toluafixNewRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
+    toluafixNewRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    toluafixNewRegistryTable(L, TOLUA_VALUE_ROOT);
+}
+
+int toluafix_push_object(lua_State* L, unsigned int objectId, int* luaId, void* ptr, const char* type) {
+    if (!luaId || !ptr || !type) {
+        lua_pushnil(L);
+        return -1;
+    }
+    // tolua++ dereferences a missing metatable; an unregistered type pushes nil instead.
+    luaL_getmetatable(L, type);
+    bool registered = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!registered) {
+        lua_pushnil(L);
+        return -1;
+    }
+
+    if (*luaId == 0) {
+        *luaId = static_cast<int>(objectId);
+        toluafixGetRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+        lua_pushinteger(L, *luaId);
+        lua_pushlightuserdata(L, ptr);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+
+        toluafixGetRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
+        lua_pushinteger(L, *luaId);
+        lua_pushstring(L, type);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
+
+    tolua_pushusertype(L, ptr, type);  // stack: ud
+    // tolua's box holds user objects weakly; the root keeps this one (and the fields a
+    // script set on it) for as long as the native object lives.
+    toluafixGetRegistryTable(L, TOLUA_VALUE_ROOT);  // stack: ud root
+    lua_pushlightuserdata(L, ptr);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return 0;
+}
+
+int toluafix_remove_object_by_refid(lua_State* L, int refid) {
+    if (refid == 0) return -1;
+    const int top = lua_gettop(L);
+
+    toluafixGetRegistryTable(L, TOLUA_REFID_PTR_MAPPING);  // stack: ptrs
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);  // stack: ptrs ptr
+    void* ptr = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    if (!ptr) {
+        lua_settop(L, top);
+        return -2;
+    }
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+
+    toluafixGetRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);  // stack: types
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);  // stack: types type
+    if (!lua_isstring(L, -1)) {
+        std::printf("[LUA ERROR] remove GEObject with NULL type, refid: %d, ptr: %p\n", refid, ptr);
+        lua_settop(L, top);
+        return -1;
+    }
+    std::string type = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+
+    // The box: the type's own, else the global one.
+    luaL_getmetatable(L, type.c_str());  // stack: mt
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);  // stack: mt ubox
+    } else {
+        lua_pushnil(L);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);  // stack: mt ubox
+    }
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return -3;
+    }
+    const int ubox = lua_gettop(L);
+
+    toluafixGetRegistryTable(L, TOLUA_VALUE_ROOT);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, ubox);  // stack: mt ubox ud
+    if (lua_isnil(L, -1)) {
+        lua_settop(L, top);
+        return -3;
+    }
+    if (lua_type(L, -1) != LUA_TUSERDATA) {
+        std::printf("[LUA ERROR] remove GEObject with NULL userdata, refid: %d, ptr: %p, type: %s\n",
+                    refid, ptr, type.c_str());
+        lua_settop(L, top);
+        return -1;
+    }
+    // Drop the script's fields and leave a null native pointer behind.
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+    lua_pop(L, 1);
+
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, ubox);
+    lua_settop(L, top);
+    return 0;
+}
+
+int toluafix_ref_function(lua_State* L, int lo, int /*def*/) {
+    if (!lua_isfunction(L, lo)) return 0;
+    const int refid = ++g_toluafixLastFunctionId;
+    lua_pushvalue(L, lo);  // stack: f
+    toluafixGetRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);  // stack: f map
+    lua_pushinteger(L, refid);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+    return refid;
+}
+
+void toluafix_push_function(lua_State* L, int refid) {
+    toluafixGetRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushinteger(L, refid);
+    lua_rawget(L, -2);  // stack: map f
+    lua_remove(L, -2);
+}
+
+void toluafix_remove_function(lua_State* L, int refid) {
+    toluafixGetRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    if (lua_istable(L, -1)) {
+        lua_pushinteger(L, refid);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+int toluafix_is_function(lua_State* L, int lo, const char* /*type*/, int /*def*/, tolua_Error* err) {
+    if (lua_gettop(L) >= std::abs(lo) && lua_isfunction(L, lo)) return 1;
+    err->index = lo;
+    err->array = 0;
+    err->type = "[not function]";
+    return 0;
+}
+
+namespace ge {
+
+std::unordered_map<std::string, std::string>& luaTypeMap() {
+    static std::unordered_map<std::string, std::string> map;
+    return map;
+}
+
+std::unordered_map<std::string, std::string>& luaShortTypeMap() {
+    static std::unordered_map<std::string, std::string> map;
+    return map;
+}
+
+void registerLuaType(const char* nativeTypeName, const char* shortName, const char* scriptType) {
+    if (!scriptType) return;
+    if (nativeTypeName) luaTypeMap()[nativeTypeName] = scriptType;
+    if (shortName) luaShortTypeMap()[shortName] = scriptType;
+}
+
+const char* getLuaTypeName(Ref* object, const char* defaultType) {
+    if (!object) return nullptr;
+    auto& map = luaTypeMap();
+    auto it = map.find(typeid(*object).name());
+    return it != map.end() ? it->second.c_str() : defaultType;
+}
+
+} // namespace ge

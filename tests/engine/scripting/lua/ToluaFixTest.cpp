@@ -1,0 +1,151 @@
+// Object identities and stored functions across the script boundary.
+#include "LuaTestSupport.h"
+
+#include <typeinfo>
+
+namespace {
+
+using luatest::LuaFixture;
+using luatest::TestNode;
+using luatest::TestSprite;
+
+class ToluaFixTest : public LuaFixture {
+protected:
+    int countEntries(const char* registryTable) {
+        lua_getfield(L, LUA_REGISTRYINDEX, registryTable);
+        int n = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            ++n;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return n;
+    }
+};
+
+TEST_F(ToluaFixTest, pushingTheSameObjectTwiceGivesOneUserObjectRecordedOnce) {
+    auto* node = new TestNode();
+    const int before = countEntries(TOLUA_REFID_PTR_MAPPING);
+    stack->pushObject(node, "ge.Node");
+    stack->pushObject(node, "ge.Node");
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
+    EXPECT_EQ(node->scriptId, static_cast<int>(node->objectId));
+    EXPECT_EQ(countEntries(TOLUA_REFID_PTR_MAPPING), before + 1);
+    EXPECT_EQ(countEntries(TOLUA_REFID_TYPE_MAPPING), before + 1);
+    node->release();
+    EXPECT_EQ(countEntries(TOLUA_REFID_PTR_MAPPING), before);
+    EXPECT_EQ(countEntries(TOLUA_REFID_TYPE_MAPPING), before);
+}
+
+TEST_F(ToluaFixTest, objectIsPushedUnderItsMostDerivedRegisteredType) {
+    ge::registerLuaType(typeid(TestSprite).name(), "Sprite", "ge.Sprite");
+    auto* sprite = new TestSprite();
+    auto* node = new TestNode();
+    stack->pushObject(sprite, "ge.Node");
+    lua_setglobal(L, "s");
+    stack->pushObject(node, "ge.Node");
+    lua_setglobal(L, "n");
+    ASSERT_EQ(run("ts = tolua.type(s); tn = tolua.type(n)"), "");
+    EXPECT_EQ(text("ts"), "ge.Sprite");
+    EXPECT_EQ(text("tn"), "ge.Node");
+    EXPECT_EQ(ge::luaShortTypeMap()["Sprite"], "ge.Sprite");
+    EXPECT_EQ(ge::getLuaTypeName(nullptr, "ge.Node"), nullptr);
+    sprite->release();
+    node->release();
+}
+
+TEST_F(ToluaFixTest, afterTheNativeObjectDiesLuaHoldsANullObjectWithoutItsFields) {
+    auto* node = new TestNode();
+    stack->pushObject(node, "ge.Node");
+    lua_setglobal(L, "n");
+    ASSERT_EQ(run("n.score = 42; before = n.score"), "");
+    EXPECT_EQ(number("before"), 42);
+    node->release();
+    ASSERT_EQ(run("after = n.score; kind = type(n)"), "");
+    lua_getglobal(L, "after");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_getglobal(L, "n");
+    EXPECT_EQ(tolua_tousertype(L, lua_gettop(L), nullptr), nullptr);
+    lua_settop(L, 0);
+    EXPECT_EQ(text("kind"), "userdata");
+    // The user object is no longer in the box: a new object at any address gets a new one.
+    auto* other = new TestNode();
+    stack->pushObject(other, "ge.Node");
+    lua_getglobal(L, "n");
+    EXPECT_FALSE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
+    other->release();
+}
+
+TEST_F(ToluaFixTest, userObjectSurvivesCollectionWhileTheNativeObjectLives) {
+    auto* node = new TestNode();
+    stack->pushObject(node, "ge.Node");
+    lua_setglobal(L, "n");
+    ASSERT_EQ(run("n.tag = 'kept'; n = nil; collectgarbage('collect')"), "");
+    stack->pushObject(node, "ge.Node");
+    lua_setglobal(L, "again");
+    ASSERT_EQ(run("t = again.tag"), "");
+    EXPECT_EQ(text("t"), "kept");
+    node->release();
+}
+
+TEST_F(ToluaFixTest, removeObjectByRefidReportsWhatWasMissing) {
+    EXPECT_EQ(toluafix_remove_object_by_refid(L, 0), -1);
+    EXPECT_EQ(toluafix_remove_object_by_refid(L, 99999999), -2);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(ToluaFixTest, pushingNullOrAnUnregisteredTypePushesNilAndRecordsNothing) {
+    int slot = 0;
+    auto* node = new TestNode();
+    const int before = countEntries(TOLUA_REFID_PTR_MAPPING);
+    EXPECT_EQ(toluafix_push_object(L, node->objectId, &slot, nullptr, "ge.Node"), -1);
+    EXPECT_EQ(toluafix_push_object(L, node->objectId, nullptr, node, "ge.Node"), -1);
+    EXPECT_EQ(toluafix_push_object(L, node->objectId, &slot, node, "ge.NotBound"), -1);
+    EXPECT_EQ(lua_gettop(L), 3);
+    EXPECT_TRUE(lua_isnil(L, 1) && lua_isnil(L, 2) && lua_isnil(L, 3));
+    lua_settop(L, 0);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(countEntries(TOLUA_REFID_PTR_MAPPING), before);
+    stack->pushObject(nullptr, "ge.Node");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, 0);
+    node->release();
+}
+
+TEST_F(ToluaFixTest, refFunctionKeepsOnlyFunctionsAndGivesEachStoreANewId) {
+    lua_newtable(L);
+    EXPECT_EQ(toluafix_ref_function(L, 1, 0), 0);
+    lua_settop(L, 0);
+    ASSERT_EQ(run("function f() return 1 end"), "");
+    const int a = refGlobal("f");
+    const int b = refGlobal("f");
+    EXPECT_GT(a, 0);
+    EXPECT_NE(a, b);
+    toluafix_push_function(L, a);
+    toluafix_push_function(L, b);
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
+    toluafix_remove_function(L, a);
+    toluafix_push_function(L, a);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, 0);
+}
+
+TEST_F(ToluaFixTest, isFunctionFillsTheErrorRecord) {
+    ASSERT_EQ(run("function f() end"), "");
+    lua_getglobal(L, "f");
+    lua_pushinteger(L, 3);
+    tolua_Error err{};
+    EXPECT_TRUE(toluafix_is_function(L, 1, "LUA_FUNCTION", 0, &err));
+    EXPECT_FALSE(toluafix_is_function(L, 2, "LUA_FUNCTION", 0, &err));
+    EXPECT_EQ(err.index, 2);
+    EXPECT_EQ(err.array, 0);
+    EXPECT_STREQ(err.type, "[not function]");
+    EXPECT_FALSE(toluafix_is_function(L, 5, "LUA_FUNCTION", 0, &err));
+    lua_settop(L, 0);
+}
+
+} // namespace
