@@ -1,0 +1,408 @@
+// CClientSocket: connect, send, receive and close over BSD sockets (TCP, IPv4).
+#include "client/net/CClientSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "base/Log.h"
+#include "client/app/CommonHelpers.h"
+#include "client/net/CProtocolSettings.h"
+
+namespace {
+
+constexpr const char* kConnectOkText = "操作执行成功";
+constexpr const char* kReadFailedText = "网络连接关闭，读取数据失败";
+constexpr const char* kBadVersionText = "数据包版本错误";
+constexpr const char* kTooLargeText = "数据包太大";
+constexpr const char* kTooSmallText = "数据包太小";
+constexpr int kConnectPollSliceMs = 50;
+
+uint32_t clientSocketSeconds() {
+    return GetTickMillis() / 1000;
+}
+
+bool clientSocketSetBlocking(int fd, bool blocking) {
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0) return false;
+    flags = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    return fcntl(fd, F_SETFL, flags) == 0;
+}
+
+} // namespace
+
+CClientSocket::CClientSocket() {
+    memset(m_recvBuffer, 0, sizeof(m_recvBuffer));
+}
+
+CClientSocket::~CClientSocket() {
+    CloseSocket();
+    m_queue.SetOwner(nullptr, nullptr);
+}
+
+// [SECTION] Connect
+
+int CClientSocket::ConnectByName(const char* host, uint16_t port) {
+    if (!host || !*host || port == 0) return 0;
+    return ConnectByAddr(ResolveHost(host), port);
+}
+
+uint32_t CClientSocket::ResolveHost(const char* host) {
+    if (!host || !*host) return CSocketThread::kResolveName;
+    in_addr dotted{};
+    if (inet_pton(AF_INET, host, &dotted) == 1) return dotted.s_addr;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return CSocketThread::kResolveName;
+    uint32_t address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    return address;
+}
+
+int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_queue.ResumePackets();
+    m_report.store(true);
+    if (m_fd != -1) return failConnectLocked(2, 1);
+    if (m_status != kStatusIdle) return failConnectLocked(3, 1);
+    if (address == CSocketThread::kResolveName) return failConnectLocked(4, 1);
+    const tagScramblerConstants* constants = CProtocolSettings::GetInstance().GetScrambler();
+    if (!constants) {
+        ge::log("CClientSocket: no scrambler constants, cannot connect");
+        return failConnectLocked(1, 2);
+    }
+
+    m_recvFill = 0;
+    m_recvPacketCount = 0;
+    m_scrambler.Reset(constants);
+    m_lastSendTick = m_lastRecvTick = clientSocketSeconds();
+
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return failConnectLocked(5, 1);
+    m_fd = fd;
+    m_socketId = static_cast<uint16_t>(fd);
+    m_status = kStatusConnecting;
+    errno = 0;
+
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = address;
+    if (!clientSocketSetBlocking(fd, false)) return failConnectLocked(MapSocketError(errno), 1);
+    int error = 0;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) != 0) {
+        if (errno != EINPROGRESS) {
+            error = errno;
+        } else {
+            // Wait unlocked, in slices, so that a close by the owner ends the wait at once.
+            lock.unlock();
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+            bool cancelled = false;
+            bool timedOut = false;
+            int pollError = 0;
+            for (;;) {
+                if (m_thread.IsStopping() || !m_report.load()) {
+                    cancelled = true;
+                    break;
+                }
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now()).count();
+                if (left <= 0) {
+                    timedOut = true;
+                    break;
+                }
+                pollfd p{fd, POLLOUT, 0};
+                int rc = poll(&p, 1, static_cast<int>(left < kConnectPollSliceMs ? left : kConnectPollSliceMs));
+                if (rc > 0) break;
+                if (rc < 0 && errno != EINTR) {
+                    pollError = errno;
+                    break;
+                }
+            }
+            lock.lock();
+            // The owner closed the socket meanwhile: the outcome is dropped.
+            if (cancelled || !m_report.load() || m_fd != fd) return 1;
+            if (timedOut) {
+                error = ETIMEDOUT;
+            } else if (pollError) {
+                error = pollError;
+            } else {
+                int pending = 0;
+                socklen_t len = sizeof(pending);
+                if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &len) != 0) error = errno ? errno : EIO;
+                else error = pending;
+            }
+        }
+    }
+    if (error) return failConnectLocked(MapSocketError(error), 1);
+
+    clientSocketSetBlocking(fd, true);
+    // A peer that stops reading must not freeze the frame loop: sends give up after a while.
+    timeval sendTimeout{kSendTimeoutMs / 1000, (kSendTimeoutMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
+    m_status = kStatusConnected;
+    m_queue.PostEvent(NewConnectEvent(m_socketId, 0, kConnectOkText));
+    return 0;
+}
+
+int CClientSocket::failConnectLocked(uint32_t errorCode, int result) {
+    if (!m_report.load()) return result;
+    // Stopping the socket thread is left to the main thread.
+    closeLocked();
+    clearStateLocked();
+    char text[1024];
+    GetConnectErrorText(errorCode, text, sizeof(text));
+    m_queue.PostEvent(NewConnectEvent(m_socketId, errorCode, text));
+    return result;
+}
+
+bool CClientSocket::AsyncConnectByName(const char* host, uint16_t port) {
+    CloseSocket();
+    m_thread.SetHost(this, host, port);
+    return m_thread.Start();
+}
+
+bool CClientSocket::AsyncConnectByAddr(uint32_t address, uint16_t port) {
+    CloseSocket();
+    m_thread.SetAddr(this, address, port);
+    return m_thread.Start();
+}
+
+uint32_t CClientSocket::MapSocketError(int error) {
+    switch (error) {
+    case EADDRNOTAVAIL: return 49;
+    case ENETUNREACH: return 51;
+    case ETIMEDOUT: return 60;
+    case ECONNREFUSED: return 61;
+    case EHOSTUNREACH: return 65;
+    default: return static_cast<uint32_t>(error);
+    }
+}
+
+void CClientSocket::GetConnectErrorText(uint32_t errorCode, char* buffer, size_t bufferSize) {
+    if (!buffer || bufferSize == 0) return;
+    const char* text = nullptr;
+    switch (errorCode) {
+    case 0: text = kConnectOkText; break;
+    case 1: text = "连接产生未知异常错误"; break;
+    case 2:
+    case 3:
+    case 4:
+    case 5: text = "网络连接失败或地址解析错误，请稍后重试！"; break;
+    case 49: text = "目标服务器地址格式不正确，请检查后再次尝试！"; break;
+    case 51: text = "网络连接失败，请检查是否已经成功连接网络！"; break;
+    case 60: text = "连接超时，可能是目标服务器不存在或者服务器地址格式不正确！"; break;
+    case 61: text = "目标服务器繁忙或者没有启动！"; break;
+    case 65: text = "网络连接失败，目标服务器可能暂时无法连接！"; break;
+    default: break;
+    }
+    std::string out = text ? std::string(text)
+                           : ge::formatString("连接错误号：%d，详细错误信息请参考操作帮助手册！",
+                                              static_cast<int>(errorCode));
+    // Cut at a whole character so the text stays valid UTF-8.
+    size_t n = out.size() < bufferSize - 1 ? out.size() : bufferSize - 1;
+    while (n > 0 && n < out.size() && (static_cast<unsigned char>(out[n]) & 0xC0) == 0x80) --n;
+    memcpy(buffer, out.data(), n);
+    buffer[n] = '\0';
+}
+
+// [SECTION] Close
+
+void CClientSocket::CloseSocket() {
+    m_report.store(false);
+    // A connect in progress gives up and its thread is joined before the descriptor goes.
+    m_thread.Stop();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    closeLocked();
+    clearStateLocked();
+}
+
+void CClientSocket::closeLocked() {
+    m_status = kStatusIdle;
+    if (m_fd == -1) return;
+    shutdown(m_fd, SHUT_RDWR);
+    close(m_fd);
+    m_fd = -1;
+    m_status = kStatusIdle;
+    m_report.store(false);
+    m_queue.DiscardPackets();
+    m_queue.PostEvent(NewCloseEvent(m_socketId, m_closeReason));
+    m_closeReason = kCloseNormal;
+}
+
+void CClientSocket::clearStateLocked() {
+    m_recvFill = 0;
+    m_scrambler.Clear();
+    m_recvPacketCount = 0;
+    m_lastSendTick = 0;
+    m_lastRecvTick = 0;
+}
+
+// [SECTION] Send
+
+bool CClientSocket::SendCmd(uint16_t mainCmd, uint16_t subCmd) {
+    return SendData(mainCmd, subCmd, nullptr, 0);
+}
+
+bool CClientSocket::SendData(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t size) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_fd == -1 || m_status != kStatusConnected) return false;
+    if (size > packet::kMaxPayload || (size > 0 && !data)) return false;
+
+    uint8_t buffer[kSendBufferSize];
+    packet::WriteU16(buffer + 4, mainCmd);
+    packet::WriteU16(buffer + 6, subCmd);
+    if (size) memcpy(buffer + packet::kHeaderSize, data, size);
+    uint16_t length = EncodePacket(buffer, static_cast<uint16_t>(packet::kHeaderSize + size));
+    if (length == 0) return false;
+
+    uint16_t sent = 0;
+    while (sent < length) {
+        ssize_t n = send(m_fd, buffer + sent, length - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent = static_cast<uint16_t>(sent + n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // A time-out or a dead peer: the next poll notices a dead connection.
+            return false;
+        }
+    }
+    m_lastSendTick = clientSocketSeconds();
+    return true;
+}
+
+uint16_t CClientSocket::EncodePacket(uint8_t* buffer, uint16_t length) {
+    return m_scrambler.Encode(buffer, length);
+}
+
+int32_t CClientSocket::DecodePacket(uint8_t* buffer, uint16_t length) {
+    if (!m_scrambler.Decode(buffer, length)) {
+        m_lastError = packet::kCheckCodeError;
+        return -1;
+    }
+    return length;
+}
+
+// [SECTION] Receive
+
+bool CClientSocket::PollRead() {
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fd = m_fd;
+        if (fd == -1 || m_status != kStatusConnected) return false;
+    }
+    pollfd p{fd, POLLIN, 0};
+    int rc = poll(&p, 1, 0);
+    if (rc < 0) {
+        if (errno == EINTR) return true;
+        // A descriptor that cannot be polled is as good as lost.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closeReason = kCloseLost;
+        }
+        CloseSocket();
+        return false;
+    }
+    if (rc == 0) return true;
+    return OnSocketNotifyRead() != -1;
+}
+
+int CClientSocket::failReceive(std::unique_lock<std::mutex>& lock, const char* text) {
+    m_lastError = text;
+    m_closeReason = kCloseLost;
+    ge::log("CClientSocket: %s", text);
+    lock.unlock();
+    CloseSocket();
+    return -1;
+}
+
+int CClientSocket::OnSocketNotifyRead() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_fd == -1) return -1;
+    ssize_t n = recv(m_fd, m_recvBuffer + m_recvFill, kReceiveBufferSize - m_recvFill, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        return m_recvFill > 0 ? 1 : 0;
+    }
+    if (n <= 0) return failReceive(lock, kReadFailedText);
+    m_recvFill = static_cast<uint16_t>(m_recvFill + n);
+    m_lastRecvTick = clientSocketSeconds();
+
+    uint8_t packetBuffer[packet::kMaxPacket + packet::kDecodeSpare];
+    while (m_recvFill >= packet::kHeaderSize) {
+        if (m_recvBuffer[3] != packet::kVersion) return failReceive(lock, kBadVersionText);
+        uint16_t size = packet::ReadU16(m_recvBuffer);
+        if (size > packet::kMaxPacket) return failReceive(lock, kTooLargeText);
+        if (size < packet::kHeaderSize) return failReceive(lock, kTooSmallText);
+        if (m_recvFill < size) return 1;
+
+        ++m_recvPacketCount;
+        memcpy(packetBuffer, m_recvBuffer, size);
+        m_recvFill = static_cast<uint16_t>(m_recvFill - size);
+        if (m_recvFill) memmove(m_recvBuffer, m_recvBuffer + size, m_recvFill);
+        if (DecodePacket(packetBuffer, size) < 0) return failReceive(lock, packet::kCheckCodeError);
+        m_queue.PostEvent(NewPacketEvent(m_socketId, packet::ReadU16(packetBuffer + 4),
+                                         packet::ReadU16(packetBuffer + 6),
+                                         packetBuffer + packet::kHeaderSize,
+                                         static_cast<uint16_t>(size - packet::kHeaderSize)));
+    }
+    return m_recvFill > 0 ? 1 : 0;
+}
+
+// [SECTION] State
+
+uint16_t CClientSocket::GetSocketID() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_socketId;
+}
+
+void CClientSocket::SetSocketID(uint16_t socketId) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_socketId = socketId;
+}
+
+bool CClientSocket::SetSocketSink(ISocketSink* sink) {
+    m_queue.SetOwner(this, sink);
+    return true;
+}
+
+uint8_t CClientSocket::GetSocketStatus() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_status;
+}
+
+uint32_t CClientSocket::GetLastSendTick() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastSendTick;
+}
+
+uint32_t CClientSocket::GetLastRecvTick() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastRecvTick;
+}
+
+uint32_t CClientSocket::GetSendPacketCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_scrambler.sentPackets;
+}
+
+uint32_t CClientSocket::GetRecvPacketCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recvPacketCount;
+}
+
+std::string CClientSocket::GetLastErrorText() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastError;
+}

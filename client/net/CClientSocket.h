@@ -1,0 +1,95 @@
+// CClientSocket: the client's TCP connection to the lobby or a game server. It connects on
+// its socket thread, sends from the main thread, polls once per frame on the main thread,
+// cuts and decodes packets and hands every event to its sink through its message queue.
+// A mutex serialises descriptor, status and report flag between the connect thread and
+// the main thread; the connect thread is joined before the socket goes away.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "client/net/CPacketScrambler.h"
+#include "client/net/CSocketThread.h"
+#include "client/net/CUIMessageQueue.h"
+#include "client/net/IClientSocket.h"
+
+class CClientSocket : public IClientSocket {
+public:
+    static constexpr uint32_t kReceiveBufferSize = 51200;
+    static constexpr uint16_t kSendBufferSize = 5128;
+    static constexpr int kConnectTimeoutMs = 5000;
+    static constexpr int kSendTimeoutMs = 2000;
+
+    enum : uint8_t { kStatusIdle = 0, kStatusConnecting = 1, kStatusConnected = 2 };
+    enum : uint8_t { kCloseNormal = 1, kCloseLost = 4 };
+
+    CClientSocket();
+    // Closes the connection (the close notice dies with the queue, undelivered).
+    ~CClientSocket() override;
+    CClientSocket(const CClientSocket&) = delete;
+    CClientSocket& operator=(const CClientSocket&) = delete;
+
+    void CloseSocket() override;
+    int ConnectByAddr(uint32_t address, uint16_t port) override;
+    int ConnectByName(const char* host, uint16_t port) override;
+    bool SendCmd(uint16_t mainCmd, uint16_t subCmd) override;
+    bool SendData(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t size) override;
+    uint16_t GetSocketID() override;
+    void SetSocketID(uint16_t socketId) override;
+    bool SetSocketSink(ISocketSink* sink) override;
+    uint8_t GetSocketStatus() override;
+    uint32_t GetLastSendTick() override;
+    uint32_t GetLastRecvTick() override;
+    uint32_t GetSendPacketCount() override;
+    uint32_t GetRecvPacketCount() override;
+
+    // Close any current connection, then connect on the socket thread; true at once.
+    bool AsyncConnectByName(const char* host, uint16_t port);
+    bool AsyncConnectByAddr(uint32_t address, uint16_t port);
+
+    // Once per frame while connected; false when the socket failed or has no descriptor.
+    bool PollRead();
+    // -1 on failure (already closed), 1 when a partial packet waits, 0 otherwise.
+    int OnSocketNotifyRead();
+
+    // Address in network byte order, or 0xFFFFFFFF when the name does not resolve.
+    static uint32_t ResolveHost(const char* host);
+    static void GetConnectErrorText(uint32_t errorCode, char* buffer, size_t bufferSize);
+    // The platform's errno values as the codes users and scripts know (49, 51, 60, 61, 65).
+    static uint32_t MapSocketError(int error);
+
+    uint16_t EncodePacket(uint8_t* buffer, uint16_t length);
+    // The length, or -1 with "数据包效验码错误" as the last error.
+    int32_t DecodePacket(uint8_t* buffer, uint16_t length);
+
+    // Why the last receive failed ("" when none did); for logs and tests, never shown.
+    std::string GetLastErrorText();
+    CUIMessageQueue& GetMessageQueue() { return m_queue; }
+    CSocketThread& GetSocketThread() { return m_thread; }
+
+private:
+    int failConnectLocked(uint32_t errorCode, int result);
+    void closeLocked();
+    void clearStateLocked();
+    int failReceive(std::unique_lock<std::mutex>& lock, const char* text);
+
+    // Declared first so that it outlives every member that a connect thread might touch.
+    std::mutex m_mutex;   // descriptor, status, ids, counters, buffers, scrambler state
+    std::string m_lastError;
+
+    uint16_t m_socketId = 0;
+    uint8_t m_status = kStatusIdle;
+    uint8_t m_closeReason = kCloseNormal;
+    int m_fd = -1;
+    CUIMessageQueue m_queue;
+    std::atomic<bool> m_report{false};
+    uint16_t m_recvFill = 0;
+    uint8_t m_recvBuffer[kReceiveBufferSize];
+    CPacketScrambler m_scrambler;
+    uint32_t m_lastSendTick = 0;
+    uint32_t m_lastRecvTick = 0;
+    uint32_t m_recvPacketCount = 0;
+    CSocketThread m_thread;
+};

@@ -1,0 +1,77 @@
+// CUIMessageQueue: carries a socket's events from any thread to its sink, one per frame on
+// the main thread, and answers the server's keep-alive. PostEvent, ResumePackets and
+// DiscardPackets may be called from any thread; the rest runs on the main thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "base/Ref.h"
+
+class IClientSocket;
+class ISocketSink;
+
+namespace ge {
+class Scheduler;
+}
+
+enum : int32_t { kSocketEventConnect = 0, kSocketEventPacket = 1, kSocketEventClose = 2 };
+
+struct tagConnectEventRecord {
+    uint16_t socketId;
+    uint32_t errorCode;
+    char text[1024];   // zero-terminated UTF-8
+};
+
+struct tagPacketEventRecord {
+    uint16_t socketId;
+    uint16_t mainCmd;
+    uint16_t subCmd;
+    uint8_t payload[5120];
+    uint16_t size;
+};
+
+struct tagCloseEventRecord {
+    uint16_t socketId;
+    uint8_t reason;
+};
+
+// An event and its record, both on the heap; the queue frees them after dispatch.
+struct tagSocketEvent {
+    int32_t kind;
+    void* record;
+};
+
+tagSocketEvent* NewConnectEvent(uint16_t socketId, uint32_t errorCode, const char* text);
+tagSocketEvent* NewPacketEvent(uint16_t socketId, uint16_t mainCmd, uint16_t subCmd,
+                               const void* payload, uint16_t size);
+tagSocketEvent* NewCloseEvent(uint16_t socketId, uint8_t reason);
+void FreeSocketEvent(tagSocketEvent* event);
+
+class CUIMessageQueue : public ge::Ref {
+public:
+    // Starts with packets discarded and its update scheduled on the director's scheduler.
+    CUIMessageQueue();
+    ~CUIMessageQueue() override;
+
+    virtual void update(float dt);
+
+    // Takes ownership of the event.
+    void PostEvent(tagSocketEvent* event);
+    void SetOwner(IClientSocket* socket, ISocketSink* sink);
+    void ResumePackets();
+    // Drops every queued event; packet events are dropped from now on until ResumePackets.
+    void DiscardPackets();
+
+    size_t GetEventCount();
+
+private:
+    std::mutex m_mutex;
+    std::deque<tagSocketEvent*> m_events;   // guarded by m_mutex
+    IClientSocket* m_socket = nullptr;
+    ISocketSink* m_sink = nullptr;
+    std::atomic<bool> m_discardPackets{true};
+    ge::Scheduler* m_scheduler = nullptr;
+};

@@ -1,0 +1,106 @@
+// Test support for the client socket: a sink that records every event with its frame, and
+// a frame driver that runs the director's scheduler the way the main loop does.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "base/Director.h"
+#include "base/Scheduler.h"
+#include "client/net/ISocketSink.h"
+
+class FrameDriver {
+public:
+    void step() {
+        ++frame;
+        ge::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Steps frames until pred holds or timeoutMs passes; returns whether it held.
+    bool until(const std::function<bool()>& pred, int timeoutMs = 10000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            step();
+        }
+        return true;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) step();
+    }
+    int frame = 0;
+};
+
+struct SocketEventEntry {
+    enum Kind { Connect, Close, Read } kind;
+    int frame;
+    uint16_t socketId;
+    uint32_t code;       // error code, close reason or command
+    std::string data;    // connect text or payload
+};
+
+class RecordingSink : public ISocketSink {
+public:
+    explicit RecordingSink(FrameDriver& driver) : driver(driver) {}
+
+    void OnSocketConnect(uint16_t socketId, uint32_t errorCode, const char* text) override {
+        events.push_back({SocketEventEntry::Connect, driver.frame, socketId, errorCode, text ? text : ""});
+        if (onConnect) onConnect(errorCode);
+    }
+    void OnSocketClose(uint16_t socketId, uint8_t reason) override {
+        events.push_back({SocketEventEntry::Close, driver.frame, socketId, reason, ""});
+    }
+    bool OnSocketRead(uint16_t socketId, uint32_t command, const void* data, uint16_t size) override {
+        events.push_back({SocketEventEntry::Read, driver.frame, socketId, command,
+                          std::string(static_cast<const char*>(data), size)});
+        return true;
+    }
+
+    int count(SocketEventEntry::Kind kind) const {
+        int n = 0;
+        for (const auto& e : events) n += e.kind == kind;
+        return n;
+    }
+    const SocketEventEntry* last(SocketEventEntry::Kind kind) const {
+        for (auto it = events.rbegin(); it != events.rend(); ++it) {
+            if (it->kind == kind) return &*it;
+        }
+        return nullptr;
+    }
+
+    FrameDriver& driver;
+    std::vector<SocketEventEntry> events;
+    std::function<void(uint32_t)> onConnect;
+};
+
+inline uint32_t loopbackAddress() {
+    return htonl(INADDR_LOOPBACK);
+}
+
+// A port on 127.0.0.1 that nothing listens on: the socket stays bound (not listening) so no
+// other process can take the port while the test runs; connects to it are refused.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = loopbackAddress();
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t len = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~RefusingPort() { ::close(fd); }
+    int fd;
+    uint16_t port;
+};
