@@ -31,10 +31,15 @@ void AutoreleasePool::addObject(Ref* object) {
 void AutoreleasePool::clear() {
     // Swap the list out first: a destructor running below may autorelease into this pool,
     // which would otherwise invalidate the walk.
-    std::vector<Ref*> releasing;
-    releasing.reserve(kPoolReserve);
+    // The spare list keeps its capacity from clear to clear, so a frame allocates nothing; a
+    // clear nested in a destructor finds no spare and simply makes its own list.
+    std::vector<Ref*> releasing(std::move(spareObjects));
+    releasing.clear();
+    if (releasing.capacity() < kPoolReserve) releasing.reserve(kPoolReserve);
     releasing.swap(managedObjects);
     for (Ref* object : releasing) object->release();
+    releasing.clear();
+    if (spareObjects.capacity() == 0) spareObjects = std::move(releasing);
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

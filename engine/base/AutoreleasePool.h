@@ -26,6 +26,7 @@ public:
 
 private:
     std::vector<Ref*> managedObjects;
+    std::vector<Ref*> spareObjects;  // the list clear walks, kept for reuse
     std::string name;
 };
 

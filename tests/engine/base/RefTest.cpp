@@ -128,3 +128,34 @@ TEST(Map, insertUnderExistingKeyReleasesOldValueAndSameValueKeepsCount) {
 }
 
 } // namespace
+
+#include <cstdlib>
+
+#include "base/Scheduler.h"
+#include "base/ScriptSupport.h"
+
+namespace {
+
+// Ids are process-wide, so this runs in a fresh copy of the test program.
+TEST(RefDeathTest, firstObjectAndFirstScriptEntryOfAProcessGetIdOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int deaths = 0;
+            auto* first = new Tracked(&deaths);
+            auto* second = new Tracked(&deaths);
+            bool ok = first->objectId == 1 && second->objectId == 2;
+            first->release();
+            second->release();
+            {
+                ge::Scheduler scheduler;
+                ok = ok && scheduler.scheduleScriptFunc(0, 0.5f, false) == 1;
+            }
+            ge::PoolManager::destroyInstance();
+            ge::ScriptEngineManager::destroyInstance();
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace
