@@ -1,0 +1,177 @@
+// ge::FileUtilsLinux: plain C file calls under a resource root; XML property lists.
+#include "platform/FileUtilsLinux.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Log.h"
+#include "platform/PropertyList.h"
+
+namespace ge {
+
+namespace {
+
+std::string fileUtilsLinuxWithSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+// The folder of the running executable followed by "Resources/", or "" when unknown.
+std::string fileUtilsLinuxDefaultResourceRoot() {
+    if (const char* env = getenv("GE_RESOURCE_ROOT")) {
+        if (*env) return fileUtilsLinuxWithSlash(env);
+    }
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0) return std::string();
+    buf[n] = '\0';
+    std::string exe(buf);
+    size_t pos = exe.rfind('/');
+    return pos == std::string::npos ? std::string() : exe.substr(0, pos + 1) + "Resources/";
+}
+
+bool fileUtilsLinuxMakeDirs(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            std::string prefix = path.substr(0, i);
+            if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool fileUtilsLinuxWriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool fileUtilsLinuxParseFile(FileUtils* utils, const std::string& filename, Value& root) {
+    const std::string path = utils->fullPathForFilename(filename);
+    Data data = utils->getDataFromFile(path);
+    if (data.isNull()) return false;
+    return PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()),
+                               static_cast<size_t>(data.getSize()), root);
+}
+
+} // namespace
+
+FileUtils* FileUtils::getInstance() {
+    if (!s_sharedFileUtils) {
+        FileUtilsLinux* utils = new (std::nothrow) FileUtilsLinux();
+        if (utils && !utils->init()) {
+            delete utils;
+            utils = nullptr;
+        }
+        s_sharedFileUtils = utils;
+    }
+    return s_sharedFileUtils;
+}
+
+FileUtilsLinux::FileUtilsLinux() { defaultRootPath = fileUtilsLinuxDefaultResourceRoot(); }
+
+FileUtilsLinux::~FileUtilsLinux() = default;
+
+std::string FileUtilsLinux::getWritablePath() const {
+    std::lock_guard<std::mutex> lock(writableMutex_);
+    if (writablePath_.empty()) {
+        const char* env = getenv("GE_WRITABLE_PATH");
+        if (env && *env) {
+            writablePath_ = env;
+        } else {
+            const char* data = getenv("XDG_DATA_HOME");
+            const char* home = getenv("HOME");
+            if (data && *data == '/') {
+                writablePath_ = std::string(data) + "/plaza/Documents";
+            } else if (home && *home) {
+                writablePath_ = std::string(home) + "/.local/share/plaza/Documents";
+            } else {
+                writablePath_ = "/tmp/plaza-" + std::to_string(getuid()) + "/Documents";
+            }
+        }
+        writablePath_ = fileUtilsLinuxWithSlash(writablePath_);
+    }
+    if (!writableCreated_) {
+        writableCreated_ = fileUtilsLinuxMakeDirs(writablePath_.substr(0, writablePath_.size() - 1));
+        if (!writableCreated_) log("FileUtils: cannot create the writable folder %s", writablePath_.c_str());
+    }
+    return writablePath_;
+}
+
+void FileUtilsLinux::setWritablePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(writableMutex_);
+    writablePath_ = fileUtilsLinuxWithSlash(path);
+    writableCreated_ = false;
+}
+
+bool FileUtilsLinux::isFileExistInternal(const std::string& path) const {
+    if (path.empty()) return false;
+    const std::string full = path[0] == '/' ? path : defaultRootPath + path;
+    struct stat st;
+    return stat(full.c_str(), &st) == 0;
+}
+
+ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename) {
+    Value root;
+    if (!fileUtilsLinuxParseFile(this, filename, root) || root.getType() != Value::Type::MAP) return ValueMap();
+    return std::move(root.asValueMap());
+}
+
+ValueMap FileUtilsLinux::getValueMapFromData(const char* filedata, int filesize) {
+    Value root;
+    if (!filedata || filesize <= 0) return ValueMap();
+    if (!PropertyList::parse(filedata, static_cast<size_t>(filesize), root) || root.getType() != Value::Type::MAP) {
+        return ValueMap();
+    }
+    return std::move(root.asValueMap());
+}
+
+ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename) {
+    Value root;
+    if (!fileUtilsLinuxParseFile(this, filename, root) || root.getType() != Value::Type::VECTOR) {
+        return ValueVector();
+    }
+    return std::move(root.asValueVector());
+}
+
+bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPath) {
+    if (fullPath.empty()) return false;
+    const std::string text = PropertyList::toXml(dict);
+    std::string tmp = fullPath + ".tmpXXXXXX";
+    int fd = mkstemp(&tmp[0]);
+    if (fd < 0) {
+        log("FileUtils: cannot write %s: %s", fullPath.c_str(), strerror(errno));
+        return false;
+    }
+    bool ok = fileUtilsLinuxWriteAll(fd, text) && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(tmp.c_str(), fullPath.c_str()) != 0) ok = false;
+    if (!ok) {
+        log("FileUtils: cannot write %s: %s", fullPath.c_str(), strerror(errno));
+        unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    size_t slash = fullPath.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : fullPath.substr(0, slash + 1);
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+} // namespace ge

@@ -1,0 +1,245 @@
+// Property lists: the XML reading and writing tables, the binary reader, and malformed input.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/PropertyList.h"
+
+using ge::PropertyList;
+using ge::Value;
+using ge::ValueMap;
+using ge::ValueVector;
+
+namespace {
+
+bool parseText(const std::string& text, Value& root) { return PropertyList::parse(text.data(), text.size(), root); }
+
+TEST(PropertyList, readsEveryXmlKindByTheTable) {
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "  <key>b</key><true/>\n  <key>f</key><false/>\n  <key>i</key><integer>7</integer>\n"
+        "  <key>r</key><real>1.5</real>\n  <key>s</key><string>text &amp; more</string>\n"
+        "  <key>d</key><data>AAAA</data>\n  <key>dt</key><date>2020-01-01T00:00:00Z</date>\n"
+        "  <key>big</key><integer>8589934597</integer>\n  <key>neg</key><integer> -3 </integer>\n"
+        "  <key>empty</key><string/>\n  <key>lost</key>\n  <key>after</key><integer>1</integer>\n"
+        "  <key>a</key><array><integer>1</integer><data>AA==</data><string>x</string></array>\n"
+        "</dict>\n</plist>\n";
+    Value root;
+    ASSERT_TRUE(parseText(text, root));
+    ASSERT_EQ(root.getType(), Value::Type::MAP);
+    const ValueMap& m = root.asValueMap();
+    EXPECT_EQ(m.at("b").getType(), Value::Type::BOOL);
+    EXPECT_TRUE(m.at("b").asBool());
+    EXPECT_FALSE(m.at("f").asBool());
+    EXPECT_EQ(m.at("i").getType(), Value::Type::INT);
+    EXPECT_EQ(m.at("i").asInt(), 7);
+    EXPECT_EQ(m.at("r").getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(m.at("r").asDouble(), 1.5);
+    EXPECT_EQ(m.at("s").asString(), "text & more");
+    EXPECT_EQ(m.count("d"), 0u);
+    EXPECT_EQ(m.count("dt"), 0u);
+    EXPECT_EQ(m.at("big").asInt(), 5);  // the low 32 bits of 2^33 + 5
+    EXPECT_EQ(m.at("neg").asInt(), -3);
+    EXPECT_EQ(m.at("empty").asString(), "");
+    EXPECT_EQ(m.count("lost"), 0u);
+    EXPECT_EQ(m.at("after").asInt(), 1);
+    const ValueVector& a = m.at("a").asValueVector();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].asInt(), 1);
+    EXPECT_EQ(a[1].asString(), "x");
+}
+
+TEST(PropertyList, malformedXmlIsRefused) {
+    const char* const texts[] = {"", "garbage", "<plist><dict><key>a</key>", "<plist version=\"1.0\"></plist>",
+                                 "<plist><unknown/></plist>"};
+    for (const char* t : texts) {
+        Value root(5);
+        EXPECT_FALSE(parseText(t, root)) << t;
+        EXPECT_TRUE(root.isNull()) << t;
+    }
+    Value root;
+    EXPECT_FALSE(PropertyList::parse(nullptr, 10, root));
+}
+
+TEST(PropertyList, writesTheTableAndReadsItBack) {
+    ValueMap m{
+        {"int", Value(3)},
+        {"float", Value(0.5f)},
+        {"double", Value(0.1)},
+        {"yes", Value(true)},
+        {"no", Value(false)},
+        {"text", Value("<&>\"' \n\ttab \xe4\xb8\xad")},
+        {"blank", Value("")},
+        {"nested", Value(ValueMap{{"a", Value("x")}, {"inner", Value(ValueMap())}})},
+        {"list", Value(ValueVector{Value(1), Value(ValueMap{{"k", Value(2.25)}}), Value(ValueVector())})},
+        {"intKeyMap", Value(ge::ValueMapIntKey{{1, Value(1)}})},
+        {"none", Value()},
+        {"byte", Value(static_cast<unsigned char>(1))},
+    };
+    const std::string xml = PropertyList::toXml(m);
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
+    EXPECT_NE(xml.find("<plist version=\"1.0\">"), std::string::npos);
+    EXPECT_EQ(xml.find("intKeyMap"), std::string::npos);
+
+    Value back;
+    ASSERT_TRUE(parseText(xml, back)) << xml;
+    const ValueMap& r = back.asValueMap();
+    EXPECT_EQ(r.size(), 9u);
+    EXPECT_EQ(r.at("int").getType(), Value::Type::INT);
+    EXPECT_EQ(r.at("int").asInt(), 3);
+    EXPECT_EQ(r.at("float").getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(r.at("float").asDouble(), 0.5);
+    EXPECT_EQ(r.at("double").asDouble(), 0.1);
+    EXPECT_TRUE(r.at("yes").asBool());
+    EXPECT_EQ(r.at("no").getType(), Value::Type::BOOL);
+    EXPECT_FALSE(r.at("no").asBool());
+    EXPECT_EQ(r.at("text").asString(), m.at("text").asString());
+    EXPECT_EQ(r.at("blank").asString(), "");
+    EXPECT_EQ(r.at("nested").asValueMap().at("a").asString(), "x");
+    EXPECT_TRUE(r.at("nested").asValueMap().at("inner").asValueMap().empty());
+    const ValueVector& list = r.at("list").asValueVector();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1].asValueMap().at("k").asDouble(), 2.25);
+    EXPECT_EQ(list[2].getType(), Value::Type::VECTOR);
+
+    Value listBack;
+    ASSERT_TRUE(parseText(PropertyList::toXml(ValueVector{Value("a"), Value()}), listBack));
+    EXPECT_EQ(listBack.asValueVector().size(), 1u);
+}
+
+// A small writer of the binary form: objects in order, one-byte references.
+class BinaryPlist {
+public:
+    int add(const std::string& bytes) {
+        objects_.push_back(bytes);
+        return static_cast<int>(objects_.size() - 1);
+    }
+    int addInt8(uint64_t v) {
+        std::string s("\x13");
+        for (int i = 7; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return add(s);
+    }
+    int addAscii(const std::string& text) {
+        std::string s;
+        if (text.size() < 15) {
+            s += static_cast<char>(0x50 | text.size());
+        } else {
+            s += "\x5F\x10";
+            s += static_cast<char>(text.size());
+        }
+        return add(s + text);
+    }
+    int addArray(const std::vector<int>& refs) {
+        std::string s(1, static_cast<char>(0xA0 | refs.size()));
+        for (int r : refs) s += static_cast<char>(r);
+        return add(s);
+    }
+    int addDict(const std::vector<std::pair<int, int>>& entries) {
+        std::string s(1, static_cast<char>(0xD0 | entries.size()));
+        for (const auto& e : entries) s += static_cast<char>(e.first);
+        for (const auto& e : entries) s += static_cast<char>(e.second);
+        return add(s);
+    }
+    std::string build(int top) const {
+        std::string out = "bplist00";
+        std::vector<size_t> offsets;
+        for (const auto& o : objects_) {
+            offsets.push_back(out.size());
+            out += o;
+        }
+        const size_t table = out.size();
+        for (size_t off : offsets) {
+            out += static_cast<char>((off >> 8) & 0xFF);
+            out += static_cast<char>(off & 0xFF);
+        }
+        std::string trailer(32, '\0');
+        trailer[6] = 2;
+        trailer[7] = 1;
+        trailer[15] = static_cast<char>(objects_.size());
+        trailer[23] = static_cast<char>(top);
+        trailer[30] = static_cast<char>((table >> 8) & 0xFF);
+        trailer[31] = static_cast<char>(table & 0xFF);
+        return out + trailer;
+    }
+
+private:
+    std::vector<std::string> objects_;
+};
+
+std::string sampleBinaryPlist() {
+    BinaryPlist b;
+    std::vector<std::pair<int, int>> entries;
+    auto entry = [&](const char* key, int value) { entries.emplace_back(b.addAscii(key), value); };
+    entry("i", b.add(std::string("\x10\x07", 2)));
+    entry("big", b.addInt8((uint64_t(2) << 32) + 5));
+    entry("neg", b.addInt8(~uint64_t(0)));
+    entry("f", b.add(std::string("\x22\x3f\x00\x00\x00", 5)));
+    entry("d", b.add(std::string("\x23\x3f\xf8\x00\x00\x00\x00\x00\x00", 9)));
+    entry("t", b.add("\x09"));
+    entry("u", b.add(std::string("\x61\x00\xe9", 3)));
+    entry("long", b.addAscii("twenty characters!!!"));
+    entry("blob", b.add("\x42\x01\x02"));
+    int data = b.add("\x41\x00");
+    entry("arr", b.addArray({b.add(std::string("\x10\x01", 2)), data, b.addAscii("x")}));
+    int top = b.addDict(entries);
+    return b.build(top);
+}
+
+TEST(PropertyList, readsTheBinaryForm) {
+    const std::string bytes = sampleBinaryPlist();
+    Value root;
+    ASSERT_TRUE(PropertyList::parse(bytes.data(), bytes.size(), root));
+    const ValueMap& m = root.asValueMap();
+    EXPECT_EQ(m.at("i").asInt(), 7);
+    EXPECT_EQ(m.at("big").asInt(), 5);
+    EXPECT_EQ(m.at("neg").asInt(), -1);
+    EXPECT_EQ(m.at("f").getType(), Value::Type::FLOAT);
+    EXPECT_EQ(m.at("f").asFloat(), 0.5f);
+    EXPECT_EQ(m.at("d").getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(m.at("d").asDouble(), 1.5);
+    EXPECT_TRUE(m.at("t").asBool());
+    EXPECT_EQ(m.at("u").asString(), "\xc3\xa9");
+    EXPECT_EQ(m.at("long").asString(), "twenty characters!!!");
+    EXPECT_EQ(m.count("blob"), 0u);
+    const ValueVector& arr = m.at("arr").asValueVector();
+    ASSERT_EQ(arr.size(), 2u);
+    EXPECT_EQ(arr[0].asInt(), 1);
+    EXPECT_EQ(arr[1].asString(), "x");
+}
+
+TEST(PropertyList, damagedBinaryInputNeverCrashes) {
+    const std::string bytes = sampleBinaryPlist();
+    for (size_t len = 0; len < bytes.size(); ++len) {
+        Value root;
+        EXPECT_FALSE(PropertyList::parse(bytes.data(), len, root)) << len;
+    }
+    // Every single-byte change either parses to something or is refused; neither may crash.
+    for (size_t i = 8; i < bytes.size(); ++i) {
+        for (int flip : {0x01, 0x0F, 0x80, 0xFF}) {
+            std::string damaged = bytes;
+            damaged[i] = static_cast<char>(damaged[i] ^ flip);
+            Value root;
+            PropertyList::parse(damaged.data(), damaged.size(), root);
+        }
+    }
+}
+
+TEST(PropertyList, binaryCyclesAreRefused) {
+    BinaryPlist b;
+    int self = b.addArray({0});
+    Value root;
+    std::string bytes = b.build(self);
+    EXPECT_FALSE(PropertyList::parse(bytes.data(), bytes.size(), root));
+
+    // Heavy sharing without a cycle is bounded by the work budget, not by a hang.
+    BinaryPlist wide;
+    int leaf = wide.addAscii("leaf");
+    int level = wide.addArray({leaf, leaf, leaf, leaf, leaf, leaf, leaf, leaf});
+    for (int i = 0; i < 12; ++i) level = wide.addArray({level, level, level, level, level, level, level, level});
+    bytes = wide.build(level);
+    EXPECT_FALSE(PropertyList::parse(bytes.data(), bytes.size(), root));
+}
+
+} // namespace
