@@ -7,6 +7,7 @@ Prints the port on its first line. Every decoded client packet is recorded (cont
 "packets"/"wait", or --record FILE as JSON lines). See tools/sim/README.md for the script format.
 """
 
+import collections
 import json
 import queue
 import socket
@@ -140,11 +141,23 @@ class Connection:
         self.replies = queue.Queue()
         self.user = {"user_id": 0, "table_id": US, "chair_id": US, "status": 1}
         self.script = steps
+        self.keepalives = collections.deque()   # payloads of the keep-alives sent, awaiting their echo
 
     def start(self):
         threading.Thread(target=self._read_loop, daemon=True).start()
         threading.Thread(target=self._reply_loop, daemon=True).start()
         threading.Thread(target=self._script_loop, daemon=True).start()
+        ka = self.server.script.get("keepAlive")
+        if ka:
+            threading.Thread(target=self._keepalive_loop, args=(ka,), daemon=True).start()
+
+    def _keepalive_loop(self, ka):
+        """Sends 0/1 every interval once the client's first packet has come (its seed keys us)."""
+        interval = float(ka.get("interval", 1.0))
+        payload = bytes.fromhex(ka.get("hex", ""))
+        while not self.closed.wait(interval):
+            if self.codec.received:
+                self.send(0, 1, payload)
 
     # -- sending --------------------------------------------------------------------------
     def write(self, data, chunk=0, chunk_delay=0.01):
@@ -179,6 +192,8 @@ class Connection:
             n = int(step["pad"])
             payload = payload[:n].ljust(n, b"\0")
         fault = step.get("fault")
+        if (main, sub) == KEEP_ALIVE and not fault:
+            self.keepalives.append(payload)
         if fault == "oversize":
             payload = payload.ljust(packet.MAX_PAYLOAD + 1, b"\0")
         with self.send_lock:
@@ -196,6 +211,8 @@ class Connection:
     def send(self, main, sub, payload=b""):
         with self.send_lock:
             data = self.codec.encode(main, sub, payload)
+            if (main, sub) == KEEP_ALIVE:
+                self.keepalives.append(bytes(payload))
         return self.write(data)
 
     def send_msg(self, name, **args):
@@ -336,6 +353,9 @@ class Connection:
         rec = {"conn": self.index, "main": main, "sub": sub, "size": len(payload), "wireSize": wire_size,
                "payload": payload.hex(), "name": name, "fields": fields, "sizeOk": size_ok,
                "time": round(time.time(), 3)}
+        if (main, sub) == KEEP_ALIVE:
+            # The client echoes every keep-alive with the same payload.
+            rec["echoOk"] = bool(self.keepalives) and self.keepalives.popleft() == payload
         if seed is not None:
             rec["seed"] = seed
             rec["seedOk"] = (seed >> 16) == (self.server.constants.seed_mask >> 16)
@@ -591,6 +611,10 @@ class Server:
             with self.lock:
                 return {"ok": True, "count": len(self.conns),
                         "open": [c.index for c in self.conns if not c.closed.is_set()]}
+        if op == "sizeCases":
+            keys = [parse_cmd(req["cmd"])] if "cmd" in req else sorted(protocol.SIZE_RULES)
+            return {"ok": True, "cases": [{"cmd": "%d/%d" % k, "hex": p.hex(), "valid": v}
+                                          for k in keys for p, v in protocol.size_cases(*k)]}
         if op == "world":
             merge(self.world, req.get("world"))
             return {"ok": True}
@@ -616,8 +640,8 @@ def main(argv=None):
     constants = packet.Constants.load(args.constants)
     life = simcore.Life(simcore.lifetime(args, script))
     server = Server(role, script, constants, args.record)
+    server.start()          # a refusing server has closed its listener before the port is told
     simcore.emit(str(server.port))
-    server.start()
     if args.control:
         simcore.serve_control(life, server.control)
     life.wait()

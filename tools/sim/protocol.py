@@ -455,3 +455,75 @@ def parse_client(main, sub, payload):
     except struct.error:
         fields, ok = {}, False
     return name, fields, ok
+
+
+# == size rules of the server-to-client messages, as the client checks them =================
+
+# (main, sub) -> rule: ("any",), ("exact", n), ("min", n), ("multiple", k), ("count", k, base):
+# a uint16 n at offset 0 and exactly base + k*n bytes, ("chat",): 14 + the uint16 at 0,
+# ("text", least): 4 + the uint16 at offset 2 and at least `least` bytes.
+SIZE_RULES = {
+    (101, 110): ("min", 145), (101, 111): ("min", 4), (101, 112): ("any",),
+    (102, 120): ("multiple", 36), (102, 121): ("multiple", 210), (102, 122): ("multiple", 40),
+    (102, 123): ("multiple", 58), (102, 124): ("any",), (103, 130): ("min", 2), (104, 150): ("min", 5),
+    (201, 110): ("any",), (201, 111): ("min", 8), (201, 112): ("any",),
+    (202, 110): ("min", 169), (202, 111): ("min", 9), (202, 112): ("min", 52), (202, 113): ("any",),
+    (202, 114): ("exact", 8), (202, 115): ("exact", 5), (202, 120): ("chat",), (202, 121): ("chat",),
+    (202, 130): ("exact", 6), (202, 132): ("min", 26), (202, 133): ("exact", 81), (202, 134): ("exact", 132),
+    (203, 130): ("min", 31), (203, 133): ("count", 20, 2),
+    (204, 140): ("count", 18, 2), (204, 141): ("min", 4), (204, 142): ("min", 19),
+    (206, 160): ("text", 5), (207, 170): ("multiple", 6), (208, 101): ("min", 75), (208, 102): ("any",),
+    (210, 100): ("exact", 16), (210, 101): ("exact", 2), (210, 102): ("exact", 2),
+    (401, 3): ("exact", 5), (401, 100): ("exact", 2), (401, 101): ("any",), (401, 200): ("chat",),
+    (401, 300): ("text", 5), (401, 400): ("exact", 1),
+    (402, 500): ("multiple", 22), (402, 501): ("exact", 13), (402, 552): ("exact", 60),
+    (402, 553): ("multiple", 126), (402, 554): ("exact", 157),
+}
+
+
+def size_ok(main, sub, payload):
+    """Whether a server-to-client payload keeps its size rule (True for messages without one)."""
+    rule = SIZE_RULES.get((main, sub), ("any",))
+    n = len(payload)
+    kind = rule[0]
+    if kind == "any":
+        return True
+    if kind == "exact":
+        return n == rule[1]
+    if kind == "min":
+        return n >= rule[1]
+    if kind == "multiple":
+        return n % rule[1] == 0
+    if kind == "count":
+        return n >= 2 and n == rule[2] + rule[1] * struct.unpack_from("<H", payload, 0)[0]
+    if kind == "chat":
+        return n >= 14 and n == 14 + struct.unpack_from("<H", payload, 0)[0]
+    if kind == "text":
+        return n >= rule[1] and n >= 4 and n == 4 + struct.unpack_from("<H", payload, 2)[0]
+    raise ValueError(rule)
+
+
+def size_cases(main, sub):
+    """Payloads around the size rule of one message: [(payload, valid)], for table-driven tests."""
+    rule = SIZE_RULES[(main, sub)]
+    kind = rule[0]
+    cases = []
+    if kind == "exact":
+        cases = [bytes(rule[1]), bytes(rule[1] - 1), bytes(rule[1] + 1)]
+    elif kind == "min":
+        cases = [bytes(rule[1]), bytes(rule[1] - 1), bytes(rule[1] + 7)]
+    elif kind == "multiple":
+        cases = [b"", bytes(rule[1]), bytes(rule[1] * 2), bytes(rule[1] + 1), bytes(rule[1] - 1)]
+    elif kind == "count":
+        k, base = rule[1], rule[2]
+        one = _u16(1) + bytes(base - 2 + k)
+        cases = [_u16(0) + bytes(base - 2), one, one[:-1], one + b"\0", _u16(2) + bytes(base - 2 + k)]
+    elif kind == "chat":
+        good = chat("hi", 1, 0)
+        cases = [good, good[:-1], good + b"\0", _u16(200) + bytes(12)]
+    elif kind == "text":
+        good = system_message(1, "x")
+        cases = [good, good[:-1], good + b"\0", _u16(1) + _u16(0) + b"\0"[:0]]
+    else:
+        cases = [b"", bytes(3)]
+    return [(c, size_ok(main, sub, c)) for c in cases]

@@ -180,6 +180,50 @@ class ControlRunTest(PeerCase):
         self.assertEqual(self.peer.request(op="connections")["count"], 1)
 
 
+class KeepAliveTest(PeerCase):
+    role = "game"
+    script = {"keepAlive": {"interval": 0.2, "hex": "0a0b"}}
+
+    def test_keepalive_waits_for_first_packet_and_checks_echo(self):
+        c = self.client()
+        time.sleep(0.5)
+        c.sock.setblocking(False)
+        with self.assertRaises(BlockingIOError):
+            c.sock.recv(1)  # nothing before the client's first packet
+        c.sock.setblocking(True)
+        c.send(400, 1)
+        main, sub, data = c.recv()
+        self.assertEqual((main, sub, data), (0, 1, b"\x0a\x0b"))
+        c.send(0, 1, data)
+        c.send(0, 1, b"wrong")
+        first = self.peer.request(op="wait", cmd="0/1")["packet"]
+        second = self.peer.request(op="wait", cmd="0/1", count=2)["packet"]
+        self.assertTrue(first["echoOk"])
+        self.assertFalse(second["echoOk"])
+
+
+class SizeRulesTest(unittest.TestCase):
+    def test_builders_keep_their_size_rules(self):
+        for name, ((main, sub), _) in protocol.MESSAGES.items():
+            with self.subTest(name):
+                self.assertTrue(protocol.size_ok(main, sub, protocol.build(name)[2]))
+
+    def test_cases_hold_valid_and_invalid_sizes(self):
+        table = dict(((m, s), protocol.size_cases(m, s)) for m, s in protocol.SIZE_RULES)
+        self.assertEqual([v for _, v in table[(202, 120)]], [True, False, False, False])
+        self.assertEqual([len(p) for p, v in table[(204, 140)] if v], [2, 20])
+        for key, cases in table.items():
+            if protocol.SIZE_RULES[key][0] != "any":
+                self.assertIn(False, [v for _, v in cases], key)
+
+    def test_control_lists_cases(self):
+        peer = Peer("lobby_server.py")
+        self.addCleanup(peer.stop)
+        cases = peer.request(op="sizeCases", cmd="402/554")["cases"]
+        self.assertEqual([(c["cmd"], len(c["hex"]) // 2, c["valid"]) for c in cases],
+                         [("402/554", 157, True), ("402/554", 156, False), ("402/554", 158, False)])
+
+
 class ListenTest(unittest.TestCase):
     def test_refused_connect(self):
         peer = Peer("lobby_server.py", script={"listen": {"refuse": True}})

@@ -106,6 +106,18 @@ class CodecTest(unittest.TestCase):
             packet.Constants.from_dict(dict(data, step=300))
 
 
+class VectorsTest(unittest.TestCase):
+    def test_fixture_matches_this_codec(self):
+        import make_vectors
+        with open(make_vectors.DEFAULT_OUT, encoding="utf-8") as f:
+            self.assertEqual(json.load(f), make_vectors.vectors(), "run tools/sim/make_vectors.py")
+
+    def test_seed_keeps_upper_half_of_mask(self):
+        c = packet.default_constants()
+        for mix in (0, 1, 0x1234, 0xFFFF):
+            self.assertEqual(c.make_seed(mix) >> 16, c.seed_mask >> 16)
+
+
 class StreamTest(unittest.TestCase):
     def test_cuts_stream_fed_byte_by_byte(self):
         client, server = pair()

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Starts the local peers for a whole client run (./run.sh): game server, lobby (its server list
+naming the game server), web service, update server and WebSocket echo server.
+
+  python3 tools/sim/run_peers.py [--lifetime S] [--out FILE] [--update-root DIR]
+
+Prints one JSON line with the ports ({"lobby": P, "game": P, "web": P, "update": P, "ws": P}) as
+its first line (and to --out), then waits; stopping it (or its lifetime, or its parent going
+away) stops every peer.
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def start(program, *args):
+    proc = subprocess.Popen([sys.executable, os.path.join(HERE, program)] + list(args),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+    line = proc.stdout.readline()
+    if not line.strip().isdigit():
+        proc.kill()
+        raise SystemExit("%s did not report a port" % program)
+    return proc, int(line)
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[1])
+    p.add_argument("--lifetime", type=float, default=600.0)
+    p.add_argument("--out", help="also write the ports to this file")
+    p.add_argument("--update-root", help="folder the update server serves")
+    args = p.parse_args(argv)
+    life = ["--lifetime", str(args.lifetime)]
+    procs, ports = [], {}
+    try:
+        proc, ports["game"] = start("lobby_server.py", "--role", "game", *life)
+        procs.append(proc)
+        proc, ports["lobby"] = start("lobby_server.py", "--role", "lobby", "--server-port", str(ports["game"]), *life)
+        procs.append(proc)
+        proc, ports["web"] = start("web_service.py", *life)
+        procs.append(proc)
+        extra = ["--root", args.update_root] if args.update_root else []
+        proc, ports["update"] = start("update_server.py", *(life + extra))
+        procs.append(proc)
+        proc, ports["ws"] = start("ws_echo_server.py", *life)
+        procs.append(proc)
+        line = json.dumps(ports)
+        print(line, flush=True)
+        if args.out:
+            with open(args.out, "w") as f:
+                f.write(line + "\n")
+        parent, end = os.getppid(), time.monotonic() + args.lifetime
+        while time.monotonic() < end and os.getppid() == parent and all(p.poll() is None for p in procs):
+            time.sleep(0.2)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        for proc in procs:
+            if proc.poll() is None:
+                proc.terminate()
+        for proc in procs:
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
