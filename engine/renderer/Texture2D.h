@@ -1,0 +1,44 @@
+// ge::Texture2D: a GL texture and its pixel formats. For now the process-wide default alpha
+// pixel format that the director sets at start-up; main thread only.
+#pragma once
+
+#include "base/Ref.h"
+
+namespace ge {
+
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat : int {
+        NONE = -1,
+        AUTO = 0,
+        BGRA8888 = 1,
+        RGBA8888 = 2,
+        RGB888 = 3,
+        RGB565 = 4,
+        A8 = 5,
+        I8 = 6,
+        AI88 = 7,
+        RGBA4444 = 8,
+        RGB5A1 = 9,
+        PVRTC4 = 10,
+        PVRTC4A = 11,
+        PVRTC2 = 12,
+        PVRTC2A = 13,
+        ETC = 14,
+        DXT1 = 15,
+        DXT3 = 16,
+        DXT5 = 17,
+        ATC_RGB = 18,
+        ATC_EXPLICIT_ALPHA = 19,
+        ATC_INTERPOLATED_ALPHA = 20,
+    };
+
+    // The format images and string textures are uploaded in; AUTO until set.
+    static void setDefaultAlphaPixelFormat(PixelFormat format);
+    static PixelFormat getDefaultAlphaPixelFormat();
+
+    Texture2D() = default;
+    ~Texture2D() override = default;
+};
+
+} // namespace ge
