@@ -1,0 +1,215 @@
+// The shared application, life-cycle injection and the process entry.
+#include "platform/host/Application.h"
+
+#include <algorithm>
+
+#include "base/Log.h"
+#include "platform/host/Backend.h"
+#include "platform/host/ClassRegistry.h"
+#include "platform/host/Device.h"
+#include "platform/host/Locale.h"
+#include "platform/host/NotificationCenter.h"
+#include "platform/host/RunLoop.h"
+#include "platform/host/TouchInjector.h"
+#include "platform/host/View.h"
+#include "platform/host/ViewController.h"
+#include "platform/host/Window.h"
+
+namespace host {
+
+const char* const kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+const char* const kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+const char* const kApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+const char* const kApplicationWillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
+const char* const kApplicationDidReceiveMemoryWarningNotification =
+    "ApplicationDidReceiveMemoryWarningNotification";
+const char* const kApplicationWillTerminateNotification = "ApplicationWillTerminateNotification";
+
+Application& Application::shared() {
+    static Application app;
+    return app;
+}
+
+Application::Application() { reset(); }
+
+void Application::reset() {
+    delegate_.reset();
+    windows_.clear();
+    keyWindow_.reset();
+    const Environment& env = Environment::current();
+    statusBarOrientation_ = env.statusBarOrientation;
+    statusBarHidden_ = false;
+    idleTimerDisabled_ = false;
+    networkActivity_ = false;
+    terminated_ = false;
+    state_ = ApplicationState::Inactive;
+    openedURLs_.clear();
+    keyHandler_ = nullptr;
+    firstResponderHook_ = nullptr;
+    // Layout runs at the end of every pass of the (possibly new) main loop.
+    RunLoop& loop = RunLoop::main();
+    loop.removePassObserver(layoutObserver_);
+    layoutObserver_ = loop.addPassObserver([this] {
+        std::vector<std::shared_ptr<View>> roots;
+        for (auto& w : windows()) roots.push_back(w);
+        return View::runPendingLayouts(roots);
+    });
+}
+
+Window* Application::keyWindow() const { return keyWindow_.lock().get(); }
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::shared_ptr<Window>> out;
+    for (auto& w : windows_)
+        if (auto s = w.lock()) out.push_back(s);
+    return out;
+}
+
+void Application::addWindow(const std::shared_ptr<Window>& window) {
+    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                  [](const std::weak_ptr<Window>& w) { return w.expired(); }),
+                   windows_.end());
+    for (auto& w : windows_)
+        if (w.lock() == window) return;
+    windows_.push_back(window);
+}
+
+void Application::setKeyWindow(const std::shared_ptr<Window>& window) { keyWindow_ = window; }
+
+bool Application::openURL(const std::string& url) {
+    assertMainThread("Application::openURL");
+    openedURLs_.push_back(url);
+    ge::log("host: openURL %s (recorded, not opened)", url.c_str());
+    return Environment::current().openURLAnswer;
+}
+
+template <class F>
+void Application::onMain(F&& f) {
+    if (isMainThread()) f();
+    else RunLoop::main().performOnMainThread(std::forward<F>(f));
+}
+
+void Application::resignActive() {
+    onMain([this] {
+        state_ = ApplicationState::Inactive;
+        if (delegate_) delegate_->willResignActive(*this);
+        NotificationCenter::defaultCenter().post(kApplicationWillResignActiveNotification, this);
+    });
+}
+
+void Application::becomeActive() {
+    onMain([this] {
+        state_ = ApplicationState::Active;
+        if (delegate_) delegate_->didBecomeActive(*this);
+        NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification, this);
+    });
+}
+
+void Application::enterBackground() {
+    onMain([this] {
+        state_ = ApplicationState::Background;
+        if (delegate_) delegate_->didEnterBackground(*this);
+        NotificationCenter::defaultCenter().post(kApplicationDidEnterBackgroundNotification, this);
+    });
+}
+
+void Application::enterForeground() {
+    onMain([this] {
+        state_ = ApplicationState::Inactive;
+        if (delegate_) delegate_->willEnterForeground(*this);
+        NotificationCenter::defaultCenter().post(kApplicationWillEnterForegroundNotification, this);
+    });
+}
+
+void Application::memoryWarning() {
+    onMain([this] {
+        if (delegate_) delegate_->didReceiveMemoryWarning(*this);
+        for (auto& w : windows())
+            if (auto* root = w->rootViewController()) root->didReceiveMemoryWarning();
+        NotificationCenter::defaultCenter().post(kApplicationDidReceiveMemoryWarningNotification, this);
+    });
+}
+
+void Application::willTerminate() {
+    onMain([this] {
+        if (terminated_) return;
+        terminated_ = true;
+        if (delegate_) delegate_->willTerminate(*this);
+        NotificationCenter::defaultCenter().post(kApplicationWillTerminateNotification, this);
+    });
+}
+
+void Application::terminate(int exitCode) {
+    willTerminate();
+    RunLoop::main().stop(exitCode);
+}
+
+void Application::dispatchKey(const KeyEvent& event) {
+    if (keyHandler_) {
+        KeyHandler handler = keyHandler_;
+        handler(event);
+    }
+}
+
+void Application::firstResponderChanged(Window* window) {
+    if (firstResponderHook_) {
+        FirstResponderHook hook = firstResponderHook_;
+        hook(window);
+    }
+}
+
+void resetHost(ClockMode mode) {
+    Environment::current().clock = mode;
+    RunLoop::resetMain(mode);
+    NotificationCenter::defaultCenter().reset();
+    TouchInjector::reset();
+    View::resetAnimations();
+    UserDefaults::standard().reset();
+    Device::current().reset();
+    Application::shared().reset();
+}
+
+int ApplicationMain(int argc, char** argv, const std::string& delegateClassName) {
+    Environment& env = Environment::current();
+    std::string error;
+    if (!env.loadVariables(&error) || !env.loadArguments(argc, argv, &error)) {
+        ge::log("%s", error.c_str());
+        return 2;
+    }
+    error = env.validate();
+    if (!error.empty()) {
+        ge::log("%s", error.c_str());
+        return 2;
+    }
+    resetHost(env.clock);
+    Application& app = Application::shared();
+
+    // The window is opened before launching so that the first context lands on it.
+    if (env.window && !Backend::current()->hasWindow())
+        ge::log("host: no window could be opened; running headless");
+
+    auto object = ClassRegistry::create(delegateClassName);
+    auto delegate = std::dynamic_pointer_cast<ApplicationDelegate>(object);
+    if (!delegate) {
+        ge::log("host: application delegate class %s is not registered", delegateClassName.c_str());
+        return 1;
+    }
+    app.setDelegate(delegate);
+
+    RunLoop& loop = RunLoop::main();
+    loop.installSignalHandlers();
+    loop.setSignalHandler([&app] { app.willTerminate(); });
+
+    if (!delegate->didFinishLaunching(app)) ge::log("host: the application delegate did not finish launching");
+    app.becomeActive();
+
+    loop.setLimits(env.runFrames, env.runSeconds);
+    int code = loop.run();
+    app.willTerminate();
+    // Views and contexts go before the backend they sit on.
+    app.setDelegate(nullptr);
+    app.reset();
+    return code;
+}
+
+} // namespace host

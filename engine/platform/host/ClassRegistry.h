@@ -1,0 +1,30 @@
+// host::ClassRegistry: the static table of classes that may be made by name (the plugin loader,
+// the application delegate, the display link). Nothing is ever loaded from a file named by
+// data: a class is either registered here by the program or it does not exist. Main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/host/Object.h"
+
+namespace host {
+
+class ClassRegistry {
+public:
+    using Factory = std::function<std::shared_ptr<Object>()>;
+
+    // Registers (or replaces) a class; selectors are the optional methods its objects answer.
+    static void registerClass(const std::string& name, Factory factory,
+                              std::set<std::string> selectors = {});
+    static void unregisterClass(const std::string& name);
+    // The factory of the class, or an empty function when no such class is registered.
+    static Factory lookUp(const std::string& name);
+    // A new object of the class, or null (with the log line "cannot load class") when unknown.
+    static std::shared_ptr<Object> create(const std::string& name);
+    static bool respondsTo(const std::string& className, const std::string& selector);
+};
+
+} // namespace host

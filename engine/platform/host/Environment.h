@@ -1,0 +1,73 @@
+// host::Environment: every setting of the host layer in one record (screen, device, clock,
+// window, smoke-test limits). Loaded from an INI or flat JSON file, from GE_HOST_* variables and
+// from the command line; tests set it directly. Main thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class ClockMode { Real, Virtual };
+enum class Idiom { Phone, Pad, Unanswered };
+
+struct Environment {
+    // Clock and display refresh.
+    ClockMode clock = ClockMode::Real;
+    double refreshRate = 60.0;
+
+    // Main screen: bounds in points and pixels per point.
+    double screenWidth = 568.0;
+    double screenHeight = 320.0;
+    double scale = 2.0;
+
+    // Device.
+    Idiom idiom = Idiom::Phone;
+    std::string systemVersion = "9.0";
+    std::string vendorIdentifier;          // empty: a random one, persisted per install
+    double batteryLevel = -1.0;            // -1 unknown, else 0..1
+    bool readBatteryFromSystem = false;    // /sys/class/power_supply/BAT*/capacity
+    bool wifiReachable = true;
+    bool wwanReachable = false;
+
+    // Application flags.
+    int statusBarOrientation = 3;          // 1..4
+    bool openURLAnswer = true;             // what openURL reports; the URL is only recorded
+
+    // Preferred languages ("AppleLanguages"); empty: derived from LC_ALL / LC_MESSAGES / LANG.
+    std::vector<std::string> languages;
+
+    // Writable per-install directory; empty: $XDG_DATA_HOME/<appName>/Documents.
+    std::string documentsDirectory;
+    std::string appName = "plaza";
+
+    // Window and capture.
+    bool window = false;                   // X11 window instead of the headless context
+    std::string display;                   // X display name; empty: $DISPLAY
+    bool capture = false;                  // keep a copy of every presented frame
+    std::string outDirectory;              // where screenshots go (--out)
+
+    // Smoke-test limits: 0 means none.
+    long runFrames = 0;
+    double runSeconds = 0.0;
+
+    // The environment in use; tests may assign to it before creating host objects.
+    static Environment& current();
+    // Back to the defaults.
+    static void reset();
+
+    // Applies "key = value" (keys as in the files, see Environment.cpp). Returns false and sets
+    // error (naming the key) for an unknown key or a value that does not parse or is out of range.
+    bool set(const std::string& key, const std::string& value, std::string* error);
+    // Reads an INI ("key = value", '#' or ';' comments, [sections] ignored) or flat JSON file.
+    bool loadFile(const std::string& path, std::string* error);
+    // Applies GE_HOST_<KEY> variables (GE_HOST_REFRESH_RATE=30, ...).
+    bool loadVariables(std::string* error);
+    // Takes the options the layer knows (--window, --run-frames N, --run-seconds S,
+    // --config FILE, --out DIR, --virtual-clock, --capture) and ignores the rest.
+    bool loadArguments(int argc, char** argv, std::string* error);
+    // Checks ranges: "" when valid, else a message naming the key.
+    std::string validate() const;
+};
+
+} // namespace host

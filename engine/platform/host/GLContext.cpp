@@ -1,0 +1,138 @@
+// GL contexts on the backend, renderbuffer storage from a layer, present and capture.
+#include "platform/host/GLContext.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "base/Log.h"
+#include "platform/host/Backend.h"
+#include "platform/host/Environment.h"
+#include "platform/host/Layer.h"
+#include "platform/host/RunLoop.h"
+
+namespace host {
+
+namespace {
+thread_local GLContext* tCurrentContext = nullptr;
+using BlitFramebufferFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                   GLbitfield, GLenum);
+} // namespace
+
+std::shared_ptr<GLContext> GLContext::create(int api, std::shared_ptr<ShareGroup> group) {
+    std::shared_ptr<Backend> backend = Backend::current();
+    if (!backend) return nullptr;
+    if (api < 2) api = 2;
+    NativeContext* share = nullptr;
+    std::shared_ptr<GLContext> anchor;
+    if (group) {
+        anchor = group->anchor_.lock();
+        if (anchor && anchor->backend_ == backend) share = anchor->native_;
+    }
+    NativeContext* native = backend->createContext(api, share);
+    if (!native) return nullptr;
+    std::shared_ptr<GLContext> ctx(new GLContext());
+    ctx->api_ = api;
+    ctx->backend_ = backend;
+    ctx->native_ = native;
+    ctx->group_ = group ? group : std::make_shared<ShareGroup>();
+    if (!anchor) ctx->group_->anchor_ = ctx;
+    ctx->capture_ = Environment::current().capture;
+    return ctx;
+}
+
+GLContext::~GLContext() {
+    if (tCurrentContext == this) {
+        backend_->makeCurrent(nullptr);
+        tCurrentContext = nullptr;
+    }
+    backend_->destroyContext(native_);
+}
+
+bool GLContext::setCurrent(GLContext* context) {
+    if (!context) {
+        if (tCurrentContext) tCurrentContext->backend_->makeCurrent(nullptr);
+        tCurrentContext = nullptr;
+        return true;
+    }
+    if (!context->backend_->makeCurrent(context->native_)) {
+        ge::log("host: cannot make the GL context current");
+        return false;
+    }
+    tCurrentContext = context;
+    return true;
+}
+
+GLContext* GLContext::current() { return tCurrentContext; }
+
+bool GLContext::renderbufferStorageFromDrawable(const EAGLLayer* layer) {
+    if (!layer || tCurrentContext != this) return false;
+    const GLenum format = layer->drawableProperties().colorFormat == kEAGLColorFormat565
+                              ? GL_RGB565
+                              : GL_RGBA8_OES;
+    const Rect& b = layer->bounds();
+    const GLsizei w = static_cast<GLsizei>(std::lround(b.size.width * layer->contentsScale()));
+    const GLsizei h = static_cast<GLsizei>(std::lround(b.size.height * layer->contentsScale()));
+    if (w <= 0 || h <= 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GLContext::presentRenderbuffer() {
+    if (tCurrentContext != this) return false;
+    glFinish();
+    ++presentedFrames_;
+    GLint renderbuffer = 0, framebuffer = 0, w = 0, h = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    if (renderbuffer) {
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &w);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &h);
+    }
+    if (capture_ && w > 0 && h > 0) {
+        lastFrame_.width = w;
+        lastFrame_.height = h;
+        lastFrame_.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+        GLint pack = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.rgba.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, pack);
+        lastFrame_.flipVertically();
+    }
+    if (backend_->hasWindow() && framebuffer != 0 && w > 0 && h > 0) {
+        // The view draws into its own framebuffer; the window shows a scaled copy of it.
+        auto blit = reinterpret_cast<BlitFramebufferFn>(procAddress("glBlitFramebuffer"));
+        const Size win = backend_->windowPixelSize();
+        if (blit) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            blit(0, 0, w, h, 0, 0, static_cast<GLint>(win.width), static_cast<GLint>(win.height),
+                 GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            backend_->swapWindow(native_);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        }
+    } else if (backend_->hasWindow() && framebuffer == 0) {
+        backend_->swapWindow(native_);
+    }
+    return true;
+}
+
+bool GLContext::hasExtension(const char* name) const {
+    if (tCurrentContext != this || !name) return false;
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!ext) return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = std::strstr(ext, name); p; p = std::strstr(p + 1, name))
+        if ((p == ext || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
+}
+
+void* GLContext::procAddress(const char* name) const { return backend_->procAddress(name); }
+
+} // namespace host

@@ -1,0 +1,73 @@
+// host::GLContext: the OpenGL ES context of the GL view (the device's context object): made on
+// the current backend, made current per thread, storage for the view's colour renderbuffer
+// from its layer, and present (finish, count, optional capture, window blit). Main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/Image.h"
+
+namespace host {
+
+class Backend;
+class EAGLLayer;
+struct NativeContext;
+class GLContext;
+
+// Contexts made with the same group share textures, buffers and programs.
+class ShareGroup {
+public:
+    ShareGroup() = default;
+
+private:
+    friend class GLContext;
+    std::weak_ptr<GLContext> anchor_;  // a live context of the group to share with
+};
+
+class GLContext : public std::enable_shared_from_this<GLContext> {
+public:
+    // An OpenGL ES context (api 2 asks for ES 2; Mesa gives a newer compatible one) in the
+    // group, or in a new group when none is given. Null when there is no driver or display.
+    static std::shared_ptr<GLContext> create(int api = 2, std::shared_ptr<ShareGroup> group = nullptr);
+    ~GLContext();
+
+    int api() const { return api_; }
+    const std::shared_ptr<ShareGroup>& shareGroup() const { return group_; }
+    const std::shared_ptr<Backend>& backend() const { return backend_; }
+
+    // Makes the context current on this thread (null: none); false when the backend refuses.
+    static bool setCurrent(GLContext* context);
+    static GLContext* current();
+
+    // Gives the bound GL_RENDERBUFFER storage for the layer: RGBA8 (0x8058) for
+    // "EAGLColorFormatRGBA8", RGB565 (0x8D62) for "EAGLColorFormat565", of the layer's bounds
+    // times its contents scale, rounded. The context must be current.
+    bool renderbufferStorageFromDrawable(const EAGLLayer* layer);
+    // glFinish, count the frame, capture the bound framebuffer when capture is on, and show it
+    // in the window when there is one.
+    bool presentRenderbuffer();
+    uint64_t presentedFrames() const { return presentedFrames_; }
+
+    void setCaptureEnabled(bool on) { capture_ = on; }
+    bool captureEnabled() const { return capture_; }
+    // The last captured frame, top-left origin (empty before the first capture).
+    const Image& lastFrame() const { return lastFrame_; }
+
+    // GL extension query on this context ("GL_EXT_discard_framebuffer"); needs it current.
+    bool hasExtension(const char* name) const;
+    void* procAddress(const char* name) const;
+
+private:
+    GLContext() = default;
+    int api_ = 2;
+    std::shared_ptr<Backend> backend_;
+    NativeContext* native_ = nullptr;
+    std::shared_ptr<ShareGroup> group_;
+    uint64_t presentedFrames_ = 0;
+    bool capture_ = false;
+    Image lastFrame_;
+};
+
+} // namespace host

@@ -1,0 +1,38 @@
+// host::Responder: the first-responder protocol (one first responder per window) and the
+// touch messages, which go up the responder chain unless a class handles them. Main thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/host/Object.h"
+
+namespace host {
+
+class Touch;
+class Window;
+using TouchSet = std::vector<std::shared_ptr<Touch>>;  // in insertion order
+
+class Responder : public Object {
+    HOST_DECLARE_CLASS(Responder, Object)
+public:
+    virtual Responder* nextResponder() const { return nullptr; }
+
+    virtual bool canBecomeFirstResponder() { return false; }
+    // Asks the current first responder of the window to resign first; false when this object
+    // is in no window, refuses, or the current one will not resign.
+    virtual bool becomeFirstResponder();
+    virtual bool canResignFirstResponder() { return true; }
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+
+    virtual void touchesBegan(const TouchSet& touches);
+    virtual void touchesMoved(const TouchSet& touches);
+    virtual void touchesEnded(const TouchSet& touches);
+    virtual void touchesCancelled(const TouchSet& touches);
+
+    // The window whose first responder this object can be.
+    virtual Window* responderWindow() const { return nullptr; }
+};
+
+} // namespace host

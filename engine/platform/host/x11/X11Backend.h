@@ -1,0 +1,52 @@
+// host::X11Backend: a real window on an X display (Xlib) with an EGL window surface; mouse
+// button 1 becomes one touch, keys become key events, closing the window terminates.
+// Only made when a window is asked for. Main thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/Backend.h"
+
+namespace host {
+
+class EglConnection;
+
+class X11Backend : public Backend {
+public:
+    // Opens the display (empty name: $DISPLAY) and a mapped window of that pixel size.
+    static std::shared_ptr<X11Backend> open(const std::string& displayName, int width, int height,
+                                            std::string* error);
+    ~X11Backend() override;
+
+    const char* name() const override { return "x11"; }
+    std::string displayKind() const override { return "x11"; }
+    NativeContext* createContext(int esVersion, NativeContext* share) override;
+    void destroyContext(NativeContext* context) override;
+    bool makeCurrent(NativeContext* context) override;
+    void* procAddress(const char* name) override;
+
+    bool hasWindow() const override { return true; }
+    Size windowPixelSize() const override;
+    bool swapWindow(NativeContext* context) override;
+    bool pumpEvents() override;
+    int eventDescriptor() const override;
+
+    // Sends a pointer event to the window through the X server (scripted input and tests):
+    // kind 0 press, 1 motion with the button held, 2 release; x, y in window pixels.
+    bool sendPointer(int kind, int x, int y);
+    // Reads a pixel of the window as the X server holds it: {r, g, b, 255}.
+    std::array<uint8_t, 4> readWindowPixel(int x, int y);
+    // Waits up to seconds for the window to be mapped.
+    bool waitUntilMapped(double seconds);
+
+    X11Backend();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace host
