@@ -50,10 +50,14 @@ void Application::reset() {
     RunLoop& loop = RunLoop::main();
     loop.removePassObserver(layoutObserver_);
     layoutObserver_ = loop.addPassObserver([this] {
+        // Window events first, so that what they change is laid out in the same pass.
+        bool did = false;
+        if (auto backend = Backend::existing(); backend && backend->hasWindow()) did = backend->pumpEvents();
         std::vector<std::shared_ptr<View>> roots;
         for (auto& w : windows()) roots.push_back(w);
-        return View::runPendingLayouts(roots);
+        return View::runPendingLayouts(roots) || did;
     });
+    if (auto backend = Backend::existing()) loop.setWaitDescriptor(backend->eventDescriptor());
 }
 
 Window* Application::keyWindow() const { return keyWindow_.lock().get(); }

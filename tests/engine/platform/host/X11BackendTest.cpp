@@ -1,0 +1,171 @@
+// The X11 window backend under a private Xvfb server: frames reach the window, the mouse
+// becomes touches.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "HostFixture.h"
+#include "platform/host/GLContext.h"
+#include "platform/host/RunLoop.h"
+#include "platform/host/TouchInjector.h"
+#include "platform/host/Window.h"
+#include "platform/host/x11/X11Backend.h"
+
+extern char** environ;
+
+namespace {
+
+// Starts Xvfb on a free display number (it picks one and writes it to a pipe).
+class PrivateXServer {
+public:
+    bool start() {
+        int fds[2];
+        if (::pipe(fds) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                              "640x480x24", nullptr};
+        int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (rc != 0) {
+            pid_ = -1;
+            ::close(fds[0]);
+            return false;
+        }
+        std::string number;
+        struct pollfd p {fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 10000) > 0) {
+            char c;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        display_ = ":" + number;
+        return !number.empty();
+    }
+    ~PrivateXServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class MouseView : public host::View {
+    HOST_DECLARE_CLASS(MouseView, View)
+public:
+    explicit MouseView(const host::Rect& r) : View(r) {}
+    void touchesBegan(const host::TouchSet& t) override { add('b', t); }
+    void touchesMoved(const host::TouchSet& t) override { add('m', t); }
+    void touchesEnded(const host::TouchSet& t) override { add('e', t); }
+    void add(char phase, const host::TouchSet& t) {
+        phases += phase;
+        last = t.front()->locationInView(this);
+    }
+    std::string phases;
+    host::Point last;
+};
+
+class X11BackendTest : public HostFixture {};
+
+TEST_F(X11BackendTest, windowShowsPresentedFramesAndTheMouseBecomesTouches) {
+    PrivateXServer server;
+    ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
+    host::Environment::current().screenWidth = 200;
+    host::Environment::current().screenHeight = 100;
+    host::Environment::current().scale = 2;
+    std::string error;
+    auto backend = host::X11Backend::open(server.display(), 400, 200, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    ASSERT_TRUE(backend->waitUntilMapped(5.0));
+    host::Backend::setCurrent(backend);
+    EXPECT_EQ(backend->windowPixelSize(), (host::Size{400, 200}));
+
+    {
+        auto context = host::GLContext::create(2);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
+        GLuint fbo = 0, color = 0;
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        auto layer = std::make_shared<host::EAGLLayer>();
+        layer->setBounds(host::Rect(0, 0, 200, 100));
+        layer->setContentsScale(2);
+        ASSERT_TRUE(context->renderbufferStorageFromDrawable(layer.get()));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        context->setCaptureEnabled(true);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(context->presentRenderbuffer());
+        EXPECT_EQ(context->lastFrame().pixel(10, 10), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+        EXPECT_EQ(backend->readWindowPixel(10, 10), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+        EXPECT_EQ(backend->readWindowPixel(390, 190), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+        glDeleteRenderbuffers(1, &color);
+        glDeleteFramebuffers(1, &fbo);
+        host::GLContext::setCurrent(nullptr);
+    }
+
+    auto window = host::Window::create(host::Rect(0, 0, 200, 100));
+    auto view = std::make_shared<MouseView>(host::Rect(0, 0, 200, 100));
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    auto pumpUntil = [&](size_t n) {
+        for (int i = 0; i < 400 && view->phases.size() < n; ++i) {
+            host::RunLoop::main().runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    ASSERT_TRUE(backend->sendPointer(0, 100, 50));
+    pumpUntil(1);
+    ASSERT_TRUE(backend->sendPointer(1, 120, 60));
+    pumpUntil(2);
+    ASSERT_TRUE(backend->sendPointer(2, 140, 80));
+    pumpUntil(3);
+    EXPECT_EQ(view->phases, "bme");
+    EXPECT_EQ(view->last, (host::Point{70, 40}));  // window pixels over the scale
+    EXPECT_EQ(host::TouchInjector::activeTouchCount(), 0u);
+
+    window.reset();
+    host::Backend::setCurrent(nullptr);
+
+    // The window setting picks this backend when the display opens.
+    host::Environment::current().window = true;
+    host::Environment::current().display = server.display();
+    EXPECT_STREQ(host::Backend::current()->name(), "x11");
+    host::Backend::setCurrent(nullptr);
+}
+
+TEST_F(X11BackendTest, noDisplayGivesAClearError) {
+    std::string error;
+    EXPECT_EQ(host::X11Backend::open(":987", 100, 100, &error), nullptr);
+    EXPECT_NE(error.find(":987"), std::string::npos) << error;
+    // Asked for a window that cannot open, the layer runs headless.
+    host::Environment::current().window = true;
+    host::Environment::current().display = ":987";
+    host::Backend::setCurrent(nullptr);
+    EXPECT_STREQ(host::Backend::current()->name(), "headless");
+    host::Backend::setCurrent(nullptr);
+}
+
+} // namespace
