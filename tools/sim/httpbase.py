@@ -63,7 +63,7 @@ def parse_range(header, size):
 def make_test_certificate(folder):
     """A self-signed certificate for 127.0.0.1 and localhost, made with the openssl tool."""
     cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
                     "-days", "2", "-subj", "/CN=127.0.0.1",
                     "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -148,10 +148,10 @@ class HttpPeer:
         r.headers = [tuple(h) for h in headers]
         enc = spec.get("encoding", "utf-8")
         if "json" in spec:
-            r.body = json.dumps(spec["json"], ensure_ascii=False).encode(enc)
+            r.body = encode_json(spec["json"], enc)
             r.content_type = "application/json; charset=%s" % ("GBK" if enc.lower() in ("gb2312", "gbk") else enc)
         elif "text" in spec:
-            r.body = spec["text"].encode(enc)
+            r.body = spec["text"].encode(enc, "replace")
             r.content_type = "text/plain; charset=%s" % enc
         elif "hex" in spec:
             r.body = bytes.fromhex(spec["hex"])
@@ -370,6 +370,21 @@ class HttpPeer:
         self.port = self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
         return self.port
+
+
+def encode_json(obj, encoding="utf-8"):
+    """JSON text in an encoding; characters the encoding lacks become \\u escapes."""
+    text = json.dumps(obj, ensure_ascii=False)
+    try:
+        return text.encode(encoding)
+    except UnicodeEncodeError:
+        out = []
+        for ch in text:
+            try:
+                out.append(ch.encode(encoding))
+            except UnicodeEncodeError:
+                out.append(json.dumps(ch)[1:-1].encode("ascii"))
+        return b"".join(out)
 
 
 def md5_upper(data):

@@ -68,6 +68,7 @@ def default_world():
             "gameStatus": 0,
             "allowLookOn": 0,
             "scene": "",                # hex of the game's scene record (401/101)
+            "afterScene": [],           # steps run after the scene (game messages 400/x, ...)
         },
     }
 
@@ -367,7 +368,7 @@ class Connection:
         if rule is not None:
             self.replies.put(rule["steps"])
         elif self.auto:
-            self.replies.put(lambda: self.server.auto_reply(self, main, sub, payload, fields))
+            self.replies.put(lambda: self.server.auto_reply(self, main, sub, payload, fields, size_ok))
 
 
 class Server:
@@ -461,7 +462,7 @@ class Server:
             return self.conns[index] if 0 <= index < len(self.conns) else None
 
     # -- built-in replies -----------------------------------------------------------------
-    def auto_reply(self, conn, main, sub, payload, fields):
+    def auto_reply(self, conn, main, sub, payload, fields, size_ok=True):
         if (main, sub) == KEEP_ALIVE:
             return
         if self.role == "lobby":
@@ -485,22 +486,24 @@ class Server:
         elif (main, sub) == (202, 103):
             self.set_status(conn, US, US, 1)
         elif (main, sub) == (202, 120):
-            self.broadcast("chat", text=fields["text"].encode("gb2312", "replace"), sender=fields["sender"],
-                           target=fields["target"])
+            if size_ok:     # the room hears the line byte for byte, as it was sent
+                self.broadcast_raw(202, 120, payload)
         elif (main, sub) == (401, 1):
             conn.send_msg("gameStatus", status=room["gameStatus"], allow_lookon=room["allowLookOn"])
             conn.send(401, 101, bytes.fromhex(room["scene"]))
+            conn.run_steps(room.get("afterScene"))
         elif (main, sub) == (401, 200):
-            conn.send_msg("gameChat", text=fields["text"].encode("gb2312", "replace"), sender=fields["sender"],
-                          target=fields["target"])
+            if size_ok:
+                conn.send(401, 200, payload)
         elif (main, sub) == (402, 501):
             conn.send_msg("giftNotice", kind=fields["place"], giver=fields["giver"], receiver=fields["receiver"],
                           gift_id=fields["giftId"], count=fields["count"])
         elif (main, sub) == (402, 554):
-            self.broadcast("loudspeaker", name=fields["name"], text=fields["text"], place=fields["place"])
+            if size_ok:
+                self.broadcast_raw(402, 554, payload)
 
     def free_seat(self):
-        taken = {(c.user["table_id"], c.user["chair_id"]) for c in self.conns}
+        taken = {(c.user["table_id"], c.user["chair_id"]) for c in self.live()}
         room = self.world["room"]
         taken |= {(u.get("table_id", US), u.get("chair_id", US)) for u in room["users"]}
         for t in range(room["tables"]):
@@ -513,11 +516,17 @@ class Server:
         conn.user.update(table_id=table, chair_id=chair, status=status)
         self.broadcast("userStatus", user_id=conn.user["user_id"], table_id=table, chair_id=chair, status=status)
 
-    def broadcast(self, name, **args):
+    def live(self):
         with self.lock:
-            conns = [c for c in self.conns if not c.closed.is_set()]
-        for c in conns:
+            return [c for c in self.conns if not c.closed.is_set()]
+
+    def broadcast(self, name, **args):
+        for c in self.live():
             c.send_msg(name, **args)
+
+    def broadcast_raw(self, main, sub, payload):
+        for c in self.live():
+            c.send(main, sub, payload)
 
     def flow(self, conn, name, args):
         """Named message sequences: the built-in answers to the logon messages."""

@@ -46,8 +46,11 @@ def common_args(description):
 def load_script(path):
     if not path:
         return {}
-    with open(path, "rb") as f:
-        data = json.load(f)
+    try:
+        with open(path, "rb") as f:
+            data = json.load(f)
+    except (OSError, ValueError) as e:
+        raise SystemExit("%s: cannot read the script: %s" % (path, e))
     if not isinstance(data, dict):
         raise SystemExit("%s: the script must be a JSON object" % path)
     return data

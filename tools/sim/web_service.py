@@ -144,7 +144,8 @@ class WebService(httpbase.HttpPeer):
         path = request["path"].split("?", 1)[0]
         if path in API and not any(k in spec for k in ("json", "text", "hex", "file")):
             spec = dict(spec, json=self.api_reply(path, spec))
-            spec.setdefault("encoding", self.encoding)
+        spec = dict(spec)
+        spec.setdefault("encoding", self.encoding)
         return super().reply_from_spec(spec, request)
 
     def default_reply(self, request):

@@ -96,7 +96,8 @@ class LobbyAccountsTest(PeerCase):
 class GameServerTest(PeerCase):
     role = "game"
     script = {"world": {"room": {"users": [{"user_id": 7, "accounts": "other", "table_id": 0, "chair_id": 0,
-                                            "status": 2}], "scene": "0102"}}}
+                                            "status": 2}], "scene": "0102",
+                                  "afterScene": [{"send": "400/5", "hex": "09"}]}}}
 
     def test_room_logon_sit_and_game_start(self):
         c = self.client()
@@ -116,6 +117,7 @@ class GameServerTest(PeerCase):
         c.send(401, 1, bytes(67))
         self.assertEqual(c.recv()[:3], (401, 100, b"\x00\x00"))
         self.assertEqual(c.recv()[:3], (401, 101, b"\x01\x02"))
+        self.assertEqual(c.recv()[:3], (400, 5, b"\x09"))
         text = "你好".encode("gb2312") + b"\0"
         c.send(202, 120, struct.pack("<HIII", len(text), 0, 1001, 0) + text)
         main, sub, data = c.recv()

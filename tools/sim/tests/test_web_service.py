@@ -35,6 +35,7 @@ class WebServiceTest(unittest.TestCase):
         "User/sortgold": {"itemMerge": [{"index": 0, "set": {"gold": 5000000000}}]},
         "Topic/ListNotice": {"body": "x", "text": "not json"},
         "User/GetSpreadInfo": {"omit": ["totalpay"], "delay": 0.3},
+        "Pay/GetPayLog": {"merge": {"errordesc": "好😀"}, "items": 0},
     }}
 
     def setUp(self):
@@ -91,6 +92,9 @@ class WebServiceTest(unittest.TestCase):
         self.assertEqual(reply(data)["itemlist"][0]["gold"], 5000000000)
         _, data = post(self.peer.port, "Topic/ListNotice", "")
         self.assertEqual(data, b"not json")
+        _, data = post(self.peer.port, "Pay/GetPayLog", "")
+        self.assertIn("好".encode("gb2312"), data)
+        self.assertEqual((reply(data)["errordesc"], reply(data)["itemlist"]), ("好😀", []))
         _, data = post(self.peer.port, "User/GetSpreadInfo", "")
         self.assertNotIn("totalpay", reply(data))
 
