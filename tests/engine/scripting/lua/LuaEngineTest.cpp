@@ -312,7 +312,7 @@ TEST_F(LuaEngineTest, runStringAndFilesLeaveTheStackEmpty) {
 TEST_F(LuaEngineTest, destroyingTheEngineClearsTheInstance) {
     ge::ScriptEngineManager::getInstance()->removeScriptEngine();
     EXPECT_EQ(ge::LuaEngine::existingInstance(), nullptr);
-    SetUp();  // the fixture's teardown expects a live engine
+    LuaFixture::SetUp();  // the teardown expects a live engine
 }
 
 } // namespace
