@@ -12,6 +12,7 @@
 #include <tolua++.h>
 
 #include "LuaScriptHandlerMgrBinding.h"
+#include "LuaScriptLoader.h"
 #include "base/Array.h"
 #include "base/Boxed.h"
 #include "base/Log.h"
@@ -121,6 +122,7 @@ bool LuaStack::init() {
 
     registerLuaScriptHandlerMgr(state);
 
+    addLoader(luaScriptLoader);
     return true;
 }
 
