@@ -9,6 +9,7 @@
 #include "ScriptHandlerMgr.h"
 #include "base/Acceleration.h"
 #include "base/Event.h"
+#include "base/Touch.h"
 
 namespace ge {
 
@@ -321,6 +322,35 @@ int LuaEngine::dispatchHandlerEvent(int handlerType, BasicScriptData* data) {
         auto* key = static_cast<LuaEventKeyboardData*>(data->value);
         stack->pushInt(key->keyCode);
         stack->pushObject(key->event, "ge.Event");
+        result = stack->callHandler(handler, 2);
+        break;
+    }
+    case ScriptHandlerMgr::kEventTouchBegan:
+    case ScriptHandlerMgr::kEventTouchMoved:
+    case ScriptHandlerMgr::kEventTouchEnded:
+    case ScriptHandlerMgr::kEventTouchCancelled: {
+        auto* touch = static_cast<LuaEventTouchData*>(data->value);
+        if (!touch->touch || !touch->event) break;
+        stack->pushObject(touch->touch, "ge.Touch");
+        stack->pushObject(touch->event, "ge.Event");
+        result = stack->callHandler(handler, 2);
+        break;
+    }
+    case ScriptHandlerMgr::kEventTouchesBegan:
+    case ScriptHandlerMgr::kEventTouchesMoved:
+    case ScriptHandlerMgr::kEventTouchesEnded:
+    case ScriptHandlerMgr::kEventTouchesCancelled: {
+        auto* touches = static_cast<LuaEventTouchesData*>(data->value);
+        if (!touches->event || touches->touches.empty()) break;
+        lua_State* L = stack->luaState();
+        lua_newtable(L);
+        int index = 1;
+        for (Touch* touch : touches->touches) {
+            if (!touch) continue;  // keeps the table dense
+            stack->pushObject(touch, "ge.Touch");
+            lua_rawseti(L, -2, index++);
+        }
+        stack->pushObject(touches->event, "ge.Event");
         result = stack->callHandler(handler, 2);
         break;
     }

@@ -3,6 +3,7 @@
 
 #include "base/Acceleration.h"
 #include "base/Event.h"
+#include "base/Touch.h"
 
 namespace {
 
@@ -233,6 +234,40 @@ TEST_F(LuaEngineTest, handlerTypeDeliveryPushesTheDocumentedArguments) {
     cell->release();
     event->release();
     acc->release();
+}
+
+TEST_F(LuaEngineTest, touchListenersGetTouchObjectsAndTheEvent) {
+    auto* event = new TestEvent();
+    ge::Touch* touches[3];
+    for (int i = 0; i < 3; ++i) {
+        touches[i] = new ge::Touch();
+        touches[i]->setTouchInfo(i, 10.0f * i, 5.0f);
+    }
+    ASSERT_EQ(run("function all(list, e)\n"
+                  "  local ids = {}\n"
+                  "  for i, t in ipairs(list) do ids[#ids + 1] = tolua.type(t) end\n"
+                  "  log[#log + 1] = #list .. ' ' .. table.concat(ids, ',') .. ' ' .. tolua.type(e)\n"
+                  "  return 1\n"
+                  "end"),
+              "");
+    Mgr::getInstance()->registerScriptHandler(node, refGlobal("all"), Mgr::kEventTouchesBegan);
+    ge::LuaEventTouchesData many{{touches[0], touches[1], touches[2]}, event};
+    EXPECT_EQ(dispatch(Mgr::kEventTouchesBegan, node, &many), 1);
+    EXPECT_EQ(takeLog(), Lines{"3 ge.Touch,ge.Touch,ge.Touch ge.Event"});
+    ge::LuaEventTouchesData none{{}, event};
+    ge::LuaEventTouchesData noEvent{{touches[0]}, nullptr};
+    EXPECT_EQ(dispatch(Mgr::kEventTouchesBegan, node, &none), 0);
+    EXPECT_EQ(dispatch(Mgr::kEventTouchesBegan, node, &noEvent), 0);
+    EXPECT_TRUE(takeLog().empty());
+
+    registerRecorder(node, Mgr::kEventTouchEnded);
+    ge::LuaEventTouchData one{touches[1], event};
+    ge::LuaEventTouchData missing{nullptr, event};
+    EXPECT_EQ(dispatch(Mgr::kEventTouchEnded, node, &one), 3);
+    EXPECT_EQ(dispatch(Mgr::kEventTouchEnded, node, &missing), 0);
+    EXPECT_EQ(takeLog(), Lines{"ge.Touch ge.Event"});
+    for (auto* t : touches) t->release();
+    event->release();
 }
 
 TEST_F(LuaEngineTest, armatureEventsByKindAlwaysYieldZero) {
