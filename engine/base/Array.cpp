@@ -5,6 +5,9 @@
 
 #include "base/DataVisitor.h"
 #include "base/Log.h"
+#include "base/String.h"
+#include "base/Value.h"
+#include "platform/FileUtils.h"
 
 namespace ge {
 
@@ -35,6 +38,15 @@ __Array* __Array::createWithCapacity(ssize_t capacity) {
         return nullptr;
     }
     array->autorelease();
+    return array;
+}
+
+__Array* __Array::createWithContentsOfFile(const std::string& filename) {
+    FileUtils* files = FileUtils::getInstance();
+    ValueVector values = files ? files->getValueVectorFromFile(filename) : ValueVector();
+    __Array* array = createWithCapacity(static_cast<ssize_t>(values.size()));
+    if (!array) return nullptr;
+    for (const Value& value : values) array->addObject(__String::create(value.asString()));
     return array;
 }
 

@@ -23,6 +23,8 @@ public:
     static __Array* createWithObject(Ref* object);
     static __Array* createWithArray(__Array* other);
     static __Array* createWithCapacity(ssize_t capacity);
+    // A property-list array file; each element becomes a __String of its text form.
+    static __Array* createWithContentsOfFile(const std::string& filename);
 
     bool init() { return initWithCapacity(7); }
     bool initWithCapacity(ssize_t capacity);

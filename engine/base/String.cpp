@@ -6,6 +6,7 @@
 
 #include "base/DataVisitor.h"
 #include "base/NumberUtils.h"
+#include "platform/FileUtils.h"
 
 namespace ge {
 
@@ -21,6 +22,11 @@ __String* __String::createWithData(const unsigned char* bytes, size_t length) {
     const void* nul = memchr(bytes, 0, length);
     size_t n = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes) : length;
     return create(std::string(reinterpret_cast<const char*>(bytes), n));
+}
+
+__String* __String::createWithContentsOfFile(const std::string& filename) {
+    FileUtils* files = FileUtils::getInstance();
+    return create(files ? files->getStringFromFile(filename) : std::string());
 }
 
 int __String::intValue() const { return text.empty() ? 0 : atoi(text.c_str()); }

@@ -19,6 +19,8 @@ public:
     static __String* create(const std::string& text);
     // Holds the bytes up to the first NUL; null bytes give null.
     static __String* createWithData(const unsigned char* bytes, size_t length);
+    // The whole file as text, resolved through the file utilities.
+    static __String* createWithContentsOfFile(const std::string& filename);
 
     const char* getCString() const { return text.c_str(); }
     const std::string& getString() const { return text; }

@@ -1,6 +1,10 @@
 // __Array and the C-style arrays under it: growth, ordering, reference counts, bounds.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/Array.h"
@@ -168,6 +172,28 @@ TEST_F(Array, cloneSkipsObjectsThatCannotBeCloned) {
     EXPECT_NE(c->getObjectAtIndex(0), a->getObjectAtIndex(0));
     EXPECT_EQ(static_cast<ge::__Integer*>(c->getObjectAtIndex(1))->getValue(), 9);
     EXPECT_EQ(ge::__Array::create()->clone()->capacity(), 1);
+}
+
+TEST_F(Array, fromFileHoldsTheTextOfEachElement) {
+    char path[] = "/tmp/ge-array-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string plist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
+        "<string>a</string><integer>3</integer><real>1.5</real><true/></array></plist>\n";
+    ASSERT_EQ(write(fd, plist.data(), plist.size()), static_cast<ssize_t>(plist.size()));
+    close(fd);
+    ge::__Array* a = ge::__Array::createWithContentsOfFile(path);
+    unlink(path);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->count(), 4);
+    EXPECT_EQ(a->capacity(), 4);
+    const char* expected[] = {"a", "3", "1.5000000000000000", "true"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(static_cast<ge::__String*>(a->getObjectAtIndex(i))->getCString(), expected[i]);
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    EXPECT_TRUE(ge::PoolManager::getInstance()->getCurrentPool()->contains(a));
+    EXPECT_EQ(ge::__Array::createWithContentsOfFile("/nonexistent/none.plist")->count(), 0);
 }
 
 TEST_F(Array, randomObjectPicksAMember) {

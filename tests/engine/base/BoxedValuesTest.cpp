@@ -1,7 +1,9 @@
 // __String and the boxed scalars: conversions, equality, cloning and visiting.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "base/AutoreleasePool.h"
 #include "base/Boxed.h"
@@ -67,6 +69,17 @@ TEST_F(BoxedValues, createWithDataStopsAtNul) {
     const unsigned char plain[] = {'x', 'y'};
     EXPECT_STREQ(ge::__String::createWithData(plain, 2)->getCString(), "xy");
     EXPECT_EQ(ge::__String::createWithData(nullptr, 3), nullptr);
+}
+
+TEST_F(BoxedValues, stringFromFileHoldsItsText) {
+    char path[] = "/tmp/ge-string-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "line one\nline two", 17), 17);
+    close(fd);
+    EXPECT_STREQ(ge::__String::createWithContentsOfFile(path)->getCString(), "line one\nline two");
+    unlink(path);
+    EXPECT_STREQ(ge::__String::createWithContentsOfFile(path)->getCString(), "");
 }
 
 TEST_F(BoxedValues, stringEqualityAndCompare) {
