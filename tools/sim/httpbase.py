@@ -8,6 +8,7 @@ Handlers run one thread per connection (HTTP/1.1 keep-alive).
 import hashlib
 import http.server
 import json
+import mimetypes
 import os
 import re
 import socket
@@ -68,6 +69,15 @@ def make_test_certificate(folder):
                     "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return cert, key
+
+
+def content_type_of(path):
+    """Content-Type by file name: ".json" files as JSON, unknown kinds as bytes."""
+    name = path.split("?", 1)[0]
+    if name.endswith((".json", ".manifest")):
+        return "application/json"
+    kind, _ = mimetypes.guess_type(name, strict=False)
+    return kind or "application/octet-stream"
 
 
 class Reply:
@@ -161,7 +171,7 @@ class HttpPeer:
             if data is None:
                 return Reply(404, None, body=b"not found")
             r.body = data
-            r.content_type = "application/octet-stream"
+            r.content_type = content_type_of(spec["file"])
             r.ranges = True
         if "contentType" in spec:
             r.content_type = spec["contentType"]
@@ -196,7 +206,7 @@ class HttpPeer:
     def default_reply(self, request):
         data = self.file_bytes(request["path"])
         if data is not None:
-            r = Reply(200, body=data, content_type="application/octet-stream")
+            r = Reply(200, body=data, content_type=content_type_of(request["path"]))
             r.ranges = True
             return r
         return Reply(404, body=b"not found", content_type="text/plain")

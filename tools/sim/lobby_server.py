@@ -420,16 +420,15 @@ class Server:
         threading.Thread(target=self._accept_loop, daemon=True).start()
 
     def _accept_loop(self):
+        filler_addrs = set()
         if self.connect_delay > 0:
             time.sleep(self.connect_delay)
-            # Take the fillers off the queue, then accept normally.
-            for _ in self.fillers:
+            # Let the queue grow again; the fillers, when they come out of it, are dropped below.
+            for f in self.fillers:
                 try:
-                    s, _ = self.sock.accept()
-                    s.close()
+                    filler_addrs.add(f.getsockname())
                 except OSError:
                     pass
-            for f in self.fillers:
                 f.close()
             self.sock.listen(16)
         scripted = self.script.get("connections", [])
@@ -438,7 +437,7 @@ class Server:
                 s, addr = self.sock.accept()
             except OSError:
                 return
-            if addr[0] != simcore.LOOPBACK:
+            if addr[0] != simcore.LOOPBACK or addr in filler_addrs:
                 s.close()
                 continue
             s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)

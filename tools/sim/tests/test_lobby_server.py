@@ -237,9 +237,11 @@ class ListenTest(unittest.TestCase):
         peer = Peer("lobby_server.py", script={"listen": {"connectDelay": 1.5}})
         self.addCleanup(peer.stop)
         start = time.monotonic()
-        s = socket.create_connection(("127.0.0.1", peer.port), timeout=10)
-        s.close()
+        c = Client(peer.port, timeout=10)
+        self.addCleanup(c.close)
         self.assertGreater(time.monotonic() - start, 0.9)
+        c.send(1, 2)   # the late connection is a real one
+        self.assertTrue(peer.request(op="wait", cmd="1/2", timeout=5)["ok"])
 
     def test_stops_after_its_lifetime(self):
         peer = Peer("lobby_server.py", control=False, lifetime=0.5)

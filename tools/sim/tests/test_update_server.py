@@ -27,7 +27,7 @@ def get(port, path, headers=None, tls_context=None):
 class UpdateServerTest(unittest.TestCase):
     script = {
         "files": {"version.txt": "1.0.2\n", "pkg.zip": {"zip": {"dir/": "", "dir/a.txt": "hello", "x/y/z.txt": "deep"}},
-                  "big.bin": {"size": 10000, "seed": 3}},
+                  "big.bin": {"size": 10000, "seed": 3}, "data.json": {"json": {"a": [1, 2]}}},
         "trees": {"hot": {"version": "2.0", "files": {"src/main.lua": "print(1)"},
                           "compressed": {"res.zip": {"res/a.txt": "A"}}, "searchPaths": ["src", "res"]}},
         "routes": {"moved": {"redirect": "/version.txt"}, "cut.bin": [{"file": "big.bin", "dropAfter": 100, "times": 1}, {"file": "big.bin"}],
@@ -97,6 +97,9 @@ class UpdateServerTest(unittest.TestCase):
         self.assertEqual((r.status, r.reason, data), (204, "No Content", b""))
         r, data = get(self.peer.port, "custom")
         self.assertEqual((r.getheader("X-Test"), r.getheader("Content-Type"), data), ("1", "text/plain", b"hi"))
+        r, data = get(self.peer.port, "data.json", {"Accept": "a,b"})
+        self.assertEqual((r.getheader("Content-Type"), json.loads(data)), ("application/json", {"a": [1, 2]}))
+        self.assertIn(["Accept", "a,b"], self.peer.request(op="wait", path="data.json")["request"]["headers"])
         rec = self.peer.request(op="wait", path="custom")["request"]
         self.assertEqual(rec["method"], "GET")
 
