@@ -12,6 +12,7 @@
 
 #include "base/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/host/Device.h"
 
 namespace ge {
 
@@ -34,17 +35,6 @@ std::string fileUtilsLinuxDefaultResourceRoot() {
     std::string exe(buf);
     size_t pos = exe.rfind('/');
     return pos == std::string::npos ? std::string() : exe.substr(0, pos + 1) + "Resources/";
-}
-
-bool fileUtilsLinuxMakeDirs(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            std::string prefix = path.substr(0, i);
-            if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        }
-    }
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool fileUtilsLinuxWriteAll(int fd, const std::string& text) {
@@ -89,22 +79,22 @@ std::string FileUtilsLinux::getWritablePath() const {
     if (writablePath_.empty()) {
         const char* env = getenv("GE_WRITABLE_PATH");
         if (env && *env) {
-            writablePath_ = env;
+            writablePath_ = fileUtilsLinuxWithSlash(env);
         } else {
-            const char* data = getenv("XDG_DATA_HOME");
-            const char* home = getenv("HOME");
-            if (data && *data == '/') {
-                writablePath_ = std::string(data) + "/plaza/Documents";
-            } else if (home && *home) {
-                writablePath_ = std::string(home) + "/.local/share/plaza/Documents";
-            } else {
-                writablePath_ = "/tmp/plaza-" + std::to_string(getuid()) + "/Documents";
+            // The host's per-install folder: its documents_dir setting, else under XDG_DATA_HOME.
+            std::string documents = host::documentsDirectory();
+            if (documents.empty()) {
+                // A private folder for this run only, rather than a guessable shared one.
+                char tmpl[] = "/tmp/plaza-documents-XXXXXX";
+                const char* made = mkdtemp(tmpl);
+                documents = made ? made : "/tmp";
+                log("FileUtils: no documents folder; using %s for this run", documents.c_str());
             }
+            writablePath_ = fileUtilsLinuxWithSlash(documents);
         }
-        writablePath_ = fileUtilsLinuxWithSlash(writablePath_);
     }
     if (!writableCreated_) {
-        writableCreated_ = fileUtilsLinuxMakeDirs(writablePath_.substr(0, writablePath_.size() - 1));
+        writableCreated_ = host::makeDirectories(writablePath_.substr(0, writablePath_.size() - 1));
         if (!writableCreated_) log("FileUtils: cannot create the writable folder %s", writablePath_.c_str());
     }
     return writablePath_;

@@ -13,8 +13,8 @@ class FileUtilsLinux : public FileUtils {
 public:
     ~FileUtilsLinux() override;
 
-    // The folder from setWritablePath, else $GE_WRITABLE_PATH, else
-    // $XDG_DATA_HOME/plaza/Documents/ (~/.local/share/plaza/Documents/); ends with "/" and is
+    // The folder from setWritablePath, else $GE_WRITABLE_PATH, else the host's documents folder
+    // (its documents_dir setting, else $XDG_DATA_HOME/plaza/Documents); ends with "/" and is
     // created (owner only) on first use.
     std::string getWritablePath() const override;
     void setWritablePath(const std::string& path);

@@ -11,6 +11,7 @@
 
 #include "engine/platform/FileTestSupport.h"
 #include "platform/FileUtilsLinux.h"
+#include "platform/host/Environment.h"
 
 using ge::FileUtils;
 using ge::FileUtilsLinux;
@@ -142,6 +143,15 @@ TEST_F(FileUtilsLinuxTest, writablePathComesFromTheSettingAndIsCreated) {
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(FileUtilsLinuxTest, writablePathFollowsTheHostDocumentsSetting) {
+    host::Environment::current().documentsDirectory = dir / "setting/docs/";
+    FileUtils::destroyInstance();
+    const std::string path = FileUtils::getInstance()->getWritablePath();
+    host::Environment::reset();
+    EXPECT_EQ(path, dir / "setting/docs/");
+    EXPECT_TRUE(FileUtils::getInstance()->isDirectoryExist(path));
 }
 
 TEST_F(FileUtilsLinuxTest, writablePathComesFromTheEnvironment) {
