@@ -49,8 +49,15 @@ int toluafix_push_object(lua_State* L, unsigned int objectId, int* luaId, void* 
         return -1;
     }
 
-    if (*luaId == 0) {
-        *luaId = static_cast<int>(objectId);
+    if (*luaId == 0) *luaId = static_cast<int>(objectId);
+    // An id given by an earlier Lua state is recorded again in this one, so that the object's
+    // death still reaches this state's user object.
+    toluafixGetRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
+    lua_pushinteger(L, *luaId);
+    lua_rawget(L, -2);
+    const bool recorded = !lua_isnil(L, -1);
+    lua_pop(L, 2);
+    if (!recorded) {
         toluafixGetRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
         lua_pushinteger(L, *luaId);
         lua_pushlightuserdata(L, ptr);

@@ -348,6 +348,21 @@ TEST_F(LuaEngineTest, destroyingTheEngineClearsTheInstance) {
     ge::ScriptEngineManager::getInstance()->removeScriptEngine();
     EXPECT_EQ(ge::LuaEngine::existingInstance(), nullptr);
     LuaFixture::SetUp();  // the teardown expects a live engine
+    EXPECT_NE(ge::LuaEngine::existingInstance(), nullptr);
+}
+
+TEST_F(LuaEngineTest, anObjectPushedByAnEarlierEngineIsCutLooseInTheNewOne) {
+    auto* survivor = new TestNode();
+    stack->pushObject(survivor, "ge.Node");
+    lua_settop(L, 0);
+    ge::ScriptEngineManager::getInstance()->removeScriptEngine();
+    LuaFixture::SetUp();
+    stack->pushObject(survivor, "ge.Node");
+    lua_setglobal(L, "s");
+    survivor->release();
+    lua_getglobal(L, "s");
+    EXPECT_EQ(tolua_tousertype(L, lua_gettop(L), nullptr), nullptr);
+    lua_settop(L, 0);
 }
 
 } // namespace
