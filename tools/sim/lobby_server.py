@@ -69,6 +69,9 @@ def default_world():
             "allowLookOn": 0,
             "scene": "",                # hex of the game's scene record (401/101)
             "afterScene": [],           # steps run after the scene (game messages 400/x, ...)
+            "gifts": [],                # gift_item fields; when set, 402/500 follows the logon
+            "props": [],                # prop_item fields; when set, 402/553 follows the logon
+            "propCounts": [],           # 15 counts; when set, 402/552 follows the logon
         },
     }
 
@@ -577,6 +580,12 @@ class Server:
                 conn.send_msg("userEnter", **u)
             conn.send_msg("kindOnline", kinds=room["kindOnline"])
             conn.send_msg("roomLogonFinished")
+            if room["gifts"]:
+                conn.send_msg("giftList", gifts=room["gifts"])
+            if room["props"]:
+                conn.send_msg("propList", props=room["props"])
+            if room["propCounts"]:
+                conn.send_msg("propCounts", counts=room["propCounts"])
         else:
             raise ValueError("unknown flow %r" % name)
 

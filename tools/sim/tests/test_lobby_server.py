@@ -126,6 +126,25 @@ class GameServerTest(PeerCase):
         self.assertEqual(rec["fields"]["text"], "你好")
 
 
+class GameServerListsTest(PeerCase):
+    role = "game"
+    script = {"world": {"room": {"gifts": [{"gift_id": 0, "charm": 10}, {"gift_id": 8, "charm": -5}],
+                                 "props": [{"prop_id": 4}], "propCounts": [0, 0, 0, 0, 3]}}}
+
+    def test_gift_and_prop_lists_follow_the_logon(self):
+        c = self.client()
+        c.send(201, 102, room_logon())
+        c.recv_until(201, 112)
+        main, sub, gifts = c.recv()
+        self.assertEqual((main, sub, len(gifts)), (402, 500, 44))
+        self.assertEqual(struct.unpack_from("<Ii", gifts, 22 + 0)[0], 8)
+        self.assertEqual(struct.unpack_from("<i", gifts, 22 + 16)[0], -5)
+        main, sub, props = c.recv()
+        self.assertEqual((main, sub, len(props), struct.unpack_from("<I", props)[0]), (402, 553, 126, 4))
+        main, sub, counts = c.recv()
+        self.assertEqual((main, sub, struct.unpack("<15I", counts)[4]), (402, 552, 3))
+
+
 class ScriptTest(PeerCase):
     role = "game"
     script = {"connections": [
