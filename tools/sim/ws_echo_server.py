@@ -31,13 +31,13 @@ class ProtocolError(Exception):
 
 
 class WsConnection:
-    def __init__(self, peer, sock, index):
+    def __init__(self, peer, sock, index, rfile):
         self.peer = peer
         self.sock = sock
         self.index = index
         self.lock = threading.Lock()
         self.closed = False
-        self.rfile = sock.makefile("rb")
+        self.rfile = rfile      # the handshake's reader: it may hold the first frames already
 
     def send_frame(self, opcode, payload, fin=True):
         head = bytes([(0x80 if fin else 0) | opcode])
@@ -210,13 +210,14 @@ class EchoPeer:
                     peer.conns.append(None)
                 try:
                     f, info = peer.handshake(sock)
-                    peer.event(index, "handshake", info)
                     if f is None:
+                        peer.event(index, "handshake", info)
                         return
-                    conn = WsConnection(peer, sock, index)
-                    conn.rfile = f
+                    conn = WsConnection(peer, sock, index, f)
                     with peer.cond:
                         peer.conns[index] = conn
+                    # Told only now, so a control request that follows it finds the connection.
+                    peer.event(index, "handshake", info)
                     if "greeting" in peer.script:
                         conn.send_message(1, peer.script["greeting"].encode("utf-8"))
                     conn.run()

@@ -89,9 +89,9 @@ class WsEchoTest(unittest.TestCase):
         c = self.client(peer)
         self.assertNotIn("sec-websocket-protocol", c.headers)
         peer.request(op="waitEvent", event="handshake")
-        peer.request(op="send", hex="ff00")
+        self.assertTrue(peer.request(op="send", hex="ff00")["ok"])
         self.assertEqual(c.recv(), (True, 2, b"\xff\x00"))
-        peer.request(op="close", code=1001)
+        self.assertTrue(peer.request(op="close", code=1001)["ok"])
         self.assertEqual(c.recv()[1], 8)
 
     def test_refused_handshake(self):
