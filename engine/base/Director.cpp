@@ -1,38 +1,518 @@
-// Director: creation of the single instance and its scheduler.
+// ge::Director and ge::DisplayLinkDirector: life, frame and scene stack. Main thread only.
 #include "base/Director.h"
 
+#include <GLES2/gl2.h>
+
+#include <new>
+
+#include "2d/ActionManager.h"
+#include "2d/AnimationCache.h"
+#include "2d/DrawPrimitives.h"
+#include "2d/FontAtlasCache.h"
+#include "2d/FontFNT.h"
+#include "2d/FontFreeType.h"
+#include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
+#include "2d/TransitionScene.h"
+#include "base/AutoreleasePool.h"
+#include "base/Configuration.h"
+#include "base/Console.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/Log.h"
+#include "base/MainThreadHandOff.h"
 #include "base/Scheduler.h"
+#include "base/Value.h"
+#include "platform/Application.h"
+#include "platform/GLView.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
 
 namespace ge {
 
 namespace {
-Director* directorInstance = nullptr;
+DisplayLinkDirector* g_sharedDirector = nullptr;
+constexpr int kDirectorDefaultFps = 60;
+constexpr float kDirectorFloatEpsilon = 1.1920929e-7f;
+constexpr double kDirectorPausedInterval = 0.25;
 }
 
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+
+// --- Life ---------------------------------------------------------------------------------
+
 Director* Director::getInstance() {
-    if (!directorInstance) {
-        // Published before init, so code inside init that asks for the director gets this one.
-        directorInstance = new Director();
-        directorInstance->init();
+    if (!g_sharedDirector) {
+        DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
+        if (!director) {
+            log("Director: cannot allocate the director");
+            return nullptr;
+        }
+        // Published before init, so code run by init that asks for the director gets this one.
+        g_sharedDirector = director;
+        director->init();
     }
-    return directorInstance;
+    return g_sharedDirector;
 }
 
 Director::Director() = default;
 
-Director::~Director() {
-    safeRelease(scheduler);
-    if (directorInstance == this) directorInstance = nullptr;
-}
-
 bool Director::init() {
+    setDefaultValues();
+
+    runningScene = nullptr;
+    nextScene = nullptr;
+    notificationNode = nullptr;
+    statsElapsed = 0.0f;
+    frameRate = 0.0f;
+    totalFrames = 0;
+    paused = false;
+    purgeRequested = false;
+    scenesStack.reserve(15);
+    gettimeofday(&lastUpdate, nullptr);
+    winSizeInPoints = Size::ZERO;
+    openGLView = nullptr;
+    contentScaleFactor = 1.0f;
+
     scheduler = new Scheduler();
+    actionManager = new ActionManager();
+    scheduler->scheduleUpdate(actionManager, Scheduler::kSystemPriority, false);
+
+    eventDispatcher = new EventDispatcher();
+    eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
+    eventAfterDraw->setUserData(this);
+    eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
+    eventAfterVisit->setUserData(this);
+    eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
+    eventAfterUpdate->setUserData(this);
+    eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
+    eventProjectionChanged->setUserData(this);
+
+    textureCache = new TextureCache();
+    resetMatrixStack();
+
+    renderer = new Renderer();
+    console = new Console();
+    MainThreadHandOff::publish(scheduler, console);
     return true;
 }
+
+Director::~Director() {
+    // A purge withdraws the hand-off first; a director destroyed any other way does it here.
+    MainThreadHandOff::withdraw();
+    safeRelease(runningScene);
+    safeRelease(notificationNode);
+    safeRelease(scheduler);
+    safeRelease(actionManager);
+    delete eventAfterUpdate;
+    delete eventAfterVisit;
+    delete eventAfterDraw;
+    delete eventProjectionChanged;
+    delete renderer;
+    safeRelease(console);
+    safeRelease(eventDispatcher);
+    safeRelease(textureCache);
+    safeRelease(openGLView);
+    Configuration::destroyInstance();
+    if (g_sharedDirector == this) g_sharedDirector = nullptr;
+}
+
+void Director::setDefaultValues() {
+    Configuration* conf = Configuration::getInstance();
+
+    double fps = conf->getValue("ge.fps", Value(kDirectorDefaultFps)).asDouble();
+    if (!(fps > 0.0)) {
+        log("Director: ge.fps must be above 0; using %d", kDirectorDefaultFps);
+        fps = kDirectorDefaultFps;
+    }
+    oldAnimationInterval = animationInterval = 1.0 / fps;
+
+    displayStats = conf->getValue("ge.display_fps", Value(false)).asBool();
+
+    const std::string projectionName = conf->getValue("ge.gl.projection", Value("3d")).asString();
+    if (projectionName == "3d") {
+        projection = Projection::_3D;
+    } else if (projectionName == "2d") {
+        projection = Projection::_2D;
+    } else if (projectionName == "custom") {
+        projection = Projection::CUSTOM;
+    }
+    // "ge.texture.pixel_format_for_png" and "ge.texture.pvrv2_has_alpha_premultiplied" are
+    // read here once textures and the image decoder exist.
+}
+
+void Director::end() {
+    purgeRequested = true;
+}
+
+void Director::purgeDirector() {
+    scheduler->unscheduleAll();
+    // Workers that hand work over from now on are dropped.
+    MainThreadHandOff::withdraw();
+    eventDispatcher->setEnabled(false);
+
+    if (runningScene) {
+        runningScene->onExit();
+        runningScene->cleanup();
+        runningScene->release();
+    }
+    runningScene = nullptr;
+    nextScene = nullptr;
+    scenesStack.clear();
+
+    stopAnimation();
+    // The statistics labels are released here once they exist.
+
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
+    DrawPrimitives::freeSharedState();
+
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    // The file utilities and the user defaults are destroyed here once they exist.
+    GLStateCache::invalidateStateCache();
+
+    if (textureCache) {
+        textureCache->waitForQuit();
+        safeRelease(textureCache);
+    }
+
+    if (openGLView) {
+        openGLView->end();
+        safeRelease(openGLView);
+    }
+
+    release();
+}
+
+void Director::purgeCachedData() {
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
+    if (openGLView) {
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+        textureCache->removeUnusedTextures();
+        log("%s\n", textureCache->getCachedTextureInfo().c_str());
+    }
+    // The file utilities' cached full paths are purged here once they exist.
+}
+
+void Director::pause() {
+    if (paused) return;
+    oldAnimationInterval = animationInterval;
+    setAnimationInterval(kDirectorPausedInterval);
+    paused = true;
+}
+
+void Director::resume() {
+    if (!paused) return;
+    setAnimationInterval(oldAnimationInterval);
+    paused = false;
+    deltaTime = 0.0f;
+    setNextDeltaTimeZero(true);
+}
+
+// --- Frame --------------------------------------------------------------------------------
+
+void Director::calculateDeltaTime() {
+    struct timeval now;
+    if (gettimeofday(&now, nullptr) != 0) {
+        log("Director: error in gettimeofday");
+        deltaTime = 0.0f;
+        return;
+    }
+    if (nextDeltaTimeZero) {
+        deltaTime = 0.0f;
+        nextDeltaTimeZero = false;
+    } else {
+        deltaTime = static_cast<float>(now.tv_sec - lastUpdate.tv_sec) +
+                    static_cast<float>(now.tv_usec - lastUpdate.tv_usec) / 1000000.0f;
+        if (!(deltaTime > 0.0f)) deltaTime = 0.0f;
+    }
+    lastUpdate = now;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+    // A zero delta (first frame after a start or resume) skips the whole frame.
+    if (deltaTime < kDirectorFloatEpsilon) return;
+
+    if (openGLView) openGLView->pollEvents();
+
+    if (!paused) {
+        scheduler->update(deltaTime);
+        eventDispatcher->dispatchEvent(eventAfterUpdate);
+    }
+
+    // Without a view there is no GL context to clear.
+    if (openGLView) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (nextScene) setNextScene();
+
+    pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+
+    if (runningScene) {
+        renderer->clearDrawStats();
+        runningScene->render(renderer);
+        eventDispatcher->dispatchEvent(eventAfterVisit);
+    }
+
+    if (notificationNode) notificationNode->visit(renderer, Mat4::IDENTITY, 0);
+
+    // The statistics labels are drawn here once they exist.
+
+    renderer->render();
+    eventDispatcher->dispatchEvent(eventAfterDraw);
+
+    popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    totalFrames++;
+
+    if (openGLView) openGLView->swapBuffers();
+}
+
+void Director::setNextScene() {
+    if (!nextScene) return;
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(runningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(nextScene) != nullptr;
+
+    // A transition takes over the outgoing scene's exit itself.
+    if (!newIsTransition && runningScene) {
+        runningScene->onExitTransitionDidStart();
+        runningScene->onExit();
+        if (sendCleanupToScene) runningScene->cleanup();
+    }
+
+    if (runningScene) runningScene->release();
+    runningScene = nextScene;
+    nextScene->retain();
+    nextScene = nullptr;
+
+    if (!runningIsTransition && runningScene) {
+        runningScene->onEnter();
+        runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// --- Scene stack --------------------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        log("Director::runWithScene: the scene is null");
+        return;
+    }
+    pushScene(scene);
+    startAnimation();
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        log("Director::pushScene: the scene is null");
+        return;
+    }
+    sendCleanupToScene = false;
+    scenesStack.pushBack(scene);
+    nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        log("Director::replaceScene: the scene is null");
+        return;
+    }
+    if (!runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == nextScene) return;
+
+    if (nextScene) {
+        if (nextScene->isRunning()) nextScene->onExit();
+        nextScene->cleanup();
+        nextScene = nullptr;
+    }
+
+    sendCleanupToScene = true;
+    if (scenesStack.empty()) {
+        scenesStack.pushBack(scene);
+    } else {
+        scenesStack.replace(scenesStack.size() - 1, scene);
+    }
+    nextScene = scene;
+}
+
+void Director::popScene() {
+    // An empty stack has nothing to pop.
+    if (scenesStack.empty()) return;
+    scenesStack.popBack();
+    if (scenesStack.empty()) {
+        end();
+    } else {
+        sendCleanupToScene = true;
+        nextScene = scenesStack.back();
+    }
+}
+
+void Director::popToRootScene() {
+    popToSceneStackLevel(1);
+}
+
+void Director::popToSceneStackLevel(int level) {
+    if (level == 0) {
+        end();
+        return;
+    }
+    if (level < 0 || static_cast<size_t>(level) >= scenesStack.size()) return;
+
+    // The running scene is cleaned up by setNextScene.
+    if (scenesStack.back() == runningScene) scenesStack.popBack();
+    while (scenesStack.size() > static_cast<size_t>(level)) {
+        Scene* current = scenesStack.back();
+        if (current->isRunning()) current->onExit();
+        current->cleanup();
+        scenesStack.popBack();
+    }
+    nextScene = scenesStack.back();
+    sendCleanupToScene = true;
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node == notificationNode) return;
+    safeAssign(notificationNode, node);
+}
+
+// --- View and matrices --------------------------------------------------------------------
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == openGLView) return;
+    Configuration::getInstance()->gatherGPUInfo();
+    safeAssign(openGLView, view);
+    if (openGLView) {
+        winSizeInPoints = openGLView->getDesignResolutionSize();
+        // The statistics labels and the GL defaults are set up here with the projection.
+        renderer->initGLView();
+    }
+    eventDispatcher->setEnabled(true);
+}
+
+Size Director::getVisibleSize() const {
+    return openGLView ? openGLView->getVisibleSize() : Size::ZERO;
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    return openGLView ? openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
+
+namespace {
+
+std::deque<Mat4>* directorStackFor(Director::MatrixStackType type, std::deque<Mat4>& mv, std::deque<Mat4>& proj,
+                                   std::deque<Mat4>& tex) {
+    switch (type) {
+    case Director::MatrixStackType::MATRIX_STACK_MODELVIEW: return &mv;
+    case Director::MatrixStackType::MATRIX_STACK_PROJECTION: return &proj;
+    case Director::MatrixStackType::MATRIX_STACK_TEXTURE: return &tex;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Director::pushMatrix(MatrixStackType type) {
+    auto* stack = directorStackFor(type, modelViewMatrixStack, projectionMatrixStack, textureMatrixStack);
+    if (stack && !stack->empty()) stack->push_back(stack->back());
+}
+
+void Director::popMatrix(MatrixStackType type) {
+    auto* stack = directorStackFor(type, modelViewMatrixStack, projectionMatrixStack, textureMatrixStack);
+    // The bottom matrix stays, so the top can always be read.
+    if (stack && stack->size() > 1) stack->pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type) {
+    auto* stack = directorStackFor(type, modelViewMatrixStack, projectionMatrixStack, textureMatrixStack);
+    if (stack && !stack->empty()) stack->back() = Mat4::IDENTITY;
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
+    auto* stack = directorStackFor(type, modelViewMatrixStack, projectionMatrixStack, textureMatrixStack);
+    if (stack && !stack->empty()) stack->back() = mat;
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
+    auto* stack = directorStackFor(type, modelViewMatrixStack, projectionMatrixStack, textureMatrixStack);
+    if (stack && !stack->empty()) stack->back().multiply(mat);
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    if (type == MatrixStackType::MATRIX_STACK_PROJECTION) return projectionMatrixStack.back();
+    if (type == MatrixStackType::MATRIX_STACK_TEXTURE) return textureMatrixStack.back();
+    return modelViewMatrixStack.back();
+}
+
+void Director::resetMatrixStack() {
+    modelViewMatrixStack.clear();
+    projectionMatrixStack.clear();
+    textureMatrixStack.clear();
+    modelViewMatrixStack.push_back(Mat4::IDENTITY);
+    projectionMatrixStack.push_back(Mat4::IDENTITY);
+    textureMatrixStack.push_back(Mat4::IDENTITY);
+}
+
+// --- Services -----------------------------------------------------------------------------
 
 void Director::setScheduler(Scheduler* newScheduler) {
     if (scheduler == newScheduler) return;
     safeAssign(scheduler, newScheduler);
+    MainThreadHandOff::publish(scheduler, console);
+}
+
+void Director::setActionManager(ActionManager* manager) {
+    if (actionManager == manager) return;
+    safeAssign(actionManager, manager);
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (eventDispatcher == dispatcher) return;
+    safeAssign(eventDispatcher, dispatcher);
+}
+
+// --- DisplayLinkDirector ------------------------------------------------------------------
+
+void DisplayLinkDirector::mainLoop() {
+    if (purgeRequested) {
+        purgeRequested = false;
+        // The director is gone after this; nothing else runs in this iteration.
+        purgeDirector();
+    } else if (!animationStopped) {
+        drawScene();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+void DisplayLinkDirector::startAnimation() {
+    gettimeofday(&lastUpdate, nullptr);
+    animationStopped = false;
+    if (Application* app = Application::getInstance()) app->setAnimationInterval(animationInterval);
+    // The first frame after a start is skipped.
+    setNextDeltaTimeZero(true);
+}
+
+void DisplayLinkDirector::stopAnimation() {
+    animationStopped = true;
+}
+
+void DisplayLinkDirector::setAnimationInterval(double interval) {
+    animationInterval = interval;
+    if (!animationStopped) {
+        stopAnimation();
+        startAnimation();
+    }
 }
 
 } // namespace ge

@@ -1,29 +1,192 @@
-// Director: the process-wide object that drives frames; here it owns the main loop's
-// scheduler, which the frame loop, nodes and the client's sockets share. Main thread only.
+// ge::Director: the one process-wide object that drives frames. It owns the scheduler, the
+// action manager, the event dispatcher, the renderer, the texture cache and the console, holds
+// the GL view and keeps the scene stack; ge::DisplayLinkDirector runs one frame per call of
+// mainLoop from the frame driver. Main thread only.
 #pragma once
 
+#include <sys/time.h>
+
+#include <cstdint>
+#include <deque>
+
 #include "base/Ref.h"
+#include "base/Vector.h"
+#include "math/Mat4.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
 
 namespace ge {
 
+class ActionManager;
+class Console;
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class LabelAtlas;
+class Node;
+class Renderer;
+class Scene;
 class Scheduler;
+class TextureCache;
 
 class Director : public Ref {
 public:
-    // The single director, created on first use.
-    static Director* getInstance();
+    enum class Projection : int32_t {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+        DEFAULT = _3D,
+    };
 
-    Scheduler* getScheduler() const { return scheduler; }
-    // Retains the new scheduler and releases the old one; nothing when they are the same.
-    void setScheduler(Scheduler* newScheduler);
+    enum class MatrixStackType : int32_t {
+        MATRIX_STACK_MODELVIEW = 0,
+        MATRIX_STACK_PROJECTION = 1,
+        MATRIX_STACK_TEXTURE = 2,
+    };
+
+    static const char* EVENT_PROJECTION_CHANGED;
+    static const char* EVENT_AFTER_DRAW;
+    static const char* EVENT_AFTER_VISIT;
+    static const char* EVENT_AFTER_UPDATE;
+
+    // The single director, made (and initialised) on first use. Code inside init that asks
+    // for the director gets the one being initialised. Main thread only: worker threads use
+    // MainThreadHandOff instead.
+    static Director* getInstance();
 
     ~Director() override;
 
-protected:
-    Director();
     virtual bool init();
 
-    Scheduler* scheduler = nullptr;
+    // --- Life cycle -----------------------------------------------------------------------
+    virtual void setAnimationInterval(double interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    virtual void mainLoop() = 0;
+
+    double getAnimationInterval() const { return animationInterval; }
+    // The next main-loop iteration purges and destroys the director.
+    void end();
+    void pause();
+    void resume();
+    bool isPaused() const { return paused; }
+    void purgeDirector();
+
+    // --- Scenes ---------------------------------------------------------------------------
+    // Each takes effect at the next drawn frame, after the scheduler's update.
+    void runWithScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void popScene();
+    void popToRootScene();
+    void popToSceneStackLevel(int level);
+    Scene* getRunningScene() const { return runningScene; }
+    bool isSendCleanupToScene() const { return sendCleanupToScene; }
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return notificationNode; }
+    size_t getSceneStackSize() const { return scenesStack.size(); }
+
+    // --- Frame ----------------------------------------------------------------------------
+    void drawScene();
+    float getDeltaTime() const { return deltaTime; }
+    void setNextDeltaTimeZero(bool zero) { nextDeltaTimeZero = zero; }
+    bool isNextDeltaTimeZero() const { return nextDeltaTimeZero; }
+    uint32_t getTotalFrames() const { return totalFrames; }
+
+    // --- View and matrices ----------------------------------------------------------------
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return openGLView; }
+    const Size& getWinSize() const { return winSizeInPoints; }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Projection getProjection() const { return projection; }
+    bool isDisplayStats() const { return displayStats; }
+    float getContentScaleFactor() const { return contentScaleFactor; }
+
+    // Kinds other than the three are ignored; getMatrix answers the model-view stack for them.
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    void multiplyMatrix(MatrixStackType type, const Mat4& mat);
+    const Mat4& getMatrix(MatrixStackType type) const;
+    void resetMatrixStack();
+
+    // --- Services -------------------------------------------------------------------------
+    // Each setter retains the new object and releases the old one; nothing when they match.
+    Scheduler* getScheduler() const { return scheduler; }
+    void setScheduler(Scheduler* scheduler);
+    ActionManager* getActionManager() const { return actionManager; }
+    void setActionManager(ActionManager* actionManager);
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher; }
+    void setEventDispatcher(EventDispatcher* dispatcher);
+    TextureCache* getTextureCache() const { return textureCache; }
+    Renderer* getRenderer() const { return renderer; }
+    Console* getConsole() const { return console; }
+    // Low memory: drops what the caches can rebuild.
+    void purgeCachedData();
+    void setDefaultValues();
+
+protected:
+    Director();
+
+    void calculateDeltaTime();
+    void setNextScene();
+
+    bool purgeRequested = false;
+    Scheduler* scheduler = nullptr;          // retained
+    ActionManager* actionManager = nullptr;  // retained
+    EventDispatcher* eventDispatcher = nullptr;  // retained
+    EventCustom* eventProjectionChanged = nullptr;  // owned, as the four below
+    EventCustom* eventAfterDraw = nullptr;
+    EventCustom* eventAfterVisit = nullptr;
+    EventCustom* eventAfterUpdate = nullptr;
+    float deltaTime = 0.0f;
+    GLView* openGLView = nullptr;           // retained
+    TextureCache* textureCache = nullptr;   // owned
+    double animationInterval = 1.0 / 60.0;
+    double oldAnimationInterval = 1.0 / 60.0;
+    bool paused = false;
+    uint32_t totalFrames = 0;
+    Scene* runningScene = nullptr;  // retained
+    Scene* nextScene = nullptr;     // held by the stack
+    bool sendCleanupToScene = false;
+    Vector<Scene*> scenesStack;
+    struct timeval lastUpdate {};
+    bool nextDeltaTimeZero = false;
+    Node* notificationNode = nullptr;  // retained
+    Renderer* renderer = nullptr;      // owned
+    Console* console = nullptr;        // owned
+
+    // View, projection, matrices and statistics.
+    std::deque<Mat4> modelViewMatrixStack;
+    std::deque<Mat4> projectionMatrixStack;
+    std::deque<Mat4> textureMatrixStack;
+    Projection projection = Projection::DEFAULT;
+    Size winSizeInPoints;
+    float contentScaleFactor = 1.0f;
+    bool displayStats = false;
+    float statsElapsed = 0.0f;
+    float frameRate = 0.0f;
+    float secondsPerFrame = 0.0f;
+    LabelAtlas* FPSLabel = nullptr;  // retained, as the two below
+    LabelAtlas* drawnBatchesLabel = nullptr;
+    LabelAtlas* drawnVerticesLabel = nullptr;
+};
+
+// The director the frame driver runs: one frame per mainLoop while the animation runs.
+class DisplayLinkDirector : public Director {
+public:
+    DisplayLinkDirector() = default;
+
+    void mainLoop() override;
+    void setAnimationInterval(double interval) override;
+    void startAnimation() override;
+    void stopAnimation() override;
+    bool isAnimationStopped() const { return animationStopped; }
+
+protected:
+    bool animationStopped = false;
 };
 
 } // namespace ge

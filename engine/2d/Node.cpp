@@ -1,0 +1,665 @@
+// ge::Node: tree, identity, life cycle and the glue to the director's services. Main thread.
+#include "2d/Node.h"
+
+#include <algorithm>
+#include <new>
+#include <regex>
+
+#include "2d/ActionManager.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/Log.h"
+#include "base/ScriptSupport.h"
+
+namespace ge {
+
+int32_t Node::s_globalOrderOfArrival = 1;
+
+namespace {
+
+size_t nodeNameHash(const std::string& name) {
+    return std::hash<std::string>{}(name);
+}
+
+// Sends a script event straight to the installed engine (cleanup and script updates).
+void sendNodeScriptEventDirect(int32_t type, void* data) {
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+    if (!engine) return;
+    ScriptEvent event(type, data);
+    engine->sendEvent(&event);
+}
+
+} // namespace
+
+// --- Creation and destruction -------------------------------------------------------------
+
+Node::Node() {
+    Director* director = Director::getInstance();
+    if (director) {
+        scheduler = director->getScheduler();
+        actionManager = director->getActionManager();
+        eventDispatcher = director->getEventDispatcher();
+        if (scheduler) scheduler->retain();
+        if (actionManager) actionManager->retain();
+        if (eventDispatcher) eventDispatcher->retain();
+    }
+    if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
+        scriptKind = engine->getScriptKind();
+    }
+}
+
+Node* Node::create() {
+    Node* node = new (std::nothrow) Node();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+Node::~Node() {
+    if (updateScriptHandler) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
+            engine->releaseHandler(updateScriptHandler);
+        }
+        updateScriptHandler = 0;
+    }
+    safeRelease(userObject);
+    for (Node* child : children) child->parent = nullptr;
+
+    // A node dropped while it still had timers (removed without cleanup, never added again)
+    // would leave the scheduler calling freed memory; nothing of this node may outlive it.
+    if (scheduler) scheduler->unscheduleAllForTarget(this);
+    safeRelease(actionManager);
+    safeRelease(scheduler);
+    if (eventDispatcher) eventDispatcher->removeEventListenersForTarget(this);
+    safeRelease(eventDispatcher);
+    // The children list releases every child, in list order.
+}
+
+std::string Node::getDescription() const {
+    return formatString("<Node | Tag = %d", tag);
+}
+
+// --- Z-order ------------------------------------------------------------------------------
+
+void Node::setLocalZOrder(int32_t z) {
+    if (localZOrder == z) return;
+    localZOrder = z;
+    if (parent) parent->reorderChild(this, z);
+    if (eventDispatcher) eventDispatcher->setDirtyForNode(this);
+}
+
+void Node::setGlobalZOrder(float z) {
+    if (globalZOrder == z) return;
+    globalZOrder = z;
+    if (eventDispatcher) eventDispatcher->setDirtyForNode(this);
+}
+
+// --- Geometry -----------------------------------------------------------------------------
+
+void Node::markTransformDirty() {
+    transformDirty = true;
+    inverseDirty = true;
+    transformUpdated = true;
+}
+
+void Node::setPosition(const Vec2& p) {
+    if (position.x == p.x && position.y == p.y) return;
+    position = p;
+    markTransformDirty();
+    usingNormalizedPosition = false;
+}
+
+void Node::setAnchorPoint(const Vec2& point) {
+    if (point.equals(anchorPoint)) return;
+    anchorPoint = point;
+    anchorPointInPoints = Vec2(contentSize.width * anchorPoint.x, contentSize.height * anchorPoint.y);
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& size) {
+    if (size.equals(contentSize)) return;
+    contentSize = size;
+    anchorPointInPoints = Vec2(contentSize.width * anchorPoint.x, contentSize.height * anchorPoint.y);
+    contentSizeDirty = true;
+    markTransformDirty();
+}
+
+void Node::setVisible(bool v) {
+    if (v == visible) return;
+    visible = v;
+    if (visible) markTransformDirty();
+}
+
+void Node::ignoreAnchorPointForPosition(bool ignore) {
+    if (ignore == ignoreAnchorPointForPosition_) return;
+    ignoreAnchorPointForPosition_ = ignore;
+    markTransformDirty();
+}
+
+// --- Tree ---------------------------------------------------------------------------------
+
+bool Node::canAdoptChild(Node* child) const {
+    if (!child) {
+        log("Node::addChild: the child is null");
+        return false;
+    }
+    if (child->parent) {
+        log("Node::addChild: the child already has a parent");
+        return false;
+    }
+    for (const Node* n = this; n; n = n->parent) {
+        if (n == child) {
+            log("Node::addChild: a node cannot become a child of itself or of its descendant");
+            return false;
+        }
+    }
+    return true;
+}
+
+void Node::addChild(Node* child) {
+    if (!canAdoptChild(child)) return;
+    addChild(child, child->localZOrder, child->name);
+}
+
+void Node::addChild(Node* child, int32_t z) {
+    if (!canAdoptChild(child)) return;
+    addChild(child, z, child->name);
+}
+
+void Node::addChild(Node* child, int32_t z, int32_t childTag) {
+    if (!canAdoptChild(child)) return;
+    addChildHelper(child, z, childTag, std::string(), true);
+}
+
+void Node::addChild(Node* child, int32_t z, const std::string& childName) {
+    if (!canAdoptChild(child)) return;
+    addChildHelper(child, z, -1, childName, false);
+}
+
+void Node::addChildHelper(Node* child, int32_t z, int32_t childTag, const std::string& childName, bool setTagForm) {
+    if (children.empty()) children.reserve(4);
+    transformUpdated = true;
+    reorderChildDirty = true;
+    children.pushBack(child);
+    child->localZOrder = z;
+    if (setTagForm) {
+        child->setTag(childTag);
+    } else {
+        // childName may be the child's own name (the short forms); copy before assigning.
+        child->setName(std::string(childName));
+    }
+    child->setParent(this);
+    child->orderOfArrival = s_globalOrderOfArrival++;
+    // Physics bodies join the scene's world here once the body glue exists.
+    if (running) {
+        child->onEnter();
+        if (isTransitionFinished) child->onEnterTransitionDidFinish();
+    }
+    if (cascadeColorEnabled) updateCascadeColor();
+    if (cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+Node* Node::getChildByTag(int32_t childTag) const {
+    for (Node* child : children) {
+        if (child->tag == childTag) return child;
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& childName) const {
+    const size_t hash = nodeNameHash(childName);
+    for (Node* child : children) {
+        if (child->hashOfName == hash && child->name == childName) return child;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// One level: the first component of the pattern against the children's whole names; the rest
+// of the pattern continues under each match. Answers true when the callback stopped the search.
+bool enumerateNodeLevel(const Node* node, const std::string& pattern, const std::function<bool(Node*)>& callback) {
+    std::string component = pattern;
+    std::string remainder;
+    const size_t slash = pattern.find('/');
+    const bool descend = slash != std::string::npos;
+    if (descend) {
+        component = pattern.substr(0, slash);
+        remainder = pattern.substr(slash + 1);
+    }
+    std::regex expression;
+    try {
+        expression.assign(component, std::regex::ECMAScript);
+    } catch (const std::regex_error& e) {
+        log("Node::enumerateChildren: invalid name pattern \"%s\": %s", component.c_str(), e.what());
+        return false;
+    }
+    for (Node* child : node->getChildren()) {
+        if (!std::regex_match(child->getName(), expression)) continue;
+        if (descend) {
+            if (enumerateNodeLevel(child, remainder, callback)) return true;
+        } else if (callback(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool enumerateNodeSubtree(const Node* node, const std::string& pattern, const std::function<bool(Node*)>& callback) {
+    if (enumerateNodeLevel(node, pattern, callback)) return true;
+    for (Node* child : node->getChildren()) {
+        if (enumerateNodeSubtree(child, pattern, callback)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Node::enumerateChildren(const std::string& pattern, const std::function<bool(Node*)>& callback) const {
+    if (!callback) return;
+    const size_t length = pattern.size();
+    size_t start = 0;
+    size_t subLength = length;
+    bool recursive = false;
+    if (length > 2 && pattern[0] == '/' && pattern[1] == '/') {
+        recursive = true;
+        start = 2;
+        subLength -= 2;
+    }
+    bool oneLevelFurther = false;
+    if (length > 3 && pattern.compare(length - 3, 3, "/..") == 0) {
+        oneLevelFurther = true;
+        subLength = subLength >= 3 ? subLength - 3 : 0;
+    }
+    std::string search = pattern.substr(start, subLength);
+    if (oneLevelFurther) search.insert(0, "[[:alnum:]]+/");
+    if (recursive) {
+        enumerateNodeSubtree(this, search, callback);
+    } else {
+        enumerateNodeLevel(this, search, callback);
+    }
+}
+
+void Node::setParent(Node* p) {
+    parent = p;
+    markTransformDirty();
+}
+
+Scene* Node::getScene() const {
+    if (!parent) return nullptr;
+    const Node* root = parent;
+    while (root->parent) root = root->parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+}
+
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
+
+void Node::removeFromParentAndCleanup(bool doCleanup) {
+    if (parent) parent->removeChild(this, doCleanup);
+}
+
+void Node::removeChild(Node* child, bool doCleanup) {
+    if (!child || children.empty()) return;
+    const ssize_t index = children.getIndex(child);
+    if (index >= 0) detachChild(child, index, doCleanup);
+}
+
+void Node::removeChildByTag(int32_t childTag, bool doCleanup) {
+    if (Node* child = getChildByTag(childTag)) removeChild(child, doCleanup);
+}
+
+void Node::removeChildByName(const std::string& childName, bool doCleanup) {
+    if (Node* child = getChildByName(childName)) removeChild(child, doCleanup);
+}
+
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+    if (running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    // Physics bodies of the subtree leave their world here once the body glue exists.
+    if (doCleanup) child->cleanup();
+    // The callbacks above may have rearranged the list: look the child up again.
+    if (index >= static_cast<ssize_t>(children.size()) || children.at(static_cast<size_t>(index)) != child) {
+        index = children.getIndex(child);
+        if (index < 0) return;
+    }
+    child->setParent(nullptr);
+    children.erase(static_cast<size_t>(index));
+}
+
+void Node::removeAllChildrenWithCleanup(bool doCleanup) {
+    // A snapshot keeps every child alive while the callbacks run.
+    Vector<Node*> snapshot(children);
+    for (Node* child : snapshot) {
+        if (child->parent != this) continue;
+        if (running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (doCleanup) child->cleanup();
+        child->setParent(nullptr);
+    }
+    children.clear();
+}
+
+void Node::reorderChild(Node* child, int32_t z) {
+    if (!child) return;
+    reorderChildDirty = true;
+    child->orderOfArrival = s_globalOrderOfArrival++;
+    child->localZOrder = z;
+}
+
+void Node::sortAllChildren() {
+    if (!reorderChildDirty) return;
+    std::sort(children.begin(), children.end(), [](Node* a, Node* b) {
+        const int32_t za = a->getLocalZOrder();
+        const int32_t zb = b->getLocalZOrder();
+        return za < zb || (za == zb && a->orderOfArrival < b->orderOfArrival);
+    });
+    reorderChildDirty = false;
+}
+
+// --- Identity -----------------------------------------------------------------------------
+
+void Node::setName(const std::string& newName) {
+    name = newName;
+    hashOfName = nodeNameHash(name);
+}
+
+void Node::setUserObject(Ref* object) {
+    if (object) object->retain();
+    if (userObject) userObject->release();
+    userObject = object;
+}
+
+// --- Life cycle ---------------------------------------------------------------------------
+
+void Node::onEnter() {
+    if (onEnterCallback) onEnterCallback();
+    if (scriptKind == 2 && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnEnter)) return;
+    isTransitionFinished = false;
+    for (size_t i = 0; i < children.size(); ++i) children.at(i)->onEnter();
+    resume();
+    running = true;
+    if (scriptKind == 1) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnter);
+}
+
+void Node::onEnterTransitionDidFinish() {
+    if (onEnterTransitionDidFinishCallback) onEnterTransitionDidFinishCallback();
+    if (scriptKind == 2 && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnEnterTransitionDidFinish)) return;
+    isTransitionFinished = true;
+    for (size_t i = 0; i < children.size(); ++i) children.at(i)->onEnterTransitionDidFinish();
+    if (scriptKind == 1) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnterTransitionDidFinish);
+}
+
+void Node::onExitTransitionDidStart() {
+    if (onExitTransitionDidStartCallback) onExitTransitionDidStartCallback();
+    if (scriptKind == 2 && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnExitTransitionDidStart)) return;
+    for (size_t i = 0; i < children.size(); ++i) children.at(i)->onExitTransitionDidStart();
+    if (scriptKind == 1) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExitTransitionDidStart);
+}
+
+void Node::onExit() {
+    if (onExitCallback) onExitCallback();
+    if (scriptKind == 2 && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnExit)) return;
+    pause();
+    running = false;
+    for (size_t i = 0; i < children.size(); ++i) children.at(i)->onExit();
+    if (scriptKind == 1) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExit);
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAll();
+    if (scriptKind != 0) {
+        int32_t action = kNodeOnCleanup;
+        BasicScriptData data(this, &action);
+        sendNodeScriptEventDirect(kNodeEvent, &data);
+    }
+    for (size_t i = 0; i < children.size(); ++i) children.at(i)->cleanup();
+}
+
+// --- Drawing ------------------------------------------------------------------------------
+
+void Node::draw(Renderer*, const Mat4&, uint32_t) {}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!visible) return;
+    // The model-view transform and the camera-mask test join here with the transforms.
+    if (children.empty()) {
+        draw(renderer, parentTransform, parentFlags);
+        return;
+    }
+    sortAllChildren();
+    size_t i = 0;
+    for (; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        if (child->localZOrder >= 0) break;
+        child->visit(renderer, parentTransform, parentFlags);
+    }
+    draw(renderer, parentTransform, parentFlags);
+    for (; i < children.size(); ++i) children.at(i)->visit(renderer, parentTransform, parentFlags);
+}
+
+// --- Services -----------------------------------------------------------------------------
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == eventDispatcher) return;
+    if (eventDispatcher) eventDispatcher->removeEventListenersForTarget(this);
+    safeAssign(eventDispatcher, dispatcher);
+}
+
+void Node::setActionManager(ActionManager* manager) {
+    if (manager == actionManager) return;
+    if (actionManager) actionManager->removeAllActionsFromTarget(this);
+    safeAssign(actionManager, manager);
+}
+
+void Node::setScheduler(Scheduler* newScheduler) {
+    if (newScheduler == scheduler) return;
+    if (scheduler) scheduler->unscheduleAllForTarget(this);
+    safeAssign(scheduler, newScheduler);
+}
+
+void Node::pause() {
+    if (scheduler) scheduler->pauseTarget(this);
+    if (actionManager) actionManager->pauseTarget(this);
+    if (eventDispatcher) eventDispatcher->pauseEventListenersForTarget(this);
+}
+
+void Node::resume() {
+    if (scheduler) scheduler->resumeTarget(this);
+    if (actionManager) actionManager->resumeTarget(this);
+    if (eventDispatcher) eventDispatcher->resumeEventListenersForTarget(this);
+}
+
+void Node::update(float delta) {
+    if (updateScriptHandler) {
+        SchedulerScriptData data(updateScriptHandler, delta, nullptr);
+        sendNodeScriptEventDirect(kScheduleEvent, &data);
+    }
+    // The component container's per-frame step joins here with the components.
+}
+
+// --- Actions ------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    if (!action || !actionManager) return action;
+    actionManager->addAction(action, this, !running);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (actionManager) actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    if (actionManager) actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int32_t actionTag) {
+    if (actionManager) actionManager->removeActionByTag(actionTag, this);
+}
+
+void Node::stopAllActionsByTag(int32_t actionTag) {
+    if (actionManager) actionManager->removeAllActionsByTag(actionTag, this);
+}
+
+Action* Node::getActionByTag(int32_t actionTag) {
+    return actionManager ? actionManager->getActionByTag(actionTag, this) : nullptr;
+}
+
+ssize_t Node::getNumberOfRunningActions() const {
+    return actionManager ? actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+// --- Scheduling ---------------------------------------------------------------------------
+
+void Node::scheduleUpdate() {
+    scheduleUpdateWithPriority(0);
+}
+
+void Node::scheduleUpdateWithPriority(int32_t priority) {
+    if (scheduler) scheduler->scheduleUpdate(this, priority, !running);
+}
+
+void Node::scheduleUpdateWithPriorityLua(int32_t handler, int32_t priority) {
+    unscheduleUpdate();
+    updateScriptHandler = handler;
+    if (scheduler) scheduler->scheduleUpdate(this, priority, !running);
+}
+
+void Node::unscheduleUpdate() {
+    if (scheduler) scheduler->unscheduleUpdate(this);
+    if (updateScriptHandler) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
+            engine->releaseHandler(updateScriptHandler);
+        }
+        updateScriptHandler = 0;
+    }
+}
+
+void Node::schedule(SEL_SCHEDULE selector) {
+    schedule(selector, 0.0f, kRepeatForever, 0.0f);
+}
+
+void Node::schedule(SEL_SCHEDULE selector, float interval) {
+    schedule(selector, interval, kRepeatForever, 0.0f);
+}
+
+void Node::schedule(SEL_SCHEDULE selector, float interval, uint32_t repeat, float delay) {
+    if (scheduler && selector) scheduler->schedule(selector, this, interval, repeat, delay, !running);
+}
+
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) {
+    schedule(selector, 0.0f, 0, delay);
+}
+
+void Node::schedule(const std::function<void(float)>& callback, float interval, uint32_t repeat, float delay,
+                    const std::string& key) {
+    if (scheduler) scheduler->schedule(callback, this, interval, repeat, delay, !running, key);
+}
+
+void Node::unschedule(SEL_SCHEDULE selector) {
+    if (!selector || !scheduler) return;
+    scheduler->unschedule(selector, this);
+}
+
+void Node::unschedule(const std::string& key) {
+    if (scheduler) scheduler->unschedule(key, this);
+}
+
+void Node::unscheduleAll() {
+    if (scheduler) scheduler->unscheduleAllForTarget(this);
+}
+
+bool Node::isScheduled(const std::string& key) {
+    return scheduler ? scheduler->isScheduled(key, this) : false;
+}
+
+// --- Colour and opacity -------------------------------------------------------------------
+
+void Node::setOpacity(uint8_t opacity) {
+    displayedOpacity = realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    displayedOpacity = static_cast<uint8_t>(static_cast<int>(realOpacity) * static_cast<int>(parentOpacity) / 255.0);
+    updateColor();
+    if (cascadeOpacityEnabled) {
+        for (Node* child : children) child->updateDisplayedOpacity(displayedOpacity);
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (cascadeOpacityEnabled == enabled) return;
+    cascadeOpacityEnabled = enabled;
+    if (enabled) {
+        updateCascadeOpacity();
+    } else {
+        disableCascadeOpacity();
+    }
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (parent && parent->isCascadeOpacityEnabled()) parentOpacity = parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+    displayedOpacity = realOpacity;
+    for (Node* child : children) child->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color) {
+    displayedColor = realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    auto channel = [](uint8_t real, uint8_t p) {
+        return static_cast<uint8_t>(static_cast<int>(p) * static_cast<int>(real) / 255.0);
+    };
+    displayedColor.r = channel(realColor.r, parentColor.r);
+    displayedColor.g = channel(realColor.g, parentColor.g);
+    displayedColor.b = channel(realColor.b, parentColor.b);
+    updateColor();
+    if (cascadeColorEnabled) {
+        for (Node* child : children) child->updateDisplayedColor(displayedColor);
+    }
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+    if (cascadeColorEnabled == enabled) return;
+    cascadeColorEnabled = enabled;
+    if (enabled) {
+        updateCascadeColor();
+    } else {
+        disableCascadeColor();
+    }
+}
+
+void Node::updateCascadeColor() {
+    Color3B parentColor = Color3B::WHITE;
+    if (parent && parent->isCascadeColorEnabled()) parentColor = parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+    for (Node* child : children) child->updateDisplayedColor(Color3B::WHITE);
+}
+
+} // namespace ge

@@ -1,0 +1,300 @@
+// ge::Node: the element of the scene graph. Owns its ordered children, carries tag, name and
+// user data, z-orders and the order of arrival, takes part in the running scene's life cycle
+// and reaches the node's actions, timers and listeners. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "base/Ref.h"
+#include "base/Scheduler.h"
+#include "base/Vector.h"
+#include "math/Color.h"
+#include "math/Mat4.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
+
+namespace ge {
+
+class Action;
+class ActionManager;
+class ComponentContainer;
+class EventDispatcher;
+class GLProgramState;
+class PhysicsBody;
+class Renderer;
+class Scene;
+
+class Node : public Ref {
+public:
+    // Shared by every node (and protected children): each added or reordered child takes the
+    // next value. Starts at 1 and is never reset.
+    static int32_t s_globalOrderOfArrival;
+
+    static Node* create();
+
+    ~Node() override;
+
+    virtual std::string getDescription() const;
+
+    // --- Z-order --------------------------------------------------------------------------
+    virtual void setLocalZOrder(int32_t localZOrder);
+    // Stores the value and does nothing else.
+    virtual void storeLocalZOrder(int32_t localZOrder) { this->localZOrder = localZOrder; }
+    virtual int32_t getLocalZOrder() const { return localZOrder; }
+    virtual void setGlobalZOrder(float globalZOrder);
+    virtual float getGlobalZOrder() const { return globalZOrder; }
+
+    // --- Geometry (the transforms that use it come with visiting) -------------------------
+    virtual void setPosition(const Vec2& position);
+    virtual const Vec2& getPosition() const { return position; }
+    virtual void setAnchorPoint(const Vec2& point);
+    virtual const Vec2& getAnchorPoint() const { return anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return anchorPointInPoints; }
+    virtual void setContentSize(const Size& size);
+    virtual const Size& getContentSize() const { return contentSize; }
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return visible; }
+    virtual void ignoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
+
+    // --- Tree -----------------------------------------------------------------------------
+    // The one- and two-argument forms go through the name form with the child's current name.
+    // A null child, a child that already has a parent, or this node or one of its ancestors is
+    // refused with a log line and leaves the tree unchanged.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int32_t localZOrder);
+    virtual void addChild(Node* child, int32_t localZOrder, int32_t tag);
+    virtual void addChild(Node* child, int32_t localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int32_t tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    // Calls the callback on the nodes whose names match the pattern until it answers true.
+    // "//" in front searches the whole subtree, "/.." at the end matches one level further
+    // down. A component that is no valid regular expression is logged and matches nothing.
+    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
+    virtual Vector<Node*>& getChildren() { return children; }
+    virtual const Vector<Node*>& getChildren() const { return children; }
+    virtual ssize_t getChildrenCount() const { return static_cast<ssize_t>(children.size()); }
+    virtual void setParent(Node* parent);
+    virtual Node* getParent() { return parent; }
+    virtual const Node* getParent() const { return parent; }
+    virtual void removeFromParent();
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int32_t tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void reorderChild(Node* child, int32_t localZOrder);
+    virtual void sortAllChildren();
+
+    // --- Identity -------------------------------------------------------------------------
+    virtual int32_t getTag() const { return tag; }
+    virtual void setTag(int32_t tag) { this->tag = tag; }
+    virtual const std::string& getName() const { return name; }
+    virtual void setName(const std::string& name);
+    virtual void* getUserData() { return userData; }
+    virtual const void* getUserData() const { return userData; }
+    virtual void setUserData(void* userData) { this->userData = userData; }
+    virtual Ref* getUserObject() { return userObject; }
+    virtual const Ref* getUserObject() const { return userObject; }
+    virtual void setUserObject(Ref* userObject);
+
+    // --- Life cycle -----------------------------------------------------------------------
+    virtual bool isRunning() const { return running; }
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+    virtual void onExitTransitionDidStart();
+    // Stops the node's actions and timers, then cleans the children up; the node stays
+    // attached and keeps its listeners.
+    virtual void cleanup();
+
+    // --- Drawing (the transforms come with visiting) --------------------------------------
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // Children with negative local z-order first, then the node itself, then the others.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // The root of this node's tree when that is a scene; null for a parentless node.
+    virtual Scene* getScene() const;
+
+    // --- Services -------------------------------------------------------------------------
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const { return eventDispatcher; }
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return actionManager; }
+    virtual const ActionManager* getActionManager() const { return actionManager; }
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual Scheduler* getScheduler() { return scheduler; }
+    virtual const Scheduler* getScheduler() const { return scheduler; }
+    virtual void resume();
+    virtual void pause();
+    virtual void update(float delta);
+
+    // --- Colour and opacity ---------------------------------------------------------------
+    virtual uint8_t getOpacity() const { return realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool enabled);
+    virtual const Color3B& getColor() const { return realColor; }
+    virtual const Color3B& getDisplayedColor() const { return displayedColor; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool enabled);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    virtual bool init() { return true; }
+
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Runs after every change of the displayed colour or opacity; nothing in a plain node.
+    virtual void updateColor() {}
+
+    // --- Not virtual ----------------------------------------------------------------------
+    int32_t getOrderOfArrival() const { return orderOfArrival; }
+    void setOrderOfArrival(int32_t order) { orderOfArrival = order; }
+
+    void setOnEnterCallback(const std::function<void()>& callback) { onEnterCallback = callback; }
+    const std::function<void()>& getOnEnterCallback() const { return onEnterCallback; }
+    void setOnExitCallback(const std::function<void()>& callback) { onExitCallback = callback; }
+    const std::function<void()>& getOnExitCallback() const { return onExitCallback; }
+    void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
+        onEnterTransitionDidFinishCallback = callback;
+    }
+    const std::function<void()>& getonEnterTransitionDidFinishCallback() const {
+        return onEnterTransitionDidFinishCallback;
+    }
+    void setonExitTransitionDidStartCallback(const std::function<void()>& callback) {
+        onExitTransitionDidStartCallback = callback;
+    }
+    const std::function<void()>& getonExitTransitionDidStartCallback() const {
+        return onExitTransitionDidStartCallback;
+    }
+
+    // Actions, through the node's action manager.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int32_t tag);
+    void stopAllActionsByTag(int32_t tag);
+    Action* getActionByTag(int32_t tag);
+    ssize_t getNumberOfRunningActions() const;
+
+    // Timers and the per-frame update, through the node's scheduler; each is registered
+    // paused when the node is not running at the moment of the call.
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int32_t priority);
+    void scheduleUpdateWithPriorityLua(int32_t handler, int32_t priority);
+    void unscheduleUpdate();
+    void schedule(SEL_SCHEDULE selector);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void schedule(SEL_SCHEDULE selector, float interval, uint32_t repeat, float delay);
+    void scheduleOnce(SEL_SCHEDULE selector, float delay);
+    void schedule(const std::function<void(float)>& callback, float interval, uint32_t repeat,
+                  float delay, const std::string& key);
+    void unschedule(SEL_SCHEDULE selector);
+    void unschedule(const std::string& key);
+    void unscheduleAll();
+    bool isScheduled(const std::string& key);
+
+    int32_t getScriptKind() const { return scriptKind; }
+    int32_t getUpdateScriptHandler() const { return updateScriptHandler; }
+
+protected:
+    Node();
+
+    // The common end of every addChild form.
+    void addChildHelper(Node* child, int32_t localZOrder, int32_t tag, const std::string& name, bool setTag);
+    // Refuses a child that would break the tree; logs the reason.
+    bool canAdoptChild(Node* child) const;
+    void detachChild(Node* child, ssize_t index, bool doCleanup);
+    // Marks the node-to-parent transform, its inverse and the model-view transform stale.
+    void markTransformDirty();
+
+    // Identity.
+    int32_t tag = -1;
+    std::string name;
+    size_t hashOfName = 0;
+    void* userData = nullptr;
+    Ref* userObject = nullptr;  // retained
+
+    // Tree and order.
+    Vector<Node*> children;
+    Node* parent = nullptr;  // not retained
+    int32_t localZOrder = 0;
+    float globalZOrder = 0.0f;
+    int32_t orderOfArrival = 0;
+    bool reorderChildDirty = false;
+
+    // Life cycle.
+    bool running = false;
+    bool isTransitionFinished = false;
+
+    // Services, each retained.
+    Scheduler* scheduler = nullptr;
+    ActionManager* actionManager = nullptr;
+    EventDispatcher* eventDispatcher = nullptr;
+
+    int32_t updateScriptHandler = 0;
+    int32_t scriptKind = 0;
+    ComponentContainer* componentContainer = nullptr;  // owned; made by the first addComponent
+    GLProgramState* glProgramState = nullptr;           // retained
+
+    std::function<void()> onEnterCallback;
+    std::function<void()> onExitCallback;
+    std::function<void()> onEnterTransitionDidFinishCallback;
+    std::function<void()> onExitTransitionDidStartCallback;
+
+    // Geometry.
+    Vec2 position;
+    float positionZ = 0.0f;
+    Vec2 normalizedPosition;
+    bool usingNormalizedPosition = false;
+    bool normalizedPositionDirty = false;
+    float skewX = 0.0f;
+    float skewY = 0.0f;
+    Vec2 anchorPoint;
+    Vec2 anchorPointInPoints;
+    Size contentSize;
+    bool contentSizeDirty = true;
+    float rotationX = 0.0f;
+    float rotationY = 0.0f;
+    float rotationZ_X = 0.0f;
+    float rotationZ_Y = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float scaleZ = 1.0f;
+    bool ignoreAnchorPointForPosition_ = false;
+    bool visible = true;
+    Mat4 modelViewTransform;
+    Mat4 transform;
+    bool transformDirty = true;
+    Mat4 inverse;
+    bool inverseDirty = true;
+    Mat4 additionalTransform;
+    bool useAdditionalTransform = false;
+    bool transformUpdated = true;
+    uint16_t cameraMask = 1;
+
+    // Physics body glue.
+    PhysicsBody* physicsBody = nullptr;  // retained
+    float physicsScaleStartX = 1.0f;
+    float physicsScaleStartY = 1.0f;
+
+    // Colour and opacity cascade.
+    uint8_t displayedOpacity = 255;
+    uint8_t realOpacity = 255;
+    Color3B displayedColor{255, 255, 255};
+    Color3B realColor{255, 255, 255};
+    bool cascadeColorEnabled = false;
+    bool cascadeOpacityEnabled = false;
+};
+
+} // namespace ge

@@ -1,0 +1,40 @@
+// ge::EventListenerCustom. Main thread only.
+#include "base/EventListenerCustom.h"
+
+#include <new>
+
+#include "base/EventCustom.h"
+
+namespace ge {
+
+EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
+                                                 const std::function<void(EventCustom*)>& callback) {
+    auto* listener = new (std::nothrow) EventListenerCustom();
+    if (!listener) return nullptr;
+    if (!listener->init(eventName, callback)) {
+        delete listener;
+        return nullptr;
+    }
+    listener->autorelease();
+    return listener;
+}
+
+bool EventListenerCustom::init(const ListenerID& eventName,
+                               const std::function<void(EventCustom*)>& callback) {
+    onCustomEvent = callback;
+    // The wrapper refers to this listener only; a clone installs its own.
+    auto wrapper = [this](Event* event) {
+        if (onCustomEvent) onCustomEvent(static_cast<EventCustom*>(event));
+    };
+    return EventListener::init(Type::kCustom, eventName, wrapper);
+}
+
+bool EventListenerCustom::checkAvailable() {
+    return EventListener::checkAvailable() && static_cast<bool>(onCustomEvent);
+}
+
+EventListenerCustom* EventListenerCustom::clone() {
+    return create(listenerId, onCustomEvent);
+}
+
+} // namespace ge

@@ -1,0 +1,158 @@
+// The action manager: one entry per target, stepping, pausing and removal during a step.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "2d/Action.h"
+#include "2d/ActionManager.h"
+#include "2d/Node.h"
+#include "engine/base/DirectorTestSupport.h"
+
+using namespace getest;
+
+namespace {
+
+class CountedAction : public ge::Action {
+public:
+    static CountedAction* create(int stepsToFinish, int tag = ge::Action::INVALID_TAG) {
+        auto* a = new CountedAction();
+        a->stepsToFinish = stepsToFinish;
+        a->setTag(tag);
+        a->autorelease();
+        return a;
+    }
+    bool isDone() const override { return steps >= stepsToFinish; }
+    void startWithTarget(ge::Node* node) override {
+        starts++;
+        ge::Action::startWithTarget(node);
+    }
+    void stop() override {
+        stops++;
+        ge::Action::stop();
+    }
+    void step(float) override {
+        steps++;
+        if (onStep) onStep();
+    }
+    int stepsToFinish = 1;
+    int steps = 0;
+    int starts = 0;
+    int stops = 0;
+    std::function<void()> onStep;
+};
+
+class ActionManagerTest : public DirectorTestBase {
+protected:
+    void SetUp() override {
+        DirectorTestBase::SetUp();
+        manager = new ge::ActionManager();
+        node = ge::Node::create();
+        node->retain();
+    }
+    void TearDown() override {
+        manager->removeAllActions();
+        manager->release();
+        node->release();
+        DirectorTestBase::TearDown();
+    }
+    ge::ActionManager* manager = nullptr;
+    ge::Node* node = nullptr;
+};
+
+TEST_F(ActionManagerTest, runsActionsUntilDoneThenStopsAndDropsThem) {
+    CountedAction* a = CountedAction::create(2);
+    a->retain();
+    node->retain();
+    clearPool();
+    const uint32_t nodeCount = node->getReferenceCount();
+    manager->addAction(a, node, false);
+    EXPECT_EQ(a->starts, 1);
+    EXPECT_EQ(a->getTarget(), node);
+    EXPECT_EQ(node->getReferenceCount(), nodeCount + 1);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 1);
+    manager->update(0.1f);
+    EXPECT_EQ(a->stops, 0);
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 2);
+    EXPECT_EQ(a->stops, 1);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+    EXPECT_EQ(node->getReferenceCount(), nodeCount);
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    a->release();
+    node->release();
+}
+
+TEST_F(ActionManagerTest, pausedTargetsAreNotStepped) {
+    CountedAction* a = CountedAction::create(10);
+    manager->addAction(a, node, true);
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 0);
+    manager->resumeTarget(node);
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 1);
+    manager->pauseTarget(node);
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 1);
+    ge::Node* stranger = ge::Node::create();
+    manager->pauseTarget(stranger);  // holds nothing for it: nothing happens
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(stranger), 0);
+}
+
+TEST_F(ActionManagerTest, removalByTagAndLookup) {
+    CountedAction* a = CountedAction::create(10, 5);
+    CountedAction* b = CountedAction::create(10, 5);
+    CountedAction* c = CountedAction::create(10, 6);
+    manager->addAction(a, node, false);
+    manager->addAction(b, node, false);
+    manager->addAction(c, node, false);
+    EXPECT_EQ(manager->getActionByTag(5, node), a);
+    EXPECT_EQ(manager->getActionByTag(7, node), nullptr);
+    manager->removeActionByTag(5, node);
+    EXPECT_EQ(a->stops, 1);
+    EXPECT_EQ(manager->getActionByTag(5, node), b);
+    manager->addAction(CountedAction::create(10, 5), node, false);
+    manager->removeAllActionsByTag(5, node);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 1);
+    manager->removeAction(c);
+    EXPECT_EQ(c->stops, 1);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+}
+
+TEST_F(ActionManagerTest, actionMayRemoveItselfAndOthersDuringItsStep) {
+    CountedAction* a = CountedAction::create(10);
+    CountedAction* b = CountedAction::create(10);
+    manager->addAction(a, node, false);
+    manager->addAction(b, node, false);
+    a->onStep = [&] { manager->removeAllActionsFromTarget(node); };
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 1);
+    EXPECT_EQ(b->steps, 0);  // removed before its turn
+    EXPECT_EQ(a->stops, 1);
+    EXPECT_EQ(b->stops, 1);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 1);
+}
+
+TEST_F(ActionManagerTest, nullArgumentsAreRefused) {
+    manager->addAction(nullptr, node, false);
+    manager->addAction(CountedAction::create(1), nullptr, false);
+    manager->removeAction(nullptr);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+}
+
+TEST_F(ActionManagerTest, directorStepsActionsFirstEachFrame) {
+    ge::Node* running = ge::Node::create();
+    running->onEnter();
+    CountedAction* a = CountedAction::create(10);
+    int seenInUpdate = -1;
+    ge::Director::getInstance()->getScheduler()->schedulePerFrame([&](float) { seenInUpdate = a->steps; }, this, 0,
+                                                                    false);
+    running->runAction(a);
+    ge::Director::getInstance()->getScheduler()->update(0.1f);
+    EXPECT_EQ(seenInUpdate, 1);
+    running->onExit();
+    running->cleanup();
+}
+
+} // namespace
