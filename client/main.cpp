@@ -1,23 +1,31 @@
-// The plaza executable: starts the engine core headless, runs a few frames of scheduler
-// updates (per-frame update, a timer and work handed over by a worker thread), then exits.
+// The plaza executable: starts the engine core headless, runs a scene for a few director
+// frames (per-frame update, a timer and work handed over by a worker thread), purges the
+// director and exits.
+#include <chrono>
 #include <thread>
 
+#include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
+#include "base/Director.h"
 #include "base/Log.h"
-#include "base/Ref.h"
-#include "base/Scheduler.h"
+#include "base/MainThreadHandOff.h"
 #include "base/ScriptSupport.h"
 
 namespace {
 
 constexpr int kPlazaFrames = 10;
-constexpr float kPlazaFrameTime = 1.0f / 60;
 
-class FrameProbe : public ge::Ref {
+class PlazaProbeScene : public ge::Scene {
 public:
-    void update(float) {
+    static PlazaProbeScene* create() {
+        auto* scene = new PlazaProbeScene();
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    void update(float delta) override {
+        ge::Scene::update(delta);
         ++updates;
-        (new FrameProbe())->autorelease();  // dies at the end of this frame
     }
     int updates = 0;
 };
@@ -27,28 +35,37 @@ public:
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
-    auto* scheduler = new ge::Scheduler();
-    FrameProbe probe;
+    ge::Director* director = ge::Director::getInstance();
+    PlazaProbeScene* scene = PlazaProbeScene::create();
+    scene->retain();
     int ticks = 0;
     bool handedOver = false;
-    scheduler->scheduleUpdate(&probe, 0, false);
-    scheduler->schedule([&ticks](float) { ++ticks; }, &probe, 2 * kPlazaFrameTime, ge::kRepeatForever, 0.0f, false,
-                        "plaza.tick");
-    std::thread worker([scheduler, &handedOver] {
-        scheduler->performFunctionInMainThread([&handedOver] { handedOver = true; });
+    scene->scheduleUpdate();
+    scene->schedule([&ticks](float) { ++ticks; }, 0.0f, ge::kRepeatForever, 0.0f, "plaza.tick");
+    director->runWithScene(scene);
+
+    std::thread worker([&handedOver] {
+        ge::MainThreadHandOff::performInMainThread([&handedOver] { handedOver = true; });
     });
     worker.join();
 
-    ge::AutoreleasePool* pool = ge::PoolManager::getInstance()->getCurrentPool();
-    for (int frame = 0; frame < kPlazaFrames; ++frame) {
-        scheduler->update(kPlazaFrameTime);
-        pool->clear();
+    // The first iteration after the start is skipped (zero delta), so one more runs.
+    for (int frame = 0; frame <= kPlazaFrames; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        director->mainLoop();
     }
-    scheduler->unscheduleAllForTarget(&probe);
-    ge::log("plaza: engine core ran %d frames headless (%d updates, %d timer firings, worker hand-over %s)",
-            kPlazaFrames, probe.updates, ticks, handedOver ? "done" : "missing");
-    scheduler->release();
+    const uint32_t frames = director->getTotalFrames();
+    director->end();
+    director->mainLoop();  // purges and destroys the director
+
+    ge::log("plaza: engine core ran %u director frames headless (%d scene updates, %d timer firings, "
+            "worker hand-over %s)",
+            frames, scene->updates, ticks, handedOver ? "done" : "missing");
+    // The scene enters after the first frame's update, so it misses that one.
+    const bool ok = frames == kPlazaFrames && scene->updates == kPlazaFrames - 1 && handedOver;
+    scene->release();
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
     ge::ScriptEngineManager::destroyInstance();
     ge::PoolManager::destroyInstance();
-    return probe.updates == kPlazaFrames && handedOver ? 0 : 1;
+    return ok ? 0 : 1;
 }

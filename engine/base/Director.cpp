@@ -24,11 +24,14 @@
 #include "base/Scheduler.h"
 #include "base/Value.h"
 #include "platform/Application.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "platform/Image.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
 namespace ge {
@@ -143,8 +146,17 @@ void Director::setDefaultValues() {
     } else if (projectionName == "custom") {
         projection = Projection::CUSTOM;
     }
-    // "ge.texture.pixel_format_for_png" and "ge.texture.pvrv2_has_alpha_premultiplied" are
-    // read here once textures and the image decoder exist.
+    const std::string pixelFormat = conf->getValue("ge.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        conf->getValue("ge.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 void Director::end() {
@@ -177,7 +189,8 @@ void Director::purgeDirector() {
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
-    // The file utilities and the user defaults are destroyed here once they exist.
+    FileUtils::destroyInstance();
+    // The user defaults are destroyed here once they exist.
     GLStateCache::invalidateStateCache();
 
     if (textureCache) {
@@ -201,7 +214,7 @@ void Director::purgeCachedData() {
         textureCache->removeUnusedTextures();
         log("%s\n", textureCache->getCachedTextureInfo().c_str());
     }
-    // The file utilities' cached full paths are purged here once they exist.
+    if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
 }
 
 void Director::pause() {

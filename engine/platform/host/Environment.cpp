@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include <rapidjson/document.h>
+#include <unistd.h>  // environ
 
-extern char** environ;
+#include <rapidjson/document.h>
 
 namespace host {
 
