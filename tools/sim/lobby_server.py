@@ -465,7 +465,8 @@ class Server:
 
     # -- built-in replies -----------------------------------------------------------------
     def auto_reply(self, conn, main, sub, payload, fields, size_ok=True):
-        if (main, sub) == KEEP_ALIVE:
+        # Like a server, the built-in replies ignore keep-alive echoes and messages of the wrong size.
+        if (main, sub) == KEEP_ALIVE or not size_ok:
             return
         if self.role == "lobby":
             if (main, sub) == (101, 101):
@@ -488,21 +489,18 @@ class Server:
         elif (main, sub) == (202, 103):
             self.set_status(conn, US, US, 1)
         elif (main, sub) == (202, 120):
-            if size_ok:     # the room hears the line byte for byte, as it was sent
-                self.broadcast_raw(202, 120, payload)
+            self.broadcast_raw(202, 120, payload)   # the room hears the line byte for byte
         elif (main, sub) == (401, 1):
             conn.send_msg("gameStatus", status=room["gameStatus"], allow_lookon=room["allowLookOn"])
             conn.send(401, 101, bytes.fromhex(room["scene"]))
             conn.run_steps(room.get("afterScene"))
         elif (main, sub) == (401, 200):
-            if size_ok:
-                conn.send(401, 200, payload)
+            conn.send(401, 200, payload)
         elif (main, sub) == (402, 501):
             conn.send_msg("giftNotice", kind=fields["place"], giver=fields["giver"], receiver=fields["receiver"],
                           gift_id=fields["giftId"], count=fields["count"])
         elif (main, sub) == (402, 554):
-            if size_ok:
-                self.broadcast_raw(402, 554, payload)
+            self.broadcast_raw(402, 554, payload)
 
     def free_seat(self):
         taken = {(c.user["table_id"], c.user["chair_id"]) for c in self.live()}

@@ -66,11 +66,13 @@ class LobbyTest(PeerCase):
         fields = self.peer.request(op="wait", cmd="104/149")["packet"]["fields"]
         self.assertEqual((fields["flag"], fields["userId"]), (1, 1001))
 
-    def test_records_wrong_size(self):
+    def test_records_and_ignores_wrong_size(self):
         c = self.client()
         c.send(101, 101, lobby_logon()[:100])
         rec = self.peer.request(op="wait", cmd="101/101")["packet"]
         self.assertFalse(rec["sizeOk"])
+        c.send(104, 149, b"\x01" + struct.pack("<I", 1001) + packet.cstr(DIGEST, 33))
+        self.assertEqual(c.recv()[:2], (104, 150))  # the first reply is the one to the good request
 
     def test_bad_check_code_from_client_closes(self):
         c = self.client()
