@@ -110,19 +110,19 @@ class HttpPeer:
         self.root = script.get("root")
         self.cookie_name = script.get("cookie", "session")
         self.session_count = 0
-        for path, spec in (script.get("routes") or {}).items():
-            self.set_route(path, spec)
+        for path, answer in (script.get("routes") or {}).items():
+            self.set_route(path, answer)
         self.httpd = None
         self.cert = None
 
     # -- routes ---------------------------------------------------------------------------
-    def set_route(self, path, spec):
+    def set_route(self, path, answer):
         with self.lock:
-            specs = spec if isinstance(spec, list) else [spec]
-            self.routes[path.lstrip("/")] = [dict(s) for s in specs]
+            answers = answer if isinstance(answer, list) else [answer]
+            self.routes[path.lstrip("/")] = [dict(s) for s in answers]
 
     def take_route(self, path):
-        """The route spec for a path (exact, then without query, then the longest "prefix*")."""
+        """The route answer for a path (exact, then without query, then the longest "prefix*")."""
         bare = path.split("?", 1)[0]
         with self.lock:
             key = None
@@ -138,56 +138,56 @@ class HttpPeer:
                 key = best or None
             if key is None:
                 return None
-            specs = self.routes[key]
-            spec = specs[0]
-            # A spec with "times" serves that many requests and then makes way for the next one
+            answers = self.routes[key]
+            answer = answers[0]
+            # A answer with "times" serves that many requests and then makes way for the next one
             # (or, when it was the last, for the peer's default reply).
-            if "times" in spec:
-                spec["times"] -= 1
-                if spec["times"] <= 0:
-                    specs.pop(0)
-                    if not specs:
+            if "times" in answer:
+                answer["times"] -= 1
+                if answer["times"] <= 0:
+                    answers.pop(0)
+                    if not answers:
                         del self.routes[key]
-            return dict(spec)
+            return dict(answer)
 
-    def reply_from_spec(self, spec, request):
-        r = Reply(int(spec.get("status", 200)), spec.get("reason"))
-        headers = spec.get("headers") or []
+    def reply_from_spec(self, answer, request):
+        r = Reply(int(answer.get("status", 200)), answer.get("reason"))
+        headers = answer.get("headers") or []
         if isinstance(headers, dict):
             headers = list(headers.items())
         r.headers = [tuple(h) for h in headers]
-        enc = spec.get("encoding", "utf-8")
-        if "json" in spec:
-            r.body = encode_json(spec["json"], enc)
+        enc = answer.get("encoding", "utf-8")
+        if "json" in answer:
+            r.body = encode_json(answer["json"], enc)
             r.content_type = "application/json; charset=%s" % ("GBK" if enc.lower() in ("gb2312", "gbk") else enc)
-        elif "text" in spec:
-            r.body = spec["text"].encode(enc, "replace")
+        elif "text" in answer:
+            r.body = answer["text"].encode(enc, "replace")
             r.content_type = "text/plain; charset=%s" % enc
-        elif "hex" in spec:
-            r.body = bytes.fromhex(spec["hex"])
+        elif "hex" in answer:
+            r.body = bytes.fromhex(answer["hex"])
             r.content_type = "application/octet-stream"
-        elif "file" in spec:
-            data = self.file_bytes(spec["file"].lstrip("/"))
+        elif "file" in answer:
+            data = self.file_bytes(answer["file"].lstrip("/"))
             if data is None:
                 return Reply(404, None, body=b"not found")
             r.body = data
-            r.content_type = content_type_of(spec["file"])
+            r.content_type = content_type_of(answer["file"])
             r.ranges = True
-        if "contentType" in spec:
-            r.content_type = spec["contentType"]
-        if "redirect" in spec:
-            if "status" not in spec:
+        if "contentType" in answer:
+            r.content_type = answer["contentType"]
+        if "redirect" in answer:
+            if "status" not in answer:
                 r.status = 302
-            r.headers.append(("Location", spec["redirect"]))
-        if "setCookie" in spec:
-            r.headers.append(("Set-Cookie", spec["setCookie"]))
-        r.delay = float(spec.get("delay", 0))
-        r.body_delay = float(spec.get("bodyDelay", 0))
-        r.drop = bool(spec.get("drop"))
-        r.drop_after = spec.get("dropAfter")
-        r.rate = spec.get("rate")
-        if "ranges" in spec:
-            r.ranges = bool(spec["ranges"])
+            r.headers.append(("Location", answer["redirect"]))
+        if "setCookie" in answer:
+            r.headers.append(("Set-Cookie", answer["setCookie"]))
+        r.delay = float(answer.get("delay", 0))
+        r.body_delay = float(answer.get("bodyDelay", 0))
+        r.drop = bool(answer.get("drop"))
+        r.drop_after = answer.get("dropAfter")
+        r.rate = answer.get("rate")
+        if "ranges" in answer:
+            r.ranges = bool(answer["ranges"])
         return r
 
     def file_bytes(self, path):
@@ -212,9 +212,9 @@ class HttpPeer:
         return Reply(404, body=b"not found", content_type="text/plain")
 
     def reply_for(self, request):
-        spec = self.take_route(request["path"])
-        if spec is not None:
-            return self.reply_from_spec(spec, request)
+        answer = self.take_route(request["path"])
+        if answer is not None:
+            return self.reply_from_spec(answer, request)
         return self.default_reply(request)
 
     # -- recording ------------------------------------------------------------------------
@@ -246,7 +246,7 @@ class HttpPeer:
                         return {"ok": False, "error": "timeout"}
                     self.cond.wait(left)
         if op == "route":
-            self.set_route(req["path"], req.get("spec", {}))
+            self.set_route(req["path"], req.get("answer", {}))
             return {"ok": True}
         if op == "info":
             return {"ok": True, "port": self.port, "cert": self.cert}

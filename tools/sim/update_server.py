@@ -17,22 +17,22 @@ import zipfile
 import httpbase
 
 
-def content(spec):
-    """Bytes of a file spec: a text, {"hex"}, {"text"}, {"size", "seed"} or {"zip": {name: spec}}."""
-    if isinstance(spec, str):
-        return spec.encode("utf-8")
-    if "hex" in spec:
-        return bytes.fromhex(spec["hex"])
-    if "text" in spec:
-        return spec["text"].encode(spec.get("encoding", "utf-8"))
-    if "size" in spec:
-        rnd = random.Random(spec.get("seed", 1))
-        return bytes(rnd.randrange(256) for _ in range(int(spec["size"])))
-    if "zip" in spec:
-        return make_zip(spec["zip"])
-    if "json" in spec:
-        return json.dumps(spec["json"], indent=4, ensure_ascii=False).encode("utf-8")
-    raise ValueError("unknown file spec %r" % (spec,))
+def content(source):
+    """Bytes of a file source: a text, {"hex"}, {"text"}, {"size", "seed"} or {"zip": {name: source}}."""
+    if isinstance(source, str):
+        return source.encode("utf-8")
+    if "hex" in source:
+        return bytes.fromhex(source["hex"])
+    if "text" in source:
+        return source["text"].encode(source.get("encoding", "utf-8"))
+    if "size" in source:
+        rnd = random.Random(source.get("seed", 1))
+        return bytes(rnd.randrange(256) for _ in range(int(source["size"])))
+    if "zip" in source:
+        return make_zip(source["zip"])
+    if "json" in source:
+        return json.dumps(source["json"], indent=4, ensure_ascii=False).encode("utf-8")
+    raise ValueError("unknown file source %r" % (source,))
 
 
 def make_zip(entries):
@@ -40,11 +40,11 @@ def make_zip(entries):
     so a test can also put ".." or absolute names into a package)."""
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, spec in entries.items():
+        for name, source in entries.items():
             info = zipfile.ZipInfo(name)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.external_attr = (0o40755 << 16 | 0x10) if name.endswith("/") else 0o644 << 16
-            z.writestr(info, b"" if name.endswith("/") else content(spec))
+            z.writestr(info, b"" if name.endswith("/") else content(source))
     return buf.getvalue()
 
 
@@ -53,8 +53,8 @@ class UpdateServer(httpbase.HttpPeer):
         super().__init__(dict(script, cookie=script.get("cookie", None)))
         if args is not None and getattr(args, "root", None):
             self.root = args.root
-        for path, spec in (script.get("files") or {}).items():
-            self.files[path.lstrip("/")] = content(spec)
+        for path, source in (script.get("files") or {}).items():
+            self.files[path.lstrip("/")] = content(source)
         self.trees = script.get("trees") or {}
 
     def serve(self, port=0, tls=False, cert_dir=None):
@@ -69,8 +69,8 @@ class UpdateServer(httpbase.HttpPeer):
         """Files of a resource tree under NAME/, with NAME/project.manifest and NAME/version.manifest."""
         prefix = name + "/"
         assets = {}
-        for path, spec in (tree.get("files") or {}).items():
-            data = content(spec)
+        for path, source in (tree.get("files") or {}).items():
+            data = content(source)
             self.files[prefix + path] = data
             assets[path] = {"md5": httpbase.md5_upper(data)}
         for path, entries in (tree.get("compressed") or {}).items():

@@ -115,38 +115,38 @@ class WebService(httpbase.HttpPeer):
         self.files["sys/ValidCode"] = png()
         self.files["sys/SpreadImg/1"] = png(8, 8, (40, 120, 200, 255))
 
-    def api_reply(self, path, spec):
-        """The JSON object of an API path: defaults, then the spec's variants."""
+    def api_reply(self, path, answer):
+        """The JSON object of an API path: defaults, then the answer's variants."""
         _, keys, listing = API[path]
         obj = {"errorcode": 0, "errordesc": ""}
         for k, t in keys:
             obj[k] = sample(k, t)
         if listing:
             count_key, list_key, kind = listing
-            items = spec.get("itemList")
+            items = answer.get("itemList")
             if items is None:
-                items = [item(kind, i) for i in range(int(spec.get("items", 2)))]
-            for change in spec.get("itemMerge", []):
+                items = [item(kind, i) for i in range(int(answer.get("items", 2)))]
+            for change in answer.get("itemMerge", []):
                 items[int(change["index"])].update(change["set"])
-            for change in spec.get("itemOmit", []):
+            for change in answer.get("itemOmit", []):
                 items[int(change["index"])].pop(change["key"], None)
             obj[count_key] = len(items)
             obj[list_key] = items
-        if "error" in spec:
-            obj["errorcode"] = int(spec.get("errorcode", 1))
-            obj["errordesc"] = spec["error"]
-        obj.update(spec.get("merge", {}))
-        for k in spec.get("omit", []):
+        if "error" in answer:
+            obj["errorcode"] = int(answer.get("errorcode", 1))
+            obj["errordesc"] = answer["error"]
+        obj.update(answer.get("merge", {}))
+        for k in answer.get("omit", []):
             obj.pop(k, None)
         return obj
 
-    def reply_from_spec(self, spec, request):
+    def reply_from_spec(self, answer, request):
         path = request["path"].split("?", 1)[0]
-        if path in API and not any(k in spec for k in ("json", "text", "hex", "file")):
-            spec = dict(spec, json=self.api_reply(path, spec))
-        spec = dict(spec)
-        spec.setdefault("encoding", self.encoding)
-        return super().reply_from_spec(spec, request)
+        if path in API and not any(k in answer for k in ("json", "text", "hex", "file")):
+            answer = dict(answer, json=self.api_reply(path, answer))
+        answer = dict(answer)
+        answer.setdefault("encoding", self.encoding)
+        return super().reply_from_spec(answer, request)
 
     def default_reply(self, request):
         path = request["path"].split("?", 1)[0]

@@ -119,7 +119,7 @@ class WebServiceTest(unittest.TestCase):
         conn.close()
 
     def test_route_set_at_run_time(self):
-        self.peer.request(op="route", path="User/Visitor", spec={"status": 204})
+        self.peer.request(op="route", path="User/Visitor", answer={"status": 204})
         r, data = post(self.peer.port, "User/Visitor", "")
         self.assertEqual((r.status, data), (204, b""))
 
