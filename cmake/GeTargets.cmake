@@ -57,6 +57,8 @@ function(ge_add_tests name root)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Test code gains nothing from -O2 but compiles twice as fast at -O1.
+  target_compile_options(${name} PRIVATE -O1)
   target_compile_definitions(${name} PRIVATE
     GE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     GE_BINARY_DIR="${PROJECT_BINARY_DIR}")
