@@ -32,11 +32,12 @@ void DisplayLink::setFrameInterval(int n) {
 
 void DisplayLink::addToRunLoop() {
     assertMainThread("DisplayLink::addToRunLoop");
-    if (!valid_ || inRunLoop_) return;
+    auto self = sharedAs<DisplayLink>();
+    if (!valid_ || inRunLoop_ || !self) return;
     inRunLoop_ = true;
     ++gActiveDisplayLinks;
     nextFire_ = RunLoop::main().refreshCount() + static_cast<uint64_t>(frameInterval_);
-    RunLoop::main().addDisplayLink(sharedAs<DisplayLink>());
+    RunLoop::main().addDisplayLink(self);
 }
 
 void DisplayLink::invalidate() {

@@ -27,9 +27,10 @@ public:
     // Whether the class (as registered) answers the selector, for example "setDebugMode:".
     virtual bool respondsTo(const std::string& selector) const;
 
+    // This object as a T owned by its shared_ptr; null for an object not made with one.
     template <class T>
     std::shared_ptr<T> sharedAs() {
-        return std::dynamic_pointer_cast<T>(shared_from_this());
+        return std::dynamic_pointer_cast<T>(weak_from_this().lock());
     }
 };
 

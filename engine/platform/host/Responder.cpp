@@ -11,10 +11,12 @@ bool Responder::becomeFirstResponder() {
     if (!window) return false;
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;
+    auto self = sharedAs<Responder>();
+    if (!self) return false;
     if (auto current = window->firstResponder()) {
         if (!current->resignFirstResponder()) return false;
     }
-    window->setFirstResponder(sharedAs<Responder>());
+    window->setFirstResponder(self);
     Application::shared().firstResponderChanged(window);
     return true;
 }

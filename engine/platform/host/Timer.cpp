@@ -26,7 +26,7 @@ void Timer::invalidate() {
 
 bool Timer::fire() {
     if (!valid_) return false;
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();  // the callback may drop the last outside reference
     if (callback_) callback_(*this);
     if (!repeats_) valid_ = false;
     return valid_;

@@ -18,6 +18,7 @@ Window::~Window() = default;
 
 void Window::makeKeyAndVisible() {
     auto self = sharedAs<Window>();
+    if (!self) return;
     Application::shared().addWindow(self);
     setHidden(false);
     setNeedsLayout();
