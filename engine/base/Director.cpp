@@ -23,6 +23,7 @@
 #include "base/MainThreadHandOff.h"
 #include "base/Scheduler.h"
 #include "base/Value.h"
+#include "math/Vec4.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
@@ -420,6 +421,21 @@ Size Director::getVisibleSize() const {
 
 Vec2 Director::getVisibleOrigin() const {
     return openGLView ? openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+    if (!openGLView) return point;
+    const Size& design = openGLView->getDesignResolutionSize();
+    if (design.width == 0 || design.height == 0) return point;
+    Mat4 transform;
+    Mat4::multiply(getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION),
+                   getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW), &transform);
+    const float zClip = transform.m[14] / transform.m[15];
+    const Vec4 clip(2.0f * point.x / design.width - 1.0f, 1.0f - 2.0f * point.y / design.height, zClip, 1.0f);
+    Vec4 world;
+    transform.getInversed().transformVector(clip, &world);
+    if (world.w == 0) return point;
+    return Vec2(world.x / world.w, world.y / world.w);
 }
 
 namespace {

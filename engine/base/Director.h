@@ -99,6 +99,9 @@ public:
     const Size& getWinSize() const { return winSizeInPoints; }
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
+    // A point in view coordinates (design units, y down) in GL coordinates; unchanged without a
+    // GL view.
+    Vec2 convertToGL(const Vec2& point) const;
     Projection getProjection() const { return projection; }
     bool isDisplayStats() const { return displayStats; }
     float getContentScaleFactor() const { return contentScaleFactor; }

@@ -7,7 +7,9 @@
 #include <lua.hpp>
 
 #include "ScriptHandlerMgr.h"
+#include "2d/Node.h"
 #include "base/Acceleration.h"
+#include "base/Director.h"
 #include "base/Event.h"
 #include "base/Touch.h"
 
@@ -136,6 +138,9 @@ int32_t LuaEngine::sendEvent(ScriptEvent* event) {
     int result = 0;
     switch (event->type) {
     case kNodeEvent: result = handleNodeEvent(event->data); break;
+    case kMenuClickedEvent: result = handleMenuClickedEvent(event->data); break;
+    case kTouchEvent: result = handleTouchEvent(event->data); break;
+    case kTouchesEvent: result = handleTouchesEvent(event->data); break;
     case kCallFuncEvent: result = handleCallFuncEvent(event->data); break;
     case kScheduleEvent: result = handleScheduleEvent(event->data); break;
     case kKeypadEvent: result = handleKeypadEvent(event->data); break;
@@ -159,6 +164,67 @@ int LuaEngine::handleNodeEvent(void* data) {
     if (action < 0 || action > 4) return 0;
     stack->pushString(kNodeActionNames[action]);
     return stack->callHandler(handler, 1);
+}
+
+int LuaEngine::handleMenuClickedEvent(void* data) {
+    auto* basic = static_cast<BasicScriptData*>(data);
+    if (!basic || !basic->nativeObject) return 0;
+    const int handler =
+        luaEngineHandlers()->getObjectHandler(basic->nativeObject, ScriptHandlerMgr::kMenuClicked);
+    if (handler == 0) return 0;
+    auto* item = static_cast<Node*>(luaEngineRef(basic->nativeObject));
+    stack->pushInt(item->getTag());
+    stack->pushObject(item, "ge.MenuItem");
+    return stack->callHandler(handler, 2);
+}
+
+namespace {
+const char* luaEngineTouchPhaseName(int phase) {
+    static const char* const kNames[] = {"began", "moved", "ended", "cancelled"};
+    return phase >= 0 && phase <= 3 ? kNames[phase] : nullptr;
+}
+}
+
+int LuaEngine::handleTouchEvent(void* data) {
+    auto* touchData = static_cast<TouchScriptData*>(data);
+    if (!touchData || !touchData->nativeObject || !touchData->touch) return 0;
+    const char* phase = luaEngineTouchPhaseName(touchData->actionType);
+    if (!phase) return 0;
+    const int handler = luaEngineHandlers()->getObjectHandler(touchData->nativeObject, ScriptHandlerMgr::kTouches);
+    if (handler == 0) return 0;
+    const Vec2 point = Director::getInstance()->convertToGL(touchData->touch->getLocationInView());
+    stack->pushString(phase);
+    stack->pushFloat(point.x);
+    stack->pushFloat(point.y);
+    return stack->callHandler(handler, 3);
+}
+
+int LuaEngine::handleTouchesEvent(void* data) {
+    auto* touchesData = static_cast<TouchesScriptData*>(data);
+    if (!touchesData || !touchesData->nativeObject || !touchesData->touches || touchesData->touches->empty()) {
+        return 0;
+    }
+    const char* phase = luaEngineTouchPhaseName(touchesData->actionType);
+    if (!phase) return 0;
+    const int handler =
+        luaEngineHandlers()->getObjectHandler(touchesData->nativeObject, ScriptHandlerMgr::kTouches);
+    if (handler == 0) return 0;
+    stack->pushString(phase);
+    lua_State* L = stack->luaState();
+    lua_newtable(L);
+    int index = 1;
+    Director* director = Director::getInstance();
+    for (Touch* touch : *touchesData->touches) {
+        if (!touch) continue;
+        const Vec2 point = director->convertToGL(touch->getLocationInView());
+        lua_pushnumber(L, point.x);
+        lua_rawseti(L, -2, index++);
+        lua_pushnumber(L, point.y);
+        lua_rawseti(L, -2, index++);
+        lua_pushinteger(L, touch->getId());
+        lua_rawseti(L, -2, index++);
+    }
+    return stack->callHandler(handler, 2);
 }
 
 int LuaEngine::handleCallFuncEvent(void* data) {

@@ -98,6 +98,9 @@ public:
 private:
     LuaEngine() = default;
     int handleNodeEvent(void* data);
+    int handleMenuClickedEvent(void* data);
+    int handleTouchEvent(void* data);
+    int handleTouchesEvent(void* data);
     int handleCallFuncEvent(void* data);
     int handleScheduleEvent(void* data);
     int handleKeypadEvent(void* data);

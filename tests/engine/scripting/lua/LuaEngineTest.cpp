@@ -1,6 +1,7 @@
 // Event delivery from the engine to Lua handlers.
 #include "LuaTestSupport.h"
 
+#include "2d/Node.h"
 #include "base/Acceleration.h"
 #include "base/Event.h"
 #include "base/Touch.h"
@@ -100,6 +101,51 @@ TEST_F(LuaEngineTest, nodeEventsNameTheAction) {
         EXPECT_EQ(send(ge::kNodeEvent, &data), 0);
         EXPECT_TRUE(takeLog().empty());
     }
+}
+
+TEST_F(LuaEngineTest, menuTapsPassTheTagAndTheItem) {
+    ge::Node* item = ge::Node::create();
+    item->setTag(17);
+    ge::BasicScriptData data(item);
+    EXPECT_EQ(send(ge::kMenuClickedEvent, &data), 0);
+    registerRecorder(item, Mgr::kMenuClicked);
+    EXPECT_EQ(send(ge::kMenuClickedEvent, &data), 3);
+    EXPECT_EQ(takeLog(), Lines{"17 ge.MenuItem"});
+    Mgr::getInstance()->removeObjectAllHandlers(item);
+}
+
+// Without a GL view the director leaves view points as they are.
+TEST_F(LuaEngineTest, layerTouchesGivePhaseAndPoints) {
+    registerRecorder(node, Mgr::kTouches);
+    ge::Touch* touches[3];
+    std::vector<ge::Touch*> list;
+    for (int i = 0; i < 3; ++i) {
+        touches[i] = new ge::Touch();
+        touches[i]->setTouchInfo(i + 4, 10.0f * (i + 1), 2.5f);
+        list.push_back(touches[i]);
+    }
+    const char* phases[] = {"began", "moved", "ended", "cancelled"};
+    for (int phase = 0; phase < 4; ++phase) {
+        ge::TouchScriptData one(phase, node, touches[0], nullptr);
+        EXPECT_EQ(send(ge::kTouchEvent, &one), 3);
+        EXPECT_EQ(takeLog(), Lines{std::string(phases[phase]) + " 10 2.5"});
+    }
+    ge::TouchScriptData badPhase(4, node, touches[0], nullptr);
+    ge::TouchScriptData noTouch(0, node, nullptr, nullptr);
+    EXPECT_EQ(send(ge::kTouchEvent, &badPhase), 0);
+    EXPECT_EQ(send(ge::kTouchEvent, &noTouch), 0);
+    EXPECT_TRUE(takeLog().empty());
+
+    ASSERT_EQ(run("function many(phase, t) log[#log + 1] = phase .. ' ' .. table.concat(t, ',') end"), "");
+    Mgr::getInstance()->registerScriptHandler(node, refGlobal("many"), Mgr::kTouches);
+    ge::TouchesScriptData all(1, node, &list, nullptr);
+    send(ge::kTouchesEvent, &all);
+    EXPECT_EQ(takeLog(), Lines{"moved 10,2.5,4,20,2.5,5,30,2.5,6"});
+    std::vector<ge::Touch*> empty;
+    ge::TouchesScriptData none(1, node, &empty, nullptr);
+    EXPECT_EQ(send(ge::kTouchesEvent, &none), 0);
+    EXPECT_TRUE(takeLog().empty());
+    for (auto* t : touches) t->release();
 }
 
 TEST_F(LuaEngineTest, keypadEventsNameBackAndMenuKeysOnly) {
