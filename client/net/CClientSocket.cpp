@@ -147,9 +147,6 @@ int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
     if (error) return failConnectLocked(MapSocketError(error), 1);
 
     clientSocketSetBlocking(fd, true);
-    // A peer that stops reading must not freeze the frame loop: sends give up after a while.
-    timeval sendTimeout{kSendTimeoutMs / 1000, (kSendTimeoutMs % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
     m_status = kStatusConnected;
     m_queue.PostEvent(NewConnectEvent(m_socketId, 0, kConnectOkText));
     return 0;
@@ -266,17 +263,27 @@ bool CClientSocket::SendData(uint16_t mainCmd, uint16_t subCmd, const void* data
     uint16_t length = EncodePacket(buffer, static_cast<uint16_t>(packet::kHeaderSize + size));
     if (length == 0) return false;
 
+    // A peer that stops reading must not freeze the frame loop: the whole packet gets one
+    // time limit, after which the send counts as failed.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
     uint16_t sent = 0;
     while (sent < length) {
-        ssize_t n = send(m_fd, buffer + sent, length - sent, MSG_NOSIGNAL);
+        ssize_t n = send(m_fd, buffer + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent = static_cast<uint16_t>(sent + n);
-        } else if (n < 0 && errno == EINTR) {
             continue;
-        } else {
-            // A time-out or a dead peer: the next poll notices a dead connection.
-            return false;
         }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{m_fd, POLLOUT, 0};
+            if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+            continue;
+        }
+        // A dead peer: the next poll notices the dead connection.
+        return false;
     }
     m_lastSendTick = clientSocketSeconds();
     return true;

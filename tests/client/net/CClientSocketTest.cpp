@@ -2,6 +2,7 @@
 // life, sends before the connect event, destruction during a connect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -158,6 +159,36 @@ TEST(CClientSocketLifetime, destroyingDuringConnectWaitsBrieflyAndDoesNotCrash) 
         driver.frames(5);   // a failure handed to the main thread finds the socket gone
     }
     EXPECT_TRUE(sink.events.empty());   // queued notices die with the socket
+}
+
+TEST_F(CClientSocketTest, sendToAPeerThatStopsReadingTimesOutAsFailure) {
+    // A listener that never accepts nor reads: the kernel completes the connect, then the
+    // buffers fill up.
+    int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = loopbackAddress();
+    ::bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    ::listen(listenFd, 4);
+    socklen_t len = sizeof(a);
+    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &len);
+    socket.AsyncConnectByAddr(loopbackAddress(), ntohs(a.sin_port));
+    ASSERT_TRUE(driver.until([&] { return sink.count(SocketEventEntry::Connect) > 0; }));
+    ASSERT_EQ(sink.last(SocketEventEntry::Connect)->code, 0u);
+
+    std::vector<char> payload(5104, 'p');
+    bool failed = false;
+    double longest = 0;
+    for (int i = 0; i < 20000 && !failed; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        failed = !socket.SendData(1, 1, payload.data(), 5104);
+        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_GE(longest, 1.5);   // the send waited for its time-out...
+    EXPECT_LT(longest, 3.5);   // ...and no longer
+    socket.CloseSocket();
+    ::close(listenFd);
 }
 
 TEST(CClientSocketText, connectErrorTextsTable) {
