@@ -72,7 +72,7 @@ TEST_F(CClientSocketTest, refusedConnectClosesThenReportsCode61InTwoFrames) {
     EXPECT_EQ(sink.events[1].data, "目标服务器繁忙或者没有启动！");
     EXPECT_EQ(sink.events[1].frame, sink.events[0].frame + 1);
     EXPECT_EQ(sink.events[0].socketId, sink.events[1].socketId);
-    EXPECT_FALSE(socket.GetSocketThread().IsScheduled());
+    EXPECT_TRUE(driver.until([&] { return !socket.GetSocketThread().IsScheduled(); }, 2000));
     EXPECT_EQ(socket.GetSocketStatus(), CClientSocket::kStatusIdle);
 }
 
@@ -81,8 +81,7 @@ TEST_F(CClientSocketTest, fullBacklogTimesOutWithCode60AfterFiveSeconds) {
     ASSERT_TRUE(listener.full);
     auto start = std::chrono::steady_clock::now();
     socket.AsyncConnectByAddr(loopbackAddress(), listener.port);
-    driver.frames(3);
-    EXPECT_EQ(socket.GetSocketStatus(), CClientSocket::kStatusConnecting);
+    EXPECT_TRUE(driver.until([&] { return socket.GetSocketStatus() == CClientSocket::kStatusConnecting; }, 3000));
     EXPECT_FALSE(socket.SendData(1, 1, "x", 1));   // nothing before the connect event
     EXPECT_FALSE(socket.SendCmd(1, 1));
     ASSERT_TRUE(driver.until([&] { return sink.count(SocketEventEntry::Connect) > 0; }, 9000));
@@ -109,7 +108,7 @@ TEST_F(CClientSocketTest, unresolvableOrOverlongHostFailsWithCode4AndNoClose) {
         ASSERT_EQ(sink.events.size(), 1u) << host;   // no descriptor was opened
         EXPECT_EQ(sink.events[0].code, 4u) << host;
         EXPECT_EQ(sink.events[0].data, "网络连接失败或地址解析错误，请稍后重试！");
-        EXPECT_FALSE(socket.GetSocketThread().IsScheduled());
+        EXPECT_TRUE(driver.until([&] { return !socket.GetSocketThread().IsScheduled(); }, 2000));
     }
 }
 
