@@ -20,7 +20,12 @@
 
 namespace ge {
 
-FileUtils* FileUtils::s_sharedFileUtils = nullptr;
+std::atomic<FileUtils*> FileUtils::s_sharedFileUtils{nullptr};
+
+std::mutex& FileUtils::instanceMutex() {
+    static std::mutex m;
+    return m;
+}
 
 namespace {
 
@@ -41,9 +46,8 @@ FileUtils::FileUtils() = default;
 FileUtils::~FileUtils() = default;
 
 void FileUtils::destroyInstance() {
-    FileUtils* instance = s_sharedFileUtils;
-    s_sharedFileUtils = nullptr;
-    delete instance;
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    delete s_sharedFileUtils.exchange(nullptr);
 }
 
 bool FileUtils::init() {

@@ -4,6 +4,8 @@
 // resolve names while the main thread changes the search paths.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <sys/types.h>
@@ -98,8 +100,10 @@ protected:
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                            const std::string& filename) const;
 
-    // Set by the platform's getInstance.
-    static FileUtils* s_sharedFileUtils;
+    // Set by the platform's getInstance; made under instanceMutex so that a worker's first call
+    // cannot race the main thread's.
+    static std::atomic<FileUtils*> s_sharedFileUtils;
+    static std::mutex& instanceMutex();
 
     std::string defaultRootPath;
 

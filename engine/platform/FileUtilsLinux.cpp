@@ -59,15 +59,17 @@ bool fileUtilsLinuxParseFile(FileUtils* utils, const std::string& filename, Valu
 } // namespace
 
 FileUtils* FileUtils::getInstance() {
-    if (!s_sharedFileUtils) {
+    if (FileUtils* existing = s_sharedFileUtils.load(std::memory_order_acquire)) return existing;
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    if (!s_sharedFileUtils.load(std::memory_order_relaxed)) {
         FileUtilsLinux* utils = new (std::nothrow) FileUtilsLinux();
         if (utils && !utils->init()) {
             delete utils;
             utils = nullptr;
         }
-        s_sharedFileUtils = utils;
+        s_sharedFileUtils.store(utils, std::memory_order_release);
     }
-    return s_sharedFileUtils;
+    return s_sharedFileUtils.load(std::memory_order_relaxed);
 }
 
 FileUtilsLinux::FileUtilsLinux() { defaultRootPath = fileUtilsLinuxDefaultResourceRoot(); }

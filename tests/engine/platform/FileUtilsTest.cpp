@@ -285,3 +285,18 @@ TEST_F(FileUtilsFixture, resolvingOnAWorkerWhileTheMainThreadChangesSearchPaths)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileUtilsInstance, firstUseFromSeveralThreadsMakesOneInstance) {
+    FileUtils::destroyInstance();
+    std::atomic<FileUtils*> seen[4];
+    std::vector<std::thread> threads;
+    for (auto& s : seen) threads.emplace_back([&s] { s = FileUtils::getInstance(); });
+    for (auto& t : threads) t.join();
+    for (auto& s : seen) EXPECT_EQ(s.load(), seen[0].load());
+    EXPECT_NE(seen[0].load(), nullptr);
+    FileUtils::destroyInstance();
+}
+
+} // namespace
