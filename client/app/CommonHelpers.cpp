@@ -14,6 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/Director.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+
 namespace {
 
 enum class TextEncoding { Utf8, Gb2312 };
@@ -212,6 +216,31 @@ int GetErrno() {
 
 int GetWebsiteID() {
     return 1;
+}
+
+std::string GetWritablePath() {
+    return ge::FileUtils::getInstance()->getWritablePath();
+}
+
+void RunWithScene(ge::Scene* scene) {
+    ge::Director::getInstance()->runWithScene(scene);
+}
+
+void PushScene(ge::Scene* scene) {
+    ge::Director::getInstance()->pushScene(scene);
+}
+
+void PopScene() {
+    ge::Director::getInstance()->popScene();
+}
+
+ge::Scene* GetRunningScene() {
+    return ge::Director::getInstance()->getRunningScene();
+}
+
+void SetDesignResolution() {
+    ge::GLView* view = ge::Director::getInstance()->getOpenGLView();
+    if (view) view->setDesignResolutionSize(960, 640, 0);
 }
 
 FILE* OpenFile(const char* path, const char* mode) {

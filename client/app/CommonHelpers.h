@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <string>
 
+namespace ge {
+class Scene;
+}
+
 // Capacity of each conversion buffer, terminator included.
 constexpr size_t kConvertBufferSize = 1024;
 
@@ -63,8 +67,15 @@ void SetErrno(int value);
 int GetErrno();
 int GetWebsiteID();
 
-// [SECTION] Files
+// [SECTION] Files and scenes
+std::string GetWritablePath();
 FILE* OpenFile(const char* path, const char* mode);
+void RunWithScene(ge::Scene* scene);
+void PushScene(ge::Scene* scene);
+void PopScene();
+ge::Scene* GetRunningScene();
+// Design resolution 960 x 640, each axis scaled on its own; nothing before the GL view exists.
+void SetDesignResolution();
 
 // [SECTION] Input checks
 bool IsNumeric(const std::string& text);
