@@ -95,6 +95,8 @@ class Reply:
         self.drop_after = None
         self.rate = None
         self.ranges = False
+        self.barrier = None
+        self.barrier_timeout = 10.0
 
 
 class HttpPeer:
@@ -114,6 +116,13 @@ class HttpPeer:
             self.set_route(path, answer)
         self.httpd = None
         self.cert = None
+        # In-flight requests (from the end of the request body to the end of the reply), the most
+        # seen at once, and bursts: a burst starts whenever a request arrives at an idle peer.
+        self.active = 0
+        self.max_active = 0
+        self.bursts = 0
+        self.barrier_arrived = 0
+        self.barrier_round = 0
 
     # -- routes ---------------------------------------------------------------------------
     def set_route(self, path, answer):
@@ -167,7 +176,9 @@ class HttpPeer:
             r.body = bytes.fromhex(answer["hex"])
             r.content_type = "application/octet-stream"
         elif "file" in answer:
-            data = self.file_bytes(answer["file"].lstrip("/"))
+            # "file": true serves the file the request path names.
+            name = request["path"] if answer["file"] is True else answer["file"]
+            data = self.file_bytes(name.lstrip("/"))
             if data is None:
                 return Reply(404, None, body=b"not found")
             r.body = data
@@ -188,6 +199,9 @@ class HttpPeer:
         r.rate = answer.get("rate")
         if "ranges" in answer:
             r.ranges = bool(answer["ranges"])
+        if "barrier" in answer:
+            r.barrier = int(answer["barrier"])
+            r.barrier_timeout = float(answer.get("barrierTimeout", 10))
         return r
 
     def file_bytes(self, path):
@@ -224,8 +238,38 @@ class HttpPeer:
     def record(self, rec):
         with self.cond:
             rec["index"] = len(self.requests)
+            if self.active == 0:
+                self.bursts += 1
+            self.active += 1
+            self.max_active = max(self.max_active, self.active)
+            rec["active"] = self.active
+            rec["burst"] = self.bursts
             self.requests.append(rec)
             self.cond.notify_all()
+
+    def finished(self):
+        with self.cond:
+            self.active -= 1
+            self.cond.notify_all()
+
+    def wait_barrier(self, count, timeout):
+        """Holds a reply until COUNT requests wait here together (or TIMEOUT passes), so a test
+        can tell parallel requests from serial ones without timing."""
+        end = time.monotonic() + timeout
+        with self.cond:
+            my_round = self.barrier_round
+            self.barrier_arrived += 1
+            if self.barrier_arrived >= count:
+                self.barrier_arrived = 0
+                self.barrier_round += 1
+                self.cond.notify_all()
+                return
+            while self.barrier_round == my_round:
+                left = end - time.monotonic()
+                if left <= 0:
+                    self.barrier_arrived -= 1
+                    return
+                self.cond.wait(left)
 
     def control(self, req):
         op = req.get("op")
@@ -250,6 +294,9 @@ class HttpPeer:
             return {"ok": True}
         if op == "info":
             return {"ok": True, "port": self.port, "cert": self.cert}
+        if op == "concurrency":
+            with self.lock:
+                return {"ok": True, "active": self.active, "maxActive": self.max_active, "bursts": self.bursts}
         return {"ok": False, "error": "unknown op %r" % op}
 
     # -- serving --------------------------------------------------------------------------
@@ -288,7 +335,15 @@ class HttpPeer:
                        "form": form, "formStrict": strict, "cookies": cookies, "time": round(time.time(), 3)}
                 peer.annotate(rec)
                 peer.record(rec)
+                try:
+                    self._reply(rec, cookies)
+                finally:
+                    peer.finished()
+
+            def _reply(self, rec, cookies):
                 reply = peer.reply_for(rec)
+                if reply.barrier:
+                    peer.wait_barrier(reply.barrier, reply.barrier_timeout)
                 if peer.cookie_name and peer.cookie_name not in cookies and not any(
                         h[0].lower() == "set-cookie" for h in reply.headers):
                     with peer.lock:

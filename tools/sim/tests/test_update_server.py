@@ -6,6 +6,7 @@ import os
 import shutil
 import ssl
 import tempfile
+import threading
 import unittest
 import zipfile
 
@@ -102,6 +103,34 @@ class UpdateServerTest(unittest.TestCase):
         self.assertIn(["Accept", "a,b"], self.peer.request(op="wait", path="data.json")["request"]["headers"])
         rec = self.peer.request(op="wait", path="custom")["request"]
         self.assertEqual(rec["method"], "GET")
+
+
+class ConcurrencyTest(unittest.TestCase):
+    script = {"files": {"f/%d" % i: "file %d" % i for i in range(5)},
+              "routes": {"f/*": [{"file": True, "barrier": 3, "times": 3}, {"file": True}],
+                         "lone": {"text": "x", "barrier": 2, "barrierTimeout": 0.5}}}
+
+    def test_barrier_holds_replies_until_requests_meet_and_counts_bursts(self):
+        peer = Peer("update_server.py", script=self.script)
+        self.addCleanup(peer.stop)
+        results = {}
+
+        def fetch(i):
+            results[i] = get(peer.port, "f/%d" % i)[1]
+
+        threads = [threading.Thread(target=fetch, args=(i,)) for i in range(3)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(20)
+        self.assertEqual(results, {i: b"file %d" % i for i in range(3)})
+        self.assertEqual(get(peer.port, "f/4")[1], b"file 4")
+        stats = peer.request(op="concurrency")
+        self.assertEqual((stats["maxActive"], stats["active"], stats["bursts"]), (3, 0, 2))
+        recs = peer.request(op="requests")["requests"]
+        self.assertEqual(sorted(r["burst"] for r in recs), [1, 1, 1, 2])
+        # A barrier nobody else reaches gives way after its time-out.
+        self.assertEqual(get(peer.port, "lone")[1], b"x")
 
 
 @unittest.skipUnless(shutil.which("openssl"), "needs the openssl tool")

@@ -1,0 +1,25 @@
+// HttpRequest: the callback target's reference and the body copy.
+#include "network/HttpRequest.h"
+
+namespace ge {
+namespace network {
+
+HttpRequest::~HttpRequest() {
+    safeRelease(target);
+}
+
+void HttpRequest::setRequestData(const char* buffer, size_t len) {
+    if (!buffer || len == 0) {
+        requestData.clear();
+        return;
+    }
+    requestData.assign(buffer, buffer + len);
+}
+
+void HttpRequest::setResponseCallback(Ref* newTarget, SEL_HttpResponse newSelector) {
+    safeAssign(target, newTarget);
+    selector = newSelector;
+}
+
+} // namespace network
+} // namespace ge

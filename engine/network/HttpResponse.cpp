@@ -1,0 +1,18 @@
+// HttpResponse: holds its request for as long as it lives.
+#include "network/HttpResponse.h"
+
+#include "network/HttpRequest.h"
+
+namespace ge {
+namespace network {
+
+HttpResponse::HttpResponse(HttpRequest* answered) : request(answered) {
+    if (request) request->retain();
+}
+
+HttpResponse::~HttpResponse() {
+    safeRelease(request);
+}
+
+} // namespace network
+} // namespace ge

@@ -1,0 +1,450 @@
+// HTTP client against the update-server peer on loopback: bodies, methods, redirects, statuses,
+// callbacks on the main loop, the worker's order, parallel immediate requests, cookies, TLS,
+// shutdown with requests in flight, and refused schemes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/network/NetworkTestSupport.h"
+#include "network/HttpClient.h"
+#include "platform/FileUtils.h"
+#include "support/PeerFixture.h"
+
+namespace ge {
+namespace network {
+namespace {
+
+using test::pumpMainThreadUntil;
+
+struct HttpOutcome {
+    bool done = false;
+    bool succeeded = false;
+    long code = 0;
+    std::string error;
+    std::string body;
+    std::string header;
+    HttpClient* client = reinterpret_cast<HttpClient*>(1);
+    bool insideUpdate = false;
+    std::thread::id thread;
+};
+
+void recordHttpOutcome(HttpOutcome* out, HttpClient* client, HttpResponse* response) {
+    out->done = true;
+    out->succeeded = response->isSucceeded();
+    out->code = response->getResponseCode();
+    out->error = response->getErrorBuffer();
+    out->body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+    out->header.assign(response->getResponseHeader()->begin(), response->getResponseHeader()->end());
+    out->client = client;
+    out->insideUpdate = test::insideSchedulerUpdate();
+    out->thread = std::this_thread::get_id();
+}
+
+// A request whose callback fills out; the caller releases it after sending.
+HttpRequest* newHttpRequest(HttpRequest::Type type, const std::string& url, HttpOutcome* out,
+                            const std::string& body = std::string()) {
+    auto* request = new HttpRequest();
+    request->setRequestType(type);
+    request->setUrl(url);
+    request->setTag(url);
+    if (!body.empty()) request->setRequestData(body.data(), body.size());
+    request->setResponseCallback(
+        [out](HttpClient* client, HttpResponse* response) { recordHttpOutcome(out, client, response); });
+    return request;
+}
+
+std::string headerOf(const rapidjson::Value& record, const char* name) {
+    for (const auto& pair : record["headers"].GetArray()) {
+        if (strcasecmp(pair[0].GetString(), name) == 0) return pair[1].GetString();
+    }
+    return std::string();
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+class HttpClientPeerTest : public test::PeerFixture {
+protected:
+    void SetUp() override { client = HttpClient::getInstance(); }
+
+    void TearDown() override {
+        HttpClient::destroyInstance();
+        test::PeerFixture::TearDown();
+    }
+
+    // Starts the update server with a route script; fails the test when it does not come up.
+    bool startServer(const std::string& script, const std::vector<std::string>& args = {}) {
+        peer = startPeer("update_server.py", args, script);
+        if (!peer) return false;
+        base = "http://127.0.0.1:" + std::to_string(peer->port()) + "/";
+        return true;
+    }
+
+    rapidjson::Document requests(const std::string& path = std::string()) {
+        std::string ask = path.empty() ? R"({"op": "requests"})"
+                                       : R"({"op": "requests", "path": ")" + path + "\"}";
+        return test::parseJson(peer->request(ask));
+    }
+
+    rapidjson::Document concurrency() {
+        return test::parseJson(peer->request(R"({"op": "concurrency"})"));
+    }
+
+    void sendAndWait(HttpRequest* request, HttpOutcome& out) {
+        client->send(request);
+        request->release();
+        ASSERT_TRUE(pumpMainThreadUntil([&] { return out.done; })) << "no response";
+    }
+
+    HttpClient* client = nullptr;
+    test::PeerProcess* peer = nullptr;
+    std::string base;
+};
+
+TEST_F(HttpClientPeerTest, bodiesAndMethodsReachPeerUnchangedWithFormContentType) {
+    ASSERT_TRUE(startServer(R"({"routes": {"echo*": {"text": "ok"}}})"));
+    struct Case {
+        HttpRequest::Type type;
+        std::string body;
+        const char* method;
+        const char* bodyHex;
+        const char* contentLength;
+    };
+    const Case cases[] = {
+        {HttpRequest::Type::POST, "a=1&b=2", "POST", "613d3126623d32", "7"},
+        {HttpRequest::Type::POST, "", "POST", "", "0"},
+        {HttpRequest::Type::POST, std::string("x\0y", 3), "POST", "780079", "3"},
+        {HttpRequest::Type::PUT, "x=9", "PUT", "783d39", "3"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        HttpOutcome out;
+        std::string path = "echo" + std::to_string(index++);
+        sendAndWait(newHttpRequest(c.type, base + path, &out, c.body), out);
+        EXPECT_TRUE(out.succeeded);
+        EXPECT_EQ(out.code, 200);
+        EXPECT_EQ(out.body, "ok");
+        auto recs = requests(path);
+        ASSERT_EQ(recs["requests"].Size(), 1u);
+        const auto& rec = recs["requests"][0];
+        EXPECT_STREQ(rec["method"].GetString(), c.method);
+        EXPECT_STREQ(rec["bodyHex"].GetString(), c.bodyHex);
+        EXPECT_EQ(headerOf(rec, "Content-Length"), c.contentLength);
+        EXPECT_EQ(headerOf(rec, "Content-Type"), "application/x-www-form-urlencoded");
+    }
+}
+
+TEST_F(HttpClientPeerTest, headerLinesOfRequestReachPeerAndMayReplaceContentType) {
+    ASSERT_TRUE(startServer(R"({"routes": {"json": {"text": "ok"}}})"));
+    HttpOutcome out;
+    HttpRequest* request = newHttpRequest(HttpRequest::Type::POST, base + "json", &out, "{\"a\":1}");
+    request->setHeaders({"Content-Type: application/json", "X-Plaza-Test: 42"});
+    sendAndWait(request, out);
+    auto recs = requests("json");
+    ASSERT_EQ(recs["requests"].Size(), 1u);
+    EXPECT_EQ(headerOf(recs["requests"][0], "Content-Type"), "application/json");
+    EXPECT_EQ(headerOf(recs["requests"][0], "X-Plaza-Test"), "42");
+    EXPECT_STREQ(recs["requests"][0]["body"].GetString(), "{\"a\":1}");
+}
+
+TEST_F(HttpClientPeerTest, getFollowsRedirectChainKeepingEveryHopsHeaderLines) {
+    ASSERT_TRUE(startServer(R"({"routes": {
+        "hop1": {"redirect": "/hop2"},
+        "hop2": {"redirect": "/hop3", "headers": [["X-Hop", "two"]]},
+        "hop3": {"status": 201, "text": "arrived", "headers": [["X-Hop", "three"]]}}})"));
+    HttpOutcome out;
+    sendAndWait(newHttpRequest(HttpRequest::Type::GET, base + "hop1", &out), out);
+    EXPECT_TRUE(out.succeeded);
+    EXPECT_EQ(out.code, 201);
+    EXPECT_EQ(out.body, "arrived");
+    EXPECT_EQ(countOf(out.header, "HTTP/1.1 302"), 2u) << out.header;
+    EXPECT_EQ(countOf(out.header, "HTTP/1.1 201"), 1u) << out.header;
+    EXPECT_NE(out.header.find("X-Hop: two"), std::string::npos);
+    EXPECT_NE(out.header.find("X-Hop: three"), std::string::npos);
+    EXPECT_EQ(requests()["requests"].Size(), 3u);
+}
+
+TEST_F(HttpClientPeerTest, deleteFollowsRedirectsWithItsMethod) {
+    ASSERT_TRUE(startServer(R"({"routes": {"old": {"redirect": "/new"}, "new": {"text": "gone"}}})"));
+    HttpOutcome out;
+    sendAndWait(newHttpRequest(HttpRequest::Type::DELETE, base + "old", &out), out);
+    EXPECT_TRUE(out.succeeded);
+    EXPECT_EQ(out.body, "gone");
+    auto recs = requests();
+    ASSERT_EQ(recs["requests"].Size(), 2u);
+    EXPECT_STREQ(recs["requests"][1]["path"].GetString(), "new");
+    EXPECT_STREQ(recs["requests"][1]["method"].GetString(), "DELETE");
+}
+
+TEST_F(HttpClientPeerTest, failedStatusesKeepCodeWithEmptyErrorEvenAfterRefusedConnection) {
+    ASSERT_TRUE(startServer(R"({"routes": {"same": {"status": 304}, "none": {"status": 404, "text": "no"}}})"));
+    HttpOutcome refused, notModified, notFound;
+    std::string refusedUrl = "http://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()) + "/x";
+    HttpRequest* requestsInOrder[] = {
+        newHttpRequest(HttpRequest::Type::GET, refusedUrl, &refused),
+        newHttpRequest(HttpRequest::Type::GET, base + "same", &notModified),
+        newHttpRequest(HttpRequest::Type::GET, base + "none", &notFound),
+    };
+    for (HttpRequest* request : requestsInOrder) {
+        client->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return notFound.done; }));
+    ASSERT_TRUE(refused.done && notModified.done);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_EQ(refused.code, -1);
+    EXPECT_NE(refused.error.find("onnect"), std::string::npos) << refused.error;
+    struct Expected {
+        const HttpOutcome* out;
+        long code;
+        const char* body;
+    };
+    for (const Expected& e : {Expected{&notModified, 304, ""}, Expected{&notFound, 404, "no"}}) {
+        EXPECT_FALSE(e.out->succeeded);
+        EXPECT_EQ(e.out->code, e.code);
+        EXPECT_EQ(e.out->error, "");
+        EXPECT_EQ(e.out->body, e.body);
+    }
+}
+
+class HttpCallbackTarget : public Ref {
+public:
+    void onResponse(HttpClient*, HttpResponse* response) {
+        ++calls;
+        lastCode = response->getResponseCode();
+    }
+    int calls = 0;
+    long lastCode = 0;
+};
+
+TEST_F(HttpClientPeerTest, functionObjectWinsOverSelectorAndTargetWithoutSelectorCallsNothing) {
+    ASSERT_TRUE(startServer(R"({"routes": {"cb*": {"text": "ok"}}})"));
+    auto* target = new HttpCallbackTarget();
+
+    HttpOutcome both;
+    HttpRequest* withBoth = newHttpRequest(HttpRequest::Type::GET, base + "cb1", &both);
+    withBoth->setResponseCallback(target, GE_HTTPRESPONSE_SELECTOR(HttpCallbackTarget::onResponse));
+    EXPECT_EQ(target->getReferenceCount(), 2u);
+
+    auto* targetOnly = new HttpRequest();
+    targetOnly->setRequestType(HttpRequest::Type::GET);
+    targetOnly->setUrl(base + "cb2");
+    targetOnly->setResponseCallback(target, nullptr);
+
+    auto* selectorOnly = new HttpRequest();
+    selectorOnly->setRequestType(HttpRequest::Type::GET);
+    selectorOnly->setUrl(base + "cb3");
+    selectorOnly->setResponseCallback(target, GE_HTTPRESPONSE_SELECTOR(HttpCallbackTarget::onResponse));
+
+    HttpOutcome last;
+    HttpRequest* closing = newHttpRequest(HttpRequest::Type::GET, base + "cb4", &last);
+    for (HttpRequest* request : {withBoth, targetOnly, selectorOnly, closing}) {
+        client->send(request);
+        request->release();
+    }
+    // The worker answers in order, so once the last one is back the others have been delivered.
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return last.done; }));
+    EXPECT_TRUE(both.done);
+    EXPECT_EQ(target->calls, 1);  // only the selector-only request
+    EXPECT_EQ(target->lastCode, 200);
+    EXPECT_TRUE(both.insideUpdate);
+    EXPECT_EQ(both.thread, std::this_thread::get_id());
+    EXPECT_EQ(both.client, client);
+    // Every request is gone, and with it its hold on the target.
+    EXPECT_TRUE(pumpMainThreadUntil([&] { return target->getReferenceCount() == 1; }));
+    target->release();
+}
+
+TEST_F(HttpClientPeerTest, queuedRequestsAreServedOneAtATimeInOrder) {
+    ASSERT_TRUE(startServer(R"({"routes": {"q*": {"text": "ok", "delay": 0.2}}})"));
+    std::vector<HttpOutcome> outs(4);
+    std::vector<int> order;
+    for (int i = 0; i < 4; ++i) {
+        HttpRequest* request = newHttpRequest(HttpRequest::Type::GET, base + "q" + std::to_string(i), &outs[i]);
+        request->setResponseCallback([&outs, &order, i](HttpClient* c, HttpResponse* r) {
+            recordHttpOutcome(&outs[i], c, r);
+            order.push_back(i);
+        });
+        client->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+    auto recs = requests();
+    ASSERT_EQ(recs["requests"].Size(), 4u);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(recs["requests"][i]["path"].GetString(), "q" + std::to_string(i));
+    EXPECT_EQ(concurrency()["maxActive"].GetInt(), 1);
+}
+
+TEST_F(HttpClientPeerTest, immediateRequestsRunInParallel) {
+    // The peer holds each reply until three requests wait together.
+    ASSERT_TRUE(startServer(R"({"routes": {"meet*": {"text": "met", "barrier": 3, "barrierTimeout": 60}}})"));
+    std::vector<HttpOutcome> outs(3);
+    for (int i = 0; i < 3; ++i) {
+        HttpRequest* request =
+            newHttpRequest(HttpRequest::Type::GET, base + "meet" + std::to_string(i), &outs[i]);
+        client->sendImmediate(request);
+        request->release();
+    }
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return outs[0].done && outs[1].done && outs[2].done; }, 60));
+    for (const HttpOutcome& out : outs) {
+        EXPECT_TRUE(out.succeeded);
+        EXPECT_EQ(out.body, "met");
+        EXPECT_TRUE(out.insideUpdate);
+        EXPECT_EQ(out.client, client);
+    }
+    EXPECT_EQ(concurrency()["maxActive"].GetInt(), 3);
+}
+
+TEST_F(HttpClientPeerTest, cookiesGoToWritableFolderInLibraryFormatAndComeBack) {
+    std::string folder = test::makeScratchFolder("cookies");
+    ::setenv("GE_WRITABLE_PATH", folder.c_str(), 1);  // used when the writable path is first asked
+    FileUtils* fileUtils = FileUtils::getInstance();
+    ASSERT_NE(fileUtils, nullptr);
+    const std::string cookieFile = fileUtils->getWritablePath() + "cookieFile.txt";
+    // A cookie kept from an earlier run, in a file others could read.
+    test::writeWholeFile(cookieFile, "# Netscape HTTP Cookie File\n\n"
+                                     "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tkept\tk1\n");
+    ::chmod(cookieFile.c_str(), 0644);
+
+    ASSERT_TRUE(startServer(R"({"routes": {"login": {"text": "in", "setCookie": "token=abc123; Path=/"},
+                                           "after": {"text": "ok"}}})"));
+    client->enableCookies(nullptr);
+    HttpOutcome first, second;
+    sendAndWait(newHttpRequest(HttpRequest::Type::POST, base + "login", &first, "u=1"), first);
+    sendAndWait(newHttpRequest(HttpRequest::Type::GET, base + "after", &second), second);
+    auto login = requests("login");
+    ASSERT_EQ(login["requests"].Size(), 1u);
+    ASSERT_TRUE(login["requests"][0]["cookies"].HasMember("kept"));
+    EXPECT_STREQ(login["requests"][0]["cookies"]["kept"].GetString(), "k1");
+    auto recs = requests("after");
+    ASSERT_EQ(recs["requests"].Size(), 1u);
+    ASSERT_TRUE(recs["requests"][0]["cookies"].HasMember("token"));
+    EXPECT_STREQ(recs["requests"][0]["cookies"]["token"].GetString(), "abc123");
+    EXPECT_TRUE(recs["requests"][0]["cookies"].HasMember("kept"));
+
+    std::string text = test::readWholeFile(cookieFile);
+    EXPECT_EQ(text.rfind("# Netscape HTTP Cookie File", 0), 0u) << text;
+    EXPECT_NE(text.find("127.0.0.1\tFALSE\t/\tFALSE\t0\ttoken\tabc123"), std::string::npos) << text;
+    struct stat info;
+    ASSERT_EQ(::stat(cookieFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    client->enableCookies("");  // off again for the other tests of this process
+    test::removeTree(folder);
+}
+
+TEST_F(HttpClientPeerTest, httpsToSelfSignedPeerFailsVerificationUntilItsCertificateIsTrusted) {
+    ASSERT_TRUE(startServer(R"({"files": {"secure.txt": "sealed"}})", {"--tls"}));
+    auto info = test::parseJson(peer->request(R"({"op": "info"})"));
+    ASSERT_TRUE(info.HasMember("cert") && info["cert"].IsString());
+    const std::string url = "https://127.0.0.1:" + std::to_string(peer->port()) + "/secure.txt";
+
+    HttpOutcome untrusted;
+    sendAndWait(newHttpRequest(HttpRequest::Type::GET, url, &untrusted), untrusted);
+    EXPECT_FALSE(untrusted.succeeded);
+    EXPECT_EQ(untrusted.code, -1);
+    EXPECT_NE(untrusted.error.find("certificate"), std::string::npos) << untrusted.error;
+
+    client->setCaFile(info["cert"].GetString());
+    HttpOutcome trusted;
+    sendAndWait(newHttpRequest(HttpRequest::Type::GET, url, &trusted), trusted);
+    client->setCaFile("");
+    EXPECT_TRUE(trusted.succeeded) << trusted.error;
+    EXPECT_EQ(trusted.body, "sealed");
+}
+
+TEST_F(HttpClientPeerTest, destroyInstanceLetsQueuedTransfersRunWithoutCallbacks) {
+    ASSERT_TRUE(startServer(R"({"routes": {"late*": {"text": "ok", "delay": 0.3}}})"));
+    std::vector<HttpOutcome> outs(3);
+    std::vector<HttpRequest*> kept;
+    for (int i = 0; i < 3; ++i) {
+        HttpRequest* request =
+            newHttpRequest(HttpRequest::Type::GET, base + "late" + std::to_string(i), &outs[i]);
+        client->send(request);
+        kept.push_back(request);  // our own reference shows when the client lets go
+    }
+    HttpClient::destroyInstance();
+    auto last = test::parseJson(peer->request(R"({"op": "wait", "path": "late2", "timeout": 30})", 40000));
+    EXPECT_TRUE(last["ok"].GetBool()) << "the queued transfers did not run";
+    // The worker has ended once it dropped its holds on all three requests.
+    EXPECT_TRUE(pumpMainThreadUntil([&] {
+        for (HttpRequest* r : kept)
+            if (r->getReferenceCount() != 1) return false;
+        return true;
+    }));
+    test::pumpMainThreadFor(0.3);
+    for (const HttpOutcome& out : outs) EXPECT_FALSE(out.done);
+    for (HttpRequest* r : kept) r->release();
+
+    // A new client comes with a new worker.
+    client = HttpClient::getInstance();
+    HttpOutcome again;
+    sendAndWait(newHttpRequest(HttpRequest::Type::GET, base + "late9", &again), again);
+    EXPECT_TRUE(again.succeeded);
+    EXPECT_EQ(again.client, client);
+}
+
+TEST_F(HttpClientPeerTest, immediateResponseDeliveredAfterDestroyInstancePassesNullClient) {
+    ASSERT_TRUE(startServer(R"({"routes": {"now": {"text": "ok"}}})"));
+    HttpOutcome out;
+    HttpRequest* request = newHttpRequest(HttpRequest::Type::GET, base + "now", &out);
+    client->sendImmediate(request);
+    request->release();
+    auto seen = test::parseJson(peer->request(R"({"op": "wait", "path": "now", "timeout": 30})", 40000));
+    EXPECT_TRUE(seen["ok"].GetBool());
+    HttpClient::destroyInstance();
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return out.done; }));
+    EXPECT_TRUE(out.succeeded);
+    EXPECT_EQ(out.client, nullptr);
+}
+
+TEST_F(HttpClientPeerTest, refusesOtherSchemesUnknownTypesAndEndlessRedirects) {
+    ASSERT_TRUE(startServer(R"({"routes": {"to-file": {"redirect": "file:///etc/hostname"},
+                                           "loop": {"redirect": "/loop"}}})"));
+    struct Case {
+        const char* name;
+        HttpRequest::Type type;
+        std::string url;
+        bool errorText;
+        unsigned peerRequests;
+    };
+    const Case cases[] = {
+        {"unknown type", HttpRequest::Type::UNKNOWN, base + "x", false, 0},
+        {"file scheme", HttpRequest::Type::GET, "file:///etc/hostname", true, 0},
+        {"ftp scheme", HttpRequest::Type::GET, "ftp://127.0.0.1:" + std::to_string(peer->port()) + "/", true, 0},
+        {"redirect to file", HttpRequest::Type::GET, base + "to-file", true, 1},
+        {"redirect loop", HttpRequest::Type::GET, base + "loop", true, 1 + 30},
+    };
+    unsigned seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpOutcome out;
+        sendAndWait(newHttpRequest(c.type, c.url, &out), out);
+        EXPECT_FALSE(out.succeeded);
+        EXPECT_EQ(out.code, -1);
+        EXPECT_EQ(out.error.empty(), !c.errorText) << out.error;
+        EXPECT_TRUE(out.body.empty());
+        seen += c.peerRequests;
+        EXPECT_EQ(requests()["requests"].Size(), seen);
+    }
+    // Null requests are ignored on both paths.
+    client->send(nullptr);
+    client->sendImmediate(nullptr);
+    test::pumpMainThreadFor(0.1);
+}
+
+} // namespace
+} // namespace network
+} // namespace ge
