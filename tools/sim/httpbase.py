@@ -335,9 +335,17 @@ class HttpPeer:
                        "form": form, "formStrict": strict, "cookies": cookies, "time": round(time.time(), 3)}
                 peer.annotate(rec)
                 peer.record(rec)
+                self._counted = True
                 try:
                     self._reply(rec, cookies)
                 finally:
+                    self._done()
+
+            def _done(self):
+                """Leaves the in-flight count just before the client can see the reply end, so a
+                client that starts its next request after a reply finds the peer idle."""
+                if getattr(self, "_counted", False):
+                    self._counted = False
                     peer.finished()
 
             def _reply(self, rec, cookies):
@@ -357,6 +365,7 @@ class HttpPeer:
                     time.sleep(reply.delay)
                 if reply.drop:
                     self.close_connection = True
+                    self._done()
                     try:
                         self.connection.shutdown(socket.SHUT_RDWR)
                     except OSError:
@@ -389,17 +398,21 @@ class HttpPeer:
                 no_body = status in (204, 304) or 100 <= status < 200
                 if not no_body:
                     self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                if no_body or self.command == "HEAD":
+                limit = len(body) if reply.drop_after is None else min(len(body), int(reply.drop_after))
+                if no_body or self.command == "HEAD" or (not body and not reply.body_delay):
+                    self._done()
+                    self.end_headers()
                     return
+                self.end_headers()
                 if reply.body_delay:
                     time.sleep(reply.body_delay)
-                limit = len(body) if reply.drop_after is None else min(len(body), int(reply.drop_after))
                 rate = reply.rate
                 pos = 0
                 try:
                     while pos < limit:
                         step = limit - pos if not rate else max(1, min(limit - pos, int(rate) // 10))
+                        if pos + step >= limit:
+                            self._done()
                         self.wfile.write(body[pos:pos + step])
                         self.wfile.flush()
                         pos += step
@@ -410,6 +423,7 @@ class HttpPeer:
                     return
                 if reply.drop_after is not None and limit < len(body):
                     self.close_connection = True
+                    self._done()
                     try:
                         self.connection.shutdown(socket.SHUT_RDWR)
                     except OSError:
