@@ -182,7 +182,7 @@ class HttpPeer:
             if data is None:
                 return Reply(404, None, body=b"not found")
             r.body = data
-            r.content_type = content_type_of(answer["file"])
+            r.content_type = content_type_of(name)
             r.ranges = True
         if "contentType" in answer:
             r.content_type = answer["contentType"]
