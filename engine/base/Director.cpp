@@ -22,6 +22,7 @@
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
 #include "base/Scheduler.h"
+#include "base/UserDefault.h"
 #include "base/Value.h"
 #include "math/Vec4.h"
 #include "platform/Application.h"
@@ -191,7 +192,7 @@ void Director::purgeDirector() {
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
-    // The user defaults are destroyed here once they exist.
+    UserDefault::destroyInstance();
     GLStateCache::invalidateStateCache();
 
     if (textureCache) {

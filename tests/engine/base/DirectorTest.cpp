@@ -311,6 +311,7 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
         notesAtEnd = ge::standin::takeNotes();
     };
     ge::standin::takeNotes();
+    view->retain();
     director()->end();
     director()->mainLoop();
 
@@ -325,6 +326,8 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
                               "GLProgramStateCache::destroyInstance", "GLStateCache::invalidateStateCache",
                               "TextureCache::waitForQuit"}));
     EXPECT_EQ(view->ended, 1);
+    EXPECT_EQ(view->getReferenceCount(), 1u);  // the director let go of it
+    view->release();
 }
 
 TEST_F(DirectorTest, workersHandOverThroughTheQueueAndAreDroppedAfterPurge) {
