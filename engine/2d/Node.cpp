@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "2d/ActionManager.h"
+#include "2d/ComponentContainer.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -68,6 +69,9 @@ Node::~Node() {
     }
     safeRelease(userObject);
     for (Node* child : children) child->parent = nullptr;
+    removeAllComponents();
+    delete componentContainer;
+    componentContainer = nullptr;
 
     // A node dropped while it still had timers (removed without cleanup, never added again)
     // would leave the scheduler calling freed memory; nothing of this node may outlive it.
@@ -96,48 +100,6 @@ void Node::setGlobalZOrder(float z) {
     if (globalZOrder == z) return;
     globalZOrder = z;
     if (eventDispatcher) eventDispatcher->setDirtyForNode(this);
-}
-
-// --- Geometry -----------------------------------------------------------------------------
-
-void Node::markTransformDirty() {
-    transformDirty = true;
-    inverseDirty = true;
-    transformUpdated = true;
-}
-
-void Node::setPosition(const Vec2& p) {
-    if (position.x == p.x && position.y == p.y) return;
-    position = p;
-    markTransformDirty();
-    usingNormalizedPosition = false;
-}
-
-void Node::setAnchorPoint(const Vec2& point) {
-    if (point.equals(anchorPoint)) return;
-    anchorPoint = point;
-    anchorPointInPoints = Vec2(contentSize.width * anchorPoint.x, contentSize.height * anchorPoint.y);
-    markTransformDirty();
-}
-
-void Node::setContentSize(const Size& size) {
-    if (size.equals(contentSize)) return;
-    contentSize = size;
-    anchorPointInPoints = Vec2(contentSize.width * anchorPoint.x, contentSize.height * anchorPoint.y);
-    contentSizeDirty = true;
-    markTransformDirty();
-}
-
-void Node::setVisible(bool v) {
-    if (v == visible) return;
-    visible = v;
-    if (visible) markTransformDirty();
-}
-
-void Node::ignoreAnchorPointForPosition(bool ignore) {
-    if (ignore == ignoreAnchorPointForPosition_) return;
-    ignoreAnchorPointForPosition_ = ignore;
-    markTransformDirty();
 }
 
 // --- Tree ---------------------------------------------------------------------------------
@@ -284,11 +246,6 @@ void Node::enumerateChildren(const std::string& pattern, const std::function<boo
     }
 }
 
-void Node::setParent(Node* p) {
-    parent = p;
-    markTransformDirty();
-}
-
 Scene* Node::getScene() const {
     if (!parent) return nullptr;
     const Node* root = parent;
@@ -430,28 +387,6 @@ void Node::cleanup() {
     for (size_t i = 0; i < children.size(); ++i) children.at(i)->cleanup();
 }
 
-// --- Drawing ------------------------------------------------------------------------------
-
-void Node::draw(Renderer*, const Mat4&, uint32_t) {}
-
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visible) return;
-    // The model-view transform and the camera-mask test join here with the transforms.
-    if (children.empty()) {
-        draw(renderer, parentTransform, parentFlags);
-        return;
-    }
-    sortAllChildren();
-    size_t i = 0;
-    for (; i < children.size(); ++i) {
-        Node* child = children.at(i);
-        if (child->localZOrder >= 0) break;
-        child->visit(renderer, parentTransform, parentFlags);
-    }
-    draw(renderer, parentTransform, parentFlags);
-    for (; i < children.size(); ++i) children.at(i)->visit(renderer, parentTransform, parentFlags);
-}
-
 // --- Services -----------------------------------------------------------------------------
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
@@ -489,7 +424,30 @@ void Node::update(float delta) {
         SchedulerScriptData data(updateScriptHandler, delta, nullptr);
         sendNodeScriptEventDirect(kScheduleEvent, &data);
     }
-    // The component container's per-frame step joins here with the components.
+    if (componentContainer && !componentContainer->isEmpty()) componentContainer->visit(delta);
+}
+
+// --- Components ---------------------------------------------------------------------------
+
+bool Node::addComponent(Component* component) {
+    if (!componentContainer) componentContainer = new ComponentContainer(this);
+    return componentContainer->add(component);
+}
+
+Component* Node::getComponent(const std::string& componentName) {
+    return componentContainer ? componentContainer->get(componentName) : nullptr;
+}
+
+bool Node::removeComponent(const std::string& componentName) {
+    return componentContainer ? componentContainer->remove(componentName) : false;
+}
+
+bool Node::removeComponent(Component* component) {
+    return componentContainer ? componentContainer->remove(component) : false;
+}
+
+void Node::removeAllComponents() {
+    if (componentContainer) componentContainer->removeAll();
 }
 
 // --- Actions ------------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 #include "base/Ref.h"
 #include "base/Scheduler.h"
 #include "base/Vector.h"
+#include "math/AffineTransform.h"
 #include "math/Color.h"
+#include "math/Rect.h"
 #include "math/Mat4.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
@@ -20,18 +22,24 @@ namespace ge {
 
 class Action;
 class ActionManager;
+class Component;
 class ComponentContainer;
 class EventDispatcher;
 class GLProgramState;
 class PhysicsBody;
 class Renderer;
 class Scene;
+class Touch;
 
 class Node : public Ref {
 public:
     // Shared by every node (and protected children): each added or reordered child takes the
     // next value. Starts at 1 and is never reset.
     static int32_t s_globalOrderOfArrival;
+
+    // Visit flags handed from parent to child.
+    static constexpr uint32_t kFlagTransformDirty = 1;
+    static constexpr uint32_t kFlagContentSizeDirty = 2;
 
     static Node* create();
 
@@ -47,16 +55,56 @@ public:
     virtual void setGlobalZOrder(float globalZOrder);
     virtual float getGlobalZOrder() const { return globalZOrder; }
 
-    // --- Geometry (the transforms that use it come with visiting) -------------------------
+    // --- Geometry -------------------------------------------------------------------------
+    // Setters compare before storing (exactly, or fuzzily where noted) and do nothing when
+    // the value is unchanged.
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return scaleX; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return scaleY; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return scaleZ; }
+    virtual void setScale(float scale);
+    virtual float getScale() const { return scaleX; }
+    virtual void setScale(float scaleX, float scaleY);
     virtual void setPosition(const Vec2& position);
+    // Fuzzy; the position follows the parent's content size from the next visit on.
+    virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return position; }
+    virtual const Vec2& getNormalizedPosition() const { return normalizedPosition; }
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return position.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(position.x, position.y, positionZ); }
+    // Also becomes the global z-order.
+    virtual void setPositionZ(float z);
+    virtual float getPositionZ() const { return positionZ; }
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return skewY; }
+    // Fuzzy; ignored while a physics body is attached unless it is (0.5, 0.5).
     virtual void setAnchorPoint(const Vec2& point);
     virtual const Vec2& getAnchorPoint() const { return anchorPoint; }
     virtual const Vec2& getAnchorPointInPoints() const { return anchorPointInPoints; }
+    // Fuzzy.
     virtual void setContentSize(const Size& size);
     virtual const Size& getContentSize() const { return contentSize; }
     virtual void setVisible(bool visible);
     virtual bool isVisible() const { return visible; }
+    // Compared with the x rotation only; sets both rotation-skew values.
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return rotationZ_X; }
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(rotationX, rotationY, rotationZ_X); }
+    virtual void setRotationSkewX(float rotationX);
+    virtual float getRotationSkewX() const { return rotationZ_X; }
+    virtual void setRotationSkewY(float rotationY);
+    virtual float getRotationSkewY() const { return rotationZ_Y; }
     virtual void ignoreAnchorPointForPosition(bool ignore);
     virtual bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
 
@@ -112,12 +160,21 @@ public:
     // attached and keeps its listeners.
     virtual void cleanup();
 
-    // --- Drawing (the transforms come with visiting) --------------------------------------
+    // --- Drawing --------------------------------------------------------------------------
+    // Nothing in a plain node; subclasses queue their render commands here.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
-    // Children with negative local z-order first, then the node itself, then the others.
+    // The director's renderer, the model-view transform, flags 1.
+    virtual void draw();
+    // Resolves the transform, then visits children with negative local z-order, draws the
+    // node (when the visiting camera may draw it), then visits the others. Invisible nodes
+    // and their subtrees are skipped.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // The director's renderer, the top of its model-view stack, flags 1.
+    virtual void visit();
     // The root of this node's tree when that is a scene; null for a parentless node.
     virtual Scene* getScene() const;
+    // (0, 0, content size) through the node-to-parent transform.
+    virtual Rect getBoundingBox() const;
 
     // --- Services -------------------------------------------------------------------------
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
@@ -131,6 +188,28 @@ public:
     virtual void resume();
     virtual void pause();
     virtual void update(float delta);
+    // A plain node has nothing of its own: the children update theirs.
+    virtual void updateTransform();
+
+    // --- Transforms -----------------------------------------------------------------------
+    // Recomputed only when dirty.
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    // Leaves the inverse's dirty flag as it was.
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    // Inverts the cached node-to-parent matrix as it stands, without refreshing it first.
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+
+    // --- Components -----------------------------------------------------------------------
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
 
     // --- Colour and opacity ---------------------------------------------------------------
     virtual uint8_t getOpacity() const { return realOpacity; }
@@ -158,6 +237,25 @@ public:
     virtual void updateColor() {}
 
     // --- Not virtual ----------------------------------------------------------------------
+    Component* getComponent(const std::string& name);
+
+    // A matrix is multiplied in last; null stops using it.
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    void setAdditionalTransform(const AffineTransform& additionalTransform);
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // The same, relative to the anchor point.
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
+
+    // Applies to the whole subtree unless told otherwise.
+    void setCameraMask(uint16_t mask, bool applyChildren = true);
+    uint16_t getCameraMask() const { return cameraMask; }
+    // True outside a camera's visit; else whether the visiting camera's flag meets the mask.
+    bool isVisitableByVisitingCamera() const;
+
     int32_t getOrderOfArrival() const { return orderOfArrival; }
     void setOrderOfArrival(int32_t order) { orderOfArrival = order; }
 
@@ -217,6 +315,11 @@ protected:
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     // Marks the node-to-parent transform, its inverse and the model-view transform stale.
     void markTransformDirty();
+    // Resolves the normalized position and the model-view transform; answers the flags the
+    // children are visited with.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // The model-view transform for the given parent transform.
+    Mat4 transform(const Mat4& parentTransform);
 
     // Identity.
     int32_t tag = -1;
@@ -274,10 +377,11 @@ protected:
     bool ignoreAnchorPointForPosition_ = false;
     bool visible = true;
     Mat4 modelViewTransform;
-    Mat4 transform;
-    bool transformDirty = true;
-    Mat4 inverse;
-    bool inverseDirty = true;
+    // The caches are refreshed by the const getters.
+    mutable Mat4 transform_;
+    mutable bool transformDirty = true;
+    mutable Mat4 inverse;
+    mutable bool inverseDirty = true;
     Mat4 additionalTransform;
     bool useAdditionalTransform = false;
     bool transformUpdated = true;

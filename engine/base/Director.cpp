@@ -11,6 +11,7 @@
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
+#include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "2d/TransitionScene.h"
@@ -22,6 +23,7 @@
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
 #include "base/Scheduler.h"
+#include "base/StatsGlyphImage.h"
 #include "base/UserDefault.h"
 #include "base/Value.h"
 #include "math/Vec4.h"
@@ -43,6 +45,14 @@ DisplayLinkDirector* g_sharedDirector = nullptr;
 constexpr int kDirectorDefaultFps = 60;
 constexpr float kDirectorFloatEpsilon = 1.1920929e-7f;
 constexpr double kDirectorPausedInterval = 0.25;
+constexpr float kDirectorZEyeDivisor = 1.1566f;
+const char* const kDirectorStatsTextureKey = "/ge_fps_images";
+
+// Carried from frame to frame by the statistics, for the whole process.
+float g_statsPreviousDeltaTime = 0.016f;
+float g_statsPreviousSecondsPerFrame = 0.0f;
+uint64_t g_statsShownBatches = 0;
+uint64_t g_statsShownVertices = 0;
 }
 
 const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
@@ -111,6 +121,7 @@ bool Director::init() {
 Director::~Director() {
     // A purge withdraws the hand-off first; a director destroyed any other way does it here.
     MainThreadHandOff::withdraw();
+    releaseStatsLabels();
     safeRelease(runningScene);
     safeRelease(notificationNode);
     safeRelease(scheduler);
@@ -181,7 +192,7 @@ void Director::purgeDirector() {
     scenesStack.clear();
 
     stopAnimation();
-    // The statistics labels are released here once they exist.
+    releaseStatsLabels();
 
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
@@ -281,7 +292,7 @@ void Director::drawScene() {
 
     if (notificationNode) notificationNode->visit(renderer, Mat4::IDENTITY, 0);
 
-    // The statistics labels are drawn here once they exist.
+    if (displayStats) drawStats();
 
     renderer->render();
     eventDispatcher->dispatchEvent(eventAfterDraw);
@@ -290,6 +301,8 @@ void Director::drawScene() {
     totalFrames++;
 
     if (openGLView) openGLView->swapBuffers();
+
+    if (displayStats) measureFrameDuration();
 }
 
 void Director::setNextScene() {
@@ -410,10 +423,88 @@ void Director::setOpenGLView(GLView* view) {
     safeAssign(openGLView, view);
     if (openGLView) {
         winSizeInPoints = openGLView->getDesignResolutionSize();
-        // The statistics labels and the GL defaults are set up here with the projection.
+        createStatsLabels();
+        setGLDefaultValues();
         renderer->initGLView();
     }
     eventDispatcher->setEnabled(true);
+}
+
+void Director::setViewport() {
+    if (openGLView) openGLView->setViewPortInPoints(0, 0, winSizeInPoints.width, winSizeInPoints.height);
+}
+
+void Director::setGLDefaultValues() {
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(projection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void Director::setAlphaBlending(bool on) {
+    if (on) {
+        GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+    }
+}
+
+void Director::setDepthTest(bool on) {
+    if (on) {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Director::setProjection(Projection kind) {
+    const float w = winSizeInPoints.width;
+    const float h = winSizeInPoints.height;
+    setViewport();
+    switch (kind) {
+    case Projection::_2D: {
+        Mat4 ortho;
+        Mat4::createOrthographicOffCenter(0, w, 0, h, -1024, 1024, &ortho);
+        loadIdentityMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, ortho);
+        loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+        break;
+    }
+    case Projection::_3D: {
+        const float zEye = getZEye();
+        Mat4 perspective;
+        Mat4 lookAt;
+        Mat4::createPerspective(60, w / h, 10, zEye + h / 2, &perspective);
+        Mat4::createLookAt(Vec3(w / 2, h / 2, zEye), Vec3(w / 2, h / 2, 0), Vec3(0, 1, 0), &lookAt);
+        loadIdentityMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
+        multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, perspective);
+        multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, lookAt);
+        loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+        break;
+    }
+    default:
+        // CUSTOM: the listeners of the projection event set the matrices.
+        break;
+    }
+    projection = kind;
+    GLStateCache::markProjectionDirty();
+    eventDispatcher->dispatchEvent(eventProjectionChanged);
+}
+
+float Director::getZEye() const {
+    return winSizeInPoints.height / kDirectorZEyeDivisor;
+}
+
+Size Director::getWinSizeInPixels() const {
+    return Size(winSizeInPoints.width * contentScaleFactor, winSizeInPoints.height * contentScaleFactor);
+}
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor == contentScaleFactor) return;
+    contentScaleFactor = scaleFactor;
+    createStatsLabels();
 }
 
 Size Director::getVisibleSize() const {
@@ -428,15 +519,27 @@ Vec2 Director::convertToGL(const Vec2& point) const {
     if (!openGLView) return point;
     const Size& design = openGLView->getDesignResolutionSize();
     if (design.width == 0 || design.height == 0) return point;
-    Mat4 transform;
-    Mat4::multiply(getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION),
-                   getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW), &transform);
+    const Mat4 transform = getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION) *
+                           getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     const float zClip = transform.m[14] / transform.m[15];
     const Vec4 clip(2.0f * point.x / design.width - 1.0f, 1.0f - 2.0f * point.y / design.height, zClip, 1.0f);
-    Vec4 world;
-    transform.getInversed().transformVector(clip, &world);
-    if (world.w == 0) return point;
-    return Vec2(world.x / world.w, world.y / world.w);
+    Vec4 glPoint;
+    transform.getInversed().transformVector(clip, &glPoint);
+    if (glPoint.w == 0) return point;
+    return Vec2(glPoint.x / glPoint.w, glPoint.y / glPoint.w);
+}
+
+Vec2 Director::convertToUI(const Vec2& point) const {
+    if (!openGLView) return point;
+    const Size& design = openGLView->getDesignResolutionSize();
+    const Mat4 transform = getMatrix(MatrixStackType::MATRIX_STACK_PROJECTION) *
+                           getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    Vec4 clip;
+    transform.transformVector(Vec4(point.x, point.y, 0.0f, 1.0f), &clip);
+    if (clip.w == 0) return point;
+    const float x = clip.x / clip.w;
+    const float y = clip.y / clip.w;
+    return Vec2(design.width * (x * 0.5f + 0.5f), design.height * (0.5f - y * 0.5f));
 }
 
 namespace {
@@ -492,6 +595,108 @@ void Director::resetMatrixStack() {
     modelViewMatrixStack.push_back(Mat4::IDENTITY);
     projectionMatrixStack.push_back(Mat4::IDENTITY);
     textureMatrixStack.push_back(Mat4::IDENTITY);
+}
+
+// --- Statistics ---------------------------------------------------------------------------
+
+void Director::releaseStatsLabels() {
+    safeRelease(FPSLabel);
+    safeRelease(drawnBatchesLabel);
+    safeRelease(drawnVerticesLabel);
+}
+
+void Director::createStatsLabels() {
+    std::string fpsText = "00.0";
+    std::string batchesText = "000";
+    std::string verticesText = "00000";
+    if (FPSLabel) {
+        fpsText = FPSLabel->getString();
+        batchesText = drawnBatchesLabel->getString();
+        verticesText = drawnVerticesLabel->getString();
+        releaseStatsLabels();
+        textureCache->removeTextureForKey(kDirectorStatsTextureKey);
+        if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
+    }
+
+    const Texture2D::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+
+    Image* image = new (std::nothrow) Image();
+    if (!image || !image->initWithImageData(kStatsGlyphPng, kStatsGlyphPngSize)) {
+        log("Director: the statistics glyph image does not decode; no statistics labels");
+        Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+        safeRelease(image);
+        return;
+    }
+    Texture2D* texture = textureCache->addImage(image, kDirectorStatsTextureKey);
+    image->release();
+    if (!texture) {
+        Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+        return;
+    }
+
+    const float scale = 1.0f / contentScaleFactor;
+    auto makeLabel = [&](const std::string& text) -> LabelAtlas* {
+        LabelAtlas* label = LabelAtlas::create();
+        if (!label) return nullptr;
+        label->retain();
+        label->setIgnoreContentScaleFactor(true);
+        label->initWithString(text, texture, 12, 32, '.');
+        label->setScale(scale);
+        return label;
+    };
+    FPSLabel = makeLabel(fpsText);
+    drawnBatchesLabel = makeLabel(batchesText);
+    drawnVerticesLabel = makeLabel(verticesText);
+    Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+    if (!FPSLabel || !drawnBatchesLabel || !drawnVerticesLabel) {
+        releaseStatsLabels();
+        return;
+    }
+
+    const int spacing = static_cast<int>(22.0f / contentScaleFactor);
+    const Vec2 origin = getVisibleOrigin();
+    drawnVerticesLabel->setPosition(Vec2(0, static_cast<float>(spacing * 2)) + origin);
+    drawnBatchesLabel->setPosition(Vec2(0, static_cast<float>(spacing)) + origin);
+    FPSLabel->setPosition(Vec2::ZERO + origin);
+}
+
+void Director::drawStats() {
+    statsElapsed += deltaTime;
+    if (!FPSLabel || !drawnBatchesLabel || !drawnVerticesLabel) return;
+
+    const float smoothed = deltaTime * 0.1f + g_statsPreviousDeltaTime * 0.9f;
+    g_statsPreviousDeltaTime = smoothed;
+    frameRate = 1.0f / smoothed;
+
+    if (statsElapsed > 0.1f) {
+        FPSLabel->setString(formatString("%.1f / %.3f", frameRate, secondsPerFrame));
+        statsElapsed = 0.0f;
+    }
+
+    const uint64_t batches = renderer->getDrawnBatches();
+    const uint64_t vertices = renderer->getDrawnVertices();
+    if (batches != g_statsShownBatches) {
+        drawnBatchesLabel->setString(formatString("GL calls:%6lu", static_cast<unsigned long>(batches)));
+        g_statsShownBatches = batches;
+    }
+    if (vertices != g_statsShownVertices) {
+        drawnVerticesLabel->setString(formatString("GL verts:%6lu", static_cast<unsigned long>(vertices)));
+        g_statsShownVertices = vertices;
+    }
+
+    drawnVerticesLabel->visit(renderer, Mat4::IDENTITY, 0);
+    drawnBatchesLabel->visit(renderer, Mat4::IDENTITY, 0);
+    FPSLabel->visit(renderer, Mat4::IDENTITY, 0);
+}
+
+void Director::measureFrameDuration() {
+    struct timeval now;
+    if (gettimeofday(&now, nullptr) != 0) return;
+    const float spent = static_cast<float>(now.tv_sec - lastUpdate.tv_sec) +
+                        static_cast<float>(now.tv_usec - lastUpdate.tv_usec) / 1000000.0f;
+    secondsPerFrame = spent * 0.1f + g_statsPreviousSecondsPerFrame * 0.9f;
+    g_statsPreviousSecondsPerFrame = secondsPerFrame;
 }
 
 // --- Services -----------------------------------------------------------------------------

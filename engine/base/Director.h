@@ -99,12 +99,38 @@ public:
     const Size& getWinSize() const { return winSizeInPoints; }
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
-    // A point in view coordinates (design units, y down) in GL coordinates; unchanged without a
-    // GL view.
-    Vec2 convertToGL(const Vec2& point) const;
+    // The window size times the content scale factor.
+    Size getWinSizeInPixels() const;
+    // The eye distance of the 3D projection: window height / 1.1566.
+    float getZEye() const;
+    // The GL viewport over the whole window; nothing without a view.
+    void setViewport();
+    // Alpha blending on, depth test off, the current projection, black clear colour.
+    void setGLDefaultValues();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    // Loads the projection and model-view tops for the kind (CUSTOM leaves them to the
+    // listeners) and dispatches "director_projection_changed".
+    void setProjection(Projection projection);
     Projection getProjection() const { return projection; }
-    bool isDisplayStats() const { return displayStats; }
+    // A changed factor makes the statistics labels again.
+    void setContentScaleFactor(float scaleFactor);
     float getContentScaleFactor() const { return contentScaleFactor; }
+    // View coordinates (design units, y down) to GL coordinates and back, through the
+    // projection and model-view tops; unchanged without a GL view.
+    Vec2 convertToGL(const Vec2& point) const;
+    Vec2 convertToUI(const Vec2& point) const;
+
+    // --- Statistics -----------------------------------------------------------------------
+    void setDisplayStats(bool display) { displayStats = display; }
+    bool isDisplayStats() const { return displayStats; }
+    float getFrameRate() const { return frameRate; }
+    float getSecondsPerFrame() const { return secondsPerFrame; }
+    // The three labels in the lower left corner, null until a view is set (or when the glyph
+    // image does not decode).
+    LabelAtlas* getFPSLabel() const { return FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return drawnVerticesLabel; }
 
     // Kinds other than the three are ignored; getMatrix answers the model-view stack for them.
     void pushMatrix(MatrixStackType type);
@@ -135,6 +161,12 @@ protected:
 
     void calculateDeltaTime();
     void setNextScene();
+    void createStatsLabels();
+    void releaseStatsLabels();
+    // Before the renderer draws: refreshes and visits the labels.
+    void drawStats();
+    // After the buffers are swapped: the smoothed time the frame itself took.
+    void measureFrameDuration();
 
     bool purgeRequested = false;
     Scheduler* scheduler = nullptr;          // retained

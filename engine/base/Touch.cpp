@@ -1,6 +1,8 @@
 // ge::Touch position updates.
 #include "base/Touch.h"
 
+#include "base/Director.h"
+
 namespace ge {
 
 void Touch::setTouchInfo(int32_t touchId, float x, float y) {
@@ -12,6 +14,18 @@ void Touch::setTouchInfo(int32_t touchId, float x, float y) {
         startPointCaptured = true;
         prevPoint = point;
     }
+}
+
+Vec2 Touch::getLocation() const {
+    return Director::getInstance()->convertToGL(point);
+}
+
+Vec2 Touch::getPreviousLocation() const {
+    return Director::getInstance()->convertToGL(prevPoint);
+}
+
+Vec2 Touch::getStartLocation() const {
+    return Director::getInstance()->convertToGL(startPoint);
 }
 
 } // namespace ge

@@ -17,6 +17,10 @@ public:
     // The first update also sets the start and previous points, so it has no movement.
     void setTouchInfo(int32_t touchId, float x, float y);
     int32_t getId() const { return id; }
+    // The positions in GL coordinates, through the director.
+    Vec2 getLocation() const;
+    Vec2 getPreviousLocation() const;
+    Vec2 getStartLocation() const;
     Vec2 getLocationInView() const { return point; }
     Vec2 getPreviousLocationInView() const { return prevPoint; }
     Vec2 getStartLocationInView() const { return startPoint; }

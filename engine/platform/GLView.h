@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
 
@@ -34,6 +35,11 @@ public:
     virtual void setDesignResolutionSize(float width, float height, int resolutionPolicy);
     virtual const Size& getDesignResolutionSize() const { return designResolutionSize; }
 
+    // GL's viewport for a box in design points: scaled by the view's scales and offset by the
+    // viewport's origin.
+    virtual void setViewPortInPoints(float x, float y, float width, float height);
+    const Rect& getViewPortRect() const { return viewPortRect; }
+
     int getResolutionPolicy() const { return resolutionPolicy; }
     float getScaleX() const { return scaleX; }
     float getScaleY() const { return scaleY; }
@@ -45,6 +51,7 @@ protected:
 
     Size frameSize;
     Size designResolutionSize;
+    Rect viewPortRect;
     std::string viewName;
     float scaleX = 1.0f;
     float scaleY = 1.0f;

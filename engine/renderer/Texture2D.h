@@ -1,10 +1,14 @@
-// ge::Texture2D: a GL texture and its pixel formats. For now the process-wide default alpha
-// pixel format that the director sets at start-up; main thread only.
+// ge::Texture2D: a texture and its pixel formats. For now its size and format as made from an
+// image; the GL upload and drawing come with the texture subsystem. Main thread only.
 #pragma once
+
+#include <cstdint>
 
 #include "base/Ref.h"
 
 namespace ge {
+
+class Image;
 
 class Texture2D : public Ref {
 public:
@@ -39,6 +43,21 @@ public:
 
     Texture2D() = default;
     ~Texture2D() override = default;
+
+    // Takes the image's size, in the default alpha pixel format; false for an empty image.
+    bool initWithImage(Image* image);
+
+    int getPixelsWide() const { return pixelsWide; }
+    int getPixelsHigh() const { return pixelsHigh; }
+    PixelFormat getPixelFormat() const { return pixelFormat; }
+    uint32_t getName() const { return name; }
+    unsigned int getBitsPerPixel() const;
+
+private:
+    int pixelsWide = 0;
+    int pixelsHigh = 0;
+    PixelFormat pixelFormat = PixelFormat::NONE;
+    uint32_t name = 0;  // GL texture name once uploaded
 };
 
 } // namespace ge
