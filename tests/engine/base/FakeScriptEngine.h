@@ -11,8 +11,8 @@ namespace getest {
 
 struct RecordedEvent {
     int32_t type;
-    void* nativeObject;  // type 0: the node; type 3: the record's node
-    int32_t value;       // type 0: the action; type 3: the handler
+    void* nativeObject;  // type 0: the node; type 10: the component; type 3: the record's node
+    int32_t value;       // types 0 and 10: the action; type 3: the handler
     float elapsed;       // type 3 only
 };
 
@@ -32,7 +32,7 @@ public:
     int32_t callGlobalFunction(const char*) override { return 0; }
     int32_t sendEvent(ge::ScriptEvent* event) override {
         RecordedEvent r{event->type, nullptr, 0, 0.0f};
-        if (event->type == ge::kNodeEvent) {
+        if (event->type == ge::kNodeEvent || event->type == ge::kComponentEvent) {
             auto* data = static_cast<ge::BasicScriptData*>(event->data);
             r.nativeObject = data->nativeObject;
             r.value = *static_cast<int32_t*>(data->value);
