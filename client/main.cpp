@@ -1,71 +1,52 @@
-// The plaza executable: starts the engine core headless, runs a scene for a few director
-// frames (per-frame update, a timer and work handed over by a worker thread), purges the
-// director and exits.
-#include <chrono>
-#include <thread>
+// The plaza executable: hands the process to the host layer with "AppController" as the
+// application delegate. Headless runs (no --window, no limit given) stop after a short run of
+// director frames into the off-screen GL context; a window runs until it is closed.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
-#include "2d/Scene.h"
-#include "base/AutoreleasePool.h"
-#include "base/Director.h"
 #include "base/Log.h"
-#include "base/MainThreadHandOff.h"
-#include "base/ScriptSupport.h"
+#include "client/app/AppController.h"
+#include "client/app/AppDelegate.h"
+#include "platform/host/Application.h"
 
 namespace {
 
-constexpr int kPlazaFrames = 10;
+// The single application object, made before the entry runs.
+AppDelegate g_plazaAppDelegate;
 
-class PlazaProbeScene : public ge::Scene {
-public:
-    static PlazaProbeScene* create() {
-        auto* scene = new PlazaProbeScene();
-        scene->init();
-        scene->autorelease();
-        return scene;
+constexpr const char* kPlazaHeadlessFrames = "120";
+
+bool plazaHasOption(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) return true;
     }
-    void update(float delta) override {
-        ge::Scene::update(delta);
-        ++updates;
-    }
-    int updates = 0;
-};
+    return false;
+}
+
+bool plazaHasVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    ge::Director* director = ge::Director::getInstance();
-    PlazaProbeScene* scene = PlazaProbeScene::create();
-    scene->retain();
-    int ticks = 0;
-    bool handedOver = false;
-    scene->scheduleUpdate();
-    scene->schedule([&ticks](float) { ++ticks; }, 0.0f, ge::kRepeatForever, 0.0f, "plaza.tick");
-    director->runWithScene(scene);
-
-    std::thread worker([&handedOver] {
-        ge::MainThreadHandOff::performInMainThread([&handedOver] { handedOver = true; });
-    });
-    worker.join();
-
-    // The first iteration after the start is skipped (zero delta), so one more runs.
-    for (int frame = 0; frame <= kPlazaFrames; ++frame) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        director->mainLoop();
+    std::vector<char*> args(argv, argv + argc);
+    const bool windowed = plazaHasOption(argc, argv, "--window") || plazaHasVariable("GE_HOST_WINDOW");
+    const bool limited = plazaHasOption(argc, argv, "--run-frames") || plazaHasOption(argc, argv, "--run-seconds") ||
+                         plazaHasVariable("GE_HOST_RUN_FRAMES") || plazaHasVariable("GE_HOST_RUN_SECONDS");
+    std::string framesOption = "--run-frames";
+    std::string framesValue = kPlazaHeadlessFrames;
+    if (!windowed && !limited) {
+        args.push_back(&framesOption[0]);
+        args.push_back(&framesValue[0]);
     }
-    const uint32_t frames = director->getTotalFrames();
-    director->end();
-    director->mainLoop();  // purges and destroys the director
+    args.push_back(nullptr);
 
-    ge::log("plaza: engine core ran %u director frames headless (%d scene updates, %d timer firings, "
-            "worker hand-over %s)",
-            frames, scene->updates, ticks, handedOver ? "done" : "missing");
-    // The scene enters after the first frame's update, so it misses that one.
-    const bool ok = frames == kPlazaFrames && scene->updates == kPlazaFrames - 1 && handedOver;
-    scene->release();
-    ge::PoolManager::getInstance()->getCurrentPool()->clear();
-    ge::ScriptEngineManager::destroyInstance();
-    ge::PoolManager::destroyInstance();
-    return ok ? 0 : 1;
+    AppController::registerClass();
+    const int code = host::ApplicationMain(static_cast<int>(args.size()) - 1, args.data(), "AppController");
+    ge::log("plaza: exit %d", code);
+    return code;
 }

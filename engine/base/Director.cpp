@@ -211,9 +211,11 @@ void Director::purgeDirector() {
         safeRelease(textureCache);
     }
 
+    // The view's end releases it, which balances the retain of setOpenGLView.
     if (openGLView) {
-        openGLView->end();
-        safeRelease(openGLView);
+        GLView* view = openGLView;
+        openGLView = nullptr;
+        view->end();
     }
 
     release();
@@ -505,6 +507,12 @@ void Director::setContentScaleFactor(float scaleFactor) {
     if (scaleFactor == contentScaleFactor) return;
     contentScaleFactor = scaleFactor;
     createStatsLabels();
+}
+
+void Director::updateDesignResolutionSize() {
+    if (!openGLView) return;
+    winSizeInPoints = openGLView->getDesignResolutionSize();
+    // The statistics labels and the GL defaults follow the new size here with the projection.
 }
 
 Size Director::getVisibleSize() const {

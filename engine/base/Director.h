@@ -96,6 +96,8 @@ public:
     // --- View and matrices ----------------------------------------------------------------
     void setOpenGLView(GLView* view);
     GLView* getOpenGLView() const { return openGLView; }
+    // The GL view's design size changed: it becomes the window size.
+    void updateDesignResolutionSize();
     const Size& getWinSize() const { return winSizeInPoints; }
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;

@@ -1,7 +1,11 @@
 // The display-link frame driver.
 #include "platform/GEDirectorCaller.h"
 
+#include "base/Director.h"
+#include "platform/GEEAGLView.h"
+#include "platform/GLView.h"
 #include "platform/host/ClassRegistry.h"
+#include "platform/host/GLContext.h"
 #include "platform/host/DisplayLink.h"
 
 namespace {
@@ -49,7 +53,10 @@ void GEDirectorCaller::stopMainLoop() {
 
 void GEDirectorCaller::setAnimationInterval(double seconds) {
     stopMainLoop();
-    interval_ = static_cast<int>(seconds * 60.0);
+    const double refreshes = seconds * 60.0;
+    // Faster than every refresh is not possible: such intervals (and bad ones) run every refresh.
+    interval_ = refreshes >= 1.0 && refreshes < 2147483647.0 ? static_cast<int>(refreshes) : 1;
+    if (refreshes >= 2147483647.0) interval_ = 2147483647;
     startMainLoop();
 }
 
@@ -57,7 +64,14 @@ void GEDirectorCaller::doCaller() {
     if (auto& handler = frameHandlerSlot()) {
         auto run = handler;  // the handler may replace itself
         run();
+        return;
     }
+    ge::Director* director = ge::Director::getInstance();
+    ge::GLView* glview = director ? director->getOpenGLView() : nullptr;
+    // Without a view there is no context to draw into: the frame is skipped.
+    if (!glview) return;
+    if (GEEAGLView* eaglView = glview->getEAGLView()) host::GLContext::setCurrent(eaglView->context());
+    director->mainLoop();
 }
 
 void GEDirectorCaller::setFrameHandler(std::function<void()> handler) {

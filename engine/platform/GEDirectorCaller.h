@@ -21,15 +21,15 @@ public:
     void stopMainLoop();
     // interval = trunc(seconds x 60), then a new link as startMainLoop makes it.
     void setAnimationInterval(double seconds);
-    // One frame: runs the frame handler (the director's main loop, with the view's context
-    // made current by whoever plugs it in). Without a handler a frame does nothing.
+    // One frame: makes the GL view's context current and runs the director's main loop; a
+    // frame with no GL view is skipped.
     void doCaller();
 
     int interval() const { return interval_; }
     void setInterval(int interval) { interval_ = interval; }
     host::DisplayLink* displayLink() const { return displayLink_.get(); }
 
-    // What a frame runs; set by the director when it takes the GL view.
+    // Replaces what a frame runs (tests drive the link with a counting handler); empty: the director.
     static void setFrameHandler(std::function<void()> handler);
 
 private:

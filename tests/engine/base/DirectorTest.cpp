@@ -311,7 +311,7 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
         notesAtEnd = ge::standin::takeNotes();
     };
     ge::standin::takeNotes();
-    view->retain();
+    view->retain();  // the view's end releases the director's reference
     director()->end();
     director()->mainLoop();
 
@@ -326,7 +326,7 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
                               "GLProgramStateCache::destroyInstance", "GLStateCache::invalidateStateCache",
                               "TextureCache::waitForQuit"}));
     EXPECT_EQ(view->ended, 1);
-    EXPECT_EQ(view->getReferenceCount(), 1u);  // the director let go of it
+    EXPECT_EQ(view->getReferenceCount(), 1u);
     view->release();
 }
 

@@ -35,6 +35,7 @@ public:
         ended++;
         if (onEnd) onEnd();
         lifeTrace().push_back("GLView::end");
+        release();
     }
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override { swaps++; }

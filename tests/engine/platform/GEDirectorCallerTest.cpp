@@ -59,7 +59,8 @@ TEST_F(GEDirectorCallerTest, tooShortAnIntervalRunsEveryRefresh) {
     GEDirectorCaller::setFrameHandler([&] { ++frames; });
     auto* caller = GEDirectorCaller::sharedDirectorCaller();
     caller->setAnimationInterval(1.0 / 120);
-    EXPECT_EQ(caller->interval(), 0);
+    EXPECT_EQ(caller->interval(), 1);
+    EXPECT_EQ(caller->displayLink()->frameInterval(), 1);
     host::RunLoop::main().runFrames(6);
     EXPECT_EQ(frames, 6);
 }

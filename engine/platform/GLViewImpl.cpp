@@ -1,0 +1,140 @@
+// ge::GLViewImpl. Main thread only.
+#include "platform/GLViewImpl.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <new>
+
+#include "platform/GEDirectorCaller.h"
+#include "platform/GEEAGLView.h"
+#include "platform/host/Layer.h"
+#include "platform/host/Screen.h"
+
+namespace ge {
+
+namespace {
+
+struct GLViewImplSurfaceFormats {
+    std::string pixelFormat = host::kEAGLColorFormat565;
+    uint32_t depthFormat = GL_DEPTH_COMPONENT16;
+};
+
+GLViewImplSurfaceFormats& glViewImplFormats() {
+    static GLViewImplSurfaceFormats formats;
+    return formats;
+}
+
+template <class Init>
+GLViewImpl* glViewImplMake(GLViewImpl* view, Init init) {
+    if (!view) return nullptr;
+    if (!init(view)) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+} // namespace
+
+void GLViewImpl::chooseSurfaceFormats() {
+    const GLContextAttrs attrs = GLView::getGLContextAttrs();
+    GLViewImplSurfaceFormats& formats = glViewImplFormats();
+    if (attrs.redBits == 8 && attrs.greenBits == 8 && attrs.blueBits == 8 && attrs.alphaBits == 8) {
+        formats.pixelFormat = host::kEAGLColorFormatRGBA8;
+    }
+    if (attrs.depthBits == 24 && attrs.stencilBits == 8) formats.depthFormat = GL_DEPTH24_STENCIL8_OES;
+}
+
+const std::string& GLViewImpl::getPixelFormat() {
+    return glViewImplFormats().pixelFormat;
+}
+
+uint32_t GLViewImpl::getDepthFormat() {
+    return glViewImplFormats().depthFormat;
+}
+
+GLViewImpl::GLViewImpl() = default;
+
+GLViewImpl::~GLViewImpl() = default;
+
+GLViewImpl* GLViewImpl::createWithEAGLView(const std::shared_ptr<GEEAGLView>& view) {
+    return glViewImplMake(new (std::nothrow) GLViewImpl(), [&](GLViewImpl* v) { return v->initWithEAGLView(view); });
+}
+
+GLViewImpl* GLViewImpl::create(const std::string& viewName) {
+    return createWithFullScreen(viewName);
+}
+
+GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& rect) {
+    return glViewImplMake(new (std::nothrow) GLViewImpl(),
+                          [&](GLViewImpl* v) { return v->initWithRect(viewName, rect); });
+}
+
+GLViewImpl* GLViewImpl::createWithFullScreen(const std::string& viewName) {
+    return glViewImplMake(new (std::nothrow) GLViewImpl(),
+                          [&](GLViewImpl* v) { return v->initWithFullScreen(viewName); });
+}
+
+bool GLViewImpl::initWithEAGLView(const std::shared_ptr<GEEAGLView>& view) {
+    if (!view) return false;
+    eaglView = view;
+    designResolutionSize = Size(static_cast<float>(view->getWidth()), static_cast<float>(view->getHeight()));
+    frameSize = designResolutionSize;
+    return true;
+}
+
+bool GLViewImpl::initWithRect(const std::string& /*viewName*/, const Rect& rect) {
+    chooseSurfaceFormats();
+    const host::Rect frame(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    auto view = GEEAGLView::viewWithFrame(frame, getPixelFormat(), getDepthFormat(), false, nullptr, false, 0);
+    if (!view) return false;
+    view->setMultipleTouchEnabled(true);
+    return initWithEAGLView(view);
+}
+
+bool GLViewImpl::initWithFullScreen(const std::string& viewName) {
+    const host::Rect bounds = host::Screen::main().bounds();
+    return initWithRect(viewName, Rect(static_cast<float>(bounds.origin.x), static_cast<float>(bounds.origin.y),
+                                       static_cast<float>(bounds.size.width), static_cast<float>(bounds.size.height)));
+}
+
+void GLViewImpl::end() {
+    GEDirectorCaller::destroy();
+    if (eaglView) eaglView->removeFromSuperview();
+    release();
+}
+
+bool GLViewImpl::isOpenGLReady() {
+    return eaglView != nullptr;
+}
+
+void GLViewImpl::swapBuffers() {
+    if (eaglView) eaglView->swapBuffers();
+}
+
+void GLViewImpl::setIMEKeyboardState(bool open) {
+    if (!eaglView) return;
+    if (open) {
+        eaglView->becomeFirstResponder();
+    } else {
+        eaglView->resignFirstResponder();
+    }
+}
+
+bool GLViewImpl::setContentScaleFactor(float scaleFactor) {
+    scaleX = scaleY = scaleFactor;
+    if (eaglView) eaglView->setNeedsLayout();
+    return true;
+}
+
+float GLViewImpl::getContentScaleFactor() const {
+    return eaglView ? static_cast<float>(eaglView->contentScaleFactor()) : 1.0f;
+}
+
+bool GLViewImpl::isRetinaDisplay() const {
+    return getContentScaleFactor() == 2.0f;
+}
+
+} // namespace ge
