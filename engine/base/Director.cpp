@@ -512,7 +512,8 @@ void Director::setContentScaleFactor(float scaleFactor) {
 void Director::updateDesignResolutionSize() {
     if (!openGLView) return;
     winSizeInPoints = openGLView->getDesignResolutionSize();
-    // The statistics labels and the GL defaults follow the new size here with the projection.
+    createStatsLabels();
+    setGLDefaultValues();
 }
 
 Size Director::getVisibleSize() const {
