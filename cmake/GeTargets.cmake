@@ -48,8 +48,13 @@ function(ge_add_tests name root)
     target_compile_definitions(${name}_peers PRIVATE
       GE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
       GE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # Tests named slow... (minutes or seconds of waiting on purpose) also get the label "slow".
     gtest_discover_tests(${name}_peers DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-*.slow*" TEST_LIST ${name}_peers_quick
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300 LABELS peers)
+    gtest_discover_tests(${name}_peers DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      TEST_FILTER "*.slow*" TEST_LIST ${name}_peers_slow
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300 LABELS "peers;slow")
   endif()
   if(NOT sources)
     return()

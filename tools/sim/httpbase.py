@@ -96,6 +96,7 @@ class Reply:
         self.rate = None
         self.ranges = False
         self.barrier = None
+        self.chunked = False
         self.barrier_timeout = 10.0
 
 
@@ -199,6 +200,7 @@ class HttpPeer:
         r.rate = answer.get("rate")
         if "ranges" in answer:
             r.ranges = bool(answer["ranges"])
+        r.chunked = bool(answer.get("chunked"))
         if "barrier" in answer:
             r.barrier = int(answer["barrier"])
             r.barrier_timeout = float(answer.get("barrierTimeout", 10))
@@ -396,6 +398,9 @@ class HttpPeer:
                 for k, v in reply.headers + extra:
                     self.send_header(k, v)
                 no_body = status in (204, 304) or 100 <= status < 200
+                if not no_body and reply.chunked and self.command != "HEAD":
+                    self._send_chunked(body)
+                    return
                 if not no_body:
                     self.send_header("Content-Length", str(len(body)))
                 limit = len(body) if reply.drop_after is None else min(len(body), int(reply.drop_after))
@@ -428,6 +433,20 @@ class HttpPeer:
                         self.connection.shutdown(socket.SHUT_RDWR)
                     except OSError:
                         pass
+
+            def _send_chunked(self, body):
+                """The body in chunked transfer coding, without a Content-Length."""
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                try:
+                    for pos in range(0, len(body), 4096):
+                        piece = body[pos:pos + 4096]
+                        self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    self._done()
+                    self.wfile.write(b"0\r\n\r\n")
+                    self.wfile.flush()
+                except OSError:
+                    self.close_connection = True
 
             do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = do_PATCH = do_OPTIONS = _handle
 

@@ -132,6 +132,14 @@ class ConcurrencyTest(unittest.TestCase):
         # A barrier nobody else reaches gives way after its time-out.
         self.assertEqual(get(peer.port, "lone")[1], b"x")
 
+    def test_chunked_body_has_no_length(self):
+        peer = Peer("update_server.py", script={"files": {"c.bin": {"size": 10000, "seed": 2}},
+                                                 "routes": {"c.bin": {"file": True, "chunked": True}}})
+        self.addCleanup(peer.stop)
+        r, data = get(peer.port, "c.bin")
+        self.assertEqual((r.getheader("Transfer-Encoding"), r.getheader("Content-Length"), len(data)),
+                         ("chunked", None, 10000))
+
 
 @unittest.skipUnless(shutil.which("openssl"), "needs the openssl tool")
 class TlsTest(unittest.TestCase):
