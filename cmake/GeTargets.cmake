@@ -54,7 +54,12 @@ function(ge_add_tests name root)
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300 LABELS peers)
     gtest_discover_tests(${name}_peers DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       TEST_FILTER "*.slow*" TEST_LIST ${name}_peers_slow
-      WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300 LABELS "peers;slow")
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300 LABELS peers)
+    # A list does not survive the discovery's PROPERTIES, so the second label is set afterwards.
+    set(slow_labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_peers_slow_labels.cmake)
+    file(WRITE ${slow_labels} "foreach(t IN LISTS ${name}_peers_slow)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"peers;slow\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${slow_labels})
   endif()
   if(NOT sources)
     return()
