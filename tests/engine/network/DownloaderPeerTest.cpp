@@ -145,15 +145,16 @@ TEST_F(DownloaderPeerTest, preparationErrorsArriveBeforeTheCallReturnsAndOpenNoF
 
 TEST_F(DownloaderPeerTest, singleDownloadWritesTemporaryFileThenReplacesFinalFile) {
     const std::string bytes = serve("big.bin", patternBytes(150000, 1));
-    ASSERT_TRUE(startServer(R"({"routes": {"big.bin": {"file": true, "rate": 100000}}})"));
+    ASSERT_TRUE(startServer(R"({"routes": {"big.bin": {"file": true, "rate": 50000}}})"));
     const std::string target = folder + "big.bin";
     test::writeWholeFile(target, "old");
     test::writeWholeFile(target + ".temp", std::string(500000, 'j'));  // emptied, not continued
-    bool sawTempDuringTransfer = false, finalUntouchedDuringTransfer = true, finalDoneAtSuccess = false;
+    // Progress tasks may run after the rename, so it is enough that some ran during the transfer.
+    bool sawTempWhileFinalWasOld = false, finalDoneAtSuccess = false;
     downloader->progressCallback = [&](double total, double now, const std::string& url, const std::string& id) {
         events.push_back(DownloadEvent{'p', url, "", id, total, now});
-        sawTempDuringTransfer = sawTempDuringTransfer || test::fileExists(target + ".temp");
-        finalUntouchedDuringTransfer = finalUntouchedDuringTransfer && test::readWholeFile(target) == "old";
+        if (test::fileExists(target + ".temp") && test::readWholeFile(target) == "old")
+            sawTempWhileFinalWasOld = true;
     };
     downloader->successCallback = [&](const std::string& url, const std::string& path, const std::string& id) {
         events.push_back(DownloadEvent{'s', url, path, id});
@@ -171,8 +172,7 @@ TEST_F(DownloaderPeerTest, singleDownloadWritesTemporaryFileThenReplacesFinalFil
     EXPECT_EQ(events.back().path, target);
     EXPECT_EQ(events.back().url, base + "big.bin");
     EXPECT_EQ(events.back().customId, "one");
-    EXPECT_TRUE(sawTempDuringTransfer);
-    EXPECT_TRUE(finalUntouchedDuringTransfer);
+    EXPECT_TRUE(sawTempWhileFinalWasOld);
     EXPECT_TRUE(finalDoneAtSuccess);
 }
 
