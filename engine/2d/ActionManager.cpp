@@ -1,7 +1,6 @@
 // ge::ActionManager. Main thread only.
-// While the update walks the entries, removals only empty their slots; the walk's own
-// references are given back and the entries compacted after it, so no action or target dies
-// inside its own step.
+// An action removed during its own step gets an extra reference (salvaged) so it lives until
+// the step returns; the element being stepped is deleted only at the end of its turn.
 #include "2d/ActionManager.h"
 
 #include <algorithm>
@@ -15,21 +14,12 @@ namespace ge {
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
-    for (Element* e : elements) {
-        for (Action* a : e->actions) {
-            if (a) a->release();
-        }
-        e->target->release();
-        delete e;
-    }
-    for (Action* a : releasedDuringUpdate) a->release();
+    removeAllActions();
 }
 
 ActionManager::Element* ActionManager::findElement(const Node* target) const {
-    for (Element* e : elements) {
-        if (e->target == target) return e;
-    }
-    return nullptr;
+    auto it = targets.find(target);
+    return it == targets.end() ? nullptr : it->second;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -37,121 +27,152 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         log("ActionManager::addAction: the action and the target must not be null");
         return;
     }
+    for (const Node* owner : {static_cast<const Node*>(target), static_cast<const Node*>(action->getOriginalTarget())}) {
+        Element* e = owner ? findElement(owner) : nullptr;
+        if (e && std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end()) {
+            log("ActionManager::addAction: the action is already running");
+            return;
+        }
+    }
     Element* element = findElement(target);
     if (!element) {
-        element = new Element{target, {}, paused};
+        element = new Element();
+        element->paused = paused;
         target->retain();
-        elements.push_back(element);
-    }
-    if (std::find(element->actions.begin(), element->actions.end(), action) != element->actions.end()) {
-        log("ActionManager::addAction: the action is already running on this target");
-        return;
+        element->target = target;
+        element->actions.reserve(4);
+        targets.emplace(target, element);
+        order.push_back(element);
     }
     action->retain();
     element->actions.push_back(action);
     action->startWithTarget(target);
 }
 
-void ActionManager::removeActionAt(Element* element, size_t index) {
-    Action* action = element->actions[index];
-    element->actions[index] = nullptr;
-    action->stop();
-    if (updating) {
-        releasedDuringUpdate.push_back(action);
-    } else {
-        action->release();
-    }
+void ActionManager::deleteElement(Element* element) {
+    std::vector<Action*> left;
+    left.swap(element->actions);
+    targets.erase(element->target);
+    auto slot = std::find(order.begin(), order.end(), element);
+    if (slot != order.end()) *slot = nullptr;
+    Node* node = element->target;
+    delete element;
+    for (Action* a : left) a->release();
+    compactOrder();
+    // Last: a node dying here may call back into this manager.
+    node->release();
 }
 
-void ActionManager::compact() {
-    if (updating) return;
-    std::vector<Element*> emptied;
-    for (auto it = elements.begin(); it != elements.end();) {
-        Element* e = *it;
-        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
-        if (e->actions.empty()) {
-            emptied.push_back(e);
-            it = elements.erase(it);
+void ActionManager::compactOrder() {
+    if (walking > 0) return;
+    order.erase(std::remove(order.begin(), order.end(), nullptr), order.end());
+}
+
+void ActionManager::removeActionAtIndex(size_t index, Element* element) {
+    Action* action = element->actions[index];
+    if (action == element->currentAction && !element->currentActionSalvaged) {
+        action->retain();
+        element->currentActionSalvaged = true;
+    }
+    element->actions.erase(element->actions.begin() + static_cast<std::ptrdiff_t>(index));
+    if (element->actionIndex >= static_cast<int32_t>(index)) element->actionIndex--;
+    if (element->actions.empty()) {
+        if (currentTarget == element) {
+            currentTargetSalvaged = true;
         } else {
-            ++it;
+            action->release();
+            deleteElement(element);
+            return;
         }
     }
-    // Released last: a target dying here may call back into this manager.
-    for (Element* e : emptied) {
-        e->target->release();
-        delete e;
+    action->release();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (!target) return;
+    Element* element = findElement(target);
+    if (!element) return;
+    if (element->currentAction && !element->currentActionSalvaged &&
+        std::find(element->actions.begin(), element->actions.end(), element->currentAction) != element->actions.end()) {
+        element->currentAction->retain();
+        element->currentActionSalvaged = true;
+    }
+    std::vector<Action*> removed;
+    removed.swap(element->actions);
+    element->actionIndex = -1;
+    if (currentTarget == element) {
+        currentTargetSalvaged = true;
+        for (auto it = removed.rbegin(); it != removed.rend(); ++it) (*it)->release();
+    } else {
+        // Released before the element goes, from the last to the first.
+        for (auto it = removed.rbegin(); it != removed.rend(); ++it) (*it)->release();
+        if (findElement(target) == element && element->actions.empty()) deleteElement(element);
     }
 }
 
 void ActionManager::removeAllActions() {
-    for (size_t i = 0; i < elements.size(); ++i) {
-        Element* e = elements[i];
-        for (size_t j = 0; j < e->actions.size(); ++j) {
-            if (e->actions[j]) removeActionAt(e, j);
-        }
+    ++walking;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i]) removeAllActionsFromTarget(order[i]->target);
     }
-    compact();
-}
-
-void ActionManager::removeAllActionsFromTarget(Node* target) {
-    Element* element = findElement(target);
-    if (!element) return;
-    for (size_t i = 0; i < element->actions.size(); ++i) {
-        if (element->actions[i]) removeActionAt(element, i);
-    }
-    compact();
+    --walking;
+    compactOrder();
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
     Element* element = findElement(action->getOriginalTarget());
     if (!element) return;
-    for (size_t i = 0; i < element->actions.size(); ++i) {
-        if (element->actions[i] == action) {
-            removeActionAt(element, i);
-            break;
-        }
+    auto it = std::find(element->actions.begin(), element->actions.end(), action);
+    if (it != element->actions.end()) {
+        removeActionAtIndex(static_cast<size_t>(it - element->actions.begin()), element);
     }
-    compact();
 }
 
 void ActionManager::removeActionByTag(int32_t tag, Node* target) {
     Element* element = findElement(target);
     if (!element) return;
-    for (size_t i = 0; i < element->actions.size(); ++i) {
+    const size_t limit = element->actions.size();
+    for (size_t i = 0; i < limit; ++i) {
         Action* a = element->actions[i];
-        if (a && a->getTag() == tag && a->getOriginalTarget() == target) {
-            removeActionAt(element, i);
+        if (a->getTag() == tag && a->getOriginalTarget() == target) {
+            removeActionAtIndex(i, element);
             break;
         }
     }
-    compact();
 }
 
 void ActionManager::removeAllActionsByTag(int32_t tag, Node* target) {
     Element* element = findElement(target);
     if (!element) return;
-    for (size_t i = 0; i < element->actions.size(); ++i) {
+    size_t limit = element->actions.size();
+    size_t i = 0;
+    while (i < limit) {
         Action* a = element->actions[i];
-        if (a && a->getTag() == tag && a->getOriginalTarget() == target) removeActionAt(element, i);
+        if (a->getTag() == tag && a->getOriginalTarget() == target) {
+            const bool last = element->actions.size() == 1;
+            removeActionAtIndex(i, element);
+            // The element may be gone once its last action went.
+            if (last) return;
+            --limit;
+        } else {
+            ++i;
+        }
     }
-    compact();
 }
 
 Action* ActionManager::getActionByTag(int32_t tag, const Node* target) const {
     Element* element = findElement(target);
     if (!element) return nullptr;
     for (Action* a : element->actions) {
-        if (a && a->getTag() == tag) return a;
+        if (a->getTag() == tag) return a;
     }
     return nullptr;
 }
 
 ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     Element* element = findElement(target);
-    if (!element) return 0;
-    return static_cast<ssize_t>(std::count_if(element->actions.begin(), element->actions.end(),
-                                              [](Action* a) { return a != nullptr; }));
+    return element ? static_cast<ssize_t>(element->actions.size()) : 0;
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -162,28 +183,55 @@ void ActionManager::resumeTarget(Node* target) {
     if (Element* element = findElement(target)) element->paused = false;
 }
 
-void ActionManager::update(float dt) {
-    if (updating) return;
-    updating = true;
-    // Entries added during the walk are reached in the same frame, like actions added to a
-    // target that is being stepped.
-    for (size_t i = 0; i < elements.size(); ++i) {
-        Element* e = elements[i];
-        if (e->paused) continue;
-        for (size_t j = 0; j < e->actions.size(); ++j) {
-            Action* a = e->actions[j];
-            if (!a) continue;
-            a->retain();
-            a->step(dt);
-            // The step may have removed it; a removed action is not stopped twice.
-            if (j < e->actions.size() && e->actions[j] == a && a->isDone()) removeActionAt(e, j);
-            a->release();
+Vector<Node*> ActionManager::pauseAllRunningActions() {
+    Vector<Node*> paused;
+    for (Element* e : order) {
+        if (e && !e->paused) {
+            e->paused = true;
+            paused.pushBack(e->target);
         }
     }
-    updating = false;
-    for (Action* a : releasedDuringUpdate) a->release();
-    releasedDuringUpdate.clear();
-    compact();
+    return paused;
+}
+
+void ActionManager::resumeTargets(const Vector<Node*>& nodes) {
+    for (Node* node : nodes) resumeTarget(node);
+}
+
+void ActionManager::update(float dt) {
+    ++walking;
+    // Elements added during the walk are appended and reached in the same pass.
+    for (size_t i = 0; i < order.size(); ++i) {
+        Element* e = order[i];
+        if (!e) continue;
+        Element* previousTarget = currentTarget;
+        const bool previousSalvaged = currentTargetSalvaged;
+        currentTarget = e;
+        currentTargetSalvaged = false;
+        if (!e->paused) {
+            for (e->actionIndex = 0; e->actionIndex < static_cast<int32_t>(e->actions.size()); e->actionIndex++) {
+                Action* current = e->actions[static_cast<size_t>(e->actionIndex)];
+                e->currentAction = current;
+                if (!current) continue;
+                e->currentActionSalvaged = false;
+                current->step(dt);
+                if (e->currentActionSalvaged) {
+                    current->release();
+                } else if (current->isDone()) {
+                    current->stop();
+                    e->currentAction = nullptr;
+                    removeAction(current);
+                }
+                e->currentAction = nullptr;
+            }
+        }
+        const bool salvaged = currentTargetSalvaged;
+        currentTarget = previousTarget;
+        currentTargetSalvaged = previousSalvaged;
+        if (salvaged && e->actions.empty()) deleteElement(e);
+    }
+    --walking;
+    compactOrder();
 }
 
 } // namespace ge

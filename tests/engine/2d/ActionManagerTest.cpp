@@ -108,13 +108,13 @@ TEST_F(ActionManagerTest, removalByTagAndLookup) {
     EXPECT_EQ(manager->getActionByTag(5, node), a);
     EXPECT_EQ(manager->getActionByTag(7, node), nullptr);
     manager->removeActionByTag(5, node);
-    EXPECT_EQ(a->stops, 1);
+    EXPECT_EQ(a->stops, 0);  // removal releases without stopping
     EXPECT_EQ(manager->getActionByTag(5, node), b);
     manager->addAction(CountedAction::create(10, 5), node, false);
     manager->removeAllActionsByTag(5, node);
     EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 1);
     manager->removeAction(c);
-    EXPECT_EQ(c->stops, 1);
+    EXPECT_EQ(c->stops, 0);
     EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
 }
 
@@ -127,8 +127,8 @@ TEST_F(ActionManagerTest, actionMayRemoveItselfAndOthersDuringItsStep) {
     manager->update(0.1f);
     EXPECT_EQ(a->steps, 1);
     EXPECT_EQ(b->steps, 0);  // removed before its turn
-    EXPECT_EQ(a->stops, 1);
-    EXPECT_EQ(b->stops, 1);
+    EXPECT_EQ(a->stops, 0);
+    EXPECT_EQ(b->stops, 0);
     EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
     manager->update(0.1f);
     EXPECT_EQ(a->steps, 1);
@@ -153,6 +153,137 @@ TEST_F(ActionManagerTest, directorStepsActionsFirstEachFrame) {
     EXPECT_EQ(seenInUpdate, 1);
     running->onExit();
     running->cleanup();
+}
+
+TEST_F(ActionManagerTest, runActionOnNodeNotRunningStartsButWaitsForResume) {
+    ge::Node* waiting = ge::Node::create();
+    waiting->setActionManager(manager);
+    CountedAction* a = CountedAction::create(10);
+    waiting->runAction(a);
+    EXPECT_EQ(a->starts, 1);
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 0);
+    waiting->resume();
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 1);
+    waiting->stopAllActions();
+}
+
+TEST_F(ActionManagerTest, existingElementKeepsItsPausedFlag) {
+    CountedAction* a = CountedAction::create(10);
+    CountedAction* b = CountedAction::create(10);
+    manager->addAction(a, node, false);
+    manager->addAction(b, node, true);
+    manager->update(0.1f);
+    EXPECT_EQ(b->steps, 1);
+}
+
+TEST_F(ActionManagerTest, duplicateAddIsRefused) {
+    CountedAction* a = CountedAction::create(10);
+    manager->addAction(a, node, false);
+    manager->addAction(a, node, false);
+    ge::Node* other = ge::Node::create();
+    manager->addAction(a, other, false);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 1);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(other), 0);
+    EXPECT_EQ(a->starts, 1);
+}
+
+TEST_F(ActionManagerTest, stopAllActionsFromOwnStepFinishesStepAndReleasesNode) {
+    ge::Node* owner = ge::Node::create();
+    owner->retain();
+    clearPool();
+    CountedAction* a = CountedAction::create(10);
+    CountedAction* b = CountedAction::create(10);
+    CountedAction* c = CountedAction::create(1);
+    a->retain();
+    int aCountInStep = 0;
+    bool stepCompleted = false;
+    a->onStep = [&] {
+        manager->removeAllActionsFromTarget(owner);
+        aCountInStep = static_cast<int>(a->getReferenceCount());
+        stepCompleted = true;
+    };
+    manager->addAction(a, owner, false);
+    manager->addAction(b, owner, false);
+    manager->addAction(c, node, false);
+    clearPool();
+    const uint32_t ownerCount = owner->getReferenceCount();
+    manager->update(0.1f);
+    EXPECT_TRUE(stepCompleted);
+    EXPECT_EQ(aCountInStep, 2);  // ours and the salvage reference held until the step returns
+    EXPECT_EQ(b->steps, 0);
+    EXPECT_EQ(a->stops, 0);
+    EXPECT_EQ(c->steps, 1);  // other nodes still stepped
+    EXPECT_EQ(c->stops, 1);  // finished: stopped, then removed
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    EXPECT_EQ(owner->getReferenceCount(), ownerCount - 1);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(owner), 0);
+    a->release();
+    owner->release();
+}
+
+TEST_F(ActionManagerTest, removingEarlierActionDuringStepSkipsNothing) {
+    CountedAction* a = CountedAction::create(10);
+    CountedAction* b = CountedAction::create(10);
+    CountedAction* c = CountedAction::create(10);
+    manager->addAction(a, node, false);
+    manager->addAction(b, node, false);
+    manager->addAction(c, node, false);
+    b->onStep = [&] { manager->removeAction(a); };
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 1);
+    EXPECT_EQ(b->steps, 1);
+    EXPECT_EQ(c->steps, 1);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 2);
+}
+
+TEST_F(ActionManagerTest, tagLookupsAndStartingTarget) {
+    ge::Node* elsewhere = ge::Node::create();
+    CountedAction* moved = CountedAction::create(10, 3);
+    CountedAction* own = CountedAction::create(10, 3);
+    manager->addAction(moved, node, false);
+    manager->addAction(own, node, false);
+    moved->setOriginalTarget(elsewhere);
+    EXPECT_EQ(manager->getActionByTag(3, node), moved);  // starting target not compared
+    manager->removeActionByTag(3, node);
+    EXPECT_EQ(manager->getActionByTag(3, node), moved);  // only own matched
+    manager->removeAllActionsByTag(3, node);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 1);
+    moved->setOriginalTarget(node);
+    manager->removeAllActionsByTag(3, node);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(elsewhere), 0);
+}
+
+TEST_F(ActionManagerTest, pauseAllThenResumeLeavesPausedNodesPaused) {
+    ge::Node* pausedNode = ge::Node::create();
+    CountedAction* a = CountedAction::create(10);
+    CountedAction* b = CountedAction::create(10);
+    manager->addAction(a, node, false);
+    manager->addAction(b, pausedNode, true);
+    ge::Vector<ge::Node*> paused = manager->pauseAllRunningActions();
+    ASSERT_EQ(paused.size(), 1u);
+    EXPECT_EQ(paused.at(0), node);
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 0);
+    manager->resumeTargets(paused);
+    manager->update(0.1f);
+    EXPECT_EQ(a->steps, 1);
+    EXPECT_EQ(b->steps, 0);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(pausedNode), 1);  // paused ones count
+}
+
+TEST_F(ActionManagerTest, removingLastActionOutsideUpdateReleasesNodeAtOnce) {
+    node->retain();
+    clearPool();
+    const uint32_t before = node->getReferenceCount();
+    CountedAction* a = CountedAction::create(10);
+    manager->addAction(a, node, false);
+    EXPECT_EQ(node->getReferenceCount(), before + 1);
+    manager->removeAction(a);
+    EXPECT_EQ(node->getReferenceCount(), before);
+    node->release();
 }
 
 } // namespace
