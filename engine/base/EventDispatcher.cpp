@@ -1,40 +1,79 @@
 // ge::EventDispatcher. Main thread only.
-// Listeners removed during a dispatch stay in the list, unregistered, until the outermost
-// dispatch ends, so no walk sees its list change; listeners added meanwhile wait as pending.
+// Listeners removed during a dispatch stay in their lists, unregistered, until the cleanup
+// after an outermost dispatch of their ID, and listeners added meanwhile wait as pending, so
+// no walk ever sees its list change under it.
 #include "base/EventDispatcher.h"
 
 #include <algorithm>
 
 #include "2d/Node.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
 #include "base/EventCustom.h"
+#include "base/EventListenerAcceleration.h"
 #include "base/EventListenerCustom.h"
+#include "base/EventListenerFocus.h"
+#include "base/EventListenerKeyboard.h"
+#include "base/EventListenerMouse.h"
+#include "base/EventListenerTouch.h"
+#include "base/EventTouch.h"
+#include "base/Log.h"
 
 namespace ge {
 
 namespace {
 
-std::string dispatcherListenerIdFor(Event* event) {
-    switch (event->getType()) {
-    case Event::Type::kKeyboard: return "__ge_keyboard";
-    case Event::Type::kAcceleration: return "__ge_acceleration";
-    case Event::Type::kMouse: return "__ge_mouse";
-    case Event::Type::kFocus: return "__ge_focus_event";
-    case Event::Type::kGameController: return "__ge_controller";
-    case Event::Type::kCustom: return static_cast<EventCustom*>(event)->getEventName();
-    default: return std::string();
-    }
+const std::string kDispatcherControllerId = "__ge_controller";
+const std::string kDispatcherNoId;
+
+void dispatcherEraseFrom(std::vector<Touch*>& list, Touch* touch) {
+    auto it = std::find(list.begin(), list.end(), touch);
+    if (it != list.end()) list.erase(it);
 }
 
 } // namespace
 
+// --- Listener lists -----------------------------------------------------------------------
+
+size_t EventDispatcher::EventListenerVector::size() const {
+    size_t n = 0;
+    if (fixedListeners) n += fixedListeners->size();
+    if (sceneGraphListeners) n += sceneGraphListeners->size();
+    return n;
+}
+
+bool EventDispatcher::EventListenerVector::empty() const {
+    return (!fixedListeners || fixedListeners->empty()) && (!sceneGraphListeners || sceneGraphListeners->empty());
+}
+
+void EventDispatcher::EventListenerVector::push_back(EventListener* listener) {
+    std::unique_ptr<std::vector<EventListener*>>& list =
+        listener->getFixedPriority() == 0 ? sceneGraphListeners : fixedListeners;
+    if (!list) {
+        list.reset(new std::vector<EventListener*>());
+        list->reserve(100);
+    }
+    list->push_back(listener);
+}
+
+// --- Construction -------------------------------------------------------------------------
+
 EventDispatcher::EventDispatcher() {
     pendingListeners.reserve(50);
+    internalListenerIds.insert("event_come_to_foreground");
+    internalListenerIds.insert("event_come_to_background");
+    internalListenerIds.insert("event_renderer_recreated");
 }
 
 EventDispatcher::~EventDispatcher() {
-    for (EventListener* l : listeners) {
-        l->setRegistered(false);
-        l->release();
+    internalListenerIds.clear();
+    removeAllEventListeners();
+    // Only a dispatcher destroyed from inside its own dispatch can still hold these.
+    for (auto& entry : listenersById) {
+        for (auto* list : {entry.second->getSceneGraphPriorityListeners(), entry.second->getFixedPriorityListeners()}) {
+            if (!list) continue;
+            for (EventListener* l : *list) l->release();
+        }
     }
     for (EventListener* l : pendingListeners) {
         l->setRegistered(false);
@@ -42,8 +81,32 @@ EventDispatcher::~EventDispatcher() {
     }
 }
 
+// --- Adding -------------------------------------------------------------------------------
+
+bool EventDispatcher::isAwaitingCleanup(EventListener* listener) const {
+    EventListenerVector* record = getListeners(listener->getListenerID());
+    if (!record) return false;
+    for (auto* list : {record->getSceneGraphPriorityListeners(), record->getFixedPriorityListeners()}) {
+        if (list && std::find(list->begin(), list->end(), listener) != list->end()) return true;
+    }
+    return false;
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (!listener || !node || listener->isRegistered() || !listener->checkAvailable()) return;
+    if (!listener) return;
+    if (!node) {
+        log("EventDispatcher: a scene-graph listener needs a node");
+        return;
+    }
+    if (listener->isRegistered()) {
+        log("EventDispatcher: the listener is already registered");
+        return;
+    }
+    if (!listener->checkAvailable()) return;
+    if (isAwaitingCleanup(listener)) {
+        log("EventDispatcher: the listener was removed and is still being dispatched; add it later");
+        return;
+    }
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
     listener->setRegistered(true);
@@ -51,8 +114,20 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int32_t fixedPriority) {
-    // Priority 0 marks node-bound listeners, so it is refused here.
-    if (!listener || fixedPriority == 0 || listener->isRegistered() || !listener->checkAvailable()) return;
+    if (!listener) return;
+    if (fixedPriority == 0) {
+        log("EventDispatcher: fixed priority 0 is kept for scene-graph listeners");
+        return;
+    }
+    if (listener->isRegistered()) {
+        log("EventDispatcher: the listener is already registered");
+        return;
+    }
+    if (!listener->checkAvailable()) return;
+    if (isAwaitingCleanup(listener)) {
+        log("EventDispatcher: the listener was removed and is still being dispatched; add it later");
+        return;
+    }
     listener->setAssociatedNode(nullptr);
     listener->setFixedPriority(fixedPriority);
     listener->setRegistered(true);
@@ -63,46 +138,149 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
 EventListenerCustom* EventDispatcher::addCustomEventListener(
     const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
-    if (listener) addEventListenerWithFixedPriority(listener, 1);
+    if (listener && listener->checkAvailable()) addEventListenerWithFixedPriority(listener, 1);
     return listener;
 }
 
 void EventDispatcher::addEventListener(EventListener* listener) {
-    listener->retain();
-    if (dispatchDepth > 0) {
+    if (dispatchDepth != 0) {
         pendingListeners.push_back(listener);
     } else {
         forceAddEventListener(listener);
     }
+    listener->retain();
 }
 
 void EventDispatcher::forceAddEventListener(EventListener* listener) {
-    listeners.push_back(listener);
-    Node* node = listener->getAssociatedNode();
-    if (listener->getFixedPriority() == 0 && node && node->isRunning()) {
-        resumeEventListenersForTarget(node);
+    const std::string& id = listener->getListenerID();
+    std::unique_ptr<EventListenerVector>& record = listenersById[id];
+    if (!record) record.reset(new EventListenerVector());
+    record->push_back(listener);
+
+    if (listener->getFixedPriority() == 0) {
+        setDirty(id, kDirtySceneGraphPriority);
+        Node* node = listener->getAssociatedNode();
+        associateNodeAndEventListener(node, listener);
+        if (node->isRunning()) resumeEventListenersForTarget(node);
+    } else {
+        setDirty(id, kDirtyFixedPriority);
     }
 }
 
-void EventDispatcher::removeListenersWhere(const std::function<bool(EventListener*)>& match) {
-    for (auto it = listeners.begin(); it != listeners.end();) {
-        EventListener* l = *it;
-        if (!l->isRegistered() || !match(l)) {
-            ++it;
-            continue;
+void EventDispatcher::associateNodeAndEventListener(Node* node, EventListener* listener) {
+    listenersByNode[node].push_back(listener);
+}
+
+void EventDispatcher::dissociateNodeAndEventListener(Node* node, EventListener* listener) {
+    auto found = listenersByNode.find(node);
+    if (found == listenersByNode.end()) return;
+    std::vector<EventListener*>& list = found->second;
+    auto it = std::find(list.begin(), list.end(), listener);
+    if (it != list.end()) list.erase(it);
+    if (list.empty()) listenersByNode.erase(found);
+}
+
+EventDispatcher::EventListenerVector* EventDispatcher::getListeners(const std::string& listenerId) const {
+    auto found = listenersById.find(listenerId);
+    return found == listenersById.end() ? nullptr : found->second.get();
+}
+
+void EventDispatcher::dropRecordIfEmpty(const std::string& listenerId) {
+    auto found = listenersById.find(listenerId);
+    if (found == listenersById.end() || !found->second->empty()) return;
+    // Copy: the key may be the caller's argument.
+    const std::string id = listenerId;
+    listenersById.erase(found);
+    dirtyFlagsById.erase(id);
+}
+
+// --- Removing -----------------------------------------------------------------------------
+
+namespace {
+
+// A listener leaving the registry forgets its claims: the touches may be freed before it is
+// filed again, and a new touch at a reused address must not count as claimed.
+void dispatcherForgetClaims(EventListener* listener) {
+    if (listener->getType() == EventListener::Type::kTouchOneByOne) {
+        auto* oneByOne = static_cast<EventListenerTouchOneByOne*>(listener);
+        const_cast<std::vector<Touch*>&>(oneByOne->getClaimedTouches()).clear();
+    }
+}
+
+} // namespace
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener) return;
+    // The listener's ID names the only record that can hold it.
+    const std::string id = listener->getListenerID();
+    EventListenerVector* record = getListeners(id);
+    bool found = false;
+    if (record) {
+        struct Where {
+            std::vector<EventListener*>* list;
+            uint32_t flag;
+        };
+        for (const Where& where : {Where{record->getSceneGraphPriorityListeners(), kDirtySceneGraphPriority},
+                                   Where{record->getFixedPriorityListeners(), kDirtyFixedPriority}}) {
+            if (!where.list) continue;
+            auto it = std::find(where.list->begin(), where.list->end(), listener);
+            if (it == where.list->end()) continue;
+            found = true;
+            listener->retain();
+            listener->setRegistered(false);
+            if (Node* node = listener->getAssociatedNode()) {
+                dissociateNodeAndEventListener(node, listener);
+                listener->setAssociatedNode(nullptr);
+            }
+            if (dispatchDepth == 0) {
+                where.list->erase(it);
+                dispatcherForgetClaims(listener);
+                listener->release();  // the registry's reference
+            }
+            setDirty(id, where.flag);
+            listener->release();
+            break;
         }
-        l->setRegistered(false);
-        l->setAssociatedNode(nullptr);
-        if (dispatchDepth == 0) {
-            it = listeners.erase(it);
-            l->release();
-        } else {
-            ++it;
+        if (dispatchDepth == 0) dropRecordIfEmpty(id);
+    }
+    if (found) return;
+    auto it = std::find(pendingListeners.begin(), pendingListeners.end(), listener);
+    if (it != pendingListeners.end()) {
+        listener->setRegistered(false);
+        listener->setAssociatedNode(nullptr);
+        pendingListeners.erase(it);
+        listener->release();
+    }
+}
+
+void EventDispatcher::removeEventListenersForListenerID(const std::string& listenerIdArg) {
+    const std::string listenerId = listenerIdArg;  // the argument may live in a listener we free
+    EventListenerVector* record = getListeners(listenerId);
+    if (record) {
+        for (auto* list : {record->getSceneGraphPriorityListeners(), record->getFixedPriorityListeners()}) {
+            if (!list) continue;
+            for (auto it = list->begin(); it != list->end();) {
+                EventListener* l = *it;
+                l->setRegistered(false);
+                if (Node* node = l->getAssociatedNode()) {
+                    dissociateNodeAndEventListener(node, l);
+                    l->setAssociatedNode(nullptr);
+                }
+                if (dispatchDepth == 0) {
+                    it = list->erase(it);
+                    dispatcherForgetClaims(l);
+                    l->release();
+                } else {
+                    ++it;
+                }
+            }
         }
+        dirtyFlagsById.erase(listenerId);
+        if (dispatchDepth == 0) listenersById.erase(listenerId);
     }
     for (auto it = pendingListeners.begin(); it != pendingListeners.end();) {
         EventListener* l = *it;
-        if (match(l)) {
+        if (l->getListenerID() == listenerId) {
             l->setRegistered(false);
             l->setAssociatedNode(nullptr);
             it = pendingListeners.erase(it);
@@ -113,27 +291,85 @@ void EventDispatcher::removeListenersWhere(const std::function<bool(EventListene
     }
 }
 
-void EventDispatcher::removeEventListener(EventListener* listener) {
-    if (!listener) return;
-    removeListenersWhere([listener](EventListener* l) { return l == listener; });
+void EventDispatcher::removeEventListenersForType(EventListener::Type listenerType) {
+    switch (listenerType) {
+    case EventListener::Type::kTouchOneByOne:
+        removeEventListenersForListenerID(EventListenerTouchOneByOne::LISTENER_ID);
+        break;
+    case EventListener::Type::kTouchAllAtOnce:
+        removeEventListenersForListenerID(EventListenerTouchAllAtOnce::LISTENER_ID);
+        break;
+    case EventListener::Type::kKeyboard: removeEventListenersForListenerID(EventListenerKeyboard::LISTENER_ID); break;
+    case EventListener::Type::kMouse: removeEventListenersForListenerID(EventListenerMouse::LISTENER_ID); break;
+    case EventListener::Type::kAcceleration:
+        removeEventListenersForListenerID(EventListenerAcceleration::LISTENER_ID);
+        break;
+    default: break;
+    }
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
-    removeListenersWhere([&eventName](EventListener* l) { return l->getListenerID() == eventName; });
+    removeEventListenersForListenerID(eventName);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    removeListenersWhere([target](EventListener* l) { return l->getAssociatedNode() == target; });
+    nodePriorities.erase(target);
+    dirtyNodes.erase(target);
+    auto found = listenersByNode.find(target);
+    if (found != listenersByNode.end()) {
+        const std::vector<EventListener*> copy = found->second;
+        for (EventListener* l : copy) removeEventListener(l);
+    }
+    for (auto it = pendingListeners.begin(); it != pendingListeners.end();) {
+        EventListener* l = *it;
+        if (l->getAssociatedNode() == target) {
+            l->setAssociatedNode(nullptr);
+            l->setRegistered(false);
+            it = pendingListeners.erase(it);
+            l->release();
+        } else {
+            ++it;
+        }
+    }
     if (recursive) {
         for (Node* child : target->getChildren()) removeEventListenersForTarget(child, true);
     }
 }
 
+void EventDispatcher::removeAllEventListeners() {
+    std::vector<std::string> ids;
+    bool internalHadEntry = false;
+    for (auto& entry : listenersById) {
+        if (internalListenerIds.count(entry.first)) {
+            internalHadEntry = true;
+        } else {
+            ids.push_back(entry.first);
+        }
+    }
+    for (const std::string& id : ids) removeEventListenersForListenerID(id);
+    // Pending listeners of IDs without a record yet.
+    for (auto it = pendingListeners.begin(); it != pendingListeners.end();) {
+        EventListener* l = *it;
+        if (internalListenerIds.count(l->getListenerID())) {
+            ++it;
+            continue;
+        }
+        l->setRegistered(false);
+        l->setAssociatedNode(nullptr);
+        it = pendingListeners.erase(it);
+        l->release();
+    }
+    if (dispatchDepth == 0 && !internalHadEntry) listenersById.clear();
+}
+
+// --- Pausing and priorities ---------------------------------------------------------------
+
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    for (EventListener* l : listeners) {
-        if (l->getAssociatedNode() == target) l->setPaused(true);
+    auto found = listenersByNode.find(target);
+    if (found != listenersByNode.end()) {
+        for (EventListener* l : found->second) l->setPaused(true);
     }
     for (EventListener* l : pendingListeners) {
         if (l->getAssociatedNode() == target) l->setPaused(true);
@@ -145,8 +381,9 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    for (EventListener* l : listeners) {
-        if (l->getAssociatedNode() == target) l->setPaused(false);
+    auto found = listenersByNode.find(target);
+    if (found != listenersByNode.end()) {
+        for (EventListener* l : found->second) l->setPaused(false);
     }
     for (EventListener* l : pendingListeners) {
         if (l->getAssociatedNode() == target) l->setPaused(false);
@@ -157,33 +394,189 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
     }
 }
 
-void EventDispatcher::removeAllEventListeners() {
-    removeListenersWhere([](EventListener*) { return true; });
+void EventDispatcher::setPriority(EventListener* listener, int32_t fixedPriority) {
+    if (!listener) return;
+    for (auto& entry : listenersById) {
+        std::vector<EventListener*>* fixed = entry.second->getFixedPriorityListeners();
+        if (!fixed || std::find(fixed->begin(), fixed->end(), listener) == fixed->end()) continue;
+        // 0 would turn a fixed listener into a node-bound one without a node.
+        if (fixedPriority == 0) {
+            log("EventDispatcher: fixed priority 0 is kept for scene-graph listeners");
+            return;
+        }
+        if (listener->getFixedPriority() != fixedPriority) {
+            listener->setFixedPriority(fixedPriority);
+            setDirty(listener->getListenerID(), kDirtyFixedPriority);
+        }
+        return;
+    }
 }
 
-void EventDispatcher::setDirtyForNode(Node* /*node*/) {}
+// --- Ordering -----------------------------------------------------------------------------
+
+void EventDispatcher::setDirty(const std::string& listenerId, uint32_t flag) {
+    dirtyFlagsById[listenerId] |= flag;
+}
+
+void EventDispatcher::setDirtyForNode(Node* node) {
+    if (!node) return;
+    if (listenersByNode.count(node)) dirtyNodes.insert(node);
+    for (Node* child : node->getChildren()) setDirtyForNode(child);
+}
+
+void EventDispatcher::updateDirtyFlagForSceneGraph() {
+    if (dirtyNodes.empty()) return;
+    for (Node* node : dirtyNodes) {
+        auto found = listenersByNode.find(node);
+        if (found == listenersByNode.end()) continue;
+        for (EventListener* l : found->second) setDirty(l->getListenerID(), kDirtySceneGraphPriority);
+    }
+    dirtyNodes.clear();
+}
+
+void EventDispatcher::sortEventListeners(const std::string& listenerId) {
+    if (dirtyFlagsById.empty()) return;
+    auto found = dirtyFlagsById.find(listenerId);
+    if (found == dirtyFlagsById.end() || found->second == kDirtyNone) return;
+    const uint32_t flags = found->second;
+    found->second = kDirtyNone;
+    if (flags & kDirtyFixedPriority) sortEventListenersOfFixedPriority(listenerId);
+    if (flags & kDirtySceneGraphPriority) {
+        Scene* root = Director::getInstance()->getRunningScene();
+        if (root) {
+            sortEventListenersOfSceneGraphPriority(listenerId, root);
+        } else {
+            dirtyFlagsById[listenerId] = kDirtySceneGraphPriority;
+        }
+    }
+}
+
+void EventDispatcher::sortEventListenersOfFixedPriority(const std::string& listenerId) {
+    EventListenerVector* record = getListeners(listenerId);
+    if (!record) return;
+    std::vector<EventListener*>* fixed = record->getFixedPriorityListeners();
+    if (!fixed) return;
+    std::stable_sort(fixed->begin(), fixed->end(), [](EventListener* a, EventListener* b) {
+        return a->getFixedPriority() < b->getFixedPriority();
+    });
+    ssize_t negatives = 0;
+    while (negatives < static_cast<ssize_t>(fixed->size()) && (*fixed)[static_cast<size_t>(negatives)]->getFixedPriority() < 0) {
+        ++negatives;
+    }
+    record->setFirstNonNegativeIndex(negatives);
+}
+
+void EventDispatcher::sortEventListenersOfSceneGraphPriority(const std::string& listenerId, Node* rootNode) {
+    EventListenerVector* record = getListeners(listenerId);
+    if (!record) return;
+    std::vector<EventListener*>* sceneGraph = record->getSceneGraphPriorityListeners();
+    if (!sceneGraph) return;
+    nodePriorityCounter = 0;
+    nodePriorities.clear();
+    visitTarget(rootNode, true);
+    // Front-most first; a node outside the running scene counts 0.
+    std::stable_sort(sceneGraph->begin(), sceneGraph->end(), [this](EventListener* a, EventListener* b) {
+        return nodePriorities[a->getAssociatedNode()] > nodePriorities[b->getAssociatedNode()];
+    });
+}
+
+void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
+    // Number in drawing order: the children are drawn sorted.
+    node->sortAllChildren();
+    const Vector<Node*>& children = node->getChildren();
+    const size_t count = children.size();
+    const bool hasListeners = listenersByNode.count(node) != 0;
+    if (count > 0) {
+        size_t i = 0;
+        for (; i < count; ++i) {
+            Node* child = children.at(i);
+            if (!child || child->getLocalZOrder() >= 0) break;
+            visitTarget(child, false);
+        }
+        if (hasListeners) nodesByGlobalZ[node->getGlobalZOrder()].push_back(node);
+        for (; i < count; ++i) {
+            if (Node* child = children.at(i)) visitTarget(child, false);
+        }
+    } else if (hasListeners) {
+        nodesByGlobalZ[node->getGlobalZOrder()].push_back(node);
+    }
+
+    if (isRootNode) {
+        std::vector<float> zs;
+        zs.reserve(nodesByGlobalZ.size());
+        for (auto& entry : nodesByGlobalZ) zs.push_back(entry.first);
+        std::sort(zs.begin(), zs.end());
+        for (float z : zs) {
+            for (Node* n : nodesByGlobalZ[z]) nodePriorities[n] = ++nodePriorityCounter;
+        }
+        nodesByGlobalZ.clear();
+    }
+}
+
+// --- Dispatching --------------------------------------------------------------------------
+
+const std::string& EventDispatcher::getListenerIDForEvent(Event* event) const {
+    switch (event->getType()) {
+    case Event::Type::kKeyboard: return EventListenerKeyboard::LISTENER_ID;
+    case Event::Type::kAcceleration: return EventListenerAcceleration::LISTENER_ID;
+    case Event::Type::kMouse: return EventListenerMouse::LISTENER_ID;
+    case Event::Type::kFocus: return EventListenerFocus::LISTENER_ID;
+    case Event::Type::kGameController: return kDispatcherControllerId;
+    case Event::Type::kCustom: return static_cast<EventCustom*>(event)->getEventName();
+    default: return kDispatcherNoId;
+    }
+}
+
+template <class Step>
+void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, const Step& onEvent) {
+    std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
+    std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
+    auto offer = [](EventListener* l) { return l->isEnabled() && !l->isPaused() && l->isRegistered(); };
+
+    size_t i = 0;
+    if (fixed && !fixed->empty()) {
+        // The count is kept true by re-sorting after every cleanup that erased fixed
+        // listeners; the clamp keeps the walk inside the list whatever happens.
+        const size_t negatives = std::min(static_cast<size_t>(std::max<ssize_t>(listeners->getFirstNonNegativeIndex(), 0)),
+                                          fixed->size());
+        for (; i < negatives; ++i) {
+            EventListener* l = (*fixed)[i];
+            if (offer(l) && onEvent(l)) return;
+        }
+    }
+    if (sceneGraph) {
+        for (size_t k = 0; k < sceneGraph->size(); ++k) {
+            EventListener* l = (*sceneGraph)[k];
+            if (offer(l) && onEvent(l)) return;
+        }
+    }
+    if (fixed) {
+        for (; i < fixed->size(); ++i) {
+            EventListener* l = (*fixed)[i];
+            if (offer(l) && onEvent(l)) return;
+        }
+    }
+}
 
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!enabled || !event) return;
+    updateDirtyFlagForSceneGraph();
     ++dispatchDepth;
-    if (event->getType() != Event::Type::kTouch) {
-        const std::string id = dispatcherListenerIdFor(event);
-        std::vector<EventListener*> order;
-        for (EventListener* l : listeners) {
-            if (l->getListenerID() == id) order.push_back(l);
-        }
-        // Negative fixed priorities, then node-bound (0), then positive; stable within a rank.
-        std::stable_sort(order.begin(), order.end(), [](EventListener* a, EventListener* b) {
-            return a->getFixedPriority() < b->getFixedPriority();
-        });
-        for (EventListener* l : order) {
-            if (!l->isEnabled() || l->isPaused() || !l->isRegistered()) continue;
-            event->setCurrentTarget(l->getAssociatedNode());
-            if (l->getOnEvent()) l->getOnEvent()(event);
-            if (event->isStopped()) break;
-        }
+    if (event->getType() == Event::Type::kTouch) {
+        dispatchTouchEvent(static_cast<EventTouch*>(event));
+        --dispatchDepth;
+        return;
     }
-    if (dispatchDepth == 1) updateListeners();
+    const std::string& id = getListenerIDForEvent(event);
+    sortEventListeners(id);
+    if (EventListenerVector* record = getListeners(id)) {
+        dispatchEventToListeners(record, [event](EventListener* l) {
+            event->setCurrentTarget(l->getAssociatedNode());
+            if (const auto& onEvent = l->getOnEvent()) onEvent(event);
+            return event->isStopped();
+        });
+    }
+    updateListeners(event);
     --dispatchDepth;
 }
 
@@ -193,19 +586,174 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
     dispatchEvent(&event);
 }
 
-void EventDispatcher::updateListeners() {
-    for (auto it = listeners.begin(); it != listeners.end();) {
-        if ((*it)->isRegistered()) {
-            ++it;
-        } else {
-            EventListener* l = *it;
-            it = listeners.erase(it);
-            l->release();
+void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
+    const std::string& oneByOneId = EventListenerTouchOneByOne::LISTENER_ID;
+    const std::string& allAtOnceId = EventListenerTouchAllAtOnce::LISTENER_ID;
+    sortEventListeners(oneByOneId);
+    sortEventListeners(allAtOnceId);
+    EventListenerVector* oneByOne = getListeners(oneByOneId);
+    EventListenerVector* allAtOnce = getListeners(allAtOnceId);
+    if (!oneByOne && !allAtOnce) return;
+
+    const bool bothKinds = oneByOne && allAtOnce;
+    const std::vector<Touch*>& original = event->getTouches();
+    std::vector<Touch*> remainingTouches(original);
+    const EventTouch::EventCode code = event->getEventCode();
+
+    if (oneByOne) {
+        size_t cursor = 0;
+        for (Touch* touch : original) {
+            bool swallowed = false;
+            dispatchEventToListeners(oneByOne, [&](EventListener* base) {
+                auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+                if (!l->isRegistered()) return false;
+                event->setCurrentTarget(l->getAssociatedNode());
+                bool claimed = false;
+                if (code == EventTouch::EventCode::kBegan) {
+                    if (l->onTouchBegan) {
+                        claimed = l->onTouchBegan(touch, event);
+                        if (claimed && l->isRegistered()) l->claimedTouches.push_back(touch);
+                    }
+                } else if (!l->claimedTouches.empty() &&
+                           std::find(l->claimedTouches.begin(), l->claimedTouches.end(), touch) != l->claimedTouches.end()) {
+                    claimed = true;
+                    switch (code) {
+                    case EventTouch::EventCode::kMoved:
+                        if (l->onTouchMoved) l->onTouchMoved(touch, event);
+                        break;
+                    case EventTouch::EventCode::kEnded:
+                        if (l->onTouchEnded) l->onTouchEnded(touch, event);
+                        if (l->isRegistered()) dispatcherEraseFrom(l->claimedTouches, touch);
+                        break;
+                    case EventTouch::EventCode::kCancelled:
+                        if (l->onTouchCancelled) l->onTouchCancelled(touch, event);
+                        if (l->isRegistered()) dispatcherEraseFrom(l->claimedTouches, touch);
+                        break;
+                    default: break;
+                    }
+                }
+                if (event->isStopped()) {
+                    updateListeners(event);
+                    return true;
+                }
+                if (claimed && l->isRegistered() && l->swallowTouches) {
+                    if (bothKinds) {
+                        remainingTouches.erase(remainingTouches.begin() + static_cast<ssize_t>(cursor));
+                        swallowed = true;
+                    }
+                    return true;
+                }
+                return false;
+            });
+            if (event->isStopped()) {
+                purgeClaimedTouches(event);
+                return;
+            }
+            if (!swallowed) ++cursor;
         }
+    }
+
+    if (allAtOnce && !remainingTouches.empty()) {
+        dispatchEventToListeners(allAtOnce, [&](EventListener* base) {
+            auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
+            if (!l->isRegistered()) return false;
+            event->setCurrentTarget(l->getAssociatedNode());
+            switch (code) {
+            case EventTouch::EventCode::kBegan:
+                if (l->onTouchesBegan) l->onTouchesBegan(remainingTouches, event);
+                break;
+            case EventTouch::EventCode::kMoved:
+                if (l->onTouchesMoved) l->onTouchesMoved(remainingTouches, event);
+                break;
+            case EventTouch::EventCode::kEnded:
+                if (l->onTouchesEnded) l->onTouchesEnded(remainingTouches, event);
+                break;
+            case EventTouch::EventCode::kCancelled:
+                if (l->onTouchesCancelled) l->onTouchesCancelled(remainingTouches, event);
+                break;
+            default: break;
+            }
+            if (event->isStopped()) {
+                updateListeners(event);
+                return true;
+            }
+            return false;
+        });
+        if (event->isStopped()) {
+            purgeClaimedTouches(event);
+            return;
+        }
+    }
+    updateListeners(event);
+    purgeClaimedTouches(event);
+}
+
+void EventDispatcher::purgeClaimedTouches(EventTouch* event) {
+    const EventTouch::EventCode code = event->getEventCode();
+    if (code != EventTouch::EventCode::kEnded && code != EventTouch::EventCode::kCancelled) return;
+    // A listener paused, disabled or unregistered before the end keeps the touch otherwise,
+    // and the GL view frees it after this dispatch.
+    auto purge = [event](EventListener* base) {
+        if (base->getType() != EventListener::Type::kTouchOneByOne) return;
+        auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        if (l->claimedTouches.empty()) return;
+        for (Touch* touch : event->getTouches()) dispatcherEraseFrom(l->claimedTouches, touch);
+    };
+    if (EventListenerVector* record = getListeners(EventListenerTouchOneByOne::LISTENER_ID)) {
+        for (auto* list : {record->getSceneGraphPriorityListeners(), record->getFixedPriorityListeners()}) {
+            if (!list) continue;
+            for (EventListener* l : *list) purge(l);
+        }
+    }
+    for (EventListener* l : pendingListeners) purge(l);
+}
+
+// --- Cleanup ------------------------------------------------------------------------------
+
+void EventDispatcher::cleanListenersOf(const std::string& listenerId) {
+    EventListenerVector* record = getListeners(listenerId);
+    if (!record) return;
+    auto sweep = [](std::vector<EventListener*>* list) {
+        size_t erased = 0;
+        for (auto it = list->begin(); it != list->end();) {
+            EventListener* l = *it;
+            if (l->isRegistered()) {
+                ++it;
+                continue;
+            }
+            it = list->erase(it);
+            dispatcherForgetClaims(l);
+            l->release();
+            ++erased;
+        }
+        return erased;
+    };
+    if (auto* sceneGraph = record->getSceneGraphPriorityListeners()) {
+        sweep(sceneGraph);
+        if (sceneGraph->empty()) record->clearSceneGraphListeners();
+    }
+    if (auto* fixed = record->getFixedPriorityListeners()) {
+        // Erasing shifts the negative-priority count: re-sort before the next walk.
+        if (sweep(fixed) > 0) setDirty(listenerId, kDirtyFixedPriority);
+        if (fixed->empty()) record->clearFixedListeners();
+    }
+    dropRecordIfEmpty(listenerId);
+}
+
+void EventDispatcher::updateListeners(Event* event) {
+    // A nested dispatch changes no list: an outer walk is still going over them.
+    if (dispatchDepth > 1) return;
+    if (event->getType() == Event::Type::kTouch) {
+        cleanListenersOf(EventListenerTouchOneByOne::LISTENER_ID);
+        cleanListenersOf(EventListenerTouchAllAtOnce::LISTENER_ID);
+    } else {
+        // The ID is a constant or the event's own name, so it outlives the cleanup.
+        cleanListenersOf(getListenerIDForEvent(event));
     }
     if (!pendingListeners.empty()) {
         std::vector<EventListener*> pending;
         pending.swap(pendingListeners);
+        pendingListeners.reserve(50);
         // Their references pass from the pending list to the registry.
         for (EventListener* l : pending) forceAddEventListener(l);
     }

@@ -1,23 +1,27 @@
-// ge::EventDispatcher: registry of event listeners and router of events to them. This is the
-// part the director and the node tree rely on: custom events by name, fixed-priority and
-// node-bound listeners, the enable switch, pause/resume/removal by node. Ordering by the scene
-// graph (setDirtyForNode and the numbering) and touch dispatch are not built yet: node-bound
-// listeners are called in order of registration. Main thread only.
+// ge::EventDispatcher: registry of event listeners and router of events to them. Listeners are
+// filed by listener ID; each ID calls its negative fixed priorities, then its node-bound
+// listeners front-most node first, then its positive fixed priorities. Touch events go
+// through a two-stage dispatch of their own. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
+#include <sys/types.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "base/EventListener.h"
 #include "base/Ref.h"
 
 namespace ge {
 
 class Event;
 class EventCustom;
-class EventListener;
 class EventListenerCustom;
+class EventTouch;
 class Node;
 
 class EventDispatcher : public Ref {
@@ -25,41 +29,111 @@ public:
     EventDispatcher();
     ~EventDispatcher() override;
 
-    // The listener is ignored when checkAvailable answers false.
+    // The listener follows the node's drawing order and runs only while the node does. Refused
+    // with a log for a null node or an already registered listener; ignored when
+    // checkAvailable answers false.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Lower priorities are called first. Priority 0 is refused: it marks node-bound listeners.
     void addEventListenerWithFixedPriority(EventListener* listener, int32_t fixedPriority);
     // Registers with fixed priority 1 when available; answers the listener in every case.
     EventListenerCustom* addCustomEventListener(const std::string& eventName,
                                                 const std::function<void(EventCustom*)>& callback);
 
     void removeEventListener(EventListener* listener);
+    // Types 1 to 5 only; focus and custom listeners are removed by ID or one by one.
+    void removeEventListenersForType(EventListener::Type listenerType);
     void removeCustomEventListeners(const std::string& eventName);
     void removeEventListenersForTarget(Node* target, bool recursive = false);
     void pauseEventListenersForTarget(Node* target, bool recursive = false);
     void resumeEventListenersForTarget(Node* target, bool recursive = false);
+    // Keeps the listeners of the internal IDs (foreground, background, renderer recreated).
     void removeAllEventListeners();
+
+    // For a filed fixed-priority listener; takes effect at the next dispatch of its ID.
+    void setPriority(EventListener* listener, int32_t fixedPriority);
 
     void setEnabled(bool on) { enabled = on; }
     bool isEnabled() const { return enabled; }
 
-    // Calls, for the event's listener ID: negative fixed priorities, node-bound listeners,
-    // positive fixed priorities. Nothing while disabled.
+    // Nothing while disabled.
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
-    // Marks a node whose drawing order changed; the scene-graph ordering is not built yet.
+    // Marks the node and its subtree for renumbering before the next dispatch; the node calls
+    // it when its local or global z-order changes.
     void setDirtyForNode(Node* node);
 
+    // The listeners of one ID, in two lists made on first use.
+    class EventListenerVector {
+    public:
+        EventListenerVector() = default;
+        ~EventListenerVector() = default;
+
+        size_t size() const;
+        bool empty() const;
+        void push_back(EventListener* listener);
+        void clearSceneGraphListeners() { sceneGraphListeners.reset(); }
+        void clearFixedListeners() { fixedListeners.reset(); }
+        void clear() {
+            clearSceneGraphListeners();
+            clearFixedListeners();
+        }
+        std::vector<EventListener*>* getFixedPriorityListeners() const { return fixedListeners.get(); }
+        std::vector<EventListener*>* getSceneGraphPriorityListeners() const { return sceneGraphListeners.get(); }
+        ssize_t getFirstNonNegativeIndex() const { return firstNonNegativeIndex; }
+        void setFirstNonNegativeIndex(ssize_t index) { firstNonNegativeIndex = index; }
+
+    private:
+        std::unique_ptr<std::vector<EventListener*>> fixedListeners;
+        std::unique_ptr<std::vector<EventListener*>> sceneGraphListeners;
+        ssize_t firstNonNegativeIndex = 0;
+    };
+
 private:
+    enum DirtyFlag : uint32_t {
+        kDirtyNone = 0,
+        kDirtyFixedPriority = 1,
+        kDirtySceneGraphPriority = 2,
+        kDirtyAll = 3,
+    };
+
     void addEventListener(EventListener* listener);
     void forceAddEventListener(EventListener* listener);
-    void removeListenersWhere(const std::function<bool(EventListener*)>& match);
-    void updateListeners();
+    void associateNodeAndEventListener(Node* node, EventListener* listener);
+    void dissociateNodeAndEventListener(Node* node, EventListener* listener);
+    EventListenerVector* getListeners(const std::string& listenerId) const;
+    // Whether the listener still sits, unregistered, in its ID's lists awaiting the cleanup.
+    bool isAwaitingCleanup(EventListener* listener) const;
+    // Drops the record of the ID and its dirty flags when the record holds no listener.
+    void dropRecordIfEmpty(const std::string& listenerId);
+    void setDirty(const std::string& listenerId, uint32_t flag);
+    void updateDirtyFlagForSceneGraph();
+    void sortEventListeners(const std::string& listenerId);
+    void sortEventListenersOfFixedPriority(const std::string& listenerId);
+    void sortEventListenersOfSceneGraphPriority(const std::string& listenerId, Node* rootNode);
+    void visitTarget(Node* node, bool isRootNode);
+    // Offers each enabled, running, registered listener to the step until it answers true.
+    template <class Step>
+    void dispatchEventToListeners(EventListenerVector* listeners, const Step& onEvent);
+    void dispatchTouchEvent(EventTouch* event);
+    void updateListeners(Event* event);
+    void cleanListenersOf(const std::string& listenerId);
+    void removeEventListenersForListenerID(const std::string& listenerId);
+    // Forgets touches a one-by-one listener kept from an earlier event.
+    void purgeClaimedTouches(EventTouch* event);
+    const std::string& getListenerIDForEvent(Event* event) const;
 
-    std::vector<EventListener*> listeners;         // each retained, in order of registration
+    std::unordered_map<std::string, std::unique_ptr<EventListenerVector>> listenersById;
+    std::unordered_map<std::string, uint32_t> dirtyFlagsById;
+    std::unordered_map<Node*, std::vector<EventListener*>> listenersByNode;
+    std::unordered_map<Node*, int32_t> nodePriorities;
+    std::unordered_map<float, std::vector<Node*>> nodesByGlobalZ;
     std::vector<EventListener*> pendingListeners;  // added during a dispatch; each retained
+    std::set<Node*> dirtyNodes;
     int32_t dispatchDepth = 0;
     bool enabled = false;
+    int32_t nodePriorityCounter = 0;
+    std::set<std::string> internalListenerIds;
 };
 
 } // namespace ge

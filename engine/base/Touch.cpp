@@ -28,4 +28,8 @@ Vec2 Touch::getStartLocation() const {
     return Director::getInstance()->convertToGL(startPoint);
 }
 
+Vec2 Touch::getDelta() const {
+    return getLocation() - getPreviousLocation();
+}
+
 } // namespace ge

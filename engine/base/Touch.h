@@ -21,6 +21,8 @@ public:
     Vec2 getLocation() const;
     Vec2 getPreviousLocation() const;
     Vec2 getStartLocation() const;
+    // Each point converted first, then subtracted.
+    Vec2 getDelta() const;
     Vec2 getLocationInView() const { return point; }
     Vec2 getPreviousLocationInView() const { return prevPoint; }
     Vec2 getStartLocationInView() const { return startPoint; }

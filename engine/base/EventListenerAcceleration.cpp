@@ -1,0 +1,37 @@
+// ge::EventListenerAcceleration. Main thread only.
+#include "base/EventListenerAcceleration.h"
+
+#include <new>
+
+#include "base/EventAcceleration.h"
+
+namespace ge {
+
+const std::string EventListenerAcceleration::LISTENER_ID = "__ge_acceleration";
+
+EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationCallback& callback) {
+    auto* listener = new (std::nothrow) EventListenerAcceleration();
+    if (!listener) return nullptr;
+    if (!listener->init(callback)) {
+        delete listener;
+        return nullptr;
+    }
+    listener->autorelease();
+    return listener;
+}
+
+bool EventListenerAcceleration::init(const AccelerationCallback& callback) {
+    auto wrapper = [this](Event* event) {
+        auto* accel = static_cast<EventAcceleration*>(event);
+        // Callers must keep the callback set; an empty one is skipped rather than thrown over.
+        if (onAccelerationEvent) onAccelerationEvent(accel->getAcceleration(), event);
+    };
+    onAccelerationEvent = callback;
+    return EventListener::init(Type::kAcceleration, LISTENER_ID, wrapper);
+}
+
+EventListenerAcceleration* EventListenerAcceleration::clone() {
+    return create(onAccelerationEvent);
+}
+
+} // namespace ge

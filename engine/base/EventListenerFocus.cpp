@@ -1,0 +1,39 @@
+// ge::EventListenerFocus. Main thread only.
+#include "base/EventListenerFocus.h"
+
+#include <new>
+
+#include "base/EventFocus.h"
+
+namespace ge {
+
+const std::string EventListenerFocus::LISTENER_ID = "__ge_focus_event";
+
+EventListenerFocus* EventListenerFocus::create() {
+    auto* listener = new (std::nothrow) EventListenerFocus();
+    if (!listener) return nullptr;
+    if (!listener->init()) {
+        delete listener;
+        return nullptr;
+    }
+    listener->autorelease();
+    return listener;
+}
+
+bool EventListenerFocus::init() {
+    auto wrapper = [this](Event* event) {
+        auto* focus = static_cast<EventFocus*>(event);
+        // Callers must keep the callback set; an empty one is skipped rather than thrown over.
+        if (onFocusChanged) onFocusChanged(focus->getWidgetLoseFocus(), focus->getWidgetGetFocus());
+    };
+    return EventListener::init(Type::kFocus, LISTENER_ID, wrapper);
+}
+
+EventListenerFocus* EventListenerFocus::clone() {
+    EventListenerFocus* copy = create();
+    if (!copy) return nullptr;
+    copy->onFocusChanged = onFocusChanged;
+    return copy;
+}
+
+} // namespace ge

@@ -1,0 +1,47 @@
+// ge::EventListenerKeyboard. Main thread only.
+#include "base/EventListenerKeyboard.h"
+
+#include <new>
+
+#include "base/EventKeyboard.h"
+
+namespace ge {
+
+const std::string EventListenerKeyboard::LISTENER_ID = "__ge_keyboard";
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* listener = new (std::nothrow) EventListenerKeyboard();
+    if (!listener) return nullptr;
+    if (!listener->init()) {
+        delete listener;
+        return nullptr;
+    }
+    listener->autorelease();
+    return listener;
+}
+
+bool EventListenerKeyboard::init() {
+    auto wrapper = [this](Event* event) {
+        auto* key = static_cast<EventKeyboard*>(event);
+        if (key->getIsPressed()) {
+            if (onKeyPressed) onKeyPressed(key->getKeyCode(), event);
+        } else if (onKeyReleased) {
+            onKeyReleased(key->getKeyCode(), event);
+        }
+    };
+    return EventListener::init(Type::kKeyboard, LISTENER_ID, wrapper);
+}
+
+bool EventListenerKeyboard::checkAvailable() {
+    return onKeyPressed || onKeyReleased;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::clone() {
+    EventListenerKeyboard* copy = create();
+    if (!copy) return nullptr;
+    copy->onKeyPressed = onKeyPressed;
+    copy->onKeyReleased = onKeyReleased;
+    return copy;
+}
+
+} // namespace ge
