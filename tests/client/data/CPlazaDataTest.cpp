@@ -1,0 +1,392 @@
+// Plaza data: users, tables, ranking, phrases, room configuration, lists, and the purchase
+// calls against a fake purchase plugin.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "2d/Scene.h"
+#include "client/app/CAppSettings.h"
+#include "client/app/CommonHelpers.h"
+#include "client/app/ScreenOverlays.h"
+#include "client/data/CPlazaData.h"
+#include "client/data/CServerListData.h"
+#include "client/ui/CToastLayer.h"
+#include "engine/base/DirectorTestSupport.h"
+#include "plugin/PluginManager.h"
+
+namespace {
+
+tagRoomUser* newUser(uint32_t id, int64_t score, uint32_t gameID = 0) {
+    auto* u = new tagRoomUser(tagRoomUser::Zeroed());
+    u->userID = id;
+    u->score = score;
+    u->gameID = gameID;
+    return u;
+}
+
+TEST(CPlazaData, usersAreKeyedByIdAndSecondInsertIsRefused) {
+    CPlazaData data;
+    tagRoomUser* first = newUser(7, 10);
+    EXPECT_TRUE(data.InsertUser(first));
+    tagRoomUser* second = newUser(7, 20);
+    EXPECT_FALSE(data.InsertUser(second));
+    delete second;   // refused: the caller keeps it
+    EXPECT_EQ(data.SearchUserByUserID(7), first);
+    EXPECT_EQ(data.SearchUserByUserID(7)->score, 10);
+    EXPECT_FALSE(data.InsertUser(nullptr));
+    EXPECT_EQ(data.GetUserCount(), 1u);
+    EXPECT_TRUE(data.DeleteUser(7));
+    EXPECT_FALSE(data.DeleteUser(7));
+    EXPECT_EQ(data.SearchUserByUserID(7), nullptr);
+}
+
+TEST(CPlazaData, searchByGameIdAndOwnUser) {
+    CPlazaData data;
+    data.InsertUser(newUser(3, 0, 300));
+    data.InsertUser(newUser(1, 0, 300));
+    data.InsertUser(newUser(2, 0, 200));
+    EXPECT_EQ(data.SearchUserByGameID(300)->userID, 1u);   // first in user-id order
+    EXPECT_EQ(data.SearchUserByGameID(999), nullptr);
+    EXPECT_EQ(data.GetMeUserItem(), nullptr);
+    data.GetOwnUser().userID = 2;
+    EXPECT_EQ(data.GetMeUserItem()->gameID, 200u);
+    EXPECT_TRUE(data.DeleteAllUsers());
+    EXPECT_EQ(data.GetUserCount(), 0u);
+}
+
+TEST(CPlazaData, scoreRanking) {
+    CPlazaData data;
+    const int64_t scores[] = {50, -3, 900, 12, 77};
+    for (uint32_t i = 0; i < 5; ++i) data.InsertUser(newUser(i + 1, scores[i]));
+    struct Case { size_t n; std::vector<int64_t> expected; };
+    const Case cases[] = {{3, {900, 77, 50}}, {10, {900, 77, 50, 12, -3}}, {0, {900, 77, 50, 12, -3}},
+                          {5, {900, 77, 50, 12, -3}}, {1, {900}}};
+    for (const Case& c : cases) {
+        std::vector<tagScoreRankItem> out{{99, 99}};
+        data.GetScoreRanking(out, c.n);
+        std::vector<int64_t> got;
+        for (auto& r : out) got.push_back(r.score);
+        EXPECT_EQ(got, c.expected) << c.n;
+    }
+    std::vector<tagScoreRankItem> top;
+    data.GetScoreRanking(top, 1);
+    EXPECT_EQ(top[0].userID, 3u);
+}
+
+TEST(CPlazaData, resetRoomDataKeepsUsersButBlanksTheirTexts) {
+    CPlazaData data;
+    tagRoomUser* u = newUser(4, 0);
+    std::strcpy(u->accounts, "name");
+    std::strcpy(u->text9, "t9");
+    data.InsertUser(u);
+    data.InsertUser(newUser(5, 0));
+    CServerListData list;
+    tagGameServer s{};
+    s.serverID = 12; s.kindID = 3; s.serverType = 4;
+    std::memset(s.serverName, 'r', sizeof(s.serverName));
+    list.InsertGameServer(&s);
+    data.SetCurrentServer(list.SearchGameServer(12));
+    EXPECT_EQ(data.GetServerInfo().serverID, 12);
+    EXPECT_EQ(data.GetServerInfo().serverType, 4);
+    EXPECT_EQ(std::string(data.GetServerInfo().serverName), std::string(31, 'r'));
+    data.ResetRoomData();
+    EXPECT_EQ(data.GetUserCount(), 2u);
+    EXPECT_STREQ(data.SearchUserByUserID(4)->accounts, "");
+    EXPECT_STREQ(data.SearchUserByUserID(4)->text9, "");
+    EXPECT_EQ(data.GetCurrentServer(), nullptr);
+    EXPECT_EQ(data.GetServerInfo().serverID, 0);
+}
+
+TEST(CPlazaData, phrasesAndSoundNames) {
+    CPlazaData data;
+    const auto& phrases = data.GetQuickChatPhrases();
+    ASSERT_EQ(phrases.size(), 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(phrases[i].index, i);
+    EXPECT_EQ(phrases[0].phrase, "搞个鬼，人跑哒！");
+    EXPECT_EQ(phrases[9].phrase, "终于胡了第一牌！");
+    const auto& sounds = data.GetChatSoundNames();
+    ASSERT_EQ(sounds.size(), 20u);
+    EXPECT_EQ(sounds[0], "ChatSound_1_0.mp3");
+    EXPECT_EQ(sounds[9], "ChatSound_1_9.mp3");
+    EXPECT_EQ(sounds[10], "ChatSound_2_0.mp3");
+    EXPECT_EQ(sounds[19], "ChatSound_2_9.mp3");
+    EXPECT_EQ(data.GetPlazaStatus(), 0);
+}
+
+TEST(CPlazaData, tablesAndRoomConfiguration) {
+    CPlazaData data;
+    data.ApplyRoomConfiguration(3, 4, 0xABCD);
+    EXPECT_EQ(data.GetTableCount(), 3u);
+    EXPECT_EQ(data.GetServerInfo().fixedValue, 7600);
+    EXPECT_EQ(data.GetServerInfo().roomValue, 0xABCDu);
+    EXPECT_EQ(data.GetServerInfo().tableCount, 3);
+    EXPECT_EQ(data.GetServerInfo().chairCount, 4);
+    tagRoomTable* t2 = data.SearchTable(2);
+    ASSERT_NE(t2, nullptr);
+    EXPECT_EQ(t2->GetTableID(), 2);
+    EXPECT_EQ(t2->GetChairCount(), 4);
+    t2->SetChairUser(1, 55);
+    t2->SetChairUser(3, 66);
+    // A second configuration resizes the existing tables, keeping users that still have a chair.
+    data.ApplyRoomConfiguration(4, 2, 1);
+    EXPECT_EQ(data.GetTableCount(), 4u);
+    EXPECT_EQ(data.SearchTable(2), t2);
+    EXPECT_EQ(t2->GetChairCount(), 2);
+    EXPECT_EQ(t2->GetChairUserID(1), 55u);
+    EXPECT_EQ(data.SearchTable(3)->GetChairCount(), 2);
+    auto* dup = new tagRoomTable();
+    dup->SetTableID(1);
+    EXPECT_FALSE(data.InsertTable(dup));
+    delete dup;
+    EXPECT_FALSE(data.InsertTable(nullptr));
+    EXPECT_TRUE(data.DeleteAllTables());
+    EXPECT_EQ(data.SearchTable(0), nullptr);
+}
+
+TEST(CPlazaData, giftAndPropListsBySize) {
+    CPlazaData data;
+    std::vector<uint8_t> gifts(44, 0);
+    gifts[0] = 3;
+    int32_t charm = -10;
+    std::memcpy(gifts.data() + 22 + 16, &charm, 4);
+    ASSERT_TRUE(data.ReplaceGiftList(gifts.data(), gifts.size()));
+    ASSERT_EQ(data.GetGiftList().size(), 2u);
+    EXPECT_EQ(data.GetGiftList()[0].giftID, 3u);
+    EXPECT_EQ(data.GetGiftList()[1].charmChange, -10);
+    std::vector<uint8_t> odd(23, 0);
+    EXPECT_FALSE(data.ReplaceGiftList(odd.data(), odd.size()));
+    EXPECT_EQ(data.GetGiftList().size(), 2u);
+    EXPECT_TRUE(data.ReplaceGiftList(nullptr, 0));
+    EXPECT_TRUE(data.GetGiftList().empty());
+    std::vector<uint8_t> props(126, 0);
+    props[0] = 4;
+    EXPECT_TRUE(data.ReplacePropList(props.data(), props.size()));
+    EXPECT_EQ(data.GetPropList()[0].propID, 4u);
+    EXPECT_FALSE(data.ReplacePropList(props.data(), 125));
+    EXPECT_EQ(data.GetPropList().size(), 1u);
+}
+
+// [SECTION] Purchase
+
+struct FakeIAPLog {
+    std::vector<std::string> calls;
+    std::vector<ge::plugin::TIAPDeveloperInfo> developerInfos;
+    std::vector<ge::plugin::TProductInfo> payments;
+    std::string productIds;
+    bool debug = false;
+    ge::plugin::PayResultListener* listener = nullptr;
+};
+
+class FakeIAP : public ge::plugin::ProtocolIAP {
+public:
+    explicit FakeIAP(FakeIAPLog* log) : log(log) {}
+    ~FakeIAP() override { log->calls.push_back("deleted"); }
+    void setResultListener(ge::plugin::PayResultListener* l) override {
+        ProtocolIAP::setResultListener(l);
+        log->listener = l;
+    }
+    void setDebugMode(bool debug) override { log->debug = debug; log->calls.push_back("setDebugMode"); }
+    void configDeveloperInfo(ge::plugin::TIAPDeveloperInfo info) override {
+        log->developerInfos.push_back(info);
+        log->calls.push_back("configDeveloperInfo");
+    }
+    void payForProduct(ge::plugin::TProductInfo info) override {
+        log->payments.push_back(info);
+        log->calls.push_back("payForProduct");
+    }
+    void requestProducts(const std::string& ids) override { log->productIds = ids; log->calls.push_back("requestProducts"); }
+    void startPayQueue(bool) override { log->calls.push_back("startPayQueue"); }
+    void stopPayQueue() override { log->calls.push_back("stopPayQueue"); }
+    void doUnDoneTransactions() override { log->calls.push_back("doUnDoneTransactions"); }
+    void FinishTransaction(const std::string& id) override { log->calls.push_back("finish:" + id); }
+    void setServerMode() override { log->calls.push_back("setServerMode"); }
+
+private:
+    FakeIAPLog* log;
+};
+
+class CPlazaDataIAPTest : public getest::DirectorTestBase {
+protected:
+    void SetUp() override {
+        DirectorTestBase::SetUp();
+        scene = ge::Scene::create();
+        RunWithScene(scene);
+        getest::runFrame();
+        ge::plugin::PluginFactory::getInstance()->registerPlugin(
+            CPlazaData::kIAPPluginName, [this] { return new FakeIAP(&log); });
+        CAppSettings::GetInstance()->SetIAPEnabled(true);
+        CAppSettings::GetInstance()->SetDebugMode(true);
+    }
+    void TearDown() override {
+        data.ReleaseIAP();
+        ge::plugin::PluginFactory::getInstance()->unregisterPlugin(CPlazaData::kIAPPluginName);
+        CAppSettings::GetInstance()->SetIAPEnabled(true);
+        CAppSettings::GetInstance()->SetDebugMode(false);
+        DirectorTestBase::TearDown();
+    }
+    std::string toast() const {
+        auto* t = dynamic_cast<CToastLayer*>(scene->getChildByTag(kToastLayerTag));
+        return t ? t->GetText() : std::string("<none>");
+    }
+    tagPayProductInfo product() const {
+        tagPayProductInfo p;
+        p.productID = "com.plaza.gold6";
+        p.productName = "\xBD\xF0\xB1\xD2";   // GB2312 "金币"
+        p.buyerID = "1001";
+        p.amount = 6;
+        return p;
+    }
+
+    ge::Scene* scene = nullptr;
+    FakeIAPLog log;
+    CPlazaData data;
+};
+
+TEST_F(CPlazaDataIAPTest, purchaseOffLeavesNoPluginAndPayShowsUnsupported) {
+    CAppSettings::GetInstance()->SetIAPEnabled(false);
+    data.InitIAP(nullptr);
+    EXPECT_EQ(data.GetIAPPlugin(), nullptr);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_TRUE(data.PayForGoldProduct(product()));
+    EXPECT_EQ(toast(), "游戏充值赞不支持ios版本！");
+    scene->removeChildByTag(kToastLayerTag);
+    EXPECT_TRUE(data.PayForMemberProduct(product()));
+    EXPECT_EQ(toast(), "游戏充值赞不支持ios版本！");
+    EXPECT_TRUE(log.payments.empty());
+}
+
+TEST_F(CPlazaDataIAPTest, purchaseOnSetsUpThePluginAndPays) {
+    data.InitIAP(nullptr);
+    ASSERT_NE(data.GetIAPPlugin(), nullptr);
+    EXPECT_EQ(data.GetPluginName(), "IOSIAP");
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"setDebugMode", "setServerMode"}));
+    EXPECT_TRUE(log.debug);
+    EXPECT_EQ(log.listener, data.GetPayListener());
+    EXPECT_EQ(data.GetPayListener()->GetOwnerLayer(), scene);
+
+    ASSERT_TRUE(data.PayForGoldProduct(product()));
+    ASSERT_EQ(log.developerInfos.size(), 1u);
+    EXPECT_EQ(log.developerInfos[0], (ge::plugin::TIAPDeveloperInfo{{"productId", "com.plaza.gold6"}}));
+    ASSERT_EQ(log.payments.size(), 1u);
+    EXPECT_EQ(log.payments[0], (ge::plugin::TProductInfo{
+                                   {"productId", "com.plaza.gold6"}, {"productName", "金币"}, {"appUserID", "1001"}}));
+    data.PayForMemberProduct(product());
+    EXPECT_EQ(log.payments.size(), 2u);
+    EXPECT_EQ(toast(), "<none>");
+
+    data.StopPayQueue();
+    data.DoUnDoneTransactions();
+    data.FinishTransaction("T9");
+    EXPECT_EQ(log.calls.back(), "finish:T9");
+    data.ReleaseIAP();
+    EXPECT_EQ(data.GetIAPPlugin(), nullptr);
+    EXPECT_EQ(data.GetPayListener(), nullptr);
+    EXPECT_EQ(log.calls.back(), "deleted");
+    const size_t before = log.calls.size();
+    data.FinishTransaction("T10");   // no plugin: nothing
+    data.RequestProducts("a,b", nullptr);
+    EXPECT_EQ(log.calls.size(), before);
+}
+
+TEST_F(CPlazaDataIAPTest, pluginThatCannotLoadLeavesPurchaseUnavailable) {
+    ge::plugin::PluginFactory::getInstance()->unregisterPlugin(CPlazaData::kIAPPluginName);
+    data.InitIAP(nullptr);
+    EXPECT_EQ(data.GetIAPPlugin(), nullptr);
+    EXPECT_EQ(data.GetPayListener(), nullptr);
+    EXPECT_TRUE(data.PayForGoldProduct(product()));
+    EXPECT_TRUE(log.payments.empty());
+}
+
+TEST_F(CPlazaDataIAPTest, handlersReachTheScreenThatAskedForThem) {
+    int payCode = -1;
+    std::string payMessage;
+    data.InitIAP([&](int code, const std::string& message, const ge::plugin::TProductInfo&) {
+        payCode = code;
+        payMessage = message;
+    });
+    int productsCode = -1;
+    size_t productsCount = 0;
+    data.RequestProducts("p1,p2", [&](int code, const ge::plugin::TProductList& list) {
+        productsCode = code;
+        productsCount = list.size();
+    });
+    EXPECT_EQ(log.productIds, "p1,p2");
+    int unDone = -1;
+    data.StartPayQueue([&](int count) { unDone = count; });
+    EXPECT_EQ(log.calls.back(), "startPayQueue");
+
+    log.listener->onPayResult(0, "ok", {{"productName", "x"}});
+    log.listener->onRequestProduct(1, {{{"productId", "a"}}, {{"productId", "b"}}});
+    int count = 3;
+    log.listener->onUnDoneTransactions(count);
+    EXPECT_EQ(payCode, 0);
+    EXPECT_EQ(payMessage, "ok");
+    EXPECT_EQ(productsCode, 1);
+    EXPECT_EQ(productsCount, 2u);
+    EXPECT_EQ(unDone, 3);
+    EXPECT_EQ(toast(), "<none>");
+}
+
+class CPayResultCallbackTest : public getest::DirectorTestBase {
+protected:
+    void SetUp() override {
+        DirectorTestBase::SetUp();
+        scene = ge::Scene::create();
+        RunWithScene(scene);
+        getest::runFrame();
+        listener.SetOwnerLayer(scene);
+    }
+    std::string toast() {
+        auto* t = dynamic_cast<CToastLayer*>(scene->getChildByTag(kToastLayerTag));
+        std::string text = t ? t->GetText() : std::string("<none>");
+        if (t) {
+            EXPECT_EQ(t->GetBoxOpacity(), 200);
+            EXPECT_EQ(t->GetPosition(), 1);
+        }
+        scene->removeChildByTag(kToastLayerTag);
+        return text;
+    }
+    ge::Scene* scene = nullptr;
+    CPayResultCallback listener;
+};
+
+TEST_F(CPayResultCallbackTest, toastsWithoutHandlers) {
+    listener.onPayResult(0, "", {{"productName", "金币"}});
+    EXPECT_EQ(toast(), "恭喜，购买金币成功！");
+    listener.onPayResult(2, "已取消", {{"productName", "会员"}});
+    EXPECT_EQ(toast(), "购买会员失败！已取消");
+    listener.onPayResult(3, nullptr, {});
+    EXPECT_EQ(toast(), "购买失败！");
+    listener.onRequestProduct(0, {});
+    EXPECT_EQ(toast(), "获取产品信息成功！");
+    listener.onRequestProduct(5, {});
+    EXPECT_EQ(toast(), "获取产品信息失败，请稍后重试！");
+    int zero = 0;
+    listener.onUnDoneTransactions(zero);
+    EXPECT_EQ(toast(), "<none>");
+    int two = 2;
+    listener.onUnDoneTransactions(two);
+    EXPECT_EQ(toast(), "您有未完成的充值订单，请联系官方客服解决。");
+}
+
+TEST_F(CPayResultCallbackTest, noOwnerNoToast) {
+    listener.SetOwnerLayer(nullptr);
+    listener.onPayResult(0, "", {{"productName", "金币"}});
+    listener.onRequestProduct(5, {});
+    int two = 2;
+    listener.onUnDoneTransactions(two);
+    EXPECT_EQ(toast(), "<none>");
+}
+
+TEST_F(CPayResultCallbackTest, handlerGetsACopyOfTheProductMap) {
+    ge::plugin::TProductInfo seen;
+    listener.SetPayHandler([&](int, const std::string&, const ge::plugin::TProductInfo& info) { seen = info; });
+    listener.onPayResult(0, "m", {{"productId", "p"}, {"PRTransID", "t"}, {"PRReceipt", "r"}});
+    EXPECT_EQ(seen.at("PRTransID"), "t");
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(toast(), "<none>");
+}
+
+} // namespace
