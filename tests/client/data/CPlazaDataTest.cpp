@@ -170,6 +170,17 @@ TEST(CPlazaData, giftAndPropListsBySize) {
 
 // [SECTION] Purchase
 
+// A scene the director runs, so that the toasts have a running scene to go to.
+ge::Scene* runningScene() {
+    getest::director()->setOpenGLView(getest::FakeGLView::create(960, 640));
+    ge::Scene* scene = ge::Scene::create();
+    RunWithScene(scene);
+    getest::runFrame();
+    getest::runFrame();
+    EXPECT_EQ(GetRunningScene(), scene);
+    return scene;
+}
+
 struct FakeIAPLog {
     std::vector<std::string> calls;
     std::vector<ge::plugin::TIAPDeveloperInfo> developerInfos;
@@ -211,9 +222,7 @@ class CPlazaDataIAPTest : public getest::DirectorTestBase {
 protected:
     void SetUp() override {
         DirectorTestBase::SetUp();
-        scene = ge::Scene::create();
-        RunWithScene(scene);
-        getest::runFrame();
+        scene = runningScene();
         ge::plugin::PluginFactory::getInstance()->registerPlugin(
             CPlazaData::kIAPPluginName, [this] { return new FakeIAP(&log); });
         CAppSettings::GetInstance()->SetIAPEnabled(true);
@@ -333,9 +342,7 @@ class CPayResultCallbackTest : public getest::DirectorTestBase {
 protected:
     void SetUp() override {
         DirectorTestBase::SetUp();
-        scene = ge::Scene::create();
-        RunWithScene(scene);
-        getest::runFrame();
+        scene = runningScene();
         listener.SetOwnerLayer(scene);
     }
     std::string toast() {

@@ -195,7 +195,7 @@ TEST(RoomMessages, fixedFieldReaders) {
     EXPECT_EQ(list[2].playing, 1);
     EXPECT_EQ(list[2].tableID, 2);
 
-    Bytes online = {5, 0, 10, 0, 0, 0, 6, 0, 20, 0, 0, 0, 7, 0, 0, 1, 0, 0};
+    Bytes online = {5, 0, 10, 0, 0, 0, 6, 0, 20, 0, 0, 0, 7, 0, 0, 0, 1, 0};
     std::vector<tagKindOnlineMsg> counts;
     ASSERT_TRUE(ReadOnlineCounts(online.data(), online.size(), counts));
     ASSERT_EQ(counts.size(), 3u);
