@@ -103,6 +103,12 @@ void Configuration::gatherGPUInfo() {
     valueDict_["gl.supports_vertex_array_object"] = Value(vertexArrayObjectSupported_);
 }
 
+void Configuration::setMaxLightsInShader(int directional, int point, int spot) {
+    maxDirectionalLights_ = directional > 0 ? directional : 0;
+    maxPointLights_ = point > 0 ? point : 0;
+    maxSpotLights_ = spot > 0 ? spot : 0;
+}
+
 Value Configuration::getValue(const std::string& key, const Value& defaultValue) const {
     auto it = valueDict_.find(key);
     return it == valueDict_.end() ? defaultValue : it->second;

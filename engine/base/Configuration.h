@@ -45,6 +45,9 @@ public:
     int getMaxDirectionalLightsInShader() const { return maxDirectionalLights_; }
     int getMaxPointLightsInShader() const { return maxPointLights_; }
     int getMaxSpotLightsInShader() const { return maxSpotLights_; }
+    // The light counts the lit built-in shaders are built for (1, 1, 1 unless set); negative
+    // counts become 0. Programs built before keep theirs until they are reloaded.
+    void setMaxLightsInShader(int directional, int point, int spot);
 
 private:
     Configuration();

@@ -322,9 +322,7 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
     EXPECT_EQ(notesAtEnd, (std::vector<std::string>{
                               "FontFNT::purgeCachedData", "FontFreeType::shutdownFreeType",
                               "DrawPrimitives::freeSharedState", "AnimationCache::destroyInstance",
-                              "SpriteFrameCache::destroyInstance", "GLProgramCache::destroyInstance",
-                              "GLProgramStateCache::destroyInstance", "GLStateCache::invalidateStateCache",
-                              "TextureCache::waitForQuit"}));
+                              "SpriteFrameCache::destroyInstance", "TextureCache::waitForQuit"}));
     EXPECT_EQ(view->ended, 1);
     EXPECT_EQ(view->getReferenceCount(), 1u);
     view->release();

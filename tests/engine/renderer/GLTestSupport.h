@@ -1,0 +1,127 @@
+// Fixture for tests that need a real GL context (Mesa, headless EGL): one context current on
+// the test thread, a small framebuffer to draw into, the GL state cache forgotten, and no
+// director, program cache or program state cache left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "base/AutoreleasePool.h"
+#include "base/Configuration.h"
+#include "base/Director.h"
+#include "engine/platform/host/HostFixture.h"
+#include "engine/renderer/GLCallLog.h"
+#include "platform/host/Backend.h"
+#include "platform/host/GLContext.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
+
+namespace gltest {
+
+class GLTest : public HostFixture {
+protected:
+    static constexpr int kSize = 16;
+
+    void SetUp() override {
+        HostFixture::SetUp();
+        host::Backend::setCurrent(host::Backend::makeHeadless());
+        context = host::GLContext::create(2);
+        ASSERT_TRUE(context) << "no headless GL context (Mesa EGL)";
+        ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
+        ge::GLStateCache::invalidateStateCache();
+        makeFramebuffer();
+    }
+
+    void TearDown() override {
+        GLCallLog::stop();
+        if (host::GLContext::current()) {
+            // Programs end with GL calls, so everything holding one goes while the context lives.
+            ge::PoolManager::getInstance()->getCurrentPool()->clear();
+            ge::GLProgramStateCache::destroyInstance();
+            ge::GLProgramCache::destroyInstance();
+            ge::Director::getInstance()->end();
+            ge::Director::getInstance()->mainLoop();
+            ge::PoolManager::getInstance()->getCurrentPool()->clear();
+            if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+            if (colorTexture) glDeleteTextures(1, &colorTexture);
+            host::GLContext::setCurrent(nullptr);
+        }
+        context.reset();
+        host::Backend::setCurrent(nullptr);
+        HostFixture::TearDown();
+    }
+
+    // Reads the GPU facts, so vertex array objects count as supported where Mesa offers them.
+    void gatherGPUInfo() { ge::Configuration::getInstance()->gatherGPUInfo(); }
+
+    void makeFramebuffer() {
+        glGenTextures(1, &colorTexture);
+        glBindTexture(GL_TEXTURE_2D, colorTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    std::array<int, 4> pixel(int x, int y) const {
+        unsigned char rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    // A 2x2 texture of one colour, made behind the state cache's back (which is then told).
+    GLuint makeTexture(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+        const unsigned char texels[16] = {r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a};
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        ge::GLStateCache::invalidateStateCache();
+        return texture;
+    }
+
+    // A linked program made with raw GL calls, behind the engine's back.
+    static GLuint linkRawProgram() {
+        const char* vertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
+        const char* fragment = "void main() { gl_FragColor = vec4(1.0); }";
+        const GLuint program = glCreateProgram();
+        for (auto stage : {std::make_pair(GLenum(GL_VERTEX_SHADER), vertex),
+                           std::make_pair(GLenum(GL_FRAGMENT_SHADER), fragment)}) {
+            const GLuint shader = glCreateShader(stage.first);
+            glShaderSource(shader, 1, &stage.second, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        return program;
+    }
+
+    std::shared_ptr<host::GLContext> context;
+    GLuint framebuffer = 0;
+    GLuint colorTexture = 0;
+};
+
+// Two triangles over the whole viewport, in clip space, with texture coordinates 0-1.
+struct FullScreenQuad {
+    const float positions[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    const float texCoords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const unsigned char colors[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255};
+};
+
+} // namespace gltest
