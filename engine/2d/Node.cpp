@@ -72,6 +72,7 @@ Node::~Node() {
     removeAllComponents();
     delete componentContainer;
     componentContainer = nullptr;
+    setPhysicsBody(nullptr);
 
     // A node dropped while it still had timers (removed without cleanup, never added again)
     // would leave the scheduler calling freed memory; nothing of this node may outlive it.
@@ -156,7 +157,14 @@ void Node::addChildHelper(Node* child, int32_t z, int32_t childTag, const std::s
     }
     child->setParent(this);
     child->orderOfArrival = s_globalOrderOfArrival++;
-    // Physics bodies join the scene's world here once the body glue exists.
+    if (Scene* scene = getScene()) {
+        if (scene->getPhysicsWorld()) {
+            child->updatePhysicsBodyScale(scene);
+            child->updatePhysicsBodyPosition(scene);
+            child->updatePhysicsBodyRotation(scene);
+            scene->addChildToPhysicsWorld(child);
+        }
+    }
     if (running) {
         child->onEnter();
         if (isTransitionFinished) child->onEnterTransitionDidFinish();
@@ -284,7 +292,7 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    // Physics bodies of the subtree leave their world here once the body glue exists.
+    child->removeFromPhysicsWorld();
     if (doCleanup) child->cleanup();
     // The callbacks above may have rearranged the list: look the child up again.
     if (index >= static_cast<ssize_t>(children.size()) || children.at(static_cast<size_t>(index)) != child) {

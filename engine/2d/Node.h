@@ -173,6 +173,16 @@ public:
     virtual void visit();
     // The root of this node's tree when that is a scene; null for a parentless node.
     virtual Scene* getScene() const;
+
+    // Physics body glue: attach (retained) or detach (null); the body follows the node's pose.
+    void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* getPhysicsBody() const { return physicsBody; }
+    // The bodies of this subtree leave their world.
+    void removeFromPhysicsWorld();
+    // Push the pose to the body (in the coordinates of a physics scene when given), then the subtree.
+    virtual void updatePhysicsBodyPosition(Scene* scene);
+    virtual void updatePhysicsBodyRotation(Scene* scene);
+    virtual void updatePhysicsBodyScale(Scene* scene);
     // (0, 0, content size) through the node-to-parent transform.
     virtual Rect getBoundingBox() const;
 
@@ -315,6 +325,8 @@ protected:
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     // Marks the node-to-parent transform, its inverse and the model-view transform stale.
     void markTransformDirty();
+    // The scale setters' body push: only while some scene owns a physics world.
+    void physicsStepForScale();
     // Resolves the normalized position and the model-view transform; answers the flags the
     // children are visited with.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);

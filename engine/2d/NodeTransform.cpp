@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "2d/Camera.h"
+#include "physics/PhysicsBody.h"
 #include "2d/Node.h"
 #include "base/Director.h"
 #include "base/Touch.h"
@@ -35,7 +36,7 @@ void Node::setPosition(float x, float y) {
     position.y = y;
     markTransformDirty();
     usingNormalizedPosition = false;
-    // An attached physics body follows here once the body glue exists.
+    if (!physicsBody || !physicsBody->positionResetTag) updatePhysicsBodyPosition(getScene());
 }
 
 void Node::getPosition(float* x, float* y) const {
@@ -87,7 +88,7 @@ void Node::setRotation(float r) {
     if (rotationZ_X == r) return;
     rotationZ_X = rotationZ_Y = r;
     markTransformDirty();
-    // An attached physics body follows here once the body glue exists.
+    if (!physicsBody || !physicsBody->rotationResetTag) updatePhysicsBodyRotation(getScene());
 }
 
 void Node::setRotation3D(const Vec3& r) {
@@ -114,12 +115,14 @@ void Node::setScaleX(float s) {
     if (scaleX == s) return;
     scaleX = s;
     markTransformDirty();
+    physicsStepForScale();
 }
 
 void Node::setScaleY(float s) {
     if (scaleY == s) return;
     scaleY = s;
     markTransformDirty();
+    physicsStepForScale();
 }
 
 void Node::setScaleZ(float s) {
@@ -132,6 +135,7 @@ void Node::setScale(float s) {
     if (scaleX == s && scaleY == s && scaleZ == s) return;
     scaleX = scaleY = scaleZ = s;
     markTransformDirty();
+    physicsStepForScale();
 }
 
 void Node::setScale(float sx, float sy) {
@@ -139,6 +143,7 @@ void Node::setScale(float sx, float sy) {
     scaleX = sx;
     scaleY = sy;
     markTransformDirty();
+    physicsStepForScale();
 }
 
 void Node::setAnchorPoint(const Vec2& point) {

@@ -1,20 +1,55 @@
-// ge::Scene. Main thread only.
+// ge::Scene: per-camera rendering, the default camera, the projection listener and the physics
+// world of a physics scene. Main thread only.
 #include "2d/Scene.h"
 
 #include <new>
 
+#include "2d/Camera.h"
 #include "base/Director.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
 #include "base/Log.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsWorld.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
 
+int Scene::s_physicsSceneCount = 0;
+
 Scene::Scene() {
     ignoreAnchorPointForPosition_ = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
+    defaultCamera = Camera::create();
+    if (defaultCamera) Node::addChild(defaultCamera);
+    Director* director = Director::getInstance();
+    EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
+    if (dispatcher) {
+        projectionListener = dispatcher->addCustomEventListener(
+            "director_projection_changed", [this](EventCustom* event) { onProjectionChanged(event); });
+        if (projectionListener) projectionListener->retain();
+    }
 }
 
-Scene::~Scene() = default;
+Scene::~Scene() {
+    if (physicsWorld) {
+        --s_physicsSceneCount;
+        delete physicsWorld;
+        physicsWorld = nullptr;
+    }
+    if (projectionListener) {
+        Director* director = Director::getInstance();
+        if (director && director->getEventDispatcher())
+            director->getEventDispatcher()->removeEventListener(projectionListener);
+        projectionListener->release();
+        projectionListener = nullptr;
+    }
+    // Cameras still in the tree outlive this part of the scene; they must not reach back.
+    for (Camera* camera : cameras) camera->scene = nullptr;
+    cameras.clear();
+    defaultCamera = nullptr;
+}
 
 Scene* Scene::create() {
     Scene* scene = new (std::nothrow) Scene();
@@ -34,8 +69,29 @@ Scene* Scene::createWithSize(const Size& size) {
     return scene;
 }
 
+Scene* Scene::createWithPhysics() {
+    Scene* scene = new (std::nothrow) Scene();
+    if (scene && scene->initWithPhysics()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
 bool Scene::init() {
     if (Director* director = Director::getInstance()) setContentSize(director->getWinSize());
+    return true;
+}
+
+bool Scene::initWithPhysics() {
+    Director* director = Director::getInstance();
+    if (!director) return false;
+    setContentSize(director->getWinSize());
+    physicsWorld = PhysicsWorld::construct(this);
+    if (!physicsWorld) return false;
+    scheduleUpdate();
+    ++s_physicsSceneCount;
     return true;
 }
 
@@ -45,20 +101,55 @@ std::string Scene::getDescription() const {
 
 void Scene::addChild(Node* child, int32_t z, int32_t childTag) {
     Node::addChild(child, z, childTag);
-    // Bodies of the new subtree join the scene's physics world here once physics exists.
+    addChildToPhysicsWorld(child);
 }
 
 void Scene::addChild(Node* child, int32_t z, const std::string& childName) {
     Node::addChild(child, z, childName);
+    addChildToPhysicsWorld(child);
+}
+
+void Scene::addChildToPhysicsWorld(Node* node) {
+    if (!physicsWorld || !node) return;
+    if (PhysicsBody* body = node->getPhysicsBody()) physicsWorld->addBody(body);
+    for (Node* child : node->getChildren()) addChildToPhysicsWorld(child);
 }
 
 void Scene::update(float delta) {
     Node::update(delta);
+    if (physicsWorld && physicsWorld->isAutoStep()) physicsWorld->update(delta);
+}
+
+void Scene::onProjectionChanged(EventCustom*) {
+    if (defaultCamera) defaultCamera->initDefault();
 }
 
 void Scene::render(Renderer* renderer) {
-    visit(renderer, Mat4::IDENTITY, 0);
-    if (renderer) renderer->render();
+    Director* director = Director::getInstance();
+    const Mat4 transform = getNodeToParentTransform();
+    auto drawThrough = [&](Camera* camera) {
+        Camera::setVisitingCamera(camera);
+        if (director) {
+            director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+            director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION,
+                                 camera->getViewProjectionMatrix());
+        }
+        visit(renderer, transform, 0);
+        if (renderer) renderer->render();
+        if (director) director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    };
+    Camera* defaultFlagCamera = nullptr;
+    // A camera may leave the list while the tree is visited: walk a copy.
+    const std::vector<Camera*> list = cameras;
+    for (Camera* camera : list) {
+        if (camera->getCameraFlag() == 1) {
+            defaultFlagCamera = camera;
+            continue;
+        }
+        drawThrough(camera);
+    }
+    if (defaultFlagCamera) drawThrough(defaultFlagCamera);
+    Camera::setVisitingCamera(nullptr);
 }
 
 } // namespace ge

@@ -1,18 +1,26 @@
-// ge::Scene: the root of a tree that the director runs. Cameras, the projection listener and
-// physics come with the scene's own subsystem; here a scene renders by visiting its tree once.
+// ge::Scene: the root of a tree that the director runs. It renders once per registered camera,
+// owns a default camera that follows the director's projection, and may own a physics world.
 // Main thread only.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "2d/Node.h"
 
 namespace ge {
 
+class Camera;
+class EventCustom;
+class EventListenerCustom;
+class PhysicsWorld;
+
 class Scene : public Node {
 public:
     static Scene* create();
     static Scene* createWithSize(const Size& size);
+    // Null when there is no director or no world can be made.
+    static Scene* createWithPhysics();
 
     ~Scene() override;
 
@@ -23,12 +31,36 @@ public:
     void update(float delta) override;
     // Takes the director's window size as content size.
     bool init() override;
+    bool initWithPhysics();
 
-    // Visits the tree and lets the renderer draw what the visit queued.
+    // Draws the tree once through every camera: other flags first, the flag-1 camera last.
     virtual void render(Renderer* renderer);
 
+    // Cameras of this tree that have entered, in the order they entered (not retained).
+    const std::vector<Camera*>& getCameras() const { return cameras; }
+    Camera* getDefaultCamera() const { return defaultCamera; }
+    // Maintained by the light nodes of the 3D subsystem.
+    std::vector<Node*>& getLights() { return lights; }
+
+    PhysicsWorld* getPhysicsWorld() const { return physicsWorld; }
+    // Hands the bodies of the node's subtree to the world, parent before children.
+    void addChildToPhysicsWorld(Node* node);
+    void onProjectionChanged(EventCustom* event);
+
+    // Scenes that own a physics world, process-wide.
+    static int getPhysicsSceneCount() { return s_physicsSceneCount; }
+
 protected:
+    friend class Camera;
     Scene();
+
+    std::vector<Camera*> cameras;
+    Camera* defaultCamera = nullptr;
+    EventListenerCustom* projectionListener = nullptr;  // retained
+    std::vector<Node*> lights;
+    PhysicsWorld* physicsWorld = nullptr;  // owned
+
+    static int s_physicsSceneCount;
 };
 
 } // namespace ge
