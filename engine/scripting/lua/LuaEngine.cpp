@@ -11,6 +11,7 @@
 #include "base/Acceleration.h"
 #include "base/Director.h"
 #include "base/Event.h"
+#include "base/NotificationCenter.h"
 #include "base/Touch.h"
 
 namespace ge {
@@ -111,6 +112,16 @@ void LuaEngine::addLoader(LuaLoaderFunction loader) {
 
 int LuaEngine::reloadModule(const char* moduleName) {
     return stack->reloadModule(moduleName);
+}
+
+int LuaEngine::onNotification(NotificationCenter* center, const char* name) {
+    if (!center || !name) return 0;
+    const int handler = center->scriptHandlerForName(name);
+    if (handler == 0) return 0;
+    stack->pushString(name);
+    const int result = stack->callHandler(handler, 1);
+    stack->clearStack();
+    return result;
 }
 
 int LuaEngine::onScheduleTick(int handler, float elapsed) {

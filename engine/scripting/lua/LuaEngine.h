@@ -17,6 +17,7 @@
 namespace ge {
 
 class Acceleration;
+class NotificationCenter;
 class Event;
 class Touch;
 
@@ -87,6 +88,8 @@ public:
     virtual void addSearchPath(const char* directory);
     virtual void addLoader(LuaLoaderFunction loader);
     virtual int reloadModule(const char* moduleName);
+    // Calls the handler registered for the name with the name; 0 when none is.
+    virtual int onNotification(NotificationCenter* center, const char* name);
     virtual int onScheduleTick(int handler, float elapsed);
     virtual int onCommonEvent(int handler, const char* eventName, Ref* source, const char* sourceTypeName);
     // Listener and delegate callbacks by handler type; the value's record depends on the type.
