@@ -1,0 +1,257 @@
+// ge::Layer: listeners made on demand, rebuilt on mode changes, and the default handlers that
+// hand input to scripts.
+#include <gtest/gtest.h>
+
+#include "2d/Layer.h"
+#include "base/Acceleration.h"
+#include "base/EventKeyboard.h"
+#include "base/EventListenerAcceleration.h"
+#include "base/EventListenerKeyboard.h"
+#include "base/EventListenerTouch.h"
+#include "base/EventTouch.h"
+#include "base/Touch.h"
+#include "engine/base/DirectorTestSupport.h"
+#include "engine/base/FakeScriptEngine.h"
+
+using namespace getest;
+
+namespace {
+
+using ListenerType = ge::EventListener::Type;
+
+class LayerTest : public DirectorTestBase {
+protected:
+    void SetUp() override {
+        DirectorTestBase::SetUp();
+        ge::Director::getInstance()->setOpenGLView(FakeGLView::create(480, 320));
+    }
+};
+
+// Counts the native touch handler reached through the listener.
+class LayerCountingSubclass : public ge::Layer {
+public:
+    static LayerCountingSubclass* create() {
+        auto* layer = new LayerCountingSubclass();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    bool onTouchBegan(ge::Touch*, ge::Event*) override {
+        began++;
+        return false;
+    }
+    int began = 0;
+};
+
+TEST_F(LayerTest, constructionFillsTheWindowWithAnchorIgnored) {
+    ge::Layer* layer = ge::Layer::create();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getContentSize().width, 480);
+    EXPECT_EQ(layer->getContentSize().height, 320);
+    EXPECT_TRUE(layer->isIgnoreAnchorPointForPosition());
+    EXPECT_EQ(layer->getAnchorPoint(), ge::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(layer->getTouchMode(), ge::Layer::ALL_AT_ONCE);
+    EXPECT_TRUE(layer->isSwallowsTouches());
+    EXPECT_FALSE(layer->isTouchEnabled());
+    layer->setTag(7);
+    EXPECT_EQ(layer->getDescription(), "<Layer | Tag = 7>");
+}
+
+TEST_F(LayerTest, defaultTouchListenerIsAllAtOnceAndEnablingTwiceKeepsOne) {
+    ge::Layer* layer = ge::Layer::create();
+    layer->setTouchEnabled(true);
+    ge::EventListener* first = layer->getTouchListener();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getType(), ListenerType::kTouchAllAtOnce);
+    layer->setTouchEnabled(true);
+    EXPECT_EQ(layer->getTouchListener(), first);
+    layer->setTouchEnabled(false);
+    EXPECT_EQ(layer->getTouchListener(), nullptr);
+    EXPECT_FALSE(layer->isTouchEnabled());
+}
+
+TEST_F(LayerTest, disablingWithoutListenerOnlyClearsTheFlag) {
+    ge::Layer* layer = ge::Layer::create();
+    layer->setTouchEnabled(false);
+    EXPECT_FALSE(layer->isTouchEnabled());
+    EXPECT_EQ(layer->getTouchListener(), nullptr);
+}
+
+TEST_F(LayerTest, oneByOneModeSwallowsAndSwallowChangeRebuilds) {
+    ge::Layer* layer = ge::Layer::create();
+    layer->setTouchEnabled(true);
+    layer->setTouchMode(ge::Layer::ONE_BY_ONE);
+    auto* oneByOne = dynamic_cast<ge::EventListenerTouchOneByOne*>(layer->getTouchListener());
+    ASSERT_NE(oneByOne, nullptr);
+    EXPECT_TRUE(oneByOne->isSwallowTouches());
+
+    layer->setTouchMode(ge::Layer::ONE_BY_ONE);
+    EXPECT_EQ(layer->getTouchListener(), oneByOne);
+
+    layer->setSwallowsTouches(false);
+    auto* rebuilt = dynamic_cast<ge::EventListenerTouchOneByOne*>(layer->getTouchListener());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FALSE(rebuilt->isSwallowTouches());
+
+    layer->setTouchMode(5);  // any non-zero mode is one by one
+    EXPECT_EQ(layer->getTouchListener()->getType(), ListenerType::kTouchOneByOne);
+    layer->setTouchMode(ge::Layer::ALL_AT_ONCE);
+    EXPECT_EQ(layer->getTouchListener()->getType(), ListenerType::kTouchAllAtOnce);
+}
+
+TEST_F(LayerTest, modeChangeWhileDisabledMakesNoListener) {
+    ge::Layer* layer = ge::Layer::create();
+    layer->setTouchMode(ge::Layer::ONE_BY_ONE);
+    layer->setSwallowsTouches(false);
+    EXPECT_EQ(layer->getTouchListener(), nullptr);
+    layer->setTouchEnabled(true);
+    auto* listener = dynamic_cast<ge::EventListenerTouchOneByOne*>(layer->getTouchListener());
+    ASSERT_NE(listener, nullptr);
+    EXPECT_FALSE(listener->isSwallowTouches());
+}
+
+TEST_F(LayerTest, oneByOneListenerReachesSubclassOverride) {
+    LayerCountingSubclass* layer = LayerCountingSubclass::create();
+    layer->setTouchMode(ge::Layer::ONE_BY_ONE);
+    layer->setTouchEnabled(true);
+    auto* listener = dynamic_cast<ge::EventListenerTouchOneByOne*>(layer->getTouchListener());
+    ASSERT_NE(listener, nullptr);
+    ge::Touch touch;
+    ge::EventTouch event;
+    EXPECT_FALSE(listener->onTouchBegan(&touch, &event));
+    EXPECT_EQ(layer->began, 1);
+}
+
+TEST_F(LayerTest, keyboardAndAccelerometerListenersFollowTheirFlags) {
+    ge::Layer* layer = ge::Layer::create();
+    layer->setKeypadEnabled(true);
+    EXPECT_TRUE(layer->isKeyboardEnabled());
+    EXPECT_TRUE(layer->isKeypadEnabled());
+    ASSERT_NE(layer->getKeyboardListener(), nullptr);
+    layer->setKeyboardEnabled(false);
+    EXPECT_EQ(layer->getKeyboardListener(), nullptr);
+
+    layer->setAccelerometerEnabled(true);
+    EXPECT_TRUE(layer->isAccelerometerEnabled());
+    ASSERT_NE(layer->getAccelerationListener(), nullptr);
+    layer->setAccelerometerInterval(0.5);
+    layer->setAccelerometerEnabled(false);
+    EXPECT_EQ(layer->getAccelerationListener(), nullptr);
+}
+
+TEST_F(LayerTest, nativeLayerClaimsEveryTouchAndSendsNothing) {
+    InstalledEngine engine(0);
+    ge::Layer* layer = ge::Layer::create();
+    ge::Touch touch;
+    ge::EventTouch event;
+    EXPECT_TRUE(layer->onTouchBegan(&touch, &event));
+    layer->onTouchEnded(&touch, &event);
+    layer->onKeyReleased(6, nullptr);
+    ge::Acceleration acc;
+    layer->onAcceleration(&acc, nullptr);
+    EXPECT_TRUE(engine->events.empty());
+}
+
+TEST_F(LayerTest, luaLayerWithoutHandlerClaimsNoTouch) {
+    InstalledEngine engine(1);
+    ge::Layer* layer = ge::Layer::create();
+    ge::Touch touch;
+    ge::EventTouch event;
+    engine->sendEventResult = 0;
+    EXPECT_FALSE(layer->onTouchBegan(&touch, &event));
+    engine->sendEventResult = 1;
+    EXPECT_TRUE(layer->onTouchBegan(&touch, &event));
+}
+
+struct LayerTouchSendCase {
+    const char* name;
+    void (*call)(ge::Layer*, ge::Touch*, ge::Event*);
+    int32_t type;
+    int32_t action;
+};
+
+// Keeps the fields of the touch records while they are alive.
+class LayerRecordReader : public FakeScriptEngine {
+public:
+    LayerRecordReader() : FakeScriptEngine(1) {}
+    int32_t sendEvent(ge::ScriptEvent* e) override {
+        if (e->type == ge::kTouchEvent) {
+            auto* d = static_cast<ge::TouchScriptData*>(e->data);
+            action = d->actionType;
+            layer = d->nativeObject;
+            touch = d->touch;
+        } else if (e->type == ge::kTouchesEvent) {
+            auto* d = static_cast<ge::TouchesScriptData*>(e->data);
+            action = d->actionType;
+            layer = d->nativeObject;
+            touch = d->touches->empty() ? nullptr : d->touches->front();
+        }
+        return FakeScriptEngine::sendEvent(e);
+    }
+    int32_t action = -1;
+    void* layer = nullptr;
+    ge::Touch* touch = nullptr;
+};
+
+class LayerTouchSendTest : public LayerTest, public ::testing::WithParamInterface<LayerTouchSendCase> {
+protected:
+    void TearDown() override {
+        ge::ScriptEngineManager::getInstance()->removeScriptEngine();
+        LayerTest::TearDown();
+    }
+};
+
+TEST_P(LayerTouchSendTest, luaLayerSendsRecordWithAction) {
+    auto* reader = new LayerRecordReader();
+    ge::ScriptEngineManager::getInstance()->setScriptEngine(reader);
+    ge::Layer* layer = ge::Layer::create();
+    ge::Touch touch;
+    ge::EventTouch event;
+    const LayerTouchSendCase& c = GetParam();
+    c.call(layer, &touch, &event);
+    ASSERT_EQ(reader->events.size(), 1u);
+    EXPECT_EQ(reader->events[0].type, c.type);
+    EXPECT_EQ(reader->action, c.action);
+    EXPECT_EQ(reader->layer, layer);
+    EXPECT_EQ(reader->touch, &touch);
+}
+
+std::vector<ge::Touch*> layerOneTouch(ge::Touch* t) { return {t}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, LayerTouchSendTest,
+    ::testing::Values(
+        LayerTouchSendCase{"began", [](ge::Layer* l, ge::Touch* t, ge::Event* e) { l->onTouchBegan(t, e); }, 4, 0},
+        LayerTouchSendCase{"moved", [](ge::Layer* l, ge::Touch* t, ge::Event* e) { l->onTouchMoved(t, e); }, 4, 1},
+        LayerTouchSendCase{"ended", [](ge::Layer* l, ge::Touch* t, ge::Event* e) { l->onTouchEnded(t, e); }, 4, 2},
+        LayerTouchSendCase{"cancelled", [](ge::Layer* l, ge::Touch* t, ge::Event* e) { l->onTouchCancelled(t, e); },
+                           4, 3},
+        LayerTouchSendCase{"touchesBegan",
+                           [](ge::Layer* l, ge::Touch* t, ge::Event* e) { l->onTouchesBegan(layerOneTouch(t), e); }, 5, 0},
+        LayerTouchSendCase{"touchesMoved",
+                           [](ge::Layer* l, ge::Touch* t, ge::Event* e) { l->onTouchesMoved(layerOneTouch(t), e); }, 5, 1},
+        LayerTouchSendCase{"touchesEnded",
+                           [](ge::Layer* l, ge::Touch* t, ge::Event* e) { l->onTouchesEnded(layerOneTouch(t), e); }, 5, 2},
+        LayerTouchSendCase{"touchesCancelled",
+                           [](ge::Layer* l, ge::Touch* t, ge::Event* e) { l->onTouchesCancelled(layerOneTouch(t), e); },
+                           5, 3}),
+    [](const ::testing::TestParamInfo<LayerTouchSendCase>& info) { return std::string(info.param.name); });
+
+class LayerKeyKindTest : public LayerTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(LayerKeyKindTest, keyReleasedReachesScriptsKeyPressedNever) {
+    InstalledEngine engine(GetParam());
+    ge::Layer* layer = ge::Layer::create();
+    layer->onKeyPressed(6, nullptr);
+    EXPECT_TRUE(engine->events.empty());
+    layer->onKeyReleased(6, nullptr);
+    ge::Acceleration acc;
+    layer->onAcceleration(&acc, nullptr);
+    ASSERT_EQ(engine->events.size(), 2u);
+    EXPECT_EQ(engine->events[0].type, ge::kKeypadEvent);
+    EXPECT_EQ(engine->events[1].type, ge::kAccelerometerEvent);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptKinds, LayerKeyKindTest, ::testing::Values(1, 2));
+
+} // namespace
