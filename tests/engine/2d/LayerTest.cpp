@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "2d/Layer.h"
+#include "2d/LayerMultiplex.h"
 #include "base/Acceleration.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerAcceleration.h"
@@ -253,5 +254,89 @@ TEST_P(LayerKeyKindTest, keyReleasedReachesScriptsKeyPressedNever) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScriptKinds, LayerKeyKindTest, ::testing::Values(1, 2));
+
+// --- LayerMultiplex -----------------------------------------------------------------------------
+
+class LayerMultiplexTest : public LayerTest {
+protected:
+    void SetUp() override {
+        LayerTest::SetUp();
+        for (auto*& layer : entries) {
+            layer = ge::Layer::create();
+            layer->retain();  // kept so the test can watch the count after the multiplexer lets go
+        }
+        multiplex = ge::LayerMultiplex::create({entries[0], entries[1], entries[2]});
+    }
+    void TearDown() override {
+        for (auto* layer : entries) layer->release();
+        LayerTest::TearDown();
+    }
+    ge::Layer* entries[3] = {};
+    ge::LayerMultiplex* multiplex = nullptr;
+};
+
+TEST_F(LayerMultiplexTest, showsTheFirstEntryAndDescribesWithoutClosingBracket) {
+    ASSERT_NE(multiplex, nullptr);
+    ASSERT_EQ(multiplex->getChildrenCount(), 1);
+    EXPECT_EQ(multiplex->getChildren().at(0), entries[0]);
+    multiplex->setTag(4);
+    EXPECT_EQ(multiplex->getDescription(), "<LayerMultiplex | Tag = 4, Layers = 3");
+    EXPECT_EQ(multiplex->getContentSize().width, 480);
+}
+
+TEST_F(LayerMultiplexTest, switchToShowsOnlyTheNamedEntry) {
+    multiplex->switchTo(2);
+    ASSERT_EQ(multiplex->getChildrenCount(), 1);
+    EXPECT_EQ(multiplex->getChildren().at(0), entries[2]);
+    EXPECT_EQ(entries[0]->getParent(), nullptr);
+    EXPECT_EQ(multiplex->getEnabledLayer(), 2);
+}
+
+TEST_F(LayerMultiplexTest, switchToAndReleaseMeEmptiesTheEntryAndKeepsTheCount) {
+    const uint32_t before = entries[0]->getReferenceCount();
+    multiplex->switchToAndReleaseMe(1);
+    EXPECT_EQ(entries[0]->getReferenceCount(), before - 2);  // neither child nor entry any more
+    EXPECT_EQ(multiplex->getLayerCount(), 3u);
+    EXPECT_EQ(multiplex->getLayerAt(0), nullptr);
+    ASSERT_EQ(multiplex->getChildrenCount(), 1);
+    EXPECT_EQ(multiplex->getChildren().at(0), entries[1]);
+    EXPECT_EQ(multiplex->getDescription(), "<LayerMultiplex | Tag = -1, Layers = 3");
+}
+
+struct LayerMultiplexBadIndexCase {
+    const char* name;
+    int32_t index;
+    bool release;
+};
+
+class LayerMultiplexBadIndexTest : public LayerMultiplexTest,
+                                   public ::testing::WithParamInterface<LayerMultiplexBadIndexCase> {};
+
+TEST_P(LayerMultiplexBadIndexTest, badIndexIsIgnored) {
+    multiplex->switchToAndReleaseMe(1);  // entry 0 is now empty, entry 1 shown
+    const LayerMultiplexBadIndexCase& c = GetParam();
+    if (c.release) {
+        multiplex->switchToAndReleaseMe(c.index);
+    } else {
+        multiplex->switchTo(c.index);
+    }
+    EXPECT_EQ(multiplex->getEnabledLayer(), 1);
+    ASSERT_EQ(multiplex->getChildrenCount(), 1);
+    EXPECT_EQ(multiplex->getChildren().at(0), entries[1]);
+    EXPECT_EQ(multiplex->getLayerAt(1), entries[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Indexes, LayerMultiplexBadIndexTest,
+    ::testing::Values(LayerMultiplexBadIndexCase{"negative", -1, false},
+                      LayerMultiplexBadIndexCase{"pastTheEnd", 3, false},
+                      LayerMultiplexBadIndexCase{"emptiedEntry", 0, false},
+                      LayerMultiplexBadIndexCase{"releaseNegative", -1, true},
+                      LayerMultiplexBadIndexCase{"releasePastTheEnd", 3, true},
+                      LayerMultiplexBadIndexCase{"releaseToEmptied", 0, true},
+                      LayerMultiplexBadIndexCase{"releaseTheShownOne", 1, true}),
+    [](const ::testing::TestParamInfo<LayerMultiplexBadIndexCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LayerMultiplexTest, emptyListMakesNoMultiplexer) { EXPECT_EQ(ge::LayerMultiplex::create({}), nullptr); }
 
 } // namespace
