@@ -97,12 +97,12 @@ TEST_F(ProtectedNodeTest, visitInterleavesOrdinaryAndProtectedChildrenByZOrder) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ProtectedTraceHolder* holder = ProtectedTraceHolder::create();
-        for (const auto& spec : c.children) {
-            ge::Node* child = ProtectedTraceNode::create(spec.name);
-            if (spec.isProtected) {
-                holder->addProtectedChild(child, spec.z);
+        for (const auto& entry : c.children) {
+            ge::Node* child = ProtectedTraceNode::create(entry.name);
+            if (entry.isProtected) {
+                holder->addProtectedChild(child, entry.z);
             } else {
-                holder->addChild(child, spec.z);
+                holder->addChild(child, entry.z);
             }
         }
         visitRoot(holder);
