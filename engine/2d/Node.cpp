@@ -12,6 +12,7 @@
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
+#include "renderer/GLProgramState.h"
 
 namespace ge {
 
@@ -68,6 +69,7 @@ Node::~Node() {
         updateScriptHandler = 0;
     }
     safeRelease(userObject);
+    safeRelease(glProgramState);
     for (Node* child : children) child->parent = nullptr;
     removeAllComponents();
     delete componentContainer;
@@ -346,6 +348,22 @@ void Node::setUserObject(Ref* object) {
     if (object) object->retain();
     if (userObject) userObject->release();
     userObject = object;
+}
+
+void Node::setGLProgramState(GLProgramState* state) {
+    if (state == glProgramState) return;
+    if (state) state->retain();
+    if (glProgramState) glProgramState->release();
+    glProgramState = state;
+}
+
+GLProgram* Node::getGLProgram() const {
+    return glProgramState ? glProgramState->getGLProgram() : nullptr;
+}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (glProgramState && glProgramState->getGLProgram() == program) return;
+    setGLProgramState(program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr);
 }
 
 // --- Life cycle ---------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class ActionManager;
 class Component;
 class ComponentContainer;
 class EventDispatcher;
+class GLProgram;
 class GLProgramState;
 class PhysicsBody;
 class Renderer;
@@ -149,6 +150,14 @@ public:
     virtual Ref* getUserObject() { return userObject; }
     virtual const Ref* getUserObject() const { return userObject; }
     virtual void setUserObject(Ref* userObject);
+
+    // --- Rendering state ------------------------------------------------------------------
+    // The program state is retained; nodes needing only a built-in program share the cached one.
+    virtual GLProgramState* getGLProgramState() const { return glProgramState; }
+    virtual void setGLProgramState(GLProgramState* state);
+    // The program of the node's state, or null.
+    virtual GLProgram* getGLProgram() const;
+    virtual void setGLProgram(GLProgram* program);
 
     // --- Life cycle -----------------------------------------------------------------------
     virtual bool isRunning() const { return running; }
