@@ -1,39 +1,102 @@
-// ge::Image: a decoded image (8-bit RGBA rows, top row first) and the process-wide flag telling
-// whether PVR version 2 files hold premultiplied colours. PNG decoding for now; the other
-// formats and saving come with the image subsystem. Main thread only.
+// ge::Image: the bytes of an image file turned into pixels (or compressed levels) for a texture,
+// and pixels written back out as PNG or JPEG. Decoding runs on the texture cache's loader thread
+// as well as the main thread; each call keeps its own library state. Saving is main thread only.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "base/Ref.h"
+#include "renderer/Texture2D.h"
 
 namespace ge {
 
 class Image : public Ref {
 public:
+    enum class Format : int {
+        JPG = 0,
+        PNG = 1,
+        TIFF = 2,
+        WEBP = 3,
+        PVR = 4,
+        ETC = 5,
+        S3TC = 6,
+        ATITC = 7,
+        TGA = 8,
+        UNKNOWN = 10,
+    };
+
+    static constexpr int kMaxMipmapLevels = 16;
+    // Sizes from headers are refused above these before anything is allocated.
+    static constexpr int kMaxImageSide = 16384;
+    static constexpr int64_t kMaxImageBytes = int64_t(256) * 1024 * 1024;
+
     // False until set: PVR version 2 files hold straight colours.
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
     static bool getPVRImagesHavePremultipliedAlpha();
 
-    Image() = default;
-    ~Image() override = default;
+    Image();
+    ~Image() override;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
 
-    // Decodes the bytes; false (with a log line) when they are no image this build reads.
-    bool initWithImageData(const unsigned char* data, size_t length);
+    // Main thread: resolves the path through the file utilities, then reads and decodes it.
+    bool initWithImageFile(const std::string& path);
+    // Any thread: the path is used as it is.
+    bool initWithFullPath(const std::string& fullPath);
+    // Unwraps GEZ or gzip data, detects the format and decodes. False on any failure.
+    bool initWithImageData(const unsigned char* data, ssize_t length);
+    // RGBA8888 pixels, width x height x 4 bytes of them; false when length is shorter.
+    bool initWithRawData(const unsigned char* data, ssize_t length, int width, int height,
+                         int bitsPerComponent, bool premultiplied = false);
 
-    const unsigned char* getData() const { return pixels.data(); }
-    size_t getDataLen() const { return pixels.size(); }
+    // PNG when the lower-cased name contains ".png", else JPEG. The real result of the encoder
+    // and of the atomic write.
+    bool saveToFile(const std::string& filename, bool isToRGB = true);
+
+    unsigned char* getData() const { return data; }
+    ssize_t getDataLen() const { return dataLen; }
+    Format getFileType() const { return fileType; }
+    Texture2D::PixelFormat getRenderFormat() const { return renderFormat; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
-    int getBitPerPixel() const { return 32; }
-    bool hasAlpha() const { return true; }
+    int getNumberOfMipmaps() const { return numberOfMipmaps; }
+    const MipmapLevel* getMipmaps() const { return mipmaps; }
+    bool hasPremultipliedAlpha() const { return premultiplied; }
+    const std::string& getFilePath() const { return filePath; }
 
-private:
-    std::vector<unsigned char> pixels;
+    // From the render format's row of the pixel-format table; 0/false for formats without one.
+    int getBitPerPixel() const;
+    bool hasAlpha() const;
+    bool isCompressed() const;
+
+protected:
+    bool decodePng(const unsigned char* bytes, ssize_t length);
+    bool decodeJpeg(const unsigned char* bytes, ssize_t length);
+    bool decodeTiff(const unsigned char* bytes, ssize_t length);
+    bool decodeWebp(const unsigned char* bytes, ssize_t length);
+    bool decodeTga(const unsigned char* bytes, ssize_t length);
+    static Format detectFormat(const unsigned char* bytes, ssize_t length);
+    // Frees the pixels or the unpacked levels and empties the level table.
+    void freeStorage();
+    // Sets width, height and a zeroed buffer of the given length; false for sizes past the caps.
+    bool allocatePixels(int64_t w, int64_t h, int64_t bytes);
+
+    // Owned (malloc); when levels are unpacked, level 0's buffer.
+    unsigned char* data = nullptr;
+    ssize_t dataLen = 0;
     int width = 0;
     int height = 0;
+    bool unpack = false;
+    Format fileType = Format::UNKNOWN;
+    Texture2D::PixelFormat renderFormat = Texture2D::PixelFormat::NONE;
+    MipmapLevel mipmaps[kMaxMipmapLevels];
+    int numberOfMipmaps = 0;
+    bool premultiplied = true;
+    std::string filePath;
 };
 
 } // namespace ge

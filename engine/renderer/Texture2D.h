@@ -10,6 +10,12 @@ namespace ge {
 
 class Image;
 
+// One level of an upload: its bytes and their length. Shared with ge::Image's level table.
+struct MipmapLevel {
+    unsigned char* address = nullptr;
+    int len = 0;
+};
+
 class Texture2D : public Ref {
 public:
     enum class PixelFormat : int {
