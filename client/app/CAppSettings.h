@@ -1,9 +1,29 @@
-// CAppSettings: the process-wide settings object. So far only the switches the purchase code
-// reads; the settings store adds the rest. Main thread only.
+// CAppSettings: the process-wide settings of the lobby client: screen metrics, the sound
+// switches and the helpers that obey them, cfg.json (remembered accounts and the login
+// switches, passwords kept in a credential store), the hot-update folder, the app-option
+// switches, the share text, the client version and the script-host set-up. Main thread only.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/Value.h"
+
+class ICredentialStore;
 
 class CAppSettings {
 public:
+    static constexpr uint32_t kPlazaVersion = 0x3000D;
+    static constexpr size_t kMaxAccounts = 10;
+
+    // One remembered account as found while searching by name.
+    struct tagAccountEntry {
+        std::string name;
+        std::string password;
+        int32_t position;
+    };
+
     CAppSettings();
     ~CAppSettings();
     CAppSettings(const CAppSettings&) = delete;
@@ -11,12 +31,111 @@ public:
 
     static CAppSettings* GetInstance();
 
+    // [SECTION] Screen metrics
+    // Reads the director's window size, visible size and visible origin.
+    void InitScreenMetrics();
+    // The same from given values (window and visible sizes, visible origin).
+    void SetScreenMetrics(float winWidth, float winHeight, float visibleWidth, float visibleHeight, float originX,
+                          float originY);
+    void GetVisibleSize(float& width, float& height) const;
+    float GetPosX(float offset, float fraction) const;
+    float GetPosY(float offset, float fraction) const;
+    float GetRatioX() const { return m_ratioX; }
+    float GetRatioY() const { return m_ratioY; }
+
+    // [SECTION] Sound switches and helpers
+    bool IsMusicOn() const { return m_musicOn; }
+    bool IsEffectOn() const { return m_effectOn; }
+    bool IsShakeOn() const { return m_shakeOn; }
+    void SetMusicOn(bool on) { m_musicOn = on; }
+    void SetEffectOn(bool on) { m_effectOn = on; }
+    void SetShakeOn(bool on) { m_shakeOn = on; }
+    void PlayClickEffect();
+    void PlayHornEffect();
+    void PlayPlazaMusic();
+    void PlayRoomMusic();
+    void StopPlazaMusic();
+    void StopRoomMusic();
+    void PlayMusicByState();
+    void StopMusicByState();
+    void StopAllSounds();
+
+    // [SECTION] Settings file (cfg.json in the writable folder)
+    void LoadConfig();
+    // The real result of the write (false also before LoadConfig: there is no path yet).
+    bool SaveConfig();
+    bool GetMusicConfig() const;
+    bool GetEffectConfig() const;
+    bool GetShakeConfig() const;
+    bool GetRememberPwd() const;
+    bool GetAutoLogin() const;
+    void SetMusicConfig(bool on);
+    void SetEffectConfig(bool on);
+    void SetShakeConfig(bool on);
+    void SetRememberPwd(bool on);
+    void SetAutoLogin(bool on);
+    ge::ValueVector& GetAccounts();
+    void GetAccount(int index, std::string& name, std::string& password);
+    void GetLastAccount(std::string& name, std::string& password);
+    void AddAccount(const std::string& name, const std::string& password);
+    void RemoveAccount(int index);
+    void RemoveAccountByName(const std::string& name);
+    const ge::ValueMap& GetStore() const { return m_store; }
+    const std::string& GetConfigPath() const { return m_configPath; }
+    // Where remembered passwords go (not owned); null: a file beside cfg.json, made on load.
+    void SetCredentialStore(ICredentialStore* store);
+    ICredentialStore* GetCredentialStore();
+
+    // [SECTION] Update folder and switches
+    void SetUpdatePath(const std::string& path) { m_updatePath = path; }
+    const std::string& GetUpdatePath() const { return m_updatePath; }
+    void SetUpdateDir(const std::string& dir) { m_updateDir = dir; }
+    const std::string& GetUpdateDir() const { return m_updateDir; }
     void SetDebugMode(bool on) { m_debugMode = on; }
     bool IsDebugMode() const { return m_debugMode; }
+    void SetDebugSkipUpdate(bool on) { m_debugSkipUpdate = on; }
     void SetIAPEnabled(bool on) { m_iapEnabled = on; }
     bool IsIAPEnabled() const { return m_iapEnabled; }
+    void SetAppUpdateRequired(bool on) { m_appUpdateRequired = on; }
+    bool IsAppUpdateRequired() const { return m_appUpdateRequired; }
+    void SetHotUpdateEnabled(bool on) { m_hotUpdateEnabled = on; }
+    bool ShouldCheckHotUpdate() const;
+    void SetShareText(const std::string& text) { m_shareText = text; }
+    std::string GetShareText() const { return m_shareText; }
+    uint32_t GetPlazaVersion() const { return m_plazaVersion; }
+
+    // [SECTION] Script host set-up
+    void RegisterLuaModules();
+    void RegisterGameScriptApi();
+    // Hands the packaged scripts' key and sign (build settings "scriptKey", "scriptSign") to
+    // the Lua stack; false (nothing handed) when either is not configured.
+    bool SetScriptKey();
 
 private:
+    ge::ValueMap& LoginMap();
+    bool GetLoginFlag(const char* key, bool missing) const;
+    void SetLoginFlag(const char* key, bool on);
+    std::string StoredPassword(const ge::ValueMap& account);
+    bool MigrateClearPasswords();
+
+    float m_winWidth = 0, m_winHeight = 0;
+    float m_visibleWidth = 0, m_visibleHeight = 0;
+    float m_originX = 0, m_originY = 0;
+    float m_ratioX = 0, m_ratioY = 0;
+    bool m_musicOn = true;
+    bool m_effectOn = true;
+    bool m_shakeOn = true;
+    ge::ValueMap m_store;
+    std::string m_configPath;
+    std::string m_updatePath;
+    std::string m_updateDir;
     bool m_debugMode = false;
+    bool m_debugSkipUpdate = false;
     bool m_iapEnabled = true;
+    bool m_appUpdateRequired = false;
+    bool m_hotUpdateEnabled = false;
+    std::string m_shareText;
+    uint32_t m_plazaVersion = kPlazaVersion;
+    ICredentialStore* m_credentials = nullptr;
+    std::unique_ptr<ICredentialStore> m_ownCredentials;
 };

@@ -1,0 +1,63 @@
+// sound::SimpleAudioEngine: built-in instance and the installable stand-in. Main thread only.
+#include "audio/SimpleAudioEngine.h"
+
+namespace sound {
+
+namespace {
+SimpleAudioEngine* g_simpleAudioBuiltIn = nullptr;
+SimpleAudioEngine* g_simpleAudioInstalled = nullptr;
+
+class BuiltInSimpleAudioEngine : public SimpleAudioEngine {};
+} // namespace
+
+SimpleAudioEngine* SimpleAudioEngine::getInstance() {
+    if (g_simpleAudioInstalled) return g_simpleAudioInstalled;
+    if (!g_simpleAudioBuiltIn) g_simpleAudioBuiltIn = new BuiltInSimpleAudioEngine();
+    return g_simpleAudioBuiltIn;
+}
+
+void SimpleAudioEngine::end() {
+    g_simpleAudioInstalled = nullptr;
+    delete g_simpleAudioBuiltIn;
+    g_simpleAudioBuiltIn = nullptr;
+}
+
+void SimpleAudioEngine::setInstance(SimpleAudioEngine* engine) { g_simpleAudioInstalled = engine; }
+
+SimpleAudioEngine::SimpleAudioEngine() = default;
+
+SimpleAudioEngine::~SimpleAudioEngine() {
+    if (g_simpleAudioInstalled == this) g_simpleAudioInstalled = nullptr;
+    if (g_simpleAudioBuiltIn == this) g_simpleAudioBuiltIn = nullptr;
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool) {
+    if (!filePath || !*filePath) return;
+    musicFile_ = filePath;
+    musicPlaying_ = true;
+    musicPaused_ = false;
+}
+
+void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
+    musicPlaying_ = false;
+    musicPaused_ = false;
+    if (releaseData) musicFile_.clear();
+}
+
+void SimpleAudioEngine::pauseBackgroundMusic() {
+    if (musicPlaying_) musicPaused_ = true;
+}
+
+void SimpleAudioEngine::resumeBackgroundMusic() { musicPaused_ = false; }
+
+bool SimpleAudioEngine::isBackgroundMusicPlaying() { return musicPlaying_ && !musicPaused_; }
+
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool, float, float, float) {
+    if (!filePath || !*filePath) return 0;
+    if (++lastEffectId_ == 0) lastEffectId_ = 1;
+    return lastEffectId_;
+}
+
+void SimpleAudioEngine::stopAllEffects() {}
+
+} // namespace sound
