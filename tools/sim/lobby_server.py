@@ -357,6 +357,10 @@ class Connection:
         rec = {"conn": self.index, "main": main, "sub": sub, "size": len(payload), "wireSize": wire_size,
                "payload": payload.hex(), "name": name, "fields": fields, "sizeOk": size_ok,
                "time": round(time.time(), 3)}
+        problems = protocol.layout_problems(main, sub, payload)
+        if (main, sub) in protocol.LAYOUT_CHECKED:
+            rec["layoutOk"] = size_ok and not problems
+            rec["problems"] = problems
         if (main, sub) == KEEP_ALIVE:
             # The client echoes every keep-alive with the same payload.
             rec["echoOk"] = bool(self.keepalives) and self.keepalives.popleft() == payload

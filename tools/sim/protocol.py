@@ -457,6 +457,44 @@ def parse_client(main, sub, payload):
     return name, fields, ok
 
 
+def _text_field_problems(payload, offset, width, label, exact=None, hex_digest=False):
+    """A zero-terminated text in a field of width bytes: terminator inside, zeros after it."""
+    field = payload[offset:offset + width]
+    end = field.find(b"\0")
+    if end < 0:
+        return ["%s has no terminator" % label]
+    problems = []
+    if any(field[end:]):
+        problems.append("%s is not zero-padded after its text" % label)
+    text = field[:end]
+    if exact is not None and end != exact:
+        problems.append("%s is %d bytes, not %d" % (label, end, exact))
+    if hex_digest and not all(c in b"0123456789abcdef" for c in text):
+        problems.append("%s is not lower-case hexadecimal" % label)
+    return problems
+
+
+LAYOUT_CHECKED = {(201, 102)}
+
+
+def layout_problems(main, sub, payload):
+    """Byte-level checks beyond the size rule, for the messages whose layout is fixed in full."""
+    if (main, sub) == (201, 102) and len(payload) == 82:
+        version, zero, _user = struct.unpack_from("<III", payload, 0)
+        four = struct.unpack_from("<I", payload, 45)[0]
+        problems = []
+        if version != 0x3000D:
+            problems.append("logon version is 0x%X, not 0x3000D" % version)
+        if zero != 0:
+            problems.append("bytes 4-7 are not zero")
+        if four != 4:
+            problems.append("the value at 45 is %d, not 4" % four)
+        problems += _text_field_problems(payload, 12, 33, "password digest", exact=32, hex_digest=True)
+        problems += _text_field_problems(payload, 49, 33, "machine id")
+        return problems
+    return []
+
+
 # == size rules of the server-to-client messages, as the client checks them =================
 
 # (main, sub) -> rule: ("any",), ("exact", n), ("min", n), ("multiple", k), ("count", k, base):

@@ -247,6 +247,25 @@ class SizeRulesTest(unittest.TestCase):
                          [("402/554", 157, True), ("402/554", 156, False), ("402/554", 158, False)])
 
 
+class RoomLogonLayoutTest(unittest.TestCase):
+    def test_room_logon_layout_is_checked_byte_by_byte(self):
+        good = room_logon(1001)
+        self.assertEqual(protocol.layout_problems(201, 102, good), [])
+        cases = [
+            (struct.pack("<I", 0x3000C) + good[4:], "logon version"),
+            (good[:4] + b"\x01" + good[5:], "bytes 4-7"),
+            (good[:12] + packet.cstr(DIGEST.upper(), 33) + good[45:], "hexadecimal"),
+            (good[:12] + packet.cstr(DIGEST[:31], 33) + good[45:], "not 32"),
+            (good[:45] + struct.pack("<I", 3) + good[49:], "value at 45"),
+            (good[:60] + b"\x00\x41" + good[62:], "zero-padded"),
+            (good[:49] + b"m" * 33, "terminator"),
+        ]
+        for payload, word in cases:
+            problems = protocol.layout_problems(201, 102, payload)
+            self.assertTrue(any(word in p for p in problems), (word, problems))
+        self.assertEqual(protocol.layout_problems(202, 103, b""), [])
+
+
 class ListenTest(unittest.TestCase):
     def test_refused_connect(self):
         peer = Peer("lobby_server.py", script={"listen": {"refuse": True}})

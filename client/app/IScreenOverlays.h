@@ -1,0 +1,31 @@
+// IScreenOverlays: the overlays a screen shows on itself (message box, waiting overlay,
+// toast), as the room connection and the game bridge use them. GetDefault() shows the real
+// overlays; tests put a recording double in its place. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ge {
+class Node;
+}
+
+// Called with the tag of the pressed button; 0 is the confirming one.
+using MessageBoxResult = std::function<void(int buttonTag)>;
+
+class IScreenOverlays {
+public:
+    virtual ~IScreenOverlays() = default;
+
+    // buttonStyle: 1 one button, 16 two.
+    virtual void ShowMessageBox(ge::Node* node, const std::string& text, int buttonStyle,
+                                const MessageBoxResult& result) = 0;
+    // onClose runs when the close button is pressed (may be empty).
+    virtual void ShowWaittingLayer(ge::Node* node, const std::string& text, const std::function<void()>& onClose,
+                                   bool closeVisible) = 0;
+    virtual void CloseWaittingLayer(ge::Node* node) = 0;
+    virtual void ShowToast(ge::Node* node, const std::string& text, uint8_t opacity, int position) = 0;
+
+    static IScreenOverlays* GetDefault();
+};

@@ -1,0 +1,213 @@
+// LuaCaller and the argument family. Main thread only.
+#include "client/game/LuaCaller.h"
+
+#include <cstdio>
+
+#include <lua.hpp>
+
+#include "scripting/lua/LuaEngine.h"
+#include "scripting/lua/LuaStack.h"
+
+void TArgInt::Push(lua_State* L) const { lua_pushinteger(L, static_cast<lua_Integer>(m_value)); }
+
+void TArgStr::Push(lua_State* L) const { lua_pushlstring(L, m_value.data(), m_value.size()); }
+
+void TArgBool::Push(lua_State* L) const { lua_pushboolean(L, m_value ? 1 : 0); }
+
+void TArgData::Push(lua_State* L) const { lua_pushlightuserdata(L, const_cast<void*>(m_value)); }
+
+void TArgList::AddInt(int32_t value) { m_args.emplace_back(new TArgInt(value)); }
+
+void TArgList::AddStr(const char* value) { m_args.emplace_back(new TArgStr(value ? value : "")); }
+
+void TArgList::AddBool(bool value) { m_args.emplace_back(new TArgBool(value)); }
+
+void TArgList::AddData(const void* value) { m_args.emplace_back(new TArgData(value)); }
+
+int TArgList::PushAll(lua_State* L) const {
+    for (const auto& arg : m_args) arg->Push(L);
+    return static_cast<int>(m_args.size());
+}
+
+int LuaCaller::CallFunction(lua_State* L, const char* name, TArgList& args) {
+    if (!L || !name) return -1;
+    if (!lua_checkstack(L, static_cast<int>(args.Size()) + 2)) return -1;
+    lua_getglobal(L, name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return -1;
+    }
+    const int count = args.PushAll(L);
+    if (lua_pcall(L, count, LUA_MULTRET, 0) != 0) {
+        const char* text = lua_tostring(L, -1);
+        fprintf(stderr, "%s:%d call function failed:%s\n", kSourceName, kSourceLine,
+                text ? text : luaL_typename(L, -1));
+        lua_pop(L, 1);
+        return -1;
+    }
+    return 0;
+}
+
+lua_State* LuaCaller::GetState() {
+    ge::LuaEngine* engine = ge::LuaEngine::getInstance();
+    return engine && engine->luaStack() ? engine->luaStack()->luaState() : nullptr;
+}
+
+bool LuaCaller::CallForTruth(const char* name, TArgList& args) {
+    lua_State* L = GetState();
+    if (!L) return false;
+    const int base = lua_gettop(L);
+    bool truth = false;
+    if (CallFunction(L, name, args) == 0) truth = lua_gettop(L) > base && lua_toboolean(L, -1);
+    lua_settop(L, base);
+    return truth;
+}
+
+void LuaCaller::CallNoResult(const char* name, TArgList& args) {
+    lua_State* L = GetState();
+    if (!L) return;
+    const int base = lua_gettop(L);
+    CallFunction(L, name, args);
+    lua_settop(L, base);
+}
+
+void LuaCaller::CallUserEvent(const char* name, const void* user, int32_t chair, bool lookon) {
+    TArgList args;
+    args.AddData(user);
+    args.AddInt(chair);
+    args.AddBool(lookon);
+    CallNoResult(name, args);
+}
+
+bool LuaCaller::lua_OnInitGameEngine() {
+    TArgList args;
+    return CallForTruth("lua_OnInitGameEngine", args);
+}
+
+bool LuaCaller::lua_OnResetGameEngine() {
+    TArgList args;
+    return CallForTruth("lua_OnResetGameEngine", args);
+}
+
+bool LuaCaller::lua_OnTimer(int32_t timerId) {
+    TArgList args;
+    args.AddInt(timerId);
+    return CallForTruth("lua_OnTimer", args);
+}
+
+bool LuaCaller::lua_OnEventGameClockKill(int32_t chair) {
+    TArgList args;
+    args.AddInt(chair);
+    return CallForTruth("lua_OnEventGameClockKill", args);
+}
+
+bool LuaCaller::lua_OnEventGameClockInfo(int32_t chair, int32_t seconds, int32_t clockId) {
+    TArgList args;
+    args.AddInt(chair);
+    args.AddInt(seconds);
+    args.AddInt(clockId);
+    return CallForTruth("lua_OnEventGameClockInfo", args);
+}
+
+bool LuaCaller::lua_OnEventGameMessage(int32_t subCmd, const void* data, int32_t size) {
+    TArgList args;
+    args.AddInt(subCmd);
+    args.AddData(data);
+    args.AddInt(size);
+    return CallForTruth("lua_OnEventGameMessage", args);
+}
+
+bool LuaCaller::lua_OnEventGameScene(int32_t gameStatus, bool lookon, const void* data, int32_t size) {
+    TArgList args;
+    args.AddInt(gameStatus);
+    args.AddBool(lookon);
+    args.AddData(data);
+    args.AddInt(size);
+    return CallForTruth("lua_OnEventGameScene", args);
+}
+
+bool LuaCaller::lua_OnEventLookonChanged(bool flag, const void* data, int32_t size) {
+    TArgList args;
+    args.AddBool(flag);
+    args.AddData(data);
+    args.AddInt(size);
+    return CallForTruth("lua_OnEventLookonChanged", args);
+}
+
+bool LuaCaller::lua_OnEventPresentMessage(int32_t subCmd, const void* data, int32_t size) {
+    TArgList args;
+    args.AddInt(subCmd);
+    args.AddData(data);
+    args.AddInt(size);
+    return CallForTruth("lua_OnEventPresentMessage", args);
+}
+
+void LuaCaller::lua_OnEventUserEnter(const void* user, int32_t chair, bool lookon) {
+    CallUserEvent("lua_OnEventUserEnter", user, chair, lookon);
+}
+
+void LuaCaller::lua_OnEventUserLeave(const void* user, int32_t chair, bool lookon) {
+    CallUserEvent("lua_OnEventUserLeave", user, chair, lookon);
+}
+
+void LuaCaller::lua_OnEventUserScore(const void* user, int32_t chair, bool lookon) {
+    CallUserEvent("lua_OnEventUserScore", user, chair, lookon);
+}
+
+void LuaCaller::lua_OnEventUserStatus(const void* user, int32_t chair, bool lookon) {
+    CallUserEvent("lua_OnEventUserStatus", user, chair, lookon);
+}
+
+void LuaCaller::lua_OnEventUserMemberOrder(const void* user, int32_t chair, bool lookon) {
+    CallUserEvent("lua_OnEventUserMemberOrder", user, chair, lookon);
+}
+
+void LuaCaller::lua_OnEventUserScoreSort(int32_t rank, int32_t userCount) {
+    TArgList args;
+    args.AddInt(rank);
+    args.AddInt(userCount);
+    CallNoResult("lua_OnEventUserScoreSort", args);
+}
+
+void LuaCaller::lua_OnEventActiveOption(const char* text, int32_t first, int32_t second) {
+    TArgList args;
+    args.AddStr(text);
+    args.AddInt(first);
+    args.AddInt(second);
+    CallNoResult("lua_OnEventActiveOption", args);
+}
+
+void LuaCaller::lua_OnEventChatMessage(int32_t kind, int32_t senderChair, int32_t targetChair, const char* text) {
+    TArgList args;
+    args.AddInt(kind);
+    args.AddInt(senderChair);
+    args.AddInt(targetChair);
+    args.AddStr(text);
+    CallNoResult("lua_OnEventChatMessage", args);
+}
+
+bool LuaCaller::lua_InitGameScene() {
+    lua_State* L = GetState();
+    if (!L) return false;
+    const int base = lua_gettop(L);
+    TArgList args;
+    bool made = false;
+    if (CallFunction(L, "lua_InitGameScene", args) == 0) made = lua_gettop(L) > base && lua_isuserdata(L, -1);
+    lua_settop(L, base);
+    return made;
+}
+
+bool LuaCaller::lua_StartGameScene() {
+    TArgList args;
+    return CallForTruth("lua_StartGameScene", args);
+}
+
+bool LuaCaller::lua_EndGameScene() {
+    TArgList args;
+    return CallForTruth("lua_EndGameScene", args);
+}
+
+void LuaCaller::lua_ShowGameInfo() {
+    TArgList args;
+    CallNoResult("lua_ShowGameInfo", args);
+}

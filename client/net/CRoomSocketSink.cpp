@@ -1,0 +1,817 @@
+// CRoomSocketSink: logon, users, tables, system messages, game start and end, leaving.
+// Main thread only.
+#include "client/net/CRoomSocketSink.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "2d/Node.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "base/Scheduler.h"
+#include "client/app/CommonHelpers.h"
+#include "client/app/IScreenOverlays.h"
+#include "client/data/CGameListItem.h"
+#include "client/data/CPlazaData.h"
+#include "client/data/CServerListData.h"
+#include "client/data/tagRoomUser.h"
+#include "client/game/IGameEngine.h"
+#include "client/game/LuaCaller.h"
+#include "client/net/CRecvPacketHelper.h"
+#include "client/net/IRoomScreen.h"
+#include "client/net/RoomMessages.h"
+#include "platform/host/Device.h"
+#include "scripting/lua/LuaEngine.h"
+
+namespace {
+
+CRoomSocketSink* g_currentRoomSink = nullptr;
+
+constexpr const char* kRoomTextConnecting = "正在连接房间......";
+constexpr const char* kRoomTextLoggingOn = "正在登录房间......";
+constexpr const char* kRoomTextLoading = "正在加载房间......";
+constexpr const char* kRoomTextLockedIn = "系统检测到您锁定在[%s]-[%s]，请先进入该房间解锁！";
+constexpr const char* kRoomTextLockUnknown = "系统检测不到您锁定在哪个房间，请联系客服解决！";
+constexpr const char* kRoomTextConnectionLost = "网络连接中断，请重新连接。";
+constexpr const char* kRoomTextChatTo = "%s对%s说：";
+constexpr const char* kRoomTextChat = "%s说：";
+constexpr const char* kRoomTextInvite = "[%s]邀请你加入第[%d]游戏桌进行游戏，是否同意？";
+constexpr const char* kRoomTextTableFull = "对不起，该桌已经没有空闲座位！";
+constexpr const char* kRoomTextCreateFailed = "游戏启动错误：创建场景失败！";
+constexpr const char* kRoomTextSwitchFailed = "游戏启动错误：切换场景失败！";
+
+constexpr uint16_t kRoomSysFlagChat = 0x0001;
+constexpr uint16_t kRoomSysFlagBox = 0x0002;
+constexpr uint16_t kRoomSysFlagEndGame = 0x0008;
+constexpr uint16_t kRoomSysFlagLeave = 0x1000 | 0x4000;
+
+constexpr uint8_t kToastOpacity = 200;
+constexpr int kToastCentre = 1;
+
+// Server text for display; the converter's buffer is reused, so take a copy at once.
+std::string roomText(const char* gb2312) { return std::string(GBK2UTF8(gb2312 ? gb2312 : "")); }
+std::string roomText(const std::string& gb2312) { return roomText(gb2312.c_str()); }
+
+template <typename... Args>
+std::string roomFormat(const char* format, Args... args) {
+    char buffer[1024];
+    snprintf(buffer, sizeof(buffer), format, args...);
+    return buffer;
+}
+
+// A fixed text field up to its first zero, never past its end.
+template <size_t N>
+std::string roomField(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+template <size_t N>
+void roomCopyField(char (&to)[N], const char* from, size_t fromSize) {
+    std::memset(to, 0, N);
+    std::memcpy(to, from, std::min(N - 1, strnlen(from, fromSize)));
+}
+
+// The device's identifier, sent as the machine id.
+std::string roomMachineID() { return host::Device::current().identifierForVendor(); }
+
+ge::Scheduler* roomScheduler() {
+    ge::Director* director = ge::Director::getInstance();
+    return director ? director->getScheduler() : nullptr;
+}
+
+} // namespace
+
+// [SECTION] Deferred events
+
+CRoomSockEventHelper::~CRoomSockEventHelper() {
+    if (ge::Scheduler* scheduler = roomScheduler()) scheduler->unscheduleAllForTarget(this);
+}
+
+const char* CRoomSockEventHelper::GetEventKey(int event) {
+    return event == kEventCloseGameView ? "closegameview" : "connectserver";
+}
+
+void CRoomSockEventHelper::PostEvent(int event) {
+    ge::Scheduler* scheduler = roomScheduler();
+    if (!scheduler) return;
+    scheduler->schedule(
+        [event](float) {
+            // The connection that posted may be gone: the event goes to the current one, if any.
+            CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
+            if (!sink) return;
+            if (event == kEventCloseGameView) {
+                sink->DoCloseGameView();
+            } else {
+                sink->DoConnectServer();
+            }
+        },
+        this, 0.0f, 0, 0.0f, false, GetEventKey(event));
+}
+
+bool CRoomSockEventHelper::IsPending(int event) {
+    ge::Scheduler* scheduler = roomScheduler();
+    return scheduler && scheduler->isScheduled(GetEventKey(event), this);
+}
+
+// [SECTION] Life cycle
+
+CRoomSocketSink::CRoomSocketSink() {
+    m_events = new CRoomSockEventHelper();
+    m_socket.SetSocketSink(this);
+    g_currentRoomSink = this;
+}
+
+CRoomSocketSink::~CRoomSocketSink() {
+    if (g_currentRoomSink == this) g_currentRoomSink = nullptr;
+    m_socket.CloseSocket();
+    m_socket.SetSocketSink(nullptr);
+    m_gameEngine.reset();
+    ForgetRoomScreen();
+    if (m_events) m_events->release();
+}
+
+CRoomSocketSink* CRoomSocketSink::GetCurrent() { return g_currentRoomSink; }
+
+void CRoomSocketSink::SetOwnerLayer(ge::Ref* layer) { m_ownerLayer = layer; }
+
+IScreenOverlays* CRoomSocketSink::Overlays() const {
+    return m_overlays ? m_overlays : IScreenOverlays::GetDefault();
+}
+
+ge::Node* CRoomSocketSink::OwnerNode() const { return dynamic_cast<ge::Node*>(m_ownerLayer); }
+
+ge::Node* CRoomSocketSink::RoomNode() const { return m_roomScreen ? m_roomScreen->GetNode() : nullptr; }
+
+void CRoomSocketSink::ForgetRoomScreen() {
+    if (!m_roomScreen) return;
+    ge::Node* node = m_roomScreen->GetNode();
+    m_roomScreen = nullptr;
+    if (node) node->release();
+}
+
+void CRoomSocketSink::DestroyGameEngine() { m_gameEngine.reset(); }
+
+// [SECTION] Connect and logon
+
+void CRoomSocketSink::ConnectRoomServer() {
+    CClientSocket* socket = &m_socket;
+    Overlays()->ShowWaittingLayer(OwnerNode(), kRoomTextConnecting, [socket] { socket->CloseSocket(); }, true);
+    m_events->PostEvent(CRoomSockEventHelper::kEventConnectServer);
+}
+
+void CRoomSocketSink::DoConnectServer() {
+    if (!m_serverItem) {
+        ge::log("CRoomSocketSink: no room to connect to");
+        Overlays()->CloseWaittingLayer(OwnerNode());
+        return;
+    }
+    m_socket.AsyncConnectByAddr(m_serverItem->GetServerAddr(), m_serverItem->GetServerPort());
+}
+
+void CRoomSocketSink::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
+    if (errorCode != 0) {
+        Overlays()->CloseWaittingLayer(OwnerNode());
+        if (text && *text) Overlays()->ShowMessageBox(OwnerNode(), text, 1, nullptr);
+        return;
+    }
+    Overlays()->ShowWaittingLayer(OwnerNode(), kRoomTextLoggingOn, nullptr, true);
+    SendLogonRoom();
+}
+
+void CRoomSocketSink::SendLogonRoom() {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza) return;
+    const tagOwnUserData& own = plaza->GetOwnUser();
+    const std::vector<uint8_t> payload =
+        BuildLogonRoom(own.userID, roomField(own.passwordDigest), roomMachineID());
+    m_socket.SendData(kMdmGrLogon, 102, payload.data(), static_cast<uint16_t>(payload.size()));
+}
+
+void CRoomSocketSink::OnLogonRoomSuccess() {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    IRoomScreen* screen = m_roomScreenFactory ? m_roomScreenFactory() : nullptr;
+    ge::Node* node = screen ? screen->GetNode() : nullptr;
+    if (!node) {
+        ge::log("CRoomSocketSink: the room screen could not be made");
+        m_socket.CloseSocket();
+        return;
+    }
+    ForgetRoomScreen();
+    node->retain();
+    m_roomScreen = screen;
+    if (m_serverItem && m_serverItem->GetServerType() == kMatchServerType) {
+        screen->LoadMatchDetail(m_serverItem->GetKindID(), m_serverItem->GetServerID(), "");
+    }
+    screen->SetRoomSink(&m_socket);
+    screen->SetRoomHelper(this);
+    ge::Scene* scene = ge::Scene::create();
+    if (scene) {
+        scene->addChild(node);
+        PushScene(scene);
+    }
+    m_inRoom = true;
+    if (plaza) plaza->SetPlazaStatus(2);
+    Overlays()->ShowWaittingLayer(node, kRoomTextLoading, nullptr, false);
+}
+
+void CRoomSocketSink::OnLogonRoomFailure(const void* data, uint16_t size) {
+    Overlays()->CloseWaittingLayer(OwnerNode());
+    m_socket.CloseSocket();
+    tagLogonFailure failure;
+    if (!ReadLogonFailure(data, size, failure) || failure.text.empty()) return;
+    std::string text;
+    if (failure.errorCode == 5) {
+        CServerListData* list = CServerListData::GetInstance();
+        CGameServerItem* server = failure.hasLockedRoom && list ? list->SearchGameServer(failure.lockedServerID) : nullptr;
+        CGameKindItem* kind = server && server->GetKindID() == failure.lockedKindID
+                                  ? list->SearchGameKind(failure.lockedKindID)
+                                  : nullptr;
+        if (kind) {
+            const std::string kindName = roomText(kind->GetKindName());
+            const std::string serverName = roomText(server->GetServerName());
+            text = roomFormat(kRoomTextLockedIn, kindName.c_str(), serverName.c_str());
+        } else {
+            text = kRoomTextLockUnknown;
+        }
+    } else {
+        text = roomText(failure.text);
+    }
+    Overlays()->ShowMessageBox(OwnerNode(), text, 1, nullptr);
+}
+
+void CRoomSocketSink::OnLogonRoomFinish() {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza) return;
+    if (ge::Node* node = RoomNode()) Overlays()->CloseWaittingLayer(node);
+    if (m_roomScreen) m_roomScreen->ShowUserInfo(plaza->GetOwnUser().userID);
+    tagRoomUser* me = plaza->GetMeUserItem();
+    if (me && me->GetTableID() != kInvalidTableID) StartGame(me->GetTableID());
+}
+
+// [SECTION] Dispatch
+
+bool CRoomSocketSink::OnSocketRead(uint16_t, uint32_t command, const void* data, uint16_t size) {
+    const uint16_t mainCmd = static_cast<uint16_t>(command & 0xFFFF);
+    const uint16_t subCmd = static_cast<uint16_t>(command >> 16);
+    if (!IsRoomMessageValid(mainCmd, subCmd, data, size)) return true;
+    switch (mainCmd) {
+    case kMdmGrLogon: OnSocketMainLogon(subCmd, data, size); break;
+    case kMdmGrUser: OnSocketMainUser(subCmd, data, size); break;
+    case kMdmGrConfig: OnSocketMainConfig(subCmd, data, size); break;
+    case kMdmGrStatus: OnSocketMainStatus(subCmd, data, size); break;
+    case kMdmCmSystem: OnSocketMainSystem(subCmd, data, size); break;
+    case kMdmGrServerInfo: OnSocketMainServerInfo(subCmd, data, size); break;
+    case kMdmGrMatch: OnSocketMainMatch(subCmd, data, size); break;
+    case kMdmGrExtend:
+        if (m_gameEngine) m_gameEngine->OnSocketMainExtend(subCmd, data, size);
+        break;
+    case kMdmGfGame:
+        if (m_gameEngine) m_gameEngine->OnEventGameMessage(subCmd, data, size);
+        break;
+    case kMdmGfFrame:
+        if (m_gameEngine) m_gameEngine->OnSocketMainFrame(subCmd, data, size);
+        break;
+    case kMdmGfPresent:
+        // The room's own share of 402 (gift and prop lists, notices, loudspeaker) comes with
+        // the gifts and loudspeaker handling.
+        if (m_gameEngine) m_gameEngine->OnSocketMainPresent(subCmd, data, size);
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void CRoomSocketSink::OnSocketMainLogon(uint16_t sub, const void* data, uint16_t size) {
+    switch (sub) {
+    case 110:
+        Overlays()->CloseWaittingLayer(OwnerNode());
+        OnLogonRoomSuccess();
+        break;
+    case 111: OnLogonRoomFailure(data, size); break;
+    case 112: OnLogonRoomFinish(); break;
+    default: break;
+    }
+}
+
+void CRoomSocketSink::OnSocketMainUser(uint16_t sub, const void* data, uint16_t size) {
+    switch (sub) {
+    case 110: OnSubUserEnter(data, size); break;
+    case 111: OnSubUserStatus(data, size); break;
+    case 112: OnSubUserScore(data, size); break;
+    case 113: OnSubRoomMessage(data, size); break;
+    case 114: OnSubUserValue(data, size); break;
+    case 115: OnSubUserMember(data, size); break;
+    case 120: OnSubUserChat(data, size); break;
+    case 121: OnSubUserWisper(data, size); break;
+    case 130: OnSubUserInvite(data, size); break;
+    case 132: OnSubActiveOption(data, size); break;
+    default: break;
+    }
+}
+
+// [SECTION] Users
+
+bool CRoomSocketSink::IsOwnTable(uint16_t tableID) const {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagRoomUser* me = plaza ? plaza->GetMeUserItem() : nullptr;
+    return me && tableID != kInvalidTableID && me->GetTableID() == tableID;
+}
+
+void CRoomSocketSink::RefreshUserList() {
+    if (m_roomScreen) m_roomScreen->RefreshUserList();
+}
+
+void CRoomSocketSink::UpdateOnlineCount() {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (plaza && plaza->GetCurrentServer()) {
+        plaza->GetCurrentServer()->SetOnlineCount(static_cast<uint32_t>(plaza->GetUserCount()));
+    }
+}
+
+void CRoomSocketSink::OnSubUserEnter(const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza) return;
+    tagRoomUser entered = tagRoomUser::Zeroed();
+    if (!entered.FillFromUserEnter(data, size)) return;
+
+    tagOwnUserData& own = plaza->GetOwnUser();
+    if (entered.userID == own.userID) {
+        own.faceID = entered.faceID;
+        own.gameID = entered.gameID;
+        own.gender = entered.gender;
+        own.memberOrder = entered.memberOrder;
+        own.charm = entered.charm;
+        own.experience = entered.experience;
+        own.gold = entered.gold;
+        own.thirdScore = entered.secondScore;
+        own.value188 = entered.value188;
+        own.roomValue10 = entered.value196;
+        own.bankPasswordFlag = entered.bankPasswordFlag;
+        // The descriptors that came replace the own texts (each bounded like the record's).
+        CRecvPacketHelper chain(static_cast<const uint8_t*>(data) + kUserEnterFixedSize,
+                                static_cast<uint16_t>(size - kUserEnterFixedSize));
+        for (;;) {
+            uint16_t descSize = 0, descType = 0;
+            if (!chain.GetData(descSize, descType) && descSize == 0 && descType == 0) break;
+            if (descType == kDescAccounts) {
+                roomCopyField(own.accounts, entered.accounts, sizeof(entered.accounts));
+                roomCopyField(own.nickname, entered.accounts, sizeof(entered.accounts));
+            } else if (descType == kDescText9) {
+                roomCopyField(own.text9, entered.text9, sizeof(entered.text9));
+            } else if (descType == kDescText301) {
+                roomCopyField(own.text301, entered.text301, sizeof(entered.text301));
+            }
+        }
+    }
+
+    tagRoomUser* user = plaza->SearchUserByUserID(entered.userID);
+    if (user) {
+        user->FillFromUserEnter(data, size);
+    } else {
+        user = new tagRoomUser(entered);
+        if (!plaza->InsertUser(user)) {
+            delete user;
+            return;
+        }
+    }
+    UpdateOnlineCount();
+    if (user->GetTableID() != kInvalidTableID && user->GetChairID() != kInvalidChairID) {
+        if (tagRoomTable* table = plaza->SearchTable(user->GetTableID())) {
+            table->SetChairUser(user->GetChairID(), user->userID);
+        }
+    }
+    RefreshUserList();
+    UpdateScoreRanking();
+}
+
+void CRoomSocketSink::OnSubUserStatus(const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagUserStatusMsg msg{};
+    if (!plaza || !ReadUserStatus(data, size, msg)) return;
+    tagRoomUser* user = plaza->SearchUserByUserID(msg.userID);
+    if (!user) return;
+    switch (msg.status) {
+    case 0: OnUserLeave(user); break;
+    case 1:
+        OnUserStandUp(user, msg.status);
+        OnUserStatusChange(user, msg);
+        break;
+    case 2:
+        OnUserSitDown(user, msg);
+        // The game start may have ended in a leave; only a user still in the room changes.
+        if ((user = plaza->SearchUserByUserID(msg.userID)) != nullptr) OnUserStatusChange(user, msg);
+        break;
+    default: OnUserStatusChange(user, msg); break;
+    }
+}
+
+void CRoomSocketSink::OnUserLeave(tagRoomUser* user) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (user->userID == plaza->GetOwnUser().userID) {
+        m_socket.CloseSocket();
+        return;
+    }
+    OnUserStandUp(user, 0);
+    plaza->DeleteUser(user->userID);
+    UpdateOnlineCount();
+    RefreshUserList();
+    UpdateScoreRanking();
+}
+
+void CRoomSocketSink::OnUserStandUp(tagRoomUser* user, uint8_t newStatus) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    const bool own = user->userID == plaza->GetOwnUser().userID;
+    if (tagRoomTable* table = plaza->SearchTable(user->GetTableID())) {
+        if (m_gameEngine && IsOwnTable(user->GetTableID())) {
+            m_gameEngine->OnEventUserLeave(user, user->GetChairID(), user->GetUserStatus() == kStatusLookon);
+        }
+        table->ClearChairUser(user->GetChairID());
+    }
+    if ((newStatus == 0 || newStatus == 1) && own && m_gameEngine) m_gameEngine->OnResetGameEngine();
+}
+
+void CRoomSocketSink::OnUserSitDown(tagRoomUser* user, const tagUserStatusMsg& msg) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    OnUserStandUp(user, msg.status);
+    if (tagRoomTable* table = plaza->SearchTable(msg.tableID)) {
+        table->SetChairUser(msg.chairID, user->userID);
+        if (m_gameEngine && IsOwnTable(msg.tableID)) {
+            m_gameEngine->OnEventUserEnter(user, msg.chairID, msg.status == kStatusLookon);
+        }
+    }
+    const bool own = user->userID == plaza->GetOwnUser().userID;
+    if (own && msg.tableID != kInvalidTableID &&
+        (msg.tableID != user->GetTableID() || msg.chairID != user->GetChairID())) {
+        StartGame(msg.tableID);
+    }
+}
+
+void CRoomSocketSink::OnUserStatusChange(tagRoomUser* user, const tagUserStatusMsg& msg) {
+    user->SetUserStatus(msg.tableID, msg.chairID, msg.status);
+    RefreshUserList();
+    if (m_gameEngine && IsOwnTable(msg.tableID)) {
+        m_gameEngine->OnEventUserStatus(user, msg.chairID, msg.status == kStatusLookon);
+    }
+}
+
+void CRoomSocketSink::OnSubUserScore(const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagUserScoreMsg msg{};
+    if (!plaza || !ReadUserScore(data, size, msg)) return;
+    tagRoomUser* user = plaza->SearchUserByUserID(msg.userID);
+    if (!user) return;
+    user->SetUserScore(msg.scoreBlock);
+    user->charm = msg.charm;
+    if (user->userID == plaza->GetOwnUser().userID) {
+        tagOwnUserData& own = plaza->GetOwnUser();
+        own.charm = user->charm;
+        own.experience = user->experience;
+        own.gold = user->gold;
+        own.thirdScore = user->secondScore;
+    }
+    if (m_gameEngine && IsOwnTable(user->GetTableID())) {
+        m_gameEngine->OnEventUserScore(user, user->GetChairID(), user->GetUserStatus() == kStatusLookon);
+    }
+    RefreshUserList();
+    UpdateScoreRanking();
+}
+
+void CRoomSocketSink::OnSubRoomMessage(const void* data, uint16_t size) {
+    std::string text;
+    if (!ReadRoomMessage(data, size, text)) return;
+    if (m_gameEngine) m_gameEngine->DelayCloseGame(false);
+    if (!text.empty() && RoomNode()) Overlays()->ShowMessageBox(RoomNode(), roomText(text), 1, nullptr);
+}
+
+void CRoomSocketSink::OnSubUserValue(const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagUserValueMsg msg{};
+    if (!plaza || !ReadUserValue(data, size, msg)) return;
+    if (tagRoomUser* user = plaza->SearchUserByUserID(msg.userID)) user->value180 = msg.value;
+}
+
+void CRoomSocketSink::OnSubUserMember(const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagUserMemberMsg msg{};
+    if (!plaza || !ReadUserMember(data, size, msg)) return;
+    tagRoomUser* user = plaza->SearchUserByUserID(msg.userID);
+    if (!user) return;
+    user->memberOrder = msg.memberOrder;
+    if (user->userID == plaza->GetOwnUser().userID) plaza->GetOwnUser().memberOrder = msg.memberOrder;
+    if (m_gameEngine && IsOwnTable(user->GetTableID()) && user->GetChairID() != kInvalidChairID) {
+        m_gameEngine->OnEventUserMemberOrder(user, user->GetChairID(), user->GetUserStatus() == kStatusLookon);
+    }
+}
+
+void CRoomSocketSink::OnSubUserChat(const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagUserChatMsg msg;
+    if (!plaza || !ReadUserChat(data, size, msg)) return;
+    tagRoomUser* sender = plaza->SearchUserByUserID(msg.senderID);
+    if (!sender) return;
+    tagRoomUser* target = plaza->SearchUserByUserID(msg.targetID);
+    const std::string senderName = roomText(roomField(sender->accounts));
+    std::string line;
+    if (target) {
+        const std::string targetName = roomText(roomField(target->accounts));
+        line = roomFormat(kRoomTextChatTo, senderName.c_str(), targetName.c_str());
+    } else {
+        line = roomFormat(kRoomTextChat, senderName.c_str());
+    }
+    line += roomText(msg.text);
+    if (m_roomScreen) m_roomScreen->AddChatMessage(2, line);
+}
+
+void CRoomSocketSink::OnSubUserWisper(const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagUserChatMsg msg;
+    if (!plaza || !ReadUserChat(data, size, msg)) return;
+    std::string line;
+    if (msg.senderID == plaza->GetOwnUser().userID) {
+        tagRoomUser* target = plaza->SearchUserByUserID(msg.targetID);
+        if (!target) return;
+        line = "你对" + roomText(roomField(target->accounts)) + "说：";
+    } else {
+        tagRoomUser* sender = plaza->SearchUserByUserID(msg.senderID);
+        if (!sender) return;
+        line = roomText(roomField(sender->accounts)) + "对你说：";
+    }
+    line += roomText(msg.text);
+    if (m_roomScreen) m_roomScreen->AddChatMessage(3, line);
+}
+
+void CRoomSocketSink::OnSubUserInvite(const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagUserInviteMsg msg{};
+    if (!plaza || !ReadUserInvite(data, size, msg)) return;
+    tagRoomTable* table = plaza->SearchTable(msg.tableID);
+    if (table && table->IsPlaying()) return;
+    tagRoomUser* inviter = plaza->SearchUserByUserID(msg.inviterID);
+    if (!inviter || inviter->GetTableID() == kInvalidTableID) return;
+    const std::string name = roomText(roomField(inviter->accounts));
+    const std::string text = roomFormat(kRoomTextInvite, name.c_str(), int(msg.tableID) + 1);
+    ge::Node* host = m_inGame ? GetRunningScene() : RoomNode();
+    if (!host) return;
+    const uint16_t tableID = msg.tableID;
+    CRoomSocketSink* self = this;
+    Overlays()->ShowMessageBox(host, text, 16, [self, tableID](int buttonTag) {
+        if (buttonTag != 0 || CRoomSocketSink::GetCurrent() != self) return;
+        CPlazaData* data = CPlazaData::GetInstance();
+        tagRoomTable* invited = data ? data->SearchTable(tableID) : nullptr;
+        const uint16_t chair = invited ? invited->GetFreeChair() : kInvalidChairID;
+        if (chair == kInvalidChairID) {
+            if (ge::Node* room = self->RoomNode()) {
+                self->Overlays()->ShowToast(room, kRoomTextTableFull, kToastOpacity, kToastCentre);
+            }
+            return;
+        }
+        self->SendUserSitDown(tableID, chair, "");
+    });
+}
+
+void CRoomSocketSink::OnSubActiveOption(const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagActiveOptionMsg msg;
+    if (!plaza || !ReadActiveOption(data, size, msg)) return;
+    if (msg.userID != plaza->GetOwnUser().userID || !m_gameEngine) return;
+    const std::string text = roomText(msg.text);
+    m_gameEngine->OnEventActiveOption(text.c_str(), msg.value1, msg.value2);
+}
+
+// [SECTION] Configuration, tables, system, online counts, matches
+
+void CRoomSocketSink::OnSocketMainConfig(uint16_t sub, const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    tagRoomConfigMsg msg{};
+    if (sub != 130 || !plaza || !ReadRoomConfig(data, size, msg)) return;
+    plaza->ApplyRoomConfiguration(msg.tableCount, msg.chairCount, msg.roomValue);
+}
+
+void CRoomSocketSink::OnSocketMainStatus(uint16_t sub, const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza) return;
+    if (sub == 140) {
+        std::vector<tagTableStatusMsg> list;
+        if (!ReadTableStatusList(data, size, list)) return;
+        for (const tagTableStatusMsg& status : list) {
+            if (tagRoomTable* table = plaza->SearchTable(status.tableID)) {
+                table->SetLocked(status.locked);
+                table->SetPlaying(status.playing);
+            }
+        }
+    } else if (sub == 141) {
+        tagTableStatusMsg status{};
+        if (!ReadTableStatus(data, size, status)) return;
+        if (status.tableID >= plaza->GetServerInfo().tableCount) return;
+        if (tagRoomTable* table = plaza->SearchTable(status.tableID)) {
+            table->SetLocked(status.locked);
+            table->SetPlaying(status.playing);
+        }
+    }
+}
+
+void CRoomSocketSink::OnSocketMainSystem(uint16_t sub, const void* data, uint16_t size) {
+    tagSystemMessage msg;
+    if (sub != 160 || !ReadSystemMessage(data, size, msg)) return;
+    const std::string text = roomText(msg.text);
+    if (!m_roomScreen) {
+        Overlays()->CloseWaittingLayer(OwnerNode());
+        Overlays()->ShowMessageBox(GetRunningScene(), text, 1, nullptr);
+        return;
+    }
+    if (msg.flags & kRoomSysFlagChat) m_roomScreen->AddChatMessage(0, text);
+    if (msg.flags & kRoomSysFlagLeave) {
+        OnCloseRoomWithMessage(text);
+    } else if (msg.flags & kRoomSysFlagEndGame) {
+        OnCloseGameWithMessage(text);
+    } else if ((msg.flags & kRoomSysFlagBox) && RoomNode()) {
+        Overlays()->ShowMessageBox(RoomNode(), text, 1, nullptr);
+    }
+}
+
+void CRoomSocketSink::OnSocketMainServerInfo(uint16_t sub, const void* data, uint16_t size) {
+    std::vector<tagKindOnlineMsg> counts;
+    CServerListData* list = CServerListData::GetInstance();
+    if (sub != 170 || !list || !ReadOnlineCounts(data, size, counts)) return;
+    for (const tagKindOnlineMsg& count : counts) {
+        if (CGameKindItem* kind = list->SearchGameKind(count.kindID)) kind->SetOnlineCount(count.onlineCount);
+    }
+}
+
+void CRoomSocketSink::OnSocketMainMatch(uint16_t sub, const void* data, uint16_t size) {
+    if (sub != 101) return;
+    std::string text;
+    if (!ReadMatchSignUp(data, size, text)) return;
+    Overlays()->CloseWaittingLayer(OwnerNode());
+    m_socket.CloseSocket();
+    if (!m_matchRegisterFactory) {
+        ge::log("CRoomSocketSink: no match sign-up dialog to show");
+        return;
+    }
+    const uint16_t kindID = m_serverItem ? m_serverItem->GetKindID() : 0;
+    const uint16_t serverID = m_serverItem ? m_serverItem->GetServerID() : 0;
+    m_matchRegisterFactory(OwnerNode(), this, kindID, serverID, roomText(text));
+}
+
+// [SECTION] Closing with a message
+
+void CRoomSocketSink::OnCloseGameWithMessage(const std::string& text) {
+    if (m_gameEngine) m_gameEngine->DelayCloseGame(false);
+    ge::Node* room = RoomNode();
+    if (!room) return;
+    CRoomSocketSink* self = this;
+    Overlays()->ShowMessageBox(room, text, 1, [self](int buttonTag) {
+        if (buttonTag == 0 && CRoomSocketSink::GetCurrent() == self) self->LeaveRoom();
+    });
+}
+
+void CRoomSocketSink::OnCloseRoomWithMessage(const std::string& text) {
+    if (m_inGame) {
+        OnCloseGameWithMessage(text);
+    } else if (m_inRoom && m_roomScreen) {
+        m_roomScreen->ShowMessageAndLeave(text);
+    }
+}
+
+void CRoomSocketSink::OnSocketClose(uint16_t, uint8_t) { OnCloseRoomWithMessage(kRoomTextConnectionLost); }
+
+// [SECTION] Game
+
+void CRoomSocketSink::AbandonGameStart(const char* text) {
+    SendStandUp();
+    DestroyGameEngine();
+    if (ge::Node* room = RoomNode()) Overlays()->ShowToast(room, text, kToastOpacity, kToastCentre);
+}
+
+void CRoomSocketSink::StartGame(uint16_t tableID) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza) return;
+    tagRoomTable* table = plaza->SearchTable(tableID);
+    if (!m_inGame || !m_gameEngine) {
+        m_gameEngine.reset(m_gameEngineFactory ? m_gameEngineFactory() : nullptr);
+        if (!m_gameEngine) {
+            ge::log("CRoomSocketSink: no game engine to start the game with");
+            AbandonGameStart(kRoomTextCreateFailed);
+            return;
+        }
+    }
+    m_gameEngine->SetClientSocket(&m_socket);
+    m_gameEngine->SetRoomHelper(this);
+    m_gameEngine->SetPlazaData(plaza);
+    m_gameEngine->SetTableItem(table);
+    m_gameEngine->SetServerInfo(&plaza->GetServerInfo());
+    m_gameEngine->PrepareGameEngine();
+
+    if (!m_inGame) {
+        // Only a folder name the game list accepted ([A-Za-z0-9_-]+) becomes a module path.
+        std::string folder;
+        CGameServerItem* server = plaza->GetCurrentServer() ? plaza->GetCurrentServer() : m_serverItem;
+        if (server) {
+            CServerListData* list = CServerListData::GetInstance();
+            CGameKindItem* kind = list ? list->SearchGameKind(server->GetKindID()) : nullptr;
+            folder = kind ? kind->GetScriptDir() : server->GetKindItem().GetScriptDir();
+        }
+        ge::LuaEngine* lua = ge::LuaEngine::getInstance();
+        if (folder.empty() || !lua) {
+            ge::log("CRoomSocketSink: the game has no script folder");
+            AbandonGameStart(kRoomTextCreateFailed);
+            return;
+        }
+        lua->reloadModule(kCommonGameScript);
+        lua->reloadModule(("src/game/" + folder + "/main.lua").c_str());
+        if (!LuaCaller::lua_InitGameScene()) {
+            AbandonGameStart(kRoomTextCreateFailed);
+            return;
+        }
+        if (!LuaCaller::lua_StartGameScene()) {
+            AbandonGameStart(kRoomTextSwitchFailed);
+            return;
+        }
+    }
+    if (m_serverItem && m_serverItem->GetServerType() == kMatchServerType) {
+        Overlays()->CloseWaittingLayer(GetRunningScene());
+    }
+    m_gameEngine->StartGameEngine();
+    UpdateScoreRanking();
+    LuaCaller::lua_ShowGameInfo();
+    m_inGame = true;
+    plaza->SetPlazaStatus(3);
+}
+
+void CRoomSocketSink::UpdateScoreRanking() {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza || !m_gameEngine || !m_serverItem || m_serverItem->GetServerType() != kMatchServerType) return;
+    std::vector<tagScoreRankItem> ranking;
+    plaza->GetScoreRanking(ranking, plaza->GetUserCount());
+    int32_t rank = 0;
+    for (size_t i = 0; i < ranking.size(); ++i) {
+        if (ranking[i].userID == plaza->GetOwnUser().userID) {
+            rank = static_cast<int32_t>(i + 1);
+            break;
+        }
+    }
+    m_gameEngine->OnEventUserScoreSort(rank, static_cast<int32_t>(plaza->GetUserCount()));
+}
+
+void CRoomSocketSink::CloseGameView() { m_events->PostEvent(CRoomSockEventHelper::kEventCloseGameView); }
+
+void CRoomSocketSink::DoCloseGameView() {
+    // Twice, or with no game open, there is no game scene to pop.
+    if (!m_inGame && !m_gameEngine) return;
+    const bool hadGame = m_inGame;
+    m_inGame = false;
+    if (CPlazaData* plaza = CPlazaData::GetInstance()) plaza->SetPlazaStatus(2);
+    DestroyGameEngine();
+    if (hadGame) PopScene();
+    SetDesignResolution();
+}
+
+// [SECTION] Leaving and sending
+
+void CRoomSocketSink::LeaveRoom() {
+    m_socket.CloseSocket();
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza) return;
+    if (CGameServerItem* server = plaza->GetCurrentServer()) {
+        const size_t users = plaza->GetUserCount();
+        server->SetOnlineCount(users > 0 ? static_cast<uint32_t>(users - 1) : 0);
+    }
+    plaza->DeleteAllUsers();
+    plaza->DeleteAllTables();
+    ForgetRoomScreen();
+    const bool wasInRoom = m_inRoom;
+    m_inRoom = false;
+    plaza->SetPlazaStatus(1);
+    // A second leave must not pop the screen under the room.
+    if (wasInRoom) PopScene();
+}
+
+bool CRoomSocketSink::SendUserSitDown(uint16_t tableID, uint16_t chairID, const std::string& password) {
+    const std::vector<uint8_t> payload = BuildUserSitDown(tableID, chairID, password);
+    return m_socket.SendData(kMdmGrUser, 101, payload.data(), static_cast<uint16_t>(payload.size()));
+}
+
+bool CRoomSocketSink::SendStandUp() { return m_socket.SendData(kMdmGrUser, 103, nullptr, 0); }
+
+bool CRoomSocketSink::SendUserChat(uint32_t targetUserID, const std::string& text) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza) return false;
+    const std::vector<uint8_t> payload = BuildUserChat(plaza->GetOwnUser().userID, targetUserID, text);
+    return m_socket.SendData(kMdmGrUser, 120, payload.data(), static_cast<uint16_t>(payload.size()));
+}
+
+bool CRoomSocketSink::SendGameChat(uint32_t targetUserID, const std::string& text) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza) return false;
+    const std::vector<uint8_t> payload = BuildUserChat(plaza->GetOwnUser().userID, targetUserID, text);
+    return m_socket.SendData(kMdmGfFrame, 200, payload.data(), static_cast<uint16_t>(payload.size()));
+}
+
+void CRoomSocketSink::OnEnterBackground() {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza || plaza->GetPlazaStatus() != 3) return;
+    tagRoomUser* me = plaza->GetMeUserItem();
+    if (me && me->GetUserStatus() == kStatusPlaying) m_socket.CloseSocket();
+}

@@ -1,0 +1,159 @@
+// CRoomSocketSink: the client's connection to one game server. It connects to the room the
+// player picked, logs on, keeps the room's users and tables in the plaza data, shows the room
+// screen, starts and ends the game and routes chat, invitations and system messages. The most
+// recently constructed one is the current room connection. Main thread only: socket events
+// come through the socket's per-frame queue, deferred events through the scheduler.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/Ref.h"
+#include "client/net/CClientSocket.h"
+#include "client/net/IRoomHelper.h"
+#include "client/net/ISocketSink.h"
+
+namespace ge {
+class Node;
+}
+class CGameServerItem;
+class CRoomSocketSink;
+class IRoomGameEngine;
+class IRoomScreen;
+class IScreenOverlays;
+struct tagRoomUser;
+struct tagUserStatusMsg;
+
+// Posts the room connection's deferred events; each runs one frame later on the current room
+// connection, if there still is one.
+class CRoomSockEventHelper : public ge::Ref {
+public:
+    enum : int { kEventCloseGameView = 0, kEventConnectServer = 1 };
+
+    CRoomSockEventHelper() = default;
+    ~CRoomSockEventHelper() override;
+    void PostEvent(int event);
+    bool IsPending(int event);
+    static const char* GetEventKey(int event);
+};
+
+class CRoomSocketSink : public ISocketSink, public IRoomHelper {
+public:
+    using RoomScreenFactory = std::function<IRoomScreen*()>;
+    using GameEngineFactory = std::function<IRoomGameEngine*()>;
+    using MatchRegisterFactory =
+        std::function<void(ge::Node* owner, CRoomSocketSink* sink, uint16_t kindID, uint16_t serverID,
+                           const std::string& text)>;
+
+    static constexpr uint8_t kStatusPlaying = 5;
+    static constexpr uint8_t kStatusLookon = 4;
+
+    CRoomSocketSink();
+    // Closes the room socket; no longer the current room connection.
+    ~CRoomSocketSink() override;
+    CRoomSocketSink(const CRoomSocketSink&) = delete;
+    CRoomSocketSink& operator=(const CRoomSocketSink&) = delete;
+
+    static CRoomSocketSink* GetCurrent();
+
+    // [SECTION] Called by the screens
+    void SetOwnerLayer(ge::Ref* layer);
+    void SetServerItem(CGameServerItem* item) { m_serverItem = item; }
+    CGameServerItem* GetServerItem() const { return m_serverItem; }
+    void ConnectRoomServer();
+    void StartGame(uint16_t tableID);
+    bool SendUserSitDown(uint16_t tableID, uint16_t chairID, const std::string& password);
+    bool SendStandUp();
+    // text GB2312, cut to 127 bytes.
+    bool SendUserChat(uint32_t targetUserID, const std::string& text);
+    bool SendGameChat(uint32_t targetUserID, const std::string& text);
+    void OnEnterBackground();
+
+    // [SECTION] IRoomHelper
+    void LeaveRoom() override;
+    void CloseGameView() override;
+
+    // [SECTION] ISocketSink
+    void OnSocketConnect(uint16_t socketId, uint32_t errorCode, const char* text) override;
+    void OnSocketClose(uint16_t socketId, uint8_t reason) override;
+    bool OnSocketRead(uint16_t socketId, uint32_t command, const void* data, uint16_t size) override;
+
+    // [SECTION] Deferred events
+    void DoConnectServer();
+    void DoCloseGameView();
+
+    // [SECTION] Screens and the game engine this connection makes; tests put doubles here.
+    // Without a room screen factory the logon cannot show the room; without a game engine
+    // factory a game cannot start.
+    void SetRoomScreenFactory(RoomScreenFactory factory) { m_roomScreenFactory = std::move(factory); }
+    void SetGameEngineFactory(GameEngineFactory factory) { m_gameEngineFactory = std::move(factory); }
+    void SetMatchRegisterFactory(MatchRegisterFactory factory) { m_matchRegisterFactory = std::move(factory); }
+    void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+    // Game scripts are looked up below this folder ("src/" when empty).
+    static constexpr const char* kCommonGameScript = "src/common/game.lua";
+
+    bool IsInRoom() const { return m_inRoom; }
+    bool IsInGame() const { return m_inGame; }
+    IRoomScreen* GetRoomScreen() const { return m_roomScreen; }
+    IRoomGameEngine* GetGameEngine() const { return m_gameEngine.get(); }
+    CClientSocket& GetSocket() { return m_socket; }
+    CRoomSockEventHelper* GetEventHelper() const { return m_events; }
+
+private:
+    IScreenOverlays* Overlays() const;
+    ge::Node* OwnerNode() const;
+    ge::Node* RoomNode() const;
+    void SendLogonRoom();
+    void OnLogonRoomSuccess();
+    void OnLogonRoomFailure(const void* data, uint16_t size);
+    void OnLogonRoomFinish();
+    void ForgetRoomScreen();
+    void DestroyGameEngine();
+
+    void OnSocketMainLogon(uint16_t sub, const void* data, uint16_t size);
+    void OnSocketMainUser(uint16_t sub, const void* data, uint16_t size);
+    void OnSocketMainConfig(uint16_t sub, const void* data, uint16_t size);
+    void OnSocketMainStatus(uint16_t sub, const void* data, uint16_t size);
+    void OnSocketMainSystem(uint16_t sub, const void* data, uint16_t size);
+    void OnSocketMainServerInfo(uint16_t sub, const void* data, uint16_t size);
+    void OnSocketMainMatch(uint16_t sub, const void* data, uint16_t size);
+
+    void OnSubUserEnter(const void* data, uint16_t size);
+    void OnSubUserStatus(const void* data, uint16_t size);
+    void OnUserLeave(tagRoomUser* user);
+    void OnUserStandUp(tagRoomUser* user, uint8_t newStatus);
+    void OnUserSitDown(tagRoomUser* user, const tagUserStatusMsg& msg);
+    void OnUserStatusChange(tagRoomUser* user, const tagUserStatusMsg& msg);
+    void OnSubUserScore(const void* data, uint16_t size);
+    void OnSubRoomMessage(const void* data, uint16_t size);
+    void OnSubUserValue(const void* data, uint16_t size);
+    void OnSubUserMember(const void* data, uint16_t size);
+    void OnSubUserChat(const void* data, uint16_t size);
+    void OnSubUserWisper(const void* data, uint16_t size);
+    void OnSubUserInvite(const void* data, uint16_t size);
+    void OnSubActiveOption(const void* data, uint16_t size);
+
+    void OnCloseGameWithMessage(const std::string& text);
+    void OnCloseRoomWithMessage(const std::string& text);
+    void AbandonGameStart(const char* text);
+    void UpdateScoreRanking();
+    void UpdateOnlineCount();
+    void RefreshUserList();
+    bool IsOwnTable(uint16_t tableID) const;
+
+    ge::Ref* m_ownerLayer = nullptr;       // retained
+    IRoomScreen* m_roomScreen = nullptr;   // its node retained
+    std::unique_ptr<IRoomGameEngine> m_gameEngine;
+    CClientSocket m_socket;
+    CRoomSockEventHelper* m_events = nullptr;
+    bool m_inRoom = false;
+    bool m_inGame = false;
+    CGameServerItem* m_serverItem = nullptr;
+
+    RoomScreenFactory m_roomScreenFactory;
+    GameEngineFactory m_gameEngineFactory;
+    MatchRegisterFactory m_matchRegisterFactory;
+    IScreenOverlays* m_overlays = nullptr;
+};

@@ -1,0 +1,296 @@
+// Room connection against the game-server simulator of tools/sim: connect, the logon bytes,
+// the room screen with tables and users, a refused logon, sitting down into a game, the
+// socket closed in the background while playing, and the own user sent out of the room.
+#include "support/PeerFixture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <rapidjson/document.h>
+
+#include "2d/Scene.h"
+#include "base/ScriptSupport.h"
+#include "client/app/CommonHelpers.h"
+#include "client/data/CPlazaData.h"
+#include "client/data/CServerListData.h"
+#include "client/net/CRoomSocketSink.h"
+#include "client/support/RoomTestSupport.h"
+#include "client/support/SocketTestSupport.h"
+#include "engine/base/DirectorTestSupport.h"
+#include "platform/host/Device.h"
+#include "scripting/lua/LuaEngine.h"
+
+namespace {
+
+constexpr const char* kDigest = "e10adc3949ba59abbe56e057f20f883e";
+constexpr uint32_t kOwnID = 1001;
+
+std::string hexOf(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// The 201/102 payload as the protocol lays it out, built here independently of the client.
+std::string expectedLogonBytes(uint32_t userID, const std::string& digest, const std::string& machine) {
+    std::string b;
+    auto u32 = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto text = [&b](const std::string& t, size_t width) {
+        std::string cut = t.substr(0, width - 1);
+        b += cut;
+        b += std::string(width - cut.size(), '\0');
+    };
+    u32(0x3000D);
+    u32(0);
+    u32(userID);
+    text(digest, 33);
+    u32(4);
+    text(machine.substr(0, 32), 33);
+    return b;
+}
+
+class CRoomSocketSinkPeerTest : public ge::test::PeerFixture {
+protected:
+    void startGame(const std::string& script = std::string()) {
+        peer = startPeer("lobby_server.py", {"--role", "game"}, script);
+        ASSERT_NE(peer, nullptr);
+
+        getest::director()->setOpenGLView(getest::FakeGLView::create(960, 640));
+        RunWithScene(ge::Scene::create());
+        getest::runFrame();
+
+        plaza = CPlazaData::GetInstance();
+        plaza->DeleteAllUsers();
+        plaza->DeleteAllTables();
+        plaza->GetOwnUser() = tagOwnUserData{};
+        plaza->GetOwnUser().userID = kOwnID;
+        snprintf(plaza->GetOwnUser().passwordDigest, sizeof(plaza->GetOwnUser().passwordDigest), "%s", kDigest);
+        plaza->SetPlazaStatus(1);
+
+        tagGameKind kind{};
+        kind.kindID = 1;
+        kind.typeID = 1;
+        kind.flags = 4;
+        snprintf(kind.kindName, sizeof(kind.kindName), "%s", UTF82GBK("演示游戏"));
+        snprintf(kind.scriptDir, sizeof(kind.scriptDir), "%s", "demo");
+        ASSERT_TRUE(CServerListData::GetInstance()->InsertGameKind(&kind));
+        tagGameServer server{};
+        server.serverID = 1;
+        server.kindID = 1;
+        server.serverPort = peer->port();
+        server.serverAddr = loopbackAddress();
+        snprintf(server.serverName, sizeof(server.serverName), "%s", UTF82GBK("演示房间"));
+        ASSERT_TRUE(CServerListData::GetInstance()->InsertGameServer(&server));
+        plaza->SetCurrentServer(CServerListData::GetInstance()->SearchGameServer(1));
+
+        char pattern[] = "/tmp/plaza-room-peer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scriptDir = pattern;
+        roomtest::writeGameScripts(scriptDir, "demo");
+        ge::LuaEngine* lua = ge::LuaEngine::getInstance();
+        ge::ScriptEngineManager::getInstance()->setScriptEngine(lua);
+        lua->addSearchPath(scriptDir.c_str());
+
+        owner = ge::Node::create();
+        owner->retain();
+        sink = std::make_unique<CRoomSocketSink>();
+        sink->SetOverlays(&overlays);
+        sink->SetOwnerLayer(owner);
+        sink->SetServerItem(plaza->GetCurrentServer());
+        sink->SetRoomScreenFactory([this]() -> IRoomScreen* {
+            screen = roomtest::FakeRoomScreen::create();
+            return screen;
+        });
+        sink->SetGameEngineFactory(
+            [this]() -> IRoomGameEngine* { return new roomtest::FakeGameEngine(&engineLog); });
+    }
+
+    void TearDown() override {
+        sink.reset();
+        if (owner) owner->release();
+        if (plaza) {
+            plaza->DeleteAllUsers();
+            plaza->DeleteAllTables();
+            plaza->SetCurrentServer(nullptr);
+            plaza->SetPlazaStatus(0);
+        }
+        ge::ScriptEngineManager::getInstance()->removeScriptEngine();
+        std::error_code ec;
+        if (!scriptDir.empty()) std::filesystem::remove_all(scriptDir, ec);
+        getest::clearPool();
+        ge::Director::getInstance()->end();
+        ge::Director::getInstance()->mainLoop();
+        getest::clearPool();
+        PeerFixture::TearDown();
+    }
+
+    bool until(const std::function<bool()>& pred, int timeoutMs = 15000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            getest::runFrame();
+        }
+        return true;
+    }
+
+    rapidjson::Document request(const std::string& json) {
+        rapidjson::Document doc;
+        const std::string reply = peer->request(json, 20000);
+        doc.Parse(reply.c_str());
+        if (doc.HasParseError() || !doc.IsObject()) doc.SetObject();
+        return doc;
+    }
+
+    void run(const std::string& stepsJson) {
+        auto reply = request(R"({"op": "run", "wait": true, "steps": )" + stepsJson + "}");
+        ASSERT_TRUE(reply.HasMember("ok") && reply["ok"].GetBool());
+    }
+
+    bool serverSawClose() {
+        auto reply = request(R"({"op": "waitEvent", "event": "closed", "timeout": 15})");
+        return reply.HasMember("ok") && reply["ok"].GetBool();
+    }
+
+    // Connects, logs on and waits for the room screen with the own user's information.
+    void enterRoom() {
+        sink->ConnectRoomServer();
+        ASSERT_TRUE(until([this] {
+            const roomtest::OverlayCall* w = overlays.last("wait");
+            return w && w->text == "正在登录房间......";
+        }));
+        ASSERT_TRUE(until([this] {
+            return screen && !screen->log.empty() && screen->log.back() == "userInfo:1001";
+        }));
+    }
+
+    ge::test::PeerProcess* peer = nullptr;
+    CPlazaData* plaza = nullptr;
+    ge::Node* owner = nullptr;
+    std::string scriptDir;
+    roomtest::FakeOverlays overlays;
+    roomtest::FakeRoomScreen* screen = nullptr;
+    std::vector<std::string> engineLog;
+    std::unique_ptr<CRoomSocketSink> sink;
+};
+
+TEST_F(CRoomSocketSinkPeerTest, logsOnWithTheExactBytesAndEntersTheRoom) {
+    startGame();
+    sink->ConnectRoomServer();
+    ASSERT_NE(overlays.last("wait"), nullptr);
+    EXPECT_EQ(overlays.last("wait")->text, "正在连接房间......");
+    EXPECT_EQ(overlays.last("wait")->style, 1);
+    EXPECT_EQ(overlays.last("wait")->node, owner);
+    ASSERT_TRUE(until([this] { return screen != nullptr; }));
+
+    auto p = request(R"({"op": "wait", "cmd": "201/102", "timeout": 10})");
+    ASSERT_TRUE(p.HasMember("packet"));
+    const auto& packet = p["packet"];
+    EXPECT_TRUE(packet["sizeOk"].GetBool());
+    EXPECT_TRUE(packet["layoutOk"].GetBool());
+    EXPECT_EQ(packet["problems"].Size(), 0u);
+    const std::string machine = host::Device::current().identifierForVendor();
+    EXPECT_EQ(std::string(packet["payload"].GetString()), hexOf(expectedLogonBytes(kOwnID, kDigest, machine)));
+    EXPECT_EQ(std::string(packet["fields"]["password"].GetString()), kDigest);
+
+    ASSERT_TRUE(until([this] { return !screen->log.empty() && screen->log.back() == "userInfo:1001"; }));
+    EXPECT_TRUE(sink->IsInRoom());
+    EXPECT_EQ(plaza->GetPlazaStatus(), 2);
+    EXPECT_EQ(plaza->GetTableCount(), 10u);
+    EXPECT_EQ(plaza->SearchTable(9)->GetChairCount(), 3);
+    EXPECT_EQ(plaza->GetServerInfo().fixedValue, 7600);
+    EXPECT_EQ(plaza->GetUserCount(), 1u);
+    EXPECT_EQ(std::string(plaza->GetOwnUser().accounts), "player");
+    EXPECT_EQ(CServerListData::GetInstance()->SearchGameKind(1)->GetOnlineCount(), 12u);
+    EXPECT_EQ(overlays.last("closeWait")->node, screen);
+    EXPECT_FALSE(sink->IsInGame());
+}
+
+TEST_F(CRoomSocketSinkPeerTest, refusedConnectShowsTheErrorOnTheOwner) {
+    startGame();
+    RefusingPort refusing;
+    CGameServerItem* server = plaza->GetCurrentServer();
+    server->record.serverPort = refusing.port;
+    sink->ConnectRoomServer();
+    ASSERT_TRUE(until([this] { return overlays.last("box") != nullptr; }));
+    EXPECT_EQ(overlays.last("box")->node, owner);
+    EXPECT_FALSE(overlays.last("box")->text.empty());
+    EXPECT_EQ(overlays.count("closeWait"), 1);
+    EXPECT_EQ(screen, nullptr);
+}
+
+TEST_F(CRoomSocketSinkPeerTest, lockedInAnotherRoomNamesItAndCloses) {
+    startGame(R"({"world": {"room": {"logon": "fail", "failCode": 5, "failText": "locked", "failKind": 1,
+                  "failServer": 1}}})");
+    sink->ConnectRoomServer();
+    ASSERT_TRUE(until([this] { return overlays.last("box") != nullptr; }));
+    EXPECT_EQ(overlays.last("box")->text, "系统检测到您锁定在[演示游戏]-[演示房间]，请先进入该房间解锁！");
+    EXPECT_EQ(overlays.last("box")->node, owner);
+    EXPECT_TRUE(serverSawClose());
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_FALSE(sink->IsInRoom());
+}
+
+TEST_F(CRoomSocketSinkPeerTest, sittingDownStartsTheGameAndTheBackgroundClosesWhilePlaying) {
+    startGame();
+    enterRoom();
+    ASSERT_TRUE(sink->SendUserSitDown(0xFFFF, 0xFFFF, ""));
+    auto sit = request(R"({"op": "wait", "cmd": "202/101", "timeout": 10})");
+    ASSERT_TRUE(sit.HasMember("packet"));
+    EXPECT_EQ(sit["packet"]["fields"]["tableId"].GetInt(), 0xFFFF);
+    ASSERT_TRUE(until([this] { return sink->IsInGame(); }));
+    EXPECT_EQ(plaza->GetPlazaStatus(), 3);
+    EXPECT_NE(std::find(engineLog.begin(), engineLog.end(), "start"), engineLog.end());
+    tagRoomUser* me = plaza->GetMeUserItem();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(plaza->SearchTable(me->GetTableID())->GetChairUserID(me->GetChairID()), kOwnID);
+
+    // Playing, then to the background: the room socket closes.
+    run(R"([{"msg": "userStatus", "args": {"user_id": 1001, "table_id": )" + std::to_string(me->GetTableID()) +
+        R"(, "chair_id": )" + std::to_string(me->GetChairID()) + R"(, "status": 5}}])");
+    ASSERT_TRUE(until([me] { return me->GetUserStatus() == 5; }));
+    sink->OnEnterBackground();
+    EXPECT_TRUE(serverSawClose());
+    // The close ends the game and asks to leave.
+    ASSERT_TRUE(until([this] { return overlays.last("box") != nullptr; }));
+    EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
+    EXPECT_NE(std::find(engineLog.begin(), engineLog.end(), "delayClose:false"), engineLog.end());
+}
+
+TEST_F(CRoomSocketSinkPeerTest, standingInTheRoomTheBackgroundKeepsTheSocket) {
+    startGame();
+    enterRoom();
+    sink->OnEnterBackground();
+    sink->SendUserChat(0, "still here");
+    auto chat = request(R"({"op": "wait", "cmd": "202/120", "timeout": 10})");
+    ASSERT_TRUE(chat.HasMember("packet"));
+    EXPECT_EQ(std::string(chat["packet"]["fields"]["text"].GetString()), "still here");
+    EXPECT_EQ(chat["packet"]["fields"]["sender"].GetUint(), kOwnID);
+}
+
+TEST_F(CRoomSocketSinkPeerTest, sentOutOfTheRoomClosesAndLeavingClearsIt) {
+    startGame(R"({"world": {"room": {"users": [{"user_id": 7, "accounts": "other"}]}}})");
+    enterRoom();
+    ASSERT_EQ(plaza->GetUserCount(), 2u);
+    run(R"([{"msg": "userStatus", "args": {"user_id": 1001, "table_id": 65535, "chair_id": 65535, "status": 0}}])");
+    ASSERT_TRUE(until([this] { return !screen->leaveMessages.empty(); }));
+    EXPECT_TRUE(serverSawClose());
+    EXPECT_EQ(screen->leaveMessages[0], "网络连接中断，请重新连接。");
+    screen->helper->LeaveRoom();
+    EXPECT_EQ(plaza->GetPlazaStatus(), 1);
+    EXPECT_EQ(plaza->GetUserCount(), 0u);
+    EXPECT_EQ(plaza->GetTableCount(), 0u);
+    EXPECT_EQ(plaza->GetCurrentServer()->GetOnlineCount(), 1u);
+    EXPECT_FALSE(sink->IsInRoom());
+}
+
+} // namespace

@@ -1,0 +1,660 @@
+// Room connection fed message by message: logon results, users and tables as they change,
+// chat, invitations, system messages, game start and end through a recording game engine,
+// leaving, and the deferred events.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2d/Scene.h"
+#include "base/ScriptSupport.h"
+#include "client/app/CommonHelpers.h"
+#include "client/data/CPlazaData.h"
+#include "client/data/CServerListData.h"
+#include "client/net/CRoomSocketSink.h"
+#include "client/net/RoomMessages.h"
+#include "client/support/RoomTestSupport.h"
+#include "engine/base/DirectorTestSupport.h"
+#include "scripting/lua/LuaEngine.h"
+#include "scripting/lua/LuaStack.h"
+
+#include <lua.hpp>
+
+namespace {
+
+using roomtest::FakeGameEngine;
+using roomtest::FakeOverlays;
+using roomtest::FakeRoomScreen;
+using roomtest::Payload;
+using roomtest::UserSpec;
+
+constexpr uint32_t kOwnID = 1001;
+constexpr uint16_t kKindID = 71;
+constexpr uint16_t kServerID = 7101;
+
+void insertKind(uint16_t kindID, const char* name, const char* folder) {
+    tagGameKind kind{};
+    kind.kindID = kindID;
+    kind.typeID = 1;
+    kind.flags = 4;
+    snprintf(kind.kindName, sizeof(kind.kindName), "%s", name);
+    snprintf(kind.scriptDir, sizeof(kind.scriptDir), "%s", folder);
+    ASSERT_TRUE(CServerListData::GetInstance()->InsertGameKind(&kind));
+}
+
+void insertServer(uint16_t serverID, uint16_t kindID, const char* name, uint16_t type = 0) {
+    tagGameServer server{};
+    server.serverID = serverID;
+    server.kindID = kindID;
+    server.serverType = type;
+    snprintf(server.serverName, sizeof(server.serverName), "%s", name);
+    ASSERT_TRUE(CServerListData::GetInstance()->InsertGameServer(&server));
+}
+
+class RoomSinkTest : public getest::DirectorTestBase {
+protected:
+    void SetUp() override {
+        DirectorTestBase::SetUp();
+        getest::director()->setOpenGLView(getest::FakeGLView::create(960, 640));
+        base = ge::Scene::create();
+        RunWithScene(base);
+        getest::runFrame();
+
+        plaza = CPlazaData::GetInstance();
+        plaza->DeleteAllUsers();
+        plaza->DeleteAllTables();
+        plaza->GetOwnUser() = tagOwnUserData{};
+        plaza->GetOwnUser().userID = kOwnID;
+        plaza->SetPlazaStatus(1);
+        insertKind(kKindID, "KindName", "demo71");
+        insertServer(kServerID, kKindID, "ServerName");
+        plaza->SetCurrentServer(CServerListData::GetInstance()->SearchGameServer(kServerID));
+
+        char pattern[] = "/tmp/plaza-room-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scriptDir = pattern;
+        roomtest::writeGameScripts(scriptDir, "demo71");
+        ge::LuaEngine* lua = ge::LuaEngine::getInstance();
+        ge::ScriptEngineManager::getInstance()->setScriptEngine(lua);
+        lua->addSearchPath(scriptDir.c_str());
+
+        owner = ge::Node::create();
+        owner->retain();
+        sink = std::make_unique<CRoomSocketSink>();
+        sink->SetOverlays(&overlays);
+        sink->SetOwnerLayer(owner);
+        sink->SetServerItem(plaza->GetCurrentServer());
+        sink->SetRoomScreenFactory([this]() -> IRoomScreen* {
+            screen = FakeRoomScreen::create();
+            return screen;
+        });
+        sink->SetGameEngineFactory([this]() -> IRoomGameEngine* {
+            ++enginesMade;
+            return new FakeGameEngine(&engineLog);
+        });
+    }
+
+    void TearDown() override {
+        sink.reset();
+        owner->release();
+        plaza->DeleteAllUsers();
+        plaza->DeleteAllTables();
+        plaza->SetCurrentServer(nullptr);
+        plaza->SetPlazaStatus(0);
+        ge::ScriptEngineManager::getInstance()->removeScriptEngine();
+        std::error_code ec;
+        std::filesystem::remove_all(scriptDir, ec);
+        DirectorTestBase::TearDown();
+    }
+
+    void feed(uint16_t mainCmd, uint16_t subCmd, const Payload& p = Payload()) {
+        sink->OnSocketRead(0, mainCmd | uint32_t(subCmd) << 16, p.size() ? p.data() : nullptr,
+                           static_cast<uint16_t>(p.size()));
+    }
+    void enter(const UserSpec& u) { feed(202, 110, roomtest::userEnter(u)); }
+    void status(uint32_t id, uint16_t table, uint16_t chair, uint8_t st) {
+        feed(202, 111, roomtest::userStatus(id, table, chair, st));
+    }
+    // Logon accepted, 4 tables of 3 chairs, the own user and two others standing.
+    void logOn(uint16_t ownTable = 0xFFFF, uint16_t ownChair = 0xFFFF) {
+        feed(201, 110);
+        feed(203, 130, roomtest::roomConfig(4, 3, 7600));
+        enter({kOwnID, "me", ownTable, ownChair, uint8_t(ownTable == 0xFFFF ? 1 : 2)});
+        enter({2002, "bob"});
+        enter({3003, "carol"});
+        feed(201, 112);
+    }
+    lua_State* L() { return ge::LuaEngine::getInstance()->luaStack()->luaState(); }
+    int luaGlobalInt(const char* name) {
+        lua_getglobal(L(), name);
+        const int v = static_cast<int>(lua_tointeger(L(), -1));
+        lua_pop(L(), 1);
+        return v;
+    }
+    void luaRun(const char* code) {
+        ASSERT_EQ(luaL_dostring(L(), code), 0);
+        lua_settop(L(), 0);
+    }
+    bool logged(const std::string& line) const {
+        return std::find(engineLog.begin(), engineLog.end(), line) != engineLog.end();
+    }
+
+    ge::Scene* base = nullptr;
+    CPlazaData* plaza = nullptr;
+    ge::Node* owner = nullptr;
+    std::string scriptDir;
+    FakeOverlays overlays;
+    FakeRoomScreen* screen = nullptr;
+    std::vector<std::string> engineLog;
+    int enginesMade = 0;
+    std::unique_ptr<CRoomSocketSink> sink;
+};
+
+TEST_F(RoomSinkTest, newestConnectionIsCurrentAndDestructionClearsIt) {
+    EXPECT_EQ(CRoomSocketSink::GetCurrent(), sink.get());
+    {
+        CRoomSocketSink second;
+        EXPECT_EQ(CRoomSocketSink::GetCurrent(), &second);
+    }
+    EXPECT_EQ(CRoomSocketSink::GetCurrent(), nullptr);
+    // A deferred event posted by a connection that is gone goes nowhere.
+    auto posted = std::make_unique<CRoomSocketSink>();
+    posted->SetOverlays(&overlays);
+    posted->ConnectRoomServer();
+    ASSERT_TRUE(posted->GetEventHelper()->IsPending(1));
+    posted.reset();
+    getest::runFrame();
+    getest::runFrame();
+    EXPECT_EQ(overlays.count("closeWait"), 0);
+}
+
+TEST_F(RoomSinkTest, connectShowsTheWaitingPopupAndConnectsOneFrameLater) {
+    sink->SetServerItem(nullptr);   // no room: the deferred connect only closes the popup
+    sink->ConnectRoomServer();
+    const roomtest::OverlayCall* wait = overlays.last("wait");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->text, "正在连接房间......");
+    EXPECT_EQ(wait->node, owner);
+    EXPECT_EQ(wait->style, 1);   // close button visible
+    EXPECT_EQ(overlays.count("closeWait"), 0);
+    EXPECT_TRUE(sink->GetEventHelper()->IsPending(CRoomSockEventHelper::kEventConnectServer));
+    // The scheduler starts a timer in the frame that first sees it and fires it in the next.
+    getest::runFrame();
+    getest::runFrame();
+    EXPECT_EQ(overlays.count("closeWait"), 1);
+    EXPECT_FALSE(sink->GetEventHelper()->IsPending(CRoomSockEventHelper::kEventConnectServer));
+}
+
+TEST_F(RoomSinkTest, connectFailureShowsTheSocketTextOnTheOwner) {
+    sink->OnSocketConnect(0, 61, "连接被拒绝");
+    EXPECT_EQ(overlays.count("closeWait"), 1);
+    const roomtest::OverlayCall* box = overlays.last("box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "连接被拒绝");
+    EXPECT_EQ(box->node, owner);
+    EXPECT_EQ(box->style, 1);
+    sink->OnSocketConnect(0, 61, "");
+    EXPECT_EQ(overlays.count("box"), 1);
+}
+
+TEST_F(RoomSinkTest, logonSuccessPushesTheRoomAndFinishShowsTheOwnUser) {
+    const size_t depth = getest::director()->getSceneStackSize();
+    feed(201, 110);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(sink->IsInRoom());
+    EXPECT_EQ(plaza->GetPlazaStatus(), 2);
+    EXPECT_EQ(getest::director()->getSceneStackSize(), depth + 1);
+    EXPECT_EQ(screen->helper, static_cast<IRoomHelper*>(sink.get()));
+    EXPECT_EQ(screen->socket, &sink->GetSocket());
+    const roomtest::OverlayCall* wait = overlays.last("wait");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->text, "正在加载房间......");
+    EXPECT_EQ(wait->node, screen);
+    EXPECT_EQ(wait->style, 0);   // close button hidden
+
+    feed(203, 130, roomtest::roomConfig(4, 3, 12345));
+    enter({kOwnID, "me"});
+    feed(201, 112);
+    EXPECT_EQ(overlays.last("closeWait")->node, screen);
+    EXPECT_EQ(screen->log.back(), "userInfo:1001");
+    EXPECT_EQ(enginesMade, 0);   // standing: no game
+}
+
+TEST_F(RoomSinkTest, configurationMakesTablesAndTableStatusSetsFlags) {
+    feed(203, 130, roomtest::roomConfig(5, 4, 99));
+    ASSERT_EQ(plaza->GetTableCount(), 5u);
+    EXPECT_EQ(plaza->GetServerInfo().fixedValue, 7600);
+    EXPECT_EQ(plaza->GetServerInfo().roomValue, 99u);
+    EXPECT_EQ(plaza->SearchTable(4)->GetChairCount(), 4);
+    EXPECT_EQ(plaza->SearchTable(4)->GetFreeChair(), 0);
+
+    Payload list;
+    list.u16(3);
+    list.u8(1).u8(0).zeros(16);
+    list.u8(0).u8(1).zeros(16);
+    list.u8(1).u8(1).zeros(16);
+    feed(204, 140, list);
+    EXPECT_TRUE(plaza->SearchTable(0)->IsLocked());
+    EXPECT_FALSE(plaza->SearchTable(0)->IsPlaying());
+    EXPECT_TRUE(plaza->SearchTable(1)->IsPlaying());
+    EXPECT_TRUE(plaza->SearchTable(2)->IsLocked() && plaza->SearchTable(2)->IsPlaying());
+
+    feed(204, 141, Payload().u16(3).u8(1).u8(1));
+    EXPECT_TRUE(plaza->SearchTable(3)->IsLocked());
+    feed(204, 141, Payload().u16(9).u8(1).u8(1));   // beyond the count: ignored
+    // A table-status list of the wrong size is ignored.
+    Payload bad;
+    bad.u16(3).zeros(18 * 2);
+    feed(204, 140, bad);
+    EXPECT_TRUE(plaza->SearchTable(0)->IsLocked());
+}
+
+TEST_F(RoomSinkTest, logonFailureTexts) {
+    insertKind(72, "KindB", "kindb");
+    insertServer(7201, 72, "RoomB");
+    struct Case {
+        uint32_t code;
+        uint16_t kindID;
+        uint16_t serverID;
+        bool withIds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {5, 72, 7201, true, "系统检测到您锁定在[KindB]-[RoomB]，请先进入该房间解锁！"},
+        {5, 71, 7201, true, "系统检测不到您锁定在哪个房间，请联系客服解决！"},   // server of another kind
+        {5, 72, 9999, true, "系统检测不到您锁定在哪个房间，请联系客服解决！"},   // unknown server
+        {5, 0, 0, false, "系统检测不到您锁定在哪个房间，请联系客服解决！"},      // ids cut off
+        {3, 0, 0, true, "Room is full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        overlays.calls.clear();
+        Payload p;
+        p.u32(c.code).field("Room is full", 128);
+        if (c.withIds) p.u16(c.kindID).u16(c.serverID);
+        feed(201, 111, p);
+        EXPECT_EQ(overlays.count("closeWait"), 1);
+        const roomtest::OverlayCall* box = overlays.last("box");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text, c.expected);
+        EXPECT_EQ(box->node, owner);
+        EXPECT_EQ(box->style, 1);
+    }
+    // No text (exactly 8 bytes): the popup closes, nothing is shown.
+    overlays.calls.clear();
+    feed(201, 111, Payload().u32(1).u32(0));
+    EXPECT_EQ(overlays.count("box"), 0);
+    EXPECT_EQ(overlays.count("closeWait"), 1);
+    // The close that follows a refused logon shows nothing.
+    sink->OnSocketClose(0, 1);
+    EXPECT_EQ(overlays.count("box"), 0);
+}
+
+TEST_F(RoomSinkTest, usersEnterSitAndLeaveKeepingTablesAndCounts) {
+    logOn();
+    EXPECT_EQ(plaza->GetUserCount(), 3u);
+    EXPECT_EQ(plaza->GetCurrentServer()->GetOnlineCount(), 3u);
+    EXPECT_EQ(std::string(plaza->GetOwnUser().accounts), "me");
+    EXPECT_EQ(std::string(plaza->GetOwnUser().nickname), "me");
+
+    const int refreshes = screen->refreshes;
+    status(2002, 1, 2, 2);
+    EXPECT_EQ(plaza->SearchTable(1)->GetChairUserID(2), 2002u);
+    EXPECT_EQ(plaza->SearchUserByUserID(2002)->GetTableID(), 1);
+    EXPECT_GT(screen->refreshes, refreshes);
+    status(2002, 2, 0, 2);   // moves: the old chair is freed
+    EXPECT_EQ(plaza->SearchTable(1)->GetChairUserID(2), 0u);
+    EXPECT_EQ(plaza->SearchTable(2)->GetChairUserID(0), 2002u);
+    status(2002, 2, 0, 5);   // playing: status only
+    EXPECT_EQ(plaza->SearchUserByUserID(2002)->GetUserStatus(), 5);
+    EXPECT_EQ(plaza->SearchTable(2)->GetChairUserID(0), 2002u);
+    status(2002, 0xFFFF, 0xFFFF, 1);
+    EXPECT_EQ(plaza->SearchTable(2)->GetChairUserID(0), 0u);
+    status(2002, 0xFFFF, 0xFFFF, 0);
+    EXPECT_EQ(plaza->SearchUserByUserID(2002), nullptr);
+    EXPECT_EQ(plaza->GetUserCount(), 2u);
+    EXPECT_EQ(plaza->GetCurrentServer()->GetOnlineCount(), 2u);
+
+    // Unknown users and wrong sizes are ignored.
+    status(7777, 1, 1, 2);
+    EXPECT_EQ(plaza->SearchTable(1)->GetChairUserID(1), 0u);
+    feed(202, 111, Payload().u32(3003).u16(1));
+    EXPECT_EQ(plaza->SearchUserByUserID(3003)->GetTableID(), 0xFFFF);
+    EXPECT_EQ(enginesMade, 0);
+}
+
+TEST_F(RoomSinkTest, ownSitDownStartsTheGameOnceAndTheEngineHearsTheTable) {
+    logOn();
+    status(2002, 3, 0, 2);
+    status(kOwnID, 3, 1, 2);
+    ASSERT_EQ(enginesMade, 1);
+    EXPECT_TRUE(sink->IsInGame());
+    EXPECT_EQ(plaza->GetPlazaStatus(), 3);
+    EXPECT_EQ(luaGlobalInt("commonLoads"), 1);
+    EXPECT_EQ(luaGlobalInt("mainLoads"), 1);
+    EXPECT_EQ(luaGlobalInt("infos"), 1);
+    const std::vector<std::string> setUp = {"socket", "helper", "plaza", "table", "serverInfo", "prepare", "start"};
+    ASSERT_GE(engineLog.size(), setUp.size());
+    EXPECT_EQ(std::vector<std::string>(engineLog.begin(), engineLog.begin() + setUp.size()), setUp);
+    EXPECT_TRUE(logged("status:1001:1"));
+
+    // The same message again does not start again.
+    engineLog.clear();
+    status(kOwnID, 3, 1, 2);
+    EXPECT_EQ(enginesMade, 1);
+    EXPECT_EQ(luaGlobalInt("mainLoads"), 1);
+    EXPECT_FALSE(logged("start"));
+
+    // Others at the own table reach the engine; others elsewhere do not.
+    engineLog.clear();
+    status(3003, 3, 2, 4);
+    status(3003, 3, 2, 2);
+    feed(202, 112, Payload().u32(5).u32(3003).i64(10).i64(20).i64(30).zeros(20));
+    const std::vector<std::string> others = {"status:3003:2:lookon", "leave:3003:2:lookon", "enter:3003:2",
+                                             "status:3003:2", "score:3003:2"};
+    EXPECT_EQ(engineLog, others);
+    EXPECT_EQ(plaza->SearchUserByUserID(3003)->gold, 20);
+    engineLog.clear();
+    status(2002, 0, 0, 2);
+    EXPECT_TRUE(logged("leave:2002:0"));   // left the own table
+    EXPECT_FALSE(logged("enter:2002:0"));
+
+    // Standing up resets the engine; game messages reach it while it exists.
+    engineLog.clear();
+    feed(400, 7, Payload().u8(1).u8(2));
+    feed(401, 100, Payload().u8(1).u8(0));
+    feed(210, 101, Payload().u16(0));
+    feed(402, 552, Payload().zeros(60));
+    status(kOwnID, 0xFFFF, 0xFFFF, 1);
+    const std::vector<std::string> expected = {"game:7:2", "frame:100", "extend:101", "present:552",
+                                               "leave:1001:1", "reset"};
+    EXPECT_EQ(std::vector<std::string>(engineLog.begin(), engineLog.begin() + 6), expected);
+}
+
+TEST_F(RoomSinkTest, ownUserAlreadySeatedAtLogonStartsTheGame) {
+    logOn(2, 0);
+    EXPECT_EQ(enginesMade, 1);
+    EXPECT_TRUE(sink->IsInGame());
+    EXPECT_EQ(plaza->SearchTable(2)->GetChairUserID(0), kOwnID);
+}
+
+TEST_F(RoomSinkTest, scriptStartFailuresStandUpAndToast) {
+    struct Case {
+        const char* setup;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"initMode = 'bool'; startResult = true", "游戏启动错误：创建场景失败！"},
+        {"initMode = 'error'; startResult = true", "游戏启动错误：创建场景失败！"},
+        {"initMode = nil; startResult = false", "游戏启动错误：切换场景失败！"},
+    };
+    logOn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        luaRun(c.setup);
+        overlays.calls.clear();
+        testing::internal::CaptureStderr();
+        sink->StartGame(1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(sink->IsInGame());
+        EXPECT_EQ(sink->GetGameEngine(), nullptr);
+        EXPECT_EQ(engineLog.back(), "destroyed");
+        const roomtest::OverlayCall* toast = overlays.last("toast");
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(toast->text, c.toast);
+        EXPECT_EQ(toast->node, screen);
+        EXPECT_EQ(toast->style, 200);
+        EXPECT_EQ(toast->position, 1);
+        EXPECT_EQ(plaza->GetPlazaStatus(), 2);
+    }
+}
+
+TEST_F(RoomSinkTest, unsafeOrMissingScriptFolderNeverStartsAGame) {
+    logOn();
+    // A kind refused by the game list (unsafe folder) is not there to lend its folder.
+    tagGameKind kind{};
+    kind.kindID = 73;
+    kind.flags = 4;
+    snprintf(kind.scriptDir, sizeof(kind.scriptDir), "%s", "../evil");
+    EXPECT_FALSE(CServerListData::GetInstance()->InsertGameKind(&kind));
+    insertServer(7301, 73, "Bad");
+    CGameServerItem* bad = CServerListData::GetInstance()->SearchGameServer(7301);
+    ASSERT_NE(bad, nullptr);
+    snprintf(bad->GetKindItem().record.scriptDir, sizeof(bad->GetKindItem().record.scriptDir), "%s", "../evil");
+    plaza->SetCurrentServer(bad);
+    sink->StartGame(0);
+    EXPECT_FALSE(sink->IsInGame());
+    EXPECT_EQ(luaGlobalInt("commonLoads"), 0);
+    EXPECT_EQ(overlays.last("toast")->text, "游戏启动错误：创建场景失败！");
+}
+
+TEST_F(RoomSinkTest, closeGameViewRunsOneFrameLaterAndPopsTheGameScene) {
+    logOn();
+    status(kOwnID, 1, 0, 2);
+    ASSERT_TRUE(sink->IsInGame());
+    PushScene(ge::Scene::create());   // what the game's script pushes
+    const size_t depth = getest::director()->getSceneStackSize();
+    sink->CloseGameView();
+    EXPECT_TRUE(sink->IsInGame());
+    EXPECT_TRUE(sink->GetEventHelper()->IsPending(CRoomSockEventHelper::kEventCloseGameView));
+    getest::runFrame();
+    getest::runFrame();
+    EXPECT_FALSE(sink->IsInGame());
+    EXPECT_EQ(sink->GetGameEngine(), nullptr);
+    EXPECT_EQ(plaza->GetPlazaStatus(), 2);
+    EXPECT_EQ(getest::director()->getSceneStackSize(), depth - 1);
+    sink->DoCloseGameView();   // nothing left to close
+    EXPECT_EQ(getest::director()->getSceneStackSize(), depth - 1);
+}
+
+TEST_F(RoomSinkTest, connectionLostInRoomOffersToLeaveAndLeavingClearsTheRoom) {
+    logOn();
+    status(kOwnID, 0xFFFF, 0xFFFF, 0);
+    EXPECT_NE(plaza->SearchUserByUserID(kOwnID), nullptr);   // kept until the room is left
+    sink->OnSocketClose(0, 1);
+    ASSERT_EQ(screen->leaveMessages.size(), 1u);
+    EXPECT_EQ(screen->leaveMessages[0], "网络连接中断，请重新连接。");
+
+    const size_t depth = getest::director()->getSceneStackSize();
+    screen->helper->LeaveRoom();
+    EXPECT_FALSE(sink->IsInRoom());
+    EXPECT_EQ(plaza->GetPlazaStatus(), 1);
+    EXPECT_EQ(plaza->GetUserCount(), 0u);
+    EXPECT_EQ(plaza->GetTableCount(), 0u);
+    EXPECT_EQ(plaza->GetCurrentServer()->GetOnlineCount(), 2u);   // three users minus one
+    EXPECT_EQ(sink->GetRoomScreen(), nullptr);
+    EXPECT_EQ(getest::director()->getSceneStackSize(), depth - 1);
+    sink->LeaveRoom();   // a second leave pops nothing
+    EXPECT_EQ(getest::director()->getSceneStackSize(), depth - 1);
+}
+
+TEST_F(RoomSinkTest, connectionLostInGameEndsTheGameAndConfirmLeaves) {
+    logOn();
+    status(kOwnID, 1, 0, 2);
+    ASSERT_TRUE(sink->IsInGame());
+    sink->OnSocketClose(0, 4);
+    EXPECT_TRUE(logged("delayClose:false"));
+    const roomtest::OverlayCall* box = overlays.last("box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "网络连接中断，请重新连接。");
+    EXPECT_EQ(box->node, screen);
+    box->result(1);   // the other button: nothing
+    EXPECT_TRUE(sink->IsInRoom());
+    box->result(0);
+    EXPECT_FALSE(sink->IsInRoom());
+    EXPECT_EQ(plaza->GetPlazaStatus(), 1);
+}
+
+TEST_F(RoomSinkTest, systemMessageFlags) {
+    struct Case {
+        uint16_t flags;
+        bool chat;
+        bool plainBox;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {0x0003, true, true, false}, {0x0001, true, false, false}, {0x0002, false, true, false},
+        {0x1002, false, false, true}, {0x4000, false, false, true}, {0x0000, false, false, false},
+    };
+    logOn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        overlays.calls.clear();
+        screen->chat.clear();
+        screen->leaveMessages.clear();
+        feed(206, 160, roomtest::systemMessage(c.flags, "Notice"));
+        EXPECT_EQ(!screen->chat.empty(), c.chat);
+        if (c.chat) {
+            EXPECT_EQ(screen->chat[0].first, 0);
+            EXPECT_EQ(screen->chat[0].second, "Notice");
+        }
+        EXPECT_EQ(overlays.count("box"), c.plainBox ? 1 : 0);
+        EXPECT_EQ(screen->leaveMessages.size(), c.leaves ? 1u : 0u);
+    }
+    // 0x0008 while playing ends the game with a box that leaves.
+    status(kOwnID, 1, 0, 2);
+    overlays.calls.clear();
+    feed(206, 160, roomtest::systemMessage(0x0008, "End"));
+    EXPECT_TRUE(logged("delayClose:false"));
+    ASSERT_NE(overlays.last("box"), nullptr);
+    EXPECT_EQ(overlays.last("box")->text, "End");
+}
+
+TEST_F(RoomSinkTest, systemMessageBeforeTheRoomGoesToTheRunningScene) {
+    feed(206, 160, roomtest::systemMessage(0x0001, "Too early"));
+    EXPECT_EQ(overlays.last("closeWait")->node, owner);
+    ASSERT_NE(overlays.last("box"), nullptr);
+    EXPECT_EQ(overlays.last("box")->node, GetRunningScene());
+    EXPECT_EQ(overlays.last("box")->text, "Too early");
+}
+
+TEST_F(RoomSinkTest, chatAndWhisperLines) {
+    logOn();
+    struct Case {
+        uint16_t sub;
+        uint32_t sender, target;
+        int kind;   // -1: nothing shown
+        const char* line;
+    };
+    const Case cases[] = {
+        {120, 2002, 3003, 2, "bob对carol说：hi"},
+        {120, 2002, 0, 2, "bob说：hi"},
+        {120, 9999, 3003, -1, ""},
+        {121, kOwnID, 2002, 3, "你对bob说：hi"},
+        {121, 3003, kOwnID, 3, "carol对你说：hi"},
+        {121, kOwnID, 9999, -1, ""},
+        {121, 9999, kOwnID, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        screen->chat.clear();
+        feed(202, c.sub, roomtest::chatMessage(c.sender, c.target, "hi"));
+        if (c.kind < 0) {
+            EXPECT_TRUE(screen->chat.empty());
+        } else {
+            ASSERT_EQ(screen->chat.size(), 1u);
+            EXPECT_EQ(screen->chat[0].first, c.kind);
+            EXPECT_EQ(screen->chat[0].second, c.line);
+        }
+    }
+    // The size must be exactly 14 + n.
+    screen->chat.clear();
+    Payload longer = roomtest::chatMessage(2002, 0, "hi");
+    longer.u8(0);
+    feed(202, 120, longer);
+    EXPECT_TRUE(screen->chat.empty());
+}
+
+TEST_F(RoomSinkTest, invitationAsksAndConfirmingTakesAFreeChair) {
+    logOn();
+    status(2002, 1, 0, 2);
+    overlays.calls.clear();
+    feed(202, 130, Payload().u16(1).u32(2002));
+    const roomtest::OverlayCall* box = overlays.last("box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "[bob]邀请你加入第[2]游戏桌进行游戏，是否同意？");
+    EXPECT_EQ(box->style, 16);
+    EXPECT_EQ(box->node, screen);
+    MessageBoxResult confirm = box->result;
+
+    // Confirming on a full table shows the toast.
+    plaza->SearchTable(1)->SetChairUser(1, 5);
+    plaza->SearchTable(1)->SetChairUser(2, 6);
+    confirm(0);
+    ASSERT_NE(overlays.last("toast"), nullptr);
+    EXPECT_EQ(overlays.last("toast")->text, "对不起，该桌已经没有空闲座位！");
+    EXPECT_EQ(overlays.last("toast")->style, 200);
+    EXPECT_EQ(overlays.last("toast")->position, 1);
+
+    // Playing tables, unknown or standing inviters: no question.
+    overlays.calls.clear();
+    plaza->SearchTable(2)->SetPlaying(1);
+    feed(202, 130, Payload().u16(2).u32(2002));
+    feed(202, 130, Payload().u16(1).u32(9999));
+    feed(202, 130, Payload().u16(1).u32(3003));
+    EXPECT_EQ(overlays.count("box"), 0);
+}
+
+TEST_F(RoomSinkTest, onlineCountsUpdateEveryKnownKind) {
+    insertKind(81, "A", "a81");
+    insertKind(82, "B", "b82");
+    insertKind(83, "C", "c83");
+    Payload p;
+    p.u16(81).u32(10).u16(82).u32(20).u16(83).u32(30).u16(999).u32(40);
+    feed(207, 170, p);
+    CServerListData* list = CServerListData::GetInstance();
+    EXPECT_EQ(list->SearchGameKind(81)->GetOnlineCount(), 10u);
+    EXPECT_EQ(list->SearchGameKind(82)->GetOnlineCount(), 20u);
+    EXPECT_EQ(list->SearchGameKind(83)->GetOnlineCount(), 30u);
+    EXPECT_EQ(list->SearchGameKind(999), nullptr);
+}
+
+TEST_F(RoomSinkTest, roomMessageEndsTheGameAndShowsItsText) {
+    logOn();
+    status(kOwnID, 1, 0, 2);
+    overlays.calls.clear();
+    feed(202, 113, Payload().raw("Kicked").u8(0));
+    EXPECT_TRUE(logged("delayClose:false"));
+    ASSERT_NE(overlays.last("box"), nullptr);
+    EXPECT_EQ(overlays.last("box")->text, "Kicked");
+    EXPECT_EQ(overlays.last("box")->node, screen);
+    overlays.calls.clear();
+    feed(202, 113, Payload().u8(0));
+    EXPECT_EQ(overlays.count("box"), 0);
+}
+
+TEST_F(RoomSinkTest, valueMemberAndActiveOption) {
+    logOn();
+    feed(202, 114, Payload().u32(2002).u32(4242));
+    EXPECT_EQ(plaza->SearchUserByUserID(2002)->value180, 4242u);
+    feed(202, 115, Payload().u32(kOwnID).u8(3));
+    EXPECT_EQ(plaza->SearchUserByUserID(kOwnID)->memberOrder, 3);
+    EXPECT_EQ(plaza->GetOwnUser().memberOrder, 3);
+    status(kOwnID, 1, 0, 2);
+    engineLog.clear();
+    Payload option;
+    option.u32(kOwnID).u16(0).field("opt", 16).u16(7).u16(9);
+    feed(202, 132, option);
+    EXPECT_TRUE(logged("option:opt:7:9"));
+    feed(202, 115, Payload().u32(kOwnID).u8(4));
+    EXPECT_TRUE(logged("member:1001:0"));
+}
+
+TEST_F(RoomSinkTest, matchSignUpClosesTheRoomAndOpensTheDialog) {
+    std::string seen;
+    sink->SetMatchRegisterFactory(
+        [&seen](ge::Node* node, CRoomSocketSink*, uint16_t kind, uint16_t server, const std::string& text) {
+            seen = std::to_string(node != nullptr) + ":" + std::to_string(kind) + "/" + std::to_string(server) +
+                   ":" + text;
+        });
+    Payload p;
+    p.u16(0).raw("Sign up").u8(0);
+    p.zeros(75 - p.size());
+    feed(208, 101, p);
+    EXPECT_EQ(seen, "1:71/7101:Sign up");
+    EXPECT_EQ(overlays.last("closeWait")->node, owner);
+}
+
+} // namespace

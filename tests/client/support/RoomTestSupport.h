@@ -1,0 +1,249 @@
+// Test doubles around the room connection: a room screen, the screen overlays and a game
+// engine that record what they are asked, a payload writer for server messages, and a
+// folder of minimal game scripts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "2d/Node.h"
+#include "client/app/IScreenOverlays.h"
+#include "client/data/tagRoomUser.h"
+#include "client/game/IGameEngine.h"
+#include "client/net/IRoomScreen.h"
+
+namespace roomtest {
+
+// Little-endian payload writer.
+struct Payload {
+    std::vector<uint8_t> bytes;
+    Payload& u8(uint32_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    Payload& u16(uint32_t v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+    Payload& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+    Payload& i64(int64_t v) { return u32(static_cast<uint32_t>(uint64_t(v))).u32(static_cast<uint32_t>(uint64_t(v) >> 32)); }
+    Payload& raw(const std::string& s) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+    Payload& zeros(size_t n) {
+        bytes.insert(bytes.end(), n, 0);
+        return *this;
+    }
+    // A text of exactly width bytes, zero-padded.
+    Payload& field(const std::string& s, size_t width) {
+        std::string t = s.substr(0, width);
+        raw(t);
+        return zeros(width - t.size());
+    }
+    Payload& descriptor(uint16_t type, const std::string& data) {
+        u16(static_cast<uint16_t>(data.size())).u16(type);
+        return raw(data);
+    }
+    size_t size() const { return bytes.size(); }
+    const uint8_t* data() const { return bytes.data(); }
+};
+
+struct UserSpec {
+    uint32_t userID = 0;
+    std::string accounts;   // GB2312 (ASCII in tests)
+    uint16_t tableID = 0xFFFF;
+    uint16_t chairID = 0xFFFF;
+    uint8_t status = 1;
+    int64_t score = 0;
+    int64_t gold = 0;
+    uint8_t gender = 1;
+    uint32_t charm = 0;
+};
+
+// 202/110: the 169-byte fixed part, then descriptor 3 (accounts).
+inline Payload userEnter(const UserSpec& u) {
+    Payload p;
+    p.u16(1).u32(u.userID).u32(u.userID + 500000).u32(0).u32(0).u32(u.charm).u32(0);
+    p.u8(u.gender).u8(0).u8(0).u16(u.tableID).u16(u.chairID).u8(u.status);
+    p.i64(u.score).i64(u.gold).i64(0);
+    p.zeros(169 - p.size());
+    if (!u.accounts.empty()) p.descriptor(3, u.accounts + std::string(1, '\0'));
+    return p;
+}
+
+inline Payload userStatus(uint32_t userID, uint16_t table, uint16_t chair, uint8_t status) {
+    return Payload().u32(userID).u16(table).u16(chair).u8(status);
+}
+
+inline Payload chatMessage(uint32_t sender, uint32_t target, const std::string& text) {
+    Payload p;
+    p.u16(static_cast<uint16_t>(text.size() + 1)).u32(0).u32(sender).u32(target).raw(text).u8(0);
+    return p;
+}
+
+inline Payload systemMessage(uint16_t flags, const std::string& text) {
+    return Payload().u16(flags).u16(static_cast<uint16_t>(text.size() + 1)).raw(text).u8(0);
+}
+
+inline Payload roomConfig(uint16_t tables, uint16_t chairs, uint32_t value) {
+    Payload p;
+    p.u16(0).u16(tables).u16(chairs).u32(value);
+    return p.zeros(31 - p.size());
+}
+
+struct OverlayCall {
+    std::string kind;   // "box", "wait", "closeWait", "toast"
+    ge::Node* node;
+    std::string text;
+    int style;          // button style, close visible (wait), opacity (toast)
+    int position;
+    MessageBoxResult result;
+    std::function<void()> onClose;
+};
+
+class FakeOverlays : public IScreenOverlays {
+public:
+    void ShowMessageBox(ge::Node* node, const std::string& text, int style, const MessageBoxResult& result) override {
+        calls.push_back({"box", node, text, style, 0, result, nullptr});
+    }
+    void ShowWaittingLayer(ge::Node* node, const std::string& text, const std::function<void()>& onClose,
+                           bool closeVisible) override {
+        calls.push_back({"wait", node, text, closeVisible ? 1 : 0, 0, nullptr, onClose});
+    }
+    void CloseWaittingLayer(ge::Node* node) override { calls.push_back({"closeWait", node, "", 0, 0, nullptr, nullptr}); }
+    void ShowToast(ge::Node* node, const std::string& text, uint8_t opacity, int position) override {
+        calls.push_back({"toast", node, text, opacity, position, nullptr, nullptr});
+    }
+    const OverlayCall* last(const std::string& kind) const {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (it->kind == kind) return &*it;
+        }
+        return nullptr;
+    }
+    int count(const std::string& kind) const {
+        int n = 0;
+        for (const auto& c : calls) n += c.kind == kind;
+        return n;
+    }
+    std::vector<OverlayCall> calls;
+};
+
+class FakeRoomScreen : public ge::Node, public IRoomScreen {
+public:
+    static FakeRoomScreen* create() {
+        auto* screen = new FakeRoomScreen();
+        screen->init();
+        screen->autorelease();
+        return screen;
+    }
+    ge::Node* GetNode() override { return this; }
+    void LoadMatchDetail(uint16_t kindID, uint16_t serverID, const std::string& text) override {
+        log.push_back("match:" + std::to_string(kindID) + "/" + std::to_string(serverID) + ":" + text);
+    }
+    void SetRoomHelper(IRoomHelper* h) override {
+        helper = h;
+        log.push_back("helper");
+    }
+    void SetRoomSink(CClientSocket* s) override {
+        socket = s;
+        log.push_back("sink");
+    }
+    void AddChatMessage(int kind, const std::string& text) override { chat.push_back({kind, text}); }
+    void RefreshUserList() override { ++refreshes; }
+    void ShowHornMessage(const std::string& text) override { log.push_back("horn:" + text); }
+    void ShowMessageAndLeave(const std::string& text) override { leaveMessages.push_back(text); }
+    void ShowUserInfo(uint32_t userID) override { log.push_back("userInfo:" + std::to_string(userID)); }
+
+    IRoomHelper* helper = nullptr;
+    CClientSocket* socket = nullptr;
+    std::vector<std::string> log;
+    std::vector<std::pair<int, std::string>> chat;
+    std::vector<std::string> leaveMessages;
+    int refreshes = 0;
+};
+
+// Records every call as one line into a log that outlives the engine.
+class FakeGameEngine : public IRoomGameEngine {
+public:
+    explicit FakeGameEngine(std::vector<std::string>* log) : out(log) {}
+    ~FakeGameEngine() override { out->push_back("destroyed"); }
+
+    bool OnInitGameEngine() override { return rec("init"); }
+    bool OnResetGameEngine() override { return rec("reset"); }
+    bool OnEventGameClockKill(uint16_t) override { return rec("clockKill"); }
+    bool OnEventGameClockInfo(uint16_t, int32_t, int32_t) override { return rec("clockInfo"); }
+    bool OnTimer(int32_t) override { return rec("timer"); }
+    bool OnEventFrameMessage(uint16_t, const void*, uint16_t) override { return rec("frameMsg"); }
+    bool OnEventPresentMessage(uint16_t, const void*, uint16_t) override { return rec("presentMsg"); }
+    bool OnEventGameMessage(uint16_t sub, const void*, uint16_t size) override {
+        return rec("game:" + std::to_string(sub) + ":" + std::to_string(size));
+    }
+    bool OnEventExtendMessage(uint16_t, const void*, uint16_t) override { return rec("extendMsg"); }
+    bool OnEventGameScene(uint8_t, bool, const void*, uint16_t) override { return rec("scene"); }
+    bool OnEventLookonChanged(bool, const void*, uint16_t) override { return rec("lookon"); }
+    void OnEventChatMessage(tagRoomUser*, tagRoomUser*, const char*) override { rec("chat"); }
+    void OnEventMatchWaitting(bool) override { rec("matchWait"); }
+    void OnEventUserEnter(tagRoomUser* u, uint16_t chair, bool look) override { user("enter", u, chair, look); }
+    void OnEventUserLeave(tagRoomUser* u, uint16_t chair, bool look) override { user("leave", u, chair, look); }
+    void OnEventUserScore(tagRoomUser* u, uint16_t chair, bool look) override { user("score", u, chair, look); }
+    void OnEventUserStatus(tagRoomUser* u, uint16_t chair, bool look) override { user("status", u, chair, look); }
+    void OnEventUserMemberOrder(tagRoomUser* u, uint16_t chair, bool look) override { user("member", u, chair, look); }
+    void OnEventActiveOption(const char* text, uint16_t a, uint16_t b) override {
+        rec(std::string("option:") + text + ":" + std::to_string(a) + ":" + std::to_string(b));
+    }
+    void SetClientSocket(IClientSocket*) override { rec("socket"); }
+    void EndGameScene(bool) override { rec("end"); }
+    void OnEventUserScoreSort(int32_t rank, int32_t count) override {
+        rec("sort:" + std::to_string(rank) + "/" + std::to_string(count));
+    }
+    void SetRoomHelper(IRoomHelper*) override { rec("helper"); }
+    void SetPlazaData(CPlazaData*) override { rec("plaza"); }
+    void SetTableItem(tagRoomTable* t) override { rec(t ? "table" : "noTable"); }
+    void SetServerInfo(tagServerInfo*) override { rec("serverInfo"); }
+    void PrepareGameEngine() override { rec("prepare"); }
+    void StartGameEngine() override { rec("start"); }
+    bool OnSocketMainFrame(uint16_t sub, const void*, uint16_t) override { return rec("frame:" + std::to_string(sub)); }
+    bool OnSocketMainPresent(uint16_t sub, const void*, uint16_t) override {
+        return rec("present:" + std::to_string(sub));
+    }
+    bool OnSocketMainExtend(uint16_t sub, const void*, uint16_t) override { return rec("extend:" + std::to_string(sub)); }
+    void DelayCloseGame(bool close) override { rec(close ? "delayClose:true" : "delayClose:false"); }
+
+private:
+    bool rec(const std::string& line) {
+        out->push_back(line);
+        return false;
+    }
+    void user(const char* what, tagRoomUser* u, uint16_t chair, bool look) {
+        out->push_back(std::string(what) + ":" + std::to_string(u ? u->userID : 0) + ":" + std::to_string(chair) +
+                       (look ? ":lookon" : ""));
+    }
+    std::vector<std::string>* out;
+};
+
+// Minimal game scripts under dir/src: the common script counts its loads; the game's main
+// answers the scene functions as the globals initMode / startResult say.
+inline void writeGameScripts(const std::string& dir, const std::string& folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir + "/src/common");
+    fs::create_directories(dir + "/src/game/" + folder);
+    std::ofstream(dir + "/src/common/game.lua") << "commonLoads = (commonLoads or 0) + 1\n";
+    std::ofstream(dir + "/src/game/" + folder + "/main.lua")
+        << "mainLoads = (mainLoads or 0) + 1\n"
+           "function lua_InitGameScene()\n"
+           "  inits = (inits or 0) + 1\n"
+           "  if initMode == 'bool' then return true end\n"
+           "  if initMode == 'error' then error('no scene') end\n"
+           "  return newproxy()\n"
+           "end\n"
+           "function lua_StartGameScene() return startResult ~= false end\n"
+           "function lua_ShowGameInfo() infos = (infos or 0) + 1 end\n";
+}
+
+} // namespace roomtest
+
