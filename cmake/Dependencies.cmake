@@ -47,6 +47,17 @@ if(GE_TOLUA_STATIC AND GE_TOLUA_INCLUDE AND TARGET dep::lua)
   target_link_libraries(ge_dep_tolua INTERFACE ${GE_TOLUA_STATIC} dep::lua)
   add_library(dep::tolua ALIAS ge_dep_tolua)
 endif()
+# LuaSocket for scripts: its two C modules (built for Lua 5.1's C API, which the C++ build of
+# Lua exports unmangled) link statically into the script host; its Lua modules are compiled
+# into the program from the packaged sources (engine/CMakeLists.txt).
+find_library(GE_LUASOCKET_STATIC NAMES liblua5.1-socket.a)
+find_library(GE_LUAMIME_STATIC NAMES liblua5.1-mime.a)
+find_path(GE_LUASOCKET_LUA_DIR socket/http.lua PATHS /usr/share/lua/5.1 /usr/local/share/lua/5.1)
+if(GE_LUASOCKET_STATIC AND GE_LUAMIME_STATIC AND GE_LUASOCKET_LUA_DIR AND TARGET dep::lua)
+  add_library(ge_dep_luasocket INTERFACE)
+  target_link_libraries(ge_dep_luasocket INTERFACE ${GE_LUASOCKET_STATIC} ${GE_LUAMIME_STATIC} dep::lua)
+  add_library(dep::luasocket ALIAS ge_dep_luasocket)
+endif()
 # luac makes the precompiled chunks the script-host tests load.
 find_program(GE_LUAC NAMES luac5.1 luac)
 

@@ -8,7 +8,19 @@
 namespace ge {
 
 class PhysicsBody;
+class PhysicsShape;
 class Scene;
+
+// What a ray cast reports for one shape hit.
+struct PhysicsRayCastInfo {
+    PhysicsShape* shape = nullptr;  // the shape hit
+    Vec2 start;                     // the ray's first point
+    Vec2 end;                       // the ray's second point
+    Vec2 contact;                   // the point hit
+    Vec2 normal;                    // the surface normal at the hit
+    float fraction = 0.0f;          // 0 to 1 along the ray
+    void* data = nullptr;
+};
 
 class PhysicsWorld {
 public:

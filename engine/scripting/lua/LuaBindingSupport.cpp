@@ -1,0 +1,94 @@
+// Class and module registration and the error texts of the binding conventions.
+#include "LuaBindingSupport.h"
+
+#include "LuaBasicConversions.h"
+#include "tolua_fix.h"
+
+namespace ge {
+
+int luaRegisterModule(lua_State* L, const char* moduleName, std::initializer_list<LuaRegisterFunction> classes) {
+    if (!L || !moduleName) return 0;
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, moduleName, 0);
+    tolua_beginmodule(L, moduleName);
+    for (LuaRegisterFunction registerClass : classes) {
+        if (registerClass) registerClass(L);
+    }
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    return 1;
+}
+
+void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptType, const char* baseScriptType,
+                      const char* nativeTypeName, std::initializer_list<LuaMethod> methods) {
+    if (!L || !shortName || !scriptType) return;
+    const char* base = baseScriptType ? baseScriptType : "";
+    // The base must have its metatable before the class inherits from it.
+    if (*base) tolua_usertype(L, base);
+    tolua_usertype(L, scriptType);
+    tolua_cclass(L, shortName, scriptType, base, nullptr);
+    tolua_beginmodule(L, shortName);
+    for (const LuaMethod& method : methods) {
+        if (method.name && method.function) tolua_function(L, method.name, method.function);
+    }
+    tolua_endmodule(L);
+    if (nativeTypeName) registerLuaType(nativeTypeName, shortName, scriptType);
+}
+
+// These two carry no position prefix; the argument-count errors below get the caller's
+// position from luaL_error.
+int luaErrorInvalidSelf(lua_State* L, const char* functionName) {
+    lua_pushfstring(L, "invalid 'self' in function '%s'", functionName ? functionName : "?");
+    return lua_error(L);
+}
+
+int luaErrorInvalidArguments(lua_State* L, const char* bindingName) {
+    lua_pushfstring(L, "invalid arguments in function '%s'", bindingName ? bindingName : "?");
+    return lua_error(L);
+}
+
+int luaErrorArgumentCount(lua_State* L, const char* qualifiedName, int argc, int expected) {
+    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n",
+                      qualifiedName ? qualifiedName : "?", argc, expected);
+}
+
+int luaErrorArgumentCountStatic(lua_State* L, const char* qualifiedName, int argc, int expected) {
+    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
+                      qualifiedName ? qualifiedName : "?", argc, expected);
+}
+
+int luaErrorMethodArgumentCount(lua_State* L, const char* methodName, const char* className, int argc,
+                                int expected) {
+    return luaL_error(L, "'%s' function of %s has wrong number of arguments: %d, was expecting %d\n",
+                      methodName ? methodName : "?", className ? className : "?", argc, expected);
+}
+
+void* luaSelfPointer(lua_State* L, const char* scriptType, const char* functionName) {
+    void* native = nullptr;
+    // Only a user object of the bound type is read: any other value's bytes mean nothing here.
+    if (lua_gettop(L) >= 1 && lua_isuserdata(L, 1) && !lua_islightuserdata(L, 1)) {
+        tolua_Error err;
+        if (tolua_isusertype(L, 1, scriptType, 0, &err)) native = tolua_tousertype(L, 1, nullptr);
+    }
+    if (!native) luaErrorInvalidSelf(L, functionName);
+    return native;
+}
+
+bool luaIsClassTable(lua_State* L, const char* scriptType) {
+    tolua_Error err;
+    return lua_gettop(L) >= 1 && tolua_isusertable(L, 1, scriptType, 0, &err);
+}
+
+void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType) {
+    if (!L) return;
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    object->autorelease();
+    object_to_luaval(L, scriptType, object);
+}
+
+} // namespace ge

@@ -1,0 +1,73 @@
+// The conventions every script binding follows: class and module registration, the argument
+// count, the object behind 'self', object pushes and the fixed error texts. Errors are raised
+// as Lua errors inside the call, which the caller's protected call contains. Main thread only.
+#pragma once
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <type_traits>
+#include <typeinfo>
+
+#include "base/Ref.h"
+
+namespace ge {
+
+struct LuaMethod {
+    const char* name;
+    lua_CFunction function;
+};
+
+using LuaRegisterFunction = int (*)(lua_State*);
+
+// Opens the module table inside the global table (creating it when missing), runs the class
+// registrations in their order and closes it again. Returns 1.
+int luaRegisterModule(lua_State* L, const char* moduleName, std::initializer_list<LuaRegisterFunction> classes);
+
+// Inside an open module: declares the script type, the class under its short name with its
+// base's script type ("ge.Ref" for direct subclasses of ge::Ref) and no collector (a user
+// object never frees its native object), registers the methods in the class table and records
+// the native type name -> script type and short name -> script type entries.
+void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptType, const char* baseScriptType,
+                      const char* nativeTypeName, std::initializer_list<LuaMethod> methods);
+
+template <class T>
+void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptType, const char* baseScriptType,
+                      std::initializer_list<LuaMethod> methods) {
+    luaRegisterClass(L, shortName, scriptType, baseScriptType, typeid(T).name(), methods);
+}
+
+// Values passed minus one (the object, or the class table of a static function).
+inline int luaArgumentCount(lua_State* L) { return lua_gettop(L) - 1; }
+
+// "invalid 'self' in function '<functionName>'"; does not return.
+int luaErrorInvalidSelf(lua_State* L, const char* functionName);
+// "invalid arguments in function '<bindingName>'" (a single overload whose arguments fail).
+int luaErrorInvalidArguments(lua_State* L, const char* bindingName);
+// No overload takes the count, or none converts: instance and static forms, named like
+// "ge.Node:addChild", after the calling script's position.
+int luaErrorArgumentCount(lua_State* L, const char* qualifiedName, int argc, int expected);
+int luaErrorArgumentCountStatic(lua_State* L, const char* qualifiedName, int argc, int expected);
+// Hand-written form: "'<method>' function of <Class> has wrong number of arguments: ...".
+int luaErrorMethodArgumentCount(lua_State* L, const char* methodName, const char* className, int argc,
+                                int expected);
+
+// The native object of argument 1 when it is a live user object of the type (or derived);
+// otherwise raises the invalid 'self' error.
+void* luaSelfPointer(lua_State* L, const char* scriptType, const char* functionName);
+
+template <class T>
+T* luaSelf(lua_State* L, const char* scriptType, const char* functionName) {
+    static_assert(std::is_base_of<Ref, T>::value, "bound classes derive from ge::Ref");
+    return static_cast<T*>(static_cast<Ref*>(luaSelfPointer(L, scriptType, functionName)));
+}
+
+// Static functions: argument 1 must be the class table of the type (or a derived class's).
+bool luaIsClassTable(lua_State* L, const char* scriptType);
+
+// Constructor convention ("new"): the object is autoreleased and pushed with its Lua identity.
+void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType);
+
+} // namespace ge

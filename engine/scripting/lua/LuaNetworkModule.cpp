@@ -1,0 +1,64 @@
+// Preloads LuaSocket: the native openers come from the packaged static libraries, the Lua
+// modules from their sources compiled into the program (LuaSocketSources).
+#include "LuaNetworkModule.h"
+
+#include <lua.hpp>
+
+#include <string>
+
+#include "LuaSocketSources.h"
+#include "base/Log.h"
+
+extern "C" {
+int luaopen_socket_core(lua_State* L);
+int luaopen_mime_core(lua_State* L);
+}
+
+namespace ge {
+
+int registerLuaSocketPreload(lua_State* L) {
+    if (!L) return 0;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return 0;
+    }
+    lua_getfield(L, -1, "preload");
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return 0;
+    }
+    lua_pushcfunction(L, luaopen_socket_core);
+    lua_setfield(L, -2, "socket.core");
+    lua_pushcfunction(L, luaopen_mime_core);
+    lua_setfield(L, -2, "mime.core");
+
+    for (size_t i = 0; i < kLuaSocketSourcesCount; ++i) {
+        const LuaModuleSource& module = kLuaSocketSources[i];
+        const std::string chunkName = std::string("=") + module.name;
+        if (luaL_loadbuffer(L, module.text, module.size, chunkName.c_str()) != 0) {
+            const char* message = lua_tostring(L, -1);
+            log("lua: cannot compile the preloaded module %s: %s", module.name, message ? message : "?");
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_setfield(L, -2, module.name);
+    }
+    lua_settop(L, top);
+    return 1;
+}
+
+int registerLuaNetworkModule(lua_State* L) {
+    if (!L) return 0;
+    lua_getglobal(L, "_G");
+    const bool haveGlobals = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!haveGlobals) return 0;
+    const int ok = registerLuaSocketPreload(L);
+    // ge.WebSocket and ge.XMLHttpRequest register here, after the preload, once their native
+    // classes exist.
+    return ok;
+}
+
+} // namespace ge
