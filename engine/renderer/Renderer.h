@@ -3,6 +3,7 @@
 // undrawn. Owned by the director. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

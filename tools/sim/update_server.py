@@ -10,6 +10,7 @@ XMLHttpRequest tests (routes with any status, reason, headers and body; slow rep
 
 import io
 import json
+import os
 import random
 import sys
 import zipfile
@@ -56,27 +57,74 @@ class UpdateServer(httpbase.HttpPeer):
         for path, source in (script.get("files") or {}).items():
             self.files[path.lstrip("/")] = content(source)
         self.trees = script.get("trees") or {}
+        self.base = None
 
     def serve(self, port=0, tls=False, cert_dir=None):
         port = super().serve(port, tls, cert_dir)
         # Manifests name full URLs, so they are made once the port is known.
         scheme = "https" if tls else "http"
+        self.base = "%s://127.0.0.1:%d/" % (scheme, port)
         for name, tree in self.trees.items():
-            self.add_tree(name.strip("/"), tree, "%s://127.0.0.1:%d/" % (scheme, port))
+            self.add_tree(name.strip("/"), tree, self.base)
         return port
+
+    def control(self, req):
+        if req.get("op") == "tree":
+            # Publishes a tree again (a new version, files changed on disk), dropping its old files.
+            name = str(req.get("name", "")).strip("/")
+            if not name or self.base is None:
+                return {"ok": False, "error": "tree needs a name"}
+            for path in [p for p in self.files if p.startswith(name + "/")]:
+                del self.files[path]
+            try:
+                self.add_tree(name, req.get("tree") or {}, self.base)
+            except (OSError, ValueError) as e:
+                return {"ok": False, "error": str(e)}
+            return {"ok": True}
+        return super().control(req)
+
+    def dir_files(self, folder):
+        """Files below FOLDER of the served root, as {relative path: bytes}, in sorted order."""
+        if not self.root:
+            raise ValueError("a tree \"dir\" needs --root")
+        top = os.path.realpath(os.path.join(self.root, folder))
+        root = os.path.realpath(self.root)
+        if top != root and not top.startswith(root + os.sep):
+            raise ValueError("tree dir %r is outside the root" % folder)
+        found = {}
+        for here, dirs, names in os.walk(top):
+            dirs.sort()
+            for n in sorted(names):
+                full = os.path.join(here, n)
+                with open(full, "rb") as f:
+                    found[os.path.relpath(full, top).replace(os.sep, "/")] = f.read()
+        return found
 
     def add_tree(self, name, tree, base):
         """Files of a resource tree under NAME/, with NAME/project.manifest and NAME/version.manifest."""
         prefix = name + "/"
         assets = {}
+        lower = tree.get("md5Case") == "lower"
+
+        def digest(data):
+            d = httpbase.md5_upper(data)
+            return d.lower() if lower else d
+
+        marked = set(tree.get("compressedFiles") or [])
+        if "dir" in tree:
+            for path, data in self.dir_files(tree["dir"]).items():
+                self.files[prefix + path] = data
+                assets[path] = {"md5": digest(data)}
+                if path in marked:
+                    assets[path]["compressed"] = True
         for path, source in (tree.get("files") or {}).items():
             data = content(source)
             self.files[prefix + path] = data
-            assets[path] = {"md5": httpbase.md5_upper(data)}
+            assets[path] = {"md5": digest(data)}
         for path, entries in (tree.get("compressed") or {}).items():
             data = make_zip(entries)
             self.files[prefix + path] = data
-            assets[path] = {"md5": httpbase.md5_upper(data), "compressed": True}
+            assets[path] = {"md5": digest(data), "compressed": True}
         for path, change in (tree.get("assets") or {}).items():
             assets.setdefault(path, {}).update(change)   # e.g. a wrong md5 on purpose
         version = {

@@ -105,6 +105,42 @@ class UpdateServerTest(unittest.TestCase):
         self.assertEqual(rec["method"], "GET")
 
 
+class TreeFromFolderTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root)
+        os.makedirs(os.path.join(self.root, "tree", "src", "game"))
+        self.files = {"src/game/main.lua": b"return 1", "res.zip": b"PK-not-really", "top.txt": b"top"}
+        for path, data in self.files.items():
+            with open(os.path.join(self.root, "tree", path), "wb") as f:
+                f.write(data)
+
+    def manifest(self, peer, name):
+        return json.loads(get(peer.port, name + "/project.manifest")[1])
+
+    def test_folder_tree_with_marked_archives_lower_case_digests_and_republishing(self):
+        peer = Peer("update_server.py", "--root", self.root, script={"trees": {
+            "hot": {"dir": "tree", "compressedFiles": ["res.zip"], "version": "3"},
+            "low": {"dir": "tree", "md5Case": "lower"}}})
+        self.addCleanup(peer.stop)
+        m = self.manifest(peer, "hot")
+        self.assertEqual(sorted(m["assets"]), sorted(self.files))
+        for path, data in self.files.items():
+            self.assertEqual(m["assets"][path]["md5"], hashlib.md5(data).hexdigest().upper())
+            self.assertEqual(get(peer.port, "hot/" + path)[1], data)
+        self.assertTrue(m["assets"]["res.zip"]["compressed"])
+        self.assertNotIn("compressed", m["assets"]["top.txt"])
+        low = self.manifest(peer, "low")
+        self.assertEqual(low["assets"]["top.txt"]["md5"], hashlib.md5(b"top").hexdigest())
+
+        os.remove(os.path.join(self.root, "tree", "top.txt"))
+        self.assertTrue(peer.request(op="tree", name="hot", tree={"dir": "tree", "version": "4"})["ok"])
+        m = self.manifest(peer, "hot")
+        self.assertEqual((m["version"], "top.txt" in m["assets"]), ("4", False))
+        self.assertEqual(get(peer.port, "hot/top.txt")[0].status, 404)
+        self.assertFalse(peer.request(op="tree", name="bad", tree={"dir": "../.."})["ok"])
+
+
 class ConcurrencyTest(unittest.TestCase):
     script = {"files": {"f/%d" % i: "file %d" % i for i in range(5)},
               "routes": {"f/*": [{"file": True, "barrier": 3, "times": 3}, {"file": True}],

@@ -1,5 +1,5 @@
 // CMD5Checksum: the RFC 1321 compression function, padding and hexadecimal rendering.
-#include "client/app/CMD5Checksum.h"
+#include "base/CMD5Checksum.h"
 
 #include <cstring>
 

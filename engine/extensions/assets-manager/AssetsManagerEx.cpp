@@ -1,0 +1,671 @@
+// ge::extension::AssetsManagerEx: the hot-update flow (version check, manifest download,
+// batch of differing files, resumption, unpacking, installation). Main thread only.
+#include "extensions/assets-manager/AssetsManagerEx.h"
+
+#include <unzip.h>
+
+#include <cctype>
+#include <cstdio>
+#include <new>
+
+#include "base/CMD5Checksum.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/Log.h"
+#include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
+#include "platform/FileUtils.h"
+
+namespace ge {
+namespace extension {
+
+const char* const AssetsManagerEx::VERSION_ID = "@version";
+const char* const AssetsManagerEx::MANIFEST_ID = "@manifest";
+const char* const AssetsManagerEx::BATCH_UPDATE_ID = "@batch_update";
+
+namespace {
+
+const char* const kAssetsVersionFilename = "version.manifest";
+const char* const kAssetsManifestFilename = "project.manifest";
+const char* const kAssetsTempManifestFilename = "project.manifest.temp";
+constexpr size_t kAssetsZipNameBuffer = 512;
+constexpr size_t kAssetsZipChunk = 8192;
+
+// Keeps the manager alive while a listener that it calls might drop the last reference.
+class AssetsManagerKeepAlive {
+public:
+    explicit AssetsManagerKeepAlive(Ref* ref) : held(ref) { held->retain(); }
+    ~AssetsManagerKeepAlive() { held->release(); }
+    AssetsManagerKeepAlive(const AssetsManagerKeepAlive&) = delete;
+    AssetsManagerKeepAlive& operator=(const AssetsManagerKeepAlive&) = delete;
+
+private:
+    Ref* held;
+};
+
+std::string assetsUpperHex(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Names an archive entry that stays inside the destination: relative, no ".." component
+// (either separator counts).
+bool assetsZipEntryStaysInside(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (end - start == 2 && name.compare(start, 2, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string assetsDirectoryOf(const std::string& path) {
+    size_t found = path.find_last_of("/\\");
+    return found == std::string::npos ? std::string() : path.substr(0, found + 1);
+}
+
+} // namespace
+
+AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const std::string& storagePath) {
+    auto* manager = new (std::nothrow) AssetsManagerEx(manifestUrl, storagePath);
+    if (manager) manager->autorelease();
+    return manager;
+}
+
+AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl_, const std::string& storagePath_)
+    : eventName(EventListenerAssetsManagerEx::eventNameFor(this)),
+      eventDispatcher(Director::getInstance()->getEventDispatcher()),
+      fileUtils(FileUtils::getInstance()),
+      downloader(std::make_shared<Downloader>()) {
+    downloader->setConnectionTimeout(8);
+    downloader->errorCallback = [this](const Downloader::Error& error) {
+        AssetsManagerKeepAlive alive(this);
+        onError(error);
+    };
+    downloader->progressCallback = [this](double total, double downloaded, const std::string& url,
+                                          const std::string& customId) {
+        AssetsManagerKeepAlive alive(this);
+        onProgress(total, downloaded, url, customId);
+    };
+    downloader->successCallback = [this](const std::string& srcUrl, const std::string& path,
+                                         const std::string& customId) {
+        AssetsManagerKeepAlive alive(this);
+        onSuccess(srcUrl, path, customId);
+    };
+
+    storagePath = storagePath_;
+    if (!storagePath.empty() && storagePath.back() != '/') storagePath += '/';
+    fileUtils->createDirectory(storagePath);
+    cacheVersionPath = storagePath + kAssetsVersionFilename;
+    cacheManifestPath = storagePath + kAssetsManifestFilename;
+    tempManifestPath = storagePath + kAssetsTempManifestFilename;
+    manifestUrl = manifestUrl_;
+    createManifests();
+}
+
+AssetsManagerEx::~AssetsManagerEx() {
+    // Reports still queued for the main thread then find no one to call.
+    downloader->errorCallback = nullptr;
+    downloader->progressCallback = nullptr;
+    downloader->successCallback = nullptr;
+    safeRelease(localManifest);
+    safeRelease(tempManifest);
+    safeRelease(remoteManifest);
+}
+
+void AssetsManagerEx::setCaFile(const std::string& caFile) { downloader->setCaFile(caFile); }
+
+void AssetsManagerEx::dispatchUpdateEvent(EventCode code, const std::string& assetId, const std::string& message,
+                                          int curleCode, int curlmCode) {
+    if (!eventDispatcher) return;
+    EventAssetsManagerEx event(eventName, this, code, percent, percentByFile, assetId, message, curleCode,
+                               curlmCode);
+    eventDispatcher->dispatchEvent(&event);
+}
+
+void AssetsManagerEx::createManifests() {
+    inited = true;
+    localManifest = new (std::nothrow) Manifest();
+    if (localManifest) openLocalManifest();
+    tempManifest = new (std::nothrow) Manifest();
+    if (tempManifest) {
+        tempManifest->parse(tempManifestPath);
+        if (!tempManifest->isLoaded()) fileUtils->removeFile(tempManifestPath);
+    }
+    remoteManifest = new (std::nothrow) Manifest();
+    if (!localManifest || !tempManifest || !remoteManifest) {
+        inited = false;
+        safeRelease(localManifest);
+        safeRelease(tempManifest);
+        safeRelease(remoteManifest);
+    }
+}
+
+void AssetsManagerEx::openLocalManifest() {
+    Manifest* cachedManifest = nullptr;
+    if (fileUtils->isFileExist(cacheManifestPath)) {
+        cachedManifest = new (std::nothrow) Manifest();
+        if (cachedManifest) {
+            cachedManifest->parse(cacheManifestPath);
+            if (!cachedManifest->isLoaded()) {
+                fileUtils->removeFile(cacheManifestPath);
+                safeRelease(cachedManifest);
+            }
+        }
+    }
+    if (cachedManifest) {
+        // The installed manifest wins over the application package's, whatever its version.
+        localManifest->release();
+        localManifest = cachedManifest;
+    } else {
+        localManifest->parse(manifestUrl);
+    }
+    if (localManifest->isLoaded())
+        refreshLocalDigests();
+    else
+        dispatchUpdateEvent(EventCode::LOCAL_MANIFEST_MISSING);
+}
+
+std::string AssetsManagerEx::digestOfFile(const std::string& path) const {
+    Data data = fileUtils->getDataFromFile(path);
+    CMD5Checksum md5;
+    const unsigned char* bytes = data.getBytes();
+    ssize_t left = data.isNull() ? 0 : data.getSize();
+    while (left > 0) {
+        const uint32_t piece = left > (1 << 30) ? (1u << 30) : static_cast<uint32_t>(left);
+        md5.Update(bytes, piece);
+        bytes += piece;
+        left -= piece;
+    }
+    return assetsUpperHex(md5.Final());
+}
+
+void AssetsManagerEx::refreshLocalDigests() {
+    localAssets = &localManifest->getAssets();
+    // What counts is what the storage folder holds, not what the manifest file claims.
+    for (auto& entry : localManifest->assets) {
+        Manifest::Asset& asset = entry.second;
+        const std::string path = storagePath + asset.path;
+        if (Manifest::isSafeRelativePath(asset.path) && fileUtils->isFileExist(path))
+            asset.md5 = digestOfFile(path);
+        else
+            asset.md5.clear();
+    }
+    localManifest->applySearchPaths();
+}
+
+void AssetsManagerEx::checkUpdate() {
+    AssetsManagerKeepAlive alive(this);
+    if (!inited || !localManifest->isLoaded()) {
+        dispatchUpdateEvent(EventCode::LOCAL_MANIFEST_MISSING);
+        return;
+    }
+    switch (state) {
+    case State::IDLE:
+    case State::VERSION_PENDING:
+        downloadVersion();
+        break;
+    case State::UPDATE_READY:
+    case State::PARTLY_UPDATED:
+        dispatchUpdateEvent(EventCode::UPDATE_AVAILABLE);
+        break;
+    case State::UPDATED:
+        dispatchUpdateEvent(EventCode::UP_TO_DATE);
+        break;
+    default:
+        break;
+    }
+}
+
+void AssetsManagerEx::update() {
+    AssetsManagerKeepAlive alive(this);
+    if (!inited || !localManifest->isLoaded()) {
+        dispatchUpdateEvent(EventCode::LOCAL_MANIFEST_MISSING);
+        return;
+    }
+    waitToUpdate = true;
+    switch (state) {
+    case State::IDLE:
+        state = State::VERSION_PENDING;
+        downloadVersion();
+        break;
+    case State::VERSION_PENDING:
+        downloadVersion();
+        break;
+    case State::VERSION_DOWNLOADED:
+        parseVersion();
+        break;
+    case State::MANIFEST_PENDING:
+        downloadManifest();
+        break;
+    case State::MANIFEST_DOWNLOADED:
+        parseManifest();
+        break;
+    case State::UPDATE_READY:
+        if (remoteManifest->isLoaded()) {
+            startUpdate();
+        } else {
+            state = State::MANIFEST_PENDING;
+            downloadManifest();
+        }
+        break;
+    case State::UPDATING:
+    case State::UPDATED:
+        waitToUpdate = false;
+        break;
+    default:  // downloading: the flow goes on when it ends; partly updated: downloadFailedAssets
+        break;
+    }
+}
+
+void AssetsManagerEx::downloadVersion() {
+    if (state != State::IDLE && state != State::VERSION_PENDING) return;
+    const std::string& versionUrl = localManifest->getVersionFileUrl();
+    if (versionUrl.empty()) {
+        state = State::MANIFEST_PENDING;
+        downloadManifest();
+        return;
+    }
+    state = State::VERSION_DOWNLOADING;
+    downloader->downloadAsync(versionUrl, cacheVersionPath, VERSION_ID);
+}
+
+void AssetsManagerEx::parseVersion() {
+    if (state != State::VERSION_DOWNLOADED) return;
+    remoteManifest->parseVersion(cacheVersionPath);
+    if (!remoteManifest->isVersionLoaded()) {
+        state = State::MANIFEST_PENDING;
+        downloadManifest();
+        return;
+    }
+    // Whether any file differs is decided by the digests once the update starts.
+    state = State::UPDATE_READY;
+    dispatchUpdateEvent(EventCode::UPDATE_AVAILABLE);
+    if (waitToUpdate && state == State::UPDATE_READY) {
+        state = State::MANIFEST_PENDING;
+        downloadManifest();
+    }
+}
+
+void AssetsManagerEx::downloadManifest() {
+    if (state != State::MANIFEST_PENDING) return;
+    const std::string& url = localManifest->getManifestFileUrl();
+    if (url.empty()) {
+        dispatchUpdateEvent(EventCode::MANIFEST_DOWNLOAD_FAILED);
+        state = State::IDLE;
+        return;
+    }
+    state = State::MANIFEST_DOWNLOADING;
+    downloader->downloadAsync(url, tempManifestPath, MANIFEST_ID);
+}
+
+void AssetsManagerEx::parseManifest() {
+    if (state != State::MANIFEST_DOWNLOADED) return;
+    remoteManifest->parse(tempManifestPath);
+    if (!remoteManifest->isLoaded()) {
+        dispatchUpdateEvent(EventCode::MANIFEST_PARSE_FAILED);
+        state = State::IDLE;
+        return;
+    }
+    state = State::UPDATE_READY;
+    dispatchUpdateEvent(EventCode::UPDATE_AVAILABLE);
+    if (waitToUpdate && state == State::UPDATE_READY) startUpdate();
+}
+
+void AssetsManagerEx::rejectUnsafeUnit(const std::string& customId) {
+    log("AssetsManagerEx: asset %s has a path outside the storage folder; not fetched", customId.c_str());
+    rejectedUnits.push_back(customId);
+}
+
+void AssetsManagerEx::startUpdate() {
+    if (state != State::UPDATE_READY) return;
+    state = State::UPDATING;
+    failedUnits.clear();
+    downloadUnits.clear();
+    rejectedUnits.clear();
+    compressedFiles.clear();
+    finishedFiles.clear();
+    downloadedSize.clear();
+    totalToDownload = totalWaitToDownload = 0;
+    totalSize = 0;
+    sizeCollected = 0;
+    percent = percentByFile = 0;
+    totalSizeKnown = 0;
+
+    if (tempManifest->isLoaded() && tempManifest->hasSameVersion(remoteManifest)) {
+        // Resumption of an earlier batch of the same remote version.
+        Downloader::DownloadUnits unfinished;
+        tempManifest->collectUnfinishedUnits(unfinished);
+        const Manifest::AssetMap& tempAssets = tempManifest->getAssets();
+        for (auto& [key, unit] : unfinished) {
+            auto asset = tempAssets.find(key);
+            if (asset == tempAssets.end() || !Manifest::isSafeRelativePath(asset->second.path))
+                rejectUnsafeUnit(key);
+            else
+                downloadUnits.emplace(key, unit);
+        }
+        totalToDownload = totalWaitToDownload = static_cast<int32_t>(downloadUnits.size() + rejectedUnits.size());
+        downloader->batchDownloadAsync(downloadUnits, BATCH_UPDATE_ID);
+        dispatchUpdateEvent(EventCode::PROGRESS, "",
+                            formatString("Resuming from previous unfinished update, %d files remains to be finished.",
+                                         totalToDownload));
+    } else {
+        safeAssign(tempManifest, remoteManifest);
+        std::unordered_map<std::string, Manifest::AssetDiff> diffMap = localManifest->diffAssets(remoteManifest);
+        if (diffMap.empty()) {
+            updateSucceed();
+            waitToUpdate = false;
+            return;
+        }
+        const std::string& packageUrl = remoteManifest->getPackageUrl();
+        std::vector<std::string> refusedRemovals;
+        for (const auto& [key, diff] : diffMap) {
+            const Manifest::Asset& asset = diff.asset;
+            const bool safe = Manifest::isSafeRelativePath(asset.path);
+            if (diff.type == Manifest::DiffType::REMOVED) {
+                // Never deletes outside the storage folder.
+                if (safe)
+                    fileUtils->removeFile(storagePath + asset.path);
+                else
+                    refusedRemovals.push_back(key);
+                continue;
+            }
+            if (!safe) {
+                rejectUnsafeUnit(key);
+                continue;
+            }
+            const std::string path = storagePath + asset.path;
+            const std::string dir = assetsDirectoryOf(path);
+            if (!dir.empty()) fileUtils->createDirectory(dir);
+            Downloader::DownloadUnit unit;
+            unit.srcUrl = packageUrl + asset.path;
+            unit.storagePath = path;
+            unit.customId = key;
+            unit.resumeDownload = false;
+            downloadUnits.emplace(key, std::move(unit));
+        }
+        for (const auto& entry : remoteManifest->getAssets())
+            if (!diffMap.count(entry.first))
+                tempManifest->setAssetDownloadState(entry.first, Manifest::DownloadState::DOWNLOADED);
+        totalToDownload = totalWaitToDownload = static_cast<int32_t>(downloadUnits.size() + rejectedUnits.size());
+        downloader->batchDownloadAsync(downloadUnits, BATCH_UPDATE_ID);
+        const std::string firstId = downloadUnits.empty() ? std::string() : downloadUnits.begin()->first;
+        dispatchUpdateEvent(EventCode::PROGRESS, firstId,
+                            formatString("Start to update %d files from remote package.", totalToDownload));
+        for (const auto& key : refusedRemovals)
+            dispatchUpdateEvent(EventCode::FILE_DOWNLOAD_FAILED, key, "Asset path leaves the storage folder");
+    }
+    for (const auto& key : rejectedUnits)
+        dispatchUpdateEvent(EventCode::FILE_DOWNLOAD_FAILED, key, "Asset path leaves the storage folder");
+    waitToUpdate = false;
+}
+
+void AssetsManagerEx::onProgress(double total, double downloaded, const std::string& /*url*/,
+                                 const std::string& customId) {
+    if (customId == VERSION_ID || customId == MANIFEST_ID) {
+        percent = total > 0 ? static_cast<float>(downloaded * 100 / total) : 0.0f;
+        dispatchUpdateEvent(EventCode::PROGRESS, customId);
+        return;
+    }
+    settleFinishedFiles(false);
+    bool found = false;
+    double totalDownloaded = 0;
+    for (auto& [id, bytes] : downloadedSize) {
+        if (id == customId) {
+            bytes = downloaded;
+            found = true;
+        }
+        totalDownloaded += bytes;
+    }
+    if (!found) {
+        tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::DOWNLOADING);
+        downloadedSize.emplace(customId, downloaded);
+        totalSize += total;
+        ++sizeCollected;
+        // Files refused for their path never report a size.
+        if (sizeCollected == totalToDownload - static_cast<int32_t>(rejectedUnits.size())) totalSizeKnown = 1;
+    }
+    if (totalSizeKnown && state == State::UPDATING && totalSize > 0) {
+        const float currentPercent = static_cast<float>(totalDownloaded * 100 / totalSize);
+        if (static_cast<int>(currentPercent) != static_cast<int>(percent)) {
+            percent = currentPercent;
+            dispatchUpdateEvent(EventCode::PROGRESS, customId);
+        }
+    }
+}
+
+void AssetsManagerEx::onSuccess(const std::string& /*srcUrl*/, const std::string& path, const std::string& customId) {
+    if (customId == VERSION_ID) {
+        state = State::VERSION_DOWNLOADED;
+        parseVersion();
+        return;
+    }
+    if (customId == MANIFEST_ID) {
+        state = State::MANIFEST_DOWNLOADED;
+        parseManifest();
+        return;
+    }
+    if (customId == BATCH_UPDATE_ID) {
+        if (state != State::UPDATING) return;
+        settleFinishedFiles(true);
+        if (failedUnits.empty() && totalWaitToDownload <= 0) {
+            updateSucceed();
+        } else {
+            tempManifest->saveToFile(tempManifestPath);
+            decompressDownloadedZip();
+            state = State::PARTLY_UPDATED;
+            dispatchUpdateEvent(EventCode::UPDATE_FAILED);
+        }
+        return;
+    }
+
+    // A file of a batch reports success before the downloader has moved it into place; it is
+    // checked and counted once its temporary file is gone.
+    finishedFiles.emplace_back(customId, path);
+    settleFinishedFiles(false);
+}
+
+void AssetsManagerEx::settleFinishedFiles(bool batchEnded) {
+    std::vector<std::pair<std::string, std::string>> ready;
+    for (auto it = finishedFiles.begin(); it != finishedFiles.end();) {
+        if (!fileUtils->isFileExist(it->second + ".temp")) {
+            ready.push_back(*it);
+            it = finishedFiles.erase(it);
+        } else if (batchEnded) {
+            // Never moved into place: the downloader has reported that file as failed.
+            it = finishedFiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& [customId, path] : ready) finishDownloadedFile(customId, path);
+}
+
+void AssetsManagerEx::finishDownloadedFile(const std::string& customId, const std::string& path) {
+    const Manifest::AssetMap* remoteAssets = remoteManifest ? &remoteManifest->getAssets() : nullptr;
+    auto asset = remoteAssets ? remoteAssets->find(customId) : Manifest::AssetMap::const_iterator();
+    const bool known = remoteAssets && asset != remoteAssets->end();
+    // Nothing is installed, renamed or unpacked unless its bytes are the ones the manifest states.
+    if (known && !asset->second.md5.empty()) {
+        const std::string digest = digestOfFile(path);
+        if (digest != assetsUpperHex(asset->second.md5)) {
+            fileUtils->removeFile(path);
+            tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::NOT_STARTED);
+            auto unit = downloadUnits.find(customId);
+            if (unit != downloadUnits.end()) failedUnits.emplace(customId, unit->second);
+            dispatchUpdateEvent(EventCode::FILE_DOWNLOAD_FAILED, customId,
+                                "Downloaded file does not match the manifest's MD5 digest: " + path);
+            return;
+        }
+    }
+    if (known) {
+        tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::DOWNLOADED);
+        if (asset->second.compressed) compressedFiles.push_back(path);
+    }
+    if (downloadUnits.count(customId)) {
+        --totalWaitToDownload;
+        percentByFile = totalToDownload > 0
+            ? static_cast<float>(totalToDownload - totalWaitToDownload) * 100.0f / static_cast<float>(totalToDownload)
+            : 0.0f;
+        dispatchUpdateEvent(EventCode::PROGRESS, customId);
+    }
+    dispatchUpdateEvent(EventCode::FILE_UPDATED, customId);
+    failedUnits.erase(customId);
+}
+
+void AssetsManagerEx::onError(const Downloader::Error& error) {
+    if (error.customId == VERSION_ID) {
+        // Without a version file the remote manifest itself is checked.
+        state = State::MANIFEST_PENDING;
+        downloadManifest();
+        return;
+    }
+    if (error.customId == MANIFEST_ID) {
+        dispatchUpdateEvent(EventCode::MANIFEST_DOWNLOAD_FAILED, error.customId, error.message, error.curleCode,
+                            error.curlmCode);
+        return;
+    }
+    // A file that could not be moved into place after its transfer is not finished.
+    for (auto it = finishedFiles.begin(); it != finishedFiles.end();)
+        it = it->first == error.customId ? finishedFiles.erase(it) : it + 1;
+    settleFinishedFiles(false);
+    auto unit = downloadUnits.find(error.customId);
+    if (unit != downloadUnits.end()) failedUnits.emplace(error.customId, unit->second);
+    dispatchUpdateEvent(EventCode::FILE_DOWNLOAD_FAILED, error.customId, error.message, error.curleCode,
+                        error.curlmCode);
+}
+
+void AssetsManagerEx::restartUnits(const Downloader::DownloadUnits& units) {
+    if (units.empty()) return;
+    state = State::UPDATING;
+    downloadUnits = units;
+    downloader->batchDownloadAsync(downloadUnits, BATCH_UPDATE_ID);
+}
+
+void AssetsManagerEx::downloadFailedAssets() {
+    AssetsManagerKeepAlive alive(this);
+    if (!inited || !localManifest->isLoaded()) {
+        dispatchUpdateEvent(EventCode::LOCAL_MANIFEST_MISSING);
+        return;
+    }
+    if (state == State::UPDATING || !remoteManifest || !remoteManifest->isLoaded()) return;
+    if (!failedUnits.empty()) {
+        // The copy: the batch's own failures refill failedUnits while it runs.
+        const Downloader::DownloadUnits units = failedUnits;
+        restartUnits(units);
+    } else if (totalWaitToDownload == 0) {
+        updateSucceed();
+    }
+}
+
+void AssetsManagerEx::updateSucceed() {
+    fileUtils->renameFile(storagePath, kAssetsTempManifestFilename, kAssetsManifestFilename);
+    safeRelease(localManifest);
+    localManifest = remoteManifest;
+    remoteManifest = nullptr;
+    refreshLocalDigests();
+    decompressDownloadedZip();
+    state = State::UPDATED;
+    dispatchUpdateEvent(EventCode::UPDATE_DONE);
+}
+
+void AssetsManagerEx::decompressDownloadedZip() {
+    // Taken first: a listener of UNZIP_FAILED may drive the manager again.
+    std::vector<std::string> archives;
+    archives.swap(compressedFiles);
+    for (const auto& zip : archives) {
+        if (!decompress(zip))
+            dispatchUpdateEvent(EventCode::UNZIP_FAILED, "", "Unable to decompress file " + zip);
+        fileUtils->removeFile(zip);
+    }
+}
+
+bool AssetsManagerEx::decompress(const std::string& zip) {
+    const std::string destination = assetsDirectoryOf(zip);
+    if (destination.empty()) {
+        log("AssetsManagerEx: no folder in the archive path %s", zip.c_str());
+        return false;
+    }
+    unzFile archive = unzOpen(zip.c_str());
+    if (!archive) {
+        log("AssetsManagerEx: cannot open the archive %s", zip.c_str());
+        return false;
+    }
+    bool ok = true;
+    unz_global_info global{};
+    if (unzGetGlobalInfo(archive, &global) != UNZ_OK) {
+        log("AssetsManagerEx: cannot read the entries of %s", zip.c_str());
+        ok = false;
+    }
+    for (uLong i = 0; ok && i < global.number_entry; ++i) {
+        char name[kAssetsZipNameBuffer];
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof name) {
+            log("AssetsManagerEx: unreadable entry name in %s", zip.c_str());
+            ok = false;
+            break;
+        }
+        const std::string entry(name);
+        if (!assetsZipEntryStaysInside(entry)) {
+            log("AssetsManagerEx: entry %s of %s would leave its folder", entry.c_str(), zip.c_str());
+            ok = false;
+            break;
+        }
+        const std::string target = destination + entry;
+        if (entry.back() == '/' || entry.back() == '\\') {
+            if (!fileUtils->createDirectory(target.substr(0, target.size() - 1))) {
+                log("AssetsManagerEx: cannot create the folder %s", target.c_str());
+                ok = false;
+                break;
+            }
+        } else {
+            // Archives need not list their folders.
+            const std::string parent = assetsDirectoryOf(target);
+            if (parent.size() > destination.size() && !fileUtils->createDirectory(parent)) {
+                log("AssetsManagerEx: cannot create the folder %s", parent.c_str());
+                ok = false;
+                break;
+            }
+            if (unzOpenCurrentFile(archive) != UNZ_OK) {
+                log("AssetsManagerEx: cannot open the entry %s of %s", entry.c_str(), zip.c_str());
+                ok = false;
+                break;
+            }
+            FILE* out = std::fopen(target.c_str(), "wb");
+            if (!out) {
+                log("AssetsManagerEx: cannot write %s", target.c_str());
+                unzCloseCurrentFile(archive);
+                ok = false;
+                break;
+            }
+            char chunk[kAssetsZipChunk];
+            int read = 0;
+            while ((read = unzReadCurrentFile(archive, chunk, sizeof chunk)) > 0) {
+                if (std::fwrite(chunk, 1, static_cast<size_t>(read), out) != static_cast<size_t>(read)) {
+                    read = -1;
+                    break;
+                }
+            }
+            const bool closed = std::fclose(out) == 0;
+            // The check code of the entry is verified when it is closed.
+            const bool intact = unzCloseCurrentFile(archive) == UNZ_OK;
+            if (read < 0 || !closed || !intact) {
+                log("AssetsManagerEx: cannot unpack the entry %s of %s", entry.c_str(), zip.c_str());
+                ok = false;
+                break;
+            }
+        }
+        if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK) {
+            log("AssetsManagerEx: cannot move past the entry %s of %s", entry.c_str(), zip.c_str());
+            ok = false;
+        }
+    }
+    unzClose(archive);
+    return ok;
+}
+
+} // namespace extension
+} // namespace ge

@@ -1,0 +1,22 @@
+// ge::extension::EventAssetsManagerEx. Main thread only.
+#include "extensions/assets-manager/EventAssetsManagerEx.h"
+
+namespace ge {
+namespace extension {
+
+EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager_,
+                                           EventCode code_, float percent_, float percentByFile_,
+                                           const std::string& assetId_, const std::string& message_,
+                                           int curleCode_, int curlmCode_)
+    : EventCustom(eventName),
+      code(code_),
+      manager(manager_),
+      message(message_),
+      assetId(assetId_),
+      curleCode(curleCode_),
+      curlmCode(curlmCode_),
+      percent(percent_),
+      percentByFile(percentByFile_) {}
+
+} // namespace extension
+} // namespace ge

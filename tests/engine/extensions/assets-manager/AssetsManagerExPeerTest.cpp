@@ -1,0 +1,501 @@
+// Manifest-based assets manager against the update-server peer: first update, nothing to fetch,
+// a failing file fetched again, resumption by a new manager, manifest failures, archives,
+// refused paths, digest checks and progress.
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/CMD5Checksum.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "engine/network/NetworkTestSupport.h"
+#include "extensions/assets-manager/AssetsManagerEx.h"
+#include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
+#include "platform/FileUtils.h"
+#include "support/PeerFixture.h"
+
+namespace ge {
+namespace extension {
+namespace {
+
+using Code = EventAssetsManagerEx::EventCode;
+using State = AssetsManagerEx::State;
+
+struct Heard {
+    Code code;
+    std::string assetId;
+    std::string message;
+    int curle;
+    int curlm;
+    float percent;
+    float percentByFile;
+};
+
+std::string randomBytes(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    unsigned state = seed * 2654435761u + 7;
+    for (auto& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+// A zip archive written with minizip; entries keep their raw names.
+bool writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zf) return false;
+    bool ok = true;
+    for (const auto& [name, data] : entries) {
+        zip_fileinfo info{};
+        ok = ok && zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(zf) == ZIP_OK;
+    }
+    return zipClose(zf, nullptr) == ZIP_OK && ok;
+}
+
+class AssetsManagerExPeerTest : public test::PeerFixture {
+protected:
+    void SetUp() override {
+        folder = test::makeScratchFolder("assets");
+        root = folder + "root/";
+        tree = root + "tree/";
+        storage = folder + "storage/";
+        std::filesystem::create_directories(tree);
+        dispatcher = Director::getInstance()->getEventDispatcher();
+        wasEnabled = dispatcher->isEnabled();
+        dispatcher->setEnabled(true);
+        savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
+    }
+
+    void TearDown() override {
+        dropManager();
+        dispatcher->setEnabled(wasEnabled);
+        FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
+        FileUtils::getInstance()->purgeCachedEntries();
+        test::PeerFixture::TearDown();
+        test::removeTree(folder);
+    }
+
+    // A file of the served tree.
+    void serve(const std::string& path, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(tree + path).parent_path());
+        test::writeWholeFile(tree + path, bytes);
+    }
+
+    // Starts the peer with the tree "hot" taken from the folder; extra keys go into the tree.
+    bool startServer(const std::string& treeExtra = "", const std::string& routes = "{}") {
+        std::string script = R"({"trees": {"hot": {"dir": "tree", "version": "2")" +
+                             (treeExtra.empty() ? std::string() : ", " + treeExtra) + "}}, \"routes\": " + routes + "}";
+        peer = startPeer("update_server.py", {"--root", root}, script);
+        if (!peer) return false;
+        base = "http://127.0.0.1:" + std::to_string(peer->port()) + "/hot/";
+        return true;
+    }
+
+    // The application package's manifest, pointing at the peer.
+    std::string packageManifest(const std::string& assets = "{}", bool withVersionUrl = true) {
+        std::string text = "{\"version\": \"1\", \"remoteManifestUrl\": \"" + base + "project.manifest\", ";
+        if (withVersionUrl) text += "\"remoteVersionUrl\": \"" + base + "version.manifest\", ";
+        text += "\"packageUrl\": \"" + base + "\", \"assets\": " + assets + "}";
+        const std::string path = folder + "app/project.manifest";
+        std::filesystem::create_directories(folder + "app");
+        test::writeWholeFile(path, text);
+        return path;
+    }
+
+    AssetsManagerEx* makeManager(const std::string& manifestPath) {
+        dropManager();
+        manager = new AssetsManagerEx(manifestPath, storage);
+        heard.clear();
+        AssetsManagerEx* m = manager;
+        listener = EventListenerAssetsManagerEx::create(m, [this, m](EventAssetsManagerEx* e) {
+            EXPECT_EQ(e->getAssetsManagerEx(), m);
+            heard.push_back(Heard{e->getEventCode(), e->getAssetId(), e->getMessage(), e->getCURLECode(),
+                                  e->getCURLMCode(), e->getPercent(), e->getPercentByFile()});
+        });
+        dispatcher->addEventListenerWithFixedPriority(listener, 1);
+        return manager;
+    }
+
+    void dropManager() {
+        if (listener) dispatcher->removeEventListener(listener);
+        listener = nullptr;
+        safeRelease(manager);
+    }
+
+    bool heardCode(Code code) const {
+        return std::any_of(heard.begin(), heard.end(), [code](const Heard& h) { return h.code == code; });
+    }
+    std::vector<Heard> ofCode(Code code) const {
+        std::vector<Heard> out;
+        for (const auto& h : heard)
+            if (h.code == code) out.push_back(h);
+        return out;
+    }
+    bool waitFor(Code code) {
+        return test::pumpMainThreadUntil([&] { return heardCode(code); }, 90);
+    }
+    bool waitForEnd() {
+        return test::pumpMainThreadUntil([&] {
+            return heardCode(Code::UPDATE_DONE) || heardCode(Code::UPDATE_FAILED) ||
+                   heardCode(Code::MANIFEST_DOWNLOAD_FAILED) || heardCode(Code::MANIFEST_PARSE_FAILED);
+        }, 90);
+    }
+
+    // Paths of the GET requests the peer saw for files of the tree (manifests and range probes
+    // left out).
+    std::multiset<std::string> fileRequests() {
+        std::multiset<std::string> paths;
+        rapidjson::Document doc = test::parseJson(peer->request(R"({"op": "requests"})"));
+        if (!doc.HasMember("requests")) return paths;
+        for (const auto& r : doc["requests"].GetArray()) {
+            std::string path = r["path"].GetString();
+            if (std::string(r["method"].GetString()) != "GET") continue;
+            if (path.find(".manifest") == std::string::npos) paths.insert(path);
+        }
+        return paths;
+    }
+
+    std::string folder, root, tree, storage, base;
+    test::PeerProcess* peer = nullptr;
+    EventDispatcher* dispatcher = nullptr;
+    bool wasEnabled = false;
+    std::vector<std::string> savedSearchPaths;
+    AssetsManagerEx* manager = nullptr;
+    EventListenerAssetsManagerEx* listener = nullptr;
+    std::vector<Heard> heard;
+};
+
+TEST_F(AssetsManagerExPeerTest, firstUpdateFetchesEveryFileAndInstallsTheManifest) {
+    serve("src/main.lua", "print('main')");
+    serve("src/game/rules.lua", "return {}");
+    serve("res/img.bin", randomBytes(3000, 1));
+    ASSERT_TRUE(startServer(R"("searchPaths": ["src", "res"])"));
+    // The package lists main.lua with its right digest, but the file is not in the storage folder.
+    const std::string md5 = CMD5Checksum::DigestToHex("print('main')", 13);
+    AssetsManagerEx* m = makeManager(packageManifest(R"({"src/main.lua": {"md5": ")" + md5 + "\"}}"));
+    EXPECT_TRUE(m->getLocalManifest()->isLoaded());
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE)) << "last code " << static_cast<int>(heard.back().code);
+    EXPECT_EQ(heard.back().code, Code::UPDATE_DONE);
+    EXPECT_EQ(m->getState(), State::UPDATED);
+    EXPECT_TRUE(heardCode(Code::UPDATE_AVAILABLE));
+
+    auto started = std::find_if(heard.begin(), heard.end(), [](const Heard& h) {
+        return h.code == Code::PROGRESS && h.message == "Start to update 3 files from remote package.";
+    });
+    ASSERT_NE(started, heard.end());
+    std::set<std::string> updated;
+    for (const auto& h : ofCode(Code::FILE_UPDATED)) updated.insert(h.assetId);
+    EXPECT_EQ(updated, (std::set<std::string>{"src/main.lua", "src/game/rules.lua", "res/img.bin"}));
+    EXPECT_FLOAT_EQ(heard.back().percentByFile, 100.0f);
+
+    EXPECT_EQ(test::readWholeFile(storage + "src/game/rules.lua"), "return {}");
+    EXPECT_EQ(test::readWholeFile(storage + "res/img.bin"), randomBytes(3000, 1));
+    EXPECT_TRUE(test::fileExists(storage + "project.manifest"));
+    EXPECT_FALSE(test::fileExists(storage + "project.manifest.temp"));
+    const auto& paths = FileUtils::getInstance()->getSearchPaths();
+    ASSERT_GE(paths.size(), 3u);
+    EXPECT_EQ(paths[0], storage + "src/");
+    EXPECT_EQ(paths[1], storage + "res/");
+    EXPECT_EQ(paths[2], storage);
+    EXPECT_EQ(m->getRemoteManifest(), nullptr);
+    EXPECT_EQ(m->getLocalManifest()->getVersion(), "2");
+
+    heard.clear();
+    m->checkUpdate();
+    m->update();
+    m->downloadFailedAssets();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].code, Code::UP_TO_DATE);
+}
+
+TEST_F(AssetsManagerExPeerTest, equalDigestsDownloadNothingAndStillInstall) {
+    serve("a.txt", "alpha");
+    serve("dir/b.txt", "beta");
+    ASSERT_TRUE(startServer());
+    const std::string app = packageManifest();
+    makeManager(app)->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    const size_t fetchedBefore = fileRequests().size();
+    EXPECT_EQ(fetchedBefore, 2u);
+
+    AssetsManagerEx* m = makeManager(app);
+    m->checkUpdate();
+    ASSERT_TRUE(waitFor(Code::UPDATE_AVAILABLE));
+    EXPECT_EQ(m->getState(), State::UPDATE_READY);
+    heard.clear();
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    EXPECT_TRUE(heardCode(Code::UPDATE_AVAILABLE)) << "the full manifest announces itself again";
+    EXPECT_FALSE(heardCode(Code::FILE_UPDATED));
+    EXPECT_EQ(fileRequests().size(), fetchedBefore);
+    EXPECT_TRUE(test::fileExists(storage + "project.manifest"));
+    heard.clear();
+    m->checkUpdate();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].code, Code::UP_TO_DATE);
+}
+
+TEST_F(AssetsManagerExPeerTest, failedFileIsRecordedAndFetchedAgainAlone) {
+    serve("one.txt", "one");
+    serve("two.txt", "two");
+    serve("bad.txt", "bad");
+    ASSERT_TRUE(startServer("", R"({"hot/bad.txt": [{"status": 404, "times": 1}]})"));
+    AssetsManagerEx* m = makeManager(packageManifest());
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    auto failures = ofCode(Code::FILE_DOWNLOAD_FAILED);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].assetId, "bad.txt");
+    EXPECT_FALSE(failures[0].message.empty());
+    EXPECT_EQ(heard.back().code, Code::UPDATE_FAILED);
+    EXPECT_EQ(m->getState(), State::PARTLY_UPDATED);
+
+    rapidjson::Document temp = test::parseJson(test::readWholeFile(storage + "project.manifest.temp"));
+    ASSERT_TRUE(temp.HasMember("assets"));
+    EXPECT_EQ(temp["assets"]["one.txt"]["downloadState"].GetInt(), 2);
+    EXPECT_EQ(temp["assets"]["two.txt"]["downloadState"].GetInt(), 2);
+    EXPECT_FALSE(temp["assets"]["bad.txt"].HasMember("downloadState") &&
+                 temp["assets"]["bad.txt"]["downloadState"].GetInt() == 2);
+    EXPECT_FALSE(test::fileExists(storage + "project.manifest"));
+
+    heard.clear();
+    m->checkUpdate();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].code, Code::UPDATE_AVAILABLE);
+    heard.clear();
+    m->downloadFailedAssets();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    EXPECT_EQ(fileRequests().count("hot/bad.txt"), 2u);
+    EXPECT_EQ(fileRequests().count("hot/one.txt"), 1u);
+    EXPECT_EQ(ofCode(Code::FILE_UPDATED).size(), 1u);
+    EXPECT_FLOAT_EQ(heard.back().percentByFile, 100.0f);
+    EXPECT_EQ(test::readWholeFile(storage + "bad.txt"), "bad");
+    EXPECT_EQ(m->getState(), State::UPDATED);
+}
+
+TEST_F(AssetsManagerExPeerTest, newManagerResumesOnlyUnfinishedFiles) {
+    serve("one.txt", "one");
+    serve("two.txt", "two");
+    serve("late.txt", "late");
+    ASSERT_TRUE(startServer("", R"({"hot/late.txt": [{"status": 404, "times": 1}]})"));
+    const std::string app = packageManifest();
+    makeManager(app)->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(manager->getState(), State::PARTLY_UPDATED);
+
+    AssetsManagerEx* m = makeManager(app);
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const Heard& h) {
+        return h.code == Code::PROGRESS &&
+               h.message == "Resuming from previous unfinished update, 1 files remains to be finished.";
+    }));
+    EXPECT_EQ(fileRequests().count("hot/late.txt"), 2u);
+    EXPECT_EQ(fileRequests().count("hot/one.txt"), 1u);
+    EXPECT_EQ(fileRequests().count("hot/two.txt"), 1u);
+    EXPECT_EQ(test::readWholeFile(storage + "late.txt"), "late");
+}
+
+TEST_F(AssetsManagerExPeerTest, manifestFailuresEndTheFlow) {
+    struct Case {
+        const char* name;
+        const char* routes;
+        Code code;
+        std::string assetId;
+        State state;
+    };
+    const Case cases[] = {
+        {"unparsable", R"({"hot/project.manifest": {"text": "{not json"}})", Code::MANIFEST_PARSE_FAILED, "",
+         State::IDLE},
+        {"missing", R"({"hot/project.manifest": {"status": 404}})", Code::MANIFEST_DOWNLOAD_FAILED, "@manifest",
+         State::MANIFEST_DOWNLOADING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve("a.txt", "a");
+        ASSERT_TRUE(startServer("", c.routes));
+        AssetsManagerEx* m = makeManager(packageManifest());
+        m->update();
+        ASSERT_TRUE(waitForEnd());
+        auto failures = ofCode(c.code);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].assetId, c.assetId);
+        EXPECT_EQ(m->getState(), c.state);
+        EXPECT_FALSE(heardCode(Code::FILE_UPDATED));
+        EXPECT_TRUE(fileRequests().empty());
+        // Nothing more happens on this manager.
+        if (c.state == State::MANIFEST_DOWNLOADING) {
+            heard.clear();
+            m->update();
+            m->checkUpdate();
+            test::pumpMainThreadFor(0.3);
+            EXPECT_TRUE(heard.empty());
+        }
+        dropManager();
+        test::removeTree(storage);
+    }
+}
+
+TEST_F(AssetsManagerExPeerTest, versionFileFailureFallsThroughToTheManifest) {
+    serve("a.txt", "a");
+    ASSERT_TRUE(startServer("", R"({"hot/version.manifest": {"status": 404}})"));
+    AssetsManagerEx* m = makeManager(packageManifest());
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(heardCode(Code::UPDATE_DONE));
+    EXPECT_EQ(ofCode(Code::UPDATE_AVAILABLE).size(), 1u);
+    EXPECT_FALSE(heardCode(Code::MANIFEST_DOWNLOAD_FAILED));
+    EXPECT_FALSE(heardCode(Code::FILE_DOWNLOAD_FAILED));
+    EXPECT_EQ(test::readWholeFile(storage + "a.txt"), "a");
+    EXPECT_EQ(m->getState(), State::UPDATED);
+}
+
+TEST_F(AssetsManagerExPeerTest, archivesUnpackInPlaceAndEscapingEntriesAreRefused) {
+    const std::string outside = folder + "x";
+    const std::string absolute = folder + "abs.txt";
+    std::filesystem::create_directories(tree + "pack");
+    ASSERT_TRUE(writeZip(tree + "pack/good.zip", {{"lib/util.lua", "return 1"}, {"top.txt", "top"}}));
+    ASSERT_TRUE(writeZip(tree + "up.zip", {{"fine.txt", "fine"}, {"../x", "escaped"}}));
+    ASSERT_TRUE(writeZip(tree + "abs.zip", {{absolute, "escaped"}}));
+    ASSERT_TRUE(startServer(R"("compressedFiles": ["pack/good.zip", "up.zip", "abs.zip"])"));
+    AssetsManagerEx* m = makeManager(packageManifest());
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    EXPECT_EQ(heard.back().code, Code::UPDATE_DONE);
+
+    // Entries need no folder entries of their own.
+    EXPECT_EQ(test::readWholeFile(storage + "pack/lib/util.lua"), "return 1");
+    EXPECT_EQ(test::readWholeFile(storage + "pack/top.txt"), "top");
+    EXPECT_FALSE(test::fileExists(storage + "pack/good.zip"));
+    std::set<std::string> unzipFailures;
+    for (const auto& h : ofCode(Code::UNZIP_FAILED)) unzipFailures.insert(h.message);
+    EXPECT_EQ(unzipFailures, (std::set<std::string>{"Unable to decompress file " + storage + "up.zip",
+                                                    "Unable to decompress file " + storage + "abs.zip"}));
+    EXPECT_FALSE(test::fileExists(outside));
+    EXPECT_FALSE(test::fileExists(absolute));
+    EXPECT_FALSE(test::fileExists(storage + "up.zip"));
+    EXPECT_FALSE(test::fileExists(storage + "abs.zip"));
+}
+
+TEST_F(AssetsManagerExPeerTest, assetPathsLeavingTheStorageFolderAreRefused) {
+    serve("ok.txt", "ok");
+    const std::string victim = folder + "victim.txt";
+    test::writeWholeFile(victim, "keep me");
+    const std::string absolute = folder + "absolute.lua";
+    ASSERT_TRUE(startServer(R"("assets": {"climb": {"path": "../escape.lua", "md5": "00"},
+                                         "abs": {"path": ")" + absolute + R"(", "md5": "00"}})"));
+    // The package claims a file outside the storage folder that the remote tree no longer has.
+    AssetsManagerEx* m = makeManager(packageManifest(R"({"old": {"path": "../victim.txt", "md5": "11"}})"));
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    std::set<std::string> failed;
+    for (const auto& h : ofCode(Code::FILE_DOWNLOAD_FAILED)) failed.insert(h.assetId);
+    EXPECT_EQ(failed, (std::set<std::string>{"climb", "abs", "old"}));
+    EXPECT_TRUE(heardCode(Code::UPDATE_FAILED));
+    EXPECT_FALSE(heardCode(Code::UPDATE_DONE));
+    EXPECT_EQ(m->getState(), State::PARTLY_UPDATED);
+    EXPECT_EQ(test::readWholeFile(victim), "keep me");
+    EXPECT_FALSE(test::fileExists(folder + "escape.lua"));
+    EXPECT_FALSE(test::fileExists(absolute));
+    EXPECT_EQ(test::readWholeFile(storage + "ok.txt"), "ok");
+    EXPECT_EQ(fileRequests(), (std::multiset<std::string>{"hot/ok.txt"}));
+
+    // Fetching the failed files again cannot install the manifest either.
+    heard.clear();
+    m->downloadFailedAssets();
+    test::pumpMainThreadFor(0.3);
+    EXPECT_FALSE(heardCode(Code::UPDATE_DONE));
+}
+
+TEST_F(AssetsManagerExPeerTest, downloadsAreCheckedAgainstTheirDigestInAnyCase) {
+    serve("good.lua", "good");
+    serve("forged.lua", "forged");
+    ASSERT_TRUE(startServer(R"("md5Case": "lower", "assets": {"forged.lua": {"md5": "0123456789abcdef0123456789abcdef"}})"));
+    AssetsManagerEx* m = makeManager(packageManifest());
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    auto failures = ofCode(Code::FILE_DOWNLOAD_FAILED);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].assetId, "forged.lua");
+    EXPECT_NE(failures[0].message.find("MD5"), std::string::npos) << failures[0].message;
+    EXPECT_EQ(test::readWholeFile(storage + "good.lua"), "good") << "a lower-case digest matches";
+    EXPECT_FALSE(test::fileExists(storage + "forged.lua"));
+    EXPECT_EQ(m->getState(), State::PARTLY_UPDATED);
+    std::set<std::string> updated;
+    for (const auto& h : ofCode(Code::FILE_UPDATED)) updated.insert(h.assetId);
+    EXPECT_EQ(updated, (std::set<std::string>{"good.lua"}));
+}
+
+TEST_F(AssetsManagerExPeerTest, lowerCaseDigestsDoNotRefetchUnchangedFiles) {
+    serve("a.lua", "a");
+    serve("b.lua", "b");
+    ASSERT_TRUE(startServer(R"("md5Case": "lower")"));
+    const std::string app = packageManifest();
+    makeManager(app)->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    makeManager(app)->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    EXPECT_FALSE(heardCode(Code::FILE_UPDATED));
+    EXPECT_EQ(fileRequests().size(), 2u);
+}
+
+TEST_F(AssetsManagerExPeerTest, progressIsReportedByBytesOnlyOnceEveryFileReported) {
+    serve("big1.bin", randomBytes(400000, 2));
+    serve("big2.bin", randomBytes(300000, 3));
+    serve("small.txt", "s");
+    ASSERT_TRUE(startServer("", R"({"hot/*": {"file": true, "rate": 400000}})"));
+    AssetsManagerEx* m = makeManager(packageManifest());
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+
+    bool sawVersionProgress = false, sawManifestProgress = false;
+    std::vector<int> wholePercents;
+    float lastPercent = 0, lastByFile = 0;
+    bool batchStarted = false;
+    for (const auto& h : heard) {
+        EXPECT_GE(h.percentByFile, lastByFile) << "percent by file never goes back";
+        lastByFile = h.percentByFile;
+        if (h.code != Code::PROGRESS) continue;
+        if (h.assetId == "@version") sawVersionProgress = true;
+        if (h.assetId == "@manifest") sawManifestProgress = true;
+        if (!h.message.empty()) {
+            batchStarted = true;
+            lastPercent = h.percent;
+            continue;
+        }
+        if (batchStarted && h.percent != lastPercent) wholePercents.push_back(static_cast<int>(h.percent));
+        lastPercent = h.percent;
+    }
+    EXPECT_TRUE(sawVersionProgress);
+    EXPECT_TRUE(sawManifestProgress);
+    ASSERT_FALSE(wholePercents.empty());
+    // At most one report per whole per cent, rising.
+    EXPECT_TRUE(std::is_sorted(wholePercents.begin(), wholePercents.end()));
+    EXPECT_EQ(std::set<int>(wholePercents.begin(), wholePercents.end()).size(), wholePercents.size());
+    EXPECT_FLOAT_EQ(heard.back().percentByFile, 100.0f);
+}
+
+} // namespace
+} // namespace extension
+} // namespace ge
