@@ -7,7 +7,8 @@ fragmented ones, answers pings, and can close from its side.
 Prints the port on its first line. Script keys: "protocols" (names it accepts; default: the
 first one offered), "fragment" (echo in frames of that many bytes), "closeAfter" (close after
 that many echoed messages), "closeCode"/"closeReason", "reject" (HTTP status for the handshake),
-"greeting" (a text sent right after the handshake).
+"greeting" (a text sent right after the handshake), "handshakeDelay" (seconds before the handshake
+is answered). Every frame a client sends is recorded (opcode, FIN bit, payload length).
 """
 
 import base64
@@ -39,7 +40,8 @@ class WsConnection:
         self.closed = False
         self.rfile = rfile      # the handshake's reader: it may hold the first frames already
 
-    def send_frame(self, opcode, payload, fin=True):
+    @staticmethod
+    def frame_bytes(opcode, payload, fin=True):
         head = bytes([(0x80 if fin else 0) | opcode])
         n = len(payload)
         if n < 126:
@@ -48,10 +50,20 @@ class WsConnection:
             head += bytes([126]) + struct.pack(">H", n)
         else:
             head += bytes([127]) + struct.pack(">Q", n)
+        return head + payload
+
+    def send_frame(self, opcode, payload, fin=True):
+        self.send_raw(self.frame_bytes(opcode, payload, fin), opcode == 8)
+
+    def send_raw(self, data, closing=False):
         with self.lock:
-            if self.closed and opcode != 8:
+            if self.closed and not closing:
                 return
-            self.sock.sendall(head + payload)
+            self.sock.sendall(data)
+
+    def send_batch(self, messages):
+        """Several whole messages in one write, so they arrive together."""
+        self.send_raw(b"".join(self.frame_bytes(op, payload) for op, payload in messages))
 
     def send_message(self, opcode, payload):
         size = int(self.peer.script.get("fragment", 0))
@@ -94,6 +106,7 @@ class WsConnection:
         data = bytearray(self.read_exact(n))
         for i in range(n):
             data[i] ^= mask[i & 3]
+        self.peer.record_frame({"conn": self.index, "opcode": opcode, "fin": bool(fin), "size": n})
         return bool(fin), opcode, bytes(data)
 
     def run(self):
@@ -146,6 +159,7 @@ class EchoPeer:
         self.script = script
         self.cond = threading.Condition()
         self.messages = []
+        self.frames = []
         self.events = []
         self.conns = []
 
@@ -153,6 +167,12 @@ class EchoPeer:
         with self.cond:
             rec["index"] = len(self.messages)
             self.messages.append(rec)
+            self.cond.notify_all()
+
+    def record_frame(self, rec):
+        with self.cond:
+            rec["index"] = len(self.frames)
+            self.frames.append(rec)
             self.cond.notify_all()
 
     def event(self, conn, name, detail=None):
@@ -183,6 +203,9 @@ class EchoPeer:
             sock.sendall(("HTTP/1.1 %d Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" % status).encode())
             info["refused"] = status
             return None, info
+        delay = float(self.script.get("handshakeDelay", 0))
+        if delay > 0:
+            time.sleep(delay)
         accepted = self.script.get("protocols")
         chosen = None
         for p in offered:
@@ -253,6 +276,9 @@ class EchoPeer:
         if op == "messages":
             with self.cond:
                 return {"ok": True, "messages": list(self.messages)}
+        if op == "frames":
+            with self.cond:
+                return {"ok": True, "frames": list(self.frames)}
         if op == "events":
             with self.cond:
                 return {"ok": True, "events": list(self.events)}
@@ -277,6 +303,14 @@ class EchoPeer:
                 return {"ok": False, "error": "no such connection"}
             if op == "close":
                 conn.close(int(req.get("code", 1000)), req.get("reason", ""))
+            elif "messages" in req:
+                batch = []
+                for m in req["messages"]:
+                    if "hex" in m:
+                        batch.append((2, bytes.fromhex(m["hex"])))
+                    else:
+                        batch.append((1, m.get("text", "").encode("utf-8")))
+                conn.send_batch(batch)
             elif "hex" in req:
                 conn.send_message(2, bytes.fromhex(req["hex"]))
             else:

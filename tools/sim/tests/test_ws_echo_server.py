@@ -94,6 +94,25 @@ class WsEchoTest(unittest.TestCase):
         self.assertTrue(peer.request(op="close", code=1001)["ok"])
         self.assertEqual(c.recv()[1], 8)
 
+    def test_records_every_client_frame(self):
+        peer = self.start()
+        c = self.client(peer)
+        c.send(1, b"ab", fin=False)
+        c.send(0, b"c")
+        c.send(2, b"")
+        self.assertEqual(c.recv(), (True, 1, b"abc"))
+        self.assertEqual(c.recv(), (True, 2, b""))
+        frames = [(f["opcode"], f["fin"], f["size"]) for f in peer.request(op="frames")["frames"]]
+        self.assertEqual(frames, [(1, False, 2), (0, True, 1), (2, True, 0)])
+
+    def test_sends_a_batch_of_messages_in_one_write(self):
+        peer = self.start({"handshakeDelay": 0.2})
+        c = self.client(peer)
+        self.assertIn("101", c.status)
+        peer.request(op="waitEvent", event="handshake")
+        self.assertTrue(peer.request(op="send", messages=[{"text": "one"}, {"hex": "0102"}, {"text": ""}])["ok"])
+        self.assertEqual([c.recv() for _ in range(3)], [(True, 1, b"one"), (True, 2, b"\x01\x02"), (True, 1, b"")])
+
     def test_refused_handshake(self):
         peer = self.start({"reject": 403})
         c = self.client(peer)
