@@ -148,6 +148,30 @@ int lua_ge_Node_constructor(lua_State* L) {
     return ge::luaErrorArgumentCount(L, "ge.Node:Node", argc, 0);
 }
 
+// Written by hand: a Lua function argument, the library's "#f" argument errors and the
+// function-of-class count text.
+int lua_ge_Node_registerTestHandler(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Node>(L, "ge.Node", "lua_ge_Node_registerTestHandler");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        tolua_Error err;
+        if (!toluafix_is_function(L, 2, "LUA_FUNCTION", 0, &err)) {
+            tolua_error(L, "#ferror in function 'registerTestHandler'.", &err);
+            return 0;
+        }
+        self->setTag(toluafix_ref_function(L, 2, 0));
+        return 0;
+    }
+    if (argc == 2) {
+        tolua_Error err;
+        if (!toluafix_is_function(L, 2, "LUA_FUNCTION", 0, &err) || !tolua_isnoobj(L, 3, &err)) {
+            tolua_error(L, "#ferror in function 'registerTestHandler'.", &err);
+            return 0;
+        }
+    }
+    return ge::luaErrorMethodArgumentCount(L, "registerTestHandler", "Node", argc, 1);
+}
+
 int lua_register_ge_Ref(lua_State* L) {
     ge::luaRegisterClass<ge::Ref>(L, "Ref", "ge.Ref", "", {});
     return 1;
@@ -164,7 +188,8 @@ int lua_register_ge_Node(lua_State* L) {
                                     {"getParent", lua_ge_Node_getParent},
                                     {"getChildren", lua_ge_Node_getChildren},
                                     {"create", lua_ge_Node_create},
-                                    {"new", lua_ge_Node_constructor}});
+                                    {"new", lua_ge_Node_constructor},
+                                    {"registerTestHandler", lua_ge_Node_registerTestHandler}});
     return 1;
 }
 
@@ -287,6 +312,27 @@ TEST_F(LuaBindingConventionsTest, misuseRaisesTheConventionalErrors) {
     ASSERT_EQ(run("p = n:getPosition(); px, py = p.x, p.y"), "");
     EXPECT_EQ(number("px"), 3);
     EXPECT_EQ(number("py"), 4);
+}
+
+TEST_F(LuaBindingConventionsTest, handWrittenBindingsReportInTheirOwnForms) {
+    ASSERT_EQ(run("n = ge.Node:create()"), "");
+    const std::string notFunction = errorOf("n:registerTestHandler(5)");
+    EXPECT_EQ(notFunction.rfind("error in function 'registerTestHandler'.", 0), 0u) << notFunction;
+    EXPECT_NE(notFunction.find("argument #2"), std::string::npos) << notFunction;
+    EXPECT_NE(notFunction.find("[not function]"), std::string::npos) << notFunction;
+    const std::string extra = errorOf("n:registerTestHandler(print, 1)");
+    EXPECT_NE(extra.find("argument #3"), std::string::npos) << extra;
+    EXPECT_NE(extra.find("[no object]"), std::string::npos) << extra;
+    EXPECT_TRUE(endsWith(errorOf("n:registerTestHandler()"),
+                         "'registerTestHandler' function of Node has wrong number of arguments: 0, was expecting 1\n"));
+    EXPECT_EQ(errorOf("n:registerTestHandler(function() return 7 end)"), "ok");
+    ASSERT_EQ(run("handler = n:getTag()"), "");
+    const int handler = static_cast<int>(number("handler"));
+    ASSERT_GT(handler, 0);
+    toluafix_push_function(L, handler);
+    EXPECT_TRUE(lua_isfunction(L, -1));
+    lua_settop(L, 0);
+    toluafix_remove_function(L, handler);
 }
 
 TEST_F(LuaBindingConventionsTest, methodOnADestroyedObjectRaisesInsteadOfCallingNative) {
