@@ -14,6 +14,7 @@
 #include "client/app/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "scripting/lua/LuaEngine.h"
+#include "scripting/lua/LuaNetworkModule.h"
 #include "scripting/lua/LuaStack.h"
 #include "platform/FileUtils.h"
 
@@ -330,7 +331,10 @@ void CAppSettings::RegisterLuaModules() {
     // The binding modules (simple audio, network, builder reader, studio, UI widgets,
     // extension controls, Spine, 3D, experimental audio) register here in that order as
     // their bindings are built.
-    appSettingsInstallLuaEngine();
+    ge::LuaEngine* engine = appSettingsInstallLuaEngine();
+    if (!engine || !engine->luaStack()) return;
+    lua_State* L = engine->luaStack()->luaState();
+    ge::registerLuaNetworkModule(L);
 }
 
 void CAppSettings::RegisterGameScriptApi() {

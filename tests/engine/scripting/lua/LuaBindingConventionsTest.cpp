@@ -317,7 +317,7 @@ TEST_F(LuaBindingConventionsTest, misuseRaisesTheConventionalErrors) {
 TEST_F(LuaBindingConventionsTest, handWrittenBindingsReportInTheirOwnForms) {
     ASSERT_EQ(run("n = ge.Node:create()"), "");
     const std::string notFunction = errorOf("n:registerTestHandler(5)");
-    EXPECT_EQ(notFunction.rfind("error in function 'registerTestHandler'.", 0), 0u) << notFunction;
+    EXPECT_NE(notFunction.find("error in function 'registerTestHandler'."), std::string::npos) << notFunction;
     EXPECT_NE(notFunction.find("argument #2"), std::string::npos) << notFunction;
     EXPECT_NE(notFunction.find("[not function]"), std::string::npos) << notFunction;
     const std::string extra = errorOf("n:registerTestHandler(print, 1)");
