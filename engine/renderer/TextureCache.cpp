@@ -1,81 +1,333 @@
-// ge::TextureCache. Main thread only.
+// ge::TextureCache. Main thread, apart from loadImages and loadImageForAsync on the loader thread.
 #include "renderer/TextureCache.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
-#include "base/Log.h"
-#include "base/StandInTrace.h"
+#include "base/Director.h"
+#include "base/Scheduler.h"
 #include "platform/FileUtils.h"
+#include "platform/Image.h"
 #include "renderer/Texture2D.h"
 
 namespace ge {
 
-TextureCache::TextureCache() = default;
+namespace {
 
-TextureCache::~TextureCache() = default;
+std::string textureCacheFullPath(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    return files ? files->fullPathForFilename(path) : std::string();
+}
 
-Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
-    if (Texture2D* cached = textures.at(key)) return cached;
-    Texture2D* texture = new (std::nothrow) Texture2D();
-    if (!texture || !texture->initWithImage(image)) {
-        log("TextureCache: cannot make a texture for \"%s\"", key.c_str());
-        delete texture;
+Scheduler* textureCacheScheduler() {
+    Director* director = Director::getInstance();
+    return director ? director->getScheduler() : nullptr;
+}
+
+} // namespace
+
+TextureCache::TextureCache() { textures.max_load_factor(1.0f); }
+
+TextureCache::~TextureCache() {
+    // The owner calls waitForQuit first; a cache dropped without it still ends its thread.
+    waitForQuit();
+    if (asyncRefCount > 0) {
+        if (Scheduler* scheduler = textureCacheScheduler())
+            scheduler->unschedule(GE_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), this);
+    }
+    for (AsyncLoadRequest* request : requestQueue) delete request;
+    for (AsyncLoadResult* result : resultQueue) {
+        if (result->image) result->image->release();
+        delete result->request;
+        delete result;
+    }
+    for (auto& entry : textures) entry.second->release();
+}
+
+std::string TextureCache::getDescription() const {
+    char text[64];
+    std::snprintf(text, sizeof(text), "<TextureCache | Number of textures = %d>", static_cast<int>(textures.size()));
+    return text;
+}
+
+void TextureCache::insertTexture(const std::string& key, Texture2D* texture) {
+    std::lock_guard<std::mutex> lock(texturesMutex);
+    textures[key] = texture;
+}
+
+void TextureCache::eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator it) {
+    Texture2D* texture = it->second;
+    {
+        std::lock_guard<std::mutex> lock(texturesMutex);
+        textures.erase(it);
+    }
+    texture->release();
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    const std::string fullPath = textureCacheFullPath(path);
+    if (fullPath.empty()) return nullptr;
+    auto it = textures.find(fullPath);
+    if (it != textures.end()) return it->second;
+
+    Image* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    if (!image->initWithImageFile(fullPath)) {
+        image->release();
         return nullptr;
     }
-    textures.insert(key, texture);
-    texture->release();  // the cache's reference is the one left
+    Texture2D* texture = new (std::nothrow) Texture2D();
+    if (texture && texture->initWithImage(image)) {
+        // The texture's own reference becomes the cache's.
+        insertTexture(fullPath, texture);
+    } else if (texture) {
+        // A texture that holds no image would be nobody's: it is not handed out.
+        texture->release();
+        texture = nullptr;
+    }
+    image->release();
     return texture;
 }
 
-Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
-    return textures.at(key);
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    auto it = textures.find(key);
+    if (it != textures.end()) return it->second;
+    if (!image) return nullptr;
+    Texture2D* texture = new (std::nothrow) Texture2D();
+    if (!texture) return nullptr;
+    if (!texture->initWithImage(image)) {
+        texture->release();
+        return nullptr;
+    }
+    insertTexture(key, texture);
+    // Once the pool drains, the cache's reference is the one left.
+    texture->retain();
+    texture->autorelease();
+    return texture;
 }
 
-void TextureCache::removeTextureForKey(const std::string& key) {
-    if (textures.erase(key)) return;
-    if (FileUtils* files = FileUtils::getInstance()) textures.erase(files->fullPathForFilename(key));
+void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& callback) {
+    const std::string fullPath = textureCacheFullPath(path);
+    auto it = textures.find(fullPath);
+    if (it != textures.end()) {
+        if (callback) callback(it->second);
+        return;
+    }
+
+    if (!loadingThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(requestMutex);
+            needQuit = false;
+        }
+        loadingThread = std::thread(&TextureCache::loadImages, this);
+    }
+    if (asyncRefCount == 0) {
+        if (Scheduler* scheduler = textureCacheScheduler())
+            scheduler->schedule(GE_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), this, 0.0f, false);
+    }
+    asyncRefCount++;
+
+    auto* request = new AsyncLoadRequest{fullPath, callback};
+    {
+        std::lock_guard<std::mutex> lock(requestMutex);
+        requestQueue.push_back(request);
+    }
+    sleepCondition.notify_one();
+}
+
+Image* TextureCache::loadImageForAsync(const std::string& fullPath) {
+    Image* image = new (std::nothrow) Image();
+    if (image && !image->initWithFullPath(fullPath)) {
+        image->release();
+        image = nullptr;
+    }
+    return image;
+}
+
+void TextureCache::loadImages() {
+    for (;;) {
+        AsyncLoadRequest* request = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(requestMutex);
+            sleepCondition.wait(lock, [this] { return !requestQueue.empty() || needQuit; });
+            // Quit is honoured only once the queue is empty.
+            if (requestQueue.empty()) break;
+            request = requestQueue.front();
+            requestQueue.pop_front();
+        }
+
+        bool decoded = false;
+        {
+            std::lock_guard<std::mutex> lock(texturesMutex);
+            decoded = textures.count(request->fullPath) > 0;
+        }
+        if (!decoded) {
+            std::lock_guard<std::mutex> lock(resultMutex);
+            for (const AsyncLoadResult* waiting : resultQueue) {
+                if (waiting->request->fullPath == request->fullPath) {
+                    decoded = true;
+                    break;
+                }
+            }
+        }
+        Image* image = decoded ? nullptr : loadImageForAsync(request->fullPath);
+
+        auto* result = new AsyncLoadResult{request, image, decoded};
+        std::lock_guard<std::mutex> lock(resultMutex);
+        resultQueue.push_back(result);
+    }
+}
+
+void TextureCache::addImageAsyncCallBack(float) {
+    AsyncLoadResult* result = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(resultMutex);
+        if (resultQueue.empty()) return;
+        result = resultQueue.front();
+        resultQueue.pop_front();
+    }
+    AsyncLoadRequest* request = result->request;
+
+    Texture2D* texture = nullptr;
+    auto it = textures.find(request->fullPath);
+    if (it != textures.end()) {
+        // Cached since the decode (a second request, or a synchronous load): the cached
+        // texture is handed on and the decoded image dropped.
+        texture = it->second;
+    } else if (result->image) {
+        texture = new (std::nothrow) Texture2D();
+        if (texture && texture->initWithImage(result->image)) {
+            insertTexture(request->fullPath, texture);
+            texture->retain();
+            texture->autorelease();
+        } else if (texture) {
+            texture->release();
+            texture = nullptr;
+        }
+    } else if (result->skipped) {
+        // The texture the loader counted on was removed before this delivery.
+        texture = addImage(request->fullPath);
+    }
+
+    // Popped, so no unbind reaches this callback any more.
+    AsyncCallback callback = std::move(request->callback);
+    if (result->image) result->image->release();
+    delete request;
+    delete result;
+
+    asyncRefCount--;
+    if (asyncRefCount == 0) {
+        if (Scheduler* scheduler = textureCacheScheduler())
+            scheduler->unschedule(GE_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), this);
+    }
+    if (callback) callback(texture);
+}
+
+void TextureCache::unbindImageAsync(const std::string& path) {
+    const std::string fullPath = textureCacheFullPath(path);
+    std::lock_guard<std::mutex> lock(resultMutex);
+    for (AsyncLoadResult* result : resultQueue) {
+        if (result->request->fullPath == fullPath) {
+            result->request->callback = nullptr;
+            break;
+        }
+    }
+}
+
+void TextureCache::unbindAllImageAsync() {
+    std::lock_guard<std::mutex> lock(resultMutex);
+    for (AsyncLoadResult* result : resultQueue) result->request->callback = nullptr;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = textures.find(key);
+    if (it == textures.end()) it = textures.find(textureCacheFullPath(key));
+    return it != textures.end() ? it->second : nullptr;
+}
+
+bool TextureCache::reloadTexture(const std::string& path) {
+    const std::string fullPath = textureCacheFullPath(path);
+    if (fullPath.empty()) return false;
+    auto it = textures.find(fullPath);
+    if (it == textures.end()) return addImage(fullPath) != nullptr;
+
+    Image* image = new (std::nothrow) Image();
+    if (!image) return false;
+    bool ok = image->initWithImageFile(fullPath);
+    if (ok) ok = it->second->initWithImage(image);
+    image->release();
+    return ok;
+}
+
+void TextureCache::removeAllTextures() {
+    std::unordered_map<std::string, Texture2D*> dropped;
+    {
+        std::lock_guard<std::mutex> lock(texturesMutex);
+        dropped.swap(textures);
+    }
+    for (auto& entry : dropped) entry.second->release();
 }
 
 void TextureCache::removeUnusedTextures() {
-    standin::note("TextureCache::removeUnusedTextures");
     for (auto it = textures.begin(); it != textures.end();) {
         if (it->second->getReferenceCount() == 1) {
-            it = textures.erase(it);
+            auto next = std::next(it);
+            eraseTexture(it);
+            it = next;
         } else {
             ++it;
         }
     }
 }
 
-void TextureCache::removeAllTextures() {
-    textures.clear();
+void TextureCache::removeTexture(Texture2D* texture) {
+    if (!texture) return;
+    for (auto it = textures.begin(); it != textures.end(); ++it) {
+        if (it->second == texture) {
+            eraseTexture(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    auto it = textures.find(key);
+    if (it == textures.end()) it = textures.find(textureCacheFullPath(key));
+    if (it != textures.end()) eraseTexture(it);
 }
 
 std::string TextureCache::getCachedTextureInfo() const {
     std::string info;
-    unsigned long totalKB = 0;
+    uint32_t totalBytes = 0;
+    long count = 0;
     char line[4096];
     for (const auto& entry : textures) {
         const Texture2D* t = entry.second;
         const unsigned long bpp = t->getBitsPerPixel();
-        const unsigned long kb = static_cast<unsigned long>(t->getPixelsWide()) * t->getPixelsHigh() * bpp / 8192;
-        totalKB += kb;
+        const unsigned long bytes =
+            static_cast<unsigned long>(t->getPixelsWide()) * static_cast<unsigned long>(t->getPixelsHigh()) * bpp / 8;
+        totalBytes += static_cast<uint32_t>(bytes);
+        count++;
         std::snprintf(line, sizeof(line), "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
                       static_cast<unsigned long>(t->getReferenceCount()), static_cast<unsigned long>(t->getName()),
                       static_cast<unsigned long>(t->getPixelsWide()), static_cast<unsigned long>(t->getPixelsHigh()),
-                      static_cast<long>(bpp), kb);
+                      static_cast<long>(bpp), bytes / 1024);
         info += line;
     }
-    std::snprintf(line, sizeof(line), "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
-                  static_cast<long>(textures.size()), totalKB, totalKB / 1024.0);
+    std::snprintf(line, sizeof(line), "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n", count,
+                  static_cast<unsigned long>(totalBytes / 1024), totalBytes / (1024.0 * 1024.0));
     info += line;
     return info;
 }
 
 void TextureCache::waitForQuit() {
-    // No loader thread runs yet.
-    standin::note("TextureCache::waitForQuit");
+    {
+        std::lock_guard<std::mutex> lock(requestMutex);
+        needQuit = true;
+    }
+    sleepCondition.notify_one();
+    if (loadingThread.joinable()) loadingThread.join();
 }
 
 } // namespace ge

@@ -1,11 +1,16 @@
-// ge::TextureCache: the textures loaded so far, by key; the cache holds one reference on each.
-// File loading and the loader thread come with the texture subsystem. Owned by the director.
-// Main thread only.
+// ge::TextureCache: one texture per image file, keyed by full path; synchronous loads, and
+// asynchronous ones decoded on a loader thread and turned into textures on the main thread, one
+// per frame. Owned by the director. Public operations run on the main thread.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
-#include "base/Map.h"
 #include "base/Ref.h"
 
 namespace ge {
@@ -15,24 +20,75 @@ class Texture2D;
 
 class TextureCache : public Ref {
 public:
+    using AsyncCallback = std::function<void(Texture2D*)>;
+
     TextureCache();
     ~TextureCache() override;
 
-    // The texture cached under the key, or one made from the image and cached under it;
-    // null when the image makes no texture.
+    virtual std::string getDescription() const;
+
+    // The cached texture of the file, or one loaded now; none for an unresolvable path or an
+    // undecodable file. The cache owns it: callers that keep it retain it.
+    Texture2D* addImage(const std::string& path);
+    // The texture under the key, or one made from the image and cached under it; none when
+    // the image makes no texture.
     Texture2D* addImage(Image* image, const std::string& key);
+    // Calls back on the main thread with the texture (none when the file cannot be decoded):
+    // at once when cached, else on a later frame, in request order.
+    virtual void addImageAsync(const std::string& path, const AsyncCallback& callback);
+    // Clears the callback of the first decoded, undelivered result for the file.
+    virtual void unbindImageAsync(const std::string& path);
+    virtual void unbindAllImageAsync();
+
+    // Under the key as given, else under its full path.
     Texture2D* getTextureForKey(const std::string& key) const;
-    void removeTextureForKey(const std::string& key);
+    bool reloadTexture(const std::string& path);
+
+    void removeAllTextures();
     // Drops every texture only the cache still holds.
     void removeUnusedTextures();
-    void removeAllTextures();
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+
     // One line per cached texture, then the total line.
     std::string getCachedTextureInfo() const;
-    // Tells the loader thread to quit and joins it.
+    // Asks the loader to end once its queue is decoded and joins it. Decoded results are still
+    // delivered on later frames.
     void waitForQuit();
 
+protected:
+    // Loader thread: decodes one file; null when it cannot be decoded.
+    virtual Image* loadImageForAsync(const std::string& fullPath);
+
 private:
-    Map<std::string, Texture2D*> textures;
+    struct AsyncLoadRequest {
+        std::string fullPath;
+        AsyncCallback callback;
+    };
+    struct AsyncLoadResult {
+        AsyncLoadRequest* request = nullptr;  // owned
+        Image* image = nullptr;               // owned reference; null when not decoded
+        bool skipped = false;                 // not decoded because it was cached or waiting
+    };
+
+    void loadImages();
+    // Main thread, once per frame while requests are outstanding: delivers one result.
+    void addImageAsyncCallBack(float dt);
+    // Main thread: the map is changed only under texturesMutex, which the loader takes to read it.
+    void insertTexture(const std::string& key, Texture2D* texture);
+    void eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator it);
+
+    std::thread loadingThread;
+    std::deque<AsyncLoadRequest*> requestQueue;  // guarded by requestMutex
+    std::deque<AsyncLoadResult*> resultQueue;    // guarded by resultMutex, callbacks included
+    std::mutex requestMutex;
+    std::mutex resultMutex;
+    std::condition_variable sleepCondition;      // waits with requestMutex
+    bool needQuit = false;                       // guarded by requestMutex
+    int asyncRefCount = 0;                       // main thread
+
+    mutable std::mutex texturesMutex;
+    std::unordered_map<std::string, Texture2D*> textures;  // one reference on each texture
 };
 
 } // namespace ge

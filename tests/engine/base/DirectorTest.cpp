@@ -322,7 +322,7 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
     EXPECT_EQ(notesAtEnd, (std::vector<std::string>{
                               "FontFNT::purgeCachedData", "FontFreeType::shutdownFreeType",
                               "DrawPrimitives::freeSharedState", "AnimationCache::destroyInstance",
-                              "SpriteFrameCache::destroyInstance", "TextureCache::waitForQuit"}));
+                              "SpriteFrameCache::destroyInstance"}));
     EXPECT_EQ(view->ended, 1);
     EXPECT_EQ(view->getReferenceCount(), 1u);
     view->release();
