@@ -1,21 +1,58 @@
-// ge::SpriteFrameCache: the sprite frames by name and the sheets loaded, which come with the
-// sprites subsystem; here the singleton and its purges. Main thread only.
+// ge::SpriteFrameCache: the process-wide registry of named sprite frames, read from sprite-sheet
+// property lists (formats 0 to 3), with frame aliases and the sheets already loaded.
+// Main thread only.
 #pragma once
 
+#include <set>
+#include <string>
+
+#include "2d/SpriteFrame.h"
+#include "base/Map.h"
 #include "base/Ref.h"
+#include "base/Value.h"
 
 namespace ge {
+
+class Texture2D;
 
 class SpriteFrameCache : public Ref {
 public:
     static SpriteFrameCache* getInstance();
     static void destroyInstance();
 
-    // Removes every frame nobody else holds.
+    bool init();
+
+    // Reads the sheet once; the texture comes from its "textureFileName" or the sheet's name
+    // with ".png". Nothing is added when no texture loads.
+    void addSpriteFramesWithFile(const std::string& plist);
+    void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
+    void addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture);
+    void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
+
+    // Replaces a frame already under the name.
+    void addSpriteFrame(SpriteFrame* frame, const std::string& frameName);
+    // By name, else through the alias table; none otherwise. No reference is added.
+    SpriteFrame* getSpriteFrameByName(const std::string& name);
+
+    void removeSpriteFrames();
+    // Removes every frame nobody else holds; any sheet may then be read again.
     void removeUnusedSpriteFrames();
+    void removeSpriteFrameByName(const std::string& name);
+    void removeSpriteFramesFromFile(const std::string& plist);
+    void removeSpriteFramesFromFileContent(const std::string& plistContent);
+    void removeSpriteFramesFromDictionary(const ValueMap& dictionary);
+    void removeSpriteFramesFromTexture(Texture2D* texture);
+
+    bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
 
 protected:
     SpriteFrameCache() = default;
+
+private:
+    Map<std::string, SpriteFrame*> spriteFrames;
+    ValueMap spriteFramesAliases;
+    std::set<std::string> loadedFileNames;
 };
 
 } // namespace ge

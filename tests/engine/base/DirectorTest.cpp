@@ -321,8 +321,7 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
     EXPECT_EQ(lifeTrace(), (std::vector<std::string>{"A:onExit", "A:cleanup", "GLView::end"}));
     EXPECT_EQ(notesAtEnd, (std::vector<std::string>{
                               "FontFNT::purgeCachedData", "FontFreeType::shutdownFreeType",
-                              "DrawPrimitives::freeSharedState", "AnimationCache::destroyInstance",
-                              "SpriteFrameCache::destroyInstance"}));
+                              "DrawPrimitives::freeSharedState", "AnimationCache::destroyInstance"}));
     EXPECT_EQ(view->ended, 1);
     EXPECT_EQ(view->getReferenceCount(), 1u);
     view->release();
