@@ -93,12 +93,14 @@ protected:
     }
 
     // Starts the peer with the tree "hot" taken from the folder; extra keys go into the tree.
-    bool startServer(const std::string& treeExtra = "", const std::string& routes = "{}") {
+    bool startServer(const std::string& treeExtra = "", const std::string& routes = "{}", bool tls = false) {
         std::string script = R"({"trees": {"hot": {"dir": "tree", "version": "2")" +
                              (treeExtra.empty() ? std::string() : ", " + treeExtra) + "}}, \"routes\": " + routes + "}";
-        peer = startPeer("update_server.py", {"--root", root}, script);
+        std::vector<std::string> args = {"--root", root};
+        if (tls) args.push_back("--tls");
+        peer = startPeer("update_server.py", args, script);
         if (!peer) return false;
-        base = "http://127.0.0.1:" + std::to_string(peer->port()) + "/hot/";
+        base = std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(peer->port()) + "/hot/";
         return true;
     }
 
@@ -164,6 +166,14 @@ protected:
             if (path.find(".manifest") == std::string::npos) paths.insert(path);
         }
         return paths;
+    }
+
+    size_t requestCount(const std::string& path) {
+        rapidjson::Document doc = test::parseJson(peer->request(R"({"op": "requests"})"));
+        size_t n = 0;
+        if (doc.HasMember("requests"))
+            for (const auto& r : doc["requests"].GetArray()) n += path == r["path"].GetString();
+        return n;
     }
 
     std::string folder, root, tree, storage, base;
@@ -241,6 +251,7 @@ TEST_F(AssetsManagerExPeerTest, equalDigestsDownloadNothingAndStillInstall) {
     ASSERT_TRUE(waitForEnd());
     ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
     EXPECT_TRUE(heardCode(Code::UPDATE_AVAILABLE)) << "the full manifest announces itself again";
+    EXPECT_EQ(requestCount("hot/version.manifest"), 2u) << "once per manager: update does not fetch it again";
     EXPECT_FALSE(heardCode(Code::FILE_UPDATED));
     EXPECT_EQ(fileRequests().size(), fetchedBefore);
     EXPECT_TRUE(test::fileExists(storage + "project.manifest"));
@@ -248,6 +259,33 @@ TEST_F(AssetsManagerExPeerTest, equalDigestsDownloadNothingAndStillInstall) {
     m->checkUpdate();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].code, Code::UP_TO_DATE);
+}
+
+TEST_F(AssetsManagerExPeerTest, updateThatOnlyRemovesFilesDeletesThemAndFinishes) {
+    serve("keep.txt", "keep");
+    serve("gone/old.txt", "old");
+    ASSERT_TRUE(startServer(R"("searchPaths": ["gone"])"));
+    const std::string app = packageManifest();
+    makeManager(app)->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    ASSERT_TRUE(test::fileExists(storage + "gone/old.txt"));
+
+    std::filesystem::remove(tree + "gone/old.txt");
+    const std::string reply = peer->request(R"({"op": "tree", "name": "hot", "tree": {"dir": "tree", "version": "3"}})");
+    ASSERT_NE(reply.find("\"ok\": true"), std::string::npos) << reply;
+    AssetsManagerEx* m = makeManager(app);
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    auto started = std::find_if(heard.begin(), heard.end(), [](const Heard& h) { return h.code == Code::PROGRESS && !h.message.empty(); });
+    ASSERT_NE(started, heard.end());
+    EXPECT_EQ(started->message, "Start to update 0 files from remote package.");
+    EXPECT_EQ(started->assetId, "");
+    EXPECT_FALSE(heardCode(Code::FILE_UPDATED));
+    EXPECT_FALSE(test::fileExists(storage + "gone/old.txt"));
+    EXPECT_EQ(test::readWholeFile(storage + "keep.txt"), "keep");
+    EXPECT_EQ(m->getLocalManifest()->getVersion(), "3");
 }
 
 TEST_F(AssetsManagerExPeerTest, failedFileIsRecordedAndFetchedAgainAlone) {
@@ -457,6 +495,29 @@ TEST_F(AssetsManagerExPeerTest, lowerCaseDigestsDoNotRefetchUnchangedFiles) {
     ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
     EXPECT_FALSE(heardCode(Code::FILE_UPDATED));
     EXPECT_EQ(fileRequests().size(), 2u);
+}
+
+TEST_F(AssetsManagerExPeerTest, secureTransfersVerifyTheServer) {
+    serve("s.lua", "secure");
+    ASSERT_TRUE(startServer("", "{}", true));
+    rapidjson::Document info = test::parseJson(peer->request(R"({"op": "info"})"));
+    ASSERT_TRUE(info.HasMember("cert") && info["cert"].IsString());
+    const std::string app = packageManifest();
+
+    AssetsManagerEx* m = makeManager(app);
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    auto failures = ofCode(Code::MANIFEST_DOWNLOAD_FAILED);
+    ASSERT_EQ(failures.size(), 1u) << "a certificate nobody vouches for is refused";
+    EXPECT_EQ(failures[0].assetId, "@manifest");
+    EXPECT_NE(failures[0].curle, 0);
+
+    m = makeManager(app);
+    m->setCaFile(info["cert"].GetString());
+    m->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    EXPECT_EQ(test::readWholeFile(storage + "s.lua"), "secure");
 }
 
 TEST_F(AssetsManagerExPeerTest, progressIsReportedByBytesOnlyOnceEveryFileReported) {
