@@ -23,6 +23,9 @@
 #include "engine/base/DirectorTestSupport.h"
 #include "platform/host/Device.h"
 #include "scripting/lua/LuaEngine.h"
+#include "scripting/lua/LuaStack.h"
+
+#include <lua.hpp>
 
 namespace {
 
@@ -291,6 +294,28 @@ TEST_F(CRoomSocketSinkPeerTest, sentOutOfTheRoomClosesAndLeavingClearsIt) {
     EXPECT_EQ(plaza->GetTableCount(), 0u);
     EXPECT_EQ(plaza->GetCurrentServer()->GetOnlineCount(), 1u);
     EXPECT_FALSE(sink->IsInRoom());
+}
+
+TEST_F(CRoomSocketSinkPeerTest, sceneThatCannotBeMadeStandsTheUserUpWithAToast) {
+    startGame();
+    enterRoom();
+    lua_State* L = ge::LuaEngine::getInstance()->luaStack()->luaState();
+    ASSERT_EQ(luaL_dostring(L, "initMode = 'bool'"), 0);
+    ASSERT_TRUE(sink->SendUserSitDown(0xFFFF, 0xFFFF, ""));
+    ASSERT_TRUE(until([this] { return overlays.last("toast") != nullptr; }));
+    EXPECT_EQ(overlays.last("toast")->text, "游戏启动错误：创建场景失败！");
+    EXPECT_EQ(overlays.last("toast")->node, screen);
+    auto stand = request(R"({"op": "wait", "cmd": "202/103", "timeout": 10})");
+    ASSERT_TRUE(stand.HasMember("packet"));
+    EXPECT_TRUE(stand["packet"]["sizeOk"].GetBool());
+    EXPECT_FALSE(sink->IsInGame());
+    EXPECT_EQ(sink->GetGameEngine(), nullptr);
+    // The simulator stands the user up again.
+    ASSERT_TRUE(until([this] {
+        tagRoomUser* me = plaza->GetMeUserItem();
+        return me && me->GetUserStatus() == 1;
+    }));
+    EXPECT_EQ(plaza->GetPlazaStatus(), 2);
 }
 
 } // namespace
