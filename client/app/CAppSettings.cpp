@@ -145,6 +145,8 @@ void CAppSettings::StopAllSounds() {
 void CAppSettings::LoadConfig() {
     ge::FileUtils* files = ge::FileUtils::getInstance();
     m_configPath = GetWritablePath() + kAppSettingsFile;
+    // The credential file lies beside cfg.json, wherever the writable folder is now.
+    m_ownCredentials.reset();
     m_store = files ? files->getValueMapFromFile(m_configPath) : ge::ValueMap();
 
     auto accounts = m_store.find(kAppSettingsAccounts);
@@ -328,12 +330,11 @@ ge::LuaEngine* appSettingsInstallLuaEngine() {
 } // namespace
 
 void CAppSettings::RegisterLuaModules() {
-    // The binding modules (simple audio, network, builder reader, studio, UI widgets,
-    // extension controls, Spine, 3D, experimental audio) register here in that order as
-    // their bindings are built.
     ge::LuaEngine* engine = appSettingsInstallLuaEngine();
     if (!engine || !engine->luaStack()) return;
     lua_State* L = engine->luaStack()->luaState();
+    // In this order: simple audio, network, builder reader, studio, UI widgets, extension
+    // controls, Spine, 3D, experimental audio; each joins here as its bindings are built.
     ge::registerLuaNetworkModule(L);
 }
 

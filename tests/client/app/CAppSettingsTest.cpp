@@ -457,6 +457,15 @@ TEST(CAppSettingsScriptHost, scriptKeyComesFromTheBuildSettingAndDecryptsScripts
     ge::ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
+TEST(CAppSettingsScriptHost, gameScriptApiKeepsTheInstalledEngine) {
+    CAppSettings s;
+    s.RegisterLuaModules();
+    ge::LuaEngine* engine = ge::LuaEngine::getInstance();
+    s.RegisterGameScriptApi();
+    EXPECT_EQ(ge::ScriptEngineManager::getInstance()->getScriptEngine(), engine);
+    ge::ScriptEngineManager::getInstance()->removeScriptEngine();
+}
+
 TEST(CBuildSettingsTest, refusesAnythingButAnObjectOfStrings) {
     CBuildSettings settings;
     ASSERT_TRUE(settings.LoadFromText("{\"a\":\"1\",\"b\":\"two\"}"));

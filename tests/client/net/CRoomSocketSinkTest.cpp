@@ -430,6 +430,31 @@ TEST_F(RoomSinkTest, unsafeOrMissingScriptFolderNeverStartsAGame) {
     EXPECT_EQ(overlays.last("toast")->text, "游戏启动错误：创建场景失败！");
 }
 
+TEST_F(RoomSinkTest, matchRoomLoadsItsDetailsAndRanksTheOwnUser) {
+    insertServer(7102, kKindID, "Match", 4);
+    CGameServerItem* match = CServerListData::GetInstance()->SearchGameServer(7102);
+    plaza->SetCurrentServer(match);
+    sink->SetServerItem(match);
+    feed(201, 110);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->log.front(), "match:71/7102:");
+    feed(203, 130, roomtest::roomConfig(4, 3, 7600));
+    enter({kOwnID, "me", 0xFFFF, 0xFFFF, 1, 50});
+    enter({2002, "bob", 0xFFFF, 0xFFFF, 1, 90});
+    enter({3003, "carol", 0xFFFF, 0xFFFF, 1, 10});
+    feed(201, 112);
+    overlays.calls.clear();
+    status(kOwnID, 0, 0, 2);
+    ASSERT_TRUE(sink->IsInGame());
+    EXPECT_TRUE(logged("sort:2/3"));   // 90, 50, 10
+    const roomtest::OverlayCall* closed = overlays.last("closeWait");
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(closed->node, GetRunningScene());
+    engineLog.clear();
+    feed(202, 112, Payload().u32(0).u32(3003).i64(100).i64(0).i64(0).zeros(20));
+    EXPECT_TRUE(logged("sort:3/3"));
+}
+
 TEST_F(RoomSinkTest, closeGameViewRunsOneFrameLaterAndPopsTheGameScene) {
     logOn();
     status(kOwnID, 1, 0, 2);
