@@ -259,7 +259,7 @@ void CPlazaData::RequestProducts(const std::string& productIds, CPayResultCallba
         m_payListener->SetProductsHandler(std::move(handler));
     }
     if (m_iap) {
-        m_iap->requestProducts(productIds);
+        m_iap->requestProducts(productIds.c_str());
     }
 }
 
@@ -268,7 +268,7 @@ void CPlazaData::StartPayQueue(CPayResultCallback::UnDoneHandler handler) {
         m_payListener->SetUnDoneHandler(std::move(handler));
     }
     if (m_iap) {
-        m_iap->startPayQueue(true);
+        m_iap->startPayQueue();
     }
 }
 
@@ -279,5 +279,5 @@ void CPlazaData::DoUnDoneTransactions() {
     if (m_iap) m_iap->doUnDoneTransactions();
 }
 void CPlazaData::FinishTransaction(const std::string& transactionID) {
-    if (m_iap) m_iap->FinishTransaction(transactionID);
+    if (m_iap) m_iap->FinishTransaction(transactionID.c_str());
 }

@@ -1,44 +1,15 @@
-// ge::plugin::PluginManager and PluginFactory. Main thread only.
+// ge::plugin::PluginManager. Main thread only.
 #include "PluginManager.h"
-
-#include "base/Log.h"
 
 namespace ge {
 namespace plugin {
-
-PluginFactory* PluginFactory::getInstance() {
-    static PluginFactory factory;
-    return &factory;
-}
-
-void PluginFactory::registerPlugin(const std::string& name, Maker maker) {
-    if (!name.empty() && maker) {
-        makers[name] = std::move(maker);
-    }
-}
-
-void PluginFactory::unregisterPlugin(const std::string& name) { makers.erase(name); }
-
-PluginProtocol* PluginFactory::createPlugin(const std::string& name) const {
-    auto it = makers.find(name);
-    if (it == makers.end()) {
-        return nullptr;
-    }
-    PluginProtocol* plugin = it->second();
-    if (plugin) {
-        plugin->setPluginName(name);
-    }
-    return plugin;
-}
 
 namespace {
 PluginManager* g_pluginManager = nullptr;
 }
 
 PluginManager* PluginManager::getInstance() {
-    if (!g_pluginManager) {
-        g_pluginManager = new PluginManager();
-    }
+    if (!g_pluginManager) g_pluginManager = new PluginManager();
     return g_pluginManager;
 }
 
@@ -47,24 +18,30 @@ void PluginManager::end() {
     g_pluginManager = nullptr;
 }
 
-PluginProtocol* PluginManager::loadPlugin(const std::string& name) {
-    if (name.empty()) {
-        return nullptr;
-    }
+PluginManager::~PluginManager() {
+    // Take the map first: a plugin's destructor may reach the manager again.
+    std::map<std::string, PluginProtocol*> held;
+    held.swap(plugins);
+    for (auto& entry : held) delete entry.second;
+}
+
+PluginProtocol* PluginManager::loadPlugin(const char* name) {
+    if (!name || !*name) return nullptr;
     auto it = plugins.find(name);
-    if (it != plugins.end()) {
-        return it->second.get();
-    }
+    if (it != plugins.end() && it->second) return it->second;
     PluginProtocol* plugin = PluginFactory::getInstance()->createPlugin(name);
-    if (!plugin) {
-        log("Can't find plugin %s", name.c_str());
-        return nullptr;
-    }
-    plugins[name].reset(plugin);
+    plugins[name] = plugin;
     return plugin;
 }
 
-void PluginManager::unloadPlugin(const std::string& name) { plugins.erase(name); }
+void PluginManager::unloadPlugin(const char* name) {
+    if (!name) return;
+    auto it = plugins.find(name);
+    if (it == plugins.end() || !it->second) return;
+    PluginProtocol* plugin = it->second;
+    it->second = nullptr;
+    delete plugin;
+}
 
 } // namespace plugin
 } // namespace ge

@@ -1,44 +1,37 @@
-// ge::plugin::PluginManager: loads plugin objects by name through the plugin factory and owns
-// them until unloaded. Main thread only.
+// ge::plugin::PluginManager: loads plugins by name through the plugin factory and owns them
+// until they are unloaded or the manager goes. Main thread only.
 #pragma once
 
-#include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
+#include "PluginFactory.h"
 #include "PluginProtocol.h"
 
 namespace ge {
 namespace plugin {
 
-// Makes plugin objects by name; the platform layer (or a test) registers the makers it has.
-class PluginFactory {
-public:
-    using Maker = std::function<PluginProtocol*()>;
-
-    static PluginFactory* getInstance();
-    void registerPlugin(const std::string& name, Maker maker);
-    void unregisterPlugin(const std::string& name);
-    // A new plugin object, or null for an unknown name.
-    PluginProtocol* createPlugin(const std::string& name) const;
-
-private:
-    std::map<std::string, Maker> makers;
-};
-
 class PluginManager {
 public:
     static PluginManager* getInstance();
+    // Deletes the manager and every plugin it holds.
     static void end();
+    virtual ~PluginManager();
 
-    // The plugin of that name, created when missing; null for an unknown or empty name.
-    PluginProtocol* loadPlugin(const std::string& name);
-    // Deletes the plugin object; pointers to it become invalid.
-    void unloadPlugin(const std::string& name);
+    // The plugin of that name (made when missing or after a failed or unloaded entry); null for
+    // a null or empty name or when it cannot be made. Callers cast it to the protocol they expect.
+    PluginProtocol* loadPlugin(const char* name);
+    PluginProtocol* loadPlugin(const std::string& name) { return loadPlugin(name.c_str()); }
+    // Deletes the plugin object and keeps the name with a null entry; pointers to it go stale.
+    void unloadPlugin(const char* name);
+    void unloadPlugin(const std::string& name) { unloadPlugin(name.c_str()); }
+
+    // Whether a name has an entry (null entries included), for diagnostics and tests.
+    bool hasEntry(const std::string& name) const { return plugins.count(name) > 0; }
 
 private:
-    std::map<std::string, std::unique_ptr<PluginProtocol>> plugins;
+    PluginManager() = default;
+    std::map<std::string, PluginProtocol*> plugins;
 };
 
 } // namespace plugin

@@ -1,5 +1,5 @@
-// ge::plugin::PluginProtocol: base of the plugin objects the plugin manager loads by name.
-// Main thread only.
+// ge::plugin::PluginProtocol: base of the protocol objects the plugin factory makes; each is
+// bound to one platform plugin object through the bridge. Main thread only.
 #pragma once
 
 #include <string>
@@ -9,17 +9,21 @@ namespace plugin {
 
 class PluginProtocol {
 public:
-    virtual ~PluginProtocol() = default;
+    PluginProtocol() = default;
+    PluginProtocol(const PluginProtocol&) = delete;
+    PluginProtocol& operator=(const PluginProtocol&) = delete;
+    // Unbinds (and so releases) the platform object.
+    virtual ~PluginProtocol();
 
+    // The platform class name the plugin was loaded as.
     const std::string& getPluginName() const { return pluginName; }
-    void setPluginName(const std::string& name) { pluginName = name; }
-    // Forwards the debug switch to the plugin when it supports one.
-    virtual void setDebugMode(bool debug) { debugMode = debug; }
-    bool isDebugMode() const { return debugMode; }
+    void setPluginName(const char* name) { pluginName = name ? name : ""; }
+
+    // Passes the switch to the platform object when its class answers "setDebugMode:".
+    void setDebugMode(bool debug);
 
 private:
     std::string pluginName;
-    bool debugMode = false;
 };
 
 } // namespace plugin

@@ -1,7 +1,9 @@
-// ge::plugin::ProtocolIAP: the purchase plugin's interface, and the listener it reports to.
-// The plugin calls the listener on the main thread. Main thread only.
+// ge::plugin::ProtocolIAP: the purchase protocol the client calls (down to the platform
+// plugin's selectors) and the listener it reports results to (up, through IAPWrapper).
+// Main thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@ using TIAPDeveloperInfo = std::map<std::string, std::string>;
 using TProductInfo = std::map<std::string, std::string>;
 using TProductList = std::vector<TProductInfo>;
 
+enum PayResultCode { kPaySuccess = 0, kPayFail = 1, kPayRestored = 2 };
+enum IAPProductRequest { kRequestSuccess = 0, kRequestFail = 1 };
+
 class PayResultListener {
 public:
     virtual ~PayResultListener() = default;
@@ -25,23 +30,42 @@ public:
 
 class ProtocolIAP : public PluginProtocol {
 public:
-    // Listener not owned.
-    virtual void setResultListener(PayResultListener* listener) { resultListener = listener; }
-    PayResultListener* getResultListener() const { return resultListener; }
+    using ProtocolIAPCallback = std::function<void(int, std::string&)>;
 
-    virtual void configDeveloperInfo(TIAPDeveloperInfo info) = 0;
-    virtual void payForProduct(TProductInfo info) = 0;
-    // Comma-separated product ids.
-    virtual void requestProducts(const std::string& productIds) = 0;
-    virtual void startPayQueue(bool observe) = 0;
-    virtual void stopPayQueue() = 0;
-    virtual void doUnDoneTransactions() = 0;
-    virtual void FinishTransaction(const std::string& transactionId) = 0;
-    // Transactions stay open until the client finishes them.
-    virtual void setServerMode() = 0;
+    ProtocolIAP() = default;
+    // Stops observing the payment queue and unbinds the platform object.
+    ~ProtocolIAP() override;
+
+    // An empty map is only logged.
+    void configDeveloperInfo(TIAPDeveloperInfo info);
+    // Empty map: the listener hears code 1; unfinished transactions block the payment.
+    void payForProduct(TProductInfo info);
+    // Completed purchases stay unfinished until FinishTransaction.
+    void setServerMode();
+    // Product ids separated by ",".
+    void requestProducts(const char* productIds);
+    // Observes the queue in checking mode (queued transactions are only counted).
+    int startPayQueue();
+    void stopPayQueue();
+    void doUnDoneTransactions();
+    void FinishTransaction(const char* transactionId);
+
+    // Not owned.
+    void setResultListener(PayResultListener* listener) { listener_ = listener; }
+    PayResultListener* getResultListener() const { return listener_; }
+    void setCallback(ProtocolIAPCallback callback) { callback_ = std::move(callback); }
+    const ProtocolIAPCallback& getCallback() const { return callback_; }
+
+    // From IAPWrapper: a purchase result of the platform plugin.
+    void onPayResult(int code, const char* productId, const char* transactionId, const char* receipt,
+                     const char* message);
+
+    const TProductInfo& currentProductInfo() const { return curInfo_; }
 
 private:
-    PayResultListener* resultListener = nullptr;
+    TProductInfo curInfo_;
+    PayResultListener* listener_ = nullptr;
+    ProtocolIAPCallback callback_;
 };
 
 } // namespace plugin

@@ -5,8 +5,16 @@
 
 Prints the port on its first line; the client's base address is then http://127.0.0.1:PORT/.
 Every request is recorded (method, path, Content-Type, raw body, decoded form, cookies).
+"Pay/IAPCheck" verifies the store receipt it is given (see check_receipt) with the receipt key of
+the script ("receiptKey"), of --receipt-key-file, or of GE_HOST_STORE_RECEIPT_KEY.
 """
 
+import base64
+import binascii
+import hashlib
+import hmac
+import json
+import os
 import struct
 import sys
 import zlib
@@ -108,10 +116,63 @@ def png(width=4, height=2, rgba=(200, 40, 40, 255)):
             chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
+# Receipt-check failures: (errorcode, errordesc).
+RECEIPT_NOT_CONFIGURED = (3, "收据校验未配置")
+RECEIPT_MALFORMED = (1, "收据格式错误")
+RECEIPT_BAD_SIGNATURE = (2, "收据签名无效")
+RECEIPT_OTHER_PRODUCT = (4, "收据与商品不符")
+RECEIPT_USED = (5, "该订单已处理")
+PAYLOAD_TEXTS = ("transactionId", "productId", "appUserName", "bundleId")
+
+
+def check_receipt(key, transreceipt, giftid):
+    """Verifies a store receipt as the store defines it: base64 (standard alphabet, "=" padding)
+    of the JSON document {"payload": text, "signature": hex}, where signature is the lower-case hex
+    HMAC-SHA256 of the payload text's UTF-8 bytes under the receipt key, and the payload text is a
+    JSON object {"transactionId", "productId", "quantity", "purchaseTime", "appUserName",
+    "bundleId"}. Returns (None, payload) when valid, else ((errorcode, errordesc), None). The
+    product must be the one the check names (giftid)."""
+    if not key:
+        return RECEIPT_NOT_CONFIGURED, None
+    try:
+        raw = base64.b64decode(transreceipt.encode("ascii"), validate=True)
+        doc = json.loads(raw.decode("utf-8"))
+    except (ValueError, UnicodeError, binascii.Error):
+        return RECEIPT_MALFORMED, None
+    if not isinstance(doc, dict) or not isinstance(doc.get("payload"), str) or \
+            not isinstance(doc.get("signature"), str):
+        return RECEIPT_MALFORMED, None
+    expected = hmac.new(key.encode("utf-8"), doc["payload"].encode("utf-8"), hashlib.sha256).hexdigest()
+    if not hmac.compare_digest(expected, doc["signature"]):
+        return RECEIPT_BAD_SIGNATURE, None
+    try:
+        payload = json.loads(doc["payload"])
+    except ValueError:
+        return RECEIPT_MALFORMED, None
+    if not isinstance(payload, dict) or any(not isinstance(payload.get(k), str) for k in PAYLOAD_TEXTS) or \
+            not isinstance(payload.get("quantity"), int) or not isinstance(payload.get("purchaseTime"), int):
+        return RECEIPT_MALFORMED, None
+    if payload["productId"] != giftid:
+        return RECEIPT_OTHER_PRODUCT, None
+    return None, payload
+
+
+def receipt_key(script, args):
+    if script.get("receiptKey"):
+        return str(script["receiptKey"])
+    path = getattr(args, "receipt_key_file", None)
+    if path:
+        with open(path, "r", encoding="utf-8") as f:
+            return f.read().strip()
+    return os.environ.get("GE_HOST_STORE_RECEIPT_KEY", "")
+
+
 class WebService(httpbase.HttpPeer):
     def __init__(self, script, args=None):
         super().__init__(script)
         self.encoding = script.get("encoding", "gb2312")
+        self.receipt_key = receipt_key(script, args)
+        self.credited = []          # payloads of the receipts accepted, in order
         self.files["sys/ValidCode"] = png()
         self.files["sys/SpreadImg/1"] = png(8, 8, (40, 120, 200, 255))
 
@@ -142,6 +203,9 @@ class WebService(httpbase.HttpPeer):
 
     def reply_from_spec(self, answer, request):
         path = request["path"].split("?", 1)[0]
+        if path == "Pay/IAPCheck" and "error" not in answer and \
+                not any(k in answer for k in ("json", "text", "hex", "file", "status", "drop")):
+            answer = dict(answer, **self.credit(request))
         if path in API and not any(k in answer for k in ("json", "text", "hex", "file")):
             answer = dict(answer, json=self.api_reply(path, answer))
         answer = dict(answer)
@@ -159,6 +223,26 @@ class WebService(httpbase.HttpPeer):
             return httpbase.Reply(200, body=html.encode("utf-8"), content_type="text/html; charset=utf-8")
         return httpbase.Reply(404, body=b"not found", content_type="text/plain")
 
+    def credit(self, request):
+        """The reply variant of a receipt check; a valid receipt is credited once only."""
+        form = dict(request["form"])
+        failure, payload = check_receipt(self.receipt_key, form.get("transreceipt", ""), form.get("giftid", ""))
+        with self.lock:
+            if failure is None and any(p["transactionId"] == payload["transactionId"] for p in self.credited):
+                failure = RECEIPT_USED
+            if failure is None:
+                self.credited.append(dict(payload, userid=form.get("userid", "")))
+            request["receiptCheck"] = {"ok": failure is None, "errorcode": failure[0] if failure else 0}
+        if failure:
+            return {"error": failure[1], "errorcode": failure[0]}
+        return {}
+
+    def control(self, req):
+        if req.get("op") == "credits":
+            with self.lock:
+                return {"ok": True, "credits": list(self.credited)}
+        return super().control(req)
+
     def annotate(self, request):
         """Marks whether the form carries exactly the API's parameter names, in order."""
         path = request["path"].split("?", 1)[0]
@@ -169,7 +253,9 @@ class WebService(httpbase.HttpPeer):
 
 
 def main(argv=None):
-    return httpbase.run_peer(WebService, __doc__.splitlines()[1], argv=argv)
+    def extra(p):
+        p.add_argument("--receipt-key-file", help="file holding the store's receipt key (a setting)")
+    return httpbase.run_peer(WebService, __doc__.splitlines()[1], extra_args=extra, argv=argv)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,8 @@
 #include "platform/host/View.h"
 #include "platform/host/ViewController.h"
 #include "platform/host/Window.h"
+#include "platform/host/share/ShareKit.h"
+#include "platform/host/store/Store.h"
 
 namespace host {
 
@@ -171,6 +173,11 @@ void resetHost(ClockMode mode) {
     UserDefaults::standard().reset();
     Device::current().reset();
     Application::shared().reset();
+    // The stand-in store and sharing kit start over as in a new process (persisted
+    // transactions come back on the queue's next use).
+    store::PaymentQueue::resetProcess();
+    store::StoreConfig::current().reset();
+    share::ShareKit::reset();
 }
 
 int ApplicationMain(int argc, char** argv, const std::string& delegateClassName) {

@@ -1,6 +1,7 @@
 // Settings of the host layer: parsing, sources and range checks.
 #include "platform/host/Environment.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -130,6 +131,32 @@ bool Environment::set(const std::string& key, const std::string& rawValue, std::
         if (value.empty() || value.find('/') != std::string::npos || value == "." || value == "..")
             return fail("a plain folder name");
         appName = value;
+    } else if (key == "store_receipt_key" || key == "share_app_key" || key == "wechat_app_id" ||
+               key == "wechat_app_secret") {
+        // A bad secret is named by its key only: the value must not reach a log.
+        auto failSecret = [&](const char* expected) {
+            if (error) *error = "host: invalid setting " + key + ": expected " + expected;
+            return false;
+        };
+        auto isHex = [](const std::string& t, size_t from) {
+            return t.find_first_not_of("0123456789abcdef", from) == std::string::npos;
+        };
+        if (key == "store_receipt_key") {
+            storeReceiptKey = value;
+        } else if (key == "share_app_key") {
+            if (!value.empty() && (value.size() != 12 || !isHex(value, 0)))
+                return failSecret("12 lower-case hexadecimal digits");
+            shareAppKey = value;
+        } else if (key == "wechat_app_id") {
+            if (!value.empty() && (value.size() != 18 || !std::islower(static_cast<unsigned char>(value[0])) ||
+                                   !std::islower(static_cast<unsigned char>(value[1])) || !isHex(value, 2)))
+                return failSecret("two lower-case letters and 16 hexadecimal digits");
+            weChatAppId = value;
+        } else {
+            if (!value.empty() && (value.size() != 32 || !isHex(value, 0)))
+                return failSecret("32 lower-case hexadecimal digits");
+            weChatAppSecret = value;
+        }
     } else if (key == "display") {
         display = value;
     } else if (key == "out_dir") {

@@ -47,6 +47,15 @@ struct Environment {
     bool capture = false;                  // keep a copy of every presented frame
     std::string outDirectory;              // where screenshots go (--out)
 
+    // Secrets of the stand-in store and sharing kit (test values, never built in): the key the
+    // store signs receipts with, the sharing service's application key (12 lower-case hex
+    // digits), the WeChat application id (two lower-case letters and 16 hex digits) and secret
+    // (32 hex digits). Empty: not configured. Never logged, not even in a bad-value message.
+    std::string storeReceiptKey;
+    std::string shareAppKey;
+    std::string weChatAppId;
+    std::string weChatAppSecret;
+
     // Smoke-test limits: 0 means none.
     long runFrames = 0;
     double runSeconds = 0.0;

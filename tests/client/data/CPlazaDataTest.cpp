@@ -14,7 +14,13 @@
 #include "client/data/CServerListData.h"
 #include "client/ui/CToastLayer.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "platform/host/ClassRegistry.h"
+#include "platform/host/Object.h"
 #include "plugin/PluginManager.h"
+#include "plugin/ProtocolIAP.h"
+#include "plugin/platform/BuiltinPlugins.h"
+#include "plugin/platform/IAPWrapper.h"
+#include "plugin/platform/PluginInterfaces.h"
 
 namespace {
 
@@ -187,35 +193,41 @@ struct FakeIAPLog {
     std::vector<ge::plugin::TProductInfo> payments;
     std::string productIds;
     bool debug = false;
-    ge::plugin::PayResultListener* listener = nullptr;
+    const host::Object* object = nullptr;
 };
 
-class FakeIAP : public ge::plugin::ProtocolIAP {
-public:
-    explicit FakeIAP(FakeIAPLog* log) : log(log) {}
-    ~FakeIAP() override { log->calls.push_back("deleted"); }
-    void setResultListener(ge::plugin::PayResultListener* l) override {
-        ProtocolIAP::setResultListener(l);
-        log->listener = l;
-    }
-    void setDebugMode(bool debug) override { log->debug = debug; log->calls.push_back("setDebugMode"); }
-    void configDeveloperInfo(ge::plugin::TIAPDeveloperInfo info) override {
-        log->developerInfos.push_back(info);
-        log->calls.push_back("configDeveloperInfo");
-    }
-    void payForProduct(ge::plugin::TProductInfo info) override {
-        log->payments.push_back(info);
-        log->calls.push_back("payForProduct");
-    }
-    void requestProducts(const std::string& ids) override { log->productIds = ids; log->calls.push_back("requestProducts"); }
-    void startPayQueue(bool) override { log->calls.push_back("startPayQueue"); }
-    void stopPayQueue() override { log->calls.push_back("stopPayQueue"); }
-    void doUnDoneTransactions() override { log->calls.push_back("doUnDoneTransactions"); }
-    void FinishTransaction(const std::string& id) override { log->calls.push_back("finish:" + id); }
-    void setServerMode() override { log->calls.push_back("setServerMode"); }
+FakeIAPLog* g_fakeIAPLog = nullptr;
 
-private:
-    FakeIAPLog* log;
+ge::plugin::TProductInfo plainMap(const ge::ValueMap& dict) {
+    ge::plugin::TProductInfo out;
+    for (const auto& pair : dict) out[pair.first] = pair.second.asString();
+    return out;
+}
+
+// A platform purchase plugin that records what the protocol sends it.
+class FakeIAPObject : public host::Object, public ge::plugin::InterfaceIAP {
+    HOST_DECLARE_CLASS(FakeIAPObject, host::Object)
+public:
+    FakeIAPObject() { g_fakeIAPLog->object = this; }
+    ~FakeIAPObject() override { g_fakeIAPLog->calls.push_back("deleted"); }
+    void setDebugMode(bool debug) override { g_fakeIAPLog->debug = debug; g_fakeIAPLog->calls.push_back("setDebugMode"); }
+    std::string getSDKVersion() override { return "t"; }
+    std::string getPluginVersion() override { return "t"; }
+    void configDeveloperInfo(const ge::ValueMap& info) override {
+        g_fakeIAPLog->developerInfos.push_back(plainMap(info));
+        g_fakeIAPLog->calls.push_back("configDeveloperInfo");
+    }
+    void payForProduct(const ge::ValueMap& info) override {
+        g_fakeIAPLog->payments.push_back(plainMap(info));
+        g_fakeIAPLog->calls.push_back("payForProduct");
+    }
+    void requestProducts(const std::string& ids) override { g_fakeIAPLog->productIds = ids; g_fakeIAPLog->calls.push_back("requestProducts"); }
+    int addObserver(bool checking) override { g_fakeIAPLog->calls.push_back(checking ? "addObserver:1" : "addObserver:0"); return 0; }
+    void removeObserver() override { g_fakeIAPLog->calls.push_back("removeObserver"); }
+    int CheckUnDoneTransactions() override { return 0; }
+    void doUnDoneTransactions() override { g_fakeIAPLog->calls.push_back("doUnDoneTransactions"); }
+    void finishTransaction(const std::string& id) override { g_fakeIAPLog->calls.push_back("finish:" + id); }
+    void setServerMode() override { g_fakeIAPLog->calls.push_back("setServerMode"); }
 };
 
 class CPlazaDataIAPTest : public getest::DirectorTestBase {
@@ -223,14 +235,17 @@ protected:
     void SetUp() override {
         DirectorTestBase::SetUp();
         scene = runningScene();
-        ge::plugin::PluginFactory::getInstance()->registerPlugin(
-            CPlazaData::kIAPPluginName, [this] { return new FakeIAP(&log); });
+        g_fakeIAPLog = &log;
+        host::ClassRegistry::registerClass(
+            CPlazaData::kIAPPluginName, [] { return std::shared_ptr<host::Object>(std::make_shared<FakeIAPObject>()); },
+            {"setDebugMode:", "setServerMode", "configDeveloperInfo:", "payForProduct:", "addObserver:"});
         CAppSettings::GetInstance()->SetIAPEnabled(true);
         CAppSettings::GetInstance()->SetDebugMode(true);
     }
     void TearDown() override {
         data.ReleaseIAP();
-        ge::plugin::PluginFactory::getInstance()->unregisterPlugin(CPlazaData::kIAPPluginName);
+        ge::plugin::registerBuiltinPlugins();
+        g_fakeIAPLog = nullptr;
         CAppSettings::GetInstance()->SetIAPEnabled(true);
         CAppSettings::GetInstance()->SetDebugMode(false);
         DirectorTestBase::TearDown();
@@ -272,10 +287,13 @@ TEST_F(CPlazaDataIAPTest, purchaseOnSetsUpThePluginAndPays) {
     EXPECT_EQ(data.GetPluginName(), "IOSIAP");
     EXPECT_EQ(log.calls, (std::vector<std::string>{"setDebugMode", "setServerMode"}));
     EXPECT_TRUE(log.debug);
-    EXPECT_EQ(log.listener, data.GetPayListener());
+    ASSERT_NE(data.GetIAPPlugin(), nullptr);
+    EXPECT_EQ(data.GetIAPPlugin()->getResultListener(), data.GetPayListener());
     EXPECT_EQ(data.GetPayListener()->GetOwnerLayer(), scene);
 
     ASSERT_TRUE(data.PayForGoldProduct(product()));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"setDebugMode", "setServerMode", "configDeveloperInfo",
+                                                   "addObserver:0", "payForProduct"}));
     ASSERT_EQ(log.developerInfos.size(), 1u);
     EXPECT_EQ(log.developerInfos[0], (ge::plugin::TIAPDeveloperInfo{{"productId", "com.plaza.gold6"}}));
     ASSERT_EQ(log.payments.size(), 1u);
@@ -288,11 +306,14 @@ TEST_F(CPlazaDataIAPTest, purchaseOnSetsUpThePluginAndPays) {
     data.StopPayQueue();
     data.DoUnDoneTransactions();
     data.FinishTransaction("T9");
-    EXPECT_EQ(log.calls.back(), "finish:T9");
+    EXPECT_EQ(std::vector<std::string>(log.calls.end() - 3, log.calls.end()),
+              (std::vector<std::string>{"removeObserver", "doUnDoneTransactions", "finish:T9"}));
     data.ReleaseIAP();
     EXPECT_EQ(data.GetIAPPlugin(), nullptr);
     EXPECT_EQ(data.GetPayListener(), nullptr);
-    EXPECT_EQ(log.calls.back(), "deleted");
+    // Unloading stops observing the queue, then releases the platform object.
+    EXPECT_EQ(std::vector<std::string>(log.calls.end() - 2, log.calls.end()),
+              (std::vector<std::string>{"removeObserver", "deleted"}));
     const size_t before = log.calls.size();
     data.FinishTransaction("T10");   // no plugin: nothing
     data.RequestProducts("a,b", nullptr);
@@ -300,7 +321,7 @@ TEST_F(CPlazaDataIAPTest, purchaseOnSetsUpThePluginAndPays) {
 }
 
 TEST_F(CPlazaDataIAPTest, pluginThatCannotLoadLeavesPurchaseUnavailable) {
-    ge::plugin::PluginFactory::getInstance()->unregisterPlugin(CPlazaData::kIAPPluginName);
+    host::ClassRegistry::unregisterClass(CPlazaData::kIAPPluginName);
     data.InitIAP(nullptr);
     EXPECT_EQ(data.GetIAPPlugin(), nullptr);
     EXPECT_EQ(data.GetPayListener(), nullptr);
@@ -324,12 +345,15 @@ TEST_F(CPlazaDataIAPTest, handlersReachTheScreenThatAskedForThem) {
     EXPECT_EQ(log.productIds, "p1,p2");
     int unDone = -1;
     data.StartPayQueue([&](int count) { unDone = count; });
-    EXPECT_EQ(log.calls.back(), "startPayQueue");
+    EXPECT_EQ(log.calls.back(), "addObserver:1");
 
-    log.listener->onPayResult(0, "ok", {{"productName", "x"}});
-    log.listener->onRequestProduct(1, {{{"productId", "a"}}, {{"productId", "b"}}});
-    int count = 3;
-    log.listener->onUnDoneTransactions(count);
+    // The results come up from the platform object through the wrapper.
+    ge::plugin::IAPWrapper::onPayResult(log.object, 0, "com.plaza.gold6", "T1", "UkVD", "ok");
+    std::vector<host::store::Product> products(2);
+    products[0].productIdentifier = "a";
+    products[1].productIdentifier = "b";
+    ge::plugin::IAPWrapper::onRequestProduct(log.object, 1, &products);
+    ge::plugin::IAPWrapper::onUnDoneTransactions(log.object, 3);
     EXPECT_EQ(payCode, 0);
     EXPECT_EQ(payMessage, "ok");
     EXPECT_EQ(productsCode, 1);

@@ -1,3 +1,6 @@
+import base64
+import hashlib
+import hmac
 import http.client
 import json
 import unittest
@@ -44,7 +47,7 @@ class WebServiceTest(unittest.TestCase):
 
     def test_every_api_path_answers_all_keys_of_its_record(self):
         for path, (params, keys, listing) in web_service.API.items():
-            if path in self.script["routes"]:
+            if path in self.script["routes"] or path == "Pay/IAPCheck":  # receipts: ReceiptCheckTest
                 continue
             with self.subTest(path):
                 r, data = post(self.peer.port, path, form((p, "1") for p in params))
@@ -122,6 +125,76 @@ class WebServiceTest(unittest.TestCase):
         self.peer.request(op="route", path="User/Visitor", answer={"status": 204})
         r, data = post(self.peer.port, "User/Visitor", "")
         self.assertEqual((r.status, data), (204, b""))
+
+
+def make_receipt(key, payload, signature=None):
+    """A store receipt made from the format alone (base64 of {"payload", "signature"})."""
+    text = json.dumps(payload, separators=(",", ":"))
+    if signature is None:
+        signature = hmac.new(key.encode(), text.encode(), hashlib.sha256).hexdigest()
+    doc = json.dumps({"payload": text, "signature": signature})
+    return base64.b64encode(doc.encode()).decode()
+
+
+class ReceiptCheckTest(unittest.TestCase):
+    KEY = "3f1c0e9a7b5d4c2e8f6a1b0c9d8e7f60"
+
+    def setUp(self):
+        self.peer = Peer("web_service.py", script={"receiptKey": self.KEY})
+        self.addCleanup(self.peer.stop)
+
+    def check(self, receipt, giftid="gold6"):
+        r, data = post(self.peer.port, "Pay/IAPCheck",
+                       form([("userid", "1001"), ("password", "d" * 32), ("giftid", giftid), ("transreceipt", receipt)]))
+        self.assertEqual(r.status, 200)
+        return reply(data)
+
+    def payload(self, trans="7", product="gold6"):
+        return {"transactionId": trans, "productId": product, "quantity": 1, "purchaseTime": 1765800000000,
+                "appUserName": "1001", "bundleId": "plaza"}
+
+    def test_valid_receipt_is_credited_once(self):
+        good = make_receipt(self.KEY, self.payload())
+        self.assertEqual(self.check(good)["errorcode"], 0)
+        again = self.check(good)
+        self.assertEqual((again["errorcode"], again["errordesc"]), web_service.RECEIPT_USED)
+        credits = self.peer.request(op="credits")["credits"]
+        self.assertEqual([(c["transactionId"], c["userid"]) for c in credits], [("7", "1001")])
+
+    def test_bad_receipts_are_refused(self):
+        wrong_key = make_receipt("0" * 32, self.payload("8"))
+        tampered = json.loads(base64.b64decode(make_receipt(self.KEY, self.payload("9"))))
+        tampered["payload"] = tampered["payload"].replace('"gold6"', '"gold60"')
+        cases = [
+            ("not base64", "@@@", web_service.RECEIPT_MALFORMED),
+            ("not json", base64.b64encode(b"plain").decode(), web_service.RECEIPT_MALFORMED),
+            ("no signature", base64.b64encode(b'{"payload": "{}"}').decode(), web_service.RECEIPT_MALFORMED),
+            ("wrong key", wrong_key, web_service.RECEIPT_BAD_SIGNATURE),
+            ("tampered payload", base64.b64encode(json.dumps(tampered).encode()).decode(),
+             web_service.RECEIPT_BAD_SIGNATURE),
+            ("empty signature", make_receipt(self.KEY, self.payload("10"), signature=""),
+             web_service.RECEIPT_BAD_SIGNATURE),
+            ("payload lacks fields", make_receipt(self.KEY, {"transactionId": "11"}), web_service.RECEIPT_MALFORMED),
+            ("empty", "", web_service.RECEIPT_MALFORMED),
+        ]
+        for name, receipt, expected in cases:
+            with self.subTest(name):
+                obj = self.check(receipt)
+                self.assertEqual((obj["errorcode"], obj["errordesc"]), expected)
+        self.assertEqual(self.peer.request(op="credits")["credits"], [])
+
+    def test_receipt_for_another_product_is_refused(self):
+        obj = self.check(make_receipt(self.KEY, self.payload("12", "member30")), giftid="gold6")
+        self.assertEqual((obj["errorcode"], obj["errordesc"]), web_service.RECEIPT_OTHER_PRODUCT)
+
+    def test_without_a_key_nothing_is_accepted(self):
+        bare = Peer("web_service.py", script={})
+        self.addCleanup(bare.stop)
+        r, data = post(bare.port, "Pay/IAPCheck",
+                       form([("userid", "1"), ("password", "p"), ("giftid", "gold6"),
+                             ("transreceipt", make_receipt(self.KEY, self.payload()))]))
+        obj = reply(data)
+        self.assertEqual((obj["errorcode"], obj["errordesc"]), web_service.RECEIPT_NOT_CONFIGURED)
 
 
 if __name__ == "__main__":
