@@ -236,6 +236,7 @@ protected:
         DirectorTestBase::SetUp();
         scene = runningScene();
         g_fakeIAPLog = &log;
+        ge::plugin::PluginFactory::getInstance();  // registers the built-in classes first; the fake replaces one
         host::ClassRegistry::registerClass(
             CPlazaData::kIAPPluginName, [] { return std::shared_ptr<host::Object>(std::make_shared<FakeIAPObject>()); },
             {"setDebugMode:", "setServerMode", "configDeveloperInfo:", "payForProduct:", "addObserver:"});
