@@ -144,6 +144,7 @@ bool imageDecodePngInto(const unsigned char* bytes, size_t length, ImagePngResul
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (bitDepth == 16) png_set_strip_16(png);
     if (bitDepth < 8) png_set_packing(png);
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
     colorType = png_get_color_type(png, info);
 

@@ -84,6 +84,13 @@ TEST(ImageTest, pngColourTypesGiveTheirRenderFormats) {
     greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     greyAlpha.pixels = {200, 100};
 
+    getest::PngSpec interlaced;
+    interlaced.width = 3;
+    interlaced.height = 3;
+    interlaced.colorType = PNG_COLOR_TYPE_RGB;
+    interlaced.interlaced = true;
+    for (unsigned char i = 0; i < 27; i++) interlaced.pixels.push_back(i);
+
     const struct Case {
         const char* what;
         getest::PngSpec spec;
@@ -97,6 +104,7 @@ TEST(ImageTest, pngColourTypesGiveTheirRenderFormats) {
         {"2-bit grey", grey2, PF::I8, false, {0, 85, 170, 255}},
         {"rgb", rgb, PF::RGB888, false, {1, 2, 3}},
         {"grey with alpha", greyAlpha, PF::AI88, false, {200, 100}},
+        {"interlaced", interlaced, PF::RGB888, false, interlaced.pixels},
     };
     for (const Case& c : cases) {
         const Bytes file = getest::makePng(c.spec);

@@ -29,6 +29,7 @@ struct PngSpec {
     std::vector<png_color> palette;
     Bytes trns;                    // palette alpha entries
     int trnsGrey = -1;             // grey value made transparent
+    bool interlaced = false;
 };
 
 inline void pngTestWrite(png_structp png, png_bytep data, png_size_t n) {
@@ -46,8 +47,9 @@ inline Bytes makePng(const PngSpec& spec) {
         return Bytes();
     }
     png_set_write_fn(png, &out, pngTestWrite, pngTestFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty())
         png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
     if (!spec.trns.empty()) {
@@ -59,8 +61,10 @@ inline Bytes makePng(const PngSpec& spec) {
     }
     png_write_info(png, info);
     const size_t rowBytes = spec.pixels.size() / static_cast<size_t>(spec.height);
+    std::vector<png_bytep> rows;
     for (int y = 0; y < spec.height; y++)
-        png_write_row(png, const_cast<png_bytep>(spec.pixels.data() + static_cast<size_t>(y) * rowBytes));
+        rows.push_back(const_cast<png_bytep>(spec.pixels.data() + static_cast<size_t>(y) * rowBytes));
+    png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
