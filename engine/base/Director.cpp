@@ -287,7 +287,7 @@ void Director::drawScene() {
     pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 
     if (runningScene) {
-        renderer->clearDrawStats();
+        renderer->resetDrawCounters();
         runningScene->render(renderer);
         eventDispatcher->dispatchEvent(eventAfterVisit);
     }
@@ -427,7 +427,7 @@ void Director::setOpenGLView(GLView* view) {
         winSizeInPoints = openGLView->getDesignResolutionSize();
         createStatsLabels();
         setGLDefaultValues();
-        renderer->initGLView();
+        renderer->setupForGLView();
     }
     eventDispatcher->setEnabled(true);
 }
@@ -683,8 +683,8 @@ void Director::drawStats() {
         statsElapsed = 0.0f;
     }
 
-    const uint64_t batches = renderer->getDrawnBatches();
-    const uint64_t vertices = renderer->getDrawnVertices();
+    const uint64_t batches = static_cast<uint64_t>(renderer->getDrawCallCount());
+    const uint64_t vertices = static_cast<uint64_t>(renderer->getDrawnVertexCount());
     if (batches != g_statsShownBatches) {
         drawnBatchesLabel->setString(formatString("GL calls:%6lu", static_cast<unsigned long>(batches)));
         g_statsShownBatches = batches;

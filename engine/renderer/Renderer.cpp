@@ -1,24 +1,431 @@
-// ge::Renderer. Main thread only.
+// ge::Renderer: queues, sorting, the quad batch and the passes of a frame. Main thread only.
 #include "renderer/Renderer.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+#include "2d/Camera.h"
+#include "2d/Scene.h"
+#include "base/Configuration.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "math/Mat4.h"
+#include "math/Size.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLExtensions.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/QuadCommand.h"
 
 namespace ge {
 
+namespace {
+// NaN orders with zero, as it is queued with the zero list.
+inline float rendererSortKey(const RenderCommand* command) {
+    const float order = command->getGlobalOrder();
+    return std::isnan(order) ? 0.0f : order;
+}
+} // namespace
+
+// --- RenderQueue ---------------------------------------------------------------------------
+
+void RenderQueue::push_back(RenderCommand* command) {
+    const float order = command->getGlobalOrder();
+    if (order < 0) {
+        commands[GLOBALZ_NEG].push_back(command);
+    } else if (order > 0) {
+        commands[GLOBALZ_POS].push_back(command);
+    } else {
+        commands[GLOBALZ_ZERO].push_back(command);
+    }
+}
+
+size_t RenderQueue::size() const {
+    return commands[GLOBALZ_NEG].size() + commands[GLOBALZ_ZERO].size() + commands[GLOBALZ_POS].size();
+}
+
+void RenderQueue::sort() {
+    auto ascending = [](const RenderCommand* a, const RenderCommand* b) {
+        return a->getGlobalOrder() < b->getGlobalOrder();
+    };
+    std::sort(commands[GLOBALZ_NEG].begin(), commands[GLOBALZ_NEG].end(), ascending);
+    std::sort(commands[GLOBALZ_POS].begin(), commands[GLOBALZ_POS].end(), ascending);
+}
+
+void RenderQueue::clear() {
+    for (auto& list : commands) list.clear();
+}
+
+// --- Renderer --------------------------------------------------------------------------------
+
 Renderer::Renderer() {
-    queue.reserve(64);
+    groupStack.push(0);
+    renderGroups.emplace_back();
+    groupCommandManager = new GroupCommandManager(this);
+    transparentCommands.reserve(64);
+    quadBatch.reserve(64);
+    std::fill_n(quadVerts, VBO_SIZE, TexturedVertex());
+    std::memset(quadIndices, 0, sizeof(quadIndices));
 }
 
-Renderer::~Renderer() = default;
-
-void Renderer::initGLView() {
-    glViewAssigned = true;
+Renderer::~Renderer() {
+    renderGroups.clear();
+    groupCommandManager->detachRenderer();
+    groupCommandManager->release();
+    if (buffersVBO[0] || buffersVBO[1]) glDeleteBuffers(2, buffersVBO);
+    if (useVAO && quadVAO) {
+        GLExtensions::deleteVertexArraysOES(1, &quadVAO);
+        GLStateCache::bindVAO(0);
+    }
 }
 
-void Renderer::addCommand(RenderCommand* command) {
-    if (command) queue.push_back(command);
+void Renderer::setupForGLView() {
+    for (int i = 0; i < kMaxQuadsInBatch; ++i) {
+        const uint16_t base = static_cast<uint16_t>(i * 4);
+        uint16_t* six = quadIndices + i * 6;
+        six[0] = base;
+        six[1] = static_cast<uint16_t>(base + 1);
+        six[2] = static_cast<uint16_t>(base + 2);
+        six[3] = static_cast<uint16_t>(base + 3);
+        six[4] = static_cast<uint16_t>(base + 2);
+        six[5] = static_cast<uint16_t>(base + 1);
+    }
+    // A second view gets buffers of its own context.
+    if (buffersVBO[0] || buffersVBO[1]) glDeleteBuffers(2, buffersVBO);
+    buffersVBO[0] = buffersVBO[1] = 0;
+    if (useVAO && quadVAO) GLExtensions::deleteVertexArraysOES(1, &quadVAO);
+    quadVAO = 0;
+
+    useVAO = Configuration::getInstance()->supportsVertexArrayObject();
+    if (useVAO) {
+        GLExtensions::genVertexArraysOES(1, &quadVAO);
+        // An entry point the driver does not hand out: draw without vertex array objects.
+        if (!quadVAO) useVAO = false;
+    }
+    if (useVAO) {
+        setupVBOAndVAO();
+    } else {
+        setupVBO();
+    }
+    ready = true;
+}
+
+void Renderer::setAttributePointers() const {
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(TexturedVertex),
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TexturedVertex),
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(TexturedVertex),
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
+}
+
+void Renderer::setupVBOAndVAO() {
+    GLStateCache::bindVAO(quadVAO);
+    glGenBuffers(2, buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quadVerts), quadVerts, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setAttributePointers();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quadIndices), quadIndices, GL_STATIC_DRAW);
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO() {
+    GLStateCache::bindVAO(0);
+    glGenBuffers(2, buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quadVerts), quadVerts, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quadIndices), quadIndices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command) { addCommand(command, groupStack.top()); }
+
+void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
+    if (!command) return;
+    if (command->isTransparent()) {
+        transparentCommands.push_back(command);
+        return;
+    }
+    if (renderQueueId < 0 || static_cast<size_t>(renderQueueId) >= renderGroups.size()) {
+        assert(!"render queue id without a queue");
+        log("Renderer: no render queue %d; the command is dropped", renderQueueId);
+        return;
+    }
+    renderGroups[static_cast<size_t>(renderQueueId)].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueId) { groupStack.push(renderQueueId); }
+
+void Renderer::popGroup() {
+    if (groupStack.size() <= 1) {
+        assert(!"popGroup on the bottom entry");
+        return;
+    }
+    groupStack.pop();
+}
+
+int Renderer::addRenderQueue() {
+    renderGroups.emplace_back();
+    return static_cast<int>(renderGroups.size()) - 1;
 }
 
 void Renderer::render() {
-    queue.clear();
+    if (ready) {
+        for (RenderQueue& queue : renderGroups) queue.sort();
+        drawRenderQueue(0);
+        flushBatches();
+        if (!transparentCommands.empty()) {
+            std::sort(transparentCommands.begin(), transparentCommands.end(),
+                      [](const RenderCommand* a, const RenderCommand* b) {
+                          return rendererSortKey(a) > rendererSortKey(b);
+                      });
+            glEnable(GL_DEPTH_TEST);
+            MeshCommand::setPassDepthTest(true);
+            drawTransparentQueue();
+            glDisable(GL_DEPTH_TEST);
+            MeshCommand::setPassDepthTest(false);
+        }
+    }
+    resetQueues();
+}
+
+void Renderer::drawRenderQueue(int queueId) {
+    if (queueId < 0 || static_cast<size_t>(queueId) >= renderGroups.size()) {
+        assert(!"group command without a render queue");
+        return;
+    }
+    // A queue that holds its own group command (directly or deeper) is drawn once.
+    if (std::find(queuesBeingDrawn.begin(), queuesBeingDrawn.end(), queueId) != queuesBeingDrawn.end()) {
+        assert(!"render queue drawn inside itself");
+        return;
+    }
+    queuesBeingDrawn.push_back(queueId);
+    for (int group = 0; group < RenderQueue::QUEUE_COUNT; ++group) {
+        // Indexed afresh each step: a command's callback may add queues or commands.
+        for (size_t i = 0;; ++i) {
+            const auto& list = renderGroups[static_cast<size_t>(queueId)].getSubQueue(
+                static_cast<RenderQueue::QueueGroup>(group));
+            if (i >= list.size()) break;
+            drawCommand(list[i], false);
+        }
+    }
+    queuesBeingDrawn.pop_back();
+}
+
+void Renderer::drawCommand(RenderCommand* command, bool transparentPass) {
+    switch (command->getType()) {
+    case RenderCommand::Type::QUAD_COMMAND: {
+        auto* quad = static_cast<QuadCommand*>(command);
+        if (transparentPass) {
+            queueQuadCommand(quad);
+            drawQuadBatch();
+        } else {
+            endMeshBatch();
+            queueQuadCommand(quad);
+        }
+        return;
+    }
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        flushBatches();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH_COMMAND:
+        flushBatches();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        flushBatches();
+        static_cast<PrimitiveCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::GROUP_COMMAND:
+        flushBatches();
+        drawRenderQueue(static_cast<GroupCommand*>(command)->getQueueId());
+        break;
+    case RenderCommand::Type::MESH_COMMAND: {
+        auto* mesh = static_cast<MeshCommand*>(command);
+        if (transparentPass) {
+            flushBatches();
+            mesh->execute();
+            break;
+        }
+        drawQuadBatch();
+        lastMaterialId = 0;
+        if (!lastBatchedMeshCommand) {
+            mesh->beginBatch();
+            mesh->drawInBatch();
+            lastBatchedMeshCommand = mesh;
+        } else if (lastBatchedMeshCommand->getMaterialId() == mesh->getMaterialId()) {
+            mesh->drawInBatch();
+        } else {
+            lastBatchedMeshCommand->endBatch();
+            mesh->beginBatch();
+            mesh->drawInBatch();
+            lastBatchedMeshCommand = mesh;
+        }
+        return;
+    }
+    default: return;
+    }
+    // Another command's program and texture are now bound: the next quad applies its own.
+    if (transparentPass) lastMaterialId = 0;
+}
+
+void Renderer::drawTransparentQueue() {
+    for (size_t i = 0; i < transparentCommands.size(); ++i) drawCommand(transparentCommands[i], true);
+    // The last quad of the pass applied a material the next frame's first quad must not trust.
+    lastMaterialId = 0;
+}
+
+void Renderer::queueQuadCommand(QuadCommand* command) {
+    int64_t remaining = command->getQuadCount();
+    if (remaining < 0 || (remaining > 0 && !command->getQuads())) return;
+    int64_t first = 0;
+    // More quads than one batch holds are drawn in slices of a whole batch.
+    do {
+        const int64_t take = std::min<int64_t>(remaining, kMaxQuadsInBatch);
+        if (quadCount + take > kMaxQuadsInBatch) drawQuadBatch();
+        appendQuads(command, first, take);
+        first += take;
+        remaining -= take;
+    } while (remaining > 0);
+}
+
+void Renderer::appendQuads(QuadCommand* command, int64_t first, int64_t count) {
+    TexturedVertex* out = quadVerts + quadCount * 4;
+    if (count > 0) {
+        const TexturedQuad* source = command->getQuads() + first;
+        for (int64_t q = 0; q < count; ++q) {
+            out[q * 4] = source[q].tl;
+            out[q * 4 + 1] = source[q].bl;
+            out[q * 4 + 2] = source[q].tr;
+            out[q * 4 + 3] = source[q].br;
+        }
+        const Mat4& modelView = command->getModelView();
+        for (int64_t i = 0; i < count * 4; ++i) modelView.transformPoint(&out[i].vertices);
+    }
+    quadBatch.emplace_back(command, count);
+    quadCount += count;
+}
+
+void Renderer::drawQuadBatch() {
+    if (quadCount <= 0 || quadBatch.empty()) {
+        quadBatch.clear();
+        quadCount = 0;
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(quadCount) * sizeof(TexturedQuad);
+    if (useVAO) {
+        GLStateCache::bindVAO(quadVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = GLExtensions::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped) {
+            std::memcpy(mapped, quadVerts, bytes);
+            GLExtensions::unmapBufferOES(GL_ARRAY_BUFFER);
+        } else {
+            // No mapping from this driver: the plain copy does the same.
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), quadVerts);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), quadVerts, GL_DYNAMIC_DRAW);
+        GLStateCache::enableVertexAttribs(GLStateCache::kVertexAttribFlagPosColorTex);
+        setAttributePointers();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[1]);
+
+    int64_t start = 0;
+    int64_t count = 0;
+    for (const auto& entry : quadBatch) {
+        QuadCommand* command = entry.first;
+        const uint32_t materialId = command->getMaterialId();
+        if (materialId == 0 || materialId != lastMaterialId) {
+            if (count > 0) {
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(start * static_cast<int64_t>(sizeof(uint16_t))));
+                countDraw(count);
+                start += count;
+                count = 0;
+            }
+            command->applyMaterial();
+            lastMaterialId = materialId;
+        }
+        count += entry.second * 6;
+    }
+    if (count > 0) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(start * static_cast<int64_t>(sizeof(uint16_t))));
+        countDraw(count);
+    }
+
+    if (useVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    quadBatch.clear();
+    quadCount = 0;
+}
+
+void Renderer::flushBatches() {
+    drawQuadBatch();
+    lastMaterialId = 0;
+    endMeshBatch();
+}
+
+void Renderer::endMeshBatch() {
+    if (!lastBatchedMeshCommand) return;
+    lastBatchedMeshCommand->endBatch();
+    lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::resetQueues() {
+    for (RenderQueue& queue : renderGroups) queue.clear();
+    transparentCommands.clear();
+    quadBatch.clear();
+    quadCount = 0;
+    lastMaterialId = 0;
+    lastBatchedMeshCommand = nullptr;
+}
+
+bool Renderer::isVisibleOnScreen(const Mat4& transform, const Size& size) const {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    if (scene && scene->getDefaultCamera() != Camera::getVisitingCamera()) return true;
+
+    const Size& win = director->getWinSize();
+    const float halfW = win.width / 2;
+    const float halfH = win.height / 2;
+    const float hx = size.width / 2;
+    const float hy = size.height / 2;
+    const float* m = transform.m;
+    // The box's centre on screen, relative to the screen's centre.
+    const float cx = m[0] * hx + m[4] * hy + m[12];
+    const float cy = m[1] * hx + m[5] * hy + m[13];
+    const float dx = cx - halfW;
+    const float dy = cy - halfH;
+    const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    return std::fabs(dx) - ex < halfW && std::fabs(dy) - ey < halfH;
 }
 
 } // namespace ge

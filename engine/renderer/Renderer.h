@@ -1,45 +1,126 @@
-// ge::Renderer: collects the render commands a frame queues and draws them. The command kinds
-// and their drawing come with the renderer's own subsystem; until then the queue is emptied
-// undrawn. Owned by the director. Main thread only.
+// ge::Renderer: turns a frame's render commands into GL draw calls. It sorts the queued
+// commands by global order, merges consecutive quads of one material into one draw, draws
+// nested queues in their group command's place and the transparent commands last, farthest
+// first. Owned by the director. Main thread only (the GL thread).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <stack>
+#include <utility>
 #include <vector>
+
+#include "renderer/TexturedQuad.h"
 
 namespace ge {
 
+class GroupCommandManager;
+class Mat4;
+class MeshCommand;
+class QuadCommand;
 class RenderCommand;
+class Size;
+
+// The commands of one queue in three lists by global order: below zero, zero (also NaN) and
+// above zero. Only the outer lists are sorted; the zero list keeps the visit order.
+class RenderQueue {
+public:
+    enum QueueGroup { GLOBALZ_NEG = 0, GLOBALZ_ZERO = 1, GLOBALZ_POS = 2, QUEUE_COUNT = 3 };
+
+    void push_back(RenderCommand* command);
+    size_t size() const;
+    void sort();
+    void clear();
+    const std::vector<RenderCommand*>& getSubQueue(QueueGroup group) const { return commands[group]; }
+
+private:
+    std::vector<RenderCommand*> commands[QUEUE_COUNT];
+};
 
 class Renderer {
 public:
+    // Vertices and indices of the quad batch: 16,384 quads.
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE / 4 * 6;
+    static constexpr int kMaxQuadsInBatch = VBO_SIZE / 4;
+
     Renderer();
     ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
-    // Sets up the GL buffers for the view; nothing is drawn before this.
-    void initGLView();
-    bool isGLViewAssigned() const { return glViewAssigned; }
+    // Fills the quad indices and makes the GL buffers; nothing is drawn before this.
+    void setupForGLView();
+    bool isReady() const { return ready; }
 
-    // Queues the command; nothing is drawn at that moment.
+    // Into the queue on top of the group stack.
     void addCommand(RenderCommand* command);
-    // Draws what was queued since the last call, then empties the queue.
-    void render();
-    size_t getQueuedCommandCount() const { return queue.size(); }
+    // Transparent commands go to the transparent list whatever the queue.
+    void addCommand(RenderCommand* command, int renderQueueId);
+    void pushGroup(int renderQueueId);
+    // The bottom entry, queue 0, stays.
+    void popGroup();
+    int getCurrentGroup() const { return groupStack.top(); }
+    int addRenderQueue();
+    size_t getRenderQueueCount() const { return renderGroups.size(); }
 
-    void clearDrawStats() {
+    // Draws what was queued since the last call, then empties every queue.
+    void render();
+
+    // The culling test run before a node queues its command; only the default camera culls.
+    bool isVisibleOnScreen(const Mat4& transform, const Size& size) const;
+
+    GroupCommandManager* getGroupCommandManager() const { return groupCommandManager; }
+
+    // Every GL draw call of the system is counted here.
+    void countDraw(int64_t vertexCount) {
+        drawnBatches++;
+        drawnVertices += vertexCount;
+    }
+    int64_t getDrawCallCount() const { return drawnBatches; }
+    int64_t getDrawnVertexCount() const { return drawnVertices; }
+    void resetDrawCounters() {
         drawnBatches = 0;
         drawnVertices = 0;
     }
-    void addDrawnBatches(uint64_t n) { drawnBatches += n; }
-    void addDrawnVertices(uint64_t n) { drawnVertices += n; }
-    uint64_t getDrawnBatches() const { return drawnBatches; }
-    uint64_t getDrawnVertices() const { return drawnVertices; }
+
+    // The batch vertices as transformed (for the tests of the quad path).
+    const TexturedVertex* getBatchVertices() const { return quadVerts; }
 
 private:
-    std::vector<RenderCommand*> queue;  // not owned
-    bool glViewAssigned = false;
-    uint64_t drawnBatches = 0;
-    uint64_t drawnVertices = 0;
+    void setupVBOAndVAO();
+    void setupVBO();
+    void drawRenderQueue(int queueId);
+    void drawTransparentQueue();
+    void drawCommand(RenderCommand* command, bool transparentPass);
+    void queueQuadCommand(QuadCommand* command);
+    void appendQuads(QuadCommand* command, int64_t first, int64_t count);
+    void drawQuadBatch();
+    void flushBatches();
+    void endMeshBatch();
+    void resetQueues();
+    void setAttributePointers() const;
+
+    std::stack<int> groupStack;
+    std::vector<RenderQueue> renderGroups;
+    std::vector<RenderCommand*> transparentCommands;
+    std::vector<int> queuesBeingDrawn;
+    uint32_t lastMaterialId = 0;
+    MeshCommand* lastBatchedMeshCommand = nullptr;
+    // Quad commands whose quads (count) sit in the batch, in order.
+    std::vector<std::pair<QuadCommand*, int64_t>> quadBatch;
+    int64_t quadCount = 0;
+
+    TexturedVertex quadVerts[VBO_SIZE];
+    uint16_t quadIndices[INDEX_VBO_SIZE];
+    uint32_t quadVAO = 0;
+    uint32_t buffersVBO[2] = {0, 0};  // vertices, indices
+    bool useVAO = false;
+    bool ready = false;
+
+    int64_t drawnBatches = 0;
+    int64_t drawnVertices = 0;
+    GroupCommandManager* groupCommandManager = nullptr;  // owned
 };
 
 } // namespace ge

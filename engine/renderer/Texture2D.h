@@ -1,14 +1,25 @@
-// ge::Texture2D: a texture and its pixel formats. For now its size and format as made from an
-// image; the GL upload and drawing come with the texture subsystem. Main thread only.
+// ge::Texture2D: one GL texture and what was uploaded into it (format, sizes, coordinates,
+// premultiplied alpha, mipmaps, the program it is drawn with), the pixel-format table and the
+// pixel conversions on the way in. Main thread only (the GL thread).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "2d/TextAlignment.h"
 #include "base/Ref.h"
+#include "math/Rect.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
 
 namespace ge {
 
+class GLProgram;
 class Image;
+struct FontDefinition;
 
 // One level of an upload: its bytes and their length. Shared with ge::Image's level table.
 struct MipmapLevel {
@@ -43,27 +54,113 @@ public:
         ATC_INTERPOLATED_ALPHA = 20,
     };
 
+    struct PixelFormatInfo {
+        uint32_t internalFormat;
+        uint32_t format;
+        uint32_t type;
+        int bpp;
+        bool compressed;
+        bool alpha;
+    };
+    using PixelFormatInfoMap = std::map<PixelFormat, const PixelFormatInfo>;
+
+    struct TextureParameters {
+        uint32_t minFilter;
+        uint32_t magFilter;
+        uint32_t wrapS;
+        uint32_t wrapT;
+    };
+
+    // The result of convertPixels: data points at storage when converted, else at the input.
+    struct ConvertedPixels {
+        PixelFormat format = PixelFormat::NONE;
+        const unsigned char* data = nullptr;
+        size_t length = 0;
+        std::vector<unsigned char> storage;
+    };
+
+    // The thirteen formats a texture can hold; built once, never changed.
+    static const PixelFormatInfoMap& getPixelFormatInfoMap();
+    static const PixelFormatInfoMap& pixelFormatInfoTable() { return getPixelFormatInfoMap(); }
+
     // The format images and string textures are uploaded in; AUTO until set.
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();
 
-    Texture2D() = default;
-    ~Texture2D() override = default;
+    // Converts whole pixels from source to target where a converter exists (sources I8, AI88,
+    // RGB888, RGBA8888); anything else comes back unchanged in the source format.
+    static ConvertedPixels convertPixels(const unsigned char* data, size_t length, PixelFormat source,
+                                         PixelFormat target);
 
-    // Takes the image's size, in the default alpha pixel format; false for an empty image.
+    Texture2D();
+    ~Texture2D() override;
+
+    // Uploads a chain of levels, level 0 of width x height first.
+    bool initWithMipmapLevels(const MipmapLevel* levels, int levelCount, PixelFormat format, int pixelsWide,
+                              int pixelsHigh);
+    // One level; the content size becomes the pixel size whatever is passed.
+    bool initWithData(const void* data, size_t dataLength, PixelFormat format, int pixelsWide, int pixelsHigh,
+                      const Size& contentSize);
     bool initWithImage(Image* image);
+    bool initWithImage(Image* image, PixelFormat format);
+    // Text rendered by the device into a bitmap.
+    bool initWithString(const char* text, const std::string& fontName, float fontSize,
+                        const Size& dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment::CENTER,
+                        TextVAlignment vAlignment = TextVAlignment::TOP);
+    bool initWithString(const char* text, const FontDefinition& definition);
+    // Replaces a rectangle of level 0; false without a GL name.
+    bool updateSubImage(const void* data, int xOffset, int yOffset, int width, int height);
 
+    // Deletes the GL name; every other field stays.
+    void releaseGLTexture();
+
+    // Immediate drawing with the texture's program, outside the renderer.
+    void drawAtPoint(const Vec2& point);
+    void drawInRect(const Rect& rect);
+
+    void setTexParameters(const TextureParameters& parameters);
+    void setAntiAliasTexParameters();
+    void setAliasTexParameters();
+    bool isAntiAliasEnabled() const { return antiAliasEnabled; }
+    void generateMipmap();
+    bool hasMipmaps() const { return mipmapsPresent; }
+
+    PixelFormat getPixelFormat() const { return pixelFormat; }
     int getPixelsWide() const { return pixelsWide; }
     int getPixelsHigh() const { return pixelsHigh; }
-    PixelFormat getPixelFormat() const { return pixelFormat; }
     uint32_t getName() const { return name; }
-    unsigned int getBitsPerPixel() const;
+    float getMaxS() const { return maxS; }
+    void setMaxS(float s) { maxS = s; }
+    float getMaxT() const { return maxT; }
+    void setMaxT(float t) { maxT = t; }
+    const Size& getContentSizeInPixels() const { return contentSize; }
+    // In points: the pixel content size over the director's content scale factor.
+    Size getContentSize() const;
+    bool hasPremultipliedAlpha() const { return premultipliedAlpha; }
+    GLProgram* getGLProgram() const { return shaderProgram; }
+    void setGLProgram(GLProgram* program);
+
+    // 0 for NONE, AUTO and formats without a row.
+    unsigned int getBitsPerPixelForFormat(PixelFormat format) const;
+    unsigned int getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(pixelFormat); }
+    // The format's name for the common formats; null for the others.
+    const char* getStringForFormat() const { return getStringForFormat(pixelFormat); }
+    static const char* getStringForFormat(PixelFormat format);
+
+    virtual std::string getDescription() const;
 
 private:
+    PixelFormat pixelFormat = PixelFormat::AUTO;
     int pixelsWide = 0;
     int pixelsHigh = 0;
-    PixelFormat pixelFormat = PixelFormat::NONE;
-    uint32_t name = 0;  // GL texture name once uploaded
+    uint32_t name = 0;
+    float maxS = 0;
+    float maxT = 0;
+    Size contentSize;
+    bool premultipliedAlpha = false;
+    bool mipmapsPresent = false;
+    GLProgram* shaderProgram = nullptr;  // retained
+    bool antiAliasEnabled = true;
 };
 
 } // namespace ge

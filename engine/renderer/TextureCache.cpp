@@ -304,7 +304,7 @@ std::string TextureCache::getCachedTextureInfo() const {
     char line[4096];
     for (const auto& entry : textures) {
         const Texture2D* t = entry.second;
-        const unsigned long bpp = t->getBitsPerPixel();
+        const unsigned long bpp = t->getBitsPerPixelForFormat();
         const unsigned long bytes =
             static_cast<unsigned long>(t->getPixelsWide()) * static_cast<unsigned long>(t->getPixelsHigh()) * bpp / 8;
         totalBytes += static_cast<uint32_t>(bytes);

@@ -50,6 +50,8 @@ protected:
     void SetUp() override {
         gltest::GLTest::SetUp();
         if (HasFatalFailure()) return;
+        // Uploads are checked against the GPU's maximum texture size.
+        gatherGPUInfo();
         cache = ge::SpriteFrameCache::getInstance();
         for (const char* name : {"sheet.png", "a.png", "b.png", "sub/tex.png"}) writePng(name);
     }

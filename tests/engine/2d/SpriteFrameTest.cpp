@@ -15,6 +15,11 @@ namespace {
 
 class SpriteFrameTest : public gltest::GLTest {
 protected:
+    void SetUp() override {
+        gltest::GLTest::SetUp();
+        // Uploads are checked against the GPU's maximum texture size.
+        gatherGPUInfo();
+    }
     void TearDown() override {
         ge::Director::getInstance()->setContentScaleFactor(1.0f);
         gltest::GLTest::TearDown();

@@ -1,11 +1,17 @@
 // The director's view side: projections, matrix stacks, point conversion and the statistics
 // labels.
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "2d/LabelAtlas.h"
 #include "DirectorTestSupport.h"
 #include "math/Vec4.h"
+#include "platform/host/Backend.h"
+#include "platform/host/GLContext.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -18,7 +24,28 @@ using getest::director;
 using getest::runFrame;
 using Stack = ge::Director::MatrixStackType;
 
-class DirectorViewTest : public DirectorTestBase {};
+// The statistics labels upload their glyph strip, so these tests run with a headless context.
+class DirectorViewTest : public DirectorTestBase {
+protected:
+    void SetUp() override {
+        DirectorTestBase::SetUp();
+        host::Backend::setCurrent(host::Backend::makeHeadless());
+        context = host::GLContext::create(2);
+        ASSERT_TRUE(context) << "no headless GL context (Mesa EGL)";
+        ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
+        ge::GLStateCache::invalidateStateCache();
+    }
+    void TearDown() override {
+        // Textures and programs end with GL calls, so the director goes while the context lives.
+        DirectorTestBase::TearDown();
+        ge::GLProgramStateCache::destroyInstance();
+        ge::GLProgramCache::destroyInstance();
+        host::GLContext::setCurrent(nullptr);
+        context.reset();
+        host::Backend::setCurrent(nullptr);
+    }
+    std::shared_ptr<host::GLContext> context;
+};
 
 ge::Vec4 clipOf(float x, float y, float z = 0) {
     ge::Director* d = ge::Director::getInstance();
@@ -37,8 +64,8 @@ public:
         return n;
     }
     void draw(ge::Renderer* renderer, const ge::Mat4&, uint32_t) override {
-        renderer->addDrawnBatches(batches);
-        renderer->addDrawnVertices(vertices);
+        // batches draw calls holding vertices in all.
+        for (uint64_t i = 0; i < batches; ++i) renderer->countDraw(i == 0 ? static_cast<int64_t>(vertices) : 0);
     }
     uint64_t batches = 0;
     uint64_t vertices = 0;

@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
@@ -282,8 +283,83 @@ void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 
 void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     GLTEST_REAL(glDrawElements);
-    record("glDrawElements", {mode, count, type});
+    record("glDrawElements", {mode, count, type, static_cast<long long>(reinterpret_cast<intptr_t>(indices))});
     real(mode, count, type, indices);
+}
+
+void GL_APIENTRY glPixelStorei(GLenum pname, GLint param) {
+    GLTEST_REAL(glPixelStorei);
+    record("glPixelStorei", {pname, param});
+    real(pname, param);
+}
+
+void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+                              GLint border, GLenum format, GLenum type, const void* pixels) {
+    GLTEST_REAL(glTexImage2D);
+    record("glTexImage2D", {target, level, internalformat, width, height, border, format, type});
+    real(target, level, internalformat, width, height, border, format, type, pixels);
+}
+
+void GL_APIENTRY glCompressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
+                                        GLsizei height, GLint border, GLsizei imageSize, const void* data) {
+    GLTEST_REAL(glCompressedTexImage2D);
+    record("glCompressedTexImage2D", {target, level, internalformat, width, height, border, imageSize});
+    real(target, level, internalformat, width, height, border, imageSize, data);
+}
+
+void GL_APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                                 GLsizei height, GLenum format, GLenum type, const void* pixels) {
+    GLTEST_REAL(glTexSubImage2D);
+    record("glTexSubImage2D", {target, level, xoffset, yoffset, width, height, format, type});
+    real(target, level, xoffset, yoffset, width, height, format, type, pixels);
+}
+
+void GL_APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    GLTEST_REAL(glTexParameteri);
+    record("glTexParameteri", {target, pname, param});
+    real(target, pname, param);
+}
+
+void GL_APIENTRY glGenTextures(GLsizei n, GLuint* textures) {
+    GLTEST_REAL(glGenTextures);
+    record("glGenTextures", {n});
+    real(n, textures);
+}
+
+void GL_APIENTRY glGenerateMipmap(GLenum target) {
+    GLTEST_REAL(glGenerateMipmap);
+    record("glGenerateMipmap", {target});
+    real(target);
+}
+
+void GL_APIENTRY glGenBuffers(GLsizei n, GLuint* buffers) {
+    GLTEST_REAL(glGenBuffers);
+    record("glGenBuffers", {n});
+    real(n, buffers);
+}
+
+void GL_APIENTRY glDeleteBuffers(GLsizei n, const GLuint* buffers) {
+    GLTEST_REAL(glDeleteBuffers);
+    record("glDeleteBuffers", {n});
+    real(n, buffers);
+}
+
+void GL_APIENTRY glBindBuffer(GLenum target, GLuint buffer) {
+    GLTEST_REAL(glBindBuffer);
+    record("glBindBuffer", {target, buffer});
+    real(target, buffer);
+}
+
+void GL_APIENTRY glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    GLTEST_REAL(glBufferData);
+    record("glBufferData", {target, static_cast<long long>(size), data ? 1 : 0, usage});
+    real(target, size, data, usage);
+}
+
+void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    GLTEST_REAL(glBufferSubData);
+    record("glBufferSubData", {target, static_cast<long long>(offset), static_cast<long long>(size)});
+    real(target, offset, size, data);
 }
 
 // --- OES entry points, which the driver hands out by name ----------------------------------
@@ -297,6 +373,13 @@ using GLTestDeleteVertexArrays = void (*)(GLsizei, const GLuint*);
 GLTestBindVertexArray g_realBindVertexArray = nullptr;
 GLTestGenVertexArrays g_realGenVertexArrays = nullptr;
 GLTestDeleteVertexArrays g_realDeleteVertexArrays = nullptr;
+using GLTestMapBuffer = void* (*)(GLenum, GLenum);
+GLTestMapBuffer g_realMapBuffer = nullptr;
+
+void* shimMapBufferOES(GLenum target, GLenum access) {
+    record("glMapBufferOES", {target, access});
+    return g_realMapBuffer(target, access);
+}
 
 void shimBindVertexArrayOES(GLuint array) {
     record("glBindVertexArrayOES", {array});
@@ -328,6 +411,10 @@ extern "C" GLTestProc eglGetProcAddress(const char* name) {
     if (std::strcmp(name, "glGenVertexArraysOES") == 0) {
         g_realGenVertexArrays = reinterpret_cast<GLTestGenVertexArrays>(proc);
         return reinterpret_cast<GLTestProc>(&shimGenVertexArraysOES);
+    }
+    if (std::strcmp(name, "glMapBufferOES") == 0) {
+        g_realMapBuffer = reinterpret_cast<GLTestMapBuffer>(proc);
+        return reinterpret_cast<GLTestProc>(&shimMapBufferOES);
     }
     if (std::strcmp(name, "glDeleteVertexArraysOES") == 0) {
         g_realDeleteVertexArrays = reinterpret_cast<GLTestDeleteVertexArrays>(proc);

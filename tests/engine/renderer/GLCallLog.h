@@ -24,7 +24,8 @@ public:
     static void stop();
     static bool recording();
 
-    // Calls as "glName(arg, arg)" with their integer arguments (floats and pointers left out).
+    // Calls as "glName(arg, arg)" with their integer arguments (floats and pointers left out, but
+    // glDrawElements records its index offset as a fourth number and glBufferData whether data came).
     static const std::vector<std::string>& calls();
     // How many calls of the function were recorded.
     static int count(const std::string& function);

@@ -69,6 +69,8 @@ protected:
     void SetUp() override {
         gltest::GLTest::SetUp();
         if (HasFatalFailure()) return;
+        // Uploads are checked against the GPU's maximum texture size.
+        gatherGPUInfo();
         cache = new ObservedTextureCache();
         for (const char* name : {"a.png", "b.png", "c.png"}) writePng(name, 4, 2);
         ASSERT_TRUE(ge_test::writeFile(dir / "broken.png", "\x89PNG\r\n\x1a\nnot really"));

@@ -1,0 +1,380 @@
+// The renderer on a real Mesa context, with and without vertex array objects: ordering, groups,
+// quad batching by material, batch limits, the transparent pass, culling and the draw counters
+// against the GL shim, and the pixels of a drawn frame.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2d/Camera.h"
+#include "2d/Scene.h"
+#include "GLTestSupport.h"
+#include "base/Configuration.h"
+#include "base/Director.h"
+#include "engine/base/DirectorTestSupport.h"
+#include "math/Mat4.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/Renderer.h"
+
+namespace {
+
+using gltest::GLCallLog;
+using gltest::ScopedGLCallLog;
+
+// Quads covering a clip-space rectangle in one colour, textured with white.
+std::vector<ge::TexturedQuad> makeQuads(size_t n, float x0 = -1, float y0 = -1, float x1 = 1, float y1 = 1,
+                                        ge::Color4B colour = ge::Color4B(255, 255, 255, 255)) {
+    ge::TexturedQuad q;
+    q.tl.vertices = ge::Vec3(x0, y1, 0);
+    q.bl.vertices = ge::Vec3(x0, y0, 0);
+    q.tr.vertices = ge::Vec3(x1, y1, 0);
+    q.br.vertices = ge::Vec3(x1, y0, 0);
+    for (ge::TexturedVertex* v : {&q.tl, &q.bl, &q.tr, &q.br}) v->colors = colour;
+    q.tl.texCoords = {0, 0};
+    q.bl.texCoords = {0, 1};
+    q.tr.texCoords = {1, 0};
+    q.br.texCoords = {1, 1};
+    return std::vector<ge::TexturedQuad>(n, q);
+}
+
+class RendererTest : public gltest::GLTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (GetParam()) gatherGPUInfo();
+        renderer = ge::Director::getInstance()->getRenderer();
+        renderer->setupForGLView();
+        program = ge::GLProgramCache::getInstance()->getGLProgram(
+            ge::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        ASSERT_NE(program, nullptr);
+        state = ge::GLProgramState::create(program);
+        state->retain();
+        white = makeTexture(255, 255, 255, 255);
+        grey = makeTexture(128, 128, 128, 255);
+    }
+    void TearDown() override {
+        safeRelease();
+        glDeleteTextures(1, &white);
+        glDeleteTextures(1, &grey);
+        GLTest::TearDown();
+    }
+    void safeRelease() {
+        if (state) state->release();
+        state = nullptr;
+    }
+    std::vector<std::string> drawElements() const { return GLCallLog::callsOf("glDrawElements"); }
+
+    ge::Renderer* renderer = nullptr;
+    ge::GLProgram* program = nullptr;
+    ge::GLProgramState* state = nullptr;
+    GLuint white = 0;
+    GLuint grey = 0;
+};
+
+TEST_P(RendererTest, commandsDrawInGlobalOrderWithZeroInQueueOrder) {
+    std::vector<std::string> seen;
+    struct Entry {
+        float order;
+        const char* name;
+    } entries[] = {{-1, "-1"}, {0, "0a"}, {0, "0b"}, {2, "2"}, {-5, "-5"}, {NAN, "nan"}};
+    std::vector<std::unique_ptr<ge::CustomCommand>> commands;
+    for (const Entry& e : entries) {
+        auto c = std::make_unique<ge::CustomCommand>();
+        c->init(e.order);
+        std::string name = e.name;
+        c->func = [&seen, name] { seen.push_back(name); };
+        renderer->addCommand(c.get());
+        commands.push_back(std::move(c));
+    }
+    renderer->render();
+    EXPECT_EQ(seen, (std::vector<std::string>{"-5", "-1", "0a", "0b", "nan", "2"}));
+    // Emptied: a second render draws nothing again.
+    seen.clear();
+    renderer->render();
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_P(RendererTest, groupDrawsItsQueueBetweenItsNeighboursAfterTheBatchIsFlushed) {
+    auto quads = makeQuads(1);
+    ge::QuadCommand a, b;
+    a.init(0, white, state, ge::BlendFunc::DISABLE, quads.data(), 1, ge::Mat4::IDENTITY);
+    b.init(0, white, state, ge::BlendFunc::DISABLE, quads.data(), 1, ge::Mat4::IDENTITY);
+    ge::GroupCommand group;
+    group.init(0);
+    ge::CustomCommand inner;
+    int64_t drawsWhenInnerRan = -1;
+    inner.func = [&] { drawsWhenInnerRan = GLCallLog::drawCount(); };
+
+    ScopedGLCallLog log;
+    renderer->addCommand(&a);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getQueueId());
+    renderer->addCommand(&inner);
+    renderer->popGroup();
+    renderer->addCommand(&b);
+    renderer->render();
+    EXPECT_EQ(drawsWhenInnerRan, 1);   // a was drawn before the group's contents
+    EXPECT_EQ(drawElements().size(), 2u);  // a and b are not merged across the group
+}
+
+TEST_P(RendererTest, quadBatchHoldsSixteenThousandQuadsAndOneMoreStartsANewBatch) {
+    auto many = makeQuads(ge::Renderer::kMaxQuadsInBatch);
+    auto one = makeQuads(1);
+    ge::QuadCommand full, extra;
+    full.init(0, white, state, ge::BlendFunc::DISABLE, many.data(), static_cast<int64_t>(many.size()),
+              ge::Mat4::IDENTITY);
+    extra.init(0, white, state, ge::BlendFunc::DISABLE, one.data(), 1, ge::Mat4::IDENTITY);
+    {
+        ScopedGLCallLog log;
+        renderer->addCommand(&full);
+        renderer->render();
+        EXPECT_EQ(drawElements(), (std::vector<std::string>{"glDrawElements(4, 98304, 5123, 0)"}));
+    }
+    {
+        ScopedGLCallLog log;
+        renderer->addCommand(&full);
+        renderer->addCommand(&extra);
+        renderer->render();
+        EXPECT_EQ(drawElements(), (std::vector<std::string>{"glDrawElements(4, 98304, 5123, 0)",
+                                                            "glDrawElements(4, 6, 5123, 0)"}));
+    }
+}
+
+TEST_P(RendererTest, oversizedCommandDrawsInSlicesOfAWholeBatch) {
+    auto huge = makeQuads(20000);
+    auto one = makeQuads(1);
+    ge::QuadCommand first, big;
+    first.init(0, grey, state, ge::BlendFunc::DISABLE, one.data(), 1, ge::Mat4::IDENTITY);
+    big.init(0, white, state, ge::BlendFunc::DISABLE, huge.data(), 20000, ge::Mat4::IDENTITY);
+    ScopedGLCallLog log;
+    renderer->resetDrawCounters();
+    renderer->addCommand(&first);
+    renderer->addCommand(&big);
+    renderer->render();
+    // 1 + 16,384 quads do not fit: the first quad goes alone, then 16,384 and 3,616.
+    EXPECT_EQ(drawElements(), (std::vector<std::string>{"glDrawElements(4, 6, 5123, 0)",
+                                                        "glDrawElements(4, 98304, 5123, 0)",
+                                                        "glDrawElements(4, 21696, 5123, 0)"}));
+    EXPECT_EQ(renderer->getDrawCallCount(), GLCallLog::drawCount());
+    EXPECT_EQ(renderer->getDrawnVertexCount(), 6 + 98304 + 21696);
+    EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{255, 255, 255, 255}));
+}
+
+TEST_P(RendererTest, equalMaterialsMergeAndOthersSplit) {
+    auto quads = makeQuads(1);
+    ge::GLProgramState* own = ge::GLProgramState::create(
+        ge::GLProgramCache::getInstance()->getGLProgram(ge::GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR));
+    ASSERT_NE(own, nullptr);
+    own->setUniformVec4("u_color", ge::Vec4(1, 1, 1, 1));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<GLuint, ge::GLProgramState*>> commands;
+        std::vector<std::string> draws;
+    } cases[] = {
+        {"7 7 9", {{white, state}, {white, state}, {grey, state}},
+         {"glDrawElements(4, 12, 5123, 0)", "glDrawElements(4, 6, 5123, 24)"}},
+        {"0 0", {{white, own}, {white, own}}, {"glDrawElements(4, 6, 5123, 0)", "glDrawElements(4, 6, 5123, 12)"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<ge::QuadCommand>> commands;
+        ScopedGLCallLog log;
+        for (const auto& spec : c.commands) {
+            auto q = std::make_unique<ge::QuadCommand>();
+            q->init(0, spec.first, spec.second, ge::BlendFunc::DISABLE, quads.data(), 1, ge::Mat4::IDENTITY);
+            renderer->addCommand(q.get());
+            commands.push_back(std::move(q));
+        }
+        if (c.commands[0].second == own) {
+            EXPECT_EQ(commands[0]->getMaterialId(), 0u);
+        }
+        renderer->render();
+        EXPECT_EQ(drawElements(), c.draws) << c.name;
+    }
+}
+
+TEST_P(RendererTest, customCommandBetweenEqualMaterialsSplitsAndReappliesTheMaterial) {
+    auto quads = makeQuads(1);
+    ge::QuadCommand a, b;
+    a.init(0, white, state, ge::BlendFunc::DISABLE, quads.data(), 1, ge::Mat4::IDENTITY);
+    b.init(0, white, state, ge::BlendFunc::DISABLE, quads.data(), 1, ge::Mat4::IDENTITY);
+    ASSERT_EQ(a.getMaterialId(), b.getMaterialId());
+    ge::CustomCommand between;
+    between.func = [this] { ge::GLStateCache::bindTexture2D(grey); };
+    ScopedGLCallLog log;
+    renderer->addCommand(&a);
+    renderer->addCommand(&between);
+    renderer->addCommand(&b);
+    renderer->render();
+    EXPECT_EQ(drawElements().size(), 2u);
+    // b binds its texture again after the custom command's bind: white, grey, white.
+    EXPECT_EQ(GLCallLog::callsOf("glBindTexture"),
+              (std::vector<std::string>{"glBindTexture(3553, " + std::to_string(white) + ")",
+                                        "glBindTexture(3553, " + std::to_string(grey) + ")",
+                                        "glBindTexture(3553, " + std::to_string(white) + ")"}));
+    EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{255, 255, 255, 255}));
+}
+
+TEST_P(RendererTest, transparentPassReappliesMaterialsAndKeepsItsDepthTest) {
+    auto quads = makeQuads(1);
+    // Larger orders are farther and draw first: first (-1), mesh (-5), probe (-7), last (-10).
+    ge::QuadCommand last, first;
+    last.init(-10, white, state, ge::BlendFunc::DISABLE, quads.data(), 1, ge::Mat4::IDENTITY);
+    first.init(-1, white, state, ge::BlendFunc::DISABLE, quads.data(), 1, ge::Mat4::IDENTITY);
+    last.setTransparent(true);
+    first.setTransparent(true);
+    ge::MeshCommand mesh;
+    mesh.init(-5, grey, state, ge::BlendFunc::DISABLE, 0, 0, GL_TRIANGLES, GL_UNSIGNED_SHORT, 0,
+              ge::Mat4::IDENTITY);
+    mesh.setDepthTestEnabled(true);
+    mesh.setTransparent(true);
+    ge::CustomCommand probe;
+    probe.init(-7);
+    probe.setTransparent(true);
+    GLboolean depthInPass = GL_FALSE;
+    probe.func = [&] { depthInPass = glIsEnabled(GL_DEPTH_TEST); };
+
+    ScopedGLCallLog log;
+    renderer->addCommand(&last);
+    renderer->addCommand(&probe);
+    renderer->addCommand(&mesh);
+    renderer->addCommand(&first);
+    renderer->render();
+    // The mesh ended by restoring the pass's depth test, not by switching it off.
+    EXPECT_EQ(depthInPass, GL_TRUE);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    // Each transparent quad is its own draw; the last one binds white again after the mesh's grey.
+    EXPECT_EQ(GLCallLog::callsOf("glBindTexture").back(), "glBindTexture(3553, " + std::to_string(white) + ")");
+    EXPECT_EQ(GLCallLog::count("glDrawElements"), 3);
+}
+
+TEST_P(RendererTest, nothingIsDrawnBeforeTheGLViewAndTheQueuesEmpty) {
+    ge::Renderer fresh;
+    EXPECT_FALSE(fresh.isReady());
+    int runs = 0;
+    ge::CustomCommand c;
+    c.func = [&runs] { runs++; };
+    fresh.addCommand(&c);
+    fresh.render();
+    EXPECT_EQ(runs, 0);
+    fresh.setupForGLView();
+    fresh.render();
+    EXPECT_EQ(runs, 0);  // dropped by the first render
+    fresh.addCommand(&c);
+    fresh.render();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_P(RendererTest, renderQueuesAndGroupIdsAreHandedOutAndReused) {
+    ge::Renderer fresh;
+    EXPECT_EQ(fresh.addRenderQueue(), 1);
+    EXPECT_EQ(fresh.addRenderQueue(), 2);
+    EXPECT_EQ(fresh.addRenderQueue(), 3);
+
+    // The director's renderer is fresh in every test.
+    const size_t queues = renderer->getRenderQueueCount();
+    auto g1 = std::make_unique<ge::GroupCommand>();
+    auto g2 = std::make_unique<ge::GroupCommand>();
+    auto g3 = std::make_unique<ge::GroupCommand>();
+    EXPECT_EQ(g1->getQueueId(), 1);
+    EXPECT_EQ(g2->getQueueId(), 2);
+    EXPECT_EQ(g3->getQueueId(), 3);
+    EXPECT_EQ(renderer->getRenderQueueCount(), queues + 3);
+    g2.reset();
+    auto g4 = std::make_unique<ge::GroupCommand>();
+    EXPECT_EQ(g4->getQueueId(), 2);
+    EXPECT_EQ(renderer->getRenderQueueCount(), queues + 3);
+    g4->init(0);  // the only free id is its own
+    EXPECT_EQ(g4->getQueueId(), 2);
+}
+
+TEST_P(RendererTest, badGroupUseIsIgnored) {
+    renderer->popGroup();
+    EXPECT_EQ(renderer->getCurrentGroup(), 0);
+    int runs = 0;
+    ge::CustomCommand c;
+    c.func = [&runs] { runs++; };
+    renderer->addCommand(&c, 99);
+    renderer->addCommand(nullptr);
+    // A group queued inside its own queue is drawn once, not forever.
+    ge::GroupCommand loop;
+    renderer->addCommand(&loop);
+    renderer->pushGroup(loop.getQueueId());
+    renderer->addCommand(&loop);
+    renderer->addCommand(&c);
+    renderer->popGroup();
+    renderer->render();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_P(RendererTest, cullingTestsOnlyForTheDefaultCamera) {
+    ge::Director* director = ge::Director::getInstance();
+    director->setOpenGLView(getest::FakeGLView::create(960, 640));
+    ASSERT_EQ(director->getRunningScene(), nullptr);
+    const ge::Size win = director->getWinSize();
+    ASSERT_EQ(win, ge::Size(960, 640));
+    ge::Mat4 inside, outside;
+    ge::Mat4::createTranslation(win.width / 2, win.height / 2, 0, &inside);
+    ge::Mat4::createTranslation(win.width * 2 + 100, win.height / 2, 0, &outside);
+    const ge::Size box(50, 50);
+    EXPECT_TRUE(renderer->isVisibleOnScreen(inside, box));
+    EXPECT_FALSE(renderer->isVisibleOnScreen(outside, box));
+
+    ge::Scene* scene = ge::Scene::create();
+    director->runWithScene(scene);
+    getest::runFrame();
+    getest::runFrame();
+    ASSERT_EQ(director->getRunningScene(), scene);
+    ge::Camera* other = ge::Camera::create();
+    ge::Camera::setVisitingCamera(scene->getDefaultCamera());
+    EXPECT_FALSE(renderer->isVisibleOnScreen(outside, box));
+    ge::Camera::setVisitingCamera(other);
+    EXPECT_TRUE(renderer->isVisibleOnScreen(outside, box));
+    ge::Camera::setVisitingCamera(nullptr);
+}
+
+TEST_P(RendererTest, frameOfTwoQuadsDrawsTheirPixelsAndCountsEveryDraw) {
+    // Left half red; the right quad is made on the left and moved by its model-view.
+    auto left = makeQuads(1, -1, -1, 0, 1, ge::Color4B(255, 0, 0, 255));
+    auto right = makeQuads(1, -1, -1, 0, 1, ge::Color4B(0, 255, 0, 255));
+    ge::Mat4 shift;
+    ge::Mat4::createTranslation(1, 0, 0, &shift);
+    ge::QuadCommand a, b;
+    a.init(0, white, state, ge::BlendFunc::DISABLE, left.data(), 1, ge::Mat4::IDENTITY);
+    b.init(0, white, state, ge::BlendFunc::DISABLE, right.data(), 1, shift);
+
+    ScopedGLCallLog log;
+    renderer->resetDrawCounters();
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    renderer->render();
+    EXPECT_EQ(pixel(4, 8), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(12, 8), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(renderer->getDrawCallCount(), GLCallLog::drawCount());
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);  // one material, one draw
+    EXPECT_EQ(renderer->getDrawnVertexCount(), 12);
+    // The command's own quads stay as they were.
+    EXPECT_FLOAT_EQ(right[0].tr.vertices.x, 0);
+    EXPECT_FLOAT_EQ(renderer->getBatchVertices()[6].vertices.x, 1);  // b's top-right, moved
+    if (GetParam() && ge::Configuration::getInstance()->supportsVertexArrayObject()) {
+        EXPECT_EQ(GLCallLog::count("glMapBufferOES"), 1);
+    } else {
+        EXPECT_EQ(GLCallLog::count("glVertexAttribPointer"), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VaoModes, RendererTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("withVAO") : std::string("withoutVAO");
+                         });
+
+} // namespace
