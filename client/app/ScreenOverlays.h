@@ -1,15 +1,62 @@
-// Overlays a screen puts on itself and finds again by tag. So far the toast. Main thread only.
+// Overlays a screen puts on itself and finds again by tag (message box, waiting overlay, toast,
+// info dialog, web page, HTTP request, hot-update dialog), and the check of a web-service reply.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "client/ui/CAssetsManagerLayer.h"
+#include "client/ui/CHttpClientLayer.h"
+#include "client/ui/CPopupLayer.h"
 
 namespace ge {
 class Node;
 }
+class tagHttpResponse;
 
+constexpr int kMessageBoxTag = 0;
+constexpr int kWaittingLayerTag = 1;
+constexpr int kHttpClientLayerTag = 3;
+constexpr int kAssetsManagerLayerTag = 4;
 constexpr int kToastLayerTag = 5;
+constexpr int kShowInfoLayerTag = 6;
+constexpr int kWebViewLayerTag = 7;
 constexpr int kOverlayZOrder = 9999;
 
-// Replaces the node's toast (tag 5) by a new one showing the text.
+// Toasts after web calls: box opacity 200 at the screen centre.
+constexpr uint8_t kReplyToastOpacity = 200;
+constexpr int kReplyToastPosition = 1;
+
+// Texts shown by these helpers.
+extern const char* const kMessageBoxTitle;
+extern const char* const kReplyParseErrorText;
+
+// Adds a message box (tag 0, z 9999); boxes already shown stay.
+void ShowMessageBox(ge::Node* node, const std::string& text, int buttonStyle, const PopupResultCallback& callback);
+// Replaces the node's waiting overlay (tag 1, z 9999).
+void ShowWaittingLayer(ge::Node* node, const std::string& text, const std::function<void()>& callback,
+                       bool closeVisible);
+void CloseWaittingLayer(ge::Node* node);
+// Replaces the node's toast (tag 5, z 9999) by a new one showing the text.
+// position: 0 top centre, 1 screen centre, 2 bottom centre.
 void ShowToast(ge::Node* node, const std::string& text, uint8_t opacity, int position);
+// Replaces the node's info dialog (tag 6).
+void ShowInfoLayer(ge::Node* node, const std::vector<std::string>& lines, const std::function<void()>& closeCallback);
+// Replaces the running scene's web page (tag 7, z 9999); the node argument is not used.
+void ShowWebViewLayer(ge::Node* node, const std::string& url, int mode);
+// Adds an HTTP request overlay (tag 3) that posts the body to the URL (request type 0 GET, 1 POST).
+void SendHttpRequest(ge::Node* node, const std::string& tipText, const std::string& url, const std::string& body,
+                     const HttpResultCallback& callback, int requestType);
+// Replaces the node's hot-update dialog (tag 4).
+void ShowAssetsManagerLayer(ge::Node* node, const std::string& tipText, const std::string& storageFolder,
+                            const AssetsResultCallback& callback, int requireLocalManifest);
+
+// The reply body as text; "" when there is none.
+std::string ResponseDataToString(const std::vector<char>* data);
+// True when the transfer succeeded, the text parses into the record and its errorcode is 0.
+// A parse failure toasts the fixed parse-error text, a non-zero errorcode the reply's errordesc
+// (GB2312, converted for display); a failed transfer has already been reported and toasts nothing.
+bool ParseHttpResponse(ge::Node* node, const std::string& text, bool succeeded, tagHttpResponse* parser);

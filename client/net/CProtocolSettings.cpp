@@ -88,6 +88,18 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
             port = static_cast<uint16_t>(p->value.GetUint());
         }
     }
+    std::string webBaseUrl = m_webBaseUrl;
+    auto web = doc.FindMember("web");
+    if (web != doc.MemberEnd() && web->value.IsObject()) {
+        auto b = web->value.FindMember("baseUrl");
+        if (b != web->value.MemberEnd() && b->value.IsString()) {
+            if (IsAcceptableWebBaseUrl(b->value.GetString())) {
+                webBaseUrl = b->value.GetString();
+            } else {
+                ge::log("CProtocolSettings: \"web.baseUrl\" must be https, or http to 127.0.0.1; kept the previous one");
+            }
+        }
+    }
 
     tagScramblerConstants c{};
     uint32_t step = 0;
@@ -116,5 +128,35 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
     m_hasScrambler = true;
     m_lobbyHost = host;
     m_lobbyPort = port;
+    SetWebBaseUrl(webBaseUrl);
+    return true;
+}
+
+bool CProtocolSettings::IsAcceptableWebBaseUrl(const std::string& url) {
+    // The bodies carry the password digest: in the clear only to this machine's test peers.
+    const std::string https = "https://";
+    if (url.compare(0, https.size(), https) == 0) {
+        return url.size() > https.size() && url[https.size()] != '/';
+    }
+    for (const char* loopback : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+        std::string prefix = loopback;
+        if (url.compare(0, prefix.size(), prefix) == 0) {
+            char next = url.size() > prefix.size() ? url[prefix.size()] : '/';
+            if (next == '/' || next == ':') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CProtocolSettings::SetWebBaseUrl(const std::string& url) {
+    if (!IsAcceptableWebBaseUrl(url)) {
+        return false;
+    }
+    m_webBaseUrl = url;
+    if (m_webBaseUrl.back() != '/') {
+        m_webBaseUrl.push_back('/');
+    }
     return true;
 }

@@ -1,4 +1,5 @@
-// CProtocolSettings: the lobby address and the packet scrambler's constants, read once from
+// CProtocolSettings: the lobby address, the web service's base address and the packet
+// scrambler's constants, read once from
 // the protocol setting (res/platform/protocol.json, or PLAZA_PROTOCOL_FILE) that the test
 // peers read as well.
 // Loaded on the main thread at start-up; read-only afterwards, so any thread may read it.
@@ -36,9 +37,17 @@ public:
     const std::string& GetLobbyHost() const { return m_lobbyHost; }
     uint16_t GetLobbyPort() const { return m_lobbyPort; }
 
+    // The base address the web-service paths are appended to, ending with "/". Only https, or
+    // plain http to the loopback address (the test peers), is taken; anything else is refused
+    // (false, the previous address kept).
+    const std::string& GetWebBaseUrl() const { return m_webBaseUrl; }
+    bool SetWebBaseUrl(const std::string& url);
+    static bool IsAcceptableWebBaseUrl(const std::string& url);
+
 private:
     tagScramblerConstants m_scrambler{};
     bool m_hasScrambler = false;
     std::string m_lobbyHost = "127.0.0.1";
     uint16_t m_lobbyPort = kDefaultLobbyPort;
+    std::string m_webBaseUrl = "http://127.0.0.1:24880/";
 };

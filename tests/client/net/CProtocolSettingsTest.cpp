@@ -39,6 +39,40 @@ TEST(CProtocolSettings, readsLobbyAndConstants) {
     EXPECT_EQ(s.GetScrambler()->seedMask, 9u);
 }
 
+TEST(CProtocolSettings, webBaseAddressIsHttpsOrLoopbackHttp) {
+    struct Case {
+        const char* url;
+        bool taken;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"https://web.example.test/api/", true, "https://web.example.test/api/"},
+        {"https://web.example.test", true, "https://web.example.test/"},
+        {"http://127.0.0.1:8080", true, "http://127.0.0.1:8080/"},
+        {"http://localhost/", true, "http://localhost/"},
+        {"http://[::1]:9/", true, "http://[::1]:9/"},
+        {"http://web.example.test/", false, nullptr},
+        {"http://127.0.0.1.example.test/", false, nullptr},
+        {"http://localhost@example.test/", false, nullptr},
+        {"https://", false, nullptr},
+        {"ftp://127.0.0.1/", false, nullptr},
+        {"", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        CProtocolSettings s;
+        const std::string before = s.GetWebBaseUrl();
+        EXPECT_EQ(s.SetWebBaseUrl(c.url), c.taken) << c.url;
+        EXPECT_EQ(s.GetWebBaseUrl(), c.taken ? std::string(c.stored) : before) << c.url;
+    }
+
+    CProtocolSettings s;
+    std::string text = settingsText("59", false);
+    ASSERT_TRUE(s.LoadFromText(text.substr(0, text.size() - 1) + ",\"web\":{\"baseUrl\":\"https://w.test\"}}"));
+    EXPECT_EQ(s.GetWebBaseUrl(), "https://w.test/");
+    ASSERT_TRUE(s.LoadFromText(text.substr(0, text.size() - 1) + ",\"web\":{\"baseUrl\":\"http://w.test/\"}}"));
+    EXPECT_EQ(s.GetWebBaseUrl(), "https://w.test/");
+}
+
 TEST(CProtocolSettings, refusesDamagedSettings) {
     const std::string bad[] = {
         "", "[]", "{\"lobby\":{}}", settingsText("256", false), settingsText("-1", false),

@@ -1,0 +1,8 @@
+// The web-service URL from the configured base address. Main thread only.
+#include "client/web/WebApiPaths.h"
+
+#include "client/net/CProtocolSettings.h"
+
+std::string MakeWebServiceUrl(const std::string& path) {
+    return CProtocolSettings::GetInstance().GetWebBaseUrl() + path;
+}
