@@ -3,6 +3,8 @@
 // service errors, failed transfers and screens closed while a request is in flight.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "client/web/tagHttpRequest.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "network/HttpClient.h"
+#include "platform/FileUtilsLinux.h"
 #include "support/PeerFixture.h"
 
 namespace {
@@ -110,6 +113,13 @@ class WebServicePeerTest : public ge::test::PeerFixture {
 protected:
     void SetUp() override {
         savedBaseUrl = CProtocolSettings::GetInstance().GetWebBaseUrl();
+        // A writable folder of this test's own, so the shared cookie file is ours alone.
+        files = dynamic_cast<ge::FileUtilsLinux*>(ge::FileUtils::getInstance());
+        ASSERT_NE(files, nullptr);
+        savedWritable = files->getWritablePath();
+        scratch = ge::test::makeScratchFolder("web-service");
+        ASSERT_FALSE(scratch.empty());
+        files->setWritablePath(scratch);
         screen = ge::Node::create();
         screen->retain();
     }
@@ -117,6 +127,8 @@ protected:
         ge::network::HttpClient::destroyInstance();
         if (screen) screen->release();
         CProtocolSettings::GetInstance().SetWebBaseUrl(savedBaseUrl);
+        if (files) files->setWritablePath(savedWritable);
+        ge::test::removeTree(scratch);
         ge::test::PeerFixture::TearDown();
     }
 
@@ -150,6 +162,9 @@ protected:
     }
 
     std::string savedBaseUrl;
+    std::string savedWritable;
+    ge::FileUtilsLinux* files = nullptr;
+    std::string scratch;
     ge::Node* screen = nullptr;
     ge::test::PeerProcess* peer = nullptr;
 };
@@ -195,6 +210,14 @@ TEST_F(WebServicePeerTest, everyRequestKindReachesItsPathAndItsReplyParses) {
         }
     }
     EXPECT_EQ(toastText(), "<none>");
+
+    // Every call shares one private cookie file: the session the first reply set comes back.
+    struct stat info;
+    ASSERT_EQ(::stat((scratch + "cookieFile.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    rapidjson::Document last = recorded(kWebPathSuggestList);
+    ASSERT_TRUE(last.HasMember("request"));
+    EXPECT_TRUE(last["request"]["cookies"].HasMember("session"));
 }
 
 TEST_F(WebServicePeerTest, receiptAndFeedbackSurviveTheServicesFormDecoding) {
