@@ -1,7 +1,7 @@
 // The screen overlays as the screens show them. Main thread only.
 #include "client/app/IScreenOverlays.h"
 
-#include "base/Log.h"
+#include "2d/Node.h"
 #include "client/app/ScreenOverlays.h"
 
 namespace {
@@ -10,19 +10,17 @@ class CScreenOverlaysDefault : public IScreenOverlays {
 public:
     void ShowMessageBox(ge::Node* node, const std::string& text, int buttonStyle,
                         const MessageBoxResult& result) override {
-        (void)node;
-        (void)buttonStyle;
-        (void)result;
-        ge::log("[message box] %s", text.c_str());
+        PopupResultCallback callback;
+        if (result) {
+            callback = [result](ge::Node* button) { result(button ? button->getTag() : -1); };
+        }
+        ::ShowMessageBox(node, text, buttonStyle, callback);
     }
     void ShowWaittingLayer(ge::Node* node, const std::string& text, const std::function<void()>& onClose,
                            bool closeVisible) override {
-        (void)node;
-        (void)onClose;
-        (void)closeVisible;
-        ge::log("[waiting] %s", text.c_str());
+        ::ShowWaittingLayer(node, text, onClose, closeVisible);
     }
-    void CloseWaittingLayer(ge::Node*) override {}
+    void CloseWaittingLayer(ge::Node* node) override { ::CloseWaittingLayer(node); }
     void ShowToast(ge::Node* node, const std::string& text, uint8_t opacity, int position) override {
         ::ShowToast(node, text, opacity, position);
     }

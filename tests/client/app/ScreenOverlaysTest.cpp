@@ -8,6 +8,7 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "client/app/CommonHelpers.h"
+#include "client/app/IScreenOverlays.h"
 #include "client/app/ScreenOverlays.h"
 #include "client/ui/CShowInfoLayer.h"
 #include "client/ui/CToastLayer.h"
@@ -126,6 +127,26 @@ TEST_F(ScreenOverlaysTest, messageBoxButtonsReachTheCallbackThenClose) {
     EXPECT_EQ(pressed.size(), 1u);
     box->PressButton(0);
     EXPECT_EQ(pressed, (std::vector<int>{1, 0}));
+}
+
+TEST_F(ScreenOverlaysTest, defaultOverlaySeamShowsTheRealOverlays) {
+    IScreenOverlays* overlays = IScreenOverlays::GetDefault();
+    std::vector<int> pressed;
+    overlays->ShowMessageBox(screen, "question", CPopupLayer::kButtonStyleTwo,
+                             [&pressed](int tag) { pressed.push_back(tag); });
+    auto* box = dynamic_cast<CPopupLayer*>(screen->getChildByTag(kMessageBoxTag));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetMessage(), "question");
+    box->PressButton(0);
+    EXPECT_EQ(pressed, (std::vector<int>{0}));
+
+    overlays->ShowWaittingLayer(screen, "connecting", nullptr, true);
+    ASSERT_NE(dynamic_cast<CWaittingLayer*>(screen->getChildByTag(kWaittingLayerTag)), nullptr);
+    overlays->CloseWaittingLayer(screen);
+    EXPECT_EQ(screen->getChildByTag(kWaittingLayerTag), nullptr);
+    overlays->ShowToast(screen, "notice", 200, 0);
+    ASSERT_NE(toast(), nullptr);
+    EXPECT_EQ(toast()->GetPosition(), 0);
 }
 
 TEST_F(ScreenOverlaysTest, waitingAndInfoCloseButtonsRunTheirCallbacks) {
