@@ -30,6 +30,8 @@ struct WebCallRow {
     std::function<std::unique_ptr<tagHttpRequest>()> makeRequest;
     std::function<std::unique_ptr<tagHttpResponse>()> makeReply;
     std::function<int(const tagHttpResponse&)> itemCount;   // -1 for single replies
+    int errorCode = 0;                                        // what the service answers
+    const char* errorText = nullptr;
 };
 
 template <class T>
@@ -78,7 +80,8 @@ std::vector<WebCallRow> webCallTable() {
         {kWebPathPayOrder, newRequest<tagPayOrderRequest>(), newReply<tagPayOrderResponse>(), single()},
         {kWebPathQuickPay, newRequest<tagQuickPayRequest>(), newReply<tagQuickPayResponse>(), single()},
         {kWebPathIAPQuickPay, newRequest<tagIAPQuickPayRequest>(), newReply<tagIAPQuickPayResponse>(), single()},
-        {kWebPathIAPCheck, newRequest<tagIAPCheckRequest>(), newReply<tagHttpResponse>(), single()},
+        // The service verifies the store's receipt; the made-up one here is refused as malformed.
+        {kWebPathIAPCheck, newRequest<tagIAPCheckRequest>(), newReply<tagHttpResponse>(), single(), 1, "收据格式错误"},
         {kWebPathSortGold, newRequest<tagSortGoldRequest>(), newReply<tagSortGoldResponse>(),
          listCount<tagSortGoldResponse>()},
         {kWebPathSortCharm, newRequest<tagSortCharmRequest>(), newReply<tagSortCharmResponse>(),
@@ -169,8 +172,10 @@ protected:
     ge::test::PeerProcess* peer = nullptr;
 };
 
+constexpr const char* kReceiptKeyScript = R"({"receiptKey": "test-receipt-key"})";
+
 TEST_F(WebServicePeerTest, everyRequestKindReachesItsPathAndItsReplyParses) {
-    ASSERT_TRUE(startService());
+    ASSERT_TRUE(startService(kReceiptKeyScript));
     std::vector<WebCallRow> table = webCallTable();
     ASSERT_EQ(table.size(), 28u);
     for (const WebCallRow& row : table) {
@@ -184,6 +189,7 @@ TEST_F(WebServicePeerTest, everyRequestKindReachesItsPathAndItsReplyParses) {
             request->GetValue(static_cast<int>(i), value);
             sent.push_back(value);
         }
+        screen->removeChildByTag(kToastLayerTag);
         WebCallOutcome out;
         post(screen, row.path, request->GetQueryString(), out);
         ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return out.done; })) << "no reply";
@@ -192,7 +198,9 @@ TEST_F(WebServicePeerTest, everyRequestKindReachesItsPathAndItsReplyParses) {
         EXPECT_EQ(screen->getChildByTag(kHttpClientLayerTag), nullptr) << "the overlay closes itself";
 
         std::unique_ptr<tagHttpResponse> reply = row.makeReply();
-        EXPECT_TRUE(ParseHttpResponse(screen, out.text, out.succeeded, reply.get())) << out.text;
+        EXPECT_EQ(ParseHttpResponse(screen, out.text, out.succeeded, reply.get()), row.errorCode == 0) << out.text;
+        EXPECT_EQ(reply->GetErrorCode(), row.errorCode);
+        EXPECT_EQ(toastText(), row.errorText ? row.errorText : "<none>");
         int items = row.itemCount(*reply);
         EXPECT_TRUE(items == -1 || items == 2) << items;
 
@@ -209,7 +217,6 @@ TEST_F(WebServicePeerTest, everyRequestKindReachesItsPathAndItsReplyParses) {
             EXPECT_EQ(std::string(form[i][1].GetString(), form[i][1].GetStringLength()), sent[i]);
         }
     }
-    EXPECT_EQ(toastText(), "<none>");
 
     // Every call shares one private cookie file: the session the first reply set comes back.
     struct stat info;
@@ -220,8 +227,8 @@ TEST_F(WebServicePeerTest, everyRequestKindReachesItsPathAndItsReplyParses) {
     EXPECT_TRUE(last["request"]["cookies"].HasMember("session"));
 }
 
-TEST_F(WebServicePeerTest, receiptAndFeedbackSurviveTheServicesFormDecoding) {
-    ASSERT_TRUE(startService());
+TEST_F(WebServicePeerTest, receiptSurvivesTheServicesFormDecoding) {
+    ASSERT_TRUE(startService(kReceiptKeyScript));
     std::string receipt;
     for (int i = 0; i < 120; ++i) receipt += "ab+/cd==";   // a few kilobytes of base64-like text
     tagIAPCheckRequest check;
@@ -233,7 +240,8 @@ TEST_F(WebServicePeerTest, receiptAndFeedbackSurviveTheServicesFormDecoding) {
     post(screen, kWebPathIAPCheck, check.GetQueryString(), out);
     ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return out.done; }));
     tagHttpResponse reply;
-    EXPECT_TRUE(ParseHttpResponse(screen, out.text, out.succeeded, &reply));
+    EXPECT_FALSE(ParseHttpResponse(screen, out.text, out.succeeded, &reply));
+    EXPECT_EQ(reply.GetErrorCode(), 1);   // not a signed store receipt, but read whole
     rapidjson::Document rec = recorded(kWebPathIAPCheck);
     ASSERT_TRUE(rec.HasMember("request"));
     EXPECT_EQ(std::string(rec["request"]["form"][3][1].GetString()), receipt);
