@@ -30,29 +30,11 @@ bool imagePVRHavePremultipliedAlpha = false;
 
 using PF = Texture2D::PixelFormat;
 
-// Bits, compressed and alpha of the formats that have a row in the texture's pixel-format table.
-bool imageFormatRow(PF format, int* bits, bool* compressed, bool* alpha) {
-    struct Row {
-        PF format;
-        int bits;
-        bool compressed;
-        bool alpha;
-    };
-    static const Row rows[] = {
-        {PF::BGRA8888, 32, false, true}, {PF::RGBA8888, 32, false, true}, {PF::RGBA4444, 16, false, true},
-        {PF::RGB5A1, 16, false, true},   {PF::RGB565, 16, false, false},  {PF::RGB888, 24, false, false},
-        {PF::A8, 8, false, false},       {PF::I8, 8, false, false},       {PF::AI88, 16, false, true},
-        {PF::PVRTC2, 2, true, false},    {PF::PVRTC2A, 2, true, true},    {PF::PVRTC4, 4, true, false},
-        {PF::PVRTC4A, 4, true, true},
-    };
-    for (const Row& row : rows) {
-        if (row.format != format) continue;
-        if (bits) *bits = row.bits;
-        if (compressed) *compressed = row.compressed;
-        if (alpha) *alpha = row.alpha;
-        return true;
-    }
-    return false;
+// The render format's row of the texture's pixel-format table, or null.
+const Texture2D::PixelFormatInfo* imageFormatRow(PF format) {
+    const Texture2D::PixelFormatInfoMap& table = Texture2D::getPixelFormatInfoMap();
+    auto row = table.find(format);
+    return row != table.end() ? &row->second : nullptr;
 }
 
 bool imageSizeAllowed(int64_t w, int64_t h, int64_t bytes) {
@@ -729,18 +711,18 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) {
 }
 
 int Image::getBitPerPixel() const {
-    int bits = 0;
-    return imageFormatRow(renderFormat, &bits, nullptr, nullptr) ? bits : 0;
+    const Texture2D::PixelFormatInfo* row = imageFormatRow(renderFormat);
+    return row ? row->bpp : 0;
 }
 
 bool Image::hasAlpha() const {
-    bool alpha = false;
-    return imageFormatRow(renderFormat, nullptr, nullptr, &alpha) && alpha;
+    const Texture2D::PixelFormatInfo* row = imageFormatRow(renderFormat);
+    return row && row->alpha;
 }
 
 bool Image::isCompressed() const {
-    bool compressed = false;
-    return imageFormatRow(renderFormat, nullptr, &compressed, nullptr) && compressed;
+    const Texture2D::PixelFormatInfo* row = imageFormatRow(renderFormat);
+    return row && row->compressed;
 }
 
 } // namespace ge

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GLTestSupport.h"
+#include "TestImage.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "engine/platform/FileTestSupport.h"
@@ -138,6 +139,16 @@ TEST_F(TextureCacheTest, addImageWithAKeyKeepsTheFirstImageAndRefusesAnEmptyOne)
     image->release();
     other->release();
     empty->release();
+}
+
+TEST_F(TextureCacheTest, anImageThatMakesNoTextureIsNeitherCachedNorHandedOut) {
+    // ETC data has no row in the pixel-format table: the texture cannot take it.
+    gltest::TestImage* etc = new gltest::TestImage();
+    etc->fill(ge::Texture2D::PixelFormat::ETC, 4, 4, {getest::Bytes(8, 0)}, false);
+    EXPECT_EQ(cache->addImage(etc, "/ge_etc"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("/ge_etc"), nullptr);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+    etc->release();
 }
 
 TEST_F(TextureCacheTest, keysResolveThroughTheSearchPathsAndRemovalFollowsThem) {
