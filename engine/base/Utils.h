@@ -1,8 +1,9 @@
-// ge::utils engine helpers: finding nodes by name; the matrix-stack functions scripts call as
-// globals. Main thread only. The number and time
+// ge::utils engine helpers: finding nodes by name and capturing the screen to an image file;
+// the matrix-stack functions scripts call as globals. Main thread only. The number and time
 // helpers of the same namespace are in NumberUtils.h.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,18 @@ namespace utils {
 
 // Every node the node's enumerateChildren finds for the pattern, in the order found.
 std::vector<Node*> findChildren(const Node& node, const std::string& name);
+
+// Queues a capture of the frame being drawn; it runs after everything else of the frame. The
+// callback gets whether the file was written and its full path: the name itself when it is
+// absolute, else the writable folder followed by it. PNG when the lower-cased path contains
+// ".png", else JPEG. Every request is served, also several within one frame.
+void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
+                   const std::string& filename);
+
+// The capture itself: reads the current frame buffer at the GL view's frame size and saves it.
+// Runs inside the renderer's draw, with the GL context current.
+void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
+                     const std::string& filename);
 
 } // namespace utils
 
