@@ -8,6 +8,12 @@
 #include "base/Log.h"
 #include "math/Mat4.h"
 #include "math/Vec4.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+
+#include <GLES2/gl2.h>
 
 namespace ge {
 
@@ -17,6 +23,9 @@ Size layerColorWinSize() {
     Director* director = Director::getInstance();
     return director ? director->getWinSize() : Size(0, 0);
 }
+
+// Position and colour only.
+constexpr uint32_t kLayerColorAttribMask = (1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR);
 
 } // namespace
 
@@ -66,6 +75,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     for (Vec2& corner : squareVertices) corner = Vec2(0, 0);
     updateColor();
     setContentSize(Size(width, height));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP));
     return true;
 }
 
@@ -88,11 +98,29 @@ void LayerColor::updateColor() {
     for (Color4F& corner : squareColors) corner = c;
 }
 
-// The renderer has no command queue yet, so only the corners are brought up to date here.
-void LayerColor::draw(Renderer*, const Mat4&, uint32_t) {
+// The command runs during the renderer's flush, so the corners moved here are this frame's.
+void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    drawCommand.init(getGlobalZOrder());
+    drawCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
+    if (renderer) renderer->addCommand(&drawCommand);
     for (int i = 0; i < 4; i++) {
         Vec4 p = modelViewTransform * Vec4(squareVertices[i].x, squareVertices[i].y, getPositionZ(), 1.0f);
         transformedVertices[i] = Vec3(p.x / p.w, p.y / p.w, p.z / p.w);
+    }
+}
+
+void LayerColor::onDraw(const Mat4& transform, uint32_t) {
+    GLProgram* program = getGLProgram();
+    if (!program) return;
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    GLStateCache::enableVertexAttribs(kLayerColorAttribMask);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, transformedVertices);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, squareColors);
+    GLStateCache::blendFunc(blendFunc.src, blendFunc.dst);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (Director* director = Director::getInstance()) {
+        if (Renderer* renderer = director->getRenderer()) renderer->countDraw(4);
     }
 }
 

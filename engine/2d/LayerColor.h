@@ -9,6 +9,7 @@
 #include "math/Color.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
+#include "renderer/CustomCommand.h"
 
 namespace ge {
 
@@ -48,7 +49,9 @@ protected:
     LayerColor() = default;
     ~LayerColor() override = default;
     void updateColor() override;
+    void onDraw(const Mat4& transform, uint32_t flags);
 
+    CustomCommand drawCommand;
     BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Vec2 squareVertices[4];
     Color4F squareColors[4];
