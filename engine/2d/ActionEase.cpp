@@ -53,7 +53,7 @@ void ActionEase::update(float time) { innerAction->update(time); }
 
 #define GE_EASE_RATE_IMPL(Name, curve, reverseRate)                                     \
     Name* Name::create(ActionInterval* action, float r) {                               \
-        Name* ease = easeMake(new (std::nothrow) Name(), action);                                            \
+        Name* ease = easeMake(new (std::nothrow) Name(), action);                       \
         if (ease) ease->rate = r;                                                       \
         return ease;                                                                    \
     }                                                                                   \
@@ -72,7 +72,7 @@ GE_EASE_RATE_IMPL(EaseInOut, rateInOut, rate)
 
 #define GE_EASE_ELASTIC_IMPL(Name, curve, Reverse)                                        \
     Name* Name::create(ActionInterval* action, float p) {                                 \
-        Name* ease = easeMake(new (std::nothrow) Name(), action);                                              \
+        Name* ease = easeMake(new (std::nothrow) Name(), action);                       \
         if (ease) ease->period = p;                                                       \
         return ease;                                                                      \
     }                                                                                     \
@@ -90,7 +90,9 @@ GE_EASE_ELASTIC_IMPL(EaseElasticInOut, elasticInOut, EaseElasticInOut)
 // --- One-curve classes --------------------------------------------------------------------
 
 #define GE_EASE_CURVE_IMPL(Name, curve, Reverse)                                  \
-    Name* Name::create(ActionInterval* action) { return easeMake(new (std::nothrow) Name(), action); } \
+    Name* Name::create(ActionInterval* action) {                                  \
+        return easeMake(new (std::nothrow) Name(), action);                       \
+    }                                                                             \
     Name* Name::clone() const { return Name::create(innerAction->clone()); }      \
     ActionEase* Name::reverse() const {                                           \
         ActionInterval* back = innerAction->reverse();                            \

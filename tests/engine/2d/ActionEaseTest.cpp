@@ -1,11 +1,13 @@
 // Ease actions: the eased progress handed to the inner action, clone and reverse classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "2d/ActionEase.h"
+#include "2d/ActionTransform.h"
 #include "2d/Easing.h"
 #include "2d/Node.h"
 #include "engine/2d/ActionTestSupport.h"
@@ -184,6 +186,30 @@ TEST_F(ActionEaseTest, reverseOfAnInnerWithoutReverseIsNull) {
     EXPECT_EQ(ge::EaseSineIn::create(inner)->reverse(), nullptr);
     EXPECT_EQ(ge::EaseIn::create(inner, 2.0f)->reverse(), nullptr);
     EXPECT_EQ(ge::EaseBezierAction::create(inner)->reverse(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class ActionEaseMoveTest : public DirectorTestBase {};
+
+TEST_F(ActionEaseMoveTest, easedMoveRunsTheInnerDurationAndBackInDipsFirst) {
+    ge::Node* node = ge::Node::create();
+    auto* ease = ge::EaseBackIn::create(ge::MoveTo::create(2.0f, ge::Vec2(100.0f, 0.0f)));
+    EXPECT_EQ(ease->getDuration(), 2.0f);
+    ease->startWithTarget(node);
+    ease->step(0.0f);
+    float lowest = 0.0f;
+    for (int i = 0; i < 7; ++i) {
+        ease->step(0.25f);
+        lowest = std::min(lowest, node->getPosition().x);
+        EXPECT_FALSE(ease->isDone()) << i;
+    }
+    ease->step(0.25f);
+    EXPECT_TRUE(ease->isDone());
+    EXPECT_FLOAT_EQ(node->getPosition().x, 100.0f);
+    EXPECT_LT(lowest, -5.0f);  // about -10 near 42 % of the time
 }
 
 } // namespace
