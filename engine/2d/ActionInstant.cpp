@@ -4,6 +4,7 @@
 #include <new>
 
 #include "2d/Node.h"
+#include "2d/Sprite.h"
 
 namespace ge {
 
@@ -64,8 +65,9 @@ FlipX* FlipX::create(bool x) {
 }
 FlipX* FlipX::clone() const { return FlipX::create(flipX); }
 FlipX* FlipX::reverse() const { return FlipX::create(!flipX); }
-// The sprite family is not in the engine yet; the flip reaches sprites once it is.
-void FlipX::update(float) {}
+void FlipX::update(float) {
+    if (auto* sprite = dynamic_cast<Sprite*>(target)) sprite->setFlippedX(flipX);
+}
 
 FlipY* FlipY::create(bool y) {
     FlipY* action = instantAutorelease(new (std::nothrow) FlipY());
@@ -74,7 +76,9 @@ FlipY* FlipY::create(bool y) {
 }
 FlipY* FlipY::clone() const { return FlipY::create(flipY); }
 FlipY* FlipY::reverse() const { return FlipY::create(!flipY); }
-void FlipY::update(float) {}
+void FlipY::update(float) {
+    if (auto* sprite = dynamic_cast<Sprite*>(target)) sprite->setFlippedY(flipY);
+}
 
 Place* Place::create(const Vec2& position) {
     Place* action = instantAutorelease(new (std::nothrow) Place());

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "2d/Layer.h"
+#include "base/Protocols.h"
 #include "math/BlendFunc.h"
 #include "math/Color.h"
 #include "math/Vec2.h"
@@ -12,13 +13,6 @@
 #include "renderer/CustomCommand.h"
 
 namespace ge {
-
-class BlendProtocol {
-public:
-    virtual ~BlendProtocol() = default;
-    virtual void setBlendFunc(const BlendFunc& blendFunc) = 0;
-    virtual const BlendFunc& getBlendFunc() const = 0;
-};
 
 class LayerColor : public Layer, public BlendProtocol {
 public:
