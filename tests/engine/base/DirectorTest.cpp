@@ -4,6 +4,8 @@
 #include <atomic>
 #include <thread>
 
+#include "2d/Animation.h"
+#include "2d/AnimationCache.h"
 #include "2d/Node.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "base/EventCustom.h"
@@ -310,6 +312,7 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
         animationStoppedAtEnd = director()->isAnimationStopped();
         notesAtEnd = ge::standin::takeNotes();
     };
+    ge::AnimationCache::getInstance()->addAnimation(ge::Animation::create(), "kept");
     ge::standin::takeNotes();
     view->retain();  // the view's end releases the director's reference
     director()->end();
@@ -321,7 +324,9 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
     EXPECT_EQ(lifeTrace(), (std::vector<std::string>{"A:onExit", "A:cleanup", "GLView::end"}));
     EXPECT_EQ(notesAtEnd, (std::vector<std::string>{
                               "FontFNT::purgeCachedData", "FontFreeType::shutdownFreeType",
-                              "DrawPrimitives::freeSharedState", "AnimationCache::destroyInstance"}));
+                              "DrawPrimitives::freeSharedState"}));
+    // The shared animation cache went with the purge.
+    EXPECT_EQ(ge::AnimationCache::getInstance()->getAnimation("kept"), nullptr);
     EXPECT_EQ(view->ended, 1);
     EXPECT_EQ(view->getReferenceCount(), 1u);
     view->release();
