@@ -13,6 +13,7 @@
 #include "client/app/CCredentialStore.h"
 #include "client/app/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
+#include "client/game/CxxFunctions.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/LuaNetworkModule.h"
 #include "scripting/lua/LuaStack.h"
@@ -339,8 +340,9 @@ void CAppSettings::RegisterLuaModules() {
 }
 
 void CAppSettings::RegisterGameScriptApi() {
-    // The cxx_ game-script functions register here once the game bridge exists.
-    appSettingsInstallLuaEngine();
+    ge::LuaEngine* engine = appSettingsInstallLuaEngine();
+    if (!engine || !engine->luaStack()) return;
+    RegisterCxxFunctions(engine->luaStack()->luaState());
 }
 
 bool CAppSettings::SetScriptKey() {

@@ -17,6 +17,9 @@
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
 #include "client/data/tagRoomUser.h"
+#include "client/app/CAppSettings.h"
+#include "client/data/GiftTexts.h"
+#include "client/game/CGameEngine.h"
 #include "client/game/IGameEngine.h"
 #include "client/game/LuaCaller.h"
 #include "client/net/CRecvPacketHelper.h"
@@ -120,6 +123,7 @@ bool CRoomSockEventHelper::IsPending(int event) {
 CRoomSocketSink::CRoomSocketSink() {
     m_events = new CRoomSockEventHelper();
     m_socket.SetSocketSink(this);
+    m_gameEngineFactory = []() -> IRoomGameEngine* { return new CGameEngine(); };
     g_currentRoomSink = this;
 }
 
@@ -274,13 +278,61 @@ bool CRoomSocketSink::OnSocketRead(uint16_t, uint32_t command, const void* data,
         if (m_gameEngine) m_gameEngine->OnSocketMainFrame(subCmd, data, size);
         break;
     case kMdmGfPresent:
-        // The room's own share of 402 (gift and prop lists, notices, loudspeaker) comes with
-        // the gifts and loudspeaker handling.
         if (m_gameEngine) m_gameEngine->OnSocketMainPresent(subCmd, data, size);
+        OnSocketMainPresent(subCmd, data, size);
         break;
     default: break;
     }
     return true;
+}
+
+// The room's share of 402: gift and prop lists, prop counts, loudspeaker, room-wide gift notices.
+void CRoomSocketSink::OnSocketMainPresent(uint16_t sub, const void* data, uint16_t size) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza) return;
+    switch (sub) {
+    case 500: plaza->ReplaceGiftList(data, size); break;
+    case 553: plaza->ReplacePropList(data, size); break;
+    case 552: {
+        uint32_t counts[kUserPropCountSlots];
+        tagRoomUser* me = plaza->GetMeUserItem();
+        if (me && ReadPropCounts(data, size, counts)) std::memcpy(me->propCounts, counts, sizeof counts);
+        break;
+    }
+    case 554: {
+        tagHornMsg msg;
+        if (!ReadHorn(data, size, msg)) break;
+        const std::string name = roomText(msg.senderName);
+        const std::string text = roomText(msg.text);
+        char line[1024];
+        std::snprintf(line, sizeof line, "%s 说：%s", name.c_str(), text.c_str());
+        if (m_roomScreen) {
+            m_roomScreen->ShowHornMessage(line);
+            m_roomScreen->AddChatMessage(1, line);
+        }
+        CAppSettings::GetInstance()->PlayHornEffect();
+        break;
+    }
+    case 501: {
+        tagGiftNoticeMsg msg;
+        std::string notice;
+        if (!ReadGiftNotice(data, size, msg) || msg.kind != 2 || !BuildGiftNotice(*plaza, msg, notice)) break;
+        if (ge::Node* host = m_inGame ? GetRunningScene() : RoomNode()) Overlays()->ShowToast(host, notice, 200, 0);
+        break;
+    }
+    default: break;
+    }
+}
+
+bool CRoomSocketSink::SendHorn(uint8_t place, const std::string& senderName, const std::string& text, uint32_t value) {
+    const std::vector<uint8_t> body = BuildHorn(place, senderName, text, value);
+    return m_socket.SendData(kMdmGfPresent, 554, body.data(), static_cast<uint16_t>(body.size()));
+}
+
+bool CRoomSocketSink::SendPresent(uint8_t place, uint32_t giverID, uint32_t receiverID, uint16_t count,
+                                  uint16_t giftID, const std::string& bankPassword) {
+    const std::vector<uint8_t> body = BuildPresent(place, giverID, receiverID, giftID, count, bankPassword);
+    return m_socket.SendData(kMdmGfPresent, 501, body.data(), static_cast<uint16_t>(body.size()));
 }
 
 void CRoomSocketSink::OnSocketMainLogon(uint16_t sub, const void* data, uint16_t size) {

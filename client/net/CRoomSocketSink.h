@@ -69,6 +69,11 @@ public:
     // text GB2312, cut to 127 bytes.
     bool SendUserChat(uint32_t targetUserID, const std::string& text);
     bool SendGameChat(uint32_t targetUserID, const std::string& text);
+    // 402/554; place 1 in a game, 2 in the room; sender and text GB2312.
+    bool SendHorn(uint8_t place, const std::string& senderName, const std::string& text, uint32_t value);
+    // 402/501; place 2 in the room, 1 otherwise; bankPassword is the dialog's 33-byte field.
+    bool SendPresent(uint8_t place, uint32_t giverID, uint32_t receiverID, uint16_t count, uint16_t giftID,
+                     const std::string& bankPassword);
     void OnEnterBackground();
 
     // [SECTION] IRoomHelper
@@ -119,6 +124,7 @@ private:
     void OnSocketMainSystem(uint16_t sub, const void* data, uint16_t size);
     void OnSocketMainServerInfo(uint16_t sub, const void* data, uint16_t size);
     void OnSocketMainMatch(uint16_t sub, const void* data, uint16_t size);
+    void OnSocketMainPresent(uint16_t sub, const void* data, uint16_t size);
 
     void OnSubUserEnter(const void* data, uint16_t size);
     void OnSubUserStatus(const void* data, uint16_t size);

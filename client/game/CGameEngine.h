@@ -1,0 +1,153 @@
+// CGameEngine: the native half of a running game. Turns room events into the game script's
+// lua_On calls and carries out what the script's cxx_ calls ask. The most recently made engine
+// is the current one the script API acts on. Main thread only.
+#pragma once
+
+#include "client/game/CGameEngineHelper.h"
+#include "client/game/IGameEngine.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class IScreenOverlays;
+namespace ge {
+class Node;
+}
+
+struct tagGameMessage {
+    int32_t kind;   // 0 system, 2 chat
+    std::string text;   // UTF-8
+};
+
+class CGameEngine : public IRoomGameEngine {
+public:
+    static constexpr size_t kMaxMessages = 15;
+    static constexpr const char* kCloseGameText = "您正在游戏中，强退会扣除您的逃跑积分，是否选择强退？";
+    static constexpr const char* kMatchWaitText = "正在为您分配座位，请稍后...";
+
+    CGameEngine();
+    ~CGameEngine() override;
+    CGameEngine(const CGameEngine&) = delete;
+    CGameEngine& operator=(const CGameEngine&) = delete;
+
+    static CGameEngine* GetCurrent();
+
+    // [SECTION] IGameEngine
+    bool OnInitGameEngine() override;
+    bool OnResetGameEngine() override;
+    bool OnEventGameClockKill(uint16_t chair) override;
+    bool OnEventGameClockInfo(uint16_t chair, int32_t seconds, int32_t clockID) override;
+    bool OnTimer(int32_t timerID) override;
+    bool OnEventFrameMessage(uint16_t sub, const void* data, uint16_t size) override;
+    bool OnEventPresentMessage(uint16_t sub, const void* data, uint16_t size) override;
+    bool OnEventGameMessage(uint16_t sub, const void* data, uint16_t size) override;
+    bool OnEventExtendMessage(uint16_t sub, const void* data, uint16_t size) override;
+    bool OnEventGameScene(uint8_t gameStatus, bool lookon, const void* data, uint16_t size) override;
+    bool OnEventLookonChanged(bool flag, const void* data, uint16_t size) override;
+    void OnEventChatMessage(tagRoomUser* sender, tagRoomUser* target, const char* text) override;
+    void OnEventMatchWaitting(bool hide) override;
+    void OnEventUserEnter(tagRoomUser* user, uint16_t chair, bool lookon) override;
+    void OnEventUserLeave(tagRoomUser* user, uint16_t chair, bool lookon) override;
+    void OnEventUserScore(tagRoomUser* user, uint16_t chair, bool lookon) override;
+    void OnEventUserStatus(tagRoomUser* user, uint16_t chair, bool lookon) override;
+    void OnEventUserMemberOrder(tagRoomUser* user, uint16_t chair, bool lookon) override;
+    void OnEventActiveOption(const char* text, uint16_t first, uint16_t second) override;
+    void SetClientSocket(IClientSocket* socket) override { m_socket = socket; }
+    void EndGameScene(bool close) override;
+    void OnEventUserScoreSort(int32_t rank, int32_t userCount) override;
+
+    // [SECTION] IRoomGameEngine
+    void SetRoomHelper(IRoomHelper* helper) override { m_roomHelper = helper; }
+    void SetPlazaData(CPlazaData* plaza) override { m_plaza = plaza; }
+    void SetTableItem(tagRoomTable* table) override { m_table = table; }
+    void SetServerInfo(tagServerInfo* info) override { m_serverInfo = info; }
+    void PrepareGameEngine() override {}
+    void StartGameEngine() override;
+    bool OnSocketMainFrame(uint16_t sub, const void* data, uint16_t size) override;
+    bool OnSocketMainPresent(uint16_t sub, const void* data, uint16_t size) override;
+    bool OnSocketMainExtend(uint16_t sub, const void* data, uint16_t size) override;
+    void DelayCloseGame(bool close) override;
+
+    // [SECTION] Behind the script API
+    void SetGameStatus(uint8_t status) { m_gameStatus = status; }
+    uint8_t GetGameStatus() const { return m_gameStatus; }
+    bool IsLookonMode() const;
+    bool IsAllowEffect() const { return m_allowEffect; }
+    void SetAllowEffect(bool allow) { m_allowEffect = allow; }
+    bool IsAllowSound() const { return m_allowSound; }
+    void SetAllowSound(bool allow) { m_allowSound = allow; }
+    bool IsMuteStatus() const { return false; }
+    bool IsFullGameView() const { return false; }
+    bool IsNotifyUserInOut() const { return false; }
+    bool IsDebarDetesChat() const { return false; }
+    bool IsAllowLookon() const { return false; }
+    bool IsAllowFriendLookon() const { return false; }
+    bool IsAllowAvertCheatMode() const { return false; }
+    bool IsUserExists(uint16_t chair) const { return GetChairUser(chair) != nullptr; }
+    // GB2312 text, added as kind 0.
+    void InsertSystemString(const char* text);
+    void InsertShtickString(const char* text) { InsertSystemString(text); }
+    void InsertGeneralString(const char* text) { InsertSystemString(text); }
+    // kind and UTF-8 text; the list keeps the last 15.
+    void InsertString(int32_t kind, const std::string& text);
+    uint16_t GetMeChairID() const;
+    tagRoomUser* GetChairUser(uint16_t chair) const;
+    // text UTF-8.
+    void CloseGame(const std::string& text);
+    void ActiveGameFrame() {}
+    uint16_t GetServerType() const;
+    bool SendUserReady(const void* data, uint16_t size);
+    bool SendSwitchTable();
+    // text GB2312.
+    bool SendGameChatData(uint16_t chair, const std::string& text);
+    bool SendEmptyData(uint16_t sub);
+    bool SendData(uint16_t sub, const void* data, uint16_t size);
+    void SetGameTimer(uint16_t chair, int32_t clockID, int32_t seconds) { m_helper->SetGameClock(chair, clockID, seconds); }
+    void KillGameTimer(int32_t clockID) { m_helper->KillGameClock(clockID); }
+    int32_t GetUserTimer(uint16_t viewChair);
+    void SetTimer(int32_t timerID, int32_t period) { m_helper->SetTimer(timerID, period); }
+    void KillTimer(int32_t timerID) { m_helper->KillTimer(timerID); }
+    uint16_t SwitchViewChairID(uint16_t chair) const;
+    void ShowChatWnd(int32_t zOrder);
+    void ShowPresentWnd(uint16_t chair, int32_t zOrder);
+    void ShowMatchWaittingWnd();
+    void CloseMatchWaittingWnd();
+    void DetachChatWnd() { m_chatOpen = false; }
+
+    // [SECTION] Inspection and test seams
+    const std::deque<tagGameMessage>& GetMessages() const { return m_messages; }
+    bool IsChatWndOpen() const { return m_chatOpen; }
+    bool IsSceneReceived() const { return m_sceneReceived; }
+    bool IsLookonAllowed() const { return m_allowLookon; }
+    CGameEngineHelper* GetHelper() const { return m_helper; }
+    void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+    // Where boxes, toasts and windows go; the running scene unless set.
+    void SetHostNode(ge::Node* node) { m_hostNode = node; }
+    // The gift window asked for (user id), 0 when none; the window itself comes with the lobby UI.
+    uint32_t GetPresentWndUser() const { return m_presentUser; }
+
+private:
+    IScreenOverlays* Overlays() const;
+    ge::Node* HostNode() const;
+    tagRoomUser* GetMeUser() const;
+    void OnFrameChat(const void* data, uint16_t size);
+    void OnFrameSystemMessage(const void* data, uint16_t size);
+
+    tagRoomTable* m_table = nullptr;
+    CPlazaData* m_plaza = nullptr;
+    IClientSocket* m_socket = nullptr;
+    tagServerInfo* m_serverInfo = nullptr;
+    IRoomHelper* m_roomHelper = nullptr;
+    bool m_chatOpen = false;
+    std::deque<tagGameMessage> m_messages;
+    CGameEngineHelper* m_helper;
+    bool m_sceneReceived = false;
+    uint8_t m_gameStatus = 0;
+    bool m_allowLookon = false;
+    bool m_allowEffect = true;
+    bool m_allowSound = true;
+    IScreenOverlays* m_overlays = nullptr;
+    ge::Node* m_hostNode = nullptr;
+    uint32_t m_presentUser = 0;
+};
