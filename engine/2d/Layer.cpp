@@ -5,6 +5,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerAcceleration.h"
+#include "platform/Device.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouch.h"
 #include "base/Log.h"
@@ -119,10 +120,11 @@ void Layer::setKeyboardEnabled(bool enabled) {
     dispatcher->addEventListenerWithSceneGraphPriority(keyboardListener, this);
 }
 
-// The host has no accelerometer device yet; samples arrive only through the dispatcher.
+// The device sensor is one for the process: it follows the last layer that switched it.
 void Layer::setAccelerometerEnabled(bool enabled) {
     if (enabled == accelerometerEnabled) return;
     accelerometerEnabled = enabled;
+    Device::setAccelerometerEnabled(enabled);
     EventDispatcher* dispatcher = getEventDispatcher();
     if (dispatcher && accelerationListener) dispatcher->removeEventListener(accelerationListener);
     accelerationListener = nullptr;
@@ -132,8 +134,9 @@ void Layer::setAccelerometerEnabled(bool enabled) {
     dispatcher->addEventListenerWithSceneGraphPriority(accelerationListener, this);
 }
 
-// Nothing to pass the interval to until the host has an accelerometer device.
-void Layer::setAccelerometerInterval(double) {}
+void Layer::setAccelerometerInterval(double seconds) {
+    if (accelerometerEnabled && isRunning()) Device::setAccelerometerInterval(static_cast<float>(seconds));
+}
 
 // --- Default handlers -------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "2d/FontDefinition.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/GEAccelerometerDispatcher.h"
 
 namespace ge {
 
@@ -286,6 +287,14 @@ Data Device::drawTextToBitmap(const char* text, const FontDefinition& definition
     height = h;
     premultiplied = true;
     return result;
+}
+
+void Device::setAccelerometerEnabled(bool enabled) {
+    GEAccelerometerDispatcher::sharedAccelerometerDispather()->setAccelerometerEnabled(enabled);
+}
+
+void Device::setAccelerometerInterval(float seconds) {
+    GEAccelerometerDispatcher::sharedAccelerometerDispather()->setAccelerometerInterval(seconds);
 }
 
 } // namespace ge

@@ -1,6 +1,6 @@
 // ge::Device: the engine's static entry to the device; here the rendering of system-font text
-// into bitmaps for string textures (FreeType over a font file or the system's CJK font). The
-// other device services come with the platform layer. Main thread only.
+// into bitmaps for string textures (FreeType over a font file or the system's CJK font) and the
+// accelerometer switches. The other device services come with the platform layer. Main thread only.
 #pragma once
 
 #include <functional>
@@ -14,6 +14,10 @@ struct FontDefinition;
 
 class Device {
 public:
+    // The motion sensor for the whole process; samples arrive as acceleration events.
+    static void setAccelerometerEnabled(bool enabled);
+    static void setAccelerometerInterval(float seconds);
+
     // RGBA8888 pixels of width x height, colours premultiplied (the flag is set true); empty
     // data when the text is null or cannot be rendered. The alignment code's high digit is the
     // vertical position (1 top, 3 centre, 2 bottom), its low digit the horizontal one (1 left,

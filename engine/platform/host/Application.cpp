@@ -10,6 +10,7 @@
 #include "platform/host/Locale.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
+#include "platform/host/MotionManager.h"
 #include "platform/host/TouchInjector.h"
 #include "platform/host/View.h"
 #include "platform/host/ViewController.h"
@@ -169,6 +170,7 @@ void resetHost(ClockMode mode) {
     RunLoop::resetMain(mode);
     NotificationCenter::defaultCenter().reset();
     TouchInjector::reset();
+    MotionManager::shared().reset();
     View::resetAnimations();
     UserDefaults::standard().reset();
     Device::current().reset();

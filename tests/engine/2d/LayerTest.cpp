@@ -13,6 +13,10 @@
 #include "base/Touch.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/base/FakeScriptEngine.h"
+#include "2d/Scene.h"
+#include "platform/GEAccelerometerDispatcher.h"
+#include "platform/host/Application.h"
+#include "platform/host/MotionManager.h"
 
 using namespace getest;
 
@@ -138,6 +142,76 @@ TEST_F(LayerTest, keyboardAndAccelerometerListenersFollowTheirFlags) {
     layer->setAccelerometerInterval(0.5);
     layer->setAccelerometerEnabled(false);
     EXPECT_EQ(layer->getAccelerationListener(), nullptr);
+}
+
+// Keeps the samples the layer's listener delivers.
+class LayerAccelerationRecorder : public ge::Layer {
+public:
+    static LayerAccelerationRecorder* create() {
+        auto* layer = new LayerAccelerationRecorder();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    void onAcceleration(ge::Acceleration* a, ge::Event*) override {
+        samples.push_back({a->x, a->y, a->z, a->timestamp});
+    }
+    std::vector<host::AccelerometerSample> samples;
+};
+
+TEST_F(LayerTest, deviceSensorFollowsTheLastSwitchAndIntervalNeedsARunningEnabledLayer) {
+    host::MotionManager& motion = host::MotionManager::shared();
+    motion.reset();
+    LayerAccelerationRecorder* a = LayerAccelerationRecorder::create();
+    ge::Layer* b = ge::Layer::create();
+
+    a->setAccelerometerInterval(0.5);  // not enabled, not running
+    EXPECT_DOUBLE_EQ(motion.accelerometerUpdateInterval(), 0.01);
+    a->setAccelerometerEnabled(true);
+    a->setAccelerometerInterval(0.5);  // enabled but not running
+    EXPECT_DOUBLE_EQ(motion.accelerometerUpdateInterval(), 0.01);
+    EXPECT_TRUE(motion.isAccelerometerActive());
+
+    ge::Scene* scene = ge::Scene::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    scene->onEnter();
+    ASSERT_TRUE(a->isRunning());
+    a->setAccelerometerInterval(0.25);
+    EXPECT_DOUBLE_EQ(motion.accelerometerUpdateInterval(), 0.25);
+
+    // Landscape right: x = -y0, y = x0.
+    host::Application::shared().setStatusBarOrientation(3);
+    motion.pushSample({0.5, 0.25, -1, 7});
+    ASSERT_EQ(a->samples.size(), 1u);
+    EXPECT_DOUBLE_EQ(a->samples[0].x, -0.25);
+    EXPECT_DOUBLE_EQ(a->samples[0].y, 0.5);
+    EXPECT_DOUBLE_EQ(a->samples[0].z, -1);
+    EXPECT_DOUBLE_EQ(a->samples[0].timestamp, 7);
+
+    // Another layer switching off stops the sensor for every layer.
+    b->setAccelerometerEnabled(true);
+    b->setAccelerometerEnabled(false);
+    EXPECT_FALSE(motion.isAccelerometerActive());
+    motion.pushSample({1, 1, 1, 8});
+    EXPECT_EQ(a->samples.size(), 1u);
+    scene->onExit();
+    ge::GEAccelerometerDispatcher::destroyInstance();
+}
+
+TEST(LayerAccelerometerRemap, samplesTurnWithTheStatusBarOrientation) {
+    struct Case {
+        int orientation;
+        double x, y;
+    } cases[] = {{1, 0.5, 0.25}, {2, -0.25, -0.5}, {3, -0.25, 0.5}, {4, 0.25, -0.5}};
+    ge::GEAccelerometerDispatcher* dispatcher = ge::GEAccelerometerDispatcher::sharedAccelerometerDispather();
+    for (const Case& c : cases) {
+        host::Application::shared().setStatusBarOrientation(c.orientation);
+        dispatcher->accelerometer({0.5, 0.25, 0, 0});
+        EXPECT_DOUBLE_EQ(dispatcher->getAcceleration().x, c.x) << c.orientation;
+        EXPECT_DOUBLE_EQ(dispatcher->getAcceleration().y, c.y) << c.orientation;
+    }
+    ge::GEAccelerometerDispatcher::destroyInstance();
 }
 
 TEST_F(LayerTest, nativeLayerClaimsEveryTouchAndSendsNothing) {
