@@ -28,7 +28,7 @@ using roomtest::FakeGameEngine;
 using roomtest::FakeOverlays;
 using roomtest::FakeRoomScreen;
 using roomtest::Payload;
-using roomtest::UserSpec;
+using roomtest::UserFields;
 
 constexpr uint32_t kOwnID = 1001;
 constexpr uint16_t kKindID = 71;
@@ -113,7 +113,7 @@ protected:
         sink->OnSocketRead(0, mainCmd | uint32_t(subCmd) << 16, p.size() ? p.data() : nullptr,
                            static_cast<uint16_t>(p.size()));
     }
-    void enter(const UserSpec& u) { feed(202, 110, roomtest::userEnter(u)); }
+    void enter(const UserFields& u) { feed(202, 110, roomtest::userEnter(u)); }
     void status(uint32_t id, uint16_t table, uint16_t chair, uint8_t st) {
         feed(202, 111, roomtest::userStatus(id, table, chair, st));
     }

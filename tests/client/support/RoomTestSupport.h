@@ -53,7 +53,7 @@ struct Payload {
     const uint8_t* data() const { return bytes.data(); }
 };
 
-struct UserSpec {
+struct UserFields {
     uint32_t userID = 0;
     std::string accounts;   // GB2312 (ASCII in tests)
     uint16_t tableID = 0xFFFF;
@@ -66,7 +66,7 @@ struct UserSpec {
 };
 
 // 202/110: the 169-byte fixed part, then descriptor 3 (accounts).
-inline Payload userEnter(const UserSpec& u) {
+inline Payload userEnter(const UserFields& u) {
     Payload p;
     p.u16(1).u32(u.userID).u32(u.userID + 500000).u32(0).u32(0).u32(u.charm).u32(0);
     p.u8(u.gender).u8(0).u8(0).u16(u.tableID).u16(u.chairID).u8(u.status);

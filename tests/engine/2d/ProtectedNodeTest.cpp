@@ -72,7 +72,7 @@ protected:
     }
 };
 
-struct ProtectedChildSpec {
+struct ProtectedChildEntry {
     bool isProtected;
     int32_t z;
     const char* name;
@@ -80,7 +80,7 @@ struct ProtectedChildSpec {
 
 struct ProtectedOrderCase {
     const char* label;
-    std::vector<ProtectedChildSpec> children;
+    std::vector<ProtectedChildEntry> children;
     std::vector<std::string> expected;
 };
 

@@ -49,42 +49,42 @@ TEST(ImageTest, decodesThePngGlyphStripPremultiplied) {
 }
 
 TEST(ImageTest, pngColourTypesGiveTheirRenderFormats) {
-    getest::PngSpec palette;
+    getest::PngRecipe palette;
     palette.width = 2;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{255, 128, 0}, {10, 20, 30}};
     palette.trns = {128, 255};
     palette.pixels = {0, 1};
 
-    getest::PngSpec grey16;
+    getest::PngRecipe grey16;
     grey16.width = 2;
     grey16.colorType = PNG_COLOR_TYPE_GRAY;
     grey16.bitDepth = 16;
     grey16.pixels = {0x12, 0x34, 0xAB, 0xCD};
 
-    getest::PngSpec greyTrns;
+    getest::PngRecipe greyTrns;
     greyTrns.width = 2;
     greyTrns.colorType = PNG_COLOR_TYPE_GRAY;
     greyTrns.pixels = {7, 200};
     greyTrns.trnsGrey = 7;
 
-    getest::PngSpec grey2;
+    getest::PngRecipe grey2;
     grey2.width = 4;
     grey2.colorType = PNG_COLOR_TYPE_GRAY;
     grey2.bitDepth = 2;
     grey2.pixels = {0x1B};  // 0, 1, 2, 3
 
-    getest::PngSpec rgb;
+    getest::PngRecipe rgb;
     rgb.width = 1;
     rgb.colorType = PNG_COLOR_TYPE_RGB;
     rgb.pixels = {1, 2, 3};
 
-    getest::PngSpec greyAlpha;
+    getest::PngRecipe greyAlpha;
     greyAlpha.width = 1;
     greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     greyAlpha.pixels = {200, 100};
 
-    getest::PngSpec interlaced;
+    getest::PngRecipe interlaced;
     interlaced.width = 3;
     interlaced.height = 3;
     interlaced.colorType = PNG_COLOR_TYPE_RGB;
@@ -93,7 +93,7 @@ TEST(ImageTest, pngColourTypesGiveTheirRenderFormats) {
 
     const struct Case {
         const char* what;
-        getest::PngSpec spec;
+        getest::PngRecipe recipe;
         PF format;
         bool premultiplied;
         Bytes pixels;
@@ -107,14 +107,14 @@ TEST(ImageTest, pngColourTypesGiveTheirRenderFormats) {
         {"interlaced", interlaced, PF::RGB888, false, interlaced.pixels},
     };
     for (const Case& c : cases) {
-        const Bytes file = getest::makePng(c.spec);
+        const Bytes file = getest::makePng(c.recipe);
         ASSERT_FALSE(file.empty()) << c.what;
         ge::Image image;
         ASSERT_TRUE(decode(image, file)) << c.what;
         EXPECT_EQ(image.getFileType(), Format::PNG) << c.what;
         EXPECT_EQ(image.getRenderFormat(), c.format) << c.what;
         EXPECT_EQ(image.hasPremultipliedAlpha(), c.premultiplied) << c.what;
-        EXPECT_EQ(image.getWidth(), c.spec.width) << c.what;
+        EXPECT_EQ(image.getWidth(), c.recipe.width) << c.what;
         EXPECT_EQ(pixelsOf(image), c.pixels) << c.what;
     }
 }
@@ -303,7 +303,7 @@ TEST(ImageTest, savesPngAndJpegThatDecodeBack) {
 
 TEST(ImageTest, greyImagesSaveAsRgb) {
     ge_test::TempDir dir;
-    getest::PngSpec ga;
+    getest::PngRecipe ga;
     ga.width = 1;
     ga.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     ga.pixels = {90, 255};
@@ -387,7 +387,7 @@ TEST(ImageTest, refusesTruncatedOrDamagedFiles) {
 }
 
 TEST(ImageTest, pixelFormatQueriesFollowTheTable) {
-    getest::PngSpec ga;
+    getest::PngRecipe ga;
     ga.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     ga.pixels = {1, 2};
     const struct Case {

@@ -20,7 +20,7 @@ namespace getest {
 
 using Bytes = std::vector<unsigned char>;
 
-struct PngSpec {
+struct PngRecipe {
     int width = 1;
     int height = 1;
     int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -38,7 +38,7 @@ inline void pngTestWrite(png_structp png, png_bytep data, png_size_t n) {
 }
 inline void pngTestFlush(png_structp) {}
 
-inline Bytes makePng(const PngSpec& spec) {
+inline Bytes makePng(const PngRecipe& recipe) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -47,23 +47,23 @@ inline Bytes makePng(const PngSpec& spec) {
         return Bytes();
     }
     png_set_write_fn(png, &out, pngTestWrite, pngTestFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colorType,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty()) {
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
-    } else if (spec.trnsGrey >= 0) {
+    if (!recipe.palette.empty())
+        png_set_PLTE(png, info, recipe.palette.data(), static_cast<int>(recipe.palette.size()));
+    if (!recipe.trns.empty()) {
+        png_set_tRNS(png, info, recipe.trns.data(), static_cast<int>(recipe.trns.size()), nullptr);
+    } else if (recipe.trnsGrey >= 0) {
         png_color_16 grey{};
-        grey.gray = static_cast<png_uint_16>(spec.trnsGrey);
+        grey.gray = static_cast<png_uint_16>(recipe.trnsGrey);
         png_set_tRNS(png, info, nullptr, 0, &grey);
     }
     png_write_info(png, info);
-    const size_t rowBytes = spec.pixels.size() / static_cast<size_t>(spec.height);
+    const size_t rowBytes = recipe.pixels.size() / static_cast<size_t>(recipe.height);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; y++)
-        rows.push_back(const_cast<png_bytep>(spec.pixels.data() + static_cast<size_t>(y) * rowBytes));
+    for (int y = 0; y < recipe.height; y++)
+        rows.push_back(const_cast<png_bytep>(recipe.pixels.data() + static_cast<size_t>(y) * rowBytes));
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -71,11 +71,11 @@ inline Bytes makePng(const PngSpec& spec) {
 }
 
 inline Bytes makeRgbaPng(int w, int h, const Bytes& rgba) {
-    PngSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.pixels = rgba;
-    return makePng(spec);
+    PngRecipe recipe;
+    recipe.width = w;
+    recipe.height = h;
+    recipe.pixels = rgba;
+    return makePng(recipe);
 }
 
 // components 1 (grey) or 3 (RGB); quality 100.

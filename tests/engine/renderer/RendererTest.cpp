@@ -188,9 +188,9 @@ TEST_P(RendererTest, equalMaterialsMergeAndOthersSplit) {
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<ge::QuadCommand>> commands;
         ScopedGLCallLog log;
-        for (const auto& spec : c.commands) {
+        for (const auto& entry : c.commands) {
             auto q = std::make_unique<ge::QuadCommand>();
-            q->init(0, spec.first, spec.second, ge::BlendFunc::DISABLE, quads.data(), 1, ge::Mat4::IDENTITY);
+            q->init(0, entry.first, entry.second, ge::BlendFunc::DISABLE, quads.data(), 1, ge::Mat4::IDENTITY);
             renderer->addCommand(q.get());
             commands.push_back(std::move(q));
         }
