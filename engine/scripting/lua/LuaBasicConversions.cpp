@@ -3,6 +3,7 @@
 // word) rather than cast with undefined results. Main thread only.
 #include "LuaBasicConversions.h"
 
+#include <initializer_list>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -377,65 +378,55 @@ bool luaval_to_std_string(lua_State* L, int lo, std::string* outValue, const cha
     return true;
 }
 
-bool luaval_to_vec2(lua_State* L, int lo, ge::Vec2* outValue, const char*) {
-    if (!L || !outValue) return false;
+namespace {
+
+struct ConvFloatField {
+    const char* key;
+    float* target;
+};
+
+// The shared form of the float records: a table at lo, each named field read as a number
+// (missing ones as 0) into its target.
+bool convFloatFields(lua_State* L, int lo, std::initializer_list<ConvFloatField> fields) {
     lo = convAbsIndex(L, lo);
     if (!convIsTable(L, lo)) return false;
-    outValue->x = static_cast<float>(convNumberField(L, lo, "x"));
-    outValue->y = static_cast<float>(convNumberField(L, lo, "y"));
+    for (const ConvFloatField& field : fields) *field.target = static_cast<float>(convNumberField(L, lo, field.key));
     return true;
+}
+
+} // namespace
+
+bool luaval_to_vec2(lua_State* L, int lo, ge::Vec2* outValue, const char*) {
+    if (!L || !outValue) return false;
+    return convFloatFields(L, lo, {{"x", &outValue->x}, {"y", &outValue->y}});
 }
 
 bool luaval_to_vec3(lua_State* L, int lo, ge::Vec3* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->x = static_cast<float>(convNumberField(L, lo, "x"));
-    outValue->y = static_cast<float>(convNumberField(L, lo, "y"));
-    outValue->z = static_cast<float>(convNumberField(L, lo, "z"));
-    return true;
+    return convFloatFields(L, lo, {{"x", &outValue->x}, {"y", &outValue->y}, {"z", &outValue->z}});
 }
 
 bool luaval_to_vec4(lua_State* L, int lo, ge::Vec4* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->x = static_cast<float>(convNumberField(L, lo, "x"));
-    outValue->y = static_cast<float>(convNumberField(L, lo, "y"));
-    outValue->z = static_cast<float>(convNumberField(L, lo, "z"));
-    outValue->w = static_cast<float>(convNumberField(L, lo, "w"));
-    return true;
+    return convFloatFields(L, lo, {{"x", &outValue->x}, {"y", &outValue->y}, {"z", &outValue->z}, {"w", &outValue->w}});
 }
 
 bool luaval_to_quaternion(lua_State* L, int lo, ge::Quaternion* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->x = static_cast<float>(convNumberField(L, lo, "x"));
-    outValue->y = static_cast<float>(convNumberField(L, lo, "y"));
-    outValue->z = static_cast<float>(convNumberField(L, lo, "z"));
-    outValue->w = static_cast<float>(convNumberField(L, lo, "w"));
-    return true;
+    return convFloatFields(L, lo, {{"x", &outValue->x}, {"y", &outValue->y}, {"z", &outValue->z}, {"w", &outValue->w}});
 }
 
 bool luaval_to_size(lua_State* L, int lo, ge::Size* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->width = static_cast<float>(convNumberField(L, lo, "width"));
-    outValue->height = static_cast<float>(convNumberField(L, lo, "height"));
-    return true;
+    return convFloatFields(L, lo, {{"width", &outValue->width}, {"height", &outValue->height}});
 }
 
 bool luaval_to_rect(lua_State* L, int lo, ge::Rect* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->origin.x = static_cast<float>(convNumberField(L, lo, "x"));
-    outValue->origin.y = static_cast<float>(convNumberField(L, lo, "y"));
-    outValue->size.width = static_cast<float>(convNumberField(L, lo, "width"));
-    outValue->size.height = static_cast<float>(convNumberField(L, lo, "height"));
-    return true;
+    return convFloatFields(L, lo, {{"x", &outValue->origin.x},
+                                   {"y", &outValue->origin.y},
+                                   {"width", &outValue->size.width},
+                                   {"height", &outValue->size.height}});
 }
 
 bool luaval_to_color3b(lua_State* L, int lo, ge::Color3B* outValue, const char*) {
