@@ -70,15 +70,6 @@ public:
     int closes = 0;
 };
 
-class RecordingAudio : public sound::SimpleAudioEngine {
-public:
-    unsigned int playEffect(const char* path, bool, float, float, float) override {
-        effects.push_back(path);
-        return 1;
-    }
-    std::vector<std::string> effects;
-};
-
 constexpr uint32_t kEngineOwnID = 7001;
 
 class GameEngineTest : public getest::DirectorTestBase {
@@ -281,7 +272,7 @@ TEST_F(GameEngineTest, messageListKeepsTheLastFifteen) {
 }
 
 TEST_F(GameEngineTest, tableChatAddsKindTwoLineAndPlaysQuickChatSound) {
-    RecordingAudio audio;
+    roomtest::RecordingAudio audio;
     sound::SimpleAudioEngine::setInstance(&audio);
     seat(kEngineOwnID, "me", 0);
     seat(2, "ann", 1, 2, 2);

@@ -18,7 +18,7 @@
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
 #include "client/net/CRoomSocketSink.h"
-#include "client/support/RoomTestSupport.h"
+#include "client/support/RoomPeerFixture.h"
 #include "client/support/SocketTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "platform/host/Device.h"
@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr const char* kDigest = "e10adc3949ba59abbe56e057f20f883e";
-constexpr uint32_t kOwnID = 1001;
+constexpr const char* kDigest = roomtest::kPeerDigest;
+constexpr uint32_t kOwnID = roomtest::kPeerOwnID;
 
 std::string hexOf(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -62,129 +62,7 @@ std::string expectedLogonBytes(uint32_t userID, const std::string& digest, const
     return b;
 }
 
-class CRoomSocketSinkPeerTest : public ge::test::PeerFixture {
-protected:
-    void startGame(const std::string& script = std::string()) {
-        peer = startPeer("lobby_server.py", {"--role", "game"}, script);
-        ASSERT_NE(peer, nullptr);
-
-        getest::director()->setOpenGLView(getest::FakeGLView::create(960, 640));
-        RunWithScene(ge::Scene::create());
-        getest::runFrame();
-
-        plaza = CPlazaData::GetInstance();
-        plaza->DeleteAllUsers();
-        plaza->DeleteAllTables();
-        plaza->GetOwnUser() = tagOwnUserData{};
-        plaza->GetOwnUser().userID = kOwnID;
-        snprintf(plaza->GetOwnUser().passwordDigest, sizeof(plaza->GetOwnUser().passwordDigest), "%s", kDigest);
-        plaza->SetPlazaStatus(1);
-
-        tagGameKind kind{};
-        kind.kindID = 1;
-        kind.typeID = 1;
-        kind.flags = 4;
-        snprintf(kind.kindName, sizeof(kind.kindName), "%s", UTF82GBK("演示游戏"));
-        snprintf(kind.scriptDir, sizeof(kind.scriptDir), "%s", "demo");
-        ASSERT_TRUE(CServerListData::GetInstance()->InsertGameKind(&kind));
-        tagGameServer server{};
-        server.serverID = 1;
-        server.kindID = 1;
-        server.serverPort = peer->port();
-        server.serverAddr = loopbackAddress();
-        snprintf(server.serverName, sizeof(server.serverName), "%s", UTF82GBK("演示房间"));
-        ASSERT_TRUE(CServerListData::GetInstance()->InsertGameServer(&server));
-        plaza->SetCurrentServer(CServerListData::GetInstance()->SearchGameServer(1));
-
-        char pattern[] = "/tmp/plaza-room-peer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scriptDir = pattern;
-        roomtest::writeGameScripts(scriptDir, "demo");
-        ge::LuaEngine* lua = ge::LuaEngine::getInstance();
-        ge::ScriptEngineManager::getInstance()->setScriptEngine(lua);
-        lua->addSearchPath(scriptDir.c_str());
-
-        owner = ge::Node::create();
-        owner->retain();
-        sink = std::make_unique<CRoomSocketSink>();
-        sink->SetOverlays(&overlays);
-        sink->SetOwnerLayer(owner);
-        sink->SetServerItem(plaza->GetCurrentServer());
-        sink->SetRoomScreenFactory([this]() -> IRoomScreen* {
-            screen = roomtest::FakeRoomScreen::create();
-            return screen;
-        });
-        sink->SetGameEngineFactory(
-            [this]() -> IRoomGameEngine* { return new roomtest::FakeGameEngine(&engineLog); });
-    }
-
-    void TearDown() override {
-        sink.reset();
-        if (owner) owner->release();
-        if (plaza) {
-            plaza->DeleteAllUsers();
-            plaza->DeleteAllTables();
-            plaza->SetCurrentServer(nullptr);
-            plaza->SetPlazaStatus(0);
-        }
-        ge::ScriptEngineManager::getInstance()->removeScriptEngine();
-        std::error_code ec;
-        if (!scriptDir.empty()) std::filesystem::remove_all(scriptDir, ec);
-        getest::clearPool();
-        ge::Director::getInstance()->end();
-        ge::Director::getInstance()->mainLoop();
-        getest::clearPool();
-        PeerFixture::TearDown();
-    }
-
-    bool until(const std::function<bool()>& pred, int timeoutMs = 15000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            getest::runFrame();
-        }
-        return true;
-    }
-
-    rapidjson::Document request(const std::string& json) {
-        rapidjson::Document doc;
-        const std::string reply = peer->request(json, 20000);
-        doc.Parse(reply.c_str());
-        if (doc.HasParseError() || !doc.IsObject()) doc.SetObject();
-        return doc;
-    }
-
-    void run(const std::string& stepsJson) {
-        auto reply = request(R"({"op": "run", "wait": true, "steps": )" + stepsJson + "}");
-        ASSERT_TRUE(reply.HasMember("ok") && reply["ok"].GetBool());
-    }
-
-    bool serverSawClose() {
-        auto reply = request(R"({"op": "waitEvent", "event": "closed", "timeout": 15})");
-        return reply.HasMember("ok") && reply["ok"].GetBool();
-    }
-
-    // Connects, logs on and waits for the room screen with the own user's information.
-    void enterRoom() {
-        sink->ConnectRoomServer();
-        ASSERT_TRUE(until([this] {
-            const roomtest::OverlayCall* w = overlays.last("wait");
-            return w && w->text == "正在登录房间......";
-        }));
-        ASSERT_TRUE(until([this] {
-            return screen && !screen->log.empty() && screen->log.back() == "userInfo:1001";
-        }));
-    }
-
-    ge::test::PeerProcess* peer = nullptr;
-    CPlazaData* plaza = nullptr;
-    ge::Node* owner = nullptr;
-    std::string scriptDir;
-    roomtest::FakeOverlays overlays;
-    roomtest::FakeRoomScreen* screen = nullptr;
-    std::vector<std::string> engineLog;
-    std::unique_ptr<CRoomSocketSink> sink;
-};
+using CRoomSocketSinkPeerTest = roomtest::RoomPeerFixture;
 
 TEST_F(CRoomSocketSinkPeerTest, logsOnWithTheExactBytesAndEntersTheRoom) {
     startGame();
@@ -316,6 +194,35 @@ TEST_F(CRoomSocketSinkPeerTest, sceneThatCannotBeMadeStandsTheUserUpWithAToast) 
         return me && me->GetUserStatus() == 1;
     }));
     EXPECT_EQ(plaza->GetPlazaStatus(), 2);
+}
+
+TEST_F(CRoomSocketSinkPeerTest, loudspeakerAndGiftGoOutWhole_andTheRoomHearsThemBack) {
+    startGame(R"({"world": {"room": {"users": [{"user_id": 7, "accounts": "other"}]}}})");
+    enterRoom();
+    ASSERT_TRUE(sink->SendHorn(2, "player", "hello room", 0));
+    auto horn = request(R"({"op": "wait", "cmd": "402/554", "timeout": 10})");
+    ASSERT_TRUE(horn.HasMember("packet"));
+    EXPECT_TRUE(horn["packet"]["sizeOk"].GetBool());
+    EXPECT_EQ(horn["packet"]["fields"]["place"].GetInt(), 2);
+    EXPECT_EQ(std::string(horn["packet"]["fields"]["name"].GetString()), "player");
+    EXPECT_EQ(std::string(horn["packet"]["fields"]["text"].GetString()), "hello room");
+    // The server hands the line to everybody in the room, us included.
+    ASSERT_TRUE(until([this] { return !screen->chat.empty(); }));
+    EXPECT_EQ(screen->chat.back(), std::make_pair(1, std::string("player 说：hello room")));
+
+    ASSERT_TRUE(sink->SendPresent(2, kOwnID, 7, 3, 2, "bankpw"));
+    auto gift = request(R"({"op": "wait", "cmd": "402/501", "timeout": 10})");
+    ASSERT_TRUE(gift.HasMember("packet"));
+    const auto& fields = gift["packet"]["fields"];
+    EXPECT_TRUE(gift["packet"]["sizeOk"].GetBool());
+    EXPECT_EQ(fields["place"].GetInt(), 2);
+    EXPECT_EQ(fields["giver"].GetUint(), kOwnID);
+    EXPECT_EQ(fields["receiver"].GetUint(), 7u);
+    EXPECT_EQ(fields["giftId"].GetInt(), 2);
+    EXPECT_EQ(fields["count"].GetInt(), 3);
+    ASSERT_TRUE(until([this] { return overlays.last("toast") != nullptr; }));
+    EXPECT_EQ(overlays.last("toast")->text, "player 深情地赠送 other 鲜花1朵，共3朵 ，恭喜 [ other ]");
+    EXPECT_EQ(overlays.last("toast")->node, screen);
 }
 
 } // namespace

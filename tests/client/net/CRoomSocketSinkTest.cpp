@@ -682,4 +682,72 @@ TEST_F(RoomSinkTest, matchSignUpClosesTheRoomAndOpensTheDialog) {
     EXPECT_EQ(overlays.last("closeWait")->node, owner);
 }
 
+TEST_F(RoomSinkTest, presentMessagesKeepListsAndCountsAndShowHornLinesAndRoomGifts) {
+    roomtest::RecordingAudio audio;
+    sound::SimpleAudioEngine::setInstance(&audio);
+    logOn();
+    ASSERT_NE(screen, nullptr);
+
+    // Lists are replaced only by whole records.
+    auto gift = [](Payload& p, uint32_t id, int32_t charm) { p.u32(id).zeros(12).u32(static_cast<uint32_t>(charm)).zeros(2); };
+    Payload gifts;
+    gift(gifts, 0, 10);
+    gift(gifts, 8, -4);
+    feed(402, 500, gifts);
+    ASSERT_EQ(plaza->GetGiftList().size(), 2u);
+    EXPECT_EQ(plaza->GetGiftList()[1].charmChange, -4);
+    feed(402, 500, Payload().zeros(23));
+    EXPECT_EQ(plaza->GetGiftList().size(), 2u);
+    feed(402, 553, Payload().u32(4).zeros(122).u32(5).zeros(122));
+    ASSERT_EQ(plaza->GetPropList().size(), 2u);
+    EXPECT_EQ(plaza->GetPropList()[0].propID, 4u);
+    feed(402, 553, Payload().u32(4).zeros(121));
+    EXPECT_EQ(plaza->GetPropList().size(), 2u);
+
+    // Prop counts land in the own record at 60 bytes only.
+    Payload counts;
+    for (uint32_t i = 1; i <= 15; ++i) counts.u32(i * 3);
+    feed(402, 552, counts);
+    tagRoomUser* me = plaza->GetMeUserItem();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->propCounts[0], 3u);
+    EXPECT_EQ(me->propCounts[14], 45u);
+    feed(402, 552, Payload().zeros(59));
+    EXPECT_EQ(me->propCounts[14], 45u);
+
+    // The loudspeaker: 157 bytes exactly.
+    auto horn = [](size_t size) {
+        Payload p;
+        p.u8(2).field("bob", 32).u32(0).field("hello all", 120);
+        p.bytes.resize(size, 0);
+        return p;
+    };
+    for (size_t wrong : {size_t(156), size_t(158)}) feed(402, 554, horn(wrong));
+    EXPECT_TRUE(screen->chat.empty());
+    EXPECT_TRUE(audio.effects.empty());
+    feed(402, 554, horn(157));
+    ASSERT_FALSE(screen->log.empty());
+    EXPECT_EQ(screen->log.back(), "horn:bob 说：hello all");
+    ASSERT_EQ(screen->chat.size(), 1u);
+    EXPECT_EQ(screen->chat[0], std::make_pair(1, std::string("bob 说：hello all")));
+    ASSERT_EQ(audio.effects.size(), 1u);
+    EXPECT_EQ(audio.effects[0], "effect_horn.mp3");
+
+    // Room-wide gift notices (kind 2) toast on the room; kind 1 waits for a running game.
+    overlays.calls.clear();
+    feed(402, 501, Payload().u8(1).u32(2002).u32(3003).u16(0).u16(3));
+    feed(402, 501, Payload().u8(2).u32(2002).u32(3003).u16(0).u16(3).zeros(1));
+    feed(402, 501, Payload().u8(2).u32(2002).u32(9999).u16(0).u16(3));
+    EXPECT_EQ(overlays.count("toast"), 0);
+    feed(402, 501, Payload().u8(2).u32(2002).u32(3003).u16(0).u16(3));
+    const roomtest::OverlayCall* toast = overlays.last("toast");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->node, screen);
+    EXPECT_EQ(toast->text, "bob 深情地赠送 carol 掌声1次，共3次 ，恭喜 [ carol ] 魅力值增加 30 点！");
+    EXPECT_EQ(toast->style, 200);
+    EXPECT_EQ(toast->position, 0);
+    plaza->GetGiftList().clear();
+    plaza->GetPropList().clear();
+}
+
 } // namespace

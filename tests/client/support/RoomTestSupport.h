@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "audio/SimpleAudioEngine.h"
 #include "client/app/IScreenOverlays.h"
 #include "client/data/tagRoomUser.h"
 #include "client/game/IGameEngine.h"
@@ -165,6 +166,17 @@ public:
     std::vector<std::pair<int, std::string>> chat;
     std::vector<std::string> leaveMessages;
     int refreshes = 0;
+};
+
+// Records the effects played; install with sound::SimpleAudioEngine::setInstance and put the
+// default back before it goes.
+class RecordingAudio : public sound::SimpleAudioEngine {
+public:
+    unsigned int playEffect(const char* path, bool, float, float, float) override {
+        effects.push_back(path);
+        return 1;
+    }
+    std::vector<std::string> effects;
 };
 
 // Records every call as one line into a log that outlives the engine.
