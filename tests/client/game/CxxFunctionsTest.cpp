@@ -10,6 +10,7 @@
 #include "client/game/CGameEngine.h"
 #include "client/game/CScriptMemory.h"
 #include "client/game/CxxFunctions.h"
+#include "client/support/RoomTestSupport.h"
 
 namespace {
 
@@ -28,17 +29,7 @@ protected:
         ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
         lua_settop(L, 0);
     }
-    std::string eval(const std::string& expr) {
-        const std::string code = "return tostring(" + expr + ")";
-        if (luaL_dostring(L, code.c_str()) != 0) {
-            std::string error = std::string("error: ") + lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return error;
-        }
-        std::string out = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return out;
-    }
+    std::string eval(const std::string& expr) { return roomtest::luaText(L, expr); }
     // The bytes of global buffer b, as hex pairs.
     std::string bytes(int n) {
         std::string code = "local t = {} local c = b for i = 1, " + std::to_string(n) +

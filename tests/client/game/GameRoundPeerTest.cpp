@@ -34,16 +34,7 @@ class GameRoundPeerTest : public roomtest::RoomPeerFixture {
 protected:
     // The value of a Lua expression as text ("nil" when it is nil).
     std::string lua(const std::string& expr) {
-        lua_State* L = ge::LuaEngine::getInstance()->luaStack()->luaState();
-        const std::string code = "return tostring(" + expr + ")";
-        if (luaL_dostring(L, code.c_str()) != 0) {
-            std::string error = std::string("error: ") + lua_tostring(L, -1);
-            lua_settop(L, 0);
-            return error;
-        }
-        std::string out = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return out;
+        return roomtest::luaText(ge::LuaEngine::getInstance()->luaStack()->luaState(), expr);
     }
     // The first packet of cmd the simulator recorded, running frames meanwhile so the client
     // reads its replies and its scripts act on them.

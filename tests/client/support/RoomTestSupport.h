@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,19 @@
 #include "client/net/IRoomScreen.h"
 
 namespace roomtest {
+
+// The value of a Lua expression as tostring gives it; "error: ..." when it does not run.
+inline std::string luaText(lua_State* L, const std::string& expr) {
+    const std::string code = "return tostring(" + expr + ")";
+    if (luaL_dostring(L, code.c_str()) != 0) {
+        std::string error = std::string("error: ") + lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return error;
+    }
+    std::string out = lua_tostring(L, -1);
+    lua_settop(L, 0);
+    return out;
+}
 
 // Little-endian payload writer.
 struct Payload {
