@@ -45,6 +45,8 @@ std::shared_ptr<GEEAGLView> GEEAGLView::viewWithFrame(const host::Rect& frame, c
 GEEAGLView::GEEAGLView(const host::Rect& frame) : host::View(frame) {}
 
 GEEAGLView::~GEEAGLView() {
+    host::NotificationCenter::defaultCenter().removeObserver(this);
+    keyboardShowNotification_.reset();
     renderer_.reset();
     context_.reset();
 }
@@ -61,8 +63,11 @@ bool GEEAGLView::initWithFormats(const std::string& format, uint32_t depth, bool
     multiSampling_ = multisampling;
     requestedSamples_ = samples;
     preserveBackbuffer_ = retained;
+    markedText_.reset();
+    isUseUITextField_ = true;
     if (!setupSurfaceWithSharegroup(std::move(sharegroup))) return false;
     originalRect_ = frame();
+    keyboardShowNotification_.reset();
     if (host::Screen::main().answersScaleQuery()) setContentScaleFactor(host::Screen::main().scale());
     return true;
 }
@@ -153,6 +158,7 @@ host::Rect GEEAGLView::convertRectFromViewToSurface(const host::Rect& rect) cons
 }
 
 void GEEAGLView::touchesBegan(const host::TouchSet& touches) {
+    if (isKeyboardShown_) handleTouchesAfterKeyboardShow();
     forwardTouches(touches, TouchKind::Began);
 }
 

@@ -1,12 +1,16 @@
 // GEEAGLView: the device view backed by an EAGL layer: owns the renderer and its context,
 // rebuilds the surface on layout, presents frames and forwards the platform's touches (in
-// pixels) to the director's GL view. Main thread.
+// pixels) to the director's GL view. It is also the text-input client of the engine's own
+// text fields and follows the keyboard (GEEAGLViewTextInput.cpp). Main thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/host/NotificationCenter.h"
+#include "platform/host/TextInput.h"
 #include "platform/host/View.h"
 
 class GEES2Renderer;
@@ -16,7 +20,7 @@ class GLContext;
 class ShareGroup;
 } // namespace host
 
-class GEEAGLView : public host::View {
+class GEEAGLView : public host::View, public host::TextInput, public host::AnimationDelegate {
     HOST_DECLARE_CLASS(GEEAGLView, View)
 public:
     // Null when the surface cannot be set up ("OpenGL ES 2.O is required.").
@@ -57,6 +61,43 @@ public:
     void touchesEnded(const host::TouchSet& touches) override;
     void touchesCancelled(const host::TouchSet& touches) override;
 
+    // [SECTION] First responder: only while the engine asked for text input
+    // (GLView::setIMEKeyboardState).
+    bool canBecomeFirstResponder() override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    // [SECTION] Text into the engine's IME dispatcher
+    bool hasText() override { return false; }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    void setMarkedText(const std::string& text) override;
+    void unmarkText() override;
+    const std::optional<std::string>& markedText() const { return markedText_; }
+    host::Rect caretRect() const { return caretRect_; }
+    std::string textInRange() const { return std::string(); }
+    int autocapitalizationType() const { return 0; }
+    int baseWritingDirection() const { return -1; }
+    host::Rect firstRectForRange() const { return host::Rect(); }
+    void* inputDelegate() const { return inputDelegate_; }
+    void setInputDelegate(void* delegate) { inputDelegate_ = delegate; }
+
+    // [SECTION] Keyboard
+    void didMoveToWindow() override;
+    void onUIKeyboardNotification(const host::Notification& notification);
+    bool isKeyboardShown() const { return isKeyboardShown_; }
+    const std::optional<host::Notification>& keyboardShowNotification() const { return keyboardShowNotification_; }
+    void setKeyboardShowNotification(const std::optional<host::Notification>& n) { keyboardShowNotification_ = n; }
+    // Slides the whole view up by distance (design units) from its home frame; 0 or less
+    // brings it home.
+    void doAnimationWhenKeyboardMoveWithDuration(float duration, float distance);
+    // Posts the stored will-show notification again, so every edit box re-runs its handling.
+    void doAnimationWhenAnotherEditBeClicked();
+    // A tap on the surface while the keyboard is up closes an edit box's text field.
+    void handleTouchesAfterKeyboardShow();
+    void animationDidStop(const std::string& animationId, bool finished) override;
+    host::Rect originalRect() const { return originalRect_; }
+
 protected:
     std::shared_ptr<host::Layer> makeLayer() override;
 
@@ -75,6 +116,15 @@ private:
     host::Size size_;
     bool discardFramebufferSupported_ = false;
     unsigned requestedSamples_ = 0;
-    host::Rect originalRect_;  // the home frame the keyboard slides from
     bool multiSampling_ = false;
+
+    // Text input: the view takes first responder only while the engine asked for input.
+    bool isUseUITextField_ = true;
+    std::optional<std::string> markedText_;
+    host::Rect caretRect_;
+    host::Rect originalRect_;  // the home frame the keyboard slides from
+    std::optional<host::Notification> keyboardShowNotification_;
+    bool isKeyboardShown_ = false;
+    bool observingKeyboard_ = false;
+    void* inputDelegate_ = nullptr;   // not retained
 };

@@ -1,5 +1,6 @@
 // The shared application, life-cycle injection and the process entry.
 #include "platform/host/Application.h"
+#include "platform/host/Keyboard.h"
 
 #include <algorithm>
 
@@ -159,6 +160,7 @@ void Application::dispatchKey(const KeyEvent& event) {
 }
 
 void Application::firstResponderChanged(Window* window) {
+    Keyboard::shared().firstResponderChanged(window);
     if (firstResponderHook_) {
         FirstResponderHook hook = firstResponderHook_;
         hook(window);
@@ -171,6 +173,7 @@ void resetHost(ClockMode mode) {
     NotificationCenter::defaultCenter().reset();
     TouchInjector::reset();
     MotionManager::shared().reset();
+    Keyboard::shared().reset();
     View::resetAnimations();
     UserDefaults::standard().reset();
     Device::current().reset();

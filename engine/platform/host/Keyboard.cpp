@@ -1,0 +1,114 @@
+// The on-screen keyboard model.
+#include "platform/host/Keyboard.h"
+
+#include "platform/host/Application.h"
+#include "platform/host/NotificationCenter.h"
+#include "platform/host/RunLoop.h"
+#include "platform/host/Screen.h"
+#include "platform/host/TextInput.h"
+#include "platform/host/Window.h"
+
+namespace host {
+
+Keyboard& Keyboard::shared() {
+    static Keyboard keyboard;
+    return keyboard;
+}
+
+void Keyboard::reset() {
+    height_ = kDefaultHeight;
+    duration_ = kDefaultAnimationDuration;
+    visible_ = false;
+    updatePending_ = false;
+    ++generation_;
+}
+
+Rect Keyboard::frame() const { return visible_ ? shownFrame() : Rect(); }
+
+void Keyboard::firstResponderChanged(Window* /*window*/) {
+    if (updatePending_) return;
+    updatePending_ = true;
+    const unsigned generation = generation_;
+    RunLoop::main().performAfterDelay(
+        [this, generation] {
+            if (generation != generation_) return;
+            updatePending_ = false;
+            update();
+        },
+        0.0);
+}
+
+TextInput* Keyboard::currentInput() const {
+    Window* window = Application::shared().keyWindow();
+    if (!window) return nullptr;
+    return dynamic_cast<TextInput*>(window->firstResponder().get());
+}
+
+void Keyboard::update() {
+    const bool wanted = currentInput() != nullptr;
+    if (wanted == visible_) return;
+    if (wanted) {
+        post(kKeyboardWillShowNotification, hiddenFrame(), shownFrame());
+        visible_ = true;
+        post(kKeyboardDidShowNotification, hiddenFrame(), shownFrame());
+    } else {
+        post(kKeyboardWillHideNotification, shownFrame(), hiddenFrame());
+        visible_ = false;
+        post(kKeyboardDidHideNotification, shownFrame(), hiddenFrame());
+    }
+}
+
+Rect Keyboard::shownFrame() const {
+    const Rect screen = Screen::main().bounds();
+    return Rect(0, screen.size.height - height_, screen.size.width, height_);
+}
+
+Rect Keyboard::hiddenFrame() const {
+    const Rect screen = Screen::main().bounds();
+    return Rect(0, screen.size.height, screen.size.width, height_);
+}
+
+void Keyboard::post(const char* name, const Rect& begin, const Rect& end) {
+    UserInfo info;
+    info[kKeyboardFrameBeginUserInfoKey] = begin;
+    info[kKeyboardFrameEndUserInfoKey] = end;
+    info[kKeyboardAnimationDurationUserInfoKey] = duration_;
+    NotificationCenter::defaultCenter().post(name, nullptr, std::move(info));
+}
+
+bool Keyboard::type(const std::string& text) {
+    TextInput* input = visible_ ? currentInput() : nullptr;
+    if (!input) return false;
+    input->insertText(text);
+    return true;
+}
+
+bool Keyboard::compose(const std::string& text) {
+    TextInput* input = visible_ ? currentInput() : nullptr;
+    if (!input) return false;
+    input->setMarkedText(text);
+    return true;
+}
+
+bool Keyboard::commit() {
+    TextInput* input = visible_ ? currentInput() : nullptr;
+    if (!input) return false;
+    input->unmarkText();
+    return true;
+}
+
+bool Keyboard::backspace() {
+    TextInput* input = visible_ ? currentInput() : nullptr;
+    if (!input) return false;
+    input->deleteBackward();
+    return true;
+}
+
+bool Keyboard::pressReturn() {
+    TextInput* input = visible_ ? currentInput() : nullptr;
+    if (!input) return false;
+    input->returnKeyPressed();
+    return true;
+}
+
+} // namespace host

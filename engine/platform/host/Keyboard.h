@@ -1,0 +1,58 @@
+// host::Keyboard: the on-screen keyboard. It shows while the key window's first responder
+// takes text (host::TextInput) and hides when none does, deciding on the run-loop pass after
+// a first-responder change (so moving between fields does not hide it), and posts the four
+// keyboard notifications with its frames in window points. Tests and scripted input type
+// through it. Main thread.
+#pragma once
+
+#include <string>
+
+#include "platform/host/Geometry.h"
+
+namespace host {
+
+class TextInput;
+class Window;
+
+class Keyboard {
+public:
+    static constexpr double kDefaultHeight = 216.0;
+    static constexpr double kDefaultAnimationDuration = 0.25;
+
+    static Keyboard& shared();
+    // Hidden, default height and duration, nothing pending (a new process).
+    void reset();
+
+    void setHeight(double points) { height_ = points; }
+    double height() const { return height_; }
+    void setAnimationDuration(double seconds) { duration_ = seconds; }
+    bool isVisible() const { return visible_; }
+    // The shown keyboard's frame in the key window (bottom edge), or the zero rectangle.
+    Rect frame() const;
+
+    // From the application: a window's first responder changed.
+    void firstResponderChanged(Window* window);
+
+    // Typing into the key window's first responder; false when no text input has the keyboard.
+    bool type(const std::string& text);
+    bool compose(const std::string& text);
+    bool commit();
+    bool backspace();
+    bool pressReturn();
+
+private:
+    Keyboard() = default;
+    TextInput* currentInput() const;
+    void update();
+    Rect shownFrame() const;
+    Rect hiddenFrame() const;
+    void post(const char* name, const Rect& begin, const Rect& end);
+
+    double height_ = kDefaultHeight;
+    double duration_ = kDefaultAnimationDuration;
+    bool visible_ = false;
+    bool updatePending_ = false;
+    unsigned generation_ = 0;   // a reset drops the update a pass before it still has queued
+};
+
+} // namespace host

@@ -1,0 +1,24 @@
+// host::TextInput: what a responder that takes typed text answers. The keyboard shows while
+// the key window's first responder is one, and sends it what is typed. Main thread.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+class TextInput {
+public:
+    virtual ~TextInput() = default;
+    virtual bool hasText() = 0;
+    // Committed text, UTF-8.
+    virtual void insertText(const std::string& text) = 0;
+    virtual void deleteBackward() = 0;
+    // Text an input method is composing; unmarkText commits it.
+    virtual void setMarkedText(const std::string& text) = 0;
+    virtual void unmarkText() = 0;
+    // The return key: a line break, unless the input treats it otherwise (a text field asks
+    // its delegate).
+    virtual void returnKeyPressed() { insertText("\n"); }
+};
+
+} // namespace host
