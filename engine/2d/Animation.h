@@ -12,11 +12,19 @@
 
 namespace ge {
 
+class Node;
 class SpriteFrame;
 class Texture2D;
 
 class AnimationFrame : public Ref, public Clonable {
 public:
+    // User data of the frame-displayed event; valid while the animate action lives, overwritten
+    // at the next frame shown.
+    struct DisplayedEventInfo {
+        Node* target = nullptr;
+        const ValueMap* userInfo = nullptr;
+    };
+
     static AnimationFrame* create(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo);
 
     AnimationFrame() = default;
