@@ -58,14 +58,22 @@ void Keyboard::update() {
     }
 }
 
+namespace {
+// The keyboard rises from the bottom of the key window (or of the screen without one).
+Rect keyboardArea() {
+    if (Window* window = Application::shared().keyWindow()) return window->frame();
+    return Screen::main().bounds();
+}
+} // namespace
+
 Rect Keyboard::shownFrame() const {
-    const Rect screen = Screen::main().bounds();
-    return Rect(0, screen.size.height - height_, screen.size.width, height_);
+    const Rect area = keyboardArea();
+    return Rect(0, area.size.height - height_, area.size.width, height_);
 }
 
 Rect Keyboard::hiddenFrame() const {
-    const Rect screen = Screen::main().bounds();
-    return Rect(0, screen.size.height, screen.size.width, height_);
+    const Rect area = keyboardArea();
+    return Rect(0, area.size.height, area.size.width, height_);
 }
 
 void Keyboard::post(const char* name, const Rect& begin, const Rect& end) {

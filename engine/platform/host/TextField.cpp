@@ -1,0 +1,137 @@
+// The one-line text control.
+#include "platform/host/TextField.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+// Bytes of the UTF-8 sequence that starts with lead (1 for a stray byte).
+size_t textFieldSequenceLength(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// The byte offset of a UTF-16 unit index (the end for an index past it; a unit inside a
+// surrogate pair rounds to the character's start).
+size_t textFieldByteOffset(const std::string& text, size_t units) {
+    size_t at = 0, counted = 0;
+    while (at < text.size()) {
+        const size_t n = std::min(textFieldSequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        const size_t width = n == 4 ? 2 : 1;
+        if (counted + width > units) break;
+        counted += width;
+        at += n;
+    }
+    return at;
+}
+
+} // namespace
+
+TextField::TextField(const Rect& frame) : View(frame) {}
+
+size_t TextField::utf16Length(const std::string& text) {
+    size_t at = 0, units = 0;
+    while (at < text.size()) {
+        const size_t n = std::min(textFieldSequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        units += n == 4 ? 2 : 1;
+        at += n;
+    }
+    return units;
+}
+
+void TextField::setText(const std::string& text) {
+    text_ = text;
+    selection_ = TextRange{utf16Length(text_), 0};
+}
+
+int TextField::addTarget(std::function<void()> action, unsigned events) {
+    const int id = nextTarget_++;
+    targets_.push_back({id, events, std::move(action)});
+    return id;
+}
+
+void TextField::removeTarget(int id) {
+    targets_.erase(std::remove_if(targets_.begin(), targets_.end(), [id](const Target& t) { return t.id == id; }),
+                   targets_.end());
+}
+
+void TextField::setSelectedRange(TextRange range) {
+    const size_t length = utf16Length(text_);
+    range.location = std::min(range.location, length);
+    range.length = std::min(range.length, length - range.location);
+    selection_ = range;
+}
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (delegate_ && !delegate_->textFieldShouldBeginEditing(*this)) return false;
+    if (!View::becomeFirstResponder()) return false;
+    editing_ = true;
+    selection_ = TextRange{utf16Length(text_), 0};
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (delegate_ && !delegate_->textFieldShouldEndEditing(*this)) return false;
+    editing_ = false;
+    marked_.reset();
+    return View::resignFirstResponder();
+}
+
+bool TextField::replace(TextRange range, const std::string& text) {
+    if (delegate_ && !delegate_->shouldChangeCharactersInRange(*this, range, text)) return false;
+    const size_t from = textFieldByteOffset(text_, range.location);
+    const size_t to = textFieldByteOffset(text_, range.location + range.length);
+    text_.replace(from, to - from, text);
+    selection_ = TextRange{range.location + utf16Length(text), 0};
+    sendEditingChanged();
+    return true;
+}
+
+void TextField::insertText(const std::string& text) {
+    marked_.reset();
+    if (text.empty()) return;
+    replace(selection_, text);
+}
+
+void TextField::deleteBackward() {
+    marked_.reset();
+    TextRange range = selection_;
+    if (range.length == 0) {
+        if (range.location == 0) return;
+        // The character before the caret, whole.
+        const size_t end = textFieldByteOffset(text_, range.location);
+        size_t start = end;
+        do {
+            --start;
+        } while (start > 0 && (static_cast<unsigned char>(text_[start]) & 0xC0) == 0x80);
+        const size_t units = utf16Length(text_.substr(start, end - start));
+        range = TextRange{range.location - units, units};
+    }
+    replace(range, "");
+}
+
+void TextField::unmarkText() {
+    if (!marked_) return;
+    const std::string composed = *marked_;
+    marked_.reset();
+    insertText(composed);
+}
+
+void TextField::returnKeyPressed() {
+    if (delegate_) delegate_->textFieldShouldReturn(*this);
+}
+
+void TextField::sendEditingChanged() {
+    const std::vector<Target> targets = targets_;
+    for (const Target& t : targets) {
+        if (t.events & kEditingChanged) t.action();
+    }
+}
+
+} // namespace host

@@ -1,0 +1,161 @@
+// The host text field and keyboard: the keyboard follows the first responder (and stays up
+// between two fields), typing goes through the delegate's checks in UTF-16 units, selections
+// are replaced, backspace takes whole characters, return asks the delegate, and the
+// editing-changed targets hear every change.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostFixture.h"
+#include "platform/host/Keyboard.h"
+#include "platform/host/NotificationCenter.h"
+#include "platform/host/RunLoop.h"
+#include "platform/host/TextField.h"
+#include "platform/host/Window.h"
+
+namespace {
+
+class RecordingFieldDelegate : public host::TextFieldDelegate {
+public:
+    bool textFieldShouldBeginEditing(host::TextField&) override {
+        log.push_back("begin");
+        return allowBegin;
+    }
+    bool textFieldShouldEndEditing(host::TextField&) override {
+        log.push_back("end");
+        return allowEnd;
+    }
+    bool textFieldShouldReturn(host::TextField& f) override {
+        log.push_back("return");
+        f.resignFirstResponder();
+        return false;
+    }
+    bool shouldChangeCharactersInRange(host::TextField& f, host::TextRange r, const std::string& s) override {
+        log.push_back("change:" + std::to_string(r.location) + "+" + std::to_string(r.length) + ":" + s);
+        return maxLength < 0 ||
+               host::TextField::utf16Length(f.text()) - r.length + host::TextField::utf16Length(s) <= size_t(maxLength);
+    }
+    bool allowBegin = true;
+    bool allowEnd = true;
+    long maxLength = -1;
+    std::vector<std::string> log;
+};
+
+class TextFieldTest : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        window = host::Window::create(host::Rect(0, 0, 320, 568));
+        window->makeKeyAndVisible();
+        a = std::make_shared<host::TextField>(host::Rect(10, 10, 200, 30));
+        b = std::make_shared<host::TextField>(host::Rect(10, 50, 200, 30));
+        window->addSubview(a);
+        window->addSubview(b);
+        a->setDelegate(&delegate);
+        a->addTarget([this] { changes.push_back(a->text()); }, host::TextField::kEditingChanged);
+        for (const char* name : {host::kKeyboardWillShowNotification, host::kKeyboardDidShowNotification,
+                                 host::kKeyboardWillHideNotification, host::kKeyboardDidHideNotification}) {
+            host::NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [this](const host::Notification& n) {
+                notes.push_back(n.name);
+                const host::Rect* end = n.get<host::Rect>(host::kKeyboardFrameEndUserInfoKey);
+                if (end) lastEnd = *end;
+            });
+        }
+    }
+    static void settle() { host::RunLoop::main().runUntilIdle(); }
+
+    std::shared_ptr<host::Window> window;
+    std::shared_ptr<host::TextField> a, b;
+    RecordingFieldDelegate delegate;
+    std::vector<std::string> changes;
+    std::vector<std::string> notes;
+    host::Rect lastEnd;
+};
+
+TEST_F(TextFieldTest, keyboardFollowsTheFirstResponderAndStaysUpBetweenFields) {
+    delegate.allowBegin = false;
+    EXPECT_FALSE(a->becomeFirstResponder());
+    settle();
+    EXPECT_TRUE(notes.empty());
+    delegate.allowBegin = true;
+    ASSERT_TRUE(a->becomeFirstResponder());
+    EXPECT_TRUE(a->isEditing());
+    EXPECT_TRUE(notes.empty());   // the keyboard comes on the next pass
+    settle();
+    const std::vector<std::string> shown = {host::kKeyboardWillShowNotification, host::kKeyboardDidShowNotification};
+    EXPECT_EQ(notes, shown);
+    EXPECT_EQ(lastEnd, host::Rect(0, 568 - host::Keyboard::kDefaultHeight, 320, host::Keyboard::kDefaultHeight));
+    EXPECT_EQ(host::Keyboard::shared().frame(), lastEnd);
+
+    ASSERT_TRUE(b->becomeFirstResponder());
+    settle();
+    EXPECT_EQ(notes, shown);
+    EXPECT_FALSE(a->isEditing());
+
+    ASSERT_TRUE(b->resignFirstResponder());
+    settle();
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes[3], host::kKeyboardDidHideNotification);
+    EXPECT_FALSE(host::Keyboard::shared().isVisible());
+    EXPECT_EQ(host::Keyboard::shared().frame(), host::Rect());
+}
+
+TEST_F(TextFieldTest, typingAsksTheDelegateInUtf16UnitsAndReplacesTheSelection) {
+    ASSERT_TRUE(a->becomeFirstResponder());
+    settle();
+    delegate.maxLength = 5;
+    for (const char* s : {"12", "345", "6"}) EXPECT_TRUE(host::Keyboard::shared().type(s));
+    EXPECT_EQ(a->text(), "12345");
+    a->setSelectedRange({1, 1});
+    host::Keyboard::shared().type("x");
+    EXPECT_EQ(a->text(), "1x345");
+    const std::vector<std::string> expected = {"12", "12345", "1x345"};
+    EXPECT_EQ(changes, expected);
+
+    // A character outside the basic plane is two units.
+    a->setText("");
+    delegate.maxLength = 3;
+    host::Keyboard::shared().type("\xF0\x9F\x98\x80");   // U+1F600
+    host::Keyboard::shared().type("\xE5\xA5\xBD");       // 好
+    host::Keyboard::shared().type("a");
+    EXPECT_EQ(a->text(), "\xF0\x9F\x98\x80\xE5\xA5\xBD");
+    EXPECT_EQ(delegate.log.back(), "change:3+0:a");
+}
+
+TEST_F(TextFieldTest, backspaceTakesWholeCharactersAndComposingCommitsOnce) {
+    ASSERT_TRUE(a->becomeFirstResponder());
+    settle();
+    host::Keyboard::shared().type("a\xE5\xA5\xBD");
+    host::Keyboard::shared().backspace();
+    EXPECT_EQ(a->text(), "a");
+    EXPECT_EQ(delegate.log.back(), "change:1+1:");
+    host::Keyboard::shared().backspace();
+    host::Keyboard::shared().backspace();   // nothing left: no change asked
+    EXPECT_EQ(a->text(), "");
+    EXPECT_EQ(delegate.log.back(), "change:0+1:");
+    host::Keyboard::shared().compose("n");
+    host::Keyboard::shared().compose("ni");
+    EXPECT_EQ(a->text(), "");
+    host::Keyboard::shared().commit();
+    host::Keyboard::shared().commit();
+    EXPECT_EQ(a->text(), "ni");
+}
+
+TEST_F(TextFieldTest, returnAsksTheDelegateWhichEndsEditing) {
+    ASSERT_TRUE(a->becomeFirstResponder());
+    settle();
+    delegate.allowEnd = false;
+    host::Keyboard::shared().pressReturn();
+    EXPECT_TRUE(a->isFirstResponder());
+    delegate.allowEnd = true;
+    host::Keyboard::shared().pressReturn();
+    EXPECT_FALSE(a->isFirstResponder());
+    const std::vector<std::string> expected = {"begin", "return", "end", "return", "end"};
+    EXPECT_EQ(delegate.log, expected);
+    settle();
+    EXPECT_FALSE(host::Keyboard::shared().type("late"));
+}
+
+} // namespace
