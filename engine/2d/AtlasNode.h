@@ -1,44 +1,84 @@
-// ge::AtlasNode: a node that draws cells of one texture, the base of the character-map label.
-// For now the texture, the cell size and the content-scale switch; the quads and their drawing
-// come with the atlas subsystem. Main thread only.
+// ge::AtlasNode: a node that draws equal cells cut from one texture from its own quad atlas, in
+// one quad command; subclasses write the quads. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "2d/Node.h"
+#include "base/Protocols.h"
+#include "math/BlendFunc.h"
+#include "math/Color.h"
+#include "renderer/QuadCommand.h"
 
 namespace ge {
 
 class Texture2D;
+class TextureAtlas;
 
-class AtlasNode : public Node {
+class AtlasNode : public Node, public TextureProtocol {
 public:
+    // Null when the image does not load or the atlas cannot be made.
+    static AtlasNode* create(const std::string& file, int itemWidth, int itemHeight, int itemsToRender);
+
     ~AtlasNode() override;
 
-    // Cells of itemWidth x itemHeight pixels; false without a texture or with an empty cell.
-    virtual bool initWithTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender);
+    bool initWithImageFile(const std::string& file, int itemWidth, int itemHeight, int itemsToRender);
+    // Cells of itemWidth x itemHeight points (pixels with the content scale ignored), an atlas with
+    // room for itemsToRender quads; false without a texture, with an empty cell or no atlas.
+    virtual bool initWithAtlasTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender);
+    bool initWithTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender) {
+        return initWithAtlasTexture(texture, itemWidth, itemHeight, itemsToRender);
+    }
 
-    Texture2D* getTexture() const { return texture; }
+    // Subclasses fill the atlas's quads here.
+    virtual void updateAtlasValues() {}
+
+    Texture2D* getTexture() const override;
+    void setTexture(Texture2D* texture) override;
+    void setBlendFunc(const BlendFunc& func) override { blendFunc = func; }
+    const BlendFunc& getBlendFunc() const override { return blendFunc; }
+
+    TextureAtlas* getTextureAtlas() const { return textureAtlas; }
+    void setTextureAtlas(TextureAtlas* atlas);
+    int64_t getQuadsToDraw() const { return quadsToDraw; }
+    void setQuadsToDraw(int64_t count) { quadsToDraw = count; }
+
     int getItemWidth() const { return itemWidth; }
     int getItemHeight() const { return itemHeight; }
     int getItemsPerRow() const { return itemsPerRow; }
     int getItemsPerColumn() const { return itemsPerColumn; }
-    int getQuantityOfItemsToRender() const { return quantityOfItemsToRender; }
 
-    // Draws the cells at their pixel size, whatever the content scale factor.
+    // Counts cells on the texture's pixel size instead of its point size; set before initialising.
     void setIgnoreContentScaleFactor(bool ignore) { ignoreContentScaleFactor = ignore; }
     bool isIgnoreContentScaleFactor() const { return ignoreContentScaleFactor; }
+
+    // Queues the first quads-to-draw quads of the atlas (never more than it holds).
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+    const Color3B& getColor() const override;
+    void setColor(const Color3B& color) override;
+    void setOpacity(uint8_t opacity) override;
+    void setOpacityModifyRGB(bool modify) override;
+    bool isOpacityModifyRGB() const override { return opacityModifyRGB; }
 
 protected:
     AtlasNode();
 
-    Texture2D* texture = nullptr;  // retained
-    int itemWidth = 0;
-    int itemHeight = 0;
+    void updateBlendFromTexture();
+    void calculateItemsPerRowAndColumn();
+
     int itemsPerRow = 0;
     int itemsPerColumn = 0;
-    int quantityOfItemsToRender = 0;
+    int itemWidth = 0;
+    int itemHeight = 0;
+    Color3B colorUnmodified{255, 255, 255};
+    TextureAtlas* textureAtlas = nullptr;  // retained
+    bool opacityModifyRGB = false;
+    BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    int64_t quadsToDraw = 0;
     bool ignoreContentScaleFactor = false;
+    QuadCommand quadCommand;
 };
 
 } // namespace ge

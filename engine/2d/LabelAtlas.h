@@ -1,6 +1,5 @@
-// ge::LabelAtlas: a character-map label: each character of its text is one cell of an atlas
-// texture, counted from a first character. The drawing comes with the atlas subsystem.
-// Main thread only.
+// ge::LabelAtlas: a character-map label: each byte of its text is one cell of an atlas texture,
+// counted from a first character, written as one quad of the atlas node's batch. Main thread only.
 #pragma once
 
 #include <string>
@@ -18,15 +17,19 @@ public:
 
     bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
                         int startCharMap);
-    // The content size follows the text: one cell per character.
+    // Grows the atlas for a longer text; the content size is one cell per byte.
     virtual void setString(const std::string& text);
     virtual const std::string& getString() const { return text; }
     int getStartCharMap() const { return mapStartChar; }
 
+    // One quad per byte: texture cell from the byte, position from its index.
+    void updateAtlasValues() override;
     std::string getDescription() const override;
 
 protected:
     LabelAtlas();
+
+    void updateColor() override;
 
     std::string text;
     int mapStartChar = 0;

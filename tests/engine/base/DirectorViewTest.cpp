@@ -1,5 +1,8 @@
 // The director's view side: projections, matrix stacks, point conversion and the statistics
 // labels.
+#include <GLES2/gl2.h>
+
+#include <array>
 #include <memory>
 #include <regex>
 #include <string>
@@ -266,6 +269,59 @@ TEST_F(DirectorViewTest, statsOffDrawsNoStatistics) {
     runFrame();
     EXPECT_EQ(director()->getDrawnBatchesLabel()->getString(), "000");
     EXPECT_EQ(director()->getFPSLabel()->getString(), "00.0");
+}
+
+// The labels' glyphs reach the screen: drawn into a 128 x 64 framebuffer with the 2D projection.
+TEST_F(DirectorViewTest, statsLabelsDrawTheirGlyphsInTheLowerLeftCorner) {
+    GLuint colour = 0, framebuffer = 0;
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 128, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    ge::GLStateCache::invalidateStateCache();
+    auto pixel = [](int x, int y) {
+        unsigned char rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::array<int, 4>{rgba[0], rgba[1], rgba[2], rgba[3]};
+    };
+
+    director()->setOpenGLView(FakeGLView::create(128, 64));
+    director()->setProjection(ge::Director::Projection::_2D);
+    director()->runWithScene(ge::Scene::create());
+    glClearColor(0, 0, 0, 1);
+    director()->setDisplayStats(false);
+    runFrame();  // skipped
+    runFrame();
+    const std::array<int, 4> background = pixel(100, 5);
+    EXPECT_EQ(pixel(1, 12), background) << "no statistics, no glyphs";
+
+    director()->setDisplayStats(true);
+    runFrame();
+    ASSERT_EQ(director()->getFPSLabel()->getString(), "00.0");
+    // "00.0" from (0, 0), 12 x 32 cells: the left stroke of the first 0 is lit, its inside is
+    // not, and the dot of the third cell sits at its foot.
+    struct Probe {
+        int x, y;
+        bool lit;
+    } probes[] = {{1, 12, true}, {3, 12, true}, {6, 12, false}, {10, 12, true}, {14, 12, true},
+                  {27, 8, true}, {27, 16, false}, {100, 5, false}, {100, 60, false}};
+    for (const Probe& p : probes) {
+        const std::array<int, 4> got = pixel(p.x, p.y);
+        if (p.lit) {
+            EXPECT_GT(got[0], 200) << p.x << "," << p.y;
+            EXPECT_GT(got[1], 200) << p.x << "," << p.y;
+        } else {
+            EXPECT_EQ(got, background) << p.x << "," << p.y;
+        }
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &colour);
 }
 
 } // namespace

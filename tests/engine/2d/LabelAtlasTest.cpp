@@ -1,0 +1,233 @@
+// Atlas node and character-map label: cell counting, colour with and without premultiplied alpha,
+// the quads a label writes, and the pixels they draw in the off-screen context.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "2d/AtlasNode.h"
+#include "2d/LabelAtlas.h"
+#include "base/Director.h"
+#include "engine/renderer/GLTestSupport.h"
+#include "platform/Image.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+
+namespace {
+
+using Rgba = std::array<unsigned char, 4>;
+
+// A texture of w x h pixels; cells of cellW x cellH take their colour from the list, row by row
+// from the top of the image.
+ge::Texture2D* cellTexture(int w, int h, int cellW, int cellH, const std::vector<Rgba>& cellColours,
+                           bool premultiplied = false) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4, 0);
+    const int perRow = w / cellW;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t cell = static_cast<size_t>((y / cellH) * perRow + x / cellW);
+            if (cell >= cellColours.size()) continue;
+            for (int c = 0; c < 4; ++c) pixels[(static_cast<size_t>(y) * w + x) * 4 + c] = cellColours[cell][c];
+        }
+    }
+    auto* image = new ge::Image();
+    EXPECT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), w, h, 8, premultiplied));
+    auto* texture = new ge::Texture2D();
+    EXPECT_TRUE(texture->initWithImage(image, ge::Texture2D::PixelFormat::RGBA8888));
+    image->release();
+    texture->autorelease();
+    return texture;
+}
+
+// Shows what the node hands the renderer.
+class ProbeAtlasNode : public ge::AtlasNode {
+public:
+    static ProbeAtlasNode* create(ge::Texture2D* texture, int w, int h, int items) {
+        auto* node = new ProbeAtlasNode();
+        if (!node->initWithAtlasTexture(texture, w, h, items)) {
+            delete node;
+            return nullptr;
+        }
+        node->autorelease();
+        return node;
+    }
+    const ge::QuadCommand& command() const { return quadCommand; }
+};
+
+class LabelAtlasTest : public gltest::GLTest {
+protected:
+    void SetUp() override {
+        gltest::GLTest::SetUp();
+        if (HasFatalFailure()) return;
+        gatherGPUInfo();
+        renderer = ge::Director::getInstance()->getRenderer();
+        renderer->setupForGLView();
+    }
+    void TearDown() override {
+        ge::Director::getInstance()->setContentScaleFactor(1.0f);
+        gltest::GLTest::TearDown();
+    }
+    // Points to pixels of the 16 x 16 framebuffer: the renderer's projection is the identity here.
+    static ge::Mat4 pointsToPixels() {
+        ge::Mat4 translate, scale;
+        ge::Mat4::createTranslation(-1, -1, 0, &translate);
+        ge::Mat4::createScale(ge::Vec3(2.0f / kSize, 2.0f / kSize, 1), &scale);
+        return translate * scale;
+    }
+
+    ge::Renderer* renderer = nullptr;
+};
+
+TEST_F(LabelAtlasTest, cellsAreCountedOnPointsOrPixels) {
+    const struct Case {
+        float contentScale;
+        int texW, texH, item;
+        bool ignoreScale;
+        int perRow, perColumn;
+    } cases[] = {
+        {1, 256, 64, 32, false, 8, 2},
+        {1, 256, 64, 30, false, 8, 2},  // truncated
+        {2, 512, 128, 32, false, 8, 2},
+        {2, 512, 128, 32, true, 16, 4},
+        {1, 16, 16, 32, false, 0, 0},  // narrower than one cell
+    };
+    for (const Case& c : cases) {
+        ge::Director::getInstance()->setContentScaleFactor(c.contentScale);
+        ge::Texture2D* texture = cellTexture(c.texW, c.texH, c.texW, c.texH, {{1, 2, 3, 4}});
+        auto* node = new ProbeAtlasNode();
+        node->setIgnoreContentScaleFactor(c.ignoreScale);
+        ASSERT_TRUE(node->initWithAtlasTexture(texture, c.item, c.item, 3));
+        EXPECT_EQ(node->getItemsPerRow(), c.perRow) << c.texW << " / " << c.item << " scale " << c.contentScale;
+        EXPECT_EQ(node->getItemsPerColumn(), c.perColumn) << c.texW << " / " << c.item;
+        EXPECT_EQ(node->getQuadsToDraw(), 3);
+        EXPECT_EQ(node->getTextureAtlas()->getCapacity(), 3);
+        EXPECT_EQ(node->getTexture(), texture);
+        node->release();
+    }
+    ge::Texture2D* texture = cellTexture(4, 4, 4, 4, {{1, 2, 3, 4}});
+    for (int size : {0, -4}) EXPECT_EQ(ProbeAtlasNode::create(texture, size, 4, 1), nullptr) << size;
+    EXPECT_EQ(ProbeAtlasNode::create(nullptr, 4, 4, 1), nullptr);
+    EXPECT_EQ(ge::AtlasNode::create("/no/such/map.png", 4, 4, 1), nullptr);
+}
+
+TEST_F(LabelAtlasTest, opacityPremultipliesTheColourOnlyForPremultipliedTextures) {
+    ProbeAtlasNode* premultiplied = ProbeAtlasNode::create(cellTexture(4, 4, 4, 4, {}, true), 4, 4, 1);
+    ASSERT_NE(premultiplied, nullptr);
+    EXPECT_TRUE(premultiplied->isOpacityModifyRGB());
+    EXPECT_EQ(premultiplied->getBlendFunc(), ge::BlendFunc::ALPHA_PREMULTIPLIED);
+    premultiplied->setColor(ge::Color3B(255, 255, 255));
+    premultiplied->setOpacity(128);
+    EXPECT_EQ(premultiplied->getDisplayedColor(), ge::Color3B(128, 128, 128));
+    EXPECT_EQ(premultiplied->getColor(), ge::Color3B(255, 255, 255));
+
+    ProbeAtlasNode* straight = ProbeAtlasNode::create(cellTexture(4, 4, 4, 4, {}, false), 4, 4, 1);
+    ASSERT_NE(straight, nullptr);
+    EXPECT_FALSE(straight->isOpacityModifyRGB());
+    EXPECT_EQ(straight->getBlendFunc(), ge::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    straight->setColor(ge::Color3B(200, 100, 50));
+    straight->setOpacity(128);
+    EXPECT_EQ(straight->getDisplayedColor(), ge::Color3B(200, 100, 50));
+    EXPECT_EQ(straight->getColor(), ge::Color3B(200, 100, 50));
+
+    // Switching the flag keeps the colour the node was given.
+    straight->setOpacityModifyRGB(true);
+    EXPECT_EQ(straight->getColor(), ge::Color3B(200, 100, 50));
+    EXPECT_EQ(straight->getDisplayedColor(), ge::Color3B(100, 50, 25));
+}
+
+TEST_F(LabelAtlasTest, drawQueuesTheCountItWasGivenButNeverMoreThanTheAtlasHolds) {
+    ProbeAtlasNode* node = ProbeAtlasNode::create(cellTexture(8, 8, 4, 4, {{255, 0, 0, 255}}), 4, 4, 2);
+    ASSERT_NE(node, nullptr);
+    const struct Case {
+        int64_t asked, queued;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {1000, 2}, {-5, 0}};
+    for (const Case& c : cases) {
+        node->setQuadsToDraw(c.asked);
+        renderer->resetDrawCounters();
+        node->draw(renderer, ge::Mat4::IDENTITY, 0);
+        EXPECT_EQ(node->command().getQuadCount(), c.queued) << c.asked;
+        EXPECT_EQ(node->command().getQuads(), node->getTextureAtlas()->getQuads());
+        EXPECT_EQ(node->command().getTextureId(), node->getTexture()->getName());
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnVertexCount(), c.queued * 6) << c.asked;
+    }
+}
+
+TEST_F(LabelAtlasTest, eachByteBecomesTheQuadOfItsCell) {
+    // Ten cells a row, the first one the digit zero.
+    ge::Texture2D* texture = cellTexture(40, 8, 4, 4, {});
+    ge::LabelAtlas* label = ge::LabelAtlas::create();
+    ASSERT_TRUE(label->initWithString("10", texture, 4, 4, '0'));
+    EXPECT_EQ(label->getItemsPerRow(), 10);
+    EXPECT_EQ(label->getContentSize(), ge::Size(8, 4));
+    EXPECT_EQ(label->getQuadsToDraw(), 2);
+    const ge::TexturedQuad* quads = label->getTextureAtlas()->getQuads();
+    const struct Corner {
+        const ge::TexturedVertex& vertex;
+        float x, y, u, v;
+    } corners[] = {
+        {quads[0].bl, 0, 0, 0.1f, 0.5f},  {quads[0].tr, 4, 4, 0.2f, 0.0f},
+        {quads[1].bl, 4, 0, 0.0f, 0.5f},  {quads[1].tr, 8, 4, 0.1f, 0.0f},
+        {quads[1].tl, 4, 4, 0.0f, 0.0f},  {quads[1].br, 8, 0, 0.1f, 0.5f},
+    };
+    for (const Corner& c : corners) {
+        EXPECT_FLOAT_EQ(c.vertex.vertices.x, c.x);
+        EXPECT_FLOAT_EQ(c.vertex.vertices.y, c.y);
+        EXPECT_FLOAT_EQ(c.vertex.texCoords.u, c.u) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(c.vertex.texCoords.v, c.v) << c.x << "," << c.y;
+    }
+
+    // A byte below the first character wraps: '/' is cell 255, column 5 of row 25, past the image.
+    label->setString("/");
+    EXPECT_FLOAT_EQ(quads[0].tl.texCoords.u, 0.5f);
+    EXPECT_FLOAT_EQ(quads[0].tl.texCoords.v, 12.5f);
+
+    // Longer texts grow the atlas; shorter ones keep it and draw fewer quads; empty draws none.
+    label->setString("0123456");
+    EXPECT_EQ(label->getTextureAtlas()->getCapacity(), 7);
+    EXPECT_EQ(label->getQuadsToDraw(), 7);
+    label->setString("01");
+    EXPECT_EQ(label->getTextureAtlas()->getCapacity(), 7);
+    EXPECT_EQ(label->getQuadsToDraw(), 2);
+    EXPECT_EQ(label->getContentSize(), ge::Size(8, 4));
+    label->setString("");
+    EXPECT_EQ(label->getContentSize(), ge::Size(0, 4));
+    renderer->resetDrawCounters();
+    label->draw(renderer, pointsToPixels(), 0);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnVertexCount(), 0);
+}
+
+TEST_F(LabelAtlasTest, labelDrawsTheCellsOfItsCharacters) {
+    // 2 x 2 cells of 4 x 4 pixels: '0' red, '1' green on the top row, '2' blue, '3' white below.
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    ge::Texture2D* texture = cellTexture(8, 8, 4, 4, {red, green, blue, white});
+    ge::LabelAtlas* label = ge::LabelAtlas::create();
+    ASSERT_TRUE(label->initWithString("3120", texture, 4, 4, '0'));
+    label->setPosition(ge::Vec2(0, 4));
+    label->visit(renderer, pointsToPixels(), 0);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+
+    const struct Probe {
+        int x, y;
+        std::array<int, 4> rgba;
+    } probes[] = {
+        {1, 5, {255, 255, 255, 255}}, {2, 7, {255, 255, 255, 255}}, {5, 6, {0, 255, 0, 255}},
+        {10, 5, {0, 0, 255, 255}},    {14, 6, {255, 0, 0, 255}},    {6, 2, {0, 0, 0, 0}},
+        {6, 10, {0, 0, 0, 0}},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(pixel(p.x, p.y), p.rgba) << p.x << "," << p.y;
+
+    // The displayed colour tints every quad.
+    glClear(GL_COLOR_BUFFER_BIT);
+    label->setColor(ge::Color3B(0, 255, 255));
+    label->visit(renderer, pointsToPixels(), 0);
+    renderer->render();
+    EXPECT_EQ(pixel(1, 5), (std::array<int, 4>{0, 255, 255, 255}));
+    EXPECT_EQ(pixel(14, 6), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+} // namespace
