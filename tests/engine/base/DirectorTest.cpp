@@ -6,6 +6,7 @@
 
 #include "2d/Animation.h"
 #include "2d/AnimationCache.h"
+#include "2d/FontFreeType.h"
 #include "2d/Node.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "base/EventCustom.h"
@@ -313,18 +314,24 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
         notesAtEnd = ge::standin::takeNotes();
     };
     ge::AnimationCache::getInstance()->addAnimation(ge::Animation::create(), "kept");
+    // A live font keeps the font library up until the end shuts it down.
+    ge::FontFreeType* font = ge::FontFreeType::create("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12,
+                                                      ge::GlyphCollection::DYNAMIC, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(ge::FontFreeType::isFreeTypeInitialized());
     ge::standin::takeNotes();
     view->retain();  // the view's end releases the director's reference
     director()->end();
     director()->mainLoop();
+    EXPECT_FALSE(ge::FontFreeType::isFreeTypeInitialized());
+    font->release();  // its face went with the library
 
     EXPECT_FALSE(sawKeyedTimer);
     EXPECT_FALSE(dispatcherEnabledAtExit);
     EXPECT_TRUE(animationStoppedAtEnd);
     EXPECT_EQ(lifeTrace(), (std::vector<std::string>{"A:onExit", "A:cleanup", "GLView::end"}));
     EXPECT_EQ(notesAtEnd, (std::vector<std::string>{
-                              "FontFNT::purgeCachedData", "FontFreeType::shutdownFreeType",
-                              "DrawPrimitives::freeSharedState"}));
+                              "FontFNT::purgeCachedData", "DrawPrimitives::freeSharedState"}));
     // The shared animation cache went with the purge.
     EXPECT_EQ(ge::AnimationCache::getInstance()->getAnimation("kept"), nullptr);
     EXPECT_EQ(view->ended, 1);
