@@ -1,5 +1,6 @@
 // ge::Image: unwrapping, format detection, the PNG, JPEG, TIFF, WebP and TGA decoders, and PNG
-// and JPEG saving. Decoders keep all library state on the stack of the call: any thread.
+// and JPEG saving; the GPU containers are read in ImageContainers.cpp. Decoders keep all library
+// state on the stack of the call: any thread.
 #include "platform/Image.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <webp/decode.h>
 
 #include "base/ZipUtils.h"
+#include "platform/ETC1Decoder.h"
 #include "platform/FileUtils.h"
 #include "platform/TgaImage.h"
 
@@ -465,11 +467,7 @@ Image::Format Image::detectFormat(const unsigned char* b, ssize_t n) {
     if (n >= 5 && (std::memcmp(b, "II\x2A\x00", 4) == 0 || std::memcmp(b, "MM\x00\x2A", 4) == 0)) return Format::TIFF;
     if (n >= 13 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) return Format::WEBP;
     if (n >= 52 && (std::memcmp(b + 44, "PVR!", 4) == 0 || std::memcmp(b, "PVR\x03", 4) == 0)) return Format::PVR;
-    if (n >= 16 && std::memcmp(b, "PKM 10", 6) == 0) {
-        auto be16 = [b](int at) { return (b[at] << 8) | b[at + 1]; };
-        const int format = be16(6), extW = be16(8), extH = be16(10), w = be16(12), h = be16(14);
-        if (format == 0 && extW >= w && extW - w < 4 && extH >= h && extH - h < 4) return Format::ETC;
-    }
+    if (n >= kETC1PkmHeaderSize && etc1PkmIsValid(b)) return Format::ETC;
     if (n >= 3 && std::memcmp(b, "DDS", 3) == 0) return Format::S3TC;
     if (n >= 4 && std::memcmp(b + 1, "KTX", 3) == 0) return Format::ATITC;
     return Format::UNKNOWN;
@@ -509,11 +507,12 @@ bool Image::initWithImageData(const unsigned char* bytes, ssize_t length) {
     case Format::JPG: ok = decodeJpeg(in, n); break;
     case Format::TIFF: ok = decodeTiff(in, n); break;
     case Format::WEBP: ok = decodeWebp(in, n); break;
+    case Format::PVR: ok = decodePvr(in, n); break;
+    case Format::ETC: ok = decodePkm(in, n); break;
+    case Format::S3TC: ok = decodeDds(in, n); break;
+    case Format::ATITC: ok = decodeKtx(in, n); break;
     case Format::UNKNOWN: ok = decodeTga(in, n); break;
-    default:
-        // GPU containers are recognised and typed; their readers are not part of this build.
-        ok = false;
-        break;
+    default: ok = false; break;
     }
     std::free(unpacked);
     return ok;

@@ -79,6 +79,15 @@ protected:
     bool decodeTiff(const unsigned char* bytes, ssize_t length);
     bool decodeWebp(const unsigned char* bytes, ssize_t length);
     bool decodeTga(const unsigned char* bytes, ssize_t length);
+    // The GPU containers: PVR tries version 2 and, when that declines, version 3.
+    bool decodePvr(const unsigned char* bytes, ssize_t length);
+    bool decodePvrV2(const unsigned char* bytes, ssize_t length, bool* declined);
+    bool decodePvrV3(const unsigned char* bytes, ssize_t length);
+    bool decodePkm(const unsigned char* bytes, ssize_t length);
+    bool decodeDds(const unsigned char* bytes, ssize_t length);
+    bool decodeKtx(const unsigned char* bytes, ssize_t length);
+    // PVRTC and ETC as they are where the device samples them, else RGBA8888 and RGB888.
+    static Texture2D::PixelFormat devicePixelFormat(Texture2D::PixelFormat format);
     static Format detectFormat(const unsigned char* bytes, ssize_t length);
     // Frees the pixels or the unpacked levels and empties the level table.
     void freeStorage();

@@ -1,13 +1,19 @@
-// ge::MeshCommand: material id, render state and the batched and single draws. Main thread only.
+// ge::MeshCommand: material id, render state, the batched and single draws and the lights.
+// Main thread only.
 #include "renderer/MeshCommand.h"
 
 #include <GLES2/gl2.h>
 #include <xxhash.h>
 
 #include <cstring>
+#include <vector>
 
+#include "2d/Scene.h"
+#include "3d/Light.h"
+#include "base/Configuration.h"
 #include "base/Director.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLExtensions.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -24,11 +30,49 @@ bool g_meshPassDepthTest = false;
 void meshCommandPutLE(unsigned char* out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
 }
+
+// Light uniforms, refilled at every lit draw and sized to what the shaders are built for.
+struct MeshLightArrays {
+    std::vector<Vec3> dirColors, dirDirections;
+    std::vector<Vec3> pointColors, pointPositions;
+    std::vector<float> pointRangeInverses;
+    std::vector<Vec3> spotColors, spotPositions, spotDirections;
+    std::vector<float> spotInnerCos, spotOuterCos, spotRangeInverses;
+};
+MeshLightArrays g_meshLights;
+
+void meshResetArray(std::vector<Vec3>& array, int n) { array.assign(static_cast<size_t>(n), Vec3(0, 0, 0)); }
+void meshResetArray(std::vector<float>& array, int n) { array.assign(static_cast<size_t>(n), 0.0f); }
+
+// A range of 0 would give an infinite inverse: it means no fall-off instead.
+float meshRangeInverse(float range) { return range != 0 ? 1.0f / range : 0.0f; }
+
+Vec3 meshLightContribution(const BaseLight* light) {
+    const Color3B& c = light->getDisplayedColor();
+    const float k = light->getIntensity() / 255.0f;
+    return Vec3(c.r * k, c.g * k, c.b * k);
+}
+
+void meshUpload3fv(GLProgram* program, const char* name, const std::vector<Vec3>& values) {
+    program->setUniformLocationWith3fv(program->getUniformLocation(name), &values[0].x,
+                                       static_cast<unsigned int>(values.size()));
+}
+
+void meshUpload1fv(GLProgram* program, const char* name, const std::vector<float>& values) {
+    program->setUniformLocationWith1fv(program->getUniformLocation(name), values.data(),
+                                       static_cast<unsigned int>(values.size()));
+}
 } // namespace
 
 MeshCommand::MeshCommand() { type = Type::MESH_COMMAND; }
 
-MeshCommand::~MeshCommand() = default;
+MeshCommand::~MeshCommand() {
+    if (vao) {
+        GLStateCache::bindVAO(0);
+        GLExtensions::deleteVertexArraysOES(1, &vao);
+        vao = 0;
+    }
+}
 
 void MeshCommand::setPassDepthTest(bool enabled) {
     g_meshPassDepthTest = enabled;
@@ -106,9 +150,33 @@ void MeshCommand::setUniforms() {
     }
 }
 
+void MeshCommand::buildVAO() {
+    if (vao) GLExtensions::deleteVertexArraysOES(1, &vao);
+    vao = 0;
+    GLExtensions::genVertexArraysOES(1, &vao);
+    if (!vao) return;
+    GLStateCache::bindVAO(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    const uint32_t flags = programState->getVertexAttribsFlags();
+    for (GLuint i = 0; i < 32; ++i) {
+        if (flags & (1u << i)) glEnableVertexAttribArray(i);
+    }
+    programState->applyAttributes(false);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 void MeshCommand::beginBatch() {
     GLStateCache::bindTexture2D(textureId);
     GLStateCache::blendFunc(blend.src, blend.dst);
+    // Built once per command and kept, whatever changes later.
+    if (programState && !vao && Configuration::getInstance()->supportsVertexArrayObject()) buildVAO();
+    if (vao) {
+        GLStateCache::bindVAO(vao);
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     if (programState) programState->applyAttributes(true);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
@@ -121,14 +189,19 @@ void MeshCommand::drawInBatch() {
         programState->applyGLProgram(modelView);
         programState->applyUniforms();
     }
+    applyLights();
     glDrawElements(primitive, static_cast<GLsizei>(indexCount), indexFormat, nullptr);
     if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->countDraw(indexCount);
 }
 
 void MeshCommand::endBatch() {
     restoreRenderState();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (vao) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
 }
 
 void MeshCommand::execute() {
@@ -138,12 +211,111 @@ void MeshCommand::execute() {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     setUniforms();
     if (programState) programState->apply(modelView);
+    applyLights();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glDrawElements(primitive, static_cast<GLsizei>(indexCount), indexFormat, nullptr);
     if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->countDraw(indexCount);
     restoreRenderState();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void MeshCommand::applyLights() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || scene->getLights().empty() || !programState) return;
+    GLProgram* program = programState->getGLProgram();
+    if (!program) return;
+    const std::vector<Node*>& lights = scene->getLights();
+    auto takesPart = [this](const BaseLight* light) {
+        return light && light->isEnabled() && (light->getLightFlag() & lightMask) != 0;
+    };
+
+    const bool hasNormal = (programState->getVertexAttribsFlags() & (1u << GLProgram::VERTEX_ATTRIB_NORMAL)) != 0;
+    Vec3 ambient(0, 0, 0);
+    if (!hasNormal) {
+        for (Node* node : lights) {
+            const auto* light = dynamic_cast<const BaseLight*>(node);
+            if (takesPart(light) && light->getLightType() == LightType::AMBIENT_LIGHT) {
+                ambient += meshLightContribution(light);
+            }
+        }
+        program->setUniformLocationWith4f(program->getUniformLocation("u_color"), displayColor.x * ambient.x,
+                                          displayColor.y * ambient.y, displayColor.z * ambient.z, displayColor.w);
+        return;
+    }
+
+    Configuration* configuration = Configuration::getInstance();
+    const int maxDir = configuration->getMaxDirectionalLightsInShader();
+    const int maxPoint = configuration->getMaxPointLightsInShader();
+    const int maxSpot = configuration->getMaxSpotLightsInShader();
+    MeshLightArrays& a = g_meshLights;
+    meshResetArray(a.dirColors, maxDir);
+    meshResetArray(a.dirDirections, maxDir);
+    meshResetArray(a.pointColors, maxPoint);
+    meshResetArray(a.pointPositions, maxPoint);
+    meshResetArray(a.pointRangeInverses, maxPoint);
+    meshResetArray(a.spotColors, maxSpot);
+    meshResetArray(a.spotPositions, maxSpot);
+    meshResetArray(a.spotDirections, maxSpot);
+    meshResetArray(a.spotInnerCos, maxSpot);
+    meshResetArray(a.spotOuterCos, maxSpot);
+    meshResetArray(a.spotRangeInverses, maxSpot);
+    int dirs = 0, points = 0, spots = 0;
+    for (Node* node : lights) {
+        const auto* light = dynamic_cast<const BaseLight*>(node);
+        if (!takesPart(light)) continue;
+        switch (light->getLightType()) {
+        case LightType::DIRECTION_LIGHT:
+            if (dirs < maxDir) {
+                a.dirColors[dirs] = meshLightContribution(light);
+                a.dirDirections[dirs] = static_cast<const DirectionLight*>(light)->getDirectionInWorld().getNormalized();
+                ++dirs;
+            }
+            break;
+        case LightType::POINT_LIGHT:
+            if (points < maxPoint) {
+                const Mat4 world = light->getNodeToWorldTransform();
+                a.pointColors[points] = meshLightContribution(light);
+                a.pointPositions[points] = Vec3(world.m[12], world.m[13], world.m[14]);
+                a.pointRangeInverses[points] = meshRangeInverse(static_cast<const PointLight*>(light)->getRange());
+                ++points;
+            }
+            break;
+        case LightType::SPOT_LIGHT:
+            if (spots < maxSpot) {
+                const auto* spot = static_cast<const SpotLight*>(light);
+                const Mat4 world = light->getNodeToWorldTransform();
+                a.spotColors[spots] = meshLightContribution(light);
+                a.spotPositions[spots] = Vec3(world.m[12], world.m[13], world.m[14]);
+                a.spotDirections[spots] = spot->getDirectionInWorld().getNormalized();
+                a.spotInnerCos[spots] = spot->getCosInnerAngle();
+                a.spotOuterCos[spots] = spot->getCosOuterAngle();
+                a.spotRangeInverses[spots] = meshRangeInverse(spot->getRange());
+                ++spots;
+            }
+            break;
+        case LightType::AMBIENT_LIGHT: ambient += meshLightContribution(light); break;
+        }
+    }
+    if (maxDir > 0) {
+        meshUpload3fv(program, "u_DirLightSourceColor", a.dirColors);
+        meshUpload3fv(program, "u_DirLightSourceDirection", a.dirDirections);
+    }
+    if (maxPoint > 0) {
+        meshUpload3fv(program, "u_PointLightSourceColor", a.pointColors);
+        meshUpload3fv(program, "u_PointLightSourcePosition", a.pointPositions);
+        meshUpload1fv(program, "u_PointLightSourceRangeInverse", a.pointRangeInverses);
+    }
+    if (maxSpot > 0) {
+        meshUpload3fv(program, "u_SpotLightSourceColor", a.spotColors);
+        meshUpload3fv(program, "u_SpotLightSourcePosition", a.spotPositions);
+        meshUpload3fv(program, "u_SpotLightSourceDirection", a.spotDirections);
+        meshUpload1fv(program, "u_SpotLightSourceInnerAngleCos", a.spotInnerCos);
+        meshUpload1fv(program, "u_SpotLightSourceOuterAngleCos", a.spotOuterCos);
+        meshUpload1fv(program, "u_SpotLightSourceRangeInverse", a.spotRangeInverses);
+    }
+    program->setUniformLocationWith3f(program->getUniformLocation("u_AmbientLightSourceColor"), ambient.x, ambient.y,
+                                      ambient.z);
 }
 
 } // namespace ge

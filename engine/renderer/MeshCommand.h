@@ -1,6 +1,7 @@
 // ge::MeshCommand: one mesh of a 3D sprite, an indexed draw from GL buffers with its program
-// state, texture, blend, face culling and depth test. Opaque meshes of one material share a
-// batch set-up. Lighting comes with the 3D subsystem. Main thread only.
+// state, texture, blend, face culling, depth test, skinning palette and the running scene's
+// lights. Opaque meshes of one material share a batch set-up (a vertex array object where the
+// GPU has them). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ public:
     void setLightMask(uint32_t mask) { lightMask = mask; }
 
     uint32_t getMaterialId() const { return materialId; }
+    uint32_t getVertexArrayObject() const { return vao; }
     uint32_t getTextureId() const { return textureId; }
     GLProgramState* getGLProgramState() const { return programState; }
 
@@ -51,6 +53,9 @@ private:
     void applyRenderState();
     void restoreRenderState();
     void setUniforms();
+    // Feeds the running scene's enabled lights that match the light mask into the program.
+    void applyLights();
+    void buildVAO();
 
     uint32_t textureId = 0;
     GLProgramState* programState = nullptr;  // not retained
@@ -59,6 +64,7 @@ private:
     const Vec4* matrixPalette = nullptr;     // the skin's, not owned
     int32_t matrixPaletteSize = 0;
     uint32_t materialId = 0;
+    uint32_t vao = 0;  // owned
     uint32_t vertexBuffer = 0;
     uint32_t indexBuffer = 0;
     uint32_t primitive = 0;

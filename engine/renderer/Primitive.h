@@ -1,6 +1,5 @@
-// ge::Primitive: geometry on the GPU drawn with one GL call (the fast tile-map layer). For now
-// its range and type; the vertex data and index buffers it draws come with the GPU-buffer
-// classes, and until then it has nothing to draw. Main thread only.
+// ge::Primitive: GPU geometry (vertex data, an optional index buffer, a primitive type and a
+// start/count range) drawn with one GL call, as the fast tile-map layer does. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +8,34 @@
 
 namespace ge {
 
+class IndexBuffer;
+class VertexData;
+
 class Primitive : public Ref {
 public:
-    static Primitive* create(uint32_t primitiveType);
+    // Null without vertex data. The index buffer may be null (drawn with glDrawArrays).
+    static Primitive* create(VertexData* vertexData, IndexBuffer* indexBuffer, uint32_t primitiveType);
 
+    bool init(VertexData* vertexData, IndexBuffer* indexBuffer, uint32_t primitiveType);
+
+    // First index (indexed) or first vertex, and how many.
     void setStart(int32_t first) { start = first; }
     int32_t getStart() const { return start; }
     void setCount(int32_t n) { count = n; }
     int32_t getCount() const { return count; }
     uint32_t getType() const { return primitiveType; }
+    VertexData* getVertexData() const { return vertexData; }
+    IndexBuffer* getIndexBuffer() const { return indexBuffer; }
 
-    // True when a GL draw call was made; without vertex data nothing is drawn.
+    // True when a GL draw call was made; without vertex data nothing is drawn. The caller counts it.
     bool draw();
 
-private:
+protected:
+    Primitive() = default;
+    ~Primitive() override;
+
+    VertexData* vertexData = nullptr;    // one reference held
+    IndexBuffer* indexBuffer = nullptr;  // one reference held, or null
     uint32_t primitiveType = 0;
     int32_t start = 0;
     int32_t count = 0;

@@ -47,7 +47,19 @@ void record(const char* function, std::initializer_list<long long> args) {
     callList().push_back(std::move(text));
 }
 
+// A call with one text argument after its integers, as "glName(1, text)".
+void recordWithText(const char* function, long long first, const char* text) {
+    if (!g_recording) return;
+    std::string line = std::string(function) + "(" + std::to_string(first) + ", " + (text ? text : "") + ")";
+    std::lock_guard<std::mutex> lock(logMutex());
+    callList().push_back(std::move(line));
+}
+
 void* realSymbol(const char* name) { return dlsym(RTLD_NEXT, name); }
+
+bool g_extensionsOverridden = false;
+std::string g_extensionsAdded;
+std::vector<std::string> g_extensionsHidden;
 
 std::string shaderLog(GLuint shader) {
     GLint length = 0;
@@ -91,6 +103,18 @@ std::vector<std::string> GLCallLog::callsOf(const std::string& function) {
     return out;
 }
 
+void GLCallLog::overrideExtensions(const std::string& added, const std::vector<std::string>& hidden) {
+    g_extensionsAdded = added;
+    g_extensionsHidden = hidden;
+    g_extensionsOverridden = true;
+}
+
+void GLCallLog::clearExtensionOverride() {
+    g_extensionsOverridden = false;
+    g_extensionsAdded.clear();
+    g_extensionsHidden.clear();
+}
+
 int GLCallLog::drawCount() { return count("glDrawArrays") + count("glDrawElements"); }
 const std::vector<GLBuildRecord>& GLCallLog::compiledShaders() { return shaderList(); }
 const std::vector<GLBuildRecord>& GLCallLog::linkedPrograms() { return programList(); }
@@ -99,6 +123,7 @@ const std::vector<GLBuildRecord>& GLCallLog::linkedPrograms() { return programLi
 
 using gltest::realSymbol;
 using gltest::record;
+using gltest::recordWithText;
 
 #define GLTEST_REAL(name) static const auto real = reinterpret_cast<decltype(&name)>(realSymbol(#name))
 
@@ -182,6 +207,38 @@ void GL_APIENTRY glDisableVertexAttribArray(GLuint index) {
     GLTEST_REAL(glDisableVertexAttribArray);
     record("glDisableVertexAttribArray", {index});
     real(index);
+}
+
+const GLubyte* GL_APIENTRY glGetString(GLenum name) {
+    GLTEST_REAL(glGetString);
+    const GLubyte* value = real(name);
+    if (name != GL_EXTENSIONS || !gltest::g_extensionsOverridden) return value;
+    static std::string shown;
+    shown.clear();
+    std::string all = value ? reinterpret_cast<const char*>(value) : "";
+    all += " " + gltest::g_extensionsAdded;
+    size_t at = 0;
+    while (at < all.size()) {
+        const size_t end = all.find(' ', at) == std::string::npos ? all.size() : all.find(' ', at);
+        const std::string word = all.substr(at, end - at);
+        bool hidden = false;
+        for (const std::string& h : gltest::g_extensionsHidden) hidden = hidden || word == h;
+        if (!word.empty() && !hidden) shown += word + " ";
+        at = end + 1;
+    }
+    return reinterpret_cast<const GLubyte*>(shown.c_str());
+}
+
+void GL_APIENTRY glCullFace(GLenum mode) {
+    GLTEST_REAL(glCullFace);
+    record("glCullFace", {mode});
+    real(mode);
+}
+
+GLint GL_APIENTRY glGetUniformLocation(GLuint program, const GLchar* name) {
+    GLTEST_REAL(glGetUniformLocation);
+    recordWithText("glGetUniformLocation", program, name);
+    return real(program, name);
 }
 
 void GL_APIENTRY glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,

@@ -25,7 +25,8 @@ public:
     static bool recording();
 
     // Calls as "glName(arg, arg)" with their integer arguments (floats and pointers left out, but
-    // glDrawElements records its index offset as a fourth number and glBufferData whether data came).
+    // glDrawElements records its index offset as a fourth number and glBufferData whether data came;
+    // glGetUniformLocation records the program and the name).
     static const std::vector<std::string>& calls();
     // How many calls of the function were recorded.
     static int count(const std::string& function);
@@ -33,6 +34,11 @@ public:
     static std::vector<std::string> callsOf(const std::string& function);
     // Draw calls (glDrawArrays and glDrawElements).
     static int drawCount();
+
+    // Makes the driver's GL_EXTENSIONS string show the added names (space-separated) and lose the
+    // hidden ones, until cleared, so capability checks can be tried both ways on one driver.
+    static void overrideExtensions(const std::string& added, const std::vector<std::string>& hidden = {});
+    static void clearExtensionOverride();
 
     // Every shader compiled and program linked while recording.
     static const std::vector<GLBuildRecord>& compiledShaders();
