@@ -47,12 +47,16 @@ void record(const char* function, std::initializer_list<long long> args) {
     callList().push_back(std::move(text));
 }
 
-// A call with one text argument after its integers, as "glName(1, text)".
-void recordWithText(const char* function, long long first, const char* text) {
+// Uniform look-ups by name, kept apart from the calls so that call counts stay as they were.
+std::vector<std::string>& lookupList() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+void recordLookup(unsigned program, const char* name) {
     if (!g_recording) return;
-    std::string line = std::string(function) + "(" + std::to_string(first) + ", " + (text ? text : "") + ")";
     std::lock_guard<std::mutex> lock(logMutex());
-    callList().push_back(std::move(line));
+    lookupList().push_back(std::to_string(program) + ":" + (name ? name : ""));
 }
 
 void* realSymbol(const char* name) { return dlsym(RTLD_NEXT, name); }
@@ -83,6 +87,7 @@ std::string programLog(GLuint program) {
 void GLCallLog::start() {
     std::lock_guard<std::mutex> lock(logMutex());
     callList().clear();
+    lookupList().clear();
     shaderList().clear();
     programList().clear();
     g_recording = true;
@@ -115,6 +120,8 @@ void GLCallLog::clearExtensionOverride() {
     g_extensionsHidden.clear();
 }
 
+const std::vector<std::string>& GLCallLog::uniformLookups() { return lookupList(); }
+
 int GLCallLog::drawCount() { return count("glDrawArrays") + count("glDrawElements"); }
 const std::vector<GLBuildRecord>& GLCallLog::compiledShaders() { return shaderList(); }
 const std::vector<GLBuildRecord>& GLCallLog::linkedPrograms() { return programList(); }
@@ -123,7 +130,7 @@ const std::vector<GLBuildRecord>& GLCallLog::linkedPrograms() { return programLi
 
 using gltest::realSymbol;
 using gltest::record;
-using gltest::recordWithText;
+using gltest::recordLookup;
 
 #define GLTEST_REAL(name) static const auto real = reinterpret_cast<decltype(&name)>(realSymbol(#name))
 
@@ -237,7 +244,7 @@ void GL_APIENTRY glCullFace(GLenum mode) {
 
 GLint GL_APIENTRY glGetUniformLocation(GLuint program, const GLchar* name) {
     GLTEST_REAL(glGetUniformLocation);
-    recordWithText("glGetUniformLocation", program, name);
+    recordLookup(program, name);
     return real(program, name);
 }
 

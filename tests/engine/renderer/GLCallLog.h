@@ -25,13 +25,14 @@ public:
     static bool recording();
 
     // Calls as "glName(arg, arg)" with their integer arguments (floats and pointers left out, but
-    // glDrawElements records its index offset as a fourth number and glBufferData whether data came;
-    // glGetUniformLocation records the program and the name).
+    // glDrawElements records its index offset as a fourth number and glBufferData whether data came).
     static const std::vector<std::string>& calls();
     // How many calls of the function were recorded.
     static int count(const std::string& function);
     // The recorded calls of one function, in order.
     static std::vector<std::string> callsOf(const std::string& function);
+    // Uniform locations asked for by name, as "program:name" (not among the calls).
+    static const std::vector<std::string>& uniformLookups();
     // Draw calls (glDrawArrays and glDrawElements).
     static int drawCount();
 

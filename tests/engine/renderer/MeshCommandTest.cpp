@@ -114,9 +114,9 @@ protected:
 
     // How often the name was looked up on the program while recording.
     static int lookups(ge::GLProgram* program, const char* name) {
-        const std::string call = "glGetUniformLocation(" + std::to_string(program->getProgram()) + ", " + name + ")";
+        const std::string lookup = std::to_string(program->getProgram()) + ":" + name;
         int n = 0;
-        for (const std::string& c : GLCallLog::callsOf("glGetUniformLocation")) n += c == call;
+        for (const std::string& l : GLCallLog::uniformLookups()) n += l == lookup;
         return n;
     }
 
