@@ -11,8 +11,9 @@ namespace getest {
 
 struct RecordedEvent {
     int32_t type;
-    void* nativeObject;  // type 0: the node; type 10: the component; type 3: the record's node
-    int32_t value;       // types 0 and 10: the action; type 3: the handler
+    void* nativeObject;  // type 0: the node; type 10: the component; type 3: the record's node;
+                         // type 8: the control
+    int32_t value;       // types 0 and 10: the action; type 3: the handler; type 8: the event mask
     float elapsed;       // type 3 only
 };
 
@@ -36,6 +37,10 @@ public:
             auto* data = static_cast<ge::BasicScriptData*>(event->data);
             r.nativeObject = data->nativeObject;
             r.value = *static_cast<int32_t*>(data->value);
+        } else if (event->type == ge::kControlEvent) {
+            auto* data = static_cast<ge::BasicScriptData*>(event->data);
+            r.nativeObject = data->nativeObject;
+            r.value = data->value ? *static_cast<int32_t*>(data->value) : 0;
         } else if (event->type == ge::kScheduleEvent) {
             auto* data = static_cast<ge::SchedulerScriptData*>(event->data);
             r.nativeObject = data->node;
