@@ -3,6 +3,18 @@
 
 #include <cstdlib>
 
+#include "2d/ActionInterval.h"
+#include "2d/Animate.h"
+#include "2d/Animation.h"
+#include "2d/Node.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+
 #include "client/app/CommonHelpers.h"
 
 void SplitChatText(const std::string& text, std::vector<tagChatPiece>& pieces) {
@@ -75,4 +87,119 @@ std::string GetMessageTypeIconName(int index) {
     static const char* const names[] = {"message_type_system.png", "message_type_horn.png",
                                         "message_type_user.png", "message_type_wisper.png"};
     return index >= 0 && index < 4 ? names[index] : "";
+}
+
+// --- Sprites ------------------------------------------------------------------------------
+
+ge::Sprite* CreateSprite(const std::string& name, bool visible) {
+    ge::Sprite* sprite = nullptr;
+    if (ge::SpriteFrame* frame = ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+        sprite = ge::Sprite::createWithSpriteFrame(frame);
+    } else if (!name.empty()) {
+        sprite = ge::Sprite::create(name);
+    }
+    if (sprite) sprite->setVisible(visible);
+    return sprite;
+}
+
+ge::Sprite* AddSprite(ge::Node* parent, const std::string& name, bool visible) {
+    ge::Sprite* sprite = CreateSprite(name, visible);
+    if (sprite && parent) parent->addChild(sprite);
+    return sprite;
+}
+
+namespace {
+
+// Shows one cell of the sheet the sprite holds, counted from the sheet's own rectangle so that a
+// sheet packed into a larger image works.
+void spriteHelpersShowCell(ge::Sprite* sprite, const tagSheetCell& cell) {
+    const ge::Rect& sheet = sprite->getTextureRect();
+    const ge::Rect rect(sheet.origin.x + cell.x, sheet.origin.y + cell.y, cell.width, cell.height);
+    sprite->setTextureRect(rect, sprite->isTextureRectRotated(), rect.size);
+}
+
+} // namespace
+
+ge::Sprite* CreateFaceSprite(int index, const std::string& sheet) {
+    if (index < 0 || index >= 6 * 4) {
+        ge::log("CreateFaceSprite: face %d is not on the sheet", index);
+        return nullptr;
+    }
+    ge::Sprite* sprite = CreateSprite(sheet, true);
+    if (!sprite) return nullptr;
+    const ge::Size size = sprite->getContentSize();
+    spriteHelpersShowCell(sprite, GetFaceCell(index, size.width, size.height));
+    return sprite;
+}
+
+ge::Sprite* CreateFaceSprite52(int index) { return CreateFaceSprite(index, "head_52.png"); }
+ge::Sprite* CreateFaceSprite79(int index) { return CreateFaceSprite(index, "head_79.png"); }
+ge::Sprite* CreateFaceSprite123(int index) { return CreateFaceSprite(index, "head_123.png"); }
+ge::Sprite* CreateFaceSprite167(int index) { return CreateFaceSprite(index, "head_167.png"); }
+ge::Sprite* CreateFaceSprite320(int index) { return CreateFaceSprite(index, "head_320.png"); }
+
+ge::Sprite* CreateExpressionSprite(int index, const std::string& sheet) {
+    ge::Sprite* sprite = index >= 0 && index < 10 * 6 ? CreateSprite(sheet, true) : nullptr;
+    if (!sprite) {
+        if (index < 0 || index >= 10 * 6) ge::log("CreateExpressionSprite: expression %d is not on the sheet", index);
+        sprite = ge::Sprite::create();
+        if (sprite) sprite->setVisible(true);
+        return sprite;
+    }
+    const ge::Size size = sprite->getContentSize();
+    spriteHelpersShowCell(sprite, GetExpressionCell(index, size.width, size.height));
+    return sprite;
+}
+
+ge::Sprite* CreateExpressionSprite100(int index) { return CreateExpressionSprite(index, "express100.png"); }
+ge::Sprite* CreateExpressionSprite44(int index) { return CreateExpressionSprite(index, "express44.png"); }
+ge::Sprite* CreateExpressionSprite30(int index) { return CreateExpressionSprite(index, "express30.png"); }
+
+ge::Sprite* CreateMemberIcon72(ge::Node* parent, uint32_t memberOrder) {
+    return AddSprite(parent, GetMemberIconName(72, memberOrder), true);
+}
+ge::Sprite* CreateMemberIcon38(ge::Node* parent, uint32_t memberOrder) {
+    return AddSprite(parent, GetMemberIconName(38, memberOrder), true);
+}
+ge::Sprite* CreateMemberIcon32(ge::Node* parent, uint32_t memberOrder) {
+    return AddSprite(parent, GetMemberIconName(32, memberOrder), true);
+}
+
+ge::Sprite* CreateUserStatusIcon(ge::Node* parent, uint8_t status) {
+    return AddSprite(parent, GetUserStatusIconName(status), true);
+}
+
+ge::Sprite* CreateMessageTypeIcon(ge::Node* parent, int index) {
+    const std::string name = GetMessageTypeIconName(index);
+    return name.empty() ? nullptr : AddSprite(parent, name, true);
+}
+
+namespace {
+
+// The frame of that name from the cache, else the whole image of that file.
+ge::SpriteFrame* spriteHelpersFrame(const std::string& name) {
+    if (ge::SpriteFrame* frame = ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) return frame;
+    ge::Texture2D* texture = ge::Director::getInstance()->getTextureCache()->addImage(name);
+    if (!texture) return nullptr;
+    return ge::SpriteFrame::createWithTexture(texture, ge::Rect(ge::Vec2(), texture->getContentSize()));
+}
+
+} // namespace
+
+ge::Sprite* CreateClickAnimation() {
+    ge::Sprite* sprite = CreateSprite("ani_click0.png", true);
+    if (!sprite) return nullptr;
+    ge::Animation* animation = ge::Animation::create();
+    if (!animation) return sprite;
+    for (const char* name : {"ani_click0.png", "ani_click1.png"}) {
+        if (ge::SpriteFrame* frame = spriteHelpersFrame(name)) animation->addSpriteFrame(frame);
+    }
+    animation->setDelayPerUnit(0.25f);
+    animation->setLoops(10);
+    animation->setRestoreOriginalFrame(true);
+    ge::Animate* animate = ge::Animate::create(animation);
+    ge::Animate* backwards = animate ? animate->reverse() : nullptr;
+    if (!animate || !backwards) return sprite;
+    sprite->runAction(ge::RepeatForever::create(ge::Sequence::createWithTwoActions(animate, backwards)));
+    return sprite;
 }

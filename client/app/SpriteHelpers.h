@@ -1,11 +1,17 @@
-// Sprite and chat helpers: the sheet cells of faces and expressions, the icon names by member
-// order, user status and message type, and the splitting of chat text into text and
-// expression pieces ("/:" followed by a number 1-55). Main thread only.
+// Sprite and chat helpers: sprites by frame or file name, face and expression cells cut from
+// their sheets, member, user-status and message-type icons, the click animation, and the
+// splitting of chat text into text and expression pieces ("/:" followed by a number 1-55).
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace ge {
+class Node;
+class Sprite;
+} // namespace ge
 
 struct tagChatPiece {
     std::string text;            // an expression piece holds its number as decimal digits
@@ -27,3 +33,35 @@ std::string GetMemberIconName(int size, uint32_t memberOrder);
 std::string GetUserStatusIconName(uint8_t status);
 // index 0-3; "" for any other.
 std::string GetMessageTypeIconName(int index);
+
+// The sprite-frame cache entry of that name, else the file; null when neither exists.
+ge::Sprite* CreateSprite(const std::string& name, bool visible = true);
+// The same, added to the parent (which may be null: then nothing is added).
+ge::Sprite* AddSprite(ge::Node* parent, const std::string& name, bool visible = true);
+
+// Face index of a 6 x 4 sheet; null when the sheet does not load or the index is off the sheet.
+ge::Sprite* CreateFaceSprite(int index, const std::string& sheet);
+ge::Sprite* CreateFaceSprite52(int index);
+ge::Sprite* CreateFaceSprite79(int index);
+ge::Sprite* CreateFaceSprite123(int index);
+ge::Sprite* CreateFaceSprite167(int index);
+ge::Sprite* CreateFaceSprite320(int index);
+
+// Expression index of a 10 x 6 sheet; an empty sprite when the sheet does not load or the index
+// is off the sheet.
+ge::Sprite* CreateExpressionSprite(int index, const std::string& sheet);
+ge::Sprite* CreateExpressionSprite100(int index);
+ge::Sprite* CreateExpressionSprite44(int index);
+ge::Sprite* CreateExpressionSprite30(int index);
+
+// The diamond of the member order, added to the parent.
+ge::Sprite* CreateMemberIcon72(ge::Node* parent, uint32_t memberOrder);
+ge::Sprite* CreateMemberIcon38(ge::Node* parent, uint32_t memberOrder);
+ge::Sprite* CreateMemberIcon32(ge::Node* parent, uint32_t memberOrder);
+ge::Sprite* CreateUserStatusIcon(ge::Node* parent, uint8_t status);
+// Null for an index outside 0-3.
+ge::Sprite* CreateMessageTypeIcon(ge::Node* parent, int index);
+
+// "ani_click0.png" running forever: both click frames 10 times (0.25 s each, the start frame
+// restored), then the same backwards.
+ge::Sprite* CreateClickAnimation();

@@ -1,10 +1,29 @@
-// Chat text splitting and the icon names and sheet cells of the sprite helpers.
+// Chat text splitting, the icon names and sheet cells of the sprite helpers, and the sprites they
+// make from frames and files (headless GL context for the textures).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "2d/ActionManager.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/AutoreleasePool.h"
+#include "base/Configuration.h"
+#include "base/Director.h"
 #include "client/app/SpriteHelpers.h"
+#include "engine/platform/FileTestSupport.h"
+#include "engine/platform/ImageTestSupport.h"
+#include "engine/platform/host/HostFixture.h"
+#include "platform/FileUtils.h"
+#include "platform/host/Backend.h"
+#include "platform/host/GLContext.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/TextureCache.h"
 
 namespace {
 
@@ -65,6 +84,175 @@ TEST(SpriteHelpers, sheetCells) {
     EXPECT_FLOAT_EQ(ex.y, 88);
     EXPECT_FLOAT_EQ(ex.width, 44);
     EXPECT_FLOAT_EQ(ex.height, 44);
+}
+
+void expectRect(const ge::Rect& got, const ge::Rect& want, const char* what) {
+    EXPECT_TRUE(got.equals(want)) << what << ": (" << got.origin.x << "," << got.origin.y << " " << got.size.width
+                                  << "x" << got.size.height << ")";
+}
+
+// --- Sprites made from frames and files --------------------------------------------------
+
+class SpriteHelpersSprites : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        host::Backend::setCurrent(host::Backend::makeHeadless());
+        context = host::GLContext::create(2);
+        ASSERT_TRUE(context) << "no headless GL context (Mesa EGL)";
+        ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
+        ge::GLStateCache::invalidateStateCache();
+        // Uploads are checked against the GPU's maximum texture size.
+        ge::Configuration::getInstance()->gatherGPUInfo();
+        files = ge::FileUtils::getInstance();
+        savedSearchPaths = files->getSearchPaths();
+        files->addSearchPath(dir.path(), true);
+        // Sheets 12 x 8 (faces, 2 x 2 cells), 20 x 12 (expressions, 2 x 2 cells); icons of
+        // their own sizes so that each is told apart; a 32 x 32 pack holding a face sheet.
+        writePng("head_52.png", 12, 8);
+        writePng("express44.png", 20, 12);
+        writePng("pack.png", 32, 32);
+        for (const char* icon : {"diamond_blue_72.png", "diamond_red_38.png", "diamond_purple_32.png", "us_free.png",
+                                 "us_play.png", "message_type_user.png", "ani_click0.png", "ani_click1.png"})
+            writePng(icon, 4, 4);
+        cache = ge::Director::getInstance()->getTextureCache();
+    }
+    void TearDown() override {
+        if (context) {
+            files->setSearchPaths(savedSearchPaths);
+            files->purgeCachedEntries();
+            ge::PoolManager::getInstance()->getCurrentPool()->clear();
+            ge::SpriteFrameCache::destroyInstance();
+            cache->removeAllTextures();
+            ge::GLProgramStateCache::destroyInstance();
+            ge::GLProgramCache::destroyInstance();
+            ge::Director::getInstance()->end();
+            ge::Director::getInstance()->mainLoop();
+            ge::PoolManager::getInstance()->getCurrentPool()->clear();
+            host::GLContext::setCurrent(nullptr);
+        }
+        context.reset();
+        host::Backend::setCurrent(nullptr);
+        HostFixture::TearDown();
+    }
+    void writePng(const std::string& name, int w, int h) {
+        const getest::Bytes png = getest::makeRgbaPng(w, h, getest::Bytes(static_cast<size_t>(w) * h * 4, 200));
+        ASSERT_TRUE(ge_test::writeFile(dir / name, std::string(png.begin(), png.end())));
+    }
+    ge::Texture2D* texture(const std::string& name) { return cache->addImage(dir / name); }
+
+    ge_test::TempDir dir;
+    std::shared_ptr<host::GLContext> context;
+    ge::FileUtils* files = nullptr;
+    std::vector<std::string> savedSearchPaths;
+    ge::TextureCache* cache = nullptr;
+};
+
+TEST_F(SpriteHelpersSprites, spritesComeFromTheFrameCacheBeforeFiles) {
+    ge::Sprite* fromFile = CreateSprite("us_play.png", false);
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_FALSE(fromFile->isVisible());
+    EXPECT_EQ(fromFile->getTexture(), texture("us_play.png"));
+
+    ge::SpriteFrameCache::getInstance()->addSpriteFrame(
+        ge::SpriteFrame::createWithTexture(texture("pack.png"), ge::Rect(3, 5, 7, 9)), "us_play.png");
+    ge::Sprite* fromFrame = CreateSprite("us_play.png");
+    ASSERT_NE(fromFrame, nullptr);
+    EXPECT_TRUE(fromFrame->isVisible());
+    EXPECT_EQ(fromFrame->getTexture(), texture("pack.png"));
+    expectRect(fromFrame->getTextureRect(), ge::Rect(3, 5, 7, 9), "frame");
+
+    EXPECT_EQ(CreateSprite("nothing.png"), nullptr);
+    EXPECT_EQ(CreateSprite(""), nullptr);
+    ge::Node* parent = ge::Node::create();
+    EXPECT_EQ(AddSprite(parent, "nothing.png"), nullptr);
+    EXPECT_EQ(parent->getChildrenCount(), 0);
+    ge::Sprite* added = AddSprite(parent, "us_free.png", false);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->getParent(), parent);
+    EXPECT_FALSE(added->isVisible());
+}
+
+TEST_F(SpriteHelpersSprites, facesAndExpressionsShowTheirCellOfTheSheet) {
+    const struct Case {
+        const char* what;
+        ge::Sprite* sprite;
+        ge::Rect rect;
+    } cases[] = {
+        {"face 0", CreateFaceSprite52(0), {0, 0, 2, 2}},
+        {"face 7", CreateFaceSprite52(7), {2, 2, 2, 2}},
+        {"face 23", CreateFaceSprite52(23), {10, 6, 2, 2}},
+        {"expression 13", CreateExpressionSprite44(13), {6, 2, 2, 2}},
+        {"expression 59", CreateExpressionSprite44(59), {18, 10, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.sprite, nullptr) << c.what;
+        expectRect(c.sprite->getTextureRect(), c.rect, c.what);
+        EXPECT_EQ(c.sprite->getContentSize(), c.rect.size) << c.what;
+        EXPECT_TRUE(c.sprite->isVisible()) << c.what;
+    }
+
+    // A sheet that is itself a frame of a pack: cells count from the frame's corner.
+    ge::SpriteFrameCache::getInstance()->addSpriteFrame(
+        ge::SpriteFrame::createWithTexture(texture("pack.png"), ge::Rect(4, 2, 12, 8)), "head_79.png");
+    ge::Sprite* packed = CreateFaceSprite79(7);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(packed->getTexture(), texture("pack.png"));
+    expectRect(packed->getTextureRect(), ge::Rect(6, 4, 2, 2), "packed");
+
+    // Missing sheets and indexes off the sheet: no face, an empty expression.
+    for (ge::Sprite* none : {CreateFaceSprite123(0), CreateFaceSprite52(24), CreateFaceSprite52(-1)})
+        EXPECT_EQ(none, nullptr);
+    for (ge::Sprite* empty : {CreateExpressionSprite30(3), CreateExpressionSprite44(60), CreateExpressionSprite44(-2)}) {
+        ASSERT_NE(empty, nullptr);
+        expectRect(empty->getTextureRect(), ge::Rect(), "empty");
+        EXPECT_NE(empty->getTexture(), texture("express44.png"));
+    }
+}
+
+TEST_F(SpriteHelpersSprites, iconsAreAddedToTheirParent) {
+    ge::Node* parent = ge::Node::create();
+    const struct Case {
+        const char* file;
+        ge::Sprite* sprite;
+    } cases[] = {
+        {"diamond_blue_72.png", CreateMemberIcon72(parent, 7)},
+        {"diamond_red_38.png", CreateMemberIcon38(parent, 6)},
+        {"diamond_purple_32.png", CreateMemberIcon32(parent, 4)},
+        {"us_free.png", CreateUserStatusIcon(parent, 7)},
+        {"us_play.png", CreateUserStatusIcon(parent, 5)},
+        {"message_type_user.png", CreateMessageTypeIcon(parent, 2)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.sprite, nullptr) << c.file;
+        EXPECT_EQ(c.sprite->getParent(), parent) << c.file;
+        EXPECT_EQ(c.sprite->getTexture(), texture(c.file)) << c.file;
+    }
+    EXPECT_EQ(CreateMessageTypeIcon(parent, 4), nullptr);
+    EXPECT_EQ(CreateMessageTypeIcon(parent, 0), nullptr);  // no such image here
+    EXPECT_EQ(parent->getChildrenCount(), 6);
+}
+
+TEST_F(SpriteHelpersSprites, clickAnimationAlternatesItsFramesForwardsThenBackwards) {
+    ge::Sprite* click = CreateClickAnimation();
+    ASSERT_NE(click, nullptr);
+    ASSERT_EQ(click->getNumberOfRunningActions(), 1);
+    click->resume();  // not in a running scene: its actions start paused
+    ge::Texture2D* first = texture("ani_click0.png");
+    ge::Texture2D* second = texture("ani_click1.png");
+    ge::ActionManager* manager = ge::Director::getInstance()->getActionManager();
+    manager->update(0.0f);    // the start
+    manager->update(0.125f);  // then the middle of each quarter second
+    // Ten loops of two frames forwards (5 s), then backwards: the second frame shows twice in
+    // a row where the halves meet, and the whole cycles again after 10 s.
+    for (int step = 0; step < 60; ++step) {
+        const int inCycle = step % 40;
+        const bool forwards = inCycle < 20;
+        ge::Texture2D* expected = (inCycle % 2 == 0) == forwards ? first : second;
+        EXPECT_EQ(click->getTexture(), expected) << "step " << step;
+        manager->update(0.25f);
+    }
+    click->stopAllActions();
 }
 
 } // namespace
