@@ -1,0 +1,120 @@
+// CBaseLayer: touch hooks, the four widget groups, forwarding with the click sound, named
+// tasks on the layer's own scheduler, the deferred Close and modal panels. Main thread only.
+#include "client/ui/CBaseLayer.h"
+
+#include <string>
+
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
+#include "client/app/CAppSettings.h"
+#include "client/ui/LayerWidgetDispatch.h"
+
+CBaseLayer::~CBaseLayer() { ge::safeRelease(m_touchListener); }
+
+bool CBaseLayer::init() {
+    if (!ge::Layer::init()) return false;
+    auto* listener = ge::EventListenerTouchOneByOne::create();
+    if (!listener) return false;
+    listener->onTouchBegan = [this](ge::Touch* touch, ge::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchMoved = [this](ge::Touch* touch, ge::Event* event) { onTouchMoved(touch, event); };
+    listener->onTouchEnded = [this](ge::Touch* touch, ge::Event* event) { onTouchEnded(touch, event); };
+    ge::safeAssign(m_touchListener, listener);
+    m_eventDispatcher = ge::Director::getInstance()->getEventDispatcher();
+    m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
+
+void CBaseLayer::onEnter() {
+    ge::Node::onEnter();
+    scheduleUpdate();
+}
+
+void CBaseLayer::onExit() {
+    unscheduleUpdate();
+    ge::Node::onExit();
+}
+
+bool CBaseLayer::onTouchBegan(ge::Touch* touch, ge::Event* event) { return OnLayerTouchBegan(touch, event); }
+void CBaseLayer::onTouchMoved(ge::Touch* touch, ge::Event* event) { OnLayerTouchMoved(touch, event); }
+void CBaseLayer::onTouchEnded(ge::Touch* touch, ge::Event* event) { OnLayerTouchEnded(touch, event); }
+
+void CBaseLayer::PlayClickSound() {
+    if (m_clickSound) CAppSettings::GetInstance()->PlayClickEffect();
+}
+
+// --- Widgets, menus and controls ----------------------------------------------------------
+
+void CBaseLayer::OnWidgetTouchA(ge::Ref* sender, TouchEventType type, int id) {
+    if (DispatchLayerWidgetTouch(
+            type, [&] { OnWidgetTouchBeganA(sender, id); }, [&] { OnWidgetTouchMovedA(sender, id); },
+            [&] { OnWidgetClickA(sender, id); }, [&] { OnWidgetTouchCanceledA(sender, id); })) {
+        PlayClickSound();
+    }
+}
+
+void CBaseLayer::OnWidgetTouchB(ge::Ref* sender, TouchEventType type, int id) {
+    if (DispatchLayerWidgetTouch(
+            type, [&] { OnWidgetTouchBeganB(sender, id); }, [&] { OnWidgetTouchMovedB(sender, id); },
+            [&] { OnWidgetClickB(sender, id); }, [&] { OnWidgetTouchCanceledB(sender, id); })) {
+        PlayClickSound();
+    }
+}
+
+void CBaseLayer::OnWidgetTouchC(ge::Ref* sender, TouchEventType type, int id) {
+    if (DispatchLayerWidgetTouch(
+            type, [&] { OnWidgetTouchBeganC(sender, id); }, [&] { OnWidgetTouchMovedC(sender, id); },
+            [&] { OnWidgetClickC(sender, id); }, [&] { OnWidgetTouchCanceledC(sender, id); })) {
+        PlayClickSound();
+    }
+}
+
+void CBaseLayer::OnWidgetTouchD(ge::Ref* sender, TouchEventType type, int id) {
+    if (DispatchLayerWidgetTouch(
+            type, [&] { OnWidgetTouchBeganD(sender, id); }, [&] { OnWidgetTouchMovedD(sender, id); },
+            [&] { OnWidgetClickD(sender, id); }, [&] { OnWidgetTouchCanceledD(sender, id); })) {
+        PlayClickSound();
+    }
+}
+
+void CBaseLayer::OnMenuItem(ge::Ref* sender, int id) {
+    OnMenuItemClick(sender, id);
+    PlayClickSound();
+}
+
+void CBaseLayer::OnControlEvent(ge::Ref* sender, ControlEvent event) {
+    OnControlValueChanged(sender, event);
+    PlayClickSound();
+}
+
+// --- Tasks and closing --------------------------------------------------------------------
+
+void CBaseLayer::ScheduleLayerTask(int taskId, const char* key, unsigned int repeat, float interval, float delay) {
+    if (!key) return;
+    schedule([this, taskId](float elapsed) { RunLayerTask(elapsed, taskId); }, interval, repeat, delay, key);
+}
+
+void CBaseLayer::UnscheduleLayerTask(const char* key) {
+    if (key) unschedule(std::string(key));
+}
+
+void CBaseLayer::RunLayerTask(float elapsed, int taskId) { OnLayerTask(taskId, elapsed); }
+
+void CBaseLayer::Close() { schedule(GE_SCHEDULE_SELECTOR(CBaseLayer::RemoveSelf)); }
+
+void CBaseLayer::RemoveSelf(float) { removeFromParent(); }
+
+// --- Modal panels -------------------------------------------------------------------------
+
+void CBaseLayer::AddModalTouchListener(ge::Node* target) {
+    if (!target || !m_touchListener || !m_eventDispatcher) return;
+    ge::EventListenerTouchOneByOne* clone = m_touchListener->clone();
+    if (!clone) return;
+    clone->setSwallowTouches(true);
+    m_eventDispatcher->addEventListenerWithSceneGraphPriority(clone, target);
+}
+
+void CBaseLayer::RemoveModalTouchListener(ge::Node* target) {
+    if (!target || !m_eventDispatcher) return;
+    m_eventDispatcher->removeEventListenersForTarget(target, false);
+}

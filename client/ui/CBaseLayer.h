@@ -1,0 +1,90 @@
+// CBaseLayer: the base of every full-screen lobby screen: its own touch hooks, widget touches
+// dispatched by bound id in four groups, menu and control forwarding, all followed by the click
+// sound, named deferred tasks, a deferred Close and modal inner panels. Main thread only.
+#pragma once
+
+#include "2d/Layer.h"
+#include "extensions/controls/Control.h"
+#include "ui/UIWidget.h"
+
+namespace ge {
+class Event;
+class EventDispatcher;
+class EventListenerTouchOneByOne;
+class Touch;
+} // namespace ge
+
+class CBaseLayer : public ge::Layer {
+public:
+    using TouchEventType = ge::ui::Widget::TouchEventType;
+    using ControlEvent = ge::extension::Control::EventType;
+
+    // Group A: buttons.
+    virtual void OnWidgetTouchA(ge::Ref* sender, TouchEventType type, int id);
+    virtual void OnWidgetTouchBeganA(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetTouchMovedA(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetClickA(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetTouchCanceledA(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnMenuItem(ge::Ref* sender, int id);
+    virtual void OnMenuItemClick(ge::Ref* /*sender*/, int /*id*/) {}
+    // Group B: touchable panels.
+    virtual void OnWidgetTouchB(ge::Ref* sender, TouchEventType type, int id);
+    virtual void OnWidgetTouchBeganB(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetTouchMovedB(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetClickB(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetTouchCanceledB(ge::Ref* /*sender*/, int /*id*/) {}
+    // Group C: list rows (told apart by their tags).
+    virtual void OnWidgetTouchC(ge::Ref* sender, TouchEventType type, int id);
+    virtual void OnWidgetTouchBeganC(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetTouchMovedC(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetClickC(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetTouchCanceledC(ge::Ref* /*sender*/, int /*id*/) {}
+    // Group D: check boxes.
+    virtual void OnWidgetTouchD(ge::Ref* sender, TouchEventType type, int id);
+    virtual void OnWidgetTouchBeganD(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetTouchMovedD(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetClickD(ge::Ref* /*sender*/, int /*id*/) {}
+    virtual void OnWidgetTouchCanceledD(ge::Ref* /*sender*/, int /*id*/) {}
+    // Registered as the action of extension controls (GE_CONTROL_SELECTOR(CBaseLayer::OnControlEvent)).
+    virtual void OnControlEvent(ge::Ref* sender, ControlEvent event);
+    virtual void OnControlValueChanged(ge::Ref* /*sender*/, ControlEvent /*event*/) {}
+    // The layer's own listener claims without swallowing, so the nodes behind still hear.
+    virtual bool OnLayerTouchBegan(ge::Touch* /*touch*/, ge::Event* /*event*/) { return true; }
+    virtual void OnLayerTouchMoved(ge::Touch* /*touch*/, ge::Event* /*event*/) {}
+    virtual void OnLayerTouchEnded(ge::Touch* /*touch*/, ge::Event* /*event*/) {}
+    // Every firing of a task of ScheduleLayerTask; elapsed since the timer's previous firing.
+    virtual void OnLayerTask(int /*taskId*/, float /*elapsed*/) {}
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void update(float /*delta*/) override {}
+    bool onTouchBegan(ge::Touch* touch, ge::Event* event) override;
+    void onTouchMoved(ge::Touch* touch, ge::Event* event) override;
+    void onTouchEnded(ge::Touch* touch, ge::Event* event) override;
+
+    // A timer under key on this layer's scheduler: repeat + 1 firings (4294967294 until
+    // unscheduled), the first after delay; a key already scheduled only gets the new interval.
+    void ScheduleLayerTask(int taskId, const char* key, unsigned int repeat, float interval, float delay);
+    void UnscheduleLayerTask(const char* key);
+    void RunLayerTask(float elapsed, int taskId);
+    // Removes the layer from its parent on the second scheduler tick after the call, so that a
+    // handler may close its own screen.
+    void Close();
+    void RemoveSelf(float elapsed);
+    // A swallowing clone of the layer's listener on target, which makes an inner panel modal.
+    void AddModalTouchListener(ge::Node* target);
+    // Every listener of target itself (not of its children).
+    void RemoveModalTouchListener(ge::Node* target);
+
+protected:
+    CBaseLayer() = default;
+    ~CBaseLayer() override;
+
+    // Follows every click, menu choice and control event.
+    void PlayClickSound();
+
+    bool m_clickSound = true;
+    ge::EventListenerTouchOneByOne* m_touchListener = nullptr;  // retained, for the modal clones
+    ge::EventDispatcher* m_eventDispatcher = nullptr;
+};
