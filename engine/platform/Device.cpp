@@ -178,12 +178,23 @@ void deviceBlit(const FT_Bitmap& bitmap, int left, int top, int width, int heigh
     }
 }
 
+constexpr float kDeviceMaxTextSide = 32767.0f;
+
+size_t& deviceTextByteLimit() {
+    static size_t limit = 64u << 20;
+    return limit;
+}
+
 Device::DrawTextHook& deviceDrawTextHook() {
     static Device::DrawTextHook hook;
     return hook;
 }
 
 } // namespace
+
+void Device::setTextBitmapByteLimit(size_t bytes) { deviceTextByteLimit() = bytes; }
+
+size_t Device::getTextBitmapByteLimit() { return deviceTextByteLimit(); }
 
 void Device::setDrawTextHook(DrawTextHook hook) { deviceDrawTextHook() = std::move(hook); }
 
@@ -206,6 +217,11 @@ Data Device::drawTextToBitmap(const char* text, const FontDefinition& definition
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(definition.fontSize)) != 0) return result;
 
+    // Sides travel in 16-bit fields: larger (or not numbers) are refused before any cast.
+    if (!(definition.dimensions.width <= kDeviceMaxTextSide) || !(definition.dimensions.height <= kDeviceMaxTextSide)) {
+        log("Device: text dimensions %g x %g are too large", definition.dimensions.width, definition.dimensions.height);
+        return result;
+    }
     const int constraintW = definition.dimensions.width >= 1 ? static_cast<int>(definition.dimensions.width) : 0;
     const int constraintH = definition.dimensions.height >= 1 ? static_cast<int>(definition.dimensions.height) : 0;
     std::vector<DeviceLine> lines = deviceLayout(face, deviceDecodeUtf8(text), constraintW);
@@ -232,13 +248,14 @@ Data Device::drawTextToBitmap(const char* text, const FontDefinition& definition
     int w = (constraintW > textW) ? constraintW : textW;
     int h = (constraintH > textH) ? constraintH : textH;
     int margin = 0;
+    if (definition.stroke.strokeEnabled && !(definition.stroke.strokeSize <= kDeviceMaxTextSide)) return result;
     if (definition.stroke.strokeEnabled && definition.stroke.strokeSize > 0) {
         margin = static_cast<int>(std::ceil(definition.stroke.strokeSize));
     }
     w += 2 * margin;
     h += 2 * margin;
     // A bitmap the GPU could never hold is refused rather than allocated.
-    if (w > 16384 || h > 16384) {
+    if (w > 16384 || h > 16384 || static_cast<size_t>(w) * static_cast<size_t>(h) * 4 > deviceTextByteLimit()) {
         log("Device: text bitmap of %d x %d is too large", w, h);
         return result;
     }

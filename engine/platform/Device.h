@@ -1,8 +1,10 @@
-// ge::Device: the engine's static entry to the device; here the rendering of system-font text
-// into bitmaps for string textures (FreeType over a font file or the system's CJK font) and the
-// accelerometer switches. The other device services come with the platform layer. Main thread only.
+// ge::Device: the engine's static entry to the device: the rendering of system-font text into
+// bitmaps for string textures (FreeType over a font file or the system's CJK font), the
+// accelerometer, screen density, battery, reachability, vibration, phone calls and the vendor
+// identifier, on the host layer. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -17,6 +19,28 @@ public:
     // The motion sensor for the whole process; samples arrive as acceleration events.
     static void setAccelerometerEnabled(bool enabled);
     static void setAccelerometerInterval(float seconds);
+
+    // Dots per inch of the main screen (scale x 132 on a pad, 163 on a phone), worked out once.
+    static int getDPI();
+    // Forgets the worked-out density (the screen changed).
+    static void forgetCachedDPI();
+    static void setKeepScreenOn(bool on);
+
+    // 0..100; an unknown level gives 0.
+    static float getBatteryLevel();
+    static bool isWifiReachable();
+    static bool isWwanReachable();
+    // Plays the vibration sound; true.
+    static bool vibrate();
+    // Offers a call to the number through a hidden web view under the root view. Only digits
+    // and + * # , ; - (at most 32) are taken; anything else, or no root view, gives false.
+    static bool callPhone(const char* number);
+    // The device's identifier for this vendor, upper-case UUID text; the storage stays valid.
+    static const char* getVendorIdentifier();
+
+    // Text bitmaps above this many bytes are refused (empty data).
+    static void setTextBitmapByteLimit(size_t bytes);
+    static size_t getTextBitmapByteLimit();
 
     // RGBA8888 pixels of width x height, colours premultiplied (the flag is set true); empty
     // data when the text is null or cannot be rendered. The alignment code's high digit is the

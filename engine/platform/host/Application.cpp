@@ -11,6 +11,7 @@
 #include "platform/host/Locale.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
+#include "platform/host/SystemSound.h"
 #include "platform/host/MotionManager.h"
 #include "platform/host/TouchInjector.h"
 #include "platform/host/View.h"
@@ -177,6 +178,7 @@ void resetHost(ClockMode mode) {
     View::resetAnimations();
     UserDefaults::standard().reset();
     Device::current().reset();
+    SystemSound::reset();
     Application::shared().reset();
     // The stand-in store and sharing kit start over as in a new process (persisted
     // transactions come back on the queue's next use).
