@@ -27,6 +27,7 @@ ge_pkg(mpg123 libmpg123)
 ge_pkg(vorbisfile vorbisfile)
 ge_pkg(openssl openssl)
 ge_pkg(rapidjson RapidJSON)
+ge_pkg(protobuf_lite protobuf-lite)
 
 # The script host links Lua and tolua++ statically. Lua is the C++ build of the library, so a
 # Lua error raised inside a native binding unwinds C++ frames (destructors run) instead of

@@ -1,7 +1,15 @@
-// ge::Console: the debug console on a TCP port, owned by the director. The server, its
-// commands and log forwarding come with the console's own subsystem; until then the object
-// exists and listens nowhere. Main thread, except where the console's thread is named.
+// ge::Console: the debug console, a text-line command server on a TCP port with uploads into
+// the writable folder and log forwarding, owned by the director. Its thread runs the select
+// loop, the line reader and the command callbacks; listen, stop and addCommand are main thread.
 #pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "base/Ref.h"
 
@@ -9,14 +17,100 @@ namespace ge {
 
 class Console : public Ref {
 public:
+    struct Command {
+        std::string name;
+        std::string help;
+        std::function<void(int fd, const std::string& args)> callback;
+    };
+
+    // Log lines kept for the clients at most; older ones are dropped first.
+    static constexpr size_t kMaxQueuedLogLines = 1024;
+
     Console();
     ~Console() override;
 
-    // Whether log lines are mirrored to the console's clients.
-    bool isForwardingLog() const { return forwardingLog; }
+    // Listens on the port at the listen address and serves it on the console thread.
+    bool listenOnTCP(int port);
+    // Serves an already listening socket; the console closes it when it stops.
+    bool listenOnFileDescriptor(int fd);
+    // Ends the console thread and closes every socket; returns once the thread is gone.
+    void stop();
+    bool isRunning() const { return running.load(); }
+
+    // Adds or replaces (built-ins included) the command of that name. Any thread.
+    void addCommand(const Command& command);
+    // Queues the text for the clients while forwarding is on. Any thread.
+    void log(const char* text);
+
+    bool isForwardingLog() const { return forwardingLog.load(); }
+    void setForwardingLog(bool on) { forwardingLog.store(on); }
+
+    // The address listenOnTCP binds: "127.0.0.1" unless a setting names another (an IPv4
+    // address, "0.0.0.0" for every local address). Main thread, before listening.
+    void setListenAddress(const std::string& address) { listenAddress = address; }
+    const std::string& getListenAddress() const { return listenAddress; }
+
+    const std::string& getWritablePath() const { return writablePath; }
 
 private:
-    bool forwardingLog = false;
+    void loop();
+    void addClient();
+    void dropClient(int fd);
+    bool isClient(int fd) const;
+    bool parseCommand(int fd);
+    void sendQueuedLogLines();
+
+    // Built-ins (this file's) and engine commands (ConsoleCommands.cpp).
+    void registerBuiltInCommands();
+    void commandHelp(int fd, const std::string& args);
+    void commandExit(int fd, const std::string& args);
+    void commandDebugMsg(int fd, const std::string& args);
+    void commandUpload(int fd);
+    void commandConfig(int fd, const std::string& args);
+    void commandFileUtils(int fd, const std::string& args);
+    void commandFps(int fd, const std::string& args);
+    void commandProjection(int fd, const std::string& args);
+    void commandResolution(int fd, const std::string& args);
+    void commandSceneGraph(int fd, const std::string& args);
+    void commandTextures(int fd, const std::string& args);
+    void commandDirector(int fd, const std::string& args);
+    void commandTouch(int fd, const std::string& args);
+    void commandVersion(int fd, const std::string& args);
+    // Runs fn on the main thread and waits for it (or for a stop); false when it never ran.
+    bool runOnMainThreadAndWait(const std::function<void()>& fn);
+
+    int listenFd = -1;
+    int maxFd = -1;
+    std::vector<int> clients;
+    std::thread thread;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopRequested{false};
+    std::string writablePath;
+    std::string listenAddress = "127.0.0.1";
+
+    mutable std::mutex commandsMutex;
+    std::map<std::string, Command> commands;
+
+    std::atomic<bool> forwardingLog{false};
+    std::mutex logQueueMutex;
+    std::vector<std::string> logQueue;
+
+    int touchId = 0;
 };
+
+// [SECTION] Socket helpers of the console, usable by commands added from outside.
+
+// printf into at most 16,385 characters, sent without the terminating zero.
+void sendFormatted(int fd, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// One reply in as many send calls as the socket needs; never raises SIGPIPE.
+void sendToSocket(int fd, const void* data, size_t length);
+// Reads up to max bytes one at a time, stopping after a newline (stored). Answers the count,
+// 0 when the stream ended first, -1 on a receive error; interrupted calls count as reads.
+long readFromSocket(int fd, char* buffer, size_t max);
+// Words between single blanks: consecutive blanks give empty words, a trailing one none.
+std::vector<std::string> splitBySpace(const std::string& text);
+std::string trimWhitespace(const std::string& text);
+// A whole float, with no white space skipped.
+bool isFloatText(const std::string& text);
 
 } // namespace ge

@@ -277,6 +277,10 @@ void Director::drawScene() {
     if (!paused) {
         scheduler->update(deltaTime);
         eventDispatcher->dispatchEvent(eventAfterUpdate);
+    } else {
+        // Timers stay paused, but work handed over from other threads still runs, or a
+        // console's "director resume" could never arrive.
+        scheduler->runFunctionsFromOtherThreads();
     }
 
     // Without a view there is no GL context to clear.
@@ -735,6 +739,11 @@ void DisplayLinkDirector::mainLoop() {
         purgeDirector();
     } else if (!animationStopped) {
         drawScene();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    } else {
+        // Nothing is drawn, but work handed over from other threads still runs: a console's
+        // "director start" must be able to restart the animation.
+        scheduler->runFunctionsFromOtherThreads();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 }

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Console.h"
+#include "base/MainThreadHandOff.h"
+
 namespace ge {
 
 void logv(const char* format, va_list args) {
@@ -14,6 +17,7 @@ void logv(const char* format, va_list args) {
     line[len + 1] = '\0';
     fwrite(line, 1, len + 1, stdout);
     fflush(stdout);
+    MainThreadHandOff::withConsole([&line](Console* console) { console->log(line); });
 }
 
 void log(const char* format, ...) {

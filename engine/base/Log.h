@@ -9,7 +9,8 @@ namespace ge {
 constexpr size_t kMaxLogLength = 16380;        // characters per log line, before the newline
 constexpr size_t kMaxFormatLength = 102400;    // formatter buffer, terminator included
 
-// Formats at most kMaxLogLength characters, appends "\n", writes to standard output.
+// Formats at most kMaxLogLength characters, appends "\n", writes to standard output and hands
+// the line to the director's console, which forwards it while its debugmsg switch is on.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logv(const char* format, va_list args);
 

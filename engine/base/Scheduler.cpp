@@ -508,8 +508,12 @@ void Scheduler::update(float dt) {
         }
     }
 
-    // Functions from other threads: taken out under the lock, called after it, so a function
-    // may queue further ones (they run in the next update).
+    runFunctionsFromOtherThreads();
+}
+
+void Scheduler::runFunctionsFromOtherThreads() {
+    // Taken out under the lock, called after it, so a function may queue further ones (they
+    // run in the next pass).
     std::vector<std::function<void()>> functions;
     {
         std::lock_guard<std::mutex> lock(mainThreadMutex);

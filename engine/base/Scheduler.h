@@ -147,6 +147,9 @@ public:
 
     // Queues fn for the main thread; it runs during the next update, after the timers.
     void performFunctionInMainThread(const std::function<void()>& fn);
+    // Runs the functions queued so far; the end of update, and the frame driver's pass while
+    // the animation is stopped. Main thread.
+    void runFunctionsFromOtherThreads();
 
     struct UpdateEntry;
     struct UpdateIndexEntry;

@@ -67,6 +67,11 @@ void FileUtils::purgeCachedEntries() {
     clearCacheLocked();
 }
 
+std::vector<std::pair<std::string, std::string>> FileUtils::copyFullPathCache() const {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    return std::vector<std::pair<std::string, std::string>>(fullPathCache_.begin(), fullPathCache_.end());
+}
+
 // [SECTION] Whole-file reads
 
 Data FileUtils::readWholeFile(const std::string& filename, bool text) {

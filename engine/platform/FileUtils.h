@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/types.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/Data.h"
@@ -27,6 +28,8 @@ public:
     virtual ~FileUtils();
 
     virtual void purgeCachedEntries();
+    // (name, full path) pairs of the resolution cache, in the cache's own order.
+    std::vector<std::pair<std::string, std::string>> copyFullPathCache() const;
 
     // Whole file as text, cut at its first NUL byte; "" on failure.
     virtual std::string getStringFromFile(const std::string& filename);

@@ -1,0 +1,412 @@
+// ge::extension::AssetsManager. checkUpdate and update on the main thread; the transfer
+// callbacks, downLoad and uncompress on the update's worker thread.
+#include "extensions/assets-manager/AssetsManager.h"
+
+#include <curl/curl.h>
+#include <unzip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+#include "base/CityHash.h"
+#include "base/Log.h"
+#include "base/MainThreadHandOff.h"
+#include "base/UserDefault.h"
+#include "network/CurlSupport.h"
+#include "platform/FileUtils.h"
+
+namespace ge {
+namespace extension {
+
+const char* const AssetsManager::kTemporaryPackageName = "ge-update-temp-package.zip";
+const char* const AssetsManager::kCurrentVersionKey = "current-version-code";
+const char* const AssetsManager::kDownloadedVersionKey = "downloaded-version-code";
+
+namespace {
+
+const long kAssetsManagerLowSpeedLimit = 1;  // bytes per second ...
+const long kAssetsManagerLowSpeedTime = 5;   // ... during this many seconds aborts
+const size_t kAssetsManagerBufferSize = 8192;
+const size_t kAssetsManagerNameSize = 512;
+
+// Forwards to the three functions given to create.
+class DelegateProtocolImpl : public AssetsManagerDelegateProtocol {
+public:
+    DelegateProtocolImpl(const AssetsManager::ErrorCallback& error, const AssetsManager::ProgressCallback& progress,
+                         const AssetsManager::SuccessCallback& success)
+        : errorCallback(error), progressCallback(progress), successCallback(success) {}
+    void onError(AssetsManager::ErrorCode errorCode) override {
+        if (errorCallback) errorCallback(static_cast<int>(errorCode));
+    }
+    void onProgress(int percent) override {
+        if (progressCallback) progressCallback(percent);
+    }
+    void onSuccess() override {
+        if (successCallback) successCallback();
+    }
+
+private:
+    AssetsManager::ErrorCallback errorCallback;
+    AssetsManager::ProgressCallback progressCallback;
+    AssetsManager::SuccessCallback successCallback;
+};
+
+// Absolute, or with a ".." component: such an entry would be written outside the folder.
+bool assetsManagerEntryEscapes(const std::string& name) {
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool assetsManagerIsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
+    : packageUrl(packageUrl ? packageUrl : ""), versionFileUrl(versionFileUrl ? versionFileUrl : "") {
+    setStoragePath(storagePath);
+}
+
+AssetsManager::~AssetsManager() {
+    releaseTransfer();
+    if (ownsDelegate) delete delegate;
+}
+
+AssetsManager* AssetsManager::create(const char* packageUrl, const char* versionFileUrl, const char* storagePath,
+                                     const ErrorCallback& errorCallback, const ProgressCallback& progressCallback,
+                                     const SuccessCallback& successCallback) {
+    auto* manager = new AssetsManager(packageUrl, versionFileUrl, storagePath);
+    manager->setDelegate(new DelegateProtocolImpl(errorCallback, progressCallback, successCallback));
+    manager->ownsDelegate = true;
+    manager->autorelease();
+    return manager;
+}
+
+void AssetsManager::setStoragePath(const char* path) {
+    storagePath = path ? path : "";
+    if (!storagePath.empty() && storagePath.back() != '/') storagePath += '/';
+}
+
+std::string AssetsManager::keyWithHash(const char* prefix) const {
+    const uint64_t hash = cityHash64(packageUrl.data(), packageUrl.size());
+    // Stored keys carry the hash as a signed number.
+    return formatString("%s%zd", prefix, static_cast<ssize_t>(hash));
+}
+
+std::string AssetsManager::getVersion() {
+    return UserDefault::getInstance()->getStringForKey(keyWithHash(kCurrentVersionKey).c_str());
+}
+
+void AssetsManager::deleteVersion() {
+    UserDefault::getInstance()->setStringForKey(keyWithHash(kCurrentVersionKey).c_str(), "");
+}
+
+// [SECTION] Main-thread hand-over
+
+void AssetsManager::postToMainThread(const std::function<void()>& fn) {
+    retain();
+    const bool queued = MainThreadHandOff::performInMainThread([this, fn] {
+        fn();
+        release();
+    });
+    // With no director running the task is dropped; the hold is then kept rather than releasing
+    // a node off the main thread.
+    (void)queued;
+}
+
+void AssetsManager::postError(ErrorCode code) {
+    postToMainThread([this, code] {
+        if (delegate) delegate->onError(code);
+    });
+}
+
+void AssetsManager::releaseTransfer() {
+    if (transfer) curl_easy_cleanup(static_cast<CURL*>(transfer));
+    transfer = nullptr;
+}
+
+// [SECTION] Checking
+
+size_t AssetsManager::versionWriter(void* data, size_t size, size_t count, void* userdata) {
+    auto* text = static_cast<std::string*>(userdata);
+    text->append(static_cast<const char*>(data), size * count);
+    return size * count;
+}
+
+bool AssetsManager::checkUpdate() {
+    if (versionFileUrl.empty()) return false;
+    network::initCurlOnce();
+    releaseTransfer();
+    transfer = curl_easy_init();
+    if (!transfer) {
+        ge::log("can not init curl");
+        return false;
+    }
+    CURL* curl = static_cast<CURL*>(transfer);
+
+    version.clear();
+    bool ok = network::restrictToWebProtocols(curl) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_URL, versionFileUrl.c_str()) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AssetsManager::versionWriter) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_WRITEDATA, &version) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kAssetsManagerLowSpeedLimit) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kAssetsManagerLowSpeedTime) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+              // An error page is a failed fetch, not a version text or a package.
+              curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
+    if (ok && connectionTimeout != 0)
+        ok = curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectionTimeout)) == CURLE_OK;
+    CURLcode result = ok ? curl_easy_perform(curl) : CURLE_FAILED_INIT;
+    if (result != CURLE_OK) {
+        ge::log("can not get version file content, error code is %d", static_cast<int>(result));
+        version.clear();
+        postError(ErrorCode::NETWORK_FAILED);
+        releaseTransfer();
+        return false;
+    }
+
+    const std::string recorded = UserDefault::getInstance()->getStringForKey(keyWithHash(kCurrentVersionKey).c_str());
+    if (recorded == version) {
+        ge::log("there is not new version");
+        postError(ErrorCode::NO_NEW_VERSION);
+        setSearchPath();
+        releaseTransfer();
+        return false;
+    }
+    ge::log("there is a new version: %s", version.c_str());
+    return true;
+}
+
+// [SECTION] Updating
+
+void AssetsManager::update() {
+    if (downloading.exchange(true)) return;
+    if (versionFileUrl.empty() || packageUrl.empty() || packageUrl.find(".zip") == std::string::npos) {
+        ge::log("no version file url, or no package url, or the package is not a zip file");
+        downloading = false;
+        return;
+    }
+    if (!checkUpdate()) {
+        downloading = false;
+        return;
+    }
+    downloadedVersion = UserDefault::getInstance()->getStringForKey(keyWithHash(kDownloadedVersionKey).c_str());
+    lastReportedPercent = 0;
+    // Held until the worker's last task has run on the main thread.
+    retain();
+    std::thread(&AssetsManager::downloadAndUncompress, this).detach();
+}
+
+void AssetsManager::downloadAndUncompress() {
+    do {
+        if (downloadedVersion != version) {
+            if (!downLoad()) break;
+            const std::string downloaded = version;
+            postToMainThread([this, downloaded] {
+                UserDefault* defaults = UserDefault::getInstance();
+                defaults->setStringForKey(keyWithHash(kDownloadedVersionKey).c_str(), downloaded);
+                defaults->flush();
+            });
+        }
+        if (!uncompress()) {
+            postToMainThread([this] {
+                UserDefault* defaults = UserDefault::getInstance();
+                defaults->setStringForKey(keyWithHash(kDownloadedVersionKey).c_str(), "");
+                defaults->flush();
+                if (delegate) delegate->onError(ErrorCode::UNCOMPRESS_FAILED);
+            });
+            break;
+        }
+        const std::string installed = version;
+        postToMainThread([this, installed] {
+            UserDefault* defaults = UserDefault::getInstance();
+            defaults->setStringForKey(keyWithHash(kCurrentVersionKey).c_str(), installed);
+            defaults->setStringForKey(keyWithHash(kDownloadedVersionKey).c_str(), "");
+            defaults->flush();
+            setSearchPath();
+            const std::string package = storagePath + kTemporaryPackageName;
+            if (remove(package.c_str()) != 0) ge::log("can not remove downloaded zip file %s", package.c_str());
+            if (delegate) delegate->onSuccess();
+        });
+    } while (false);
+
+    downloading = false;
+    // The hold taken by update, after every task of this run. With no director to run it, the
+    // hold stays rather than freeing a node off the main thread.
+    MainThreadHandOff::performInMainThread([this] { release(); });
+}
+
+size_t AssetsManager::packageWriter(void* data, size_t size, size_t count, void* userdata) {
+    return fwrite(data, size, count, static_cast<FILE*>(userdata));
+}
+
+int AssetsManager::assetsManagerProgressFunc(void* userdata, int64_t total, int64_t downloaded, int64_t, int64_t) {
+    auto* manager = static_cast<AssetsManager*>(userdata);
+    if (total <= 0) return 0;
+    const int percent = static_cast<int>(static_cast<double>(downloaded) / static_cast<double>(total) * 100);
+    if (percent == manager->lastReportedPercent.load()) return 0;
+    manager->lastReportedPercent = percent;
+    // The task passes the newest percent at the time it runs.
+    manager->postToMainThread([manager] {
+        if (manager->delegate) manager->delegate->onProgress(manager->lastReportedPercent.load());
+    });
+    return 0;
+}
+
+bool AssetsManager::downLoad() {
+    const std::string package = storagePath + kTemporaryPackageName;
+    FILE* fp = fopen(package.c_str(), "wb");
+    if (!fp) {
+        postError(ErrorCode::CREATE_FILE_FAILED);
+        ge::log("can not create file %s", package.c_str());
+        return false;
+    }
+    CURL* curl = static_cast<CURL*>(transfer);
+    bool ok = curl && curl_easy_setopt(curl, CURLOPT_URL, packageUrl.c_str()) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AssetsManager::packageWriter) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_WRITEDATA, fp) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AssetsManager::assetsManagerProgressFunc) ==
+                  CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this) == CURLE_OK;
+    CURLcode result = ok ? curl_easy_perform(curl) : CURLE_FAILED_INIT;
+    releaseTransfer();
+    fclose(fp);
+    if (result != CURLE_OK) {
+        ge::log("error when download package");
+        // An error status brought no package at all: leave no empty file behind.
+        if (result == CURLE_HTTP_RETURNED_ERROR) remove(package.c_str());
+        postError(ErrorCode::NETWORK_FAILED);
+        return false;
+    }
+    ge::log("succeed downloading package %s", packageUrl.c_str());
+    return true;
+}
+
+// [SECTION] Unpacking
+
+bool AssetsManager::createDirectory(const std::string& path) {
+    // The process's creation mask stays as it is: clearing it here would race every other
+    // thread's file creation and leave world-writable folders.
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+    return errno == EEXIST && assetsManagerIsDirectory(path);
+}
+
+bool AssetsManager::uncompress() {
+    const std::string package = storagePath + kTemporaryPackageName;
+    unzFile zip = unzOpen(package.c_str());
+    if (!zip) {
+        ge::log("can not open downloaded zip file %s", package.c_str());
+        return false;
+    }
+    unz_global_info global;
+    if (unzGetGlobalInfo(zip, &global) != UNZ_OK) {
+        ge::log("can not read file global info of %s", package.c_str());
+        unzClose(zip);
+        return false;
+    }
+    std::vector<char> buffer(kAssetsManagerBufferSize);
+    ge::log("start uncompressing");
+    for (uLong i = 0; i < global.number_entry; ++i) {
+        char nameBuffer[kAssetsManagerNameSize];
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(zip, &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ge::log("can not read file info");
+            unzClose(zip);
+            return false;
+        }
+        nameBuffer[sizeof nameBuffer - 1] = '\0';
+        const std::string name = nameBuffer;
+        if (name.empty() || assetsManagerEntryEscapes(name)) {
+            ge::log("refusing package entry \"%s\": it leaves the storage folder", name.c_str());
+            unzClose(zip);
+            return false;
+        }
+        const std::string fullPath = storagePath + name;
+        if (name.back() == '/') {
+            if (!createDirectory(fullPath)) {
+                ge::log("can not create directory %s", fullPath.c_str());
+                unzClose(zip);
+                return false;
+            }
+        } else {
+            // Folders of the name that the archive does not list, outer one first.
+            for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+                const std::string folder = storagePath + name.substr(0, slash);
+                if (!assetsManagerIsDirectory(folder) && !createDirectory(folder)) {
+                    ge::log("can not create directory %s", folder.c_str());
+                    unzClose(zip);
+                    return false;
+                }
+            }
+            if (unzOpenCurrentFile(zip) != UNZ_OK) {
+                ge::log("can not open file %s", name.c_str());
+                unzClose(zip);
+                return false;
+            }
+            FILE* out = fopen(fullPath.c_str(), "wb");
+            if (!out) {
+                ge::log("can not open destination file %s", fullPath.c_str());
+                unzCloseCurrentFile(zip);
+                unzClose(zip);
+                return false;
+            }
+            int got = 0;
+            bool written = true;
+            while ((got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+                if (fwrite(buffer.data(), 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
+                    written = false;
+                    break;
+                }
+            }
+            const bool closed = fclose(out) == 0;
+            if (got < 0 || !written || !closed) {
+                ge::log("can not read zip file %s, error code is %d", name.c_str(), got);
+                unzCloseCurrentFile(zip);
+                unzClose(zip);
+                return false;
+            }
+            // A damaged entry shows as a bad check sum at close.
+            if (unzCloseCurrentFile(zip) != UNZ_OK) {
+                ge::log("zip entry %s is damaged", name.c_str());
+                unzClose(zip);
+                return false;
+            }
+        }
+        if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {
+            ge::log("can not read next file");
+            unzClose(zip);
+            return false;
+        }
+    }
+    ge::log("end uncompressing");
+    unzClose(zip);
+    return true;
+}
+
+void AssetsManager::setSearchPath() {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) return;
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), storagePath);
+    files->setSearchPaths(paths);
+}
+
+} // namespace extension
+} // namespace ge
