@@ -6,9 +6,11 @@
 
 #include "2d/Animation.h"
 #include "2d/AnimationCache.h"
+#include "2d/BMFontConfiguration.h"
 #include "2d/FontFreeType.h"
 #include "2d/Node.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/platform/FileTestSupport.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
@@ -319,6 +321,11 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
                                                       ge::GlyphCollection::DYNAMIC, nullptr);
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(ge::FontFreeType::isFreeTypeInitialized());
+    ge_test::TempDir fonts;
+    ASSERT_TRUE(ge_test::writeFile(fonts / "end.fnt", "common lineHeight=8\n"));
+    ge::BMFontConfiguration* fontConfig = ge::FNTConfigLoadFile(fonts / "end.fnt");
+    ASSERT_NE(fontConfig, nullptr);
+    fontConfig->retain();
     ge::standin::takeNotes();
     view->retain();  // the view's end releases the director's reference
     director()->end();
@@ -330,8 +337,13 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
     EXPECT_FALSE(dispatcherEnabledAtExit);
     EXPECT_TRUE(animationStoppedAtEnd);
     EXPECT_EQ(lifeTrace(), (std::vector<std::string>{"A:onExit", "A:cleanup", "GLView::end"}));
-    EXPECT_EQ(notesAtEnd, (std::vector<std::string>{
-                              "FontFNT::purgeCachedData", "DrawPrimitives::freeSharedState"}));
+    EXPECT_EQ(notesAtEnd, (std::vector<std::string>{"DrawPrimitives::freeSharedState"}));
+    // The bitmap-font descriptions went too: the next request parses the file again.
+    ge::BMFontConfiguration* reparsed = ge::FNTConfigLoadFile(fonts / "end.fnt");
+    EXPECT_NE(reparsed, nullptr);
+    EXPECT_NE(reparsed, fontConfig);
+    fontConfig->release();
+    ge::FNTConfigRemoveCache();
     // The shared animation cache went with the purge.
     EXPECT_EQ(ge::AnimationCache::getInstance()->getAnimation("kept"), nullptr);
     EXPECT_EQ(view->ended, 1);

@@ -1,0 +1,115 @@
+// ge::FontCharMap: the cells of a character map as atlas letters. Main thread only.
+#include "2d/FontCharMap.h"
+
+#include <new>
+
+#include "2d/FontAtlas.h"
+#include "base/Director.h"
+#include "base/Value.h"
+#include "platform/FileUtils.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+
+namespace ge {
+
+namespace {
+
+float fontCharMapContentScale() {
+    Director* director = Director::getInstance();
+    const float scale = director ? director->getContentScaleFactor() : 1.0f;
+    return scale > 0 ? scale : 1.0f;
+}
+
+Texture2D* fontCharMapLoadImage(const std::string& path) {
+    Director* director = Director::getInstance();
+    TextureCache* cache = director ? director->getTextureCache() : nullptr;
+    return cache && !path.empty() ? cache->addImage(path) : nullptr;
+}
+
+int fontCharMapInt(const ValueMap& dict, const char* key) {
+    auto it = dict.find(key);
+    return it == dict.end() ? 0 : it->second.asInt();
+}
+
+} // namespace
+
+FontCharMap* FontCharMap::create(const std::string& plistFile) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) return nullptr;
+    const std::string path = files->fullPathForFilename(plistFile);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? path + "/" : path.substr(0, slash + 1);
+
+    const ValueMap dict = files->getValueMapFromFile(path);
+    auto name = dict.find("textureFilename");
+    const std::string textureFile = folder + (name == dict.end() ? std::string() : name->second.asString());
+    const float scale = fontCharMapContentScale();
+    const int width = static_cast<int>(static_cast<unsigned>(fontCharMapInt(dict, "itemWidth") / scale));
+    const int height = static_cast<int>(static_cast<unsigned>(fontCharMapInt(dict, "itemHeight") / scale));
+    const int startChar = fontCharMapInt(dict, "firstChar");
+
+    Texture2D* texture = fontCharMapLoadImage(textureFile);
+    if (!texture) return nullptr;
+    return create(texture, width, height, startChar);
+}
+
+FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
+    Texture2D* texture = fontCharMapLoadImage(charMapFile);
+    if (!texture) return nullptr;
+    return create(texture, itemWidth, itemHeight, startCharMap);
+}
+
+FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
+    auto* font = new (std::nothrow) FontCharMap(texture, itemWidth, itemHeight, startCharMap);
+    if (!font) return nullptr;
+    font->autorelease();
+    return font;
+}
+
+FontCharMap::FontCharMap(Texture2D* tex, int width, int height, int startCharMap)
+    : texture(tex), mapStartChar(startCharMap), itemWidth(width), itemHeight(height) {}
+
+FontCharMap::~FontCharMap() = default;
+
+std::unique_ptr<int[]> FontCharMap::getHorizontalKerningForTextUTF16(const std::u16string& text,
+                                                                     int& outNumLetters) const {
+    outNumLetters = static_cast<int>(text.size());
+    if (outNumLetters == 0) return nullptr;
+    return std::unique_ptr<int[]>(new (std::nothrow) int[text.size()]());
+}
+
+FontAtlas* FontCharMap::createFontAtlas() {
+    auto* atlas = new (std::nothrow) FontAtlas(*this);
+    if (!atlas) return nullptr;
+    atlas->setCommonLineHeight(static_cast<float>(itemHeight));
+
+    // A cell of 0 or less points holds nothing; such a map simply has no letters.
+    if (texture && itemWidth > 0 && itemHeight > 0) {
+        const Size& size = texture->getContentSize();
+        const int rows = static_cast<int>(size.height / itemHeight);
+        const int columns = static_cast<int>(size.width / itemWidth);
+        FontLetterDefinition letter;
+        letter.offsetX = 0;
+        letter.offsetY = 0;
+        letter.textureID = 0;
+        letter.validDefinition = true;
+        letter.width = static_cast<float>(itemWidth);
+        letter.height = static_cast<float>(itemHeight);
+        letter.xAdvance = static_cast<int>(itemWidth * fontCharMapContentScale());
+        letter.clipBottom = 0;
+        int charId = mapStartChar;
+        for (int row = 0; row < rows; ++row) {
+            for (int col = 0; col < columns; ++col) {
+                letter.letterCharUTF16 = static_cast<unsigned short>(charId & 0xffff);
+                letter.U = static_cast<float>(itemWidth * col);
+                letter.V = static_cast<float>(itemHeight * row);
+                atlas->addLetterDefinition(letter);
+                ++charId;
+            }
+        }
+    }
+    if (texture) atlas->addTexture(texture, 0);
+    return atlas;
+}
+
+} // namespace ge

@@ -1,0 +1,45 @@
+// ge::FontCharMap: the font of a character map, an image cut into equal cells holding
+// consecutive character codes. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "2d/Font.h"
+
+namespace ge {
+
+class Texture2D;
+
+class FontCharMap : public Font {
+public:
+    // From a property list ("textureFilename", "itemWidth", "itemHeight", "firstChar"); the
+    // pixel sizes are divided by the content scale factor. Null when the image cannot be loaded.
+    static FontCharMap* create(const std::string& plistFile);
+    // Sizes in the texture's points, taken as given. Null when the image cannot be loaded.
+    static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    // Never fails.
+    static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+
+    FontAtlas* createFontAtlas() override;
+    // Zeroes: character maps have no kerning.
+    std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
+                                                            int& outNumLetters) const override;
+
+    Texture2D* getTexture() const { return texture; }
+    int getMapStartChar() const { return mapStartChar; }
+    int getItemWidth() const { return itemWidth; }
+    int getItemHeight() const { return itemHeight; }
+
+protected:
+    FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    ~FontCharMap() override;
+
+private:
+    Texture2D* texture;  // not retained: the texture cache keeps it and the atlas retains it
+    int mapStartChar;
+    int itemWidth;
+    int itemHeight;
+};
+
+} // namespace ge
