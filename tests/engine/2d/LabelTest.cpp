@@ -266,4 +266,84 @@ TEST_F(LabelTest, drawsItsLettersFromTheCharacterMap) {
     EXPECT_EQ(pixel(4, 8), (std::array<int, 4>{0, 0, 0, 255})) << "the node colour tints every quad";
 }
 
+TEST_F(LabelTest, systemFontLabelsDrawOneTextSpriteAndAtlasLabelsCanTurnIntoOne) {
+    ge::Label* system = ge::Label::createWithSystemFont("Hello", "Sans", 20);
+    ASSERT_NE(system, nullptr);
+    const ge::Size size = system->getContentSize();
+    ASSERT_NE(system->getTextSprite(), nullptr);
+    EXPECT_EQ(size, system->getTextSprite()->getContentSize());
+    EXPECT_GT(size.width, 0);
+    EXPECT_FLOAT_EQ(system->getLineHeight(), 0) << "no line height without an atlas";
+
+    // a system font set on a bitmap-font label drops the atlas at the next update
+    ge::Label* label = bmLabel("abc");
+    ASSERT_NE(label, nullptr);
+    label->getContentSize();
+    label->setSystemFontSize(18);
+    EXPECT_EQ(label->getLetter(0), nullptr) << "while the system font is pending";
+    label->getContentSize();
+    EXPECT_EQ(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(label->getLabelType(), ge::Label::LabelType::STRING_TEXTURE);
+    EXPECT_NE(label->getTextSprite(), nullptr);
+    EXPECT_TRUE(ge::FontAtlasCache::getAtlasMap().empty());
+
+    // and an atlas font set again replaces the text sprite
+    ASSERT_TRUE(label->setBMFontFilePath(font));
+    EXPECT_EQ(label->getContentSize(), ge::Size(30, 20));
+    EXPECT_EQ(label->getTextSprite(), nullptr);
+}
+
+TEST_F(LabelTest, trueTypeLettersTakeTheTextColour) {
+    // A full block covers its whole cell: the label's middle is solid ink.
+    ge::Label* label = ge::Label::createWithTTF("\xe2\x96\x88\xe2\x96\x88", labeltest::dejaVuPath(), 40);
+    ASSERT_NE(label, nullptr);
+    const ge::Size size = label->getContentSize();
+    ASSERT_GT(size.width, 0);
+    ASSERT_GT(size.height, 0);
+    ge::Mat4 toClip;
+    ge::Mat4::createTranslation(-1, -1, 0, &toClip);
+    ge::Mat4 scale;
+    ge::Mat4::createScale(ge::Vec3(2 / size.width, 2 / size.height, 1), &scale);
+    toClip = toClip * scale;
+    const struct Case {
+        ge::Color4B text;
+        std::array<int, 4> ink;
+    } cases[] = {{ge::Color4B::WHITE, {255, 255, 255, 255}}, {ge::Color4B(255, 0, 0, 255), {255, 0, 0, 255}}};
+    for (const Case& c : cases) {
+        label->setTextColor(c.text);
+        EXPECT_FALSE(label->isContentDirty()) << "only a uniform changes";
+        glClear(GL_COLOR_BUFFER_BIT);
+        label->draw(renderer, toClip, 0);
+        renderer->render();
+        EXPECT_EQ(pixel(kSize / 4, kSize / 2), c.ink);
+    }
+}
+
+TEST_F(LabelTest, clipMarginTrimsTheEmptyRowsOfTrueTypeText) {
+    ge::Label* plain = ge::Label::createWithTTF("ace", labeltest::dejaVuPath(), 40);
+    ge::Label* clipped = ge::Label::createWithTTF("ace", labeltest::dejaVuPath(), 40);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(clipped, nullptr);
+    clipped->setClipMarginEnabled(true);
+    plain->getContentSize();
+    clipped->getContentSize();
+    // the smallest top offset and the smallest bottom gap of the letters come off
+    int clipTop = 1 << 30;
+    int clipBottom = 1 << 30;
+    for (const auto& letter : clipped->getLettersInfo()) {
+        clipTop = std::min(clipTop, static_cast<int>(letter.def.offsetY));
+        clipBottom = std::min(clipBottom, letter.def.clipBottom);
+    }
+    ASSERT_GT(clipTop + clipBottom, 0);
+    EXPECT_FLOAT_EQ(clipped->getContentSize().height, plain->getContentSize().height - (clipTop + clipBottom));
+    EXPECT_FLOAT_EQ(clipped->getLettersInfo()[0].position.y,
+                    plain->getLettersInfo()[0].position.y - clipBottom);
+
+    // bitmap fonts never clip
+    ge::Label* bitmap = bmLabel("abc");
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->setClipMarginEnabled(true);
+    EXPECT_EQ(bitmap->getContentSize(), ge::Size(30, 20));
+}
+
 } // namespace
