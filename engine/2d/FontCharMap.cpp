@@ -1,6 +1,7 @@
 // ge::FontCharMap: the cells of a character map as atlas letters. Main thread only.
 #include "2d/FontCharMap.h"
 
+#include <algorithm>
 #include <new>
 
 #include "2d/FontAtlas.h"
@@ -44,8 +45,9 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
     auto name = dict.find("textureFilename");
     const std::string textureFile = folder + (name == dict.end() ? std::string() : name->second.asString());
     const float scale = fontCharMapContentScale();
-    const int width = static_cast<int>(static_cast<unsigned>(fontCharMapInt(dict, "itemWidth") / scale));
-    const int height = static_cast<int>(static_cast<unsigned>(fontCharMapInt(dict, "itemHeight") / scale));
+    // Negative sizes from the file read as empty cells rather than wrap around.
+    const int width = static_cast<int>(std::max(0.0f, fontCharMapInt(dict, "itemWidth") / scale));
+    const int height = static_cast<int>(std::max(0.0f, fontCharMapInt(dict, "itemHeight") / scale));
     const int startChar = fontCharMapInt(dict, "firstChar");
 
     Texture2D* texture = fontCharMapLoadImage(textureFile);
