@@ -3,6 +3,7 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "client/app/RootViewController.h"
 #include "platform/Application.h"
 #include "platform/GEEAGLView.h"
 #include "platform/GLViewImpl.h"
@@ -32,7 +33,7 @@ bool AppController::didFinishLaunching(host::Application& app) {
     if (!eaglView_) return false;
     eaglView_->setMultipleTouchEnabled(true);
 
-    viewController_ = std::make_shared<host::ViewController>();
+    viewController_ = std::make_shared<RootViewController>();
     viewController_->setWantsFullScreenLayout(true);
     viewController_->setView(eaglView_);
     if (host::Device::current().systemVersionNumber() < 6) {

@@ -2,34 +2,111 @@
 #include "client/app/AppDelegate.h"
 
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
+#include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
+#include "client/app/CAppSettings.h"
+#include "client/app/CommonHelpers.h"
+#include "client/app/LaunchConfig.h"
+#include "client/net/CRoomSocketSink.h"
+#include "client/screens/COptionsLayer.h"
+#include "network/HttpClient.h"
+#include "platform/Device.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
+
+AppDelegate::~AppDelegate() {
+    ge::network::HttpClient::destroyInstance();
+    sound::SimpleAudioEngine::end();
+    LaunchConfig::DestroyInstance();
+}
 
 void AppDelegate::initGLContextAttrs() {
     ge::GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
     ge::GLView::setGLContextAttrs(attrs);
 }
 
+const std::vector<std::string>& AppDelegate::GetPackagedSearchPaths() {
+    static const std::vector<std::string> paths = {
+        "platform/",          "platform/imgs/",       "platform/imgs/base/",  "platform/imgs/comm/",
+        "platform/imgs/login/", "platform/imgs/plaza/", "platform/imgs/room/", "platform/fonts/",
+        "platform/sound/",    "src",                  "res",                  "src/platform",
+        "src/game",           "src/common",           "res/platform",         "res/game",
+        "res/common",         "src/platform/imgs",    "src/platform/imgs/base", "src/platform/imgs/comm",
+        "src/platform/imgs/login", "src/platform/imgs/plaza", "src/platform/imgs/room", "src/platform/fonts",
+        "src/platform/sound",
+    };
+    return paths;
+}
+
+const std::vector<std::string>& AppDelegate::GetUpdateSearchFolders() {
+    static const std::vector<std::string> folders = {
+        "",
+        "/src",
+        "/src/platform",
+        "/src/game",
+        "/src/common",
+        "/src/platform/imgs",
+        "/src/platform/imgs/base",
+        "/src/platform/imgs/comm",
+        "/src/platform/imgs/login",
+        "/src/platform/imgs/plaza",
+        "/src/platform/imgs/room",
+        "/src/platform/fonts",
+        "/src/platform/sound",
+    };
+    return folders;
+}
+
+void AppDelegate::AddSearchPaths(const std::string& updatePath) {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    for (const std::string& path : GetPackagedSearchPaths()) files->addSearchPath(path, false);
+    for (const std::string& folder : GetUpdateSearchFolders()) files->addSearchPath(updatePath + folder, true);
+    // Names resolved before these paths existed must be looked up again.
+    files->purgeCachedEntries();
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     ge::Director* director = ge::Director::getInstance();
-    ge::GLView* glview = director->getOpenGLView();
-    if (!glview) {
-        glview = ge::GLViewImpl::create("游戏广场");
-        if (!glview) return false;
-        director->setOpenGLView(glview);
+    if (!director->getOpenGLView()) {
+        ge::GLView* glview = ge::GLViewImpl::create("游戏广场");
+        if (glview) director->setOpenGLView(glview);
     }
-    glview->setDesignResolutionSize(960, 640, static_cast<int>(ge::ResolutionPolicy::EXACT_FIT));
-    // The options screen takes this place once the client's screens exist.
-    director->runWithScene(ge::Scene::create());
+    SetDesignResolution();
+    ge::Device::setKeepScreenOn(true);
+
+    CAppSettings* settings = CAppSettings::GetInstance();
+    if (settings) {
+        settings->InitScreenMetrics();
+        settings->SetDebugMode(false);
+        settings->SetDebugSkipUpdate(true);
+    }
+
+    const std::string updatePath = GetWritablePath() + "update";
+    if (settings) {
+        settings->SetUpdatePath(updatePath);
+        settings->SetUpdateDir("update");
+    }
+    AddSearchPaths(updatePath);
+
+    if (settings) settings->SetScriptKey();
+
+    ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("platform/imgs/base.plist",
+                                                                 "platform/imgs/base.png");
+
+    RunWithScene(COptionsLayer::CreateScene());
     ++scenesStarted_;
     return true;
 }
 
 void AppDelegate::applicationDidEnterBackground() {
     ge::Director::getInstance()->stopAnimation();
+    sound::SimpleAudioEngine::getInstance()->pauseBackgroundMusic();
+    if (CRoomSocketSink* room = CRoomSocketSink::GetCurrent()) room->OnEnterBackground();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     ge::Director::getInstance()->startAnimation();
+    sound::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
 }

@@ -1,20 +1,32 @@
 // AppDelegate: the client's application object (the single ge::Application): GL attributes,
-// the launch sequence and the background/foreground hooks. Main thread.
+// the launch sequence (design resolution, settings, search paths with the update folder
+// first, the script key, the base sprite sheet, the options screen) and the background and
+// foreground hooks. Main thread.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/Application.h"
 
 class AppDelegate : public ge::Application {
 public:
     AppDelegate() = default;
-    ~AppDelegate() override = default;
+    ~AppDelegate() override;
 
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
-    // Director frames drawn since launch (the start-up probe).
+    // The packaged search paths, appended in this order.
+    static const std::vector<std::string>& GetPackagedSearchPaths();
+    // The folders under the update folder U ("" stands for U itself), each put in front in
+    // this order, so the last one is searched first.
+    static const std::vector<std::string>& GetUpdateSearchFolders();
+    // Adds both lists for the update folder U (the writable path followed by "update").
+    static void AddSearchPaths(const std::string& updatePath);
+
     unsigned scenesStarted() const { return scenesStarted_; }
 
 private:

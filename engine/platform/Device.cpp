@@ -18,6 +18,7 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/GEAccelerometerDispatcher.h"
+#include "platform/host/Application.h"
 
 namespace ge {
 
@@ -313,5 +314,7 @@ void Device::setAccelerometerEnabled(bool enabled) {
 void Device::setAccelerometerInterval(float seconds) {
     GEAccelerometerDispatcher::sharedAccelerometerDispather()->setAccelerometerInterval(seconds);
 }
+
+void Device::setKeepScreenOn(bool on) { host::Application::shared().setIdleTimerDisabled(on); }
 
 } // namespace ge

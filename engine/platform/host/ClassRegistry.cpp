@@ -13,6 +13,7 @@ namespace {
 struct RegistryEntry {
     ClassRegistry::Factory factory;
     std::set<std::string> selectors;
+    std::map<std::string, ClassRegistry::ClassMethod> classMethods;
 };
 
 // Selectors by the run-time class name of the objects made (a registered name may differ).
@@ -25,7 +26,8 @@ std::map<std::string, RegistryEntry>& registryTable() {
     static std::map<std::string, RegistryEntry> table = [] {
         std::map<std::string, RegistryEntry> t;
         t["CADisplayLink"] = {[] { return std::shared_ptr<Object>(DisplayLink::create(nullptr)); },
-                              {"setFrameInterval:", "addToRunLoop:forMode:", "invalidate"}};
+                              {"setFrameInterval:", "addToRunLoop:forMode:", "invalidate"},
+                              {}};
         return t;
     }();
     return table;
@@ -35,7 +37,9 @@ std::map<std::string, RegistryEntry>& registryTable() {
 
 void ClassRegistry::registerClass(const std::string& name, Factory factory,
                                   std::set<std::string> selectors) {
-    registryTable()[name] = {std::move(factory), std::move(selectors)};
+    RegistryEntry& entry = registryTable()[name];
+    entry.factory = std::move(factory);
+    entry.selectors = std::move(selectors);
 }
 
 void ClassRegistry::unregisterClass(const std::string& name) { registryTable().erase(name); }
@@ -63,6 +67,21 @@ bool ClassRegistry::respondsTo(const std::string& className, const std::string& 
     if (it != registryTable().end() && it->second.selectors.count(selector) > 0) return true;
     auto made = selectorsByClass().find(className);
     return made != selectorsByClass().end() && made->second.count(selector) > 0;
+}
+
+bool ClassRegistry::hasClass(const std::string& name) { return registryTable().count(name) > 0; }
+
+void ClassRegistry::registerClassMethod(const std::string& className, const std::string& selector,
+                                        ClassMethod method) {
+    registryTable()[className].classMethods[selector] = std::move(method);
+}
+
+ClassRegistry::ClassMethod ClassRegistry::lookUpClassMethod(const std::string& className,
+                                                            const std::string& selector) {
+    auto it = registryTable().find(className);
+    if (it == registryTable().end()) return {};
+    auto method = it->second.classMethods.find(selector);
+    return method == it->second.classMethods.end() ? ClassMethod() : method->second;
 }
 
 } // namespace host

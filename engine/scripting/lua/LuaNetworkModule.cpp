@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "LuaMinXmlHttpRequest.h"
 #include "LuaSocketSources.h"
+#include "LuaWebSocket.h"
 #include "base/Log.h"
 
 extern "C" {
@@ -56,8 +58,9 @@ int registerLuaNetworkModule(lua_State* L) {
     lua_pop(L, 1);
     if (!haveGlobals) return 0;
     const int ok = registerLuaSocketPreload(L);
-    // ge.WebSocket and ge.XMLHttpRequest register here, after the preload, once their native
-    // classes exist.
+    register_all_ge_websocket(L);
+    register_web_socket_manual(L);
+    register_xml_http_request(L);
     return ok;
 }
 

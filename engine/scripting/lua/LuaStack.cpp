@@ -11,6 +11,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "LuaObjcBridge.h"
 #include "LuaScriptHandlerMgrBinding.h"
 #include "LuaScriptLoader.h"
 #include "base/Array.h"
@@ -120,6 +121,7 @@ bool LuaStack::init() {
     luaTypeMap().clear();
     luaShortTypeMap().clear();
 
+    LuaObjcBridge::luaopen_luaoc(state);
     registerLuaScriptHandlerMgr(state);
 
     addLoader(luaScriptLoader);

@@ -28,7 +28,7 @@ void ScriptHandlerMgr::destroyInstance() {
     g_scriptHandlerMgr = nullptr;
 }
 
-void ScriptHandlerMgr::registerScriptHandler(Ref* object, int handler, int type) {
+void ScriptHandlerMgr::registerScriptHandler(void* object, int handler, int type) {
     if (!object) return;
     unregisterScriptHandler(object, type);
     handlers[object].emplace_back(type, handler);

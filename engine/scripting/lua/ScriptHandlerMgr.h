@@ -82,7 +82,7 @@ public:
     static void destroyInstance();
 
     // Replaces the object's handler of that type (releasing the old id); null is ignored.
-    void registerScriptHandler(Ref* object, int handler, int type);
+    void registerScriptHandler(void* object, int handler, int type);
     // Removes the first entry of that type and releases its id.
     void unregisterScriptHandler(void* object, int type);
     // Releases every id of the object, in registration order, and forgets the object.

@@ -1,0 +1,154 @@
+// COptionsLayer. Main thread only.
+#include "client/screens/COptionsLayer.h"
+
+#include <vector>
+
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "client/app/CAppSettings.h"
+#include "client/app/CommonHelpers.h"
+#include "client/app/ScreenOverlays.h"
+#include "client/screens/CLoadingLayer.h"
+#include "client/web/WebApiPaths.h"
+#include "network/HttpClient.h"
+#include "network/HttpRequest.h"
+#include "network/HttpResponse.h"
+#include "platform/FileUtils.h"
+
+namespace {
+
+// Our own UTF-8 texts.
+constexpr const char* kOptionsNetworkErrorFormat = "网络错误,错误码(%d),错误原因(%s)";
+constexpr const char* kOptionsCheckingUpdateText = "正在检查更新，请稍后...";
+
+// The frame of that name, else the file; null when neither exists.
+ge::Sprite* optionsLayerSprite(const char* name) {
+    if (ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+        return ge::Sprite::createWithSpriteFrameName(name);
+    }
+    if (ge::FileUtils::getInstance()->isFileExist(name)) return ge::Sprite::create(name);
+    return nullptr;
+}
+
+} // namespace
+
+ge::Scene* COptionsLayer::CreateScene() {
+    ge::Scene* scene = ge::Scene::create();
+    if (!scene) return nullptr;
+    if (COptionsLayer* layer = COptionsLayer::create()) scene->addChild(layer);
+    return scene;
+}
+
+COptionsLayer* COptionsLayer::create() {
+    auto* layer = new COptionsLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+COptionsLayer::~COptionsLayer() = default;
+
+bool COptionsLayer::init() {
+    if (!ge::Layer::init()) return false;
+    CAppSettings* settings = CAppSettings::GetInstance();
+    float width = 0;
+    float height = 0;
+    if (settings) settings->GetVisibleSize(width, height);
+
+    // The start-up artwork. The background is a plain node the size of its image until the
+    // lobby's image layout exists; frames or files that are missing are left out.
+    auto* background = ge::Node::create();
+    if (ge::Sprite* image = optionsLayerSprite("bg1.png")) {
+        background->setContentSize(image->getContentSize());
+        image->setAnchorPoint(ge::Vec2(0, 0));
+        background->addChild(image);
+    }
+    background->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    if (settings) background->setPosition(settings->GetPosX(width * 0.5f, 0), settings->GetPosY(height * 0.5f, 0));
+    addChild(background);
+    struct OptionsArt {
+        const char* name;
+        float dy;
+    };
+    static const OptionsArt kOptionsArt[] = {{"logo.png", 56}, {"loadoptions.png", -205}, {"fillbg.png", -238}};
+    for (const auto& art : kOptionsArt) {
+        ge::Sprite* sprite = optionsLayerSprite(art.name);
+        if (!sprite) continue;
+        sprite->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+        sprite->setPosition(width * 0.5f, height * 0.5f + art.dy);
+        background->addChild(sprite);
+    }
+
+    RequestAppOptions();
+    return true;
+}
+
+void COptionsLayer::RequestAppOptions() {
+    CAppSettings* settings = CAppSettings::GetInstance();
+    m_request.SetValue(0, "ios");
+    m_request.SetValue(1, std::to_string(GetWebsiteID()));
+    m_request.SetValue(2, std::to_string(settings ? settings->GetPlazaVersion() : CAppSettings::kPlazaVersion));
+    const std::string body = m_request.GetQueryString();
+    const std::string url = MakeWebServiceUrl(kWebPathAppOptions);
+
+    auto* request = new ge::network::HttpRequest();
+    request->setRequestType(ge::network::HttpRequest::Type::POST);
+    request->setUrl(url);
+    request->setTag(url);
+    request->setRequestData(body.data(), body.size());
+    // The request retains this layer until the reply has been handled.
+    request->setResponseCallback(this, GE_HTTPRESPONSE_SELECTOR(COptionsLayer::OnAppOptionsResponse));
+    ge::network::HttpClient::getInstance()->send(request);
+    request->release();
+}
+
+void COptionsLayer::OnAppOptionsResponse(ge::network::HttpClient*, ge::network::HttpResponse* response) {
+    if (!response) return;
+    const bool succeeded = response->isSucceeded();
+    if (!succeeded) {
+        ShowToast(getParent(),
+                  ge::formatString(kOptionsNetworkErrorFormat, static_cast<int>(response->getResponseCode()),
+                                   response->getErrorBuffer()),
+                  kReplyToastOpacity, kReplyToastPosition);
+    }
+    CAppSettings* settings = CAppSettings::GetInstance();
+    if (ParseHttpResponse(this, ResponseDataToString(response->getResponseData()), succeeded, &m_response) &&
+        settings) {
+        settings->SetIAPEnabled(m_response.GetIAP() != 0);
+        settings->SetHotUpdateEnabled(m_response.GetHv() != 0);
+        // Stored as UTF-8, like the built-in share text it replaces.
+        const std::string share = m_response.GetShareInfo();
+        std::vector<char> converted(share.size() * 2 + 1);
+        settings->SetShareText(GBK2UTF8Buf(share.c_str(), converted.data(), converted.size()));
+        settings->SetAppUpdateRequired(m_response.GetUpdate() != 0);
+    }
+    if (settings && settings->ShouldCheckHotUpdate()) {
+        ShowAssetsManagerLayer(
+            this, kOptionsCheckingUpdateText, settings->GetUpdateDir(),
+            [this](ge::Node* sender, int code, const std::string& message) { OnUpdateFinished(sender, code, message); },
+            0);
+    } else {
+        EnterLoading();
+    }
+}
+
+void COptionsLayer::OnUpdateFinished(ge::Node*, int code, const std::string& message) {
+    if (code != 7 && code != 8) {
+        ShowToast(GetRunningScene(), message, kReplyToastOpacity, kReplyToastPosition);
+    }
+    EnterLoading();
+}
+
+void COptionsLayer::EnterLoading() {
+    if (CAppSettings* settings = CAppSettings::GetInstance()) {
+        settings->RegisterLuaModules();
+        settings->RegisterGameScriptApi();
+    }
+    if (CLoadingLayer* loading = CLoadingLayer::create()) addChild(loading);
+}

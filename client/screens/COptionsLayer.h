@@ -1,0 +1,40 @@
+// COptionsLayer: the client's first screen. It asks the web service for the app options, keeps
+// what the reply decides in the settings, runs the hot-update dialog when asked, then registers
+// the script modules and the game-script API and hands over to the loading screen.
+// Main thread only (the request itself runs on the HTTP client's thread).
+#pragma once
+
+#include <string>
+
+#include "2d/Layer.h"
+#include "client/web/ReplyRecords.h"
+#include "client/web/tagHttpRequest.h"
+
+namespace ge {
+class Scene;
+namespace network {
+class HttpClient;
+class HttpResponse;
+} // namespace network
+} // namespace ge
+
+// Until the lobby screens' base class lands this sits on ge::Layer; it uses only its init.
+class COptionsLayer : public ge::Layer {
+public:
+    static ge::Scene* CreateScene();
+    static COptionsLayer* create();
+
+    ~COptionsLayer() override;
+    bool init() override;
+
+    void RequestAppOptions();
+    void OnAppOptionsResponse(ge::network::HttpClient* client, ge::network::HttpResponse* response);
+    void OnUpdateFinished(ge::Node* sender, int code, const std::string& message);
+    void EnterLoading();
+
+    const tagAppOptionsRequest& GetRequest() const { return m_request; }
+
+private:
+    tagAppOptionsRequest m_request;
+    tagAppOptionsResponse m_response;
+};

@@ -1,0 +1,410 @@
+// LuaMinXmlHttpRequest and its script binding. Main thread only.
+#include "LuaMinXmlHttpRequest.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <sstream>
+#include <typeinfo>
+
+#include "LuaBindingSupport.h"
+#include "LuaEngine.h"
+#include "ScriptHandlerMgr.h"
+#include "base/ScriptSupport.h"
+#include "network/HttpClient.h"
+#include "network/HttpRequest.h"
+#include "network/HttpResponse.h"
+#include "tolua_fix.h"
+
+namespace ge {
+
+namespace {
+
+constexpr const char* kXhrScriptType = "ge.XMLHttpRequest";
+
+bool xhrEndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+network::HttpRequest::Type xhrRequestType(const std::string& method) {
+    if (method == "post" || method == "POST") return network::HttpRequest::Type::POST;
+    if (method == "get" || method == "GET") return network::HttpRequest::Type::GET;
+    if (method == "put" || method == "PUT") return network::HttpRequest::Type::PUT;
+    if (method == "delete" || method == "DELETE") return network::HttpRequest::Type::DELETE;
+    return network::HttpRequest::Type::UNKNOWN;
+}
+
+} // namespace
+
+LuaMinXmlHttpRequest::LuaMinXmlHttpRequest() : m_httpRequest(new network::HttpRequest()) {}
+
+// Its handlers go with the script engine's forgetObject, as for every pushed engine object.
+LuaMinXmlHttpRequest::~LuaMinXmlHttpRequest() {
+    if (m_httpRequest) m_httpRequest->release();
+}
+
+void LuaMinXmlHttpRequest::open(const std::string& method, const std::string& url, bool async) {
+    m_url = url;
+    m_method = method;
+    m_async = async;
+    if (m_url.size() > 5 && xhrEndsWith(m_url, ".json")) m_responseType = kJson;
+    if (m_httpRequest) {
+        m_httpRequest->setRequestType(xhrRequestType(method));
+        m_httpRequest->setUrl(url);
+    }
+    m_readyState = 1;
+    m_status = 0;
+    m_aborted = false;
+}
+
+bool LuaMinXmlHttpRequest::send(const std::string* body) {
+    if (m_sent || !m_httpRequest) return false;
+    if (body && !body->empty() &&
+        (m_method == "post" || m_method == "POST" || m_method == "put" || m_method == "PUT")) {
+        m_httpRequest->setRequestData(body->data(), body->size());
+    }
+    m_errorFlag = false;
+    applyRequestHeaders();
+    _sendRequest();
+    return true;
+}
+
+void LuaMinXmlHttpRequest::abort() {
+    m_aborted = true;
+    m_readyState = 0;
+}
+
+void LuaMinXmlHttpRequest::setRequestHeader(const std::string& field, const std::string& value) {
+    auto it = m_requestHeaders.find(field);
+    if (it == m_requestHeaders.end()) {
+        m_requestHeaders[field] = value;
+    } else {
+        it->second += ",";
+        it->second += value;
+    }
+}
+
+std::string LuaMinXmlHttpRequest::getAllResponseHeaders() const {
+    std::string out;
+    for (const auto& header : m_responseHeaders) out += header.first + ": " + header.second + "\n";
+    return out;
+}
+
+bool LuaMinXmlHttpRequest::getResponseHeader(const std::string& field, std::string& value) const {
+    auto it = m_responseHeaders.find(field);
+    if (it == m_responseHeaders.end()) return false;
+    value = it->second;
+    return true;
+}
+
+void LuaMinXmlHttpRequest::parseResponseHeaderLine(const std::string& line) {
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string value = line.substr(colon + 1);
+        if (!value.empty() && value.back() == '\n') value.pop_back();
+        m_responseHeaders[line.substr(0, colon)] = value;
+        return;
+    }
+    std::vector<std::string> tokens;
+    std::istringstream words(line);
+    std::string token;
+    while (std::getline(words, token, ' ')) {
+        if (!token.empty()) tokens.push_back(token);
+    }
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].size() >= 4 && tokens[i].find("HTTP") != std::string::npos) {
+            const std::string code = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
+            const std::string reason = i + 2 < tokens.size() ? tokens[i + 2] : std::string();
+            m_statusText = code + " " + reason;
+        }
+    }
+}
+
+void LuaMinXmlHttpRequest::applyRequestHeaders() {
+    std::vector<std::string> lines;
+    for (const auto& header : m_requestHeaders) lines.push_back(header.first + ": " + header.second);
+    if (!lines.empty()) m_httpRequest->setHeaders(lines);
+}
+
+void LuaMinXmlHttpRequest::_sendRequest() {
+    m_httpRequest->setResponseCallback(
+        [this](network::HttpClient* client, network::HttpResponse* response) { onResponse(client, response); });
+    network::HttpClient::getInstance()->sendImmediate(m_httpRequest);
+    // The client holds the request now; this object lives until the response is handled.
+    m_httpRequest->release();
+    m_httpRequest = nullptr;
+    m_sent = true;
+    retain();
+}
+
+void LuaMinXmlHttpRequest::onResponse(network::HttpClient*, network::HttpResponse* response) {
+    if (m_aborted || !response) {
+        release();
+        return;
+    }
+    if (response->isSucceeded()) {
+        const std::vector<char>* raw = response->getResponseHeader();
+        std::string header(raw->begin(), raw->end());
+        size_t start = 0;
+        while (start < header.size()) {
+            const size_t end = header.find('\n', start);
+            parseResponseHeaderLine(header.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        if (response->getResponseCode() == 200) {
+            m_readyState = 4;
+            m_status = 200;
+            m_responseData = *response->getResponseData();
+        } else {
+            m_status = 0;
+        }
+    } else if (response->getResponseCode() <= 0) {
+        // No HTTP answer at all (the client reports -1 for a transfer that never got one).
+        m_errorFlag = true;
+        m_status = 0;
+        m_statusText.clear();
+    }
+    callHandler();
+    release();
+}
+
+void LuaMinXmlHttpRequest::callHandler() {
+    const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(this, ScriptHandlerMgr::kXmlHttpRequest);
+    if (handler == 0) return;
+    LuaEngine* engine = LuaEngine::existingInstance();
+    if (!engine) return;
+    CommonScriptData data(handler, "", nullptr);
+    ScriptEvent event(kCommonEvent, &data);
+    engine->sendEvent(&event);
+}
+
+// [SECTION] Script binding
+
+namespace {
+
+LuaMinXmlHttpRequest* xhrSelf(lua_State* L, const char* functionName) {
+    return luaSelf<LuaMinXmlHttpRequest>(L, kXhrScriptType, functionName);
+}
+
+int xhrWrongCount(lua_State* L, const char* method, int argc, int expected) {
+    return luaL_error(L, "'%s' function of XMLHttpRequest wrong number of arguments: %d, was expecting %d\n", method,
+                      argc, expected);
+}
+
+std::string xhrString(lua_State* L, int index) {
+    size_t length = 0;
+    const char* text = lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
+    return text ? std::string(text, length) : std::string();
+}
+
+int lua_ge_XMLHttpRequest_constructor(lua_State* L) {
+    const int argc = luaArgumentCount(L);
+    if (argc != 0) return luaErrorArgumentCount(L, "XMLHttpRequest", argc, 0);
+    luaPushNewObject(L, new LuaMinXmlHttpRequest(), kXhrScriptType);
+    return 1;
+}
+
+int lua_get_XMLHttpRequest_responseType(lua_State* L) {
+    lua_pushinteger(L, xhrSelf(L, "lua_get_XMLHttpRequest_responseType")->getResponseType());
+    return 1;
+}
+
+int lua_set_XMLHttpRequest_responseType(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_set_XMLHttpRequest_responseType");
+    const int argc = luaArgumentCount(L);
+    if (argc != 1) return xhrWrongCount(L, "setResponseType", argc, 1);
+    self->setResponseType(static_cast<int32_t>(lua_tointeger(L, 2)));
+    return 0;
+}
+
+int lua_get_XMLHttpRequest_withCredentials(lua_State* L) {
+    lua_pushboolean(L, xhrSelf(L, "lua_get_XMLHttpRequest_withCredentials")->getWithCredentials());
+    return 1;
+}
+
+int lua_set_XMLHttpRequest_withCredentials(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_set_XMLHttpRequest_withCredentials");
+    const int argc = luaArgumentCount(L);
+    if (argc != 1) return xhrWrongCount(L, "setWithCredentials", argc, 1);
+    self->setWithCredentials(lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
+int lua_get_XMLHttpRequest_timeout(lua_State* L) {
+    lua_pushnumber(L, xhrSelf(L, "lua_get_XMLHttpRequest_timeout")->getTimeout());
+    return 1;
+}
+
+int lua_set_XMLHttpRequest_timeout(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_set_XMLHttpRequest_timeout");
+    const int argc = luaArgumentCount(L);
+    if (argc != 1) return xhrWrongCount(L, "setTimeout", argc, 1);
+    const double value = lua_tonumber(L, 2);
+    self->setTimeout(value <= 0 ? 0u : value >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(value));
+    return 0;
+}
+
+int lua_get_XMLHttpRequest_readyState(lua_State* L) {
+    lua_pushinteger(L, xhrSelf(L, "lua_get_XMLHttpRequest_readyState")->getReadyState());
+    return 1;
+}
+
+int lua_get_XMLHttpRequest_status(lua_State* L) {
+    lua_pushinteger(L, xhrSelf(L, "lua_get_XMLHttpRequest_status")->getStatus());
+    return 1;
+}
+
+int lua_get_XMLHttpRequest_statusText(lua_State* L) {
+    const std::string& text = xhrSelf(L, "lua_get_XMLHttpRequest_statusText")->getStatusText();
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int lua_get_XMLHttpRequest_responseText(lua_State* L) {
+    const std::vector<char>& data = xhrSelf(L, "lua_get_XMLHttpRequest_responseText")->getResponseData();
+    lua_pushlstring(L, data.data(), data.size());
+    return 1;
+}
+
+int lua_get_XMLHttpRequest_response(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_get_XMLHttpRequest_response");
+    const std::vector<char>& data = self->getResponseData();
+    const int32_t type = self->getResponseType();
+    if (type == LuaMinXmlHttpRequest::kArrayBuffer || type == LuaMinXmlHttpRequest::kJson) {
+        if (self->getReadyState() != 4 || self->hasError()) return 0;
+        if (type == LuaMinXmlHttpRequest::kJson) {
+            lua_pushlstring(L, data.data(), data.size());
+            return 1;
+        }
+        lua_createtable(L, static_cast<int>(data.size()), 0);
+        for (size_t i = 0; i < data.size(); ++i) {
+            lua_pushinteger(L, static_cast<unsigned char>(data[i]));
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+        return 1;
+    }
+    lua_pushlstring(L, data.data(), data.size());
+    return 1;
+}
+
+int lua_ge_XMLHttpRequest_open(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_ge_XMLHttpRequest_open");
+    const int argc = luaArgumentCount(L);
+    if (argc < 2) return xhrWrongCount(L, "open", argc, 2);
+    if (self->isSent()) return luaL_error(L, "XMLHttpRequest object already sent");
+    const std::string method = xhrString(L, 2);
+    const std::string url = xhrString(L, 3);
+    const bool async = argc < 3 ? true : lua_toboolean(L, 4) != 0;
+    self->open(method, url, async);
+    return 0;
+}
+
+int lua_ge_XMLHttpRequest_send(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_ge_XMLHttpRequest_send");
+    const int argc = luaArgumentCount(L);
+    if (self->isSent()) return luaL_error(L, "XMLHttpRequest object already sent");
+    std::string body;
+    const bool hasBody = argc == 1 && lua_isstring(L, 2);
+    if (hasBody) body = xhrString(L, 2);
+    self->send(hasBody ? &body : nullptr);
+    return 0;
+}
+
+int lua_ge_XMLHttpRequest_abort(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_ge_XMLHttpRequest_abort");
+    if (luaArgumentCount(L) == 0) self->abort();
+    return 0;
+}
+
+int lua_ge_XMLHttpRequest_setRequestHeader(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_ge_XMLHttpRequest_setRequestHeader");
+    const int argc = luaArgumentCount(L);
+    if (argc != 2) return xhrWrongCount(L, "setRequestHeader", argc, 2);
+    self->setRequestHeader(xhrString(L, 2), xhrString(L, 3));
+    return 0;
+}
+
+int lua_ge_XMLHttpRequest_getAllResponseHeaders(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_ge_XMLHttpRequest_getAllResponseHeaders");
+    const int argc = luaArgumentCount(L);
+    if (argc != 0) return xhrWrongCount(L, "getAllResponseHeaders", argc, 0);
+    const std::string text = self->getAllResponseHeaders();
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int lua_ge_XMLHttpRequest_getResponseHeader(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_ge_XMLHttpRequest_getResponseHeader");
+    const int argc = luaArgumentCount(L);
+    if (argc != 1) return xhrWrongCount(L, "getResponseHeader", argc, 1);
+    std::string value;
+    if (!self->getResponseHeader(xhrString(L, 2), value)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushlstring(L, value.data(), value.size());
+    return 1;
+}
+
+int lua_ge_XMLHttpRequest_registerScriptHandler(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_ge_XMLHttpRequest_registerScriptHandler");
+    const int argc = luaArgumentCount(L);
+    if (argc != 1) return xhrWrongCount(L, "registerScriptHandler", argc, 1);
+    tolua_Error err;
+    if (!toluafix_is_function(L, 2, "LUA_FUNCTION", 0, &err)) {
+        tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
+        return 0;
+    }
+    const int handler = toluafix_ref_function(L, 2, 0);
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(self, handler, ScriptHandlerMgr::kXmlHttpRequest);
+    return 0;
+}
+
+int lua_ge_XMLHttpRequest_unregisterScriptHandler(lua_State* L) {
+    LuaMinXmlHttpRequest* self = xhrSelf(L, "lua_ge_XMLHttpRequest_unregisterScriptHandler");
+    const int argc = luaArgumentCount(L);
+    if (argc != 0) return xhrWrongCount(L, "unregisterScriptHandler", argc, 0);
+    ScriptHandlerMgr::getInstance()->unregisterScriptHandler(self, ScriptHandlerMgr::kXmlHttpRequest);
+    return 0;
+}
+
+} // namespace
+
+int register_xml_http_request(lua_State* L) {
+    if (!L) return 0;
+    tolua_open(L);
+    tolua_usertype(L, "ge.Ref");
+    tolua_usertype(L, kXhrScriptType);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "ge", 0);
+    tolua_beginmodule(L, "ge");
+    tolua_cclass(L, "XMLHttpRequest", kXhrScriptType, "ge.Ref", nullptr);
+    tolua_beginmodule(L, "XMLHttpRequest");
+    tolua_variable(L, "responseType", lua_get_XMLHttpRequest_responseType, lua_set_XMLHttpRequest_responseType);
+    tolua_variable(L, "withCredentials", lua_get_XMLHttpRequest_withCredentials,
+                   lua_set_XMLHttpRequest_withCredentials);
+    tolua_variable(L, "timeout", lua_get_XMLHttpRequest_timeout, lua_set_XMLHttpRequest_timeout);
+    tolua_variable(L, "readyState", lua_get_XMLHttpRequest_readyState, nullptr);
+    tolua_variable(L, "status", lua_get_XMLHttpRequest_status, nullptr);
+    tolua_variable(L, "statusText", lua_get_XMLHttpRequest_statusText, nullptr);
+    tolua_variable(L, "responseText", lua_get_XMLHttpRequest_responseText, nullptr);
+    tolua_variable(L, "response", lua_get_XMLHttpRequest_response, nullptr);
+    tolua_function(L, "new", lua_ge_XMLHttpRequest_constructor);
+    tolua_function(L, "open", lua_ge_XMLHttpRequest_open);
+    tolua_function(L, "send", lua_ge_XMLHttpRequest_send);
+    tolua_function(L, "abort", lua_ge_XMLHttpRequest_abort);
+    tolua_function(L, "setRequestHeader", lua_ge_XMLHttpRequest_setRequestHeader);
+    tolua_function(L, "getAllResponseHeaders", lua_ge_XMLHttpRequest_getAllResponseHeaders);
+    tolua_function(L, "getResponseHeader", lua_ge_XMLHttpRequest_getResponseHeader);
+    tolua_function(L, "registerScriptHandler", lua_ge_XMLHttpRequest_registerScriptHandler);
+    tolua_function(L, "unregisterScriptHandler", lua_ge_XMLHttpRequest_unregisterScriptHandler);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    registerLuaType(typeid(LuaMinXmlHttpRequest).name(), "XMLHttpRequest", kXhrScriptType);
+    return 1;
+}
+
+} // namespace ge
