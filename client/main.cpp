@@ -13,9 +13,6 @@
 
 namespace {
 
-// The single application object, made before the entry runs.
-AppDelegate g_plazaAppDelegate;
-
 constexpr const char* kPlazaHeadlessFrames = "120";
 
 bool plazaHasOption(int argc, char** argv, const char* name) {
@@ -33,6 +30,10 @@ bool plazaHasVariable(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The single application object. It lives in main rather than at file scope so that its
+    // destructor (which ends the HTTP client and the audio engine) runs before the library's
+    // own static objects are destroyed at exit.
+    AppDelegate plazaAppDelegate;
     std::vector<char*> args(argv, argv + argc);
     const bool windowed = plazaHasOption(argc, argv, "--window") || plazaHasVariable("GE_HOST_WINDOW");
     const bool limited = plazaHasOption(argc, argv, "--run-frames") || plazaHasOption(argc, argv, "--run-seconds") ||
