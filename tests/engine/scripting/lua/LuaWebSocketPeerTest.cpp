@@ -31,7 +31,8 @@ protected:
             ADD_FAILURE() << error;
             return false;
         }
-        return !waitOpen || pumpUntil("ws:getReadyState() == 1");
+        // The state turns open on the network thread before the open event reaches this thread.
+        return !waitOpen || pumpUntil("ws:getReadyState() == 1 and #log >= 1");
     }
 
     rapidjson::Document ask(const std::string& request) { return ge::test::parseJson(peer->request(request)); }
