@@ -18,7 +18,6 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/GEAccelerometerDispatcher.h"
-#include "platform/host/Application.h"
 
 namespace ge {
 
@@ -314,7 +313,5 @@ void Device::setAccelerometerEnabled(bool enabled) {
 void Device::setAccelerometerInterval(float seconds) {
     GEAccelerometerDispatcher::sharedAccelerometerDispather()->setAccelerometerInterval(seconds);
 }
-
-void Device::setKeepScreenOn(bool on) { host::Application::shared().setIdleTimerDisabled(on); }
 
 } // namespace ge

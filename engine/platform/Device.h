@@ -19,8 +19,6 @@ public:
     // The motion sensor for the whole process; samples arrive as acceleration events.
     static void setAccelerometerEnabled(bool enabled);
     static void setAccelerometerInterval(float seconds);
-    // Keeps the display from dimming and sleeping while on.
-    static void setKeepScreenOn(bool on);
 
     // Dots per inch of the main screen (scale x 132 on a pad, 163 on a phone), worked out once.
     static int getDPI();
