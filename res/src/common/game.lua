@@ -3,11 +3,11 @@
 
 GameCommon = GameCommon or {}
 
--- Reads fields in order; spec is a list of {name, kind[, length]} with kind one of
+-- Reads fields in order; layout is a list of {name, kind[, length]} with kind one of
 -- "byte", "word", "int", "int64", "text".
-function GameCommon.read(cursor, spec)
+function GameCommon.read(cursor, layout)
     local out = {}
-    for _, field in ipairs(spec) do
+    for _, field in ipairs(layout) do
         local name, kind = field[1], field[2]
         if kind == "byte" then
             out[name], cursor = cxx_ReadByte(cursor)
@@ -26,11 +26,11 @@ function GameCommon.read(cursor, spec)
     return out, cursor
 end
 
--- Builds a message of size bytes from spec and values; the buffer and its size.
-function GameCommon.build(size, spec, values)
+-- Builds a message of size bytes from layout and values; the buffer and its size.
+function GameCommon.build(size, layout, values)
     local buffer = cxx_GetBuffer(size)
     local cursor = buffer
-    for _, field in ipairs(spec) do
+    for _, field in ipairs(layout) do
         local name, kind = field[1], field[2]
         local v = values[name] or 0
         if kind == "byte" then
@@ -50,8 +50,8 @@ function GameCommon.build(size, spec, values)
     return buffer, size
 end
 
-function GameCommon.send(sub, size, spec, values)
-    local buffer, n = GameCommon.build(size, spec, values)
+function GameCommon.send(sub, size, layout, values)
+    local buffer, n = GameCommon.build(size, layout, values)
     cxx_SendData(sub, buffer, n)
 end
 
