@@ -3,29 +3,15 @@
 
 #include <new>
 
+#include "ui/UIBoxFactory.h"
+
 namespace ge {
 namespace ui {
 
-HBox* HBox::create() {
-    auto* box = new (std::nothrow) HBox();
-    if (!box) return nullptr;
-    if (!box->init()) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
-}
+HBox* HBox::create() { return createInitializedBox(new (std::nothrow) HBox(), &HBox::init); }
 
 HBox* HBox::create(const Size& size) {
-    auto* box = new (std::nothrow) HBox();
-    if (!box) return nullptr;
-    if (!box->initWithContentSize(size)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return createInitializedBox<HBox, const Size&>(new (std::nothrow) HBox(), &HBox::initWithContentSize, size);
 }
 
 bool HBox::init() {

@@ -3,29 +3,15 @@
 
 #include <new>
 
+#include "ui/UIBoxFactory.h"
+
 namespace ge {
 namespace ui {
 
-RelativeBox* RelativeBox::create() {
-    auto* box = new (std::nothrow) RelativeBox();
-    if (!box) return nullptr;
-    if (!box->init()) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
-}
+RelativeBox* RelativeBox::create() { return createInitializedBox(new (std::nothrow) RelativeBox(), &RelativeBox::init); }
 
 RelativeBox* RelativeBox::create(const Size& size) {
-    auto* box = new (std::nothrow) RelativeBox();
-    if (!box) return nullptr;
-    if (!box->initWithContentSize(size)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return createInitializedBox<RelativeBox, const Size&>(new (std::nothrow) RelativeBox(), &RelativeBox::initWithContentSize, size);
 }
 
 bool RelativeBox::init() {

@@ -3,29 +3,15 @@
 
 #include <new>
 
+#include "ui/UIBoxFactory.h"
+
 namespace ge {
 namespace ui {
 
-VBox* VBox::create() {
-    auto* box = new (std::nothrow) VBox();
-    if (!box) return nullptr;
-    if (!box->init()) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
-}
+VBox* VBox::create() { return createInitializedBox(new (std::nothrow) VBox(), &VBox::init); }
 
 VBox* VBox::create(const Size& size) {
-    auto* box = new (std::nothrow) VBox();
-    if (!box) return nullptr;
-    if (!box->initWithContentSize(size)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return createInitializedBox<VBox, const Size&>(new (std::nothrow) VBox(), &VBox::initWithContentSize, size);
 }
 
 bool VBox::init() {
