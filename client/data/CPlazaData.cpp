@@ -61,6 +61,12 @@ CPlazaData::~CPlazaData() {
 
 CPlazaData* CPlazaData::GetInstance() { return g_plazaDataInstance; }
 
+uint32_t tagOwnUserData::GetLevel() const {
+    uint32_t level;
+    std::memcpy(&level, logonBytes26 + 12, sizeof(level));
+    return level;
+}
+
 void CPlazaData::ResetUserData() {
     m_ownUser = tagOwnUserData{};
     m_logonBlock = tagLogonBlock{};

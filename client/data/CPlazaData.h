@@ -45,11 +45,15 @@ struct tagOwnUserData {
     uint16_t faceID;
     uint32_t value188;
     uint8_t bankPasswordFlag;
-    uint8_t logonBytes26[16];
+    uint8_t profileChoice;          // 0 or 1, edited by the user centre
+    uint32_t logonValue20;
+    uint8_t logonBytes26[16];       // level block; the level is its uint32 at offset 12
     uint8_t logonBytes42[2];
     uint32_t logonValues44[2];
     uint32_t signInCount;
     uint8_t signedIn;
+
+    uint32_t GetLevel() const;
 };
 
 // 44 bytes of the lobby logon read by the sign-in reward screen.

@@ -132,6 +132,13 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
     return true;
 }
 
+bool CProtocolSettings::SetLobbyAddress(const std::string& host, uint16_t port) {
+    if (host.empty() || port == 0) return false;
+    m_lobbyHost = host;
+    m_lobbyPort = port;
+    return true;
+}
+
 bool CProtocolSettings::IsAcceptableWebBaseUrl(const std::string& url) {
     // The bodies carry the password digest: in the clear only to this machine's test peers.
     const std::string https = "https://";

@@ -36,6 +36,8 @@ public:
     const tagScramblerConstants* GetScrambler() const { return m_hasScrambler ? &m_scrambler : nullptr; }
     const std::string& GetLobbyHost() const { return m_lobbyHost; }
     uint16_t GetLobbyPort() const { return m_lobbyPort; }
+    // Tests point the lobby at their peer; port 0 or an empty host is refused.
+    bool SetLobbyAddress(const std::string& host, uint16_t port);
 
     // The base address the web-service paths are appended to, ending with "/". Only https, or
     // plain http to the loopback address (the test peers), is taken; anything else is refused

@@ -1,0 +1,130 @@
+// CLoginLayer: the lobby logon: connecting, the 101/101 request and the lobby's replies.
+#include "client/screens/CLoginLayer.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/Log.h"
+#include "client/app/CAppSettings.h"
+#include "client/app/CommonHelpers.h"
+#include "client/app/IScreenOverlays.h"
+#include "client/data/CPlazaData.h"
+#include "client/data/CServerListData.h"
+#include "client/net/CProtocolSettings.h"
+#include "client/net/LobbyMessages.h"
+#include "platform/Device.h"
+
+namespace {
+
+constexpr const char* kLoginTextConnecting = "正在连接服务器......";
+constexpr const char* kLoginTextLoggingOn = "正在登录游戏大厅......";
+constexpr const char* kLoginTextConnectionLost = "网络连接中断，请重新连接。";
+
+} // namespace
+
+void CLoginLayer::ConnectServer() {
+    Overlays()->ShowWaittingLayer(this, kLoginTextConnecting, [this] { OnCancelConnect(); }, true);
+    ScheduleOnce(kTaskConnectServer, "connectserver");
+}
+
+void CLoginLayer::OnCancelConnect() {
+    m_logonPending = false;
+    m_socket.CloseSocket();
+}
+
+void CLoginLayer::EndLogon() {
+    m_logonPending = false;
+    m_socket.CloseSocket();
+    Overlays()->CloseWaittingLayer(this);
+}
+
+void CLoginLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
+    if (errorCode != 0) {
+        Overlays()->CloseWaittingLayer(this);
+        if (text && *text) Overlays()->ShowMessageBox(this, text, 1, nullptr);
+        return;
+    }
+    Overlays()->ShowWaittingLayer(this, kLoginTextLoggingOn, [this] { OnCancelConnect(); }, true);
+    m_logonPending = true;
+    SendLogon();
+}
+
+// A drop in the middle of the logon would otherwise leave the overlay waiting for ever.
+void CLoginLayer::OnSocketClose(uint16_t, uint8_t) {
+    if (!m_logonPending) return;
+    m_logonPending = false;
+    Overlays()->CloseWaittingLayer(this);
+    Overlays()->ShowMessageBox(this, kLoginTextConnectionLost, 1, nullptr);
+}
+
+void CLoginLayer::SendLogon() {
+    const CAppSettings* settings = CAppSettings::GetInstance();
+    const uint32_t version = settings ? settings->GetPlazaVersion() : CAppSettings::kPlazaVersion;
+    const char* machine = ge::Device::getVendorIdentifier();
+    const std::vector<uint8_t> payload =
+        BuildLogonAccounts(version, UTF82GBK(m_account.c_str()), m_passwordDigest, machine ? machine : "");
+    m_socket.SendData(kMdmGpLogon, kSubGpLogonAccounts, payload.data(), static_cast<uint16_t>(payload.size()));
+}
+
+bool CLoginLayer::OnSocketRead(uint16_t, uint32_t command, const void* data, uint16_t size) {
+    const auto mainCmd = static_cast<uint16_t>(command & 0xFFFF);
+    const auto subCmd = static_cast<uint16_t>(command >> 16);
+    switch (mainCmd) {
+    case kMdmGpLogon: return OnSocketMainLogon(subCmd, data, size);
+    case kMdmGpServerList: return OnSocketMainServerList(subCmd, data, size);
+    case kMdmGpSystem: return OnSocketMainUpdate(subCmd, data, size);
+    case kMdmGpUserService: return OnSocketMainUserService(subCmd, data, size);
+    default: return true;
+    }
+}
+
+bool CLoginLayer::OnSocketMainLogon(uint16_t subCmd, const void* data, uint16_t size) {
+    switch (subCmd) {
+    case kSubGpLogonUserInfo: {
+        CPlazaData* plaza = CPlazaData::GetInstance();
+        if (!plaza) return false;
+        return ReadLogonUserInfo(data, size, plaza->GetOwnUser(), plaza->GetLogonBlock());
+    }
+    case kSubGpLogonFailure: {
+        EndLogon();
+        if (size < 4) return false;
+        if (size == 4) return true;
+        // The text is bounded by the message, terminated or not.
+        const char* text = static_cast<const char*>(data) + 4;
+        const std::string gb(text, strnlen(text, size - 4u));
+        Overlays()->ShowMessageBox(this, GBK2UTF8(gb.c_str()), 1, nullptr);
+        return true;
+    }
+    case kSubGpLogonFinish:
+        EndLogon();
+        ScheduleOnce(kTaskGotoPlaza, "gotoplaza");
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool CLoginLayer::OnSocketMainServerList(uint16_t subCmd, const void* data, uint16_t size) {
+    CServerListData* list = CServerListData::GetInstance();
+    if (!list) return false;
+    return ApplyServerListMessage(subCmd, data, size, *list);
+}
+
+bool CLoginLayer::OnSocketMainUpdate(uint16_t subCmd, const void*, uint16_t size) {
+    if (subCmd != kSubGpUpdateNotify) return true;
+    if (size < 2) return false;
+    EndLogon();
+    AskForUpdate();
+    return true;
+}
+
+bool CLoginLayer::OnSocketMainUserService(uint16_t subCmd, const void*, uint16_t) {
+    switch (subCmd) {
+    case kSubGpUserInfoChanged:
+    case kSubGpSignInResult:
+        EndLogon();
+        return true;
+    case kSubGpUserServiceIgnored: return true;
+    default: return false;
+    }
+}
