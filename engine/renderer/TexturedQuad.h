@@ -22,6 +22,14 @@ struct TexturedVertex {
     Tex2F texCoords;   // offset 16
 };
 
+// The 2D vertex of draw nodes (position, colour, texture coordinates; 20 bytes a vertex).
+struct TexturedVertex2D {
+    float x = 0;       // offset 0
+    float y = 0;
+    Color4B colors;    // offset 8, normalised by GL
+    Tex2F texCoords;   // offset 12
+};
+
 // Corners in the order the quad indices read them.
 struct TexturedQuad {
     TexturedVertex tl;
@@ -33,6 +41,9 @@ struct TexturedQuad {
 static_assert(sizeof(TexturedVertex) == 24, "the GL attribute pointers read 24-byte vertices");
 static_assert(offsetof(TexturedVertex, colors) == 12 && offsetof(TexturedVertex, texCoords) == 16,
               "attribute offsets");
+static_assert(sizeof(TexturedVertex2D) == 20 && offsetof(TexturedVertex2D, colors) == 8 &&
+                  offsetof(TexturedVertex2D, texCoords) == 12,
+              "draw nodes point GL at 20-byte vertices");
 static_assert(sizeof(TexturedQuad) == 96, "four vertices a quad");
 static_assert(std::is_trivially_copyable<TexturedQuad>::value, "quads are copied as bytes");
 

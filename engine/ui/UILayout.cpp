@@ -1,12 +1,25 @@
 // ge::ui::Layout. Main thread only.
 #include "ui/UILayout.h"
 
+#include <GLES2/gl2.h>
+
+#include <algorithm>
 #include <new>
 
+#include "2d/DrawNode.h"
 #include "2d/LayerColor.h"
+#include "base/Director.h"
+#include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "platform/GLView.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/Renderer.h"
 #include "ui/UILayoutManager.h"
 #include "ui/UILayoutParameter.h"
+#include "ui/UIScale9Sprite.h"
 
 namespace ge {
 namespace ui {
@@ -16,7 +29,16 @@ namespace {
 const ObjectFactory::TypeInfo layoutTypeInfoForFactory("Layout", &Layout::createInstance);
 
 constexpr int32_t kLayoutBackGroundColorZ = -2;
+constexpr int32_t kLayoutBackGroundImageZ = -1;
 constexpr int32_t kLayoutRendererTag = -1;
+
+// Nesting depth of the stencil-clipped layouts being drawn; layer n owns stencil bit n.
+int layoutStencilLayer = -1;
+bool layoutStencilDepthLogged = false;
+
+bool sameAffineTransform(const AffineTransform& l, const AffineTransform& r) {
+    return l.a == r.a && l.b == r.b && l.c == r.c && l.d == r.d && l.tx == r.tx && l.ty == r.ty;
+}
 } // namespace
 
 Layout* Layout::create() {
@@ -32,7 +54,9 @@ Layout* Layout::create() {
 
 Ref* Layout::createInstance() { return create(); }
 
-Layout::~Layout() = default;
+Layout::Layout() = default;
+
+Layout::~Layout() { safeRelease(clippingStencil); }
 
 std::string Layout::getDescription() const { return "Layout"; }
 
@@ -207,19 +231,356 @@ void Layout::setBackGroundColorVector(const Vec2& vector) {
     if (gradientRender) gradientRender->setVector(vector);
 }
 
-// [SECTION] Clipping, focus, life cycle
+// [SECTION] Background image
+
+void Layout::addBackGroundImage() {
+    backGroundImage = Scale9Sprite::create();
+    if (!backGroundImage) return;
+    backGroundImage->setScale9Enabled(false);
+    addProtectedChild(backGroundImage, kLayoutBackGroundImageZ, kLayoutRendererTag);
+    backGroundImage->setPosition(Vec2(contentSize.width / 2.0f, contentSize.height / 2.0f));
+}
+
+void Layout::setBackGroundImage(const std::string& fileName, TextureResType texType) {
+    if (fileName.empty()) return;
+    if (!backGroundImage) {
+        addBackGroundImage();
+        if (!backGroundImage) return;
+        backGroundImage->setScale9Enabled(backGroundScale9Enabled);
+    }
+    backGroundImageFileName = fileName;
+    bgImageTexType = texType;
+    switch (texType) {
+        case TextureResType::LOCAL: backGroundImage->initWithFile(fileName); break;
+        case TextureResType::PLIST: backGroundImage->initWithSpriteFrameName(fileName); break;
+        default: break;
+    }
+    if (backGroundScale9Enabled) backGroundImage->setPreferredSize(contentSize);
+    backGroundImageTextureSize = backGroundImage->getContentSize();
+    backGroundImage->setPosition(Vec2(contentSize.width / 2.0f, contentSize.height / 2.0f));
+    backGroundImage->setColor(backGroundImageColor);
+    backGroundImage->setOpacity(backGroundImageOpacity);
+}
+
+void Layout::removeBackGroundImage() {
+    if (!backGroundImage) return;
+    removeProtectedChild(backGroundImage, true);
+    backGroundImage = nullptr;
+    backGroundImageFileName.clear();
+    backGroundImageTextureSize = Size::ZERO;
+}
+
+void Layout::setBackGroundImageScale9Enabled(bool enabled) {
+    if (enabled == backGroundScale9Enabled) return;
+    backGroundScale9Enabled = enabled;
+    if (!backGroundImage) {
+        addBackGroundImage();
+        if (!backGroundImage) return;
+        setBackGroundImage(backGroundImageFileName, bgImageTexType);
+    }
+    backGroundImage->setScale9Enabled(enabled);
+    setBackGroundImageCapInsets(backGroundImageCapInsets);
+}
+
+void Layout::setBackGroundImageCapInsets(const Rect& capInsets) {
+    backGroundImageCapInsets = capInsets;
+    if (backGroundScale9Enabled && backGroundImage) backGroundImage->setCapInsets(capInsets);
+}
+
+void Layout::setBackGroundImageColor(const Color3B& color) {
+    backGroundImageColor = color;
+    if (backGroundImage) backGroundImage->setColor(color);
+}
+
+void Layout::setBackGroundImageOpacity(uint8_t opacity) {
+    backGroundImageOpacity = opacity;
+    if (backGroundImage) backGroundImage->setOpacity(opacity);
+}
+
+// [SECTION] Clipping switches
 
 void Layout::setClippingEnabled(bool enabled) {
     if (enabled == clippingEnabled) return;
     clippingEnabled = enabled;
     clippingRectDirty = true;
+    if (clippingType != ClippingType::STENCIL) return;
+    if (enabled) {
+        clippingStencil = DrawNode::create();
+        if (!clippingStencil) {
+            log("Layout: no stencil node for clipping");
+            return;
+        }
+        if (running) clippingStencil->onEnter();
+        clippingStencil->retain();
+        setStencilClippingSize();
+    } else if (clippingStencil) {
+        if (running) clippingStencil->onExit();
+        clippingStencil->release();
+        clippingStencil = nullptr;
+    }
 }
 
 void Layout::setClippingType(ClippingType type) {
     if (type == clippingType) return;
+    const bool wasEnabled = clippingEnabled;
+    setClippingEnabled(false);
     clippingType = type;
-    clippingRectDirty = true;
+    setClippingEnabled(wasEnabled);
 }
+
+void Layout::setStencilClippingSize() {
+    if (!clippingEnabled || clippingType != ClippingType::STENCIL || !clippingStencil) return;
+    const Vec2 rect[4] = {Vec2::ZERO, Vec2(contentSize.width, 0.0f), Vec2(contentSize.width, contentSize.height),
+                          Vec2(0.0f, contentSize.height)};
+    const Color4F green(0.0f, 1.0f, 0.0f, 1.0f);
+    clippingStencil->clear();
+    clippingStencil->drawPolygon(rect, 4, green, 0.0f, green);
+}
+
+const Rect& Layout::getClippingRect() {
+    const AffineTransform t = getNodeToWorldAffineTransform();
+
+    // The nearest clipping layout in the unbroken chain of layout parents. A parent that has
+    // stopped clipping (or is gone) is not kept: it is not retained.
+    Layout* ancestor = nullptr;
+    for (Node* p = getParent(); p; p = p->getParent()) {
+        auto* layout = dynamic_cast<Layout*>(p);
+        if (!layout) break;
+        if (layout->isClippingEnabled()) {
+            ancestor = layout;
+            break;
+        }
+    }
+    const Rect parentRect = ancestor ? ancestor->getClippingRect() : Rect::ZERO;
+    if (!clippingRectDirty && ancestor == clippingParent && sameAffineTransform(t, clippingRectTransform) &&
+        parentRect.equals(clippingRectParentRect)) {
+        return clippingRect;
+    }
+    clippingParent = ancestor;
+    clippingRectTransform = t;
+    clippingRectParentRect = parentRect;
+
+    // The content rectangle in world points: from the anchor's world point back by the
+    // anchor's share of the scaled size, so that anchored layouts clip where they draw.
+    const Vec2 worldAnchor = convertToWorldSpace(anchorPointInPoints);
+    float w = contentSize.width * t.a;
+    float h = contentSize.height * t.d;
+    float x = worldAnchor.x - w * anchorPoint.x;
+    float y = worldAnchor.y - h * anchorPoint.y;
+    // A mirrored layout spans the other way from its anchor.
+    if (w < 0.0f) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0.0f) {
+        y += h;
+        h = -h;
+    }
+    if (ancestor) {
+        const float left = std::max(x, parentRect.getMinX());
+        const float right = std::min(x + w, parentRect.getMaxX());
+        const float bottom = std::max(y, parentRect.getMinY());
+        const float top = std::min(y + h, parentRect.getMaxY());
+        x = left;
+        y = bottom;
+        w = std::max(0.0f, right - left);
+        h = std::max(0.0f, top - bottom);
+    }
+    clippingRect = Rect(x, y, w, h);
+    clippingRectDirty = false;
+    return clippingRect;
+}
+
+// [SECTION] Stencil and scissor drawing
+
+void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!visible || !isVisitableByVisitingCamera()) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform);
+
+    if (!groupCommand) groupCommand.reset(new GroupCommand());
+    groupCommand->init(globalZOrder);
+    renderer->addCommand(groupCommand.get());
+    renderer->pushGroup(groupCommand->getQueueId());
+
+    beforeVisitCmdStencil.init(globalZOrder);
+    beforeVisitCmdStencil.func = [this] { onBeforeVisitStencil(); };
+    renderer->addCommand(&beforeVisitCmdStencil);
+
+    clippingStencil->visit(renderer, modelViewTransform, flags);
+
+    afterDrawStencilCmd.init(globalZOrder);
+    afterDrawStencilCmd.func = [this] { onAfterDrawStencil(); };
+    renderer->addCommand(&afterDrawStencilCmd);
+
+    // The protected node's order: negative children, negative protected children, the node,
+    // the rest of each.
+    sortAllChildren();
+    sortAllProtectedChildren();
+    size_t i = 0;
+    for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) {
+        children.at(i)->visit(renderer, modelViewTransform, flags);
+    }
+    size_t j = 0;
+    for (; j < protectedChildren.size() && protectedChildren.at(j)->getLocalZOrder() < 0; ++j) {
+        protectedChildren.at(j)->visit(renderer, modelViewTransform, flags);
+    }
+    draw(renderer, modelViewTransform, flags);
+    for (; j < protectedChildren.size(); ++j) protectedChildren.at(j)->visit(renderer, modelViewTransform, flags);
+    for (; i < children.size(); ++i) children.at(i)->visit(renderer, modelViewTransform, flags);
+
+    afterVisitCmdStencil.init(globalZOrder);
+    afterVisitCmdStencil.func = [this] { onAfterVisitStencil(); };
+    renderer->addCommand(&afterVisitCmdStencil);
+
+    renderer->popGroup();
+    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void Layout::onBeforeVisitStencil() {
+    layoutStencilLayer++;
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    stencilLayerSkipped = layoutStencilLayer >= std::min<GLint>(stencilBits, 31);
+    if (stencilLayerSkipped) {
+        // Out of stencil bits: this layer leaves the buffer alone and clips only as far as the
+        // enclosing layers do; its shape must not reach the colour buffer either.
+        if (!layoutStencilDepthLogged) {
+            layoutStencilDepthLogged = true;
+            log("Layout: stencil clipping nested %d deep exceeds the %d stencil bits; deeper layouts draw unclipped",
+                layoutStencilLayer + 1, static_cast<int>(stencilBits));
+        }
+        GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+        for (int k = 0; k < 4; ++k) savedColorWriteMask[k] = colorMask[k] != GL_FALSE;
+        GLboolean depthMask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        currentDepthWriteMask = depthMask != GL_FALSE;
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        return;
+    }
+
+    const GLuint maskLayer = 1u << layoutStencilLayer;
+    const GLuint lowerLayers = maskLayer - 1;
+    stencilLayerMask = maskLayer | lowerLayers;
+
+    currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST) != GL_FALSE;
+    GLint value = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
+    currentStencilWriteMask = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_FUNC, &value);
+    currentStencilFunc = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_REF, &value);
+    currentStencilRef = value;
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
+    currentStencilValueMask = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_FAIL, &value);
+    currentStencilFail = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
+    currentStencilPassDepthFail = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
+    currentStencilPassDepthPass = static_cast<uint32_t>(value);
+
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(maskLayer);
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    currentDepthWriteMask = depthMask != GL_FALSE;
+    glDepthMask(GL_FALSE);
+
+    glStencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
+    glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
+    drawFullScreenQuadClearStencil();
+
+    // The shape writes the bit and nothing else.
+    glStencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
+    glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+}
+
+void Layout::drawFullScreenQuadClearStencil() {
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    director->loadIdentityMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->loadIdentityMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
+    if (program) {
+        const GLfloat vertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
+        const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        const int32_t colorLocation = program->getUniformLocation("u_color");
+        program->use();
+        program->setUniformsForBuiltins();
+        program->setUniformLocationWith4fv(colorLocation, white, 1);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        GLStateCache::enableVertexAttribs(GLStateCache::kVertexAttribFlagPosition);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        if (Renderer* renderer = director->getRenderer()) renderer->countDraw(4);
+    }
+
+    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void Layout::onAfterDrawStencil() {
+    if (stencilLayerSkipped) {
+        glColorMask(savedColorWriteMask[0], savedColorWriteMask[1], savedColorWriteMask[2], savedColorWriteMask[3]);
+        glDepthMask(currentDepthWriteMask ? GL_TRUE : GL_FALSE);
+        return;
+    }
+    glDepthMask(currentDepthWriteMask ? GL_TRUE : GL_FALSE);
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(stencilLayerMask), stencilLayerMask);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void Layout::onAfterVisitStencil() {
+    if (!stencilLayerSkipped) {
+        glStencilFunc(currentStencilFunc, currentStencilRef, currentStencilValueMask);
+        glStencilOp(currentStencilFail, currentStencilPassDepthFail, currentStencilPassDepthPass);
+        glStencilMask(currentStencilWriteMask);
+        if (!currentStencilEnabled) glDisable(GL_STENCIL_TEST);
+    }
+    stencilLayerSkipped = false;
+    layoutStencilLayer--;
+}
+
+void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    beforeVisitCmdScissor.init(globalZOrder);
+    beforeVisitCmdScissor.func = [this] { onBeforeVisitScissor(); };
+    renderer->addCommand(&beforeVisitCmdScissor);
+
+    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+
+    afterVisitCmdScissor.init(globalZOrder);
+    afterVisitCmdScissor.func = [this] { onAfterVisitScissor(); };
+    renderer->addCommand(&afterVisitCmdScissor);
+}
+
+void Layout::onBeforeVisitScissor() {
+    const Rect rect = getClippingRect();
+    // An enclosing scissor clip is put back afterwards, so later siblings stay clipped.
+    scissorOldState = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    glGetIntegerv(GL_SCISSOR_BOX, scissorOldBox);
+    glEnable(GL_SCISSOR_TEST);
+    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        view->setScissorInPoints(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    } else {
+        glScissor(static_cast<GLint>(rect.origin.x), static_cast<GLint>(rect.origin.y),
+                  static_cast<GLsizei>(rect.size.width), static_cast<GLsizei>(rect.size.height));
+    }
+}
+
+void Layout::onAfterVisitScissor() {
+    glScissor(scissorOldBox[0], scissorOldBox[1], scissorOldBox[2], scissorOldBox[3]);
+    if (!scissorOldState) glDisable(GL_SCISSOR_TEST);
+}
+
+// [SECTION] Focus, life cycle
 
 Widget* Layout::findNextFocusedWidget(FocusDirection, Widget* current) { return current; }
 
@@ -227,21 +588,44 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!visible) return;
     adaptRenderers();
     doLayout();
-    // Unknown clipping types draw nothing while clipping is on.
-    if (clippingEnabled && clippingType != ClippingType::STENCIL && clippingType != ClippingType::SCISSOR) return;
-    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+    if (!clippingEnabled || !renderer) {
+        ProtectedNode::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    switch (clippingType) {
+        case ClippingType::STENCIL:
+            if (clippingStencil) {
+                stencilClippingVisit(renderer, parentTransform, parentFlags);
+            } else {
+                ProtectedNode::visit(renderer, parentTransform, parentFlags);  // no shape could be made
+            }
+            break;
+        case ClippingType::SCISSOR: scissorClippingVisit(renderer, parentTransform, parentFlags); break;
+        default: break;  // unknown clipping types draw nothing while clipping is on
+    }
 }
 
 void Layout::onEnter() {
     Widget::onEnter();
+    if (clippingStencil) clippingStencil->onEnter();
     clippingRectDirty = true;
     layoutDirty = true;
 }
 
+void Layout::onExit() {
+    Widget::onExit();
+    if (clippingStencil) clippingStencil->onExit();
+}
+
 void Layout::onSizeChanged() {
     Widget::onSizeChanged();
+    setStencilClippingSize();
     layoutDirty = true;
     clippingRectDirty = true;
+    if (backGroundImage) {
+        backGroundImage->setPosition(Vec2(contentSize.width / 2.0f, contentSize.height / 2.0f));
+        if (backGroundScale9Enabled) backGroundImage->setPreferredSize(contentSize);
+    }
     if (colorRender) colorRender->setContentSize(contentSize);
     if (gradientRender) gradientRender->setContentSize(contentSize);
 }
@@ -253,6 +637,9 @@ Widget* Layout::createCloneInstance() { return create(); }
 void Layout::copySpecialProperties(Widget* widget) {
     auto* model = dynamic_cast<Layout*>(widget);
     if (!model) return;
+    setBackGroundImageScale9Enabled(model->backGroundScale9Enabled);
+    setBackGroundImage(model->backGroundImageFileName, model->bgImageTexType);
+    setBackGroundImageCapInsets(model->backGroundImageCapInsets);
     setBackGroundColorType(model->colorType);
     setBackGroundColor(model->backGroundColor);
     setBackGroundColor(model->gradientStartColor, model->gradientEndColor);

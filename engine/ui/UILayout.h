@@ -1,21 +1,29 @@
 // ge::ui::Layout: the container widget: keeps its widget children arranged by its layout type
-// (re-arranged lazily, once, before it is drawn), draws an optional solid or gradient
-// background behind them, and carries the clipping and focus settings. Main thread only.
+// (re-arranged lazily, once, before it is drawn), draws optional colour and image backgrounds
+// behind them, clips all of it to its rectangle through the stencil buffer or the scissor box,
+// and carries the focus settings. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "math/Color.h"
+#include "math/Rect.h"
+#include "renderer/CustomCommand.h"
 #include "ui/UIWidget.h"
 
 namespace ge {
 
+class DrawNode;
+class GroupCommand;
 class LayerColor;
 class LayerGradient;
 
 namespace ui {
 
 class LayoutManager;
+class Scale9Sprite;
 
 // What a layout manager reads of the layout it arranges.
 class LayoutProtocol {
@@ -80,11 +88,37 @@ public:
     LayerColor* getSolidColorNode() const { return colorRender; }
     LayerGradient* getGradientNode() const { return gradientRender; }
 
+    // --- Background image -----------------------------------------------------------------
+    // An empty name is ignored; kinds other than file and sprite frame leave the node empty.
+    void setBackGroundImage(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
+    void removeBackGroundImage();
+    // Made on demand, so switching it on with no image yet leaves an empty image node.
+    void setBackGroundImageScale9Enabled(bool enabled);
+    bool isBackGroundImageScale9Enabled() const { return backGroundScale9Enabled; }
+    // Reach the node only while nine-slice is on.
+    void setBackGroundImageCapInsets(const Rect& capInsets);
+    const Rect& getBackGroundImageCapInsets() const { return backGroundImageCapInsets; }
+    void setBackGroundImageColor(const Color3B& color);
+    const Color3B& getBackGroundImageColor() const { return backGroundImageColor; }
+    void setBackGroundImageOpacity(uint8_t opacity);
+    uint8_t getBackGroundImageOpacity() const { return backGroundImageOpacity; }
+    const Size& getBackGroundImageTextureSize() const { return backGroundImageTextureSize; }
+    // The protected image node, null while absent.
+    Scale9Sprite* getBackGroundImageNode() const { return backGroundImage; }
+
     // --- Clipping and focus settings ------------------------------------------------------
+    // The stencil shape exists exactly while clipping is on with the stencil type.
     virtual void setClippingEnabled(bool enabled);
     virtual bool isClippingEnabled() const { return clippingEnabled; }
     void setClippingType(ClippingType type);
     ClippingType getClippingType() const { return clippingType; }
+    DrawNode* getStencilNode() const { return clippingStencil; }
+    // The scissor box in world points: the scaled content rectangle cut to the nearest
+    // clipping ancestor layout's box; kept until size, placement or that box changes.
+    const Rect& getClippingRect();
+    // The nearest clipping layout above this one in an unbroken chain of layouts, as found by
+    // the last getClippingRect; not retained.
+    Layout* getClippingParent() const { return clippingParent; }
     void setLoopFocus(bool loop) { loopFocus = loop; }
     bool isLoopFocus() const { return loopFocus; }
     void setPassFocusToChild(bool pass) { passFocusToChild = pass; }
@@ -98,9 +132,10 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Widget::visit;
     void onEnter() override;
+    void onExit() override;
 
 protected:
-    Layout() = default;
+    Layout();
 
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
@@ -110,6 +145,19 @@ protected:
     void supplyTheLayoutParameterLackToChild(Widget* child);
     void addBackGroundColorNode(BackGroundColorType type);
     void removeBackGroundColorNodes(BackGroundColorType oldType);
+    void addBackGroundImage();
+
+    // The two clipped drawing sequences and the steps their render commands run.
+    void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void setStencilClippingSize();
+    void onBeforeVisitStencil();
+    void onAfterDrawStencil();
+    void onAfterVisitStencil();
+    void onBeforeVisitScissor();
+    void onAfterVisitScissor();
+    // Zeroes this layer's stencil bit over the whole target with one quad.
+    void drawFullScreenQuadClearStencil();
 
     BackGroundColorType colorType = BackGroundColorType::NONE;
     LayerColor* colorRender = nullptr;        // a protected child while the type is solid
@@ -119,10 +167,51 @@ protected:
     Color3B gradientEndColor{255, 255, 255};
     Vec2 alongVector{0.0f, -1.0f};
     uint8_t backGroundColorOpacity = 255;
+    bool backGroundScale9Enabled = false;
+    Scale9Sprite* backGroundImage = nullptr;  // a protected child while an image is set
+    std::string backGroundImageFileName;
+    Rect backGroundImageCapInsets;
+    TextureResType bgImageTexType = TextureResType::LOCAL;
+    Size backGroundImageTextureSize;
+    Color3B backGroundImageColor{255, 255, 255};
+    uint8_t backGroundImageOpacity = 255;
+
     bool clippingEnabled = false;
     Type layoutType = Type::ABSOLUTE;
     ClippingType clippingType = ClippingType::STENCIL;
+    DrawNode* clippingStencil = nullptr;  // retained while stencil clipping is on
+    Rect clippingRect;                    // world points
+    Layout* clippingParent = nullptr;
     bool clippingRectDirty = true;
+    // What the cached clippingRect was computed from.
+    AffineTransform clippingRectTransform = AffineTransform::IDENTITY;
+    Rect clippingRectParentRect;
+
+    // GL state found when stencil clipping began, put back when it ends.
+    bool currentStencilEnabled = false;
+    uint32_t currentStencilWriteMask = ~0u;
+    uint32_t currentStencilFunc = 0x0207;  // GL_ALWAYS
+    int32_t currentStencilRef = 0;
+    uint32_t currentStencilValueMask = ~0u;
+    uint32_t currentStencilFail = 0x1E00;  // GL_KEEP
+    uint32_t currentStencilPassDepthFail = 0x1E00;
+    uint32_t currentStencilPassDepthPass = 0x1E00;
+    bool currentDepthWriteMask = true;
+    uint32_t stencilLayerMask = 0;
+    // Set while this layer is nested past the stencil bits and draws without its own clip.
+    bool stencilLayerSkipped = false;
+    bool savedColorWriteMask[4] = {true, true, true, true};
+    // Scissor state of an enclosing clip, put back after this layout's subtree.
+    bool scissorOldState = false;
+    int32_t scissorOldBox[4] = {0, 0, 0, 0};
+
+    // Made on first stencil use: each group holds a render queue of the renderer.
+    std::unique_ptr<GroupCommand> groupCommand;
+    CustomCommand beforeVisitCmdStencil;
+    CustomCommand afterDrawStencilCmd;
+    CustomCommand afterVisitCmdStencil;
+    CustomCommand beforeVisitCmdScissor;
+    CustomCommand afterVisitCmdScissor;
     bool layoutDirty = true;
     bool followsChildTouch = false;
     bool loopFocus = false;
