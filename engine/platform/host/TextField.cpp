@@ -68,6 +68,8 @@ void TextField::setSelectedRange(TextRange range) {
 
 bool TextField::becomeFirstResponder() {
     if (isFirstResponder()) return true;
+    // A field in no window cannot take the keyboard: its delegate is not asked to begin.
+    if (!responderWindow()) return false;
     if (delegate_ && !delegate_->textFieldShouldBeginEditing(*this)) return false;
     if (!View::becomeFirstResponder()) return false;
     editing_ = true;
@@ -77,7 +79,12 @@ bool TextField::becomeFirstResponder() {
 
 bool TextField::resignFirstResponder() {
     if (!isFirstResponder()) return true;
-    if (delegate_ && !delegate_->textFieldShouldEndEditing(*this)) return false;
+    // The delegate may resign the field again while it is asked; that inner call is this one.
+    if (ending_) return true;
+    ending_ = true;
+    const bool agreed = !delegate_ || delegate_->textFieldShouldEndEditing(*this);
+    ending_ = false;
+    if (!agreed) return false;
     editing_ = false;
     marked_.reset();
     return View::resignFirstResponder();

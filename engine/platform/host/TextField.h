@@ -130,6 +130,7 @@ private:
     int nextTarget_ = 1;
     TextRange selection_;
     bool editing_ = false;
+    bool ending_ = false;  // inside the delegate's should-end
     std::optional<std::string> marked_;
 };
 

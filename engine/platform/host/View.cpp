@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/host/Application.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/Screen.h"
 #include "platform/host/ViewController.h"
@@ -137,8 +138,10 @@ void View::removeFromSuperview() {
     if (oldWindow) {
         // A first responder that leaves its window stops being one.
         auto first = oldWindow->firstResponder();
-        if (auto* v = dynamic_cast<View*>(first.get()); v && v->isDescendantOf(this))
+        if (auto* v = dynamic_cast<View*>(first.get()); v && v->isDescendantOf(this)) {
             oldWindow->setFirstResponder(nullptr);
+            Application::shared().firstResponderChanged(oldWindow);
+        }
     }
     View* parent = superview_;
     auto& siblings = parent->subviews_;

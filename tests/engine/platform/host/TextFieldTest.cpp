@@ -4,6 +4,7 @@
 // editing-changed targets hear every change.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ public:
         log.push_back("begin");
         return allowBegin;
     }
-    bool textFieldShouldEndEditing(host::TextField&) override {
+    bool textFieldShouldEndEditing(host::TextField& f) override {
         log.push_back("end");
+        if (onEnd) onEnd(f);
         return allowEnd;
     }
     bool textFieldShouldReturn(host::TextField& f) override {
@@ -41,6 +43,7 @@ public:
     bool allowEnd = true;
     long maxLength = -1;
     std::vector<std::string> log;
+    std::function<void(host::TextField&)> onEnd;
 };
 
 class TextFieldTest : public HostFixture {
@@ -156,6 +159,40 @@ TEST_F(TextFieldTest, returnAsksTheDelegateWhichEndsEditing) {
     EXPECT_EQ(delegate.log, expected);
     settle();
     EXPECT_FALSE(host::Keyboard::shared().type("late"));
+}
+
+TEST_F(TextFieldTest, aFieldInNoWindowIsNotAskedAndANestedResignAsksOnce) {
+    auto loose = std::make_shared<host::TextField>(host::Rect(0, 0, 100, 30));
+    loose->setDelegate(&delegate);
+    EXPECT_FALSE(loose->becomeFirstResponder());
+    EXPECT_TRUE(delegate.log.empty());
+    EXPECT_FALSE(loose->isEditing());
+
+    // The delegate closes the field while it is asked whether editing may end.
+    delegate.onEnd = [](host::TextField& f) {
+        f.resignFirstResponder();
+        f.removeFromSuperview();
+    };
+    ASSERT_TRUE(a->becomeFirstResponder());
+    settle();
+    ASSERT_TRUE(host::Keyboard::shared().isVisible());
+    EXPECT_TRUE(host::Keyboard::shared().pressReturn());
+    EXPECT_EQ(delegate.log, (std::vector<std::string>{"begin", "return", "end"}));
+    EXPECT_FALSE(a->isFirstResponder());
+    EXPECT_FALSE(a->isEditing());
+    EXPECT_EQ(window->firstResponder(), nullptr);
+    settle();
+    EXPECT_FALSE(host::Keyboard::shared().isVisible());
+}
+
+TEST_F(TextFieldTest, removingTheFirstResponderFromItsWindowHidesTheKeyboard) {
+    ASSERT_TRUE(b->becomeFirstResponder());
+    settle();
+    ASSERT_TRUE(host::Keyboard::shared().isVisible());
+    b->removeFromSuperview();
+    settle();
+    EXPECT_FALSE(host::Keyboard::shared().isVisible());
+    EXPECT_FALSE(host::Keyboard::shared().type("x"));
 }
 
 } // namespace
