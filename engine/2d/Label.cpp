@@ -30,6 +30,14 @@ namespace {
 
 constexpr int kLabelBatchCapacity = 30;
 
+Color4F labelColorToFloats(const Color4B& c) {
+    return Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+}
+
+uint8_t labelShadowAlpha(float shadowOpacity, uint8_t displayedOpacity) {
+    return static_cast<uint8_t>(std::clamp(shadowOpacity, 0.0f, 1.0f) * displayedOpacity);
+}
+
 template <class Setup>
 Label* labelCreateWith(Label* label, Setup setup) {
     if (!label) return nullptr;
@@ -324,6 +332,8 @@ void Label::updateShaderProgram() {
     }
     GLProgram* program = getGLProgram();
     if (!program) return;
+    // A location of the previous program must not reach this one.
+    uniformEffectColor = -1;
     if (currLabelEffect == LabelEffect::OUTLINE || (currLabelEffect == LabelEffect::GLOW && useDistanceField)) {
         uniformEffectColor = program->getUniformLocation("u_effectColor");
     }
@@ -356,12 +366,91 @@ void Label::updateSystemFontRefresh() {
 
 void Label::setTextColor(const Color4B& color) {
     textColor = color;
-    textColorF = Color4F(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    textColorF = labelColorToFloats(color);
 }
 
 void Label::setFontDefinition(const FontDefinition& textDefinition) {
     fontDefinition = textDefinition;
+    if (fontDefinition.shadow.shadowEnabled) {
+        // The label draws the shadow itself, as a second sprite.
+        fontDefinition.shadow.shadowEnabled = false;
+        const float opacity = std::clamp(fontDefinition.shadow.shadowOpacity, 0.0f, 1.0f);
+        const float blur = std::clamp(fontDefinition.shadow.shadowBlur, 0.0f, 1024.0f);
+        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(opacity * 255)), fontDefinition.shadow.shadowOffset,
+                     static_cast<int>(blur));
+    }
     compatibleMode = true;
+}
+
+// --- Effects --------------------------------------------------------------------------------
+
+void Label::enableShadow(const Color4B& color, const Size& offset, int) {
+    shadowEnabled = true;
+    shadowDirty = true;
+    shadowColor3B = Color3B(color.r, color.g, color.b);
+    shadowOpacity = color.a / 255.0f;
+    const float scale = contentScale();
+    shadowOffset = Size(offset.width * scale, offset.height * scale);
+    // Only sharp shadows are drawn.
+    shadowBlurRadius = 0;
+    if (textSprite && shadowNode) {
+        shadowNode->setColor(shadowColor3B);
+        shadowNode->setOpacity(labelShadowAlpha(shadowOpacity, displayedOpacity));
+        shadowNode->setPosition(shadowOffset.width, shadowOffset.height);
+    }
+}
+
+void Label::enableOutline(const Color4B& outlineColor, int size) {
+    effectColor = outlineColor;
+    effectColorF = labelColorToFloats(outlineColor);
+    if (size <= 0) return;
+    outlineSize = size;
+    if (currentLabelType == LabelType::TTF && fontConfig.outlineSize != size) {
+        TTFConfig config = fontConfig;
+        config.outlineSize = size;
+        setTTFConfig(config);
+        updateShaderProgram();
+    }
+    currLabelEffect = LabelEffect::OUTLINE;
+    contentDirty = true;
+}
+
+void Label::enableGlow(const Color4B& glowColor) {
+    if (currentLabelType != LabelType::TTF) return;
+    if (!fontConfig.distanceFieldEnabled) {
+        TTFConfig config = fontConfig;
+        config.outlineSize = 0;
+        config.distanceFieldEnabled = true;
+        setTTFConfig(config);
+        contentDirty = true;
+    }
+    // The configuration above may have failed and reset the label to the system font.
+    if (currentLabelType != LabelType::TTF) return;
+    currLabelEffect = LabelEffect::GLOW;
+    effectColor = glowColor;
+    effectColorF = labelColorToFloats(glowColor);
+    updateShaderProgram();
+}
+
+void Label::disableEffect() {
+    if (currLabelEffect == LabelEffect::OUTLINE) {
+        if (currentLabelType == LabelType::TTF) {
+            TTFConfig config = fontConfig;
+            config.outlineSize = 0;
+            setTTFConfig(config);
+        }
+        // Other labels have no font file to configure again: a system font keeps its name,
+        // size and colour and only loses its stroke.
+        outlineSize = 0;
+    }
+    currLabelEffect = LabelEffect::NORMAL;
+    updateShaderProgram();
+    contentDirty = true;
+    shadowEnabled = false;
+    if (shadowNode) {
+        Node::removeChild(shadowNode, true);
+        shadowNode = nullptr;
+    }
 }
 
 void Label::createSpriteForSystemFont() {
@@ -396,6 +485,17 @@ void Label::createSpriteForSystemFont() {
     Node::addChild(textSprite, 0, -1);
     textSprite->updateDisplayedColor(displayedColor);
     textSprite->updateDisplayedOpacity(displayedOpacity);
+}
+
+void Label::createShadowSpriteForSystemFont() {
+    shadowNode = Sprite::createWithTexture(textSprite->getTexture());
+    if (!shadowNode) return;
+    if (blendFuncDirty) shadowNode->setBlendFunc(blendFunc);
+    shadowNode->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    shadowNode->setColor(shadowColor3B);
+    shadowNode->setOpacity(labelShadowAlpha(shadowOpacity, displayedOpacity));
+    shadowNode->setPosition(shadowOffset.width, shadowOffset.height);
+    Node::addChild(shadowNode, 0, -1);
 }
 
 // --- Text and layout setters ----------------------------------------------------------------
@@ -706,12 +806,25 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     if (contentDirty) updateContent();
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (shadowEnabled && shadowBlurRadius <= 0 && !textSprite &&
+        (shadowDirty || (flags & (kFlagTransformDirty | kFlagContentSizeDirty)))) {
+        // The shadow transform is the label's own, moved by the offset; computed only on change.
+        position.x += shadowOffset.width;
+        position.y += shadowOffset.height;
+        transformDirty = inverseDirty = true;
+        shadowTransform = transform(parentTransform);
+        position.x -= shadowOffset.width;
+        position.y -= shadowOffset.height;
+        transformDirty = inverseDirty = true;
+        shadowDirty = false;
+    }
     Director* director = Director::getInstance();
     director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
     director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform);
     if (textSprite) {
         const Color3B fill(textColor.r, textColor.g, textColor.b);
         if (!(fontDefinition.fontFillColor == fill)) updateContent();
+        if (textSprite && shadowEnabled && !shadowNode) createShadowSpriteForSystemFont();
         if (shadowNode) shadowNode->visit(renderer, modelViewTransform, flags);
         if (textSprite) textSprite->visit(renderer, modelViewTransform, flags);
     } else {
@@ -743,6 +856,26 @@ void Label::onDraw(const Mat4& transform, bool) {
         program->setUniformLocationWith4f(uniformEffectColor, effectColorF.r, effectColorF.g, effectColorF.b,
                                           effectColorF.a);
     }
+
+    if (shadowEnabled && shadowBlurRadius <= 0) {
+        // The same quads once more, in the shadow colour and at the shadow transform.
+        const Color3B oldColor = realColor;
+        const uint8_t oldOpacity = displayedOpacity;
+        displayedOpacity = labelShadowAlpha(shadowOpacity, displayedOpacity);
+        setColor(shadowColor3B);
+        program->setUniformsForBuiltins(shadowTransform);
+        for (SpriteBatchNode* batchNode : batchNodes) {
+            for (Node* child : batchNode->getChildren()) {
+                if (child->getTag() >= 0) child->updateTransform();
+            }
+        }
+        for (SpriteBatchNode* batchNode : batchNodes) {
+            if (TextureAtlas* atlas = batchNode->getTextureAtlas()) atlas->drawQuads();
+        }
+        displayedOpacity = oldOpacity;
+        setColor(oldColor);
+    }
+
     program->setUniformsForBuiltins(transform);
 
     // Letter sprites handed out by getLetter write their own quads.

@@ -86,9 +86,30 @@ public:
     int getStringLength() const { return static_cast<int>(currentUTF16String.length()); }
     int getStringNumLines();
 
-    // TrueType labels pass it to their shader; bitmap and character-map labels ignore it.
+    // TrueType labels pass it to their shader; bitmap and character-map labels ignore it;
+    // system-font labels re-render at the next visit when it differs from their fill colour.
     virtual void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return textColor; }
+
+    // Offset in points; the blur radius is always 0. Combines with any other effect.
+    virtual void enableShadow(const Color4B& shadowColor = Color4B::BLACK, const Size& offset = Size(2, -2),
+                              int blurRadius = 0);
+    // Size in pixels; without a size (or a size of 0 or less) only the colour is recorded.
+    virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
+    // TrueType only: moves the label to a distance-field atlas.
+    virtual void enableGlow(const Color4B& glowColor);
+    // Back to NORMAL with no shadow; a glow keeps its distance field.
+    virtual void disableEffect();
+
+    bool isShadowEnabled() const { return shadowEnabled; }
+    // Pixels.
+    const Size& getShadowOffset() const { return shadowOffset; }
+    const Color3B& getShadowColor() const { return shadowColor3B; }
+    float getShadowOpacity() const { return shadowOpacity; }
+    int getShadowBlurRadius() const { return shadowBlurRadius; }
+    const Color4B& getEffectColor() const { return effectColor; }
+    int getOutlineSize() const { return outlineSize; }
+    Sprite* getShadowSprite() const { return shadowNode; }
 
     virtual void updateContent();
     // A sprite for the letter (tag = index), made on first use; null for a system-font label,
@@ -185,6 +206,7 @@ protected:
     void reset();
     void onDraw(const Mat4& transform, bool transformUpdated);
     void createSpriteForSystemFont();
+    void createShadowSpriteForSystemFont();
     void updateSystemFontRefresh();
     void resetBatchNodes();
     void computeStringNumLines();
