@@ -2,6 +2,7 @@
 #include "client/app/SpriteHelpers.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "2d/ActionInterval.h"
 #include "2d/Animate.h"
@@ -16,6 +17,8 @@
 #include "renderer/TextureCache.h"
 
 #include "client/app/CommonHelpers.h"
+#include "client/ui/WidgetHelpers.h"
+#include "ui/UIRichText.h"
 
 void SplitChatText(const std::string& text, std::vector<tagChatPiece>& pieces) {
     size_t pos = 0;
@@ -202,4 +205,45 @@ ge::Sprite* CreateClickAnimation() {
     if (!animate || !backwards) return sprite;
     sprite->runAction(ge::RepeatForever::create(ge::Sequence::createWithTwoActions(animate, backwards)));
     return sprite;
+}
+
+// --- Chat rich text -----------------------------------------------------------------------
+
+namespace {
+
+void spriteHelpersAppendChat(ge::ui::RichText* richText, const std::vector<tagChatPiece>& pieces,
+                             const ge::Color3B& color, float fontSize,
+                             const std::function<ge::Sprite*(int)>& expression) {
+    if (!richText) return;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const tagChatPiece& piece = pieces[i];
+        const int tag = static_cast<int>(i);
+        if (piece.isExpression) {
+            // Pieces may come from anywhere: only a short decimal number names a cell.
+            if (!IsNumeric(piece.text) || piece.text.size() > 3) {
+                ge::log("AppendChatRichText: \"%s\" is no expression number", piece.text.c_str());
+                continue;
+            }
+            if (ge::Sprite* sprite = expression(std::atoi(piece.text.c_str()) - 1)) {
+                if (auto* element = CreateRichElementNode(tag, ge::Color3B::WHITE, sprite)) {
+                    richText->pushBackElement(element);
+                }
+            }
+        } else if (auto* element = CreateRichElementText(tag, GBK2UTF8(piece.text.c_str()), color, fontSize)) {
+            richText->pushBackElement(element);
+        }
+    }
+    richText->formatText();
+}
+
+} // namespace
+
+void AppendChatRichText44(ge::ui::RichText* richText, const std::vector<tagChatPiece>& pieces,
+                          const ge::Color3B& color, float fontSize) {
+    spriteHelpersAppendChat(richText, pieces, color, fontSize, CreateExpressionSprite44);
+}
+
+void AppendChatRichText30(ge::ui::RichText* richText, const std::vector<tagChatPiece>& pieces,
+                          const ge::Color3B& color, float fontSize) {
+    spriteHelpersAppendChat(richText, pieces, color, fontSize, CreateExpressionSprite30);
 }

@@ -14,6 +14,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "client/app/SpriteHelpers.h"
+#include "client/ui/WidgetHelpers.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/platform/host/HostFixture.h"
@@ -24,6 +25,7 @@
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/TextureCache.h"
+#include "ui/UIRichText.h"
 
 namespace {
 
@@ -253,6 +255,62 @@ TEST_F(SpriteHelpersSprites, clickAnimationAlternatesItsFramesForwardsThenBackwa
         manager->update(0.25f);
     }
     click->stopAllActions();
+}
+
+// --- Chat lines in rich text -----------------------------------------------------------
+
+TEST_F(SpriteHelpersSprites, chatPiecesBecomeRichTextElementsTaggedByIndex) {
+    writePng("express30.png", 10, 6);  // 1 x 1 cells
+    std::vector<tagChatPiece> pieces;
+    // GB2312 text around expressions 12 and 2
+    SplitChatText("hi/:12\xc4\xe3\xba\xc3/:2", pieces);
+    pieces.push_back({"x9", true});  // not a number: dropped
+    const ge::Color3B brown(64, 33, 12);
+
+    const struct Case {
+        const char* what;
+        void (*append)(ge::ui::RichText*, const std::vector<tagChatPiece>&, const ge::Color3B&, float);
+        const char* sheet;
+        ge::Rect cell11;  // cell of expression 12
+    } cases[] = {
+        {"44", AppendChatRichText44, "express44.png", {2, 2, 2, 2}},
+        {"30", AppendChatRichText30, "express30.png", {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ge::ui::RichText* rich = ge::ui::RichText::create();
+        ASSERT_NE(rich, nullptr);
+        c.append(rich, pieces, brown, 22);
+        EXPECT_FALSE(rich->isFormatDirty()) << "laid out at once";
+        const auto& elements = rich->getElements();
+        ASSERT_EQ(elements.size(), 4u);
+        const int tags[] = {0, 1, 2, 3};
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(elements.at(i)->getTag(), tags[i]);
+
+        auto* hi = dynamic_cast<ge::ui::RichElementText*>(elements.at(0));
+        ASSERT_NE(hi, nullptr);
+        EXPECT_EQ(hi->getText(), "hi");
+        EXPECT_EQ(hi->getColor(), brown);
+        EXPECT_EQ(hi->getOpacity(), 255);
+        EXPECT_EQ(hi->getFontName(), kLobbyFontFile);
+        EXPECT_FLOAT_EQ(hi->getFontSize(), 22);
+
+        auto* face = dynamic_cast<ge::ui::RichElementCustomNode*>(elements.at(1));
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->getColor(), ge::Color3B::WHITE);
+        auto* sprite = dynamic_cast<ge::Sprite*>(face->getCustomNode());
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getTexture(), texture(c.sheet));
+        expectRect(sprite->getTextureRect(), c.cell11, "expression 12 is cell 11");
+
+        auto* greeting = dynamic_cast<ge::ui::RichElementText*>(elements.at(2));
+        ASSERT_NE(greeting, nullptr);
+        EXPECT_EQ(greeting->getText(), "\xe4\xbd\xa0\xe5\xa5\xbd") << "converted to UTF-8";
+        EXPECT_NE(dynamic_cast<ge::ui::RichElementCustomNode*>(elements.at(3)), nullptr);
+        EXPECT_EQ(rich->getRowsNode()->getChildrenCount(), 4);
+    }
+
+    AppendChatRichText30(nullptr, pieces, brown, 22);  // nothing to fill
 }
 
 } // namespace
