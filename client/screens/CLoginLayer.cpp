@@ -49,6 +49,7 @@ bool CLoginLayer::init() {
     m_rememberPwd = settings->GetRememberPwd() ? 1 : 0;
     m_autoLogin = settings->GetAutoLogin() ? 1 : 0;
     settings->GetLastAccount(m_account, m_passwordDigest);
+    SendNoticeRequest();
     return true;
 }
 

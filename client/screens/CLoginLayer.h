@@ -6,12 +6,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "client/net/CClientSocket.h"
 #include "client/net/ISocketSink.h"
 #include "client/ui/CBaseLayer.h"
+#include "client/web/ReplyRecords.h"
+#include "client/web/tagHttpRequest.h"
 
 namespace ge {
+class Label;
+class Node;
 class Scene;
 }
 class IScreenOverlays;
@@ -38,6 +43,14 @@ public:
                       uint8_t autoLogin);
     void ConnectServer();
     void AskForUpdate();
+
+    // [SECTION] Web service
+    // "Topic/ListNotice"; the reply fills the notice bar, then the update check or auto-login.
+    void SendNoticeRequest();
+    // "User/Visitor" with a freshly generated identity (the guards have passed).
+    void RequestVisitorAccount();
+    const std::string& GetNoticeText() const { return m_noticeText; }
+    const tagVisitorRequest& GetVisitorRequest() const { return m_visitorRequest; }
 
     // [SECTION] ISocketSink
     void OnSocketConnect(uint16_t socketId, uint32_t errorCode, const char* text) override;
@@ -71,6 +84,10 @@ protected:
     void OnUpdateAnswer(int buttonTag);
     void OpenDownloadPage();
     void ScheduleOnce(int taskId, const char* key);
+    void SetNoticeText(const std::string& text);
+    void OnNoticeResult(const std::vector<char>* body, bool succeeded);
+    void OnVisitorResult(const std::vector<char>* body, bool succeeded);
+    void OnVisitorInfoClosed();
 
     std::string m_account;          // UTF-8
     std::string m_passwordDigest;   // 32 lower-case hexadecimal digits, or empty
@@ -78,5 +95,10 @@ protected:
     uint8_t m_autoLogin = 0;
     bool m_logonPending = false;    // connected and logging on
     IScreenOverlays* m_overlays = nullptr;
+    ge::Label* m_noticeLabel = nullptr;   // owned by the node tree
+    std::string m_noticeText;
+    tagVisitorRequest m_visitorRequest;
+    tagListNoticeRequest m_noticeRequest;
+    tagListNoticeResponse m_noticeReply;
     CClientSocket m_socket;
 };

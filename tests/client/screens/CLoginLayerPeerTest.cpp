@@ -2,6 +2,7 @@
 // record and game list, the plaza; a refused logon, a dropped one and a failed connect.
 #include "client/support/LoginLayerFixture.h"
 
+#include <regex>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -9,9 +10,12 @@
 #include "support/PeerProcess.h"
 
 #include "client/app/CMD5Checksum.h"
+#include "client/app/ScreenOverlays.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
 #include "client/screens/CPlazaLayer.h"
+#include "client/ui/CShowInfoLayer.h"
+#include "engine/network/NetworkTestSupport.h"
 #include "platform/Device.h"
 
 namespace {
@@ -23,8 +27,14 @@ protected:
         ASSERT_TRUE(peer->start("lobby_server.py", {"--role", "lobby"}, world)) << peer->error();
         ASSERT_TRUE(CProtocolSettings::GetInstance().SetLobbyAddress("127.0.0.1", peer->port()));
     }
+    void startWebService(const std::string& script = "{}") {
+        web = std::make_unique<ge::test::PeerProcess>();
+        ASSERT_TRUE(web->start("web_service.py", {}, script)) << web->error();
+        ASSERT_TRUE(CProtocolSettings::GetInstance().SetWebBaseUrl("http://127.0.0.1:" + std::to_string(web->port()) + "/"));
+    }
     void TearDown() override {
         if (peer) peer->stop();
+        if (web) web->stop();
         LoginLayerFixture::TearDown();
     }
     rapidjson::Document request(const std::string& json) {
@@ -34,6 +44,7 @@ protected:
         return doc;
     }
     std::unique_ptr<ge::test::PeerProcess> peer;
+    std::unique_ptr<ge::test::PeerProcess> web;
 };
 
 TEST_F(CLoginLayerPeerTest, signsInWithTheExactLogonAndGoesToThePlaza) {
@@ -105,6 +116,81 @@ TEST_F(CLoginLayerPeerTest, connectErrorRemovesTheOverlayAndShowsItsText) {
     ASSERT_NE(overlays.last("box"), nullptr);
     EXPECT_FALSE(overlays.last("box")->text.empty());
     EXPECT_EQ(overlays.last("box")->style, 1);
+}
+
+TEST_F(CLoginLayerPeerTest, noticeTitleShowsAndAutoLoginWaitsForTheReply) {
+    ASSERT_TRUE(CProtocolSettings::GetInstance().SetLobbyAddress("127.0.0.1", ge::test::unusedLoopbackPort()));
+    CAppSettings* settings = CAppSettings::GetInstance();
+    settings->LoadConfig();
+    settings->AddAccount("auto1", CMD5Checksum::DigestToHex("abc12345", 8));
+    settings->SetAutoLogin(true);
+    startWebService(R"({"routes": {"Topic/ListNotice": {"itemList": [{"classcode": 2, "id": 1, "newsdate": "",
+        "newstitle": "今晚维护", "siteid": 1, "newsdetail": ""}]}}})");
+    makeLayer(false);
+    EXPECT_EQ(layer->GetAccount(), "auto1");
+    EXPECT_EQ(overlays.count("wait"), 0);   // not before the notice reply
+
+    auto recorded = ge::test::parseJson(web->request(R"({"op": "wait", "path": "Topic/ListNotice", "timeout": 20})"));
+    ASSERT_TRUE(recorded.HasMember("request"));
+    EXPECT_STREQ(recorded["request"]["method"].GetString(), "POST");
+    EXPECT_STREQ(recorded["request"]["body"].GetString(), "top=1&website=1&classcode=2");
+    waitForNoticeReply();
+    EXPECT_EQ(layer->GetNoticeText(), "今晚维护");
+    ASSERT_NE(overlays.last("wait"), nullptr);
+    EXPECT_EQ(overlays.last("wait")->text, "正在连接服务器......");
+}
+
+TEST_F(CLoginLayerPeerTest, failedNoticeWelcomesAndAnAccountWithoutDigestDoesNotAutoLogin) {
+    CAppSettings* settings = CAppSettings::GetInstance();
+    settings->LoadConfig();
+    settings->AddAccount("nodigest", "");
+    settings->SetAutoLogin(true);
+    makeLayer();   // nothing answers on the web base of the fixture
+    EXPECT_EQ(layer->GetNoticeText(), "欢迎来到我爱墨岚游戏中心");
+    ge::test::pumpMainThreadFor(0.3);
+    EXPECT_EQ(overlays.count("wait"), 0);
+}
+
+TEST_F(CLoginLayerPeerTest, visitorRoadPostsTheIdentityThenSignsInAfterTheDialog) {
+    startLobby();
+    startWebService();
+    makeLayer();
+    layer->RequestVisitorAccount();
+    auto recorded = ge::test::parseJson(web->request(R"({"op": "wait", "path": "User/Visitor", "timeout": 20})"));
+    ASSERT_TRUE(recorded.HasMember("request"));
+    const std::string body = recorded["request"]["body"].GetString();
+    EXPECT_TRUE(recorded["request"]["paramsOk"].GetBool());
+    const std::string machine = ge::Device::getVendorIdentifier();
+    const std::regex shape("^accounts=vp[0-9]{8}&nickname=(%[0-9A-F]{2})+[0-9]{4}&password=[a-z0-9]{8}"
+                           "&userentrypoint=www&cooperchannel=CC_Velmor&devicetype=4&machineserical=(.*)$");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(body, m, shape)) << body;
+    EXPECT_EQ(m[2].str(), PercentEncodeFormText(machine));
+
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return layer->getChildByTag(kShowInfoLayerTag) != nullptr; }, 20));
+    auto* info = dynamic_cast<CShowInfoLayer*>(layer->getChildByTag(kShowInfoLayerTag));
+    ASSERT_NE(info, nullptr);
+    std::string account, password;
+    layer->GetVisitorRequest().GetValue(0, account);
+    layer->GetVisitorRequest().GetValue(2, password);
+    const std::vector<std::string> lines = {"生成游客身份成功！", "账号：" + account, "密码：" + password,
+                                            "请在用户中心绑定手机号码，以便找回密码！"};
+    EXPECT_EQ(info->GetInfoLines(), lines);
+
+    const int plazasBefore = CPlazaLayer::GetCreatedCount();
+    info->PressClose();
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return CPlazaLayer::GetCreatedCount() > plazasBefore; }, 20));
+    const std::string digest = CMD5Checksum::DigestToHex(password.data(), static_cast<int32_t>(password.size()));
+    std::string name, stored;
+    CAppSettings::GetInstance()->GetLastAccount(name, stored);
+    EXPECT_EQ(name, account);
+    EXPECT_EQ(stored, digest);
+    EXPECT_TRUE(CAppSettings::GetInstance()->GetRememberPwd());
+    EXPECT_TRUE(CAppSettings::GetInstance()->GetAutoLogin());
+    auto logon = request(R"({"op": "wait", "cmd": "101/101", "timeout": 10})");
+    ASSERT_TRUE(logon.HasMember("packet"));
+    EXPECT_EQ(logon["packet"]["fields"]["accounts"].GetString(), account);
+    EXPECT_EQ(logon["packet"]["fields"]["password"].GetString(), digest);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "client/support/RoomTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/network/NetworkTestSupport.h"
+#include "network/HttpClient.h"
 #include "platform/FileUtilsLinux.h"
 #include "platform/host/Environment.h"
 
@@ -37,6 +38,10 @@ protected:
         savedHost = CProtocolSettings::GetInstance().GetLobbyHost();
         savedPort = CProtocolSettings::GetInstance().GetLobbyPort();
         savedWifi = host::Environment::current().wifiReachable;
+        savedBaseUrl = CProtocolSettings::GetInstance().GetWebBaseUrl();
+        // Nothing answers the notice request unless a test starts the web service.
+        CProtocolSettings::GetInstance().SetWebBaseUrl("http://127.0.0.1:" +
+                                                       std::to_string(ge::test::unusedLoopbackPort()) + "/");
         CAppSettings::GetInstance()->SetAppUpdateRequired(false);
 
         getest::director()->setOpenGLView(getest::FakeGLView::create(960, 640));
@@ -44,13 +49,26 @@ protected:
         RunWithScene(scene);
         getest::runFrame();
         getest::runFrame();
+        makeLayer();
+    }
+    // A new login screen in place of the current one (settings read afresh). Its notice request
+    // is waited for, so no transfer is left running when the test ends.
+    void makeLayer(bool waitForNotice = true) {
+        if (layer) layer->removeFromParent();
+        overlays.calls.clear();
         layer = CLoginLayer::create();
         ASSERT_NE(layer, nullptr);
         layer->SetOverlays(&overlays);
         scene->addChild(layer);
+        if (waitForNotice) waitForNoticeReply();
+    }
+    void waitForNoticeReply() {
+        ASSERT_TRUE(ge::test::pumpMainThreadUntil([this] { return !layer->GetNoticeText().empty(); }, 20));
     }
     void TearDown() override {
+        ge::network::HttpClient::destroyInstance();
         DirectorTestBase::TearDown();
+        CProtocolSettings::GetInstance().SetWebBaseUrl(savedBaseUrl);
         CProtocolSettings::GetInstance().SetLobbyAddress(savedHost, savedPort);
         host::Environment::current().wifiReachable = savedWifi;
         files = dynamic_cast<ge::FileUtilsLinux*>(ge::FileUtils::getInstance());
@@ -69,6 +87,7 @@ protected:
     std::string savedWritable;
     std::string scratch;
     std::string savedHost;
+    std::string savedBaseUrl;
     uint16_t savedPort = 0;
     bool savedWifi = true;
     ge::Scene* scene = nullptr;
