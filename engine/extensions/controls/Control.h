@@ -21,7 +21,7 @@ class Control : public Layer {
 public:
     using EventType = ControlEventType;
     // Stored as an int; the values are the ones scripts see.
-    enum class State : int { NORMAL = 1, HIGH_LIGHTED = 2, DISABLED = 4 };
+    enum class State : int { NORMAL = 1, HIGH_LIGHTED = 2, HIGHLIGHTED = 2, DISABLED = 4 };
     static constexpr int kControlEventTotalNumber = 9;
 
     static Control* create();
