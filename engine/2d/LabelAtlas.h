@@ -5,10 +5,11 @@
 #include <string>
 
 #include "2d/AtlasNode.h"
+#include "base/Protocols.h"
 
 namespace ge {
 
-class LabelAtlas : public AtlasNode {
+class LabelAtlas : public AtlasNode, public LabelProtocol {
 public:
     // An empty label; initWithString gives it its text and texture.
     static LabelAtlas* create();
@@ -18,8 +19,8 @@ public:
     bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
                         int startCharMap);
     // Grows the atlas for a longer text; the content size is one cell per byte.
-    virtual void setString(const std::string& text);
-    virtual const std::string& getString() const { return text; }
+    void setString(const std::string& text) override;
+    const std::string& getString() const override { return text; }
     int getStartCharMap() const { return mapStartChar; }
 
     // One quad per byte: texture cell from the byte, position from its index.

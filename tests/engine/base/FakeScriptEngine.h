@@ -12,7 +12,7 @@ namespace getest {
 struct RecordedEvent {
     int32_t type;
     void* nativeObject;  // type 0: the node; type 10: the component; type 3: the record's node;
-                         // type 8: the control
+                         // type 8: the control; type 1: the menu item
     int32_t value;       // types 0 and 10: the action; type 3: the handler; type 8: the event mask
     float elapsed;       // type 3 only
 };
@@ -37,7 +37,7 @@ public:
             auto* data = static_cast<ge::BasicScriptData*>(event->data);
             r.nativeObject = data->nativeObject;
             r.value = *static_cast<int32_t*>(data->value);
-        } else if (event->type == ge::kControlEvent) {
+        } else if (event->type == ge::kControlEvent || event->type == ge::kMenuClickedEvent) {
             auto* data = static_cast<ge::BasicScriptData*>(event->data);
             r.nativeObject = data->nativeObject;
             r.value = data->value ? *static_cast<int32_t*>(data->value) : 0;
