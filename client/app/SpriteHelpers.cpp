@@ -101,7 +101,10 @@ ge::Sprite* CreateSprite(const std::string& name, bool visible) {
     } else if (!name.empty()) {
         sprite = ge::Sprite::create(name);
     }
-    if (sprite) sprite->setVisible(visible);
+    if (!sprite) return nullptr;
+    // The lobby places its sprites by their top left corner.
+    sprite->setAnchorPoint(ge::Vec2(0.0f, 1.0f));
+    sprite->setVisible(visible);
     return sprite;
 }
 

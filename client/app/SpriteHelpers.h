@@ -46,7 +46,8 @@ std::string GetUserStatusIconName(uint8_t status);
 // index 0-3; "" for any other.
 std::string GetMessageTypeIconName(int index);
 
-// The sprite-frame cache entry of that name, else the file; null when neither exists.
+// The sprite-frame cache entry of that name, else the file, anchored at its top left; null when
+// neither exists.
 ge::Sprite* CreateSprite(const std::string& name, bool visible = true);
 // The same, added to the parent (which may be null: then nothing is added).
 ge::Sprite* AddSprite(ge::Node* parent, const std::string& name, bool visible = true);

@@ -1,11 +1,17 @@
 // CHttpClientLayer: posts through the shared HTTP client with the shared cookie file. Main thread.
 #include "client/ui/CHttpClientLayer.h"
 
+#include "2d/Label.h"
+#include "2d/Sprite.h"
 #include "base/Log.h"
 #include "client/app/ScreenOverlays.h"
+#include "client/ui/WidgetHelpers.h"
+#include "client/ui/WaitingPanelLayout.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
+#include "ui/UILayout.h"
+#include "ui/UIScale9Sprite.h"
 
 CHttpClientLayer* CHttpClientLayer::create() {
     auto* layer = new CHttpClientLayer();
@@ -17,6 +23,25 @@ CHttpClientLayer* CHttpClientLayer::create() {
     return nullptr;
 }
 
+bool CHttpClientLayer::init() {
+    if (!CMaskLayer::init()) return false;
+    BuildWaitingPanel(this, m_panel, m_box, m_spinner, m_label);
+    SetTipText("正在请求网络数据...");
+    return true;
+}
+
+void CHttpClientLayer::onEnter() {
+    CMaskLayer::onEnter();
+    StartWaitingSpinner(m_spinner);
+}
+
+void CHttpClientLayer::onExit() { CMaskLayer::onExit(); }
+
+void CHttpClientLayer::SetTipText(const std::string& text) {
+    m_tipText = text;
+    LayOutWaitingPanel(text, m_panel, m_box, m_spinner, m_label, nullptr);
+}
+
 void CHttpClientLayer::Send(int requestType) {
     if (m_waiting) {
         return;
@@ -24,13 +49,17 @@ void CHttpClientLayer::Send(int requestType) {
     ge::network::HttpClient* client = ge::network::HttpClient::getInstance();
     client->enableCookies(nullptr);
     auto* request = new ge::network::HttpRequest();
-    request->setRequestType(requestType == kRequestGet ? ge::network::HttpRequest::Type::GET
-                                                       : ge::network::HttpRequest::Type::POST);
+    ge::network::HttpRequest::Type type = ge::network::HttpRequest::Type::POST;
+    switch (requestType) {
+    case 0: type = ge::network::HttpRequest::Type::GET; break;
+    case 2: type = ge::network::HttpRequest::Type::PUT; break;
+    case 3: type = ge::network::HttpRequest::Type::DELETE; break;
+    default: break;
+    }
+    request->setRequestType(type);
     request->setUrl(m_url);
     request->setTag(m_url);
-    if (requestType != kRequestGet) {
-        request->setRequestData(m_postData.data(), m_postData.size());
-    }
+    request->setRequestData(m_postData.data(), m_postData.size());
     // The request retains this layer until its callback has run.
     request->setResponseCallback(this, GE_HTTPRESPONSE_SELECTOR(CHttpClientLayer::OnHttpResponse));
     m_waiting = true;
@@ -41,9 +70,11 @@ void CHttpClientLayer::Send(int requestType) {
 void CHttpClientLayer::OnHttpResponse(ge::network::HttpClient*, ge::network::HttpResponse* response) {
     m_waiting = false;
     ge::Node* screen = getParent();
-    // A screen closed while its request was in flight is gone: its handler must not run.
+    // A screen closed while its request was in flight is gone: its handler must not run. A
+    // missing response delivers nothing either, but the sheet still goes.
     if (!screen || !response) {
-        removeFromParent();
+        setVisible(false);
+        if (screen) Close();
         return;
     }
     retain();
@@ -54,16 +85,17 @@ void CHttpClientLayer::OnHttpResponse(ge::network::HttpClient*, ge::network::Htt
             callback(screen, response->getResponseData(), true);
         }
     } else {
+        // The client's error text is data, never a format.
         ShowToast(screen,
                   ge::formatString("网络错误,错误码(%d),错误原因(%s)", static_cast<int>(response->getResponseCode()),
                                    response->getErrorBuffer()),
-                  200, 1);
+                  kReplyToastOpacity, kReplyToastPosition);
         if (callback) {
             callback(screen, nullptr, false);
         }
     }
     setVisible(false);
-    removeFromParent();
+    Close();
     screen->release();
     release();
 }

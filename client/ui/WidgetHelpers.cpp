@@ -1,7 +1,15 @@
-// Lobby widget helpers: rich-text elements. Main thread only.
+// The lobby's creation functions. Main thread only.
 #include "client/ui/WidgetHelpers.h"
 
+#include "2d/Label.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/Log.h"
+#include "extensions/controls/ControlSwitch.h"
+#include "ui/UILayout.h"
+#include "ui/UILoadingBar.h"
 #include "ui/UIRichText.h"
+#include "ui/UIScale9Sprite.h"
 
 const char* const kLobbyFontFile = "lanting_hei_gbk.ttf";
 
@@ -12,4 +20,103 @@ ge::ui::RichElementText* CreateRichElementText(int tag, const std::string& text,
 
 ge::ui::RichElementCustomNode* CreateRichElementNode(int tag, const ge::Color3B& color, ge::Node* node) {
     return ge::ui::RichElementCustomNode::create(tag, color, 255, node);
+}
+
+const ge::Color4B kLobbyTextColor(0, 0, 0, 255);
+const ge::Color3B kLobbyPlaceholderColor(120, 81, 55);
+
+namespace {
+
+template <class T>
+T* lobbyWidgetsAdd(ge::Node* parent, T* node) {
+    if (node && parent) parent->addChild(node);
+    return node;
+}
+
+} // namespace
+
+ge::Label* CreateLabel(const ge::Size& dimensions, bool visible, float fontSize) {
+    ge::Label* label = ge::Label::createWithTTF("", kLobbyFontFile, fontSize, dimensions, ge::TextHAlignment::LEFT,
+                                                ge::TextVAlignment::TOP);
+    if (!label) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            ge::log("lobby labels: font %s cannot be used, using the system font", kLobbyFontFile);
+        }
+        label = ge::Label::createWithSystemFont("", kLobbyFontFile, fontSize, dimensions, ge::TextHAlignment::LEFT,
+                                                ge::TextVAlignment::TOP);
+        if (!label) return nullptr;
+    }
+    label->setTextColor(kLobbyTextColor);
+    if (dimensions.width != 0) label->setMaxLineWidth(static_cast<unsigned int>(dimensions.width));
+    label->setAnchorPoint(ge::Vec2(0.0f, 1.0f));
+    label->setVisible(visible);
+    return label;
+}
+
+ge::Label* AddLabel(ge::Node* parent, const ge::Size& dimensions, bool visible, float fontSize) {
+    return lobbyWidgetsAdd(parent, CreateLabel(dimensions, visible, fontSize));
+}
+
+ge::ui::Scale9Sprite* CreateScale9Sprite(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (ge::SpriteFrame* frame = ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+        return ge::ui::Scale9Sprite::createWithSpriteFrame(frame);
+    }
+    return ge::ui::Scale9Sprite::create(name);
+}
+
+ge::ui::Scale9Sprite* AddScale9Sprite(ge::Node* parent, const ge::Rect& capInsets, const std::string& name) {
+    if (name.empty()) return nullptr;
+    ge::ui::Scale9Sprite* sprite = nullptr;
+    if (ge::SpriteFrame* frame = ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+        sprite = ge::ui::Scale9Sprite::createWithSpriteFrame(frame, capInsets);
+    } else {
+        sprite = ge::ui::Scale9Sprite::create(capInsets, name);
+    }
+    if (!sprite) return nullptr;
+    sprite->setAnchorPoint(ge::Vec2(0.0f, 1.0f));
+    return lobbyWidgetsAdd(parent, sprite);
+}
+
+ge::ui::Layout* CreateLayout(const ge::Size& size) {
+    ge::ui::Layout* layout = ge::ui::Layout::create();
+    if (!layout) return nullptr;
+    layout->setTouchEnabled(true);
+    layout->setContentSize(size);
+    layout->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    return layout;
+}
+
+ge::ui::Layout* AddLayout(ge::Node* parent, const ge::Size& size) { return lobbyWidgetsAdd(parent, CreateLayout(size)); }
+
+ge::ui::LoadingBar* AddLoadingBar(ge::Node* parent, const std::string& textureName, int textureKind) {
+    ge::ui::LoadingBar* bar = nullptr;
+    if (textureKind == 1) {
+        bar = ge::ui::LoadingBar::create();
+        if (bar) bar->loadTexture(textureName, ge::ui::Widget::TextureResType::PLIST);
+    } else {
+        bar = ge::ui::LoadingBar::create(textureName, 0.0f);
+    }
+    if (!bar) return nullptr;
+    bar->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    return lobbyWidgetsAdd(parent, bar);
+}
+
+ge::extension::ControlSwitch* AddControlSwitch(ge::Node* parent, const std::string& mask, const std::string& on,
+                                               const std::string& off, const std::string& thumb, bool visible) {
+    ge::Sprite* parts[4] = {CreateSprite(mask, true), CreateSprite(on, true), CreateSprite(off, true),
+                            CreateSprite(thumb, true)};
+    for (ge::Sprite* part : parts) {
+        if (!part) return nullptr;
+        part->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    }
+    ge::Label* onLabel = CreateLabel(ge::Size::ZERO, true);
+    ge::Label* offLabel = CreateLabel(ge::Size::ZERO, true);
+    ge::extension::ControlSwitch* control =
+        ge::extension::ControlSwitch::create(parts[0], parts[1], parts[2], parts[3], onLabel, offLabel);
+    if (!control) return nullptr;
+    control->setVisible(visible);
+    return lobbyWidgetsAdd(parent, control);
 }

@@ -1,17 +1,28 @@
-// Lobby widget helpers: rich-text elements in the lobby's font and colour conventions.
-// Main thread only.
+// The lobby's creation functions: every label, nine-slice sprite, panel, loading bar, switch and
+// rich-text element of the lobby gets the same font, colours and anchors here. The Add forms add
+// the object to the parent (default z order, no tag; a null parent adds nothing) and return it.
+// Images are looked up as sprite frames first and as files second. Main thread only.
 #pragma once
 
 #include <string>
 
+#include "client/app/SpriteHelpers.h"
 #include "math/Color.h"
+#include "math/Rect.h"
 
 namespace ge {
+class Label;
 class Node;
 namespace ui {
+class Layout;
+class LoadingBar;
 class RichElementCustomNode;
 class RichElementText;
+class Scale9Sprite;
 } // namespace ui
+namespace extension {
+class ControlSwitch;
+}
 } // namespace ge
 
 // The TrueType file every lobby text is drawn in.
@@ -22,3 +33,33 @@ ge::ui::RichElementText* CreateRichElementText(int tag, const std::string& text,
                                                float fontSize);
 // Opacity 255; the element holds the node.
 ge::ui::RichElementCustomNode* CreateRichElementNode(int tag, const ge::Color3B& color, ge::Node* node);
+
+// The lobby's look.
+constexpr float kLobbyFontSize = 24.0f;
+extern const ge::Color4B kLobbyTextColor;       // opaque black
+extern const ge::Color3B kLobbyPlaceholderColor;  // (120, 81, 55)
+
+// An empty TrueType label in the lobby font, left and top aligned, black, anchored at its top
+// left; a non-zero width also becomes the wrap width. Falls back to the system font (same
+// name) when the font file cannot be used, so that text still shows.
+ge::Label* CreateLabel(const ge::Size& dimensions, bool visible = true, float fontSize = kLobbyFontSize);
+ge::Label* AddLabel(ge::Node* parent, const ge::Size& dimensions, bool visible = true,
+                    float fontSize = kLobbyFontSize);
+
+// Nine-slice sprite of a frame, else a file, without insets; the anchor is left as made.
+ge::ui::Scale9Sprite* CreateScale9Sprite(const std::string& name);
+// With the cap insets, anchored at its top left.
+ge::ui::Scale9Sprite* AddScale9Sprite(ge::Node* parent, const ge::Rect& capInsets, const std::string& name);
+
+// Touch-enabled panel of the size, anchored at its centre.
+ge::ui::Layout* CreateLayout(const ge::Size& size);
+ge::ui::Layout* AddLayout(ge::Node* parent, const ge::Size& size);
+
+// Kind 1: an empty bar that loads the sprite frame; any other kind: a bar on the image file at
+// percentage 0. Anchored at its centre.
+ge::ui::LoadingBar* AddLoadingBar(ge::Node* parent, const std::string& textureName, int textureKind);
+
+// Four sprites (anchor at their centres) and two empty labels make the switch; null when an
+// image is missing.
+ge::extension::ControlSwitch* AddControlSwitch(ge::Node* parent, const std::string& mask, const std::string& on,
+                                               const std::string& off, const std::string& thumb, bool visible = true);

@@ -1,0 +1,144 @@
+// The lobby's creation functions: font, colour, wrap width and anchor of labels, frames chosen
+// before files, nine-slice sprites, panels, loading bars of both kinds and the switch.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "2d/Label.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "client/ui/WidgetHelpers.h"
+#include "client/ui/OverlayTestSupport.h"
+#include "extensions/controls/ControlSwitch.h"
+#include "renderer/TextureCache.h"
+#include "ui/UILayout.h"
+#include "ui/UILoadingBar.h"
+#include "ui/UIScale9Sprite.h"
+
+namespace {
+
+class WidgetHelpersTest : public overlaytest::OverlayFixture {
+protected:
+    void SetUp() override {
+        OverlayFixture::SetUp();
+        if (HasFatalFailure()) return;
+        writePng("both.png", 20, 20);
+        writePng("sheet.png", 64, 64);
+        ge::Texture2D* sheet = director()->getTextureCache()->addImage(dir / "sheet.png");
+        ASSERT_NE(sheet, nullptr);
+        // "both.png" is a frame and a file: the frame (7 x 5) must win.
+        ge::SpriteFrameCache::getInstance()->addSpriteFrame(ge::SpriteFrame::createWithTexture(sheet, ge::Rect(0, 0, 7, 5)),
+                                                            "both.png");
+        ge::SpriteFrameCache::getInstance()->addSpriteFrame(
+            ge::SpriteFrame::createWithTexture(sheet, ge::Rect(0, 10, 40, 8)), "bar_frame.png");
+        for (const char* part : {"sw_mask.png", "sw_on.png", "sw_off.png"}) writePng(part, 60, 30);
+        writePng("sw_thumb.png", 30, 30);
+        parent = ge::Node::create();
+        scene->addChild(parent);
+    }
+    ge::Node* parent = nullptr;
+};
+
+TEST_F(WidgetHelpersTest, labelsUseTheLobbyFontBlackAndTheirTopLeftCorner) {
+    ge::Label* label = CreateLabel(ge::Size::ZERO);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getTTFConfig().fontFilePath.find("lanting_hei_gbk.ttf") != std::string::npos, true);
+    EXPECT_FLOAT_EQ(label->getTTFConfig().fontSize, 24);
+    EXPECT_EQ(label->getTextColor(), ge::Color4B(0, 0, 0, 255));
+    EXPECT_EQ(label->getAnchorPoint(), ge::Vec2(0, 1));
+    EXPECT_EQ(label->getMaxLineWidth(), 0u);
+    EXPECT_EQ(label->getParent(), nullptr);
+    label->setString("short");
+    const float oneLine = label->getContentSize().height;
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "word ";
+    label->setString(text);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, oneLine) << "no wrap width: one line";
+
+    ge::Label* wrapped = AddLabel(parent, ge::Size(200, 0), false, 30);
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_EQ(wrapped->getParent(), parent);
+    EXPECT_FALSE(wrapped->isVisible());
+    EXPECT_EQ(wrapped->getMaxLineWidth(), 200u);
+    EXPECT_FLOAT_EQ(wrapped->getTTFConfig().fontSize, 30);
+    wrapped->setString(text);
+    EXPECT_GT(wrapped->getContentSize().height, oneLine * 1.5f);
+    EXPECT_LE(wrapped->getContentSize().width, 200);
+}
+
+TEST_F(WidgetHelpersTest, imagesAreFramesFirstThenFilesAnchoredAtTheTopLeft) {
+    ge::Sprite* sprite = AddSprite(parent, "both.png", true);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), ge::Size(7, 5));
+    EXPECT_EQ(sprite->getAnchorPoint(), ge::Vec2(0, 1));
+    EXPECT_EQ(sprite->getParent(), parent);
+    ge::Sprite* file = CreateSprite("fill1.png", false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getContentSize(), ge::Size(60, 60));
+    EXPECT_FALSE(file->isVisible());
+    EXPECT_EQ(CreateSprite("missing.png", true), nullptr);
+
+    ge::ui::Scale9Sprite* framed = AddScale9Sprite(parent, ge::Rect(1, 1, 2, 2), "both.png");
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(framed->getOriginalSize(), ge::Size(7, 5));
+    EXPECT_TRUE(framed->getCapInsets().equals(ge::Rect(1, 1, 2, 2)));
+    EXPECT_EQ(framed->getAnchorPoint(), ge::Vec2(0, 1));
+    ge::ui::Scale9Sprite* filed = AddScale9Sprite(parent, ge::Rect(20, 20, 2, 2), "fill1.png");
+    ASSERT_NE(filed, nullptr);
+    EXPECT_EQ(filed->getOriginalSize(), ge::Size(60, 60));
+    EXPECT_TRUE(filed->getCapInsets().equals(ge::Rect(20, 20, 2, 2)));
+    ge::ui::Scale9Sprite* plain = CreateScale9Sprite("fill1.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getParent(), nullptr);
+    // A missing image gives an empty nine-slice sprite that draws nothing.
+    ge::ui::Scale9Sprite* missing = AddScale9Sprite(parent, ge::Rect::ZERO, "missing.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getSprite(), nullptr);
+}
+
+TEST_F(WidgetHelpersTest, panelsAreTouchableAndCentred) {
+    ge::ui::Layout* panel = AddLayout(parent, ge::Size(300, 200));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isTouchEnabled());
+    EXPECT_EQ(panel->getContentSize(), ge::Size(300, 200));
+    EXPECT_EQ(panel->getAnchorPoint(), ge::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(panel->getParent(), parent);
+    EXPECT_EQ(CreateLayout(ge::Size(1, 1))->getParent(), nullptr);
+}
+
+TEST_F(WidgetHelpersTest, loadingBarsOfBothKinds) {
+    ge::ui::LoadingBar* framed = AddLoadingBar(parent, "bar_frame.png", 1);
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(framed->getRenderBarTexType(), ge::ui::Widget::TextureResType::PLIST);
+    EXPECT_FLOAT_EQ(framed->getPercent(), 100);
+    EXPECT_EQ(framed->getContentSize(), ge::Size(40, 8));
+    EXPECT_EQ(framed->getAnchorPoint(), ge::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(framed->getParent(), parent);
+
+    ge::ui::LoadingBar* filed = AddLoadingBar(parent, "fill1.png", 0);
+    ASSERT_NE(filed, nullptr);
+    EXPECT_EQ(filed->getRenderBarTexType(), ge::ui::Widget::TextureResType::LOCAL);
+    EXPECT_FLOAT_EQ(filed->getPercent(), 0);
+    EXPECT_FLOAT_EQ(filed->getBarRenderer()->getSprite()->getTextureRect().size.width, 0);
+}
+
+TEST_F(WidgetHelpersTest, switchesAreMadeOfCentredSpritesAndEmptyLabels) {
+    ge::extension::ControlSwitch* control =
+        AddControlSwitch(parent, "sw_mask.png", "sw_on.png", "sw_off.png", "sw_thumb.png", false);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->getParent(), parent);
+    EXPECT_FALSE(control->isVisible());
+    ge::extension::ControlSwitchSprite* sprite = control->getSwitchSprite();
+    for (ge::Sprite* part : {sprite->getMaskSprite(), sprite->getOnSprite(), sprite->getOffSprite(),
+                             sprite->getThumbSprite()}) {
+        EXPECT_EQ(part->getAnchorPoint(), ge::Vec2(0.5f, 0.5f));
+    }
+    ASSERT_NE(sprite->getOnSideLabel(), nullptr);
+    ASSERT_NE(sprite->getOffSideLabel(), nullptr);
+    EXPECT_EQ(sprite->getOnSideLabel()->getString(), "");
+    EXPECT_EQ(control->getContentSize(), ge::Size(60, 30));
+    EXPECT_EQ(AddControlSwitch(parent, "sw_mask.png", "sw_on.png", "missing.png", "sw_thumb.png", true), nullptr);
+}
+
+} // namespace
