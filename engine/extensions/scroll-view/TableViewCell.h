@@ -1,0 +1,27 @@
+// ge::extension::TableViewCell: a node that a table view shows at one index; -1 means none
+// (a cell waiting in the reuse queue). Main thread only.
+#pragma once
+
+#include <sys/types.h>
+
+#include "2d/Node.h"
+
+namespace ge {
+namespace extension {
+
+class TableViewCell : public Node {
+public:
+    static TableViewCell* create();
+
+    ssize_t getIdx() const { return idx; }
+    void setIdx(ssize_t index) { idx = index; }
+    void reset() { idx = -1; }
+
+protected:
+    TableViewCell() = default;
+
+    ssize_t idx = -1;
+};
+
+} // namespace extension
+} // namespace ge
