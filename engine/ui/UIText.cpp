@@ -158,6 +158,24 @@ void Text::setTextColor(const Color4B& color) {
 
 const Color4B& Text::getTextColor() const { return labelRenderer ? labelRenderer->getTextColor() : Color4B::WHITE; }
 
+// [SECTION] Effects
+
+void Text::enableShadow(const Color4B& shadowColor, const Size& offset, int blurRadius) {
+    if (labelRenderer) labelRenderer->enableShadow(shadowColor, offset, blurRadius);
+}
+
+void Text::enableOutline(const Color4B& outlineColor, int outlineSize) {
+    if (labelRenderer) labelRenderer->enableOutline(outlineColor, outlineSize);
+}
+
+void Text::enableGlow(const Color4B& glowColor) {
+    if (labelRenderer && type == Type::TTF) labelRenderer->enableGlow(glowColor);
+}
+
+void Text::disableEffect() {
+    if (labelRenderer) labelRenderer->disableEffect();
+}
+
 // [SECTION] Fitting and press looks
 
 void Text::onSizeChanged() {

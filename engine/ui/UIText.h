@@ -53,6 +53,13 @@ public:
     void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const;
 
+    // Forwarded to the label; a glow only for a TrueType font.
+    void enableShadow(const Color4B& shadowColor = Color4B::BLACK, const Size& offset = Size(2, -2),
+                      int blurRadius = 0);
+    void enableOutline(const Color4B& outlineColor, int outlineSize = 1);
+    void enableGlow(const Color4B& glowColor);
+    void disableEffect();
+
     void setTouchScaleChangeEnabled(bool enabled) { touchScaleChangeEnabled = enabled; }
     bool isTouchScaleChangeEnabled() const { return touchScaleChangeEnabled; }
 

@@ -174,6 +174,25 @@ TEST_F(TextTest, alignmentSettersKeepTheOtherAxis) {
     EXPECT_EQ(text->getTextColor(), ge::Color4B(10, 20, 30, 40));
 }
 
+TEST_F(TextTest, effectsReachTheLabelAndGlowOnlyATrueTypeText) {
+    Text* system = Text::create("Glow", "Helvetica", 20);
+    ASSERT_NE(system, nullptr);
+    system->enableGlow(ge::Color4B(255, 0, 0, 255));
+    EXPECT_EQ(labelOf(system)->getLabelEffectType(), ge::Label::LabelEffect::NORMAL);
+    system->enableShadow(ge::Color4B::BLACK, ge::Size(3, -3));
+    EXPECT_TRUE(labelOf(system)->isShadowEnabled());
+    system->enableOutline(ge::Color4B::BLACK, 2);
+    EXPECT_EQ(labelOf(system)->getLabelEffectType(), ge::Label::LabelEffect::OUTLINE);
+    system->disableEffect();
+    EXPECT_EQ(labelOf(system)->getLabelEffectType(), ge::Label::LabelEffect::NORMAL);
+    EXPECT_FALSE(labelOf(system)->isShadowEnabled());
+
+    Text* trueType = Text::create("Glow", labeltest::dejaVuPath(), 20);
+    ASSERT_NE(trueType, nullptr);
+    trueType->enableGlow(ge::Color4B(255, 0, 0, 255));
+    EXPECT_EQ(labelOf(trueType)->getLabelEffectType(), ge::Label::LabelEffect::GLOW);
+}
+
 TEST_F(TextTest, cloneCarriesFontTextAreaAlignmentAndTouchScale) {
     Text* model = Text::create("Cloned text", labeltest::dejaVuPath(), 24);
     ASSERT_NE(model, nullptr);

@@ -35,7 +35,7 @@ public:
     return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") is not (" << want.x << ", " << want.y << ")";
 }
 
-class ScrollViewTest : public scrolltest::ScrollSceneTest {
+class ExtensionScrollViewTest : public scrolltest::ScrollSceneTest {
 protected:
     // A 200 x 200 view at the origin over a container of the given size, offset as given.
     ScrollView* makeView(ge::Size content, ge::Vec2 offset, Direction dir = Direction::VERTICAL) {
@@ -57,7 +57,7 @@ protected:
     scrolltest::NotingScrollDelegate noted;
 };
 
-TEST_F(ScrollViewTest, dragMustPassSevenSixtiethsOfAnInchAndTheCrossingMoveScrollsByNothing) {
+TEST_F(ExtensionScrollViewTest, dragMustPassSevenSixtiethsOfAnInchAndTheCrossingMoveScrollsByNothing) {
     // 0.04375 in x 326 dpi / GL scale 1 = 14.2625 points.
     struct Case {
         Direction dir;
@@ -80,7 +80,7 @@ TEST_F(ScrollViewTest, dragMustPassSevenSixtiethsOfAnInchAndTheCrossingMoveScrol
     }
 }
 
-TEST_F(ScrollViewTest, movesAfterTheThresholdScrollAlongTheDirectionOnly) {
+TEST_F(ExtensionScrollViewTest, movesAfterTheThresholdScrollAlongTheDirectionOnly) {
     struct Case {
         Direction dir;
         ge::Vec2 expected;
@@ -103,7 +103,7 @@ TEST_F(ScrollViewTest, movesAfterTheThresholdScrollAlongTheDirectionOnly) {
     }
 }
 
-TEST_F(ScrollViewTest, containerOutsideItsLimitsFollowsTheFingerAtPointThirtyFive) {
+TEST_F(ExtensionScrollViewTest, containerOutsideItsLimitsFollowsTheFingerAtPointThirtyFive) {
     struct Case {
         Direction dir;
         ge::Vec2 start;
@@ -127,7 +127,7 @@ TEST_F(ScrollViewTest, containerOutsideItsLimitsFollowsTheFingerAtPointThirtyFiv
     }
 }
 
-TEST_F(ScrollViewTest, inertiaLosesFivePercentPerFrameAndStopsAtOnePoint) {
+TEST_F(ExtensionScrollViewTest, inertiaLosesFivePercentPerFrameAndStopsAtOnePoint) {
     ScrollView* view = makeView(ge::Size(200, 1000), ge::Vec2(0, -400));
     startDrag();
     finger(Code::kMoved, 100, 80);  // a step of 10
@@ -154,7 +154,7 @@ TEST_F(ScrollViewTest, inertiaLosesFivePercentPerFrameAndStopsAtOnePoint) {
     EXPECT_FALSE(view->isDragging());
 }
 
-TEST_F(ScrollViewTest, inertiaStopsAtTheInsetAndTheContainerSettlesBack) {
+TEST_F(ExtensionScrollViewTest, inertiaStopsAtTheInsetAndTheContainerSettlesBack) {
     ScrollView* view = makeView(ge::Size(200, 1000), ge::Vec2(0, -30));
     EXPECT_TRUE(view->getMaxInset().equals(ge::Vec2(40, 40)));
     EXPECT_TRUE(view->getMinInset().equals(ge::Vec2(-40, -840)));
@@ -176,7 +176,7 @@ TEST_F(ScrollViewTest, inertiaStopsAtTheInsetAndTheContainerSettlesBack) {
     EXPECT_GE(noted.offsets.size(), 2u);  // each animated frame and the end reach the delegate
 }
 
-TEST_F(ScrollViewTest, withoutBounceOffsetsStayWithinTheLimits) {
+TEST_F(ExtensionScrollViewTest, withoutBounceOffsetsStayWithinTheLimits) {
     struct Case {
         ge::Size content;
         ge::Vec2 asked;
@@ -208,14 +208,14 @@ TEST_F(ScrollViewTest, withoutBounceOffsetsStayWithinTheLimits) {
     EXPECT_TRUE(view->getContentOffset().equals(ge::Vec2(0, 0)));
 }
 
-TEST_F(ScrollViewTest, smallContainerSettlesAtTheLeftAndTheTop) {
+TEST_F(ExtensionScrollViewTest, smallContainerSettlesAtTheLeftAndTheTop) {
     auto* view = static_cast<ProbeScrollView*>(makeView(ge::Size(100, 100), ge::Vec2(37, -12), Direction::BOTH));
     EXPECT_TRUE(view->minContainerOffset().equals(ge::Vec2(100, 100)));
     view->relocateContainer(false);
     EXPECT_TRUE(view->getContentOffset().equals(ge::Vec2(0, 100)));
 }
 
-TEST_F(ScrollViewTest, zoomIsClampedToTheScalesAndKeepsThePointUnderTheCentre) {
+TEST_F(ExtensionScrollViewTest, zoomIsClampedToTheScalesAndKeepsThePointUnderTheCentre) {
     struct Case {
         float minScale, maxScale, asked, got;
     } cases[] = {
@@ -249,7 +249,7 @@ TEST_F(ScrollViewTest, zoomIsClampedToTheScalesAndKeepsThePointUnderTheCentre) {
     EXPECT_FLOAT_EQ(view->getZoomScale(), 1);
 }
 
-TEST_F(ScrollViewTest, pinchZoomsByTheRatioOfFingerDistancesAndAFourthFingerIsRefused) {
+TEST_F(ExtensionScrollViewTest, pinchZoomsByTheRatioOfFingerDistancesAndAFourthFingerIsRefused) {
     ScrollView* view = makeView(ge::Size(400, 400), ge::Vec2(-100, -100), Direction::BOTH);
     view->setMinScale(0.5f);
     view->setMaxScale(4);
@@ -277,7 +277,7 @@ TEST_F(ScrollViewTest, pinchZoomsByTheRatioOfFingerDistancesAndAFourthFingerIsRe
     EXPECT_FALSE(view->isDragging());
 }
 
-TEST_F(ScrollViewTest, viewRectangleStaysPositiveUnderNegativeScales) {
+TEST_F(ExtensionScrollViewTest, viewRectangleStaysPositiveUnderNegativeScales) {
     struct Case {
         float sx, sy;
     } cases[] = {{1, 1}, {-1, 1}, {1, -1}, {-2, -0.5f}};
@@ -299,7 +299,7 @@ TEST_F(ScrollViewTest, viewRectangleStaysPositiveUnderNegativeScales) {
     }
 }
 
-TEST_F(ScrollViewTest, touchesOutsideOrOnHiddenViewsAreRefusedAndUntakenCancelsChangeNothing) {
+TEST_F(ExtensionScrollViewTest, touchesOutsideOrOnHiddenViewsAreRefusedAndUntakenCancelsChangeNothing) {
     ge::Node* holder = ge::Node::create();
     scene->addChild(holder);
     ScrollView* view = ScrollView::create(ge::Size(200, 200));
@@ -342,7 +342,7 @@ TEST_F(ScrollViewTest, touchesOutsideOrOnHiddenViewsAreRefusedAndUntakenCancelsC
     finger(Code::kEnded, 50, 50, 0);
 }
 
-TEST_F(ScrollViewTest, containerSwapAndChildrenGoingIntoTheContainer) {
+TEST_F(ExtensionScrollViewTest, containerSwapAndChildrenGoingIntoTheContainer) {
     ScrollView* view = ScrollView::create(ge::Size(200, 200));
     ASSERT_NE(view, nullptr);
     ge::Node* first = view->getContainer();
@@ -383,7 +383,7 @@ TEST_F(ScrollViewTest, containerSwapAndChildrenGoingIntoTheContainer) {
     EXPECT_TRUE(view->minContainerOffset().equals(ge::Vec2(-100, -300)));
 }
 
-TEST_F(ScrollViewTest, animatedOffsetReportsEveryFrameAndVisibilityFollowsTheWindow) {
+TEST_F(ExtensionScrollViewTest, animatedOffsetReportsEveryFrameAndVisibilityFollowsTheWindow) {
     ScrollView* view = makeView(ge::Size(200, 1000), ge::Vec2(0, -400));
     ge::Node* near = ge::Node::create();
     near->setContentSize(ge::Size(10, 10));
