@@ -11,6 +11,8 @@
 #include "client/screens/CPlazaLayer.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
+#include "ui/UICheckBox.h"
+#include "ui/UIEditBox.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ bool CLoginLayer::init() {
     m_rememberPwd = settings->GetRememberPwd() ? 1 : 0;
     m_autoLogin = settings->GetAutoLogin() ? 1 : 0;
     settings->GetLastAccount(m_account, m_passwordDigest);
+    BuildScreen();
     SendNoticeRequest();
     return true;
 }
@@ -68,6 +71,10 @@ void CLoginLayer::ApplyAccount(const std::string& account, const std::string& pa
     m_autoLogin = autoLogin ? 1 : 0;
     ScheduleOnce(kTaskSaveRememberPwd, "loadlastnotice");
     ScheduleOnce(kTaskSaveAutoLogin, "auto");
+    if (m_accountBox) m_accountBox->setText(account.c_str());
+    if (m_passwordBox) m_passwordBox->setText(password.c_str());
+    if (m_rememberBox) m_rememberBox->setSelected(m_rememberPwd != 0);
+    if (m_autoBox) m_autoBox->setSelected(m_autoLogin != 0);
     m_account = account;
     m_passwordDigest = CMD5Checksum::DigestToHex(password.data(), static_cast<int32_t>(password.size()));
 }

@@ -13,16 +13,30 @@
 #include "client/ui/CBaseLayer.h"
 #include "client/web/ReplyRecords.h"
 #include "client/web/tagHttpRequest.h"
+#include "ui/UIEditBox.h"
 
 namespace ge {
 class Label;
 class Node;
 class Scene;
-}
+namespace ui {
+class Button;
+class CheckBox;
+class Layout;
+class ListView;
+} // namespace ui
+} // namespace ge
 class IScreenOverlays;
 
-class CLoginLayer : public CBaseLayer, public ISocketSink {
+class CLoginLayer : public CBaseLayer, public ge::ui::EditBoxDelegate, public ISocketSink {
 public:
+    // Bound ids of the screen's elements, one enumeration per touch group.
+    enum emBtnCommand : int { kBtnLogin = 0, kBtnRegister = 1, kBtnVisitor = 3, kBtnDeleteAccount = 4 };
+    enum emLayoutID : int { kLayoutDropDown = 0, kLayoutNoticeFlag = 1, kLayoutNoticeText = 2 };
+    enum emListItemID : int { kListItemAccount = 0 };
+    enum emCheckBoxID : int { kCheckRememberPwd = 0, kCheckAutoLogin = 1 };
+    enum emMenuID : int { kMenuForgotPassword = 0, kMenuAgreement = 1 };
+
     enum emLayerTask : int {
         kTaskSaveRememberPwd = 1,
         kTaskSaveAutoLogin = 2,
@@ -65,6 +79,35 @@ public:
 
     void OnLayerTask(int taskId, float elapsed) override;
 
+    // [SECTION] Taps
+    void OnWidgetClickA(ge::Ref* sender, int id) override;
+    void OnWidgetClickB(ge::Ref* sender, int id) override;
+    void OnWidgetClickC(ge::Ref* sender, int id) override;
+    void OnWidgetClickD(ge::Ref* sender, int id) override;
+    void OnMenuItemClick(ge::Ref* sender, int id) override;
+    void OnLayerTouchEnded(ge::Touch* touch, ge::Event* event) override;
+    void OnLogonClick();
+    void OnRegisterClick();
+    void OnVisitorClick();
+
+    // [SECTION] Edit boxes
+    void onEditingBegan(ge::ui::EditBox* editBox);
+    void onEditingEnded(ge::ui::EditBox* editBox);
+    void onTextChanged(ge::ui::EditBox* /*editBox*/, const std::string& /*text*/) {}
+    void onReturn(ge::ui::EditBox* /*editBox*/) {}
+    void editBoxEditingDidBegin(ge::ui::EditBox* editBox) override { onEditingBegan(editBox); }
+    void editBoxEditingDidEnd(ge::ui::EditBox* editBox) override { onEditingEnded(editBox); }
+    void editBoxTextChanged(ge::ui::EditBox* editBox, const std::string& text) override { onTextChanged(editBox, text); }
+    void editBoxReturn(ge::ui::EditBox* editBox) override { onReturn(editBox); }
+
+    ge::ui::EditBox* GetAccountBox() const { return m_accountBox; }
+    ge::ui::EditBox* GetPasswordBox() const { return m_passwordBox; }
+    ge::ui::CheckBox* GetAgreementBox() const { return m_agreeBox; }
+    ge::ui::CheckBox* GetRememberBox() const { return m_rememberBox; }
+    ge::ui::CheckBox* GetAutoLoginBox() const { return m_autoBox; }
+    ge::ui::Layout* GetAccountListFrame() const { return m_accountListFrame; }
+    ge::ui::ListView* GetAccountList() const { return m_accountList; }
+
     const std::string& GetAccount() const { return m_account; }
     const std::string& GetPasswordDigest() const { return m_passwordDigest; }
     bool IsLogonPending() const { return m_logonPending; }
@@ -84,6 +127,16 @@ protected:
     void OnUpdateAnswer(int buttonTag);
     void OpenDownloadPage();
     void ScheduleOnce(int taskId, const char* key);
+    // The node tree of the screen.
+    void BuildScreen();
+    // False (with the toast) while the terms are not accepted.
+    bool CheckAgreement();
+    // False (with the message box) while a box is empty.
+    bool CheckInput();
+    void ShowAccountList();
+    void HideAccountList();
+    void OnAccountRowClick(ge::Ref* sender);
+    void OnDeleteAccountClick(ge::Ref* sender);
     void SetNoticeText(const std::string& text);
     void OnNoticeResult(const std::vector<char>* body, bool succeeded);
     void OnVisitorResult(const std::vector<char>* body, bool succeeded);
@@ -95,7 +148,18 @@ protected:
     uint8_t m_autoLogin = 0;
     bool m_logonPending = false;    // connected and logging on
     IScreenOverlays* m_overlays = nullptr;
-    ge::Label* m_noticeLabel = nullptr;   // owned by the node tree
+    // Widgets are owned by the node tree.
+    ge::ui::Button* m_loginButton = nullptr;
+    ge::ui::Button* m_registerButton = nullptr;
+    ge::ui::Button* m_visitorButton = nullptr;
+    ge::ui::EditBox* m_accountBox = nullptr;
+    ge::ui::EditBox* m_passwordBox = nullptr;
+    ge::ui::CheckBox* m_rememberBox = nullptr;
+    ge::ui::CheckBox* m_autoBox = nullptr;
+    ge::ui::CheckBox* m_agreeBox = nullptr;
+    ge::ui::Layout* m_accountListFrame = nullptr;
+    ge::ui::ListView* m_accountList = nullptr;
+    ge::Label* m_noticeLabel = nullptr;
     std::string m_noticeText;
     tagVisitorRequest m_visitorRequest;
     tagListNoticeRequest m_noticeRequest;

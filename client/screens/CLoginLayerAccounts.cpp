@@ -1,0 +1,127 @@
+// CLoginLayer: the drop-down of remembered accounts, newest first, with a delete button per row.
+#include "client/screens/CLoginLayer.h"
+
+#include "2d/Label.h"
+#include "client/app/CAppSettings.h"
+#include "ui/UIButton.h"
+#include "ui/UIEditBox.h"
+#include "ui/UILayout.h"
+#include "ui/UIListView.h"
+#include "ui/UIScale9Sprite.h"
+
+namespace {
+
+constexpr float kAccountListWidth = 300.0f;
+constexpr float kAccountListHeight = 174.0f;
+constexpr const char* kLoginStars = "********";
+
+int accountIndexOf(int tag) { return tag & 0xFFFF; }
+
+ge::ui::Scale9Sprite* loginNineSlice(const std::string& frame, const ge::Rect& insets, const ge::Size& size) {
+    ge::ui::Scale9Sprite* sprite = ge::ui::Scale9Sprite::createWithSpriteFrameName(frame, insets);
+    if (!sprite) sprite = ge::ui::Scale9Sprite::create();
+    if (sprite) sprite->setContentSize(size);
+    return sprite;
+}
+
+} // namespace
+
+void CLoginLayer::ShowAccountList() {
+    CAppSettings* settings = CAppSettings::GetInstance();
+    const int count = static_cast<int>(settings->GetAccounts().size());
+    if (count == 0 || !m_accountListFrame) return;
+    m_accountListFrame->setVisible(true);
+    AddModalTouchListener(m_accountListFrame);
+
+    const ge::Size listSize(kAccountListWidth, kAccountListHeight);
+    ge::ui::Layout* panel = ge::ui::Layout::create();
+    panel->setContentSize(listSize);
+    panel->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    panel->setPosition(ge::Vec2(kAccountListWidth / 2, kAccountListHeight / 2));
+    m_accountListFrame->addChild(panel);
+    if (ge::ui::Scale9Sprite* back = loginNineSlice("dropbg1.png", ge::Rect(10, 10, 2, 2), listSize)) {
+        back->setPosition(ge::Vec2(kAccountListWidth / 2, kAccountListHeight / 2));
+        panel->addChild(back);
+    }
+    m_accountList = ge::ui::ListView::create();
+    m_accountList->setContentSize(listSize);
+    m_accountList->setAnchorPoint(ge::Vec2(0.0f, 1.0f));
+    m_accountList->setPosition(ge::Vec2(0.0f, kAccountListHeight));
+    m_accountList->setDirection(ge::ui::ScrollView::Direction::VERTICAL);
+    m_accountList->setItemsMargin(0.0f);
+    panel->addChild(m_accountList);
+
+    for (int index = count - 1, position = 0; index >= 0; --index, ++position) {
+        std::string name, password;
+        settings->GetAccount(index, name, password);
+        const int tag = position << 16 | index;
+        ge::ui::Layout* row = ge::ui::Layout::create();
+        row->setContentSize(ge::Size(296.0f, 58.0f));
+        row->setTag(tag);
+        row->setTouchEnabled(true);
+        row->addTouchEventListener([this](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
+            OnWidgetTouchC(sender, type, kListItemAccount);
+        });
+        m_accountList->pushBackCustomItem(row);
+        if (ge::ui::Scale9Sprite* line = loginNineSlice("dropline1.png", ge::Rect(0, 0, 40, 2), ge::Size(296, 2))) {
+            line->setAnchorPoint(ge::Vec2(0.0f, 0.0f));
+            line->setPosition(ge::Vec2(2.0f, 0.0f));
+            row->addChild(line);
+        }
+        if (ge::Label* label = ge::Label::createWithSystemFont(name, "", 24.0f, ge::Size(260.0f, 23.0f))) {
+            label->setTextColor(ge::Color4B(120, 81, 55, 255));
+            label->setAnchorPoint(ge::Vec2(0.0f, 0.5f));
+            label->setPosition(ge::Vec2(5.0f, 29.0f));
+            row->addChild(label);
+        }
+        ge::ui::Button* remove = ge::ui::Button::create("bt_close2_nor.png", "bt_close2_press.png", "",
+                                                        ge::ui::Widget::TextureResType::PLIST);
+        remove->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+        remove->setPosition(ge::Vec2(275.0f, 29.0f));
+        remove->setTag(tag);
+        remove->addTouchEventListener([this](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
+            OnWidgetTouchA(sender, type, kBtnDeleteAccount);
+        });
+        row->addChild(remove);
+    }
+}
+
+void CLoginLayer::HideAccountList() {
+    if (!m_accountListFrame || !m_accountListFrame->isVisible()) return;
+    m_accountListFrame->setVisible(false);
+    RemoveModalTouchListener(m_accountListFrame);
+}
+
+void CLoginLayer::OnAccountRowClick(ge::Ref* sender) {
+    auto* row = dynamic_cast<ge::Node*>(sender);
+    if (!row) return;
+    CAppSettings::GetInstance()->GetAccount(accountIndexOf(row->getTag()), m_account, m_passwordDigest);
+    if (m_accountBox) m_accountBox->setText(m_account.c_str());
+    if (m_passwordBox) m_passwordBox->setText(m_passwordDigest.empty() ? "" : kLoginStars);
+    HideAccountList();
+}
+
+void CLoginLayer::OnDeleteAccountClick(ge::Ref* sender) {
+    auto* button = dynamic_cast<ge::Node*>(sender);
+    if (!button || !m_accountList) return;
+    const int tag = button->getTag();
+    const int removed = accountIndexOf(tag);
+    ge::ui::Widget* doomed = nullptr;
+    for (ge::ui::Widget* row : m_accountList->getItems()) {
+        if (row->getTag() == tag) doomed = row;
+    }
+    if (doomed) m_accountList->removeItem(m_accountList->getIndex(doomed));
+    CAppSettings::GetInstance()->RemoveAccount(removed);
+    ScheduleOnce(kTaskSaveConfigure, "saveconfigure");
+    // The store closed the gap: rows behind the removed one now carry an index one lower, so
+    // each row and its button still act on the account whose name they show.
+    for (ge::ui::Widget* row : m_accountList->getItems()) {
+        const int index = accountIndexOf(row->getTag());
+        if (index <= removed) continue;
+        const int moved = (row->getTag() & ~0xFFFF) | (index - 1);
+        row->setTag(moved);
+        for (ge::Node* child : row->getChildren()) {
+            if (dynamic_cast<ge::ui::Button*>(child)) child->setTag(moved);
+        }
+    }
+}

@@ -1,0 +1,191 @@
+// CLoginLayer: the node tree of the screen (background, notice bar, the panel with its boxes,
+// check boxes and buttons, the menu items and the hidden account list frame).
+#include "client/screens/CLoginLayer.h"
+
+#include "2d/Label.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
+#include "2d/Sprite.h"
+#include "client/app/CAppSettings.h"
+#include "ui/UIButton.h"
+#include "ui/UICheckBox.h"
+#include "ui/UIEditBox.h"
+#include "ui/UILayout.h"
+#include "ui/UIScale9Sprite.h"
+
+namespace {
+
+using TexType = ge::ui::Widget::TextureResType;
+constexpr const char* kLoginStarsShown = "********";
+
+ge::ui::Layout* loginLayout(ge::Node* parent, const ge::Size& size, const ge::Vec2& anchor, const ge::Vec2& position) {
+    ge::ui::Layout* layout = ge::ui::Layout::create();
+    layout->setContentSize(size);
+    layout->setAnchorPoint(anchor);
+    layout->setPosition(position);
+    parent->addChild(layout);
+    return layout;
+}
+
+void loginCentredSprite(ge::Node* parent, const std::string& frame) {
+    ge::Sprite* sprite = ge::Sprite::createWithSpriteFrameName(frame);
+    if (!sprite) return;
+    const ge::Size size = parent->getContentSize();
+    sprite->setPosition(ge::Vec2(size.width / 2, size.height / 2));
+    parent->addChild(sprite);
+}
+
+ge::ui::CheckBox* loginCheckBox(ge::Node* parent, const char* normal, const char* selected, const char* cross,
+                                const ge::Vec2& anchor, const ge::Vec2& position) {
+    ge::ui::CheckBox* box = ge::ui::CheckBox::create(normal, selected, cross, "", "", TexType::PLIST);
+    box->setAnchorPoint(anchor);
+    box->setPosition(position);
+    parent->addChild(box);
+    return box;
+}
+
+ge::ui::Button* loginButton(ge::Node* parent, const char* normal, const char* pressed, const char* disabled,
+                            const ge::Vec2& position) {
+    ge::ui::Button* button = ge::ui::Button::create(normal, pressed, disabled, TexType::PLIST);
+    button->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    button->setPosition(position);
+    parent->addChild(button);
+    return button;
+}
+
+ge::Label* loginMenuLabel(const char* text, const ge::Color4B& colour) {
+    ge::Label* label = ge::Label::createWithSystemFont(text, "", 24.0f);
+    label->setSystemFontSize(22.0f);
+    label->setTextColor(colour);
+    return label;
+}
+
+} // namespace
+
+void CLoginLayer::BuildScreen() {
+    CAppSettings* settings = CAppSettings::GetInstance();
+    float w = 0, h = 0;
+    settings->GetVisibleSize(w, h);
+    const auto screen = [settings](float x, float y) { return ge::Vec2(settings->GetPosX(x, 0), settings->GetPosY(y, 0)); };
+    const auto bindA = [this](ge::ui::Widget* widget, int id) {
+        widget->addTouchEventListener([this, id](ge::Ref* s, ge::ui::Widget::TouchEventType t) { OnWidgetTouchA(s, t, id); });
+    };
+    const auto bindB = [this](ge::ui::Widget* widget, int id) {
+        widget->setTouchEnabled(true);
+        widget->addTouchEventListener([this, id](ge::Ref* s, ge::ui::Widget::TouchEventType t) { OnWidgetTouchB(s, t, id); });
+    };
+    const auto bindD = [this](ge::ui::Widget* widget, int id) {
+        widget->addTouchEventListener([this, id](ge::Ref* s, ge::ui::Widget::TouchEventType t) { OnWidgetTouchD(s, t, id); });
+    };
+
+    // Background: the image's own size, centred on the visible area.
+    ge::ui::Layout* background = ge::ui::Layout::create();
+    background->setBackGroundImage("bg1.png", TexType::PLIST);
+    background->setContentSize(background->getBackGroundImageTextureSize());
+    background->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    background->setPosition(screen(w / 2, h / 2));
+    addChild(background);
+
+    ge::ui::Layout* bar = loginLayout(background, ge::Size(800, 63), ge::Vec2(0.5f, 1.0f), screen(w / 2, h));
+    ge::ui::Layout* flag = loginLayout(bar, ge::Size(86, 63), ge::Vec2(0, 1), ge::Vec2(0, 63));
+    loginCentredSprite(flag, "noticeflag.png");
+    bindB(flag, kLayoutNoticeFlag);
+    ge::ui::Layout* noticeArea = loginLayout(bar, ge::Size(680, 42), ge::Vec2(1, 1), ge::Vec2(800, 48));
+    loginCentredSprite(noticeArea, "broadcast.png");
+    bindB(noticeArea, kLayoutNoticeText);
+    m_noticeLabel = ge::Label::createWithSystemFont(m_noticeText, "", 18.0f);
+    m_noticeLabel->setTextColor(ge::Color4B(255, 196, 133, 255));
+    m_noticeLabel->setAnchorPoint(ge::Vec2(0, 1));
+    m_noticeLabel->setPosition(ge::Vec2(86, 28));
+    noticeArea->addChild(m_noticeLabel);
+
+    if (ge::Sprite* logo = ge::Sprite::createWithSpriteFrameName("login_logo.png")) {
+        logo->setPosition(screen(w / 2, h / 2 + 167));
+        background->addChild(logo);
+    }
+
+    ge::ui::Layout* panel = loginLayout(background, ge::Size(730, 339), ge::Vec2(0.5f, 0.5f), ge::Vec2(w / 2, h / 2 - 73));
+    loginCentredSprite(panel, "loginbox.png");
+
+    if (ge::ui::Scale9Sprite* frame = ge::ui::Scale9Sprite::createWithSpriteFrameName("inputbox1_nor.png", ge::Rect(15, 15, 2, 2))) {
+        frame->setContentSize(ge::Size(300, 54));
+        frame->setAnchorPoint(ge::Vec2(0, 1));
+        frame->setPosition(ge::Vec2(125, 309));
+        panel->addChild(frame);
+    }
+    m_accountBox = ge::ui::EditBox::create(ge::Size(252, 54), "inputbox5.png", TexType::PLIST);
+    m_accountBox->setAnchorPoint(ge::Vec2(0, 1));
+    m_accountBox->setPosition(ge::Vec2(125, 309));
+    m_accountBox->setMaxLength(32);
+    m_accountBox->setPlaceHolder("帐号");
+    m_accountBox->setDelegate(this);
+    if (!m_account.empty()) m_accountBox->setText(m_account.c_str());
+    panel->addChild(m_accountBox);
+
+    ge::ui::Layout* dropDown = loginLayout(panel, ge::Size(48, 54), ge::Vec2(0, 1), ge::Vec2(377, 309));
+    loginCentredSprite(dropDown, "dropbtn1.png");
+    bindB(dropDown, kLayoutDropDown);
+
+    // The list opens under the account box; the frame sits on the background so it can cover the panel.
+    m_accountListFrame = ge::ui::Layout::create();
+    m_accountListFrame->setContentSize(ge::Size(300, 174));
+    m_accountListFrame->setAnchorPoint(ge::Vec2(0, 1));
+    m_accountListFrame->setVisible(false);
+    background->addChild(m_accountListFrame);
+    const ge::Vec2 boxCorner = m_accountBox->convertToWorldSpace(ge::Vec2::ZERO);
+    m_accountListFrame->setPosition(background->convertToNodeSpace(boxCorner));
+
+    m_passwordBox = ge::ui::EditBox::create(ge::Size(300, 54), "inputbox1_nor.png", TexType::PLIST);
+    m_passwordBox->setAnchorPoint(ge::Vec2(0, 1));
+    m_passwordBox->setPosition(ge::Vec2(125, 239));
+    m_passwordBox->setMaxLength(33);
+    m_passwordBox->setPlaceHolder("密码");
+    m_passwordBox->setInputFlag(ge::ui::EditBox::InputFlag::PASSWORD);
+    m_passwordBox->setDelegate(this);
+    if (!m_passwordDigest.empty()) m_passwordBox->setText(kLoginStarsShown);
+    panel->addChild(m_passwordBox);
+
+    m_rememberBox = loginCheckBox(panel, "checkbox0.png", "checkbox1.png", "checkbox2.png", ge::Vec2(0.5f, 0.5f),
+                                  ge::Vec2(148, 146));
+    m_rememberBox->setSelected(m_rememberPwd != 0);
+    bindD(m_rememberBox, kCheckRememberPwd);
+    m_autoBox = loginCheckBox(panel, "checkbox0.png", "checkbox1.png", "checkbox2.png", ge::Vec2(0.5f, 0.5f),
+                              ge::Vec2(304, 146));
+    m_autoBox->setSelected(m_autoLogin != 0);
+    bindD(m_autoBox, kCheckAutoLogin);
+
+    m_loginButton = loginButton(panel, "btn_login_nor.png", "btn_login_press.png", "btn_login_disabled.png",
+                                ge::Vec2(275, 67));
+    bindA(m_loginButton, kBtnLogin);
+    m_visitorButton = loginButton(panel, "btn_visitor_nor.png", "btn_visitor_press.png", "", ge::Vec2(590, 239));
+    bindA(m_visitorButton, kBtnVisitor);
+    m_registerButton = loginButton(panel, "btn_register_nor.png", "btn_register_press.png", "", ge::Vec2(590, 146));
+    bindA(m_registerButton, kBtnRegister);
+
+    ge::MenuItemLabel* forgot = ge::MenuItemLabel::create(loginMenuLabel("忘记密码", ge::Color4B(255, 235, 12, 255)),
+                                                          [this](ge::Ref* s) { OnMenuItem(s, kMenuForgotPassword); });
+    forgot->setPosition(ge::Vec2(589.5f, 68.5f));
+    ge::Menu* menu = ge::Menu::create(forgot, nullptr);
+    menu->setPosition(ge::Vec2::ZERO);
+    panel->addChild(menu);
+
+    // The agreement row just below the panel: check box, 15 points, then the label item.
+    ge::Label* agreeLabel = loginMenuLabel("同意使用条款和隐私政策", ge::Color4B(255, 196, 133, 255));
+    ge::ui::CheckBox* probe = ge::ui::CheckBox::create("checkbox1_nor.png", "checkbox1_selected.png",
+                                                       "checkbox1_cross.png", "", "", TexType::PLIST);
+    const ge::Size boxSize = probe->getContentSize();
+    const ge::Size labelSize = agreeLabel->getContentSize();
+    const ge::Size rowSize(boxSize.width + 15 + labelSize.width, boxSize.height);
+    ge::ui::Layout* row = loginLayout(panel, rowSize, ge::Vec2(0.5f, 1.0f), ge::Vec2(365, -10));
+    m_agreeBox = probe;
+    m_agreeBox->setAnchorPoint(ge::Vec2(0, 0.5f));
+    m_agreeBox->setPosition(ge::Vec2(0, rowSize.height / 2));
+    m_agreeBox->setSelected(true);
+    row->addChild(m_agreeBox);
+    ge::MenuItemLabel* agree =
+        ge::MenuItemLabel::create(agreeLabel, [this](ge::Ref* s) { OnMenuItem(s, kMenuAgreement); });
+    agree->setPosition(ge::Vec2(rowSize.width - labelSize.width / 2, rowSize.height / 2));
+    ge::Menu* agreeMenu = ge::Menu::create(agree, nullptr);
+    agreeMenu->setPosition(ge::Vec2::ZERO);
+    row->addChild(agreeMenu);
+}

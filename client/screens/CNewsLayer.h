@@ -1,0 +1,14 @@
+// CNewsLayer: the notice list screen. A least form so far: the screen the login screen opens, added as its child
+// and counted, so the login's taps can be checked; the screen's own issue completes it. Main
+// thread only.
+#pragma once
+
+#include "client/ui/CBaseLayer.h"
+
+class CNewsLayer : public CBaseLayer {
+public:
+    static CNewsLayer* create();
+
+    // Screens of this kind made so far in this process.
+    static int GetCreatedCount();
+};
