@@ -63,6 +63,15 @@ protected:
         return "?";
     }
 
+    // The cache key of the atlas ("" when it is not cached); atlases are made again on demand, so
+    // their addresses say nothing.
+    static std::string keyOf(ge::FontAtlas* atlas) {
+        for (const auto& entry : ge::FontAtlasCache::getAtlasMap()) {
+            if (entry.second == atlas) return entry.first;
+        }
+        return "";
+    }
+
     static bool anyKeyContains(const std::string& part) {
         for (const auto& entry : ge::FontAtlasCache::getAtlasMap()) {
             if (entry.first.find(part) != std::string::npos) return true;
@@ -144,12 +153,13 @@ TEST_F(LabelEffectsTest, outlineNeedsASizeAndMovesTheLabelToAnOutlinedAtlas) {
     ge::Label* label = ttfLabel("ab", 20);
     ASSERT_NE(label, nullptr);
     const float plainLineHeight = label->getLineHeight();
-    ge::FontAtlas* plainAtlas = label->getFontAtlas();
+    const std::string plainKey = keyOf(label->getFontAtlas());
+    ASSERT_FALSE(plainKey.empty());
 
     label->enableOutline(ge::Color4B(0, 0, 255, 255));
     EXPECT_EQ(label->getLabelEffectType(), ge::Label::LabelEffect::NORMAL) << "a colour alone";
     EXPECT_EQ(label->getEffectColor(), ge::Color4B(0, 0, 255, 255));
-    EXPECT_EQ(label->getFontAtlas(), plainAtlas);
+    EXPECT_EQ(keyOf(label->getFontAtlas()), plainKey);
     label->enableOutline(ge::Color4B(0, 0, 255, 255), 0);
     EXPECT_EQ(label->getLabelEffectType(), ge::Label::LabelEffect::NORMAL) << "size 0";
 
@@ -157,15 +167,18 @@ TEST_F(LabelEffectsTest, outlineNeedsASizeAndMovesTheLabelToAnOutlinedAtlas) {
     EXPECT_EQ(label->getLabelEffectType(), ge::Label::LabelEffect::OUTLINE);
     EXPECT_EQ(label->getTTFConfig().outlineSize, 2);
     EXPECT_EQ(label->getOutlineSize(), 2);
-    EXPECT_NE(label->getFontAtlas(), plainAtlas);
-    EXPECT_TRUE(anyKeyEndsWith("_outline_2"));
+    const std::string outlinedKey = keyOf(label->getFontAtlas());
+    EXPECT_NE(outlinedKey, plainKey);
+    EXPECT_TRUE(outlinedKey.size() > 10 && outlinedKey.compare(outlinedKey.size() - 10, 10, "_outline_2") == 0)
+        << outlinedKey;
     EXPECT_FLOAT_EQ(label->getLineHeight(), plainLineHeight + 4);
     EXPECT_TRUE(label->isContentDirty());
 
     label->disableEffect();
     EXPECT_EQ(label->getTTFConfig().outlineSize, 0);
     EXPECT_FLOAT_EQ(label->getLineHeight(), plainLineHeight);
-    EXPECT_EQ(label->getFontAtlas(), plainAtlas);
+    EXPECT_EQ(keyOf(label->getFontAtlas()), plainKey);
+    EXPECT_FALSE(anyKeyEndsWith("_outline_2")) << "the outlined atlas had no other user";
 }
 
 TEST_F(LabelEffectsTest, glowSwitchesTrueTypeToTheDistanceFieldAtlasOnly) {
