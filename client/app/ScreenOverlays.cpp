@@ -9,6 +9,7 @@
 #include "client/ui/CWaittingLayer.h"
 #include "client/ui/CWebViewLayer.h"
 #include "client/web/tagParser.h"
+#include "ui/UIWebView.h"
 
 // Our own UTF-8 texts: shown as they are, never run through the GB2312 converter.
 const char* const kMessageBoxTitle = "我爱墨岚游戏中心";
@@ -92,6 +93,18 @@ void ShowWebViewLayer(ge::Node*, const std::string& url, int mode) {
     }
     scene->addChild(page, kOverlayZOrder, kWebViewLayerTag);
     page->OpenUrl(url, mode);
+}
+
+ge::experimental::ui::WebView* AddWebView(ge::Node* parent, const ge::Size& size) {
+    ge::experimental::ui::WebView* view = ge::experimental::ui::WebView::create();
+    if (!view) {
+        return nullptr;
+    }
+    view->setContentSize(size);
+    if (parent) {
+        parent->addChild(view);
+    }
+    return view;
 }
 
 void SendHttpRequest(ge::Node* node, const std::string& tipText, const std::string& url, const std::string& body,

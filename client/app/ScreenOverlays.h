@@ -14,7 +14,13 @@
 
 namespace ge {
 class Node;
+class Size;
+namespace experimental {
+namespace ui {
+class WebView;
 }
+} // namespace experimental
+} // namespace ge
 class tagHttpResponse;
 
 constexpr int kMessageBoxTag = 0;
@@ -47,6 +53,8 @@ void ShowToast(ge::Node* node, const std::string& text, uint8_t opacity, int pos
 void ShowInfoLayer(ge::Node* node, const std::vector<std::string>& lines, const std::function<void()>& closeCallback);
 // Replaces the running scene's web page (tag 7, z 9999); the node argument is not used.
 void ShowWebViewLayer(ge::Node* node, const std::string& url, int mode);
+// A web view of the content size added to the parent (a null parent adds nothing).
+ge::experimental::ui::WebView* AddWebView(ge::Node* parent, const ge::Size& size);
 // Adds an HTTP request overlay (tag 3) that posts the body to the URL (request type 0 GET, 1 POST).
 void SendHttpRequest(ge::Node* node, const std::string& tipText, const std::string& url, const std::string& body,
                      const HttpResultCallback& callback, int requestType);
