@@ -1,29 +1,60 @@
-// CWaittingLayer: the waiting overlay with a tip text and an optional close button. A least form
-// on ge::Node that keeps its settings; the lobby UI framework draws it. Main thread only.
+// CWaittingLayer: the modal waiting overlay: a turning spinner, a text and an optional close
+// button whose release runs the callback and closes the overlay. It stays until its owner
+// removes it, a new overlay replaces it or the user closes it. Main thread only.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "2d/Node.h"
+#include "client/ui/CMaskLayer.h"
 
-class CWaittingLayer : public ge::Node {
+namespace ge {
+class Label;
+class Sprite;
+namespace ui {
+class Button;
+class Layout;
+class Scale9Sprite;
+} // namespace ui
+} // namespace ge
+
+class CWaittingLayer : public CMaskLayer {
 public:
+    // Button id of the close button.
+    static constexpr int kCloseButtonId = 0;
+
     static CWaittingLayer* create();
 
-    void SetTipText(const std::string& text) { m_tipText = text; }
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void OnWidgetClickA(ge::Ref* sender, int id) override;
+
+    void SetTipText(const std::string& text);
     // Run by the close button.
     void SetCallback(const std::function<void()>& callback) { m_callback = callback; }
-    void SetCloseVisible(bool visible) { m_closeVisible = visible; }
+    void SetCloseVisible(bool visible);
     void Show() { setVisible(true); }
-    // A tap on the close button; nothing happens while the button is hidden.
+    // A release of the close button; nothing while the button is hidden.
     void PressClose();
 
     const std::string& GetTipText() const { return m_tipText; }
     bool IsCloseVisible() const { return m_closeVisible; }
+    ge::ui::Layout* GetPanel() const { return m_panel; }
+    ge::Sprite* GetSpinner() const { return m_spinner; }
+    ge::Label* GetLabel() const { return m_label; }
+    ge::ui::Button* GetCloseButton() const { return m_closeButton; }
+
+protected:
+    CWaittingLayer() = default;
 
 private:
-    std::string m_tipText;
+    ge::ui::Layout* m_panel = nullptr;
+    ge::ui::Scale9Sprite* m_box = nullptr;
+    ge::Sprite* m_spinner = nullptr;
+    ge::Label* m_label = nullptr;
+    ge::ui::Button* m_closeButton = nullptr;
     std::function<void()> m_callback;
-    bool m_closeVisible = false;
+    std::string m_tipText;
+    bool m_closeVisible = true;
 };

@@ -36,6 +36,8 @@ void LayOutWaitingPanel(const std::string& text, ge::ui::Layout* panel, ge::ui::
                         ge::Sprite* spinner, ge::Label* label, ge::Node* closeButton) {
     ge::Size textSize;
     if (label) {
+        // Measured on one line: the wrap width of an earlier text must not cut this one.
+        label->setMaxLineWidth(0);
         label->setString(text);
         textSize = label->getContentSize();
     }

@@ -6,10 +6,14 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "extensions/controls/ControlSwitch.h"
+#include "ui/UIButton.h"
+#include "ui/UIEditBox.h"
 #include "ui/UILayout.h"
+#include "ui/UIListView.h"
 #include "ui/UILoadingBar.h"
 #include "ui/UIRichText.h"
 #include "ui/UIScale9Sprite.h"
+#include "ui/UIScrollView.h"
 
 const char* const kLobbyFontFile = "lanting_hei_gbk.ttf";
 
@@ -119,4 +123,61 @@ ge::extension::ControlSwitch* AddControlSwitch(ge::Node* parent, const std::stri
     if (!control) return nullptr;
     control->setVisible(visible);
     return lobbyWidgetsAdd(parent, control);
+}
+
+ge::ui::Button* AddButton(ge::Node* parent, const std::string& normal, bool visible, const std::string& pressed,
+                          const std::string& disabled, int textureKind) {
+    const auto kind = textureKind == 1 ? ge::ui::Widget::TextureResType::PLIST : ge::ui::Widget::TextureResType::LOCAL;
+    ge::ui::Button* button = ge::ui::Button::create(normal, pressed, disabled, kind);
+    if (!button) return nullptr;
+    button->setAnchorPoint(ge::Vec2(0.0f, 1.0f));
+    button->setVisible(visible);
+    button->setTitleFontName(kLobbyFontFile);
+    button->setTitleFontSize(kLobbyFontSize);
+    button->setTitleColor(ge::Color3B(0, 0, 0));
+    return lobbyWidgetsAdd(parent, button);
+}
+
+ge::ui::EditBox* AddEditBox(ge::Node* parent, const ge::Size& size, const std::string& background) {
+    ge::ui::EditBox* box = ge::ui::EditBox::create(size, CreateScale9Sprite(background));
+    if (!box) return nullptr;
+    box->setFont(kLobbyFontFile, static_cast<int>(kLobbyFontSize));
+    box->setFontColor(ge::Color3B(0, 0, 0));
+    box->setInputMode(ge::ui::EditBox::InputMode::SINGLE_LINE);
+    box->setAnchorPoint(ge::Vec2(0.0f, 1.0f));
+    box->setReturnType(ge::ui::EditBox::KeyboardReturnType::DONE);
+    box->setPlaceholderFont(kLobbyFontFile, static_cast<int>(kLobbyFontSize));
+    box->setPlaceholderFontColor(kLobbyPlaceholderColor);
+    return lobbyWidgetsAdd(parent, box);
+}
+
+ge::ui::RichText* AddRichText(ge::Node* parent, const ge::Size& size) {
+    ge::ui::RichText* text = ge::ui::RichText::create();
+    if (!text) return nullptr;
+    text->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    text->setContentSize(size);
+    return lobbyWidgetsAdd(parent, text);
+}
+
+ge::ui::ScrollView* AddScrollView(ge::Node* parent, const ge::Size& size) {
+    ge::ui::ScrollView* view = ge::ui::ScrollView::create();
+    if (!view) return nullptr;
+    view->setDirection(ge::ui::ScrollView::Direction::HORIZONTAL);
+    view->setTouchEnabled(true);
+    view->setBounceEnabled(true);
+    view->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    view->setContentSize(size);
+    return lobbyWidgetsAdd(parent, view);
+}
+
+ge::ui::ListView* AddListView(ge::Node* parent, const ge::Size& size) {
+    ge::ui::ListView* list = ge::ui::ListView::create();
+    if (!list) return nullptr;
+    list->setDirection(ge::ui::ScrollView::Direction::HORIZONTAL);
+    list->setGravity(ge::ui::ListView::Gravity::CENTER_VERTICAL);
+    list->setTouchEnabled(true);
+    list->setBounceEnabled(true);
+    list->setContentSize(size);
+    list->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    return lobbyWidgetsAdd(parent, list);
 }

@@ -14,11 +14,16 @@ namespace ge {
 class Label;
 class Node;
 namespace ui {
+class Button;
+class EditBox;
 class Layout;
+class ListView;
 class LoadingBar;
 class RichElementCustomNode;
 class RichElementText;
+class RichText;
 class Scale9Sprite;
+class ScrollView;
 } // namespace ui
 namespace extension {
 class ControlSwitch;
@@ -63,3 +68,18 @@ ge::ui::LoadingBar* AddLoadingBar(ge::Node* parent, const std::string& textureNa
 // image is missing.
 ge::extension::ControlSwitch* AddControlSwitch(ge::Node* parent, const std::string& mask, const std::string& on,
                                                const std::string& off, const std::string& thumb, bool visible = true);
+
+// Button of the three images (an empty name means none) and the kind (0 file, 1 sprite frame),
+// anchored at its top left, titled in the lobby font at 24 points, black.
+ge::ui::Button* AddButton(ge::Node* parent, const std::string& normal, bool visible, const std::string& pressed,
+                          const std::string& disabled, int textureKind);
+// Edit box on a nine-slice background: lobby font at 24 points, black, single line, the done
+// key, placeholder in the lobby font and colour; anchored at its top left.
+ge::ui::EditBox* AddEditBox(ge::Node* parent, const ge::Size& size, const std::string& background);
+// Rich text of the size, anchored at its centre.
+ge::ui::RichText* AddRichText(ge::Node* parent, const ge::Size& size);
+// Horizontal, touch-enabled, bouncing; anchored at its centre.
+ge::ui::ScrollView* AddScrollView(ge::Node* parent, const ge::Size& size);
+// Horizontal (items left to right), centred vertically, touch-enabled, bouncing; anchored at its
+// centre. Screens listing rows top to bottom set the vertical direction on the result.
+ge::ui::ListView* AddListView(ge::Node* parent, const ge::Size& size);

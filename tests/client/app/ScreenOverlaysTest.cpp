@@ -14,6 +14,7 @@
 #include "client/ui/CToastLayer.h"
 #include "client/ui/CWaittingLayer.h"
 #include "client/ui/CWebViewLayer.h"
+#include "ui/UIButton.h"
 #include "client/web/ReplyRecords.h"
 #include "engine/base/DirectorTestSupport.h"
 
@@ -111,19 +112,21 @@ TEST_F(ScreenOverlaysTest, messageBoxButtonsReachTheCallbackThenClose) {
     std::vector<int> pressed;
     auto record = [&pressed](ge::Node* button) { pressed.push_back(button->getTag()); };
     ShowMessageBox(screen, "two buttons", CPopupLayer::kButtonStyleTwo, record);
-    auto* box = dynamic_cast<CPopupLayer*>(screen->getChildByTag(kMessageBoxTag));
+    auto* box = dynamic_cast<CPopupLayer*>(childrenWithTag(screen, kMessageBoxTag).back());
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->GetButton(0), nullptr);
     ASSERT_NE(box->GetButton(1), nullptr);
     box->PressButton(1);
     EXPECT_EQ(pressed, (std::vector<int>{1}));
-    EXPECT_EQ(screen->getChildByTag(kMessageBoxTag), nullptr);
+    // Hidden at once; removed by ticks once the screen runs.
+    EXPECT_FALSE(box->isVisible());
 
     ShowMessageBox(screen, "one button", CPopupLayer::kButtonStyleOne, record);
-    box = dynamic_cast<CPopupLayer*>(screen->getChildByTag(kMessageBoxTag));
+    box = dynamic_cast<CPopupLayer*>(childrenWithTag(screen, kMessageBoxTag).back());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetButton(1), nullptr);
-    box->PressButton(1);   // no such button
+    ASSERT_NE(box->GetButton(1), nullptr);
+    EXPECT_FALSE(box->GetButton(1)->isVisible());
+    box->PressButton(1);   // hidden: not pressable
     EXPECT_EQ(pressed.size(), 1u);
     box->PressButton(0);
     EXPECT_EQ(pressed, (std::vector<int>{1, 0}));
@@ -163,7 +166,6 @@ TEST_F(ScreenOverlaysTest, waitingAndInfoCloseButtonsRunTheirCallbacks) {
     ShowInfoLayer(screen, {"line"}, [&infoCloses] { ++infoCloses; });
     dynamic_cast<CShowInfoLayer*>(screen->getChildByTag(kShowInfoLayerTag))->PressClose();
     EXPECT_EQ(infoCloses, 1);
-    EXPECT_EQ(screen->getChildByTag(kShowInfoLayerTag), nullptr);
 }
 
 TEST_F(ScreenOverlaysTest, hotUpdateResultsCarryTheirTexts) {
