@@ -8,7 +8,7 @@
 #include "client/data/tagRoomUser.h"
 #include "client/game/CGameEngine.h"
 #include "client/game/CScriptMemory.h"
-#include "platform/host/Device.h"
+#include "platform/Device.h"
 
 #include <cmath>
 #include <cstdint>
@@ -109,30 +109,34 @@ int cxx_GetBuffer(lua_State* L) {
     return 1;
 }
 
-int cxx_ReadByte(lua_State* L) {
-    uint8_t* at = cxxSpan(L, 1, 1, false);
-    lua_pushnumber(L, *at);
-    cxxPushCursor(L, at + 1);
+// Reads a T at the cursor: the value and the cursor past it.
+template <typename T>
+int cxxReadNumber(lua_State* L) {
+    uint8_t* at = cxxSpan(L, 1, sizeof(T), false);
+    lua_pushnumber(L, static_cast<double>(cxxLoad<T>(at)));
+    cxxPushCursor(L, at + sizeof(T));
     return 2;
 }
-int cxx_ReadWord(lua_State* L) {
-    uint8_t* at = cxxSpan(L, 1, 2, false);
-    lua_pushnumber(L, cxxLoad<uint16_t>(at));
-    cxxPushCursor(L, at + 2);
-    return 2;
+
+// Writes argument 2 cut to T's width at the cursor: the cursor past it.
+template <typename T>
+int cxxWriteNumber(lua_State* L) {
+    uint8_t* at = cxxSpan(L, 1, sizeof(T), true);
+    cxxStore<T>(at, static_cast<T>(cxxInteger(L, 2)));
+    cxxPushCursor(L, at + sizeof(T));
+    return 1;
 }
-int cxx_ReadInt(lua_State* L) {
-    uint8_t* at = cxxSpan(L, 1, 4, false);
-    lua_pushnumber(L, cxxLoad<int32_t>(at));
-    cxxPushCursor(L, at + 4);
-    return 2;
+
+// n bytes at the cursor: the text cut to n, the rest zeroed.
+void cxxStoreText(uint8_t* at, size_t n, const char* text, size_t length) {
+    std::memset(at, 0, n);
+    if (text) std::memcpy(at, text, length < n ? length : n);
 }
-int cxx_ReadInt64(lua_State* L) {
-    uint8_t* at = cxxSpan(L, 1, 8, false);
-    lua_pushnumber(L, static_cast<double>(cxxLoad<int64_t>(at)));
-    cxxPushCursor(L, at + 8);
-    return 2;
-}
+
+int cxx_ReadByte(lua_State* L) { return cxxReadNumber<uint8_t>(L); }
+int cxx_ReadWord(lua_State* L) { return cxxReadNumber<uint16_t>(L); }
+int cxx_ReadInt(lua_State* L) { return cxxReadNumber<int32_t>(L); }
+int cxx_ReadInt64(lua_State* L) { return cxxReadNumber<int64_t>(L); }
 int cxx_ReadString(lua_State* L) {
     const int64_t n = cxxInteger(L, 2);
     if (n < 0) return luaL_error(L, "cxx_ReadString: negative length %d", int(n));
@@ -143,39 +147,18 @@ int cxx_ReadString(lua_State* L) {
     cxxPushCursor(L, at + n);
     return 2;
 }
-int cxx_WriteByte(lua_State* L) {
-    uint8_t* at = cxxSpan(L, 1, 1, true);
-    *at = static_cast<uint8_t>(cxxInteger(L, 2));
-    cxxPushCursor(L, at + 1);
-    return 1;
-}
-int cxx_WriteWord(lua_State* L) {
-    uint8_t* at = cxxSpan(L, 1, 2, true);
-    cxxStore<uint16_t>(at, static_cast<uint16_t>(cxxInteger(L, 2)));
-    cxxPushCursor(L, at + 2);
-    return 1;
-}
-int cxx_WriteInt(lua_State* L) {
-    uint8_t* at = cxxSpan(L, 1, 4, true);
-    cxxStore<uint32_t>(at, static_cast<uint32_t>(cxxInteger(L, 2)));
-    cxxPushCursor(L, at + 4);
-    return 1;
-}
+int cxx_WriteByte(lua_State* L) { return cxxWriteNumber<uint8_t>(L); }
+int cxx_WriteWord(lua_State* L) { return cxxWriteNumber<uint16_t>(L); }
+int cxx_WriteInt(lua_State* L) { return cxxWriteNumber<uint32_t>(L); }
 // The full 64-bit two's-complement value; 0..4,294,967,295 writes what it always did.
-int cxx_WriteInt64(lua_State* L) {
-    uint8_t* at = cxxSpan(L, 1, 8, true);
-    cxxStore<int64_t>(at, cxxInteger(L, 2));
-    cxxPushCursor(L, at + 8);
-    return 1;
-}
+int cxx_WriteInt64(lua_State* L) { return cxxWriteNumber<int64_t>(L); }
 int cxx_WriteString(lua_State* L) {
     const int64_t n = cxxInteger(L, 3);
     if (n < 0) return luaL_error(L, "cxx_WriteString: negative length %d", int(n));
     uint8_t* at = cxxSpan(L, 1, static_cast<size_t>(n), true);
     size_t length = 0;
     const char* text = lua_isstring(L, 2) ? lua_tolstring(L, 2, &length) : nullptr;
-    std::memset(at, 0, static_cast<size_t>(n));
-    if (text) std::memcpy(at, text, length < size_t(n) ? length : size_t(n));
+    cxxStoreText(at, static_cast<size_t>(n), text, length);
     cxxPushCursor(L, at + n);
     return 1;
 }
@@ -216,15 +199,15 @@ int cxx_BitRIGHT(lua_State* L) {
 // [SECTION] Device
 
 int cxx_GetBatteryPercent(lua_State* L) {
-    lua_pushnumber(L, host::Device::current().batteryLevel());
+    lua_pushnumber(L, ge::Device::getBatteryLevel());
     return 1;
 }
 int cxx_IsWIFIConnected(lua_State* L) {
-    lua_pushboolean(L, host::Device::current().reachableViaWiFi());
+    lua_pushboolean(L, ge::Device::isWifiReachable());
     return 1;
 }
 int cxx_IsWWANConnected(lua_State* L) {
-    lua_pushboolean(L, host::Device::current().reachableViaWWAN());
+    lua_pushboolean(L, ge::Device::isWwanReachable());
     return 1;
 }
 int cxx_GetSystemTime(lua_State* L) {
@@ -236,8 +219,10 @@ int cxx_GetSystemTime(lua_State* L) {
     for (int v : fields) lua_pushnumber(L, v);
     return 6;
 }
-// The host has no vibration motor.
-int cxx_VibratePhone(lua_State*) { return 0; }
+int cxx_VibratePhone(lua_State*) {
+    ge::Device::vibrate();
+    return 0;
+}
 
 // [SECTION] Game: status and flags
 
@@ -296,23 +281,18 @@ int cxx_InsertGeneralString(lua_State* L) {
 
 // [SECTION] Game: users
 
+// A number of the user on the chair in argument 1; the fallback when the chair is empty.
+template <typename T>
+int cxxPushUserNumber(lua_State* L, T tagRoomUser::*field, double fallback = 0) {
+    const tagRoomUser* u = cxxUser(L, 1);
+    return cxxPushNumber(L, u ? static_cast<double>(u->*field) : fallback);
+}
+
 int cxx_GetMeChairID(lua_State* L) { return cxxPushNumber(L, cxxEngine() ? cxxEngine()->GetMeChairID() : 0xFFFF); }
-int cxx_GetUserFaceID(lua_State* L) {
-    tagRoomUser* u = cxxUser(L, 1);
-    return cxxPushNumber(L, u ? u->faceID : 0);
-}
-int cxx_GetUserStatus(lua_State* L) {
-    tagRoomUser* u = cxxUser(L, 1);
-    return cxxPushNumber(L, u ? u->userStatus : 0);
-}
-int cxx_GetUserGender(lua_State* L) {
-    tagRoomUser* u = cxxUser(L, 1);
-    return cxxPushNumber(L, u ? u->gender : 2);
-}
-int cxx_GetUserMember(lua_State* L) {
-    tagRoomUser* u = cxxUser(L, 1);
-    return cxxPushNumber(L, u ? u->memberOrder : 0);
-}
+int cxx_GetUserFaceID(lua_State* L) { return cxxPushUserNumber(L, &tagRoomUser::faceID); }
+int cxx_GetUserStatus(lua_State* L) { return cxxPushUserNumber(L, &tagRoomUser::userStatus); }
+int cxx_GetUserGender(lua_State* L) { return cxxPushUserNumber(L, &tagRoomUser::gender, 2); }
+int cxx_GetUserMember(lua_State* L) { return cxxPushUserNumber(L, &tagRoomUser::memberOrder); }
 int cxx_GetUserScore(lua_State* L) {
     tagRoomUser* u = cxxUser(L, 1);
     uint8_t* at = cxxSpan(L, 2, 8, true);
@@ -324,33 +304,15 @@ int cxx_GetUserAccounts(lua_State* L) {
     const int64_t n = cxxInteger(L, 3);
     if (n < 0) return luaL_error(L, "cxx_GetUserAccounts: negative length %d", int(n));
     uint8_t* at = cxxSpan(L, 2, static_cast<size_t>(n), true);
-    std::memset(at, 0, static_cast<size_t>(n));
-    if (u) {
-        const size_t length = strnlen(u->accounts, sizeof u->accounts);
-        std::memcpy(at, u->accounts, length < size_t(n) ? length : size_t(n));
-    }
+    const size_t length = u ? strnlen(u->accounts, sizeof u->accounts) : 0;
+    cxxStoreText(at, static_cast<size_t>(n), u ? u->accounts : nullptr, length);
     return 0;
 }
-int cxx_GetUserWinCount(lua_State* L) {
-    tagRoomUser* u = cxxUser(L, 1);
-    return cxxPushNumber(L, u ? u->winCount : 0);
-}
-int cxx_GetUserLostCount(lua_State* L) {
-    tagRoomUser* u = cxxUser(L, 1);
-    return cxxPushNumber(L, u ? u->lostCount : 0);
-}
-int cxx_GetUserDrawCount(lua_State* L) {
-    tagRoomUser* u = cxxUser(L, 1);
-    return cxxPushNumber(L, u ? u->drawCount : 0);
-}
-int cxx_GetUserFleeCount(lua_State* L) {
-    tagRoomUser* u = cxxUser(L, 1);
-    return cxxPushNumber(L, u ? u->fleeCount : 0);
-}
-int cxx_GetUserExperience(lua_State* L) {
-    tagRoomUser* u = cxxUser(L, 1);
-    return cxxPushNumber(L, u ? u->experience : 0);
-}
+int cxx_GetUserWinCount(lua_State* L) { return cxxPushUserNumber(L, &tagRoomUser::winCount); }
+int cxx_GetUserLostCount(lua_State* L) { return cxxPushUserNumber(L, &tagRoomUser::lostCount); }
+int cxx_GetUserDrawCount(lua_State* L) { return cxxPushUserNumber(L, &tagRoomUser::drawCount); }
+int cxx_GetUserFleeCount(lua_State* L) { return cxxPushUserNumber(L, &tagRoomUser::fleeCount); }
+int cxx_GetUserExperience(lua_State* L) { return cxxPushUserNumber(L, &tagRoomUser::experience); }
 int cxx_GetUserMedal(lua_State* L) { return cxxPushNumber(L, 0); }
 
 // [SECTION] Game: frame, sends, clocks, windows

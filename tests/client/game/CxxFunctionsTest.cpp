@@ -11,6 +11,9 @@
 #include "client/game/CScriptMemory.h"
 #include "client/game/CxxFunctions.h"
 #include "client/support/RoomTestSupport.h"
+#include "engine/platform/host/HostFixture.h"
+#include "platform/host/Environment.h"
+#include "platform/host/SystemSound.h"
 
 namespace {
 
@@ -188,6 +191,45 @@ TEST_F(CxxFunctionsTest, gameFunctionsReturnDefaultsWithoutAnEngine) {
     EXPECT_EQ(eval("(cxx_ReadInt64(b))"), "0");
     run("b = cxx_GetBuffer(4) cxx_WriteInt(b, -1) cxx_GetUserAccounts(0, b, 4)");
     EXPECT_EQ(eval("(cxx_ReadInt(b))"), "0");
+}
+
+// The device facts come from ge::Device: a percentage, not the host's fraction, and a real vibration.
+class CxxDeviceFunctionsTest : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        RegisterCxxFunctions(L);
+    }
+    void TearDown() override {
+        lua_close(L);
+        HostFixture::TearDown();
+    }
+    std::string eval(const std::string& expr) { return roomtest::luaText(L, expr); }
+    lua_State* L = nullptr;
+};
+
+TEST_F(CxxDeviceFunctionsTest, batteryIsAClampedPercentAndReachabilityFollowsTheDevice) {
+    struct Case {
+        double level;
+        std::string percent;
+    };
+    for (const Case& c : {Case{0.5, "50"}, Case{-1.0, "0"}, Case{1.5, "100"}}) {
+        host::Environment::current().batteryLevel = c.level;
+        EXPECT_EQ(eval("cxx_GetBatteryPercent()"), c.percent) << c.level;
+    }
+    for (bool wifi : {false, true}) {
+        host::Environment::current().wifiReachable = wifi;
+        host::Environment::current().wwanReachable = !wifi;
+        EXPECT_EQ(eval("cxx_IsWIFIConnected()"), wifi ? "true" : "false");
+        EXPECT_EQ(eval("cxx_IsWWANConnected()"), wifi ? "false" : "true");
+    }
+}
+
+TEST_F(CxxDeviceFunctionsTest, vibratePhonePlaysTheVibrationAndReturnsNothing) {
+    EXPECT_EQ(eval("select('#', cxx_VibratePhone())"), "0");
+    EXPECT_EQ(host::SystemSound::playCount(4095), 1);
 }
 
 } // namespace
