@@ -1,6 +1,14 @@
 // Key declarations of the reply records. Main thread only.
 #include "client/web/ReplyRecords.h"
 
+namespace {
+// The gift keys of the payment replies and shop items, in their order.
+const tagJsonKeyDecl kReplyGiftKeys[] = {
+    {"giftid", kJsonTypeString},     {"giftmoney", kJsonTypeNumber}, {"gifttype", kJsonTypeNumber},
+    {"moneyorder", kJsonTypeNumber}, {"giftname", kJsonTypeString},  {"amount", kJsonTypeNumber},
+};
+} // namespace
+
 // [SECTION] Single replies
 
 tagAppOptionsResponse::tagAppOptionsResponse() {
@@ -15,35 +23,18 @@ tagAppOptionsResponse::~tagAppOptionsResponse() = default;
 tagPayOrderResponse::tagPayOrderResponse() {
     AddKey("orderid", kJsonTypeString);
     AddKey("transid", kJsonTypeString);
-    AddKey("giftid", kJsonTypeString);
-    AddKey("giftmoney", kJsonTypeNumber);
-    AddKey("gifttype", kJsonTypeNumber);
-    AddKey("moneyorder", kJsonTypeNumber);
-    AddKey("giftname", kJsonTypeString);
-    AddKey("amount", kJsonTypeNumber);
+    AddKeys(kReplyGiftKeys);
 }
 
 tagPayOrderResponse::~tagPayOrderResponse() = default;
 
 tagQuickPayResponse::tagQuickPayResponse() {
-    AddKey("giftid", kJsonTypeString);
-    AddKey("giftmoney", kJsonTypeNumber);
-    AddKey("gifttype", kJsonTypeNumber);
-    AddKey("moneyorder", kJsonTypeNumber);
-    AddKey("giftname", kJsonTypeString);
-    AddKey("amount", kJsonTypeNumber);
+    AddKeys(kReplyGiftKeys);
 }
 
 tagQuickPayResponse::~tagQuickPayResponse() = default;
 
-tagIAPQuickPayResponse::tagIAPQuickPayResponse() {
-    AddKey("giftid", kJsonTypeString);
-    AddKey("giftmoney", kJsonTypeNumber);
-    AddKey("gifttype", kJsonTypeNumber);
-    AddKey("moneyorder", kJsonTypeNumber);
-    AddKey("giftname", kJsonTypeString);
-    AddKey("amount", kJsonTypeNumber);
-}
+tagIAPQuickPayResponse::tagIAPQuickPayResponse() = default;
 
 tagIAPQuickPayResponse::~tagIAPQuickPayResponse() = default;
 
@@ -91,26 +82,13 @@ tagNoticeItem::tagNoticeItem() {
 tagNoticeItem::~tagNoticeItem() = default;
 
 tagGoldItem::tagGoldItem() {
-    AddKey("giftid", kJsonTypeString);
-    AddKey("giftmoney", kJsonTypeNumber);
-    AddKey("gifttype", kJsonTypeNumber);
-    AddKey("moneyorder", kJsonTypeNumber);
-    AddKey("giftname", kJsonTypeString);
-    AddKey("amount", kJsonTypeNumber);
+    AddKeys(kReplyGiftKeys);
     AddKey("giftpic", kJsonTypeString);
 }
 
 tagGoldItem::~tagGoldItem() = default;
 
-tagMemberItem::tagMemberItem() {
-    AddKey("giftid", kJsonTypeString);
-    AddKey("giftmoney", kJsonTypeNumber);
-    AddKey("gifttype", kJsonTypeNumber);
-    AddKey("moneyorder", kJsonTypeNumber);
-    AddKey("giftname", kJsonTypeString);
-    AddKey("amount", kJsonTypeNumber);
-    AddKey("giftpic", kJsonTypeString);
-}
+tagMemberItem::tagMemberItem() = default;
 
 tagMemberItem::~tagMemberItem() = default;
 
@@ -193,42 +171,6 @@ tagSuggestItem::~tagSuggestItem() = default;
 
 // [SECTION] List replies
 
-tagListNoticeResponse::tagListNoticeResponse() : tagHttpListResponse<tagNoticeItem>("itemcount", "itemlist") {}
-
-tagListNoticeResponse::~tagListNoticeResponse() = default;
-
-tagGoldListResponse::tagGoldListResponse() : tagHttpListResponse<tagGoldItem>("itemcount", "itemlist") {}
-
-tagGoldListResponse::~tagGoldListResponse() = default;
-
-tagMemberListResponse::tagMemberListResponse() : tagHttpListResponse<tagMemberItem>("itemcount", "itemlist") {}
-
-tagMemberListResponse::~tagMemberListResponse() = default;
-
-tagPayLogResponse::tagPayLogResponse() : tagHttpListResponse<tagPayLogItem>("itemcount", "itemlist") {}
-
-tagPayLogResponse::~tagPayLogResponse() = default;
-
-tagListActivityResponse::tagListActivityResponse() : tagHttpListResponse<tagActivityItem>("itemcount", "itemlist") {}
-
-tagListActivityResponse::~tagListActivityResponse() = default;
-
-tagSortGoldResponse::tagSortGoldResponse() : tagHttpListResponse<tagSortGoldItem>("itemcount", "itemlist") {}
-
-tagSortGoldResponse::~tagSortGoldResponse() = default;
-
-tagSortCharmResponse::tagSortCharmResponse() : tagHttpListResponse<tagSortCharmItem>("itemcount", "itemlist") {}
-
-tagSortCharmResponse::~tagSortCharmResponse() = default;
-
 tagListSpreadResponse::tagListSpreadResponse() : tagHttpListResponse<tagSpreadItem>("effectcount", "effectlist") {}
 
 tagListSpreadResponse::~tagListSpreadResponse() = default;
-
-tagMailListResponse::tagMailListResponse() : tagHttpListResponse<tagMailItem>("itemcount", "itemlist") {}
-
-tagMailListResponse::~tagMailListResponse() = default;
-
-tagSuggestListResponse::tagSuggestListResponse() : tagHttpListResponse<tagSuggestItem>("itemcount", "itemlist") {}
-
-tagSuggestListResponse::~tagSuggestListResponse() = default;

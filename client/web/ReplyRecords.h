@@ -39,14 +39,12 @@ public:
     int32_t GetAmount() const { return GetIntAt(7); }
 };
 
-class tagIAPQuickPayResponse : public tagHttpResponse {
+// The quick-pay keys; the store's reply also names the gift.
+class tagIAPQuickPayResponse : public tagQuickPayResponse {
 public:
     tagIAPQuickPayResponse();
     ~tagIAPQuickPayResponse() override;
-    std::string GetGiftID() const { return GetStringAt(2); }
-    int32_t GetGiftMoney() const { return GetIntAt(3); }
     std::string GetGiftName() const { return GetStringAt(6); }
-    int32_t GetAmount() const { return GetIntAt(7); }
 };
 
 class tagGetBangStatusResponse : public tagHttpResponse {
@@ -100,15 +98,12 @@ public:
     int32_t GetAmount() const { return GetIntAt(5); }
 };
 
-class tagMemberItem : public tagParser {
+// The gold item's keys; a membership also tells its order.
+class tagMemberItem : public tagGoldItem {
 public:
     tagMemberItem();
     ~tagMemberItem() override;
-    std::string GetGiftID() const { return GetStringAt(0); }
-    int32_t GetGiftMoney() const { return GetIntAt(1); }
     int32_t GetMoneyOrder() const { return GetIntAt(3); }
-    std::string GetGiftName() const { return GetStringAt(4); }
-    int32_t GetAmount() const { return GetIntAt(5); }
 };
 
 class tagPayLogItem : public tagParser {
@@ -189,62 +184,19 @@ public:
 
 // [SECTION] List replies (count key at 2, list key at 3)
 
-class tagListNoticeResponse : public tagHttpListResponse<tagNoticeItem> {
-public:
-    tagListNoticeResponse();
-    ~tagListNoticeResponse() override;
-};
+using tagListNoticeResponse = tagHttpListResponse<tagNoticeItem>;
+using tagGoldListResponse = tagHttpListResponse<tagGoldItem>;
+using tagMemberListResponse = tagHttpListResponse<tagMemberItem>;
+using tagPayLogResponse = tagHttpListResponse<tagPayLogItem>;
+using tagListActivityResponse = tagHttpListResponse<tagActivityItem>;
+using tagSortGoldResponse = tagHttpListResponse<tagSortGoldItem>;
+using tagSortCharmResponse = tagHttpListResponse<tagSortCharmItem>;
+using tagMailListResponse = tagHttpListResponse<tagMailItem>;
+using tagSuggestListResponse = tagHttpListResponse<tagSuggestItem>;
 
-class tagGoldListResponse : public tagHttpListResponse<tagGoldItem> {
-public:
-    tagGoldListResponse();
-    ~tagGoldListResponse() override;
-};
-
-class tagMemberListResponse : public tagHttpListResponse<tagMemberItem> {
-public:
-    tagMemberListResponse();
-    ~tagMemberListResponse() override;
-};
-
-class tagPayLogResponse : public tagHttpListResponse<tagPayLogItem> {
-public:
-    tagPayLogResponse();
-    ~tagPayLogResponse() override;
-};
-
-class tagListActivityResponse : public tagHttpListResponse<tagActivityItem> {
-public:
-    tagListActivityResponse();
-    ~tagListActivityResponse() override;
-};
-
-class tagSortGoldResponse : public tagHttpListResponse<tagSortGoldItem> {
-public:
-    tagSortGoldResponse();
-    ~tagSortGoldResponse() override;
-};
-
-class tagSortCharmResponse : public tagHttpListResponse<tagSortCharmItem> {
-public:
-    tagSortCharmResponse();
-    ~tagSortCharmResponse() override;
-};
-
+// The one list reply with keys of its own.
 class tagListSpreadResponse : public tagHttpListResponse<tagSpreadItem> {
 public:
     tagListSpreadResponse();
     ~tagListSpreadResponse() override;
-};
-
-class tagMailListResponse : public tagHttpListResponse<tagMailItem> {
-public:
-    tagMailListResponse();
-    ~tagMailListResponse() override;
-};
-
-class tagSuggestListResponse : public tagHttpListResponse<tagSuggestItem> {
-public:
-    tagSuggestListResponse();
-    ~tagSuggestListResponse() override;
 };

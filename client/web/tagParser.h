@@ -32,6 +32,12 @@ struct tagJsonStoredValue {
 
 using tagJsonValueMap = std::map<std::string, tagJsonStoredValue>;
 
+// One declared key; records that share a run of keys keep it in one table.
+struct tagJsonKeyDecl {
+    const char* key;
+    int32_t type;
+};
+
 // Member readers: the value itself when it is of the reader's kind, else the first member of that
 // name when the value is an object and the member is of the kind; otherwise false, out untouched.
 bool JsonGetBool(const rapidjson::Value& value, const char* name, bool& out);
@@ -72,6 +78,10 @@ public:
 
 protected:
     void AddKey(const char* key, int32_t type);
+    template <size_t N>
+    void AddKeys(const tagJsonKeyDecl (&keys)[N]) {
+        for (const tagJsonKeyDecl& decl : keys) AddKey(decl.key, decl.type);
+    }
 
     // Getters by key position: a number cut to its low 32 bits, all 64 bits, the text up to its
     // first NUL, the array view; 0, "" or null when nothing is stored.
@@ -104,7 +114,8 @@ public:
 template <class TItem>
 class tagHttpListResponse : public tagHttpResponse {
 public:
-    tagHttpListResponse(const char* countKey, const char* listKey) {
+    // Every list reply but one names its keys "itemcount" and "itemlist".
+    explicit tagHttpListResponse(const char* countKey = "itemcount", const char* listKey = "itemlist") {
         AddKey(countKey, kJsonTypeNumber);
         AddKey(listKey, kJsonTypeArray);
     }
