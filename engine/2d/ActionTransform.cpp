@@ -45,6 +45,14 @@ Vec3 transformReadRotation(Node* node, bool is3D) {
     if (is3D) return node->getRotation3D();
     return Vec3(node->getRotationSkewX(), node->getRotationSkewY(), 0.0f);
 }
+
+// The movers stack: whatever else moved the node since the last update stays in effect, and
+// the node goes to the start so carried plus the action's offset so far.
+void transformStackedMove(Node* node, Vec2& start, Vec2& previous, const Vec2& offset) {
+    start += node->getPosition() - previous;
+    previous = start + offset;
+    node->setPosition(previous);
+}
 } // namespace
 
 // --- RotateTo -----------------------------------------------------------------------------
@@ -141,14 +149,8 @@ void MoveBy::startWithTarget(Node* node) {
     previousPosition = startPosition = target->getPosition();
 }
 
-// Whatever else moved the node since the last update stays in effect.
 void MoveBy::update(float time) {
-    if (!target) return;
-    const Vec2 current = target->getPosition();
-    startPosition += current - previousPosition;
-    const Vec2 next = startPosition + positionDelta * time;
-    target->setPosition(next);
-    previousPosition = next;
+    if (target) transformStackedMove(target, startPosition, previousPosition, positionDelta * time);
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
@@ -248,12 +250,7 @@ void JumpBy::update(float time) {
     if (!target) return;
     const float frac = std::fmod(time * static_cast<float>(jumps), 1.0f);
     const float y = (1.0f - frac) * (frac * (height * 4.0f)) + delta.y * time;
-    const float x = delta.x * time;
-    const Vec2 current = target->getPosition();
-    startPosition += current - previousPosition;
-    const Vec2 next = startPosition + Vec2(x, y);
-    target->setPosition(next);
-    previousPosition = next;
+    transformStackedMove(target, startPosition, previousPosition, Vec2(delta.x * time, y));
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
@@ -308,11 +305,7 @@ void BezierBy::update(float time) {
                                       config.endPosition.x, time);
     const float y = transformBezierAt(config.controlPoint1.y, config.controlPoint2.y,
                                       config.endPosition.y, time);
-    const Vec2 current = target->getPosition();
-    startPosition += current - previousPosition;
-    const Vec2 next = startPosition + Vec2(x, y);
-    target->setPosition(next);
-    previousPosition = next;
+    transformStackedMove(target, startPosition, previousPosition, Vec2(x, y));
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& c) {
@@ -337,13 +330,7 @@ ScaleTo* ScaleTo::create(float duration, float s) { return create(duration, s, s
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return create(duration, sx, sy, 1.0f); }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy, float sz) {
-    ScaleTo* action = new (std::nothrow) ScaleTo();
-    if (action) {
-        action->endScaleX = sx;
-        action->endScaleY = sy;
-        action->endScaleZ = sz;
-    }
-    return transformFinish(action, duration);
+    return transformFinish(withEndScale(new (std::nothrow) ScaleTo(), sx, sy, sz), duration);
 }
 
 ScaleTo* ScaleTo::clone() const { return ScaleTo::create(duration, endScaleX, endScaleY, endScaleZ); }
@@ -370,13 +357,7 @@ ScaleBy* ScaleBy::create(float duration, float s) { return create(duration, s, s
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) { return create(duration, sx, sy, 1.0f); }
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy, float sz) {
-    ScaleBy* action = new (std::nothrow) ScaleBy();
-    if (action) {
-        action->endScaleX = sx;
-        action->endScaleY = sy;
-        action->endScaleZ = sz;
-    }
-    return transformFinish(action, duration);
+    return transformFinish(withEndScale(new (std::nothrow) ScaleBy(), sx, sy, sz), duration);
 }
 
 ScaleBy* ScaleBy::clone() const { return ScaleBy::create(duration, endScaleX, endScaleY, endScaleZ); }

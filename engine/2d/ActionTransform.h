@@ -197,6 +197,16 @@ public:
 
 protected:
     ScaleTo() = default;
+    // Sets the end scales (the factors of a ScaleBy) of a new action; null stays null.
+    template <class T>
+    static T* withEndScale(T* action, float sx, float sy, float sz) {
+        if (action) {
+            action->endScaleX = sx;
+            action->endScaleY = sy;
+            action->endScaleZ = sz;
+        }
+        return action;
+    }
 
     float startScaleX = 0.0f;
     float startScaleY = 0.0f;
