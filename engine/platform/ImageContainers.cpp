@@ -112,6 +112,24 @@ struct ContainerLevels {
         levels[count].len = static_cast<int>(length);
         ++count;
     }
+
+    // Gives the levels to an image's storage: its data is the copy, or level 0's buffer when
+    // the levels own decoded buffers (the copy is then freed here). The table owns nothing after.
+    void handTo(unsigned char*& data, ssize_t& dataLen, MipmapLevel* mipmaps, int& mipmapCount, bool& unpack) {
+        for (int i = 0; i < count; ++i) mipmaps[i] = levels[i];
+        mipmapCount = count;
+        unpack = unpacked;
+        if (unpacked) {
+            data = mipmaps[0].address;
+            dataLen = mipmaps[0].len;
+        } else {
+            data = copy;
+            dataLen = static_cast<ssize_t>(copyLength);
+            copy = nullptr;
+        }
+        count = 0;
+        unpacked = false;
+    }
 };
 
 // Decoded DDS and KTX chains share one buffer: the sum of every level's w x h x 4 bytes.
@@ -125,6 +143,62 @@ int64_t containerChainBytes(int64_t w, int64_t h, int levels, int* filled) {
     }
     *filled = i;
     return total;
+}
+
+// A DDS or KTX chain of 4x4-block levels. Kept levels point into the copy of the blocks;
+// the others are decoded into one zeroed buffer (left zero for an unknown format).
+struct ContainerBlockChain {
+    const unsigned char* blocks;
+    int64_t blockBytes;
+    int64_t blockSize;
+    CPF format;  // NONE when the file's format is unknown
+    BlockDecodeMode mode;
+    void (*decode)(const uint8_t* encoded, uint8_t* decoded, int width, int height, BlockDecodeMode mode);
+    bool keep;
+    int64_t levelGap;  // bytes after each level (KTX: the next level's image-size word)
+};
+
+bool containerReadBlockChain(ContainerLevels& table, const ContainerBlockChain& chain, int64_t w0, int64_t h0,
+                             int levels) {
+    int filled = 0;
+    const int64_t decodedBytes = containerChainBytes(w0, h0, levels, &filled);
+    if (chain.keep) {
+        if (!table.copyFrom(chain.blocks, chain.blockBytes)) return false;
+    } else {
+        if (!table.allocateZeroed(decodedBytes)) return false;
+    }
+    int64_t w = w0, h = h0, encodedOffset = 0, decodedOffset = 0;
+    for (int i = 0; i < filled; ++i) {
+        const int64_t lw = w > 0 ? w : 1, lh = h > 0 ? h : 1;
+        const int64_t encodedSize = ((lw + 3) / 4) * ((lh + 3) / 4) * chain.blockSize;
+        if (chain.keep) {
+            if (encodedOffset + encodedSize > chain.blockBytes) return false;
+            table.addPacked(encodedOffset, encodedSize);
+        } else {
+            if (chain.format != CPF::NONE) {
+                if (encodedOffset + encodedSize > chain.blockBytes) return false;
+                chain.decode(chain.blocks + encodedOffset, table.copy + decodedOffset, int(lw), int(lh), chain.mode);
+            }
+            table.addPacked(decodedOffset, lw * lh * 4);
+            decodedOffset += lw * lh * 4;
+        }
+        encodedOffset += encodedSize + chain.levelGap;
+        w >>= 1;
+        h >>= 1;
+    }
+    return true;
+}
+
+// Decodes the PVRTC level of w x h at offset of the copy into a new RGBA8888 level; false when
+// the bytes left are too few or a side is not a power of two.
+bool containerDecodePvrtcLevel(ContainerLevels& table, CPF fileFormat, int64_t w, int64_t h, int64_t offset) {
+    const bool twoBit = containerIsTwoBit(fileFormat);
+    if (pvrtcEncodedDataSize(int(w), int(h), twoBit) > table.copyLength - offset) return false;
+    if (!containerPowerOfTwo(uint32_t(w)) || !containerPowerOfTwo(uint32_t(h))) return false;
+    unsigned char* out = table.addUnpacked(w * h * 4);
+    if (!out) return false;
+    pvrtcDecompress(table.copy + offset, int(w), int(h), out, twoBit);
+    return true;
 }
 
 const CPF kPvrV2Types[] = {
@@ -208,12 +282,7 @@ bool Image::decodePvrV2(const unsigned char* bytes, ssize_t length, bool* declin
         int64_t size = containerPvrLevelSize(fileFormat, w, h);
         if (size > table.copyLength - offset) size = table.copyLength - offset;
         if (software) {
-            const bool twoBit = containerIsTwoBit(fileFormat);
-            if (pvrtcEncodedDataSize(int(w), int(h), twoBit) > table.copyLength - offset) return false;
-            if (!containerPowerOfTwo(uint32_t(w)) || !containerPowerOfTwo(uint32_t(h))) return false;
-            unsigned char* out = table.addUnpacked(w * h * 4);
-            if (!out) return false;
-            pvrtcDecompress(table.copy + offset, int(w), int(h), out, twoBit);
+            if (!containerDecodePvrtcLevel(table, fileFormat, w, h, offset)) return false;
         } else {
             table.addPacked(offset, size);
         }
@@ -226,19 +295,7 @@ bool Image::decodePvrV2(const unsigned char* bytes, ssize_t length, bool* declin
     renderFormat = format;
     width = static_cast<int>(w0);
     height = static_cast<int>(h0);
-    for (int i = 0; i < table.count; ++i) mipmaps[i] = table.levels[i];
-    numberOfMipmaps = table.count;
-    unpack = table.unpacked;
-    if (table.unpacked) {
-        data = mipmaps[0].address;
-        dataLen = mipmaps[0].len;
-    } else {
-        data = table.copy;
-        dataLen = static_cast<ssize_t>(table.copyLength);
-        table.copy = nullptr;
-    }
-    table.count = 0;  // the image owns the levels now
-    table.unpacked = false;
+    table.handTo(data, dataLen, mipmaps, numberOfMipmaps, unpack);
     return true;
 }
 
@@ -272,12 +329,7 @@ bool Image::decodePvrV3(const unsigned char* bytes, ssize_t length) {
         int64_t size = containerPvrLevelSize(fileFormat, w, h);
         const int64_t left = table.copyLength - offset;
         if (pvrtcSoftware) {
-            const bool twoBit = containerIsTwoBit(fileFormat);
-            if (pvrtcEncodedDataSize(int(w), int(h), twoBit) > left) return false;
-            if (!containerPowerOfTwo(uint32_t(w)) || !containerPowerOfTwo(uint32_t(h))) return false;
-            unsigned char* out = table.addUnpacked(w * h * 4);
-            if (!out) return false;
-            pvrtcDecompress(table.copy + offset, int(w), int(h), out, twoBit);
+            if (!containerDecodePvrtcLevel(table, fileFormat, w, h, offset)) return false;
         } else if (etcSoftware) {
             if (size > left) return false;
             unsigned char* out = table.addUnpacked(w * h * 3);
@@ -295,19 +347,7 @@ bool Image::decodePvrV3(const unsigned char* bytes, ssize_t length) {
     renderFormat = format;
     width = static_cast<int>(w0);
     height = static_cast<int>(h0);
-    for (int i = 0; i < table.count; ++i) mipmaps[i] = table.levels[i];
-    numberOfMipmaps = table.count;
-    unpack = table.unpacked;
-    if (table.unpacked) {
-        data = mipmaps[0].address;
-        dataLen = mipmaps[0].len;
-    } else {
-        data = table.copy;
-        dataLen = static_cast<ssize_t>(table.copyLength);
-        table.copy = nullptr;
-    }
-    table.count = 0;
-    table.unpacked = false;
+    table.handTo(data, dataLen, mipmaps, numberOfMipmaps, unpack);
     return true;
 }
 
@@ -347,42 +387,15 @@ bool Image::decodeDds(const unsigned char* bytes, ssize_t length) {
 
     freeStorage();
     ContainerLevels table;
-    int filled = 0;
-    const int64_t decodedBytes = containerChainBytes(w0, h0, levels, &filled);
-    if (keep) {
-        if (!table.copyFrom(blocks, blockBytes)) return false;
-    } else {
-        if (!table.allocateZeroed(decodedBytes)) return false;
-    }
-    int64_t w = w0, h = h0, encodedOffset = 0, decodedOffset = 0;
-    for (int i = 0; i < filled; ++i) {
-        const int64_t lw = w > 0 ? w : 1, lh = h > 0 ? h : 1;
-        const int64_t encodedSize = ((lw + 3) / 4) * ((lh + 3) / 4) * blockSize;
-        if (keep) {
-            if (encodedOffset + encodedSize > blockBytes) return false;
-            table.addPacked(encodedOffset, encodedSize);
-        } else {
-            if (compressedFormat != CPF::NONE) {
-                if (encodedOffset + encodedSize > blockBytes) return false;
-                s3tcDecode(blocks + encodedOffset, table.copy + decodedOffset, int(lw), int(lh), mode);
-            }
-            table.addPacked(decodedOffset, lw * lh * 4);
-            decodedOffset += lw * lh * 4;
-        }
-        encodedOffset += encodedSize;
-        w >>= 1;
-        h >>= 1;
+    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, s3tcDecode, keep, 0},
+                                 w0, h0, levels)) {
+        return false;
     }
 
     renderFormat = keep ? compressedFormat : CPF::RGBA8888;
     width = static_cast<int>(w0);
     height = static_cast<int>(h0);
-    for (int i = 0; i < table.count; ++i) mipmaps[i] = table.levels[i];
-    numberOfMipmaps = table.count;
-    data = table.copy;
-    dataLen = static_cast<ssize_t>(table.copyLength);
-    table.copy = nullptr;
-    table.count = 0;
+    table.handTo(data, dataLen, mipmaps, numberOfMipmaps, unpack);
     return true;
 }
 
@@ -415,43 +428,15 @@ bool Image::decodeKtx(const unsigned char* bytes, ssize_t length) {
 
     freeStorage();
     ContainerLevels table;
-    int filled = 0;
-    const int64_t decodedBytes = containerChainBytes(w0, h0, levels, &filled);
-    if (keep) {
-        if (!table.copyFrom(blocks, blockBytes)) return false;
-    } else {
-        if (!table.allocateZeroed(decodedBytes)) return false;
-    }
-    int64_t w = w0, h = h0, encodedOffset = 0, decodedOffset = 0;
-    for (int i = 0; i < filled; ++i) {
-        const int64_t lw = w > 0 ? w : 1, lh = h > 0 ? h : 1;
-        const int64_t encodedSize = ((lw + 3) / 4) * ((lh + 3) / 4) * blockSize;
-        if (keep) {
-            if (encodedOffset + encodedSize > blockBytes) return false;
-            table.addPacked(encodedOffset, encodedSize);
-        } else {
-            if (compressedFormat != CPF::NONE) {
-                if (encodedOffset + encodedSize > blockBytes) return false;
-                atitcDecode(blocks + encodedOffset, table.copy + decodedOffset, int(lw), int(lh), mode);
-            }
-            table.addPacked(decodedOffset, lw * lh * 4);
-            decodedOffset += lw * lh * 4;
-        }
-        // The next level's image-size word.
-        encodedOffset += encodedSize + 4;
-        w >>= 1;
-        h >>= 1;
+    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, atitcDecode, keep, 4},
+                                 w0, h0, levels)) {
+        return false;
     }
 
     renderFormat = keep ? compressedFormat : CPF::RGBA8888;
     width = static_cast<int>(w0);
     height = static_cast<int>(h0);
-    for (int i = 0; i < table.count; ++i) mipmaps[i] = table.levels[i];
-    numberOfMipmaps = table.count;
-    data = table.copy;
-    dataLen = static_cast<ssize_t>(table.copyLength);
-    table.copy = nullptr;
-    table.count = 0;
+    table.handTo(data, dataLen, mipmaps, numberOfMipmaps, unpack);
     return true;
 }
 
