@@ -15,6 +15,7 @@
 #include "client/data/CServerListData.h"
 #include "client/net/CRoomSocketSink.h"
 #include "client/net/RoomMessages.h"
+#include "client/support/RoomSinkParts.h"
 #include "client/support/RoomTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "scripting/lua/LuaEngine.h"
@@ -53,43 +54,17 @@ void insertServer(uint16_t serverID, uint16_t kindID, const char* name, uint16_t
     ASSERT_TRUE(CServerListData::GetInstance()->InsertGameServer(&server));
 }
 
-class RoomSinkTest : public getest::DirectorTestBase {
+class RoomSinkTest : public getest::DirectorTestBase, protected roomtest::RoomSinkParts {
 protected:
     void SetUp() override {
         DirectorTestBase::SetUp();
-        getest::director()->setOpenGLView(getest::FakeGLView::create(960, 640));
-        base = ge::Scene::create();
-        RunWithScene(base);
-        getest::runFrame();
-
-        plaza = CPlazaData::GetInstance();
-        plaza->DeleteAllUsers();
-        plaza->DeleteAllTables();
-        plaza->GetOwnUser() = tagOwnUserData{};
-        plaza->GetOwnUser().userID = kOwnID;
-        plaza->SetPlazaStatus(1);
+        showScene();
+        signInOwnUser(kOwnID);
         insertKind(kKindID, "KindName", "demo71");
         insertServer(kServerID, kKindID, "ServerName");
         plaza->SetCurrentServer(CServerListData::GetInstance()->SearchGameServer(kServerID));
-
-        char pattern[] = "/tmp/plaza-room-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scriptDir = pattern;
-        roomtest::writeGameScripts(scriptDir, "demo71");
-        ge::LuaEngine* lua = ge::LuaEngine::getInstance();
-        ge::ScriptEngineManager::getInstance()->setScriptEngine(lua);
-        lua->addSearchPath(scriptDir.c_str());
-
-        owner = ge::Node::create();
-        owner->retain();
-        sink = std::make_unique<CRoomSocketSink>();
-        sink->SetOverlays(&overlays);
-        sink->SetOwnerLayer(owner);
-        sink->SetServerItem(plaza->GetCurrentServer());
-        sink->SetRoomScreenFactory([this]() -> IRoomScreen* {
-            screen = FakeRoomScreen::create();
-            return screen;
-        });
+        useMinimalScripts("demo71");
+        makeSink();
         sink->SetGameEngineFactory([this]() -> IRoomGameEngine* {
             ++enginesMade;
             return new FakeGameEngine(&engineLog);
@@ -97,15 +72,7 @@ protected:
     }
 
     void TearDown() override {
-        sink.reset();
-        owner->release();
-        plaza->DeleteAllUsers();
-        plaza->DeleteAllTables();
-        plaza->SetCurrentServer(nullptr);
-        plaza->SetPlazaStatus(0);
-        ge::ScriptEngineManager::getInstance()->removeScriptEngine();
-        std::error_code ec;
-        std::filesystem::remove_all(scriptDir, ec);
+        releaseRoom();
         DirectorTestBase::TearDown();
     }
 
@@ -141,15 +108,7 @@ protected:
         return std::find(engineLog.begin(), engineLog.end(), line) != engineLog.end();
     }
 
-    ge::Scene* base = nullptr;
-    CPlazaData* plaza = nullptr;
-    ge::Node* owner = nullptr;
-    std::string scriptDir;
-    FakeOverlays overlays;
-    FakeRoomScreen* screen = nullptr;
-    std::vector<std::string> engineLog;
     int enginesMade = 0;
-    std::unique_ptr<CRoomSocketSink> sink;
 };
 
 TEST_F(RoomSinkTest, newestConnectionIsCurrentAndDestructionClearsIt) {

@@ -22,6 +22,7 @@
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
 #include "client/net/CRoomSocketSink.h"
+#include "client/support/RoomSinkParts.h"
 #include "client/support/RoomTestSupport.h"
 #include "client/support/SocketTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
@@ -32,7 +33,7 @@ namespace roomtest {
 constexpr const char* kPeerDigest = "e10adc3949ba59abbe56e057f20f883e";
 constexpr uint32_t kPeerOwnID = 1001;
 
-class RoomPeerFixture : public ge::test::PeerFixture {
+class RoomPeerFixture : public ge::test::PeerFixture, protected RoomSinkParts {
 protected:
     // With realGame the room runs the client's own game engine over the game scripts of res/;
     // otherwise a recording engine over minimal scripts in a temporary folder.
@@ -40,17 +41,9 @@ protected:
         peer = startPeer("lobby_server.py", {"--role", "game"}, script);
         ASSERT_NE(peer, nullptr);
 
-        getest::director()->setOpenGLView(getest::FakeGLView::create(960, 640));
-        RunWithScene(ge::Scene::create());
-        getest::runFrame();
-
-        plaza = CPlazaData::GetInstance();
-        plaza->DeleteAllUsers();
-        plaza->DeleteAllTables();
-        plaza->GetOwnUser() = tagOwnUserData{};
-        plaza->GetOwnUser().userID = kPeerOwnID;
+        showScene();
+        signInOwnUser(kPeerOwnID);
         snprintf(plaza->GetOwnUser().passwordDigest, sizeof(plaza->GetOwnUser().passwordDigest), "%s", kPeerDigest);
-        plaza->SetPlazaStatus(1);
 
         tagGameKind kind{};
         kind.kindID = 1;
@@ -68,29 +61,13 @@ protected:
         ASSERT_TRUE(CServerListData::GetInstance()->InsertGameServer(&server));
         plaza->SetCurrentServer(CServerListData::GetInstance()->SearchGameServer(1));
 
-        ge::LuaEngine* lua = ge::LuaEngine::getInstance();
-        ge::ScriptEngineManager::getInstance()->setScriptEngine(lua);
         if (realGame) {
             CAppSettings::GetInstance()->RegisterGameScriptApi();
-            lua->addSearchPath(GE_SOURCE_DIR "/res");
+            useLuaEngine()->addSearchPath(GE_SOURCE_DIR "/res");
         } else {
-            char pattern[] = "/tmp/plaza-room-peer-XXXXXX";
-            ASSERT_NE(mkdtemp(pattern), nullptr);
-            scriptDir = pattern;
-            roomtest::writeGameScripts(scriptDir, "demo");
-            lua->addSearchPath(scriptDir.c_str());
+            useMinimalScripts("demo");
         }
-
-        owner = ge::Node::create();
-        owner->retain();
-        sink = std::make_unique<CRoomSocketSink>();
-        sink->SetOverlays(&overlays);
-        sink->SetOwnerLayer(owner);
-        sink->SetServerItem(plaza->GetCurrentServer());
-        sink->SetRoomScreenFactory([this]() -> IRoomScreen* {
-            screen = roomtest::FakeRoomScreen::create();
-            return screen;
-        });
+        makeSink();
         if (!realGame) {
             sink->SetGameEngineFactory(
                 [this]() -> IRoomGameEngine* { return new roomtest::FakeGameEngine(&engineLog); });
@@ -98,17 +75,7 @@ protected:
     }
 
     void TearDown() override {
-        sink.reset();
-        if (owner) owner->release();
-        if (plaza) {
-            plaza->DeleteAllUsers();
-            plaza->DeleteAllTables();
-            plaza->SetCurrentServer(nullptr);
-            plaza->SetPlazaStatus(0);
-        }
-        ge::ScriptEngineManager::getInstance()->removeScriptEngine();
-        std::error_code ec;
-        if (!scriptDir.empty()) std::filesystem::remove_all(scriptDir, ec);
+        releaseRoom();
         getest::clearPool();
         ge::Director::getInstance()->end();
         ge::Director::getInstance()->mainLoop();
@@ -156,13 +123,6 @@ protected:
     }
 
     ge::test::PeerProcess* peer = nullptr;
-    CPlazaData* plaza = nullptr;
-    ge::Node* owner = nullptr;
-    std::string scriptDir;
-    roomtest::FakeOverlays overlays;
-    roomtest::FakeRoomScreen* screen = nullptr;
-    std::vector<std::string> engineLog;
-    std::unique_ptr<CRoomSocketSink> sink;
 };
 
 } // namespace roomtest
