@@ -66,23 +66,23 @@ bool CWebViewLayer::init() {
     if (!panel) return false;
     panel->setPosition(ge::Vec2(origin.x + width / 2, origin.y + height / 2));
 
-    struct ButtonSpec {
+    struct ButtonLook {
         const char* normal;
         const char* pressed;
         float rightInset;
         int id;
     };
     // The refresh button has no pressed look of its own.
-    const ButtonSpec buttons[] = {
+    const ButtonLook buttons[] = {
         {"bt_close1_nor.png", "bt_close1_press.png", kCloseRightInset, BTN_CLOSE},
         {"bt_refresh1_nor.png", "bt_refresh1_nor.png", kRefreshRightInset, BTN_REFRESH},
     };
-    for (const ButtonSpec& spec : buttons) {
-        ge::ui::Button* button = webViewLayerAddButton(panel, spec.normal, spec.pressed);
+    for (const ButtonLook& look : buttons) {
+        ge::ui::Button* button = webViewLayerAddButton(panel, look.normal, look.pressed);
         if (!button) return false;
         button->setAnchorPoint(ge::Vec2(1.0f, 0.0f));
-        button->setPosition(ge::Vec2(width - spec.rightInset, 0.0f));
-        const int id = spec.id;
+        button->setPosition(ge::Vec2(width - look.rightInset, 0.0f));
+        const int id = look.id;
         button->addTouchEventListener(
             [this, id](ge::Ref* sender, TouchEventType type) { OnWidgetTouchA(sender, type, id); });
     }
