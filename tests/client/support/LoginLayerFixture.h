@@ -67,6 +67,9 @@ protected:
     }
     void TearDown() override {
         ge::network::HttpClient::destroyInstance();
+        // The HTTP worker is detached: let it take its stop request and finish while the process
+        // is still whole, instead of racing the library clean-up at exit.
+        ge::test::pumpMainThreadFor(0.3);
         DirectorTestBase::TearDown();
         CProtocolSettings::GetInstance().SetWebBaseUrl(savedBaseUrl);
         CProtocolSettings::GetInstance().SetLobbyAddress(savedHost, savedPort);
