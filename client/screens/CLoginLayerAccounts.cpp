@@ -3,6 +3,7 @@
 
 #include "2d/Label.h"
 #include "client/app/CAppSettings.h"
+#include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
 #include "ui/UILayout.h"
@@ -17,11 +18,14 @@ constexpr const char* kLoginStars = "********";
 
 int accountIndexOf(int tag) { return tag & 0xFFFF; }
 
-ge::ui::Scale9Sprite* loginNineSlice(const std::string& frame, const ge::Rect& insets, const ge::Size& size) {
-    ge::ui::Scale9Sprite* sprite = ge::ui::Scale9Sprite::createWithSpriteFrameName(frame, insets);
-    if (!sprite) sprite = ge::ui::Scale9Sprite::create();
-    if (sprite) sprite->setContentSize(size);
-    return sprite;
+// A nine-slice of the lobby sheets, sized, with its anchor and place in the parent.
+void loginNineSlice(ge::Node* parent, const std::string& frame, const ge::Rect& insets, const ge::Size& size,
+                    const ge::Vec2& anchor, const ge::Vec2& position) {
+    ge::ui::Scale9Sprite* sprite = AddScale9Sprite(parent, insets, frame);
+    if (!sprite) return;
+    sprite->setContentSize(size);
+    sprite->setAnchorPoint(anchor);
+    sprite->setPosition(position);
 }
 
 } // namespace
@@ -39,10 +43,8 @@ void CLoginLayer::ShowAccountList() {
     panel->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
     panel->setPosition(ge::Vec2(kAccountListWidth / 2, kAccountListHeight / 2));
     m_accountListFrame->addChild(panel);
-    if (ge::ui::Scale9Sprite* back = loginNineSlice("dropbg1.png", ge::Rect(10, 10, 2, 2), listSize)) {
-        back->setPosition(ge::Vec2(kAccountListWidth / 2, kAccountListHeight / 2));
-        panel->addChild(back);
-    }
+    loginNineSlice(panel, "dropbg1.png", ge::Rect(10, 10, 2, 2), listSize, ge::Vec2(0.5f, 0.5f),
+                   ge::Vec2(kAccountListWidth / 2, kAccountListHeight / 2));
     m_accountList = ge::ui::ListView::create();
     m_accountList->setContentSize(listSize);
     m_accountList->setAnchorPoint(ge::Vec2(0.0f, 1.0f));
@@ -63,11 +65,8 @@ void CLoginLayer::ShowAccountList() {
             OnWidgetTouchC(sender, type, kListItemAccount);
         });
         m_accountList->pushBackCustomItem(row);
-        if (ge::ui::Scale9Sprite* line = loginNineSlice("dropline1.png", ge::Rect(0, 0, 40, 2), ge::Size(296, 2))) {
-            line->setAnchorPoint(ge::Vec2(0.0f, 0.0f));
-            line->setPosition(ge::Vec2(2.0f, 0.0f));
-            row->addChild(line);
-        }
+        loginNineSlice(row, "dropline1.png", ge::Rect(0, 0, 40, 2), ge::Size(296, 2), ge::Vec2(0.0f, 0.0f),
+                       ge::Vec2(2.0f, 0.0f));
         if (ge::Label* label = ge::Label::createWithSystemFont(name, "", 24.0f, ge::Size(260.0f, 23.0f))) {
             label->setTextColor(ge::Color4B(120, 81, 55, 255));
             label->setAnchorPoint(ge::Vec2(0.0f, 0.5f));

@@ -7,6 +7,7 @@
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "client/app/CAppSettings.h"
+#include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
 #include "ui/UICheckBox.h"
 #include "ui/UIEditBox.h"
@@ -107,11 +108,9 @@ void CLoginLayer::BuildScreen() {
     ge::ui::Layout* panel = loginLayout(background, ge::Size(730, 339), ge::Vec2(0.5f, 0.5f), ge::Vec2(w / 2, h / 2 - 73));
     loginCentredSprite(panel, "loginbox.png");
 
-    if (ge::ui::Scale9Sprite* frame = ge::ui::Scale9Sprite::createWithSpriteFrameName("inputbox1_nor.png", ge::Rect(15, 15, 2, 2))) {
+    if (ge::ui::Scale9Sprite* frame = AddScale9Sprite(panel, ge::Rect(15, 15, 2, 2), "inputbox1_nor.png")) {
         frame->setContentSize(ge::Size(300, 54));
-        frame->setAnchorPoint(ge::Vec2(0, 1));
         frame->setPosition(ge::Vec2(125, 309));
-        panel->addChild(frame);
     }
     m_accountBox = ge::ui::EditBox::create(ge::Size(252, 54), "inputbox5.png", TexType::PLIST);
     m_accountBox->setAnchorPoint(ge::Vec2(0, 1));
