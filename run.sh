@@ -34,6 +34,7 @@ PY
 echo "run.sh: peers $(cat "$ports_file")"
 
 export PLAZA_PROTOCOL_FILE="$top/out/protocol.json"
-export GE_RESOURCE_ROOT="${GE_RESOURCE_ROOT:-$top/res}"
+# The build's resource tree: res/ copied, the generated sprite sheets and the CJK font.
+export GE_RESOURCE_ROOT="${GE_RESOURCE_ROOT:-$top/build/client/Resources}"
 export GE_WRITABLE_PATH="${GE_WRITABLE_PATH:-$top/out/writable}"
 build/client/plaza --out "$top/out" "$@"

@@ -1,0 +1,609 @@
+#!/usr/bin/env python3
+"""Draws the lobby's placeholder art: the sprite sheets the client loads by fixed names.
+
+Writes OUTPUT/platform/imgs/<sheet>.png and <sheet>.plist for the sheets "base" (start-up
+screens, loaded at launch), "comm" (shared dialogs and overlays), "login", "plaza", "room",
+"head" (faces, six by four cells) and "express" (expressions, ten by six cells). The property
+lists are in sprite-sheet format 2 with "textureFileName" in their metadata.
+
+The art is flat shapes without text: rounded panels with a darker border, light input boxes,
+buttons whose pressed variant is darker and whose disabled variant is grey, ticks in the check
+boxes, a progress bar fill. The output is the same bytes on every run.
+Usage: gen_lobby_art.py OUTPUT_DIR
+"""
+import colorsys
+import math
+import os
+import struct
+import sys
+import zlib
+
+PAD = 2  # transparent pixels around every frame, so filtering never reaches a neighbour
+
+
+# --- Drawing ------------------------------------------------------------------------------
+
+class Canvas:
+    """RGBA pixels, top row first. Shapes overwrite what is under them (no blending)."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.px = bytearray(w * h * 4)
+
+    def span(self, x0, x1, y, rgba):
+        x0, x1 = max(0, int(x0)), min(self.w, int(x1))
+        if x1 <= x0 or y < 0 or y >= self.h:
+            return
+        o = (y * self.w + x0) * 4
+        self.px[o:o + (x1 - x0) * 4] = bytes(rgba) * (x1 - x0)
+
+    def rect(self, x, y, w, h, rgba):
+        for j in range(max(0, y), min(self.h, y + h)):
+            self.span(x, x + w, j, rgba)
+
+    def round_rect(self, x, y, w, h, r, colour):
+        """colour: an RGBA tuple, or a function of the row's place from 0 (top) to 1 (bottom)."""
+        r = max(0, min(r, w // 2, h // 2))
+        for j in range(h):
+            if j < r:
+                dy = r - j - 0.5
+            elif j >= h - r:
+                dy = j - (h - r) + 0.5
+            else:
+                dy = 0.0
+            inset = r - math.sqrt(max(0.0, r * r - dy * dy)) if dy > 0 else 0.0
+            inset = int(round(inset))
+            c = colour(j / max(1, h - 1)) if callable(colour) else colour
+            self.span(x + inset, x + w - inset, y + j, c)
+
+    def ellipse(self, cx, cy, rx, ry, rgba):
+        for j in range(int(cy - ry), int(math.ceil(cy + ry)) + 1):
+            t = (j + 0.5 - cy) / ry
+            if abs(t) > 1:
+                continue
+            half = rx * math.sqrt(1 - t * t)
+            self.span(int(round(cx - half)), int(round(cx + half)), j, rgba)
+
+    def paint(self, fn, box=None):
+        """Per-pixel painter for small icons: fn(x + 0.5, y + 0.5) gives a colour or None."""
+        x0, y0, x1, y1 = box or (0, 0, self.w, self.h)
+        for y in range(max(0, y0), min(self.h, y1)):
+            row = y * self.w
+            for x in range(max(0, x0), min(self.w, x1)):
+                c = fn(x + 0.5, y + 0.5)
+                if c is not None:
+                    o = (row + x) * 4
+                    self.px[o:o + 4] = bytes(c)
+
+    def blit(self, src, x, y):
+        for j in range(src.h):
+            d = ((y + j) * self.w + x) * 4
+            s = j * src.w * 4
+            self.px[d:d + src.w * 4] = src.px[s:s + src.w * 4]
+
+
+def shade(c, f, alpha=None):
+    r, g, b = (max(0, min(255, int(round(v * f)))) for v in c[:3])
+    return (r, g, b, c[3] if alpha is None and len(c) > 3 else (255 if alpha is None else alpha))
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(4))
+
+
+def hue(h, s=0.55, v=0.85):
+    r, g, b = colorsys.hsv_to_rgb(h % 1.0, s, v)
+    return (int(r * 255), int(g * 255), int(b * 255), 255)
+
+
+def seg_dist(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def polyline_fn(points, width, rgba):
+    def fn(x, y):
+        for (ax, ay), (bx, by) in zip(points, points[1:]):
+            if seg_dist(x, y, ax, ay, bx, by) <= width / 2:
+                return rgba
+        return None
+    return fn
+
+
+# --- Frame kinds --------------------------------------------------------------------------
+
+def panel(w, h, r, fill, border, bw=3, gradient=0.0):
+    """A rounded panel: border colour outside, fill inside, optionally lighter at the top."""
+    def draw(c):
+        c.round_rect(0, 0, w, h, r, border)
+        top = shade(fill, 1 + gradient)
+        c.round_rect(bw, bw, w - 2 * bw, h - 2 * bw, max(0, r - bw),
+                     (lambda t: mix(top, fill, t)) if gradient else fill)
+    return w, h, draw
+
+
+def button(w, h, base, state, icon=None):
+    """state: "nor", "press" (darker) or "disabled" (grey)."""
+    if state == "disabled":
+        base = (150, 150, 150, 255)
+    elif state == "press":
+        base = shade(base, 0.72)
+    r = h // 4
+
+    def draw(c):
+        c.round_rect(0, 0, w, h, r, shade(base, 0.5))
+        top, bottom = shade(base, 1.2), shade(base, 0.9)
+        c.round_rect(3, 3, w - 6, h - 6, r - 3, lambda t: mix(top, bottom, t))
+        # A gloss band across the upper part, so a button reads as raised.
+        c.round_rect(r, 6, w - 2 * r, max(2, h // 5), max(1, h // 10), shade(base, 1.35))
+        if icon:
+            icon(c, w, h)
+    return w, h, draw
+
+
+def round_button(s, base, state, mark):
+    if state == "press":
+        base = shade(base, 0.72)
+
+    def draw(c):
+        m = s / 2
+        c.ellipse(m, m, m - 0.5, m - 0.5, shade(base, 0.5))
+        c.ellipse(m, m, m - 3.5, m - 3.5, base)
+        mark(c, s)
+    return s, s, draw
+
+
+def cross_mark(colour=(255, 255, 255, 255)):
+    def mark(c, s):
+        a, b = 0.32 * s, 0.68 * s
+        c.paint(polyline_fn([(a, a), (b, b)], 0.12 * s, colour))
+        c.paint(polyline_fn([(a, b), (b, a)], 0.12 * s, colour))
+    return mark
+
+
+def triangle_fn(a, b, c, rgba):
+    def side(p, q, x, y):
+        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
+
+    def fn(x, y):
+        d1, d2, d3 = side(a, b, x, y), side(b, c, x, y), side(c, a, x, y)
+        inside = (d1 >= 0 and d2 >= 0 and d3 >= 0) or (d1 <= 0 and d2 <= 0 and d3 <= 0)
+        return rgba if inside else None
+    return fn
+
+
+def refresh_mark(c, s):
+    """A ring open between 300 and 360 degrees with an arrow head at its open end."""
+    m, r, t = s / 2, 0.27 * s, 0.09 * s
+    white = (255, 255, 255, 255)
+
+    def ring(x, y):
+        ang = math.degrees(math.atan2(y - m, x - m)) % 360
+        return white if abs(math.hypot(x - m, y - m) - r) <= t / 2 and ang < 300 else None
+    c.paint(ring)
+    a = math.radians(300)
+    px, py = m + r * math.cos(a), m + r * math.sin(a)
+    nx, ny = math.cos(a), math.sin(a)      # outwards
+    tx, ty = -math.sin(a), math.cos(a)     # along the ring, towards the gap
+    k = 0.15 * s
+    c.paint(triangle_fn((px + nx * k, py + ny * k), (px - nx * k, py - ny * k), (px + tx * k, py + ty * k), white))
+
+
+def check_box(s, fill, state):
+    """state: "bg" (empty box), "selected" (pressed background) or "tick"."""
+    def draw(c):
+        if state == "tick":
+            green = (40, 175, 60, 255)
+            pts = [(0.2 * s, 0.52 * s), (0.42 * s, 0.74 * s), (0.82 * s, 0.24 * s)]
+            c.paint(polyline_fn(pts, 0.2 * s, (20, 90, 30, 255)))
+            c.paint(polyline_fn(pts, 0.12 * s, green))
+            return
+        f = fill if state == "bg" else shade(fill, 0.82)
+        c.round_rect(0, 0, s, s, s // 6, (120, 81, 55, 255))
+        c.round_rect(3, 3, s - 6, s - 6, max(1, s // 6 - 3), f)
+    return s, s, draw
+
+
+def spinner(s):
+    m = s / 2
+
+    def fn(x, y):
+        d = math.hypot(x - m, y - m)
+        if not 0.28 * s <= d <= 0.47 * s:
+            return None
+        # Brighter towards one end of the ring, so its turning shows.
+        ang = (math.degrees(math.atan2(y - m, x - m)) + 90) % 360
+        return mix((90, 60, 40, 90), (255, 200, 90, 255), ang / 360)
+    return s, s, lambda c: c.paint(fn)
+
+
+def triangle_down(c, w, h, colour):
+    def fn(x, y):
+        top, bottom = 0.36 * h, 0.66 * h
+        if not top <= y <= bottom:
+            return None
+        half = 0.22 * w * (bottom - y) / (bottom - top)
+        return colour if abs(x - w / 2) <= half else None
+    c.paint(fn)
+
+
+def dots(c, w, h, n, colour):
+    for i in range(n):
+        c.ellipse(w / 2 + (i - (n - 1) / 2) * h * 0.9, h / 2, h * 0.22, h * 0.22, colour)
+
+
+def caption(w, h, tint, n):
+    """A strip in place of a caption text; the dot count tells the captions apart."""
+    def draw(c):
+        c.round_rect(0, 0, w, h, h // 2, shade(tint, 0.55, 200))
+        c.round_rect(2, 2, w - 4, h - 4, h // 2 - 2, shade(tint, 1.0, 200))
+        dots(c, w, h, n, (255, 250, 235, 255))
+    return w, h, draw
+
+
+def logo(w, h):
+    def draw(c):
+        c.round_rect(0, 0, w, h, h // 5, (120, 60, 20, 255))
+        top, bottom = (255, 214, 110, 255), (230, 140, 40, 255)
+        c.round_rect(5, 5, w - 10, h - 10, h // 5 - 5, lambda t: mix(top, bottom, t))
+        # Four discs standing for the card suits.
+        for i, col in enumerate([(200, 40, 40, 255), (40, 40, 40, 255), (200, 40, 40, 255), (40, 40, 40, 255)]):
+            cx = w * (0.2 + 0.2 * i)
+            c.ellipse(cx, h / 2, h * 0.2, h * 0.2, (255, 248, 230, 255))
+            c.ellipse(cx, h / 2, h * 0.13, h * 0.13, col)
+    return w, h, draw
+
+
+def background(w, h):
+    def draw(c):
+        top, bottom = (52, 70, 130, 255), (16, 22, 52, 255)
+        for j in range(h):
+            c.span(0, w, j, mix(top, bottom, j / (h - 1)))
+        # A lighter floor band across the lower third.
+        floor_top, floor_bottom = (70, 48, 34, 255), (40, 26, 18, 255)
+        for j in range(int(h * 0.7), h):
+            c.span(0, w, j, mix(floor_top, floor_bottom, (j - h * 0.7) / (h * 0.3)))
+        for i in range(7):
+            c.ellipse(w * (0.08 + 0.14 * i), h * 0.18 + (i % 3) * h * 0.05, 5, 5, (255, 240, 200, 255))
+    return w, h, draw
+
+
+def progress(w, h, fill, border):
+    def draw(c):
+        c.round_rect(0, 0, w, h, h // 2, border)
+        top, bottom = shade(fill, 1.25), shade(fill, 0.85)
+        c.round_rect(2, 2, w - 4, h - 4, h // 2 - 2, lambda t: mix(top, bottom, t))
+    return w, h, draw
+
+
+def horn(w, h):
+    gold = (250, 190, 60, 255)
+
+    def fn(x, y):
+        u, v = x / w, y / h
+        if 0.18 <= u <= 0.38 and 0.36 <= v <= 0.64:
+            return gold
+        if 0.38 <= u <= 0.72 and abs(v - 0.5) <= 0.14 + (u - 0.38) * 0.95:
+            return gold
+        if 0.78 <= u <= 0.86 and abs(v - 0.5) <= 0.3:
+            return (255, 230, 150, 255)
+        return None
+
+    def draw(c):
+        c.round_rect(0, 0, w, h, h // 3, (110, 50, 20, 220))
+        c.paint(fn)
+    return w, h, draw
+
+
+def diamond(s, colour):
+    def fn(x, y):
+        d = abs(x - s / 2) / (0.42 * s) + abs(y - s / 2) / (0.48 * s)
+        if d <= 0.78:
+            return shade(colour, 1.25)
+        if d <= 1:
+            return shade(colour, 0.7)
+        return None
+    return s, s, lambda c: c.paint(fn)
+
+
+def status_icon(s, colour):
+    def draw(c):
+        c.ellipse(s / 2, s / 2, s / 2 - 0.5, s / 2 - 0.5, shade(colour, 0.55))
+        c.ellipse(s / 2, s / 2, s / 2 - 3, s / 2 - 3, colour)
+        c.ellipse(s / 2, s * 0.42, s * 0.14, s * 0.14, (255, 255, 255, 255))
+    return s, s, draw
+
+
+def click_ring(s, radius):
+    def fn(x, y):
+        d = math.hypot(x - s / 2, y - s / 2)
+        return (255, 236, 150, 230) if abs(d - radius * s) <= 0.06 * s else None
+    return s, s, lambda c: c.paint(fn)
+
+
+def arrow_left(c, w, h):
+    c.paint(polyline_fn([(0.6 * w, 0.25 * h), (0.36 * w, 0.5 * h), (0.6 * w, 0.75 * h)], 0.12 * h,
+                        (255, 255, 255, 255)))
+
+
+WHITE = (255, 255, 255, 255)
+
+
+def icon_paint(c, w, h, fn):
+    """Paints fn over the centred h x h square only, where the icons are."""
+    c.paint(fn, (int(w / 2 - h / 2), 0, int(math.ceil(w / 2 + h / 2)), h))
+
+
+def icon_lines(c, w, h, *lines):
+    for points in lines:
+        icon_paint(c, w, h, polyline_fn([(w / 2 + dx * h, dy * h) for dx, dy in points], 0.12 * h, WHITE))
+
+
+def icon_arrow_right(c, w, h):
+    icon_lines(c, w, h, [(-0.28, 0.5), (0.24, 0.5)], [(0.0, 0.26), (0.26, 0.5), (0.0, 0.74)])
+
+
+def icon_person(c, w, h):
+    c.ellipse(w / 2, h * 0.36, h * 0.13, h * 0.13, WHITE)
+
+    def shoulders(x, y):
+        u, v = (x - w / 2) / (0.26 * h), (y - 0.76 * h) / (0.18 * h)
+        return WHITE if u * u + v * v <= 1 and y <= 0.78 * h else None
+    icon_paint(c, w, h, shoulders)
+
+
+def icon_plus(c, w, h):
+    icon_lines(c, w, h, [(-0.24, 0.5), (0.24, 0.5)], [(0.0, 0.26), (0.0, 0.74)])
+
+
+def icon_tick(c, w, h):
+    icon_lines(c, w, h, [(-0.24, 0.52), (-0.06, 0.7), (0.26, 0.3)])
+
+
+def icon_cross(c, w, h):
+    icon_lines(c, w, h, [(-0.2, 0.3), (0.2, 0.7)], [(-0.2, 0.7), (0.2, 0.3)])
+
+
+def icon_minus(c, w, h):
+    icon_lines(c, w, h, [(-0.24, 0.5), (0.24, 0.5)])
+
+
+def face_sheet(cell):
+    """Six by four faces of cell x cell pixels: a coloured tile, hair, face, eyes and mouth."""
+    w, h = 6 * cell, 4 * cell
+
+    def draw(c):
+        s = cell
+        for i in range(24):
+            x, y = (i % 6) * s, (i // 6) * s
+            tile = hue(i / 24.0, 0.35, 0.9)
+            c.round_rect(x + 1, y + 1, s - 2, s - 2, s // 8, shade(tile, 0.6))
+            c.round_rect(x + 3, y + 3, s - 6, s - 6, max(1, s // 8 - 2), tile)
+            hair = hue(0.02 + (i * 7 % 24) / 240.0, 0.7, 0.3 + 0.35 * (i % 3) / 2)
+            c.ellipse(x + s / 2, y + s * 0.47, s * 0.36, s * 0.36, hair)
+            c.ellipse(x + s / 2, y + s * 0.55, s * 0.29, s * 0.3, (250, 214, 176, 255))
+            eye = max(1.0, s * 0.045)
+            c.ellipse(x + s * 0.4, y + s * 0.52, eye, eye * 1.3, (50, 35, 30, 255))
+            c.ellipse(x + s * 0.6, y + s * 0.52, eye, eye * 1.3, (50, 35, 30, 255))
+            mw = int(s * (0.1 + 0.02 * (i % 4)))
+            c.rect(int(x + s / 2 - mw / 2), int(y + s * 0.68), max(1, mw), max(1, int(s * 0.035)),
+                   (170, 60, 60, 255))
+    return w, h, draw
+
+
+def expression_sheet(cell):
+    """Ten by six expressions of cell x cell pixels; the last five cells stay empty."""
+    w, h = 10 * cell, 6 * cell
+
+    def draw(c):
+        s = cell
+        for i in range(55):
+            x, y = (i % 10) * s, (i // 10) * s
+            base = hue(0.1 + 0.05 * math.sin(i), 0.75, 1.0)
+            c.ellipse(x + s / 2, y + s / 2, s * 0.44, s * 0.44, (190, 110, 20, 255))
+            c.ellipse(x + s / 2, y + s / 2, s * 0.39, s * 0.39, base)
+            eye = max(1.0, s * 0.05)
+            c.ellipse(x + s * 0.36, y + s * 0.4, eye, eye * (1 + (i % 3) * 0.4), (60, 35, 10, 255))
+            c.ellipse(x + s * 0.64, y + s * 0.4, eye, eye * (1 + (i % 3) * 0.4), (60, 35, 10, 255))
+            mw, mh = s * (0.12 + 0.03 * (i % 5)), s * (0.04 + 0.03 * (i % 4))
+            c.ellipse(x + s / 2, y + s * 0.66, mw, mh, (150, 40, 30, 255))
+    return w, h, draw
+
+
+# --- The sheets ---------------------------------------------------------------------------
+
+CREAM = (255, 244, 224, 255)
+BROWN = (120, 81, 55, 255)
+DARK_PANEL = (70, 42, 24, 230)
+GOLD = (200, 150, 90, 255)
+GREEN = (60, 170, 70, 255)
+ORANGE = (240, 150, 44, 255)
+BLUE = (62, 134, 216, 255)
+RED = (210, 60, 50, 255)
+SLATE = (110, 125, 145, 255)
+
+
+def sheets():
+    """Sheet name -> list of (frame name, (width, height, draw))."""
+    base = [
+        ("bg1.png", background(960, 640)),
+        ("logo.png", logo(380, 220)),
+        ("loadoptions.png", caption(300, 32, (90, 140, 210, 255), 3)),
+        ("loadres.png", caption(300, 32, (80, 170, 100, 255), 4)),
+        ("loadversion.png", caption(300, 32, (150, 100, 200, 255), 5)),
+        ("fillbg.png", progress(624, 30, (50, 34, 24, 255), (20, 12, 8, 255))),
+        ("fill.png", progress(616, 22, (250, 180, 40, 255), (170, 100, 20, 255))),
+    ]
+    comm = [
+        ("fill1.png", panel(42, 42, 14, (40, 24, 14, 220), (150, 110, 70, 235), bw=2)),
+        ("wait_action1.png", spinner(48)),
+        ("fill_top2.png", panel(42, 42, 14, (244, 184, 96, 255), (150, 90, 40, 255), bw=3)),
+        ("fill_bottom2.png", panel(42, 32, 12, (251, 234, 208, 255), (150, 90, 40, 255), bw=3)),
+        ("showinfo/bg.png", panel(82, 82, 24, DARK_PANEL, GOLD, bw=4)),
+        ("bt_close1_nor.png", round_button(64, RED, "nor", cross_mark())),
+        ("bt_close1_press.png", round_button(64, RED, "press", cross_mark())),
+        ("bt_close2_nor.png", round_button(40, RED, "nor", cross_mark())),
+        ("bt_close2_press.png", round_button(40, RED, "press", cross_mark())),
+        ("bt_refresh1_nor.png", round_button(64, BLUE, "nor", refresh_mark)),
+        ("top_bg1.png", panel(960, 68, 0, (96, 56, 30, 255), (220, 170, 90, 255), bw=3, gradient=0.3)),
+        ("top_center1.png", panel(400, 68, 20, (140, 84, 40, 255), (220, 170, 90, 255), bw=3, gradient=0.3)),
+        ("top_left1.png", panel(93, 85, 16, (120, 70, 36, 255), (220, 170, 90, 255), bw=3)),
+        ("btn_back1_nor.png", button(70, 60, ORANGE, "nor", arrow_left)),
+        ("btn_back1_press.png", button(70, 60, ORANGE, "press", arrow_left)),
+        ("btn_check1_nor.png", button(150, 64, BLUE, "nor")),
+        ("btn_check1_press.png", button(150, 64, BLUE, "press")),
+        ("btn_check1_disabled.png", button(150, 64, BLUE, "disabled")),
+    ]
+    for kind, colour, icon in (("yes", GREEN, icon_tick), ("no", RED, icon_cross), ("cancel", SLATE, icon_minus)):
+        comm.append(("popup/btn_%s0.png" % kind, button(180, 64, colour, "nor", icon)))
+        comm.append(("popup/btn_%s1.png" % kind, button(180, 64, colour, "press", icon)))
+
+    login = [
+        ("login_logo.png", logo(400, 140)),
+        ("loginbox.png", panel(730, 339, 26, DARK_PANEL, GOLD, bw=4)),
+        ("noticeflag.png", horn(72, 52)),
+        ("broadcast.png", panel(680, 42, 21, (30, 18, 10, 170), (200, 150, 90, 200), bw=2)),
+        ("inputbox1_nor.png", panel(300, 54, 10, CREAM, (176, 128, 80, 255), bw=2)),
+        ("inputbox5.png", panel(252, 54, 10, CREAM, (176, 128, 80, 255), bw=2)),
+        ("dropbtn1.png", (40, 40, lambda c: (c.round_rect(0, 0, 40, 40, 8, (176, 128, 80, 255)),
+                                             c.round_rect(2, 2, 36, 36, 6, (250, 226, 190, 255)),
+                                             triangle_down(c, 40, 40, BROWN)))),
+        ("dropbg1.png", panel(24, 24, 8, CREAM, (176, 128, 80, 255), bw=2)),
+        ("dropline1.png", (40, 2, lambda c: c.rect(0, 0, 40, 2, (200, 170, 130, 255)))),
+        ("checkbox0.png", check_box(36, CREAM, "bg")),
+        ("checkbox1.png", check_box(36, CREAM, "selected")),
+        ("checkbox2.png", check_box(36, CREAM, "tick")),
+        ("checkbox1_nor.png", check_box(30, CREAM, "bg")),
+        ("checkbox1_selected.png", check_box(30, CREAM, "selected")),
+        ("checkbox1_cross.png", check_box(30, CREAM, "tick")),
+        ("btn_login_nor.png", button(260, 76, GREEN, "nor", icon_arrow_right)),
+        ("btn_login_press.png", button(260, 76, GREEN, "press", icon_arrow_right)),
+        ("btn_login_disabled.png", button(260, 76, GREEN, "disabled", icon_arrow_right)),
+        ("btn_visitor_nor.png", button(220, 76, ORANGE, "nor", icon_person)),
+        ("btn_visitor_press.png", button(220, 76, ORANGE, "press", icon_person)),
+        ("btn_register_nor.png", button(220, 76, BLUE, "nor", icon_plus)),
+        ("btn_register_press.png", button(220, 76, BLUE, "press", icon_plus)),
+        ("title_register.png", caption(220, 44, (230, 170, 70, 255), 3)),
+        ("btn_registersubmit_nor.png", button(260, 76, ORANGE, "nor", icon_tick)),
+        ("btn_registersubmit_press.png", button(260, 76, ORANGE, "press", icon_tick)),
+    ]
+    diamond_colours = (("null", (150, 150, 150, 255)), ("red", RED), ("blue", BLUE),
+                       ("yellow", (240, 200, 40, 255)), ("purple", (150, 80, 200, 255)))
+    plaza = [("ani_click0.png", click_ring(80, 0.3)), ("ani_click1.png", click_ring(80, 0.42))]
+    for size in (72, 38, 32):
+        for colour_name, colour in diamond_colours:
+            plaza.append(("diamond_%s_%d.png" % (colour_name, size), diamond(size, colour)))
+    room = [
+        ("us_free.png", status_icon(28, (150, 150, 150, 255))),
+        ("us_sit.png", status_icon(28, BLUE)),
+        ("us_ready.png", status_icon(28, GREEN)),
+        ("us_lookon.png", status_icon(28, (150, 80, 200, 255))),
+        ("us_play.png", status_icon(28, ORANGE)),
+        ("us_offline.png", status_icon(28, (80, 80, 80, 255))),
+        ("message_type_system.png", panel(56, 28, 8, RED, shade(RED, 0.5), bw=2)),
+        ("message_type_horn.png", panel(56, 28, 8, ORANGE, shade(ORANGE, 0.5), bw=2)),
+        ("message_type_user.png", panel(56, 28, 8, BLUE, shade(BLUE, 0.5), bw=2)),
+        ("message_type_wisper.png", panel(56, 28, 8, (150, 80, 200, 255), (75, 40, 100, 255), bw=2)),
+    ]
+    head = [("head_%d.png" % s, face_sheet(s)) for s in (320, 167, 123, 79, 52)]
+    express = [("express%d.png" % s, expression_sheet(s)) for s in (100, 44, 30)]
+    return {"base": base, "comm": comm, "login": login, "plaza": plaza, "room": room,
+            "head": head, "express": express}
+
+
+# --- Packing and writing ------------------------------------------------------------------
+
+def pack(frames):
+    """Shelves of frames, tallest first; returns ({name: (x, y, w, h)}, width, height)."""
+    width = max(1024, max(f[1][0] for f in frames) + 2 * PAD)
+    order = sorted(frames, key=lambda f: (-f[1][1], -f[1][0], f[0]))
+    places, x, y, shelf, used = {}, PAD, PAD, 0, 0
+    for name, (w, h, _) in order:
+        if x + w + PAD > width:
+            x, y, shelf = PAD, y + shelf + PAD, 0
+        places[name] = (x, y, w, h)
+        x += w + PAD
+        shelf = max(shelf, h)
+        used = max(used, x)
+    return places, used, y + shelf + PAD
+
+
+def png_bytes(canvas):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    stride = canvas.w * 4
+    view = memoryview(canvas.px)
+    raw = b"".join(b"\x00" + view[j * stride:(j + 1) * stride] for j in range(canvas.h))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", canvas.w, canvas.h, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def xml_text(s):
+    return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def plist_text(places, width, height, texture):
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">',
+           '<plist version="1.0">', "<dict>", "    <key>frames</key>", "    <dict>"]
+    for name in sorted(places):
+        x, y, w, h = places[name]
+        out += ["        <key>%s</key>" % xml_text(name), "        <dict>",
+                "            <key>frame</key>", "            <string>{{%d,%d},{%d,%d}}</string>" % (x, y, w, h),
+                "            <key>offset</key>", "            <string>{0,0}</string>",
+                "            <key>rotated</key>", "            <false/>",
+                "            <key>sourceColorRect</key>", "            <string>{{0,0},{%d,%d}}</string>" % (w, h),
+                "            <key>sourceSize</key>", "            <string>{%d,%d}</string>" % (w, h),
+                "        </dict>"]
+    out += ["    </dict>", "    <key>metadata</key>", "    <dict>",
+            "        <key>format</key>", "        <integer>2</integer>",
+            "        <key>realTextureFileName</key>", "        <string>%s</string>" % texture,
+            "        <key>size</key>", "        <string>{%d,%d}</string>" % (width, height),
+            "        <key>textureFileName</key>", "        <string>%s</string>" % texture,
+            "    </dict>", "</dict>", "</plist>", ""]
+    return "\n".join(out)
+
+
+def write_file(path, data):
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+def write_sheet(folder, name, frames):
+    names = [f[0] for f in frames]
+    if len(set(names)) != len(names):
+        raise SystemExit("gen_lobby_art: a frame name appears twice in sheet %s" % name)
+    places, width, height = pack(frames)
+    sheet = Canvas(width, height)
+    for frame_name, (w, h, draw) in frames:
+        art = Canvas(w, h)
+        draw(art)
+        x, y, _, _ = places[frame_name]
+        sheet.blit(art, x, y)
+    write_file(os.path.join(folder, name + ".png"), png_bytes(sheet))
+    write_file(os.path.join(folder, name + ".plist"),
+                     plist_text(places, width, height, name + ".png").encode("utf-8"))
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write("usage: gen_lobby_art.py OUTPUT_DIR\n")
+        return 2
+    folder = os.path.join(argv[1], "platform", "imgs")
+    os.makedirs(folder, exist_ok=True)
+    all_names = {}
+    for name, frames in sheets().items():
+        for frame_name, _ in frames:
+            if frame_name in all_names:
+                # The first sheet loaded would win: a second copy is a mistake here.
+                raise SystemExit("gen_lobby_art: %s is in both %s and %s" % (frame_name, all_names[frame_name], name))
+            all_names[frame_name] = name
+        write_sheet(folder, name, frames)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
