@@ -9,6 +9,7 @@
 #include "client/ui/CWaittingLayer.h"
 #include "client/ui/CWebViewLayer.h"
 #include "client/web/tagParser.h"
+#include "ui/UICheckBox.h"
 #include "ui/UIWebView.h"
 
 // Our own UTF-8 texts: shown as they are, never run through the GB2312 converter.
@@ -105,6 +106,18 @@ ge::experimental::ui::WebView* AddWebView(ge::Node* parent, const ge::Size& size
         parent->addChild(view);
     }
     return view;
+}
+
+ge::ui::CheckBox* AddCheckBox(ge::Node* parent, const std::string& background, const std::string& backgroundSelected,
+                              const std::string& cross, const std::string& backgroundDisabled,
+                              const std::string& crossDisabled, int textureType) {
+    const auto kind = textureType == 1 ? ge::ui::Widget::TextureResType::PLIST : ge::ui::Widget::TextureResType::LOCAL;
+    ge::ui::CheckBox* box =
+        ge::ui::CheckBox::create(background, backgroundSelected, cross, backgroundDisabled, crossDisabled, kind);
+    if (box && parent) {
+        parent->addChild(box);
+    }
+    return box;
 }
 
 void SendHttpRequest(ge::Node* node, const std::string& tipText, const std::string& url, const std::string& body,

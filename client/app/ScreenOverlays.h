@@ -20,6 +20,9 @@ namespace ui {
 class WebView;
 }
 } // namespace experimental
+namespace ui {
+class CheckBox;
+}
 } // namespace ge
 class tagHttpResponse;
 
@@ -55,6 +58,11 @@ void ShowInfoLayer(ge::Node* node, const std::vector<std::string>& lines, const 
 void ShowWebViewLayer(ge::Node* node, const std::string& url, int mode);
 // A web view of the content size added to the parent (a null parent adds nothing).
 ge::experimental::ui::WebView* AddWebView(ge::Node* parent, const ge::Size& size);
+// A check box of the five images (texture type 0 files, 1 sprite frames; an empty name loads
+// none) added to the parent with its own z order and tag (a null parent adds nothing).
+ge::ui::CheckBox* AddCheckBox(ge::Node* parent, const std::string& background, const std::string& backgroundSelected,
+                              const std::string& cross, const std::string& backgroundDisabled,
+                              const std::string& crossDisabled, int textureType);
 // Adds an HTTP request overlay (tag 3) that posts the body to the URL (request type 0 GET, 1 POST).
 void SendHttpRequest(ge::Node* node, const std::string& tipText, const std::string& url, const std::string& body,
                      const HttpResultCallback& callback, int requestType);

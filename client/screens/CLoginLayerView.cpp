@@ -7,6 +7,8 @@
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "client/app/CAppSettings.h"
+#include "client/app/ScreenOverlays.h"
+#include "client/app/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
 #include "ui/UICheckBox.h"
@@ -16,46 +18,61 @@
 
 namespace {
 
-using TexType = ge::ui::Widget::TextureResType;
 constexpr const char* kLoginStarsShown = "********";
 
-ge::ui::Layout* loginLayout(ge::Node* parent, const ge::Size& size, const ge::Vec2& anchor, const ge::Vec2& position) {
-    ge::ui::Layout* layout = ge::ui::Layout::create();
-    layout->setContentSize(size);
+// Containers are made touchable by the helper; these only hold widgets, and a touch on them
+// must reach the screen (it closes the account list).
+ge::ui::Layout* loginContainer(ge::Node* parent, const ge::Size& size, const ge::Vec2& anchor, const ge::Vec2& position) {
+    ge::ui::Layout* layout = AddLayout(parent, size);
+    layout->setTouchEnabled(false);
     layout->setAnchorPoint(anchor);
     layout->setPosition(position);
-    parent->addChild(layout);
+    return layout;
+}
+
+ge::ui::Layout* loginTouchArea(ge::Node* parent, const ge::Size& size, const ge::Vec2& anchor, const ge::Vec2& position) {
+    ge::ui::Layout* layout = AddLayout(parent, size);
+    layout->setAnchorPoint(anchor);
+    layout->setPosition(position);
     return layout;
 }
 
 void loginCentredSprite(ge::Node* parent, const std::string& frame) {
-    ge::Sprite* sprite = ge::Sprite::createWithSpriteFrameName(frame);
+    ge::Sprite* sprite = AddSprite(parent, frame);
     if (!sprite) return;
     const ge::Size size = parent->getContentSize();
+    sprite->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
     sprite->setPosition(ge::Vec2(size.width / 2, size.height / 2));
-    parent->addChild(sprite);
 }
 
 ge::ui::CheckBox* loginCheckBox(ge::Node* parent, const char* normal, const char* selected, const char* cross,
                                 const ge::Vec2& anchor, const ge::Vec2& position) {
-    ge::ui::CheckBox* box = ge::ui::CheckBox::create(normal, selected, cross, "", "", TexType::PLIST);
+    ge::ui::CheckBox* box = AddCheckBox(parent, normal, selected, cross, "", "", 1);
     box->setAnchorPoint(anchor);
     box->setPosition(position);
-    parent->addChild(box);
     return box;
 }
 
 ge::ui::Button* loginButton(ge::Node* parent, const char* normal, const char* pressed, const char* disabled,
                             const ge::Vec2& position) {
-    ge::ui::Button* button = ge::ui::Button::create(normal, pressed, disabled, TexType::PLIST);
+    ge::ui::Button* button = AddButton(parent, normal, true, pressed, disabled, 1);
     button->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
     button->setPosition(position);
-    parent->addChild(button);
     return button;
 }
 
+ge::ui::EditBox* loginEditBox(ge::Node* parent, const ge::Size& size, const char* background, int maxLength,
+                              const char* placeholder, const ge::Vec2& position) {
+    ge::ui::EditBox* box = AddEditBox(parent, size, background);
+    box->setPosition(position);
+    box->setMaxLength(maxLength);
+    box->setPlaceHolder(placeholder);
+    return box;
+}
+
 ge::Label* loginMenuLabel(const char* text, const ge::Color4B& colour) {
-    ge::Label* label = ge::Label::createWithSystemFont(text, "", 24.0f);
+    ge::Label* label = CreateLabel(ge::Size::ZERO);
+    label->setString(text);
     label->setSystemFontSize(22.0f);
     label->setTextColor(colour);
     return label;
@@ -79,70 +96,53 @@ void CLoginLayer::BuildScreen() {
         widget->addTouchEventListener([this, id](ge::Ref* s, ge::ui::Widget::TouchEventType t) { OnWidgetTouchD(s, t, id); });
     };
 
-    // Background: the image's own size, centred on the visible area.
-    ge::ui::Layout* background = ge::ui::Layout::create();
-    background->setBackGroundImage("bg1.png", TexType::PLIST);
-    background->setContentSize(background->getBackGroundImageTextureSize());
-    background->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    // Background: the image's own size, centred on the visible area; it holds widgets only.
+    ge::ui::Layout* background = AddImageLayout(this, "bg1.png", 1);
+    background->setTouchEnabled(false);
     background->setPosition(screen(w / 2, h / 2));
-    addChild(background);
 
-    ge::ui::Layout* bar = loginLayout(background, ge::Size(800, 63), ge::Vec2(0.5f, 1.0f), screen(w / 2, h));
-    ge::ui::Layout* flag = loginLayout(bar, ge::Size(86, 63), ge::Vec2(0, 1), ge::Vec2(0, 63));
+    ge::ui::Layout* bar = loginContainer(background, ge::Size(800, 63), ge::Vec2(0.5f, 1.0f), screen(w / 2, h));
+    ge::ui::Layout* flag = loginTouchArea(bar, ge::Size(86, 63), ge::Vec2(0, 1), ge::Vec2(0, 63));
     loginCentredSprite(flag, "noticeflag.png");
     bindB(flag, kLayoutNoticeFlag);
-    ge::ui::Layout* noticeArea = loginLayout(bar, ge::Size(680, 42), ge::Vec2(1, 1), ge::Vec2(800, 48));
+    ge::ui::Layout* noticeArea = loginTouchArea(bar, ge::Size(680, 42), ge::Vec2(1, 1), ge::Vec2(800, 48));
     loginCentredSprite(noticeArea, "broadcast.png");
     bindB(noticeArea, kLayoutNoticeText);
-    m_noticeLabel = ge::Label::createWithSystemFont(m_noticeText, "", 18.0f);
+    m_noticeLabel = AddLabel(noticeArea, ge::Size::ZERO, true, 18.0f);
+    m_noticeLabel->setString(m_noticeText);
     m_noticeLabel->setTextColor(ge::Color4B(255, 196, 133, 255));
-    m_noticeLabel->setAnchorPoint(ge::Vec2(0, 1));
     m_noticeLabel->setPosition(ge::Vec2(86, 28));
-    noticeArea->addChild(m_noticeLabel);
 
-    if (ge::Sprite* logo = ge::Sprite::createWithSpriteFrameName("login_logo.png")) {
+    if (ge::Sprite* logo = AddSprite(background, "login_logo.png")) {
+        logo->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
         logo->setPosition(screen(w / 2, h / 2 + 167));
-        background->addChild(logo);
     }
 
-    ge::ui::Layout* panel = loginLayout(background, ge::Size(730, 339), ge::Vec2(0.5f, 0.5f), ge::Vec2(w / 2, h / 2 - 73));
+    ge::ui::Layout* panel = loginContainer(background, ge::Size(730, 339), ge::Vec2(0.5f, 0.5f), ge::Vec2(w / 2, h / 2 - 73));
     loginCentredSprite(panel, "loginbox.png");
 
     if (ge::ui::Scale9Sprite* frame = AddScale9Sprite(panel, ge::Rect(15, 15, 2, 2), "inputbox1_nor.png")) {
         frame->setContentSize(ge::Size(300, 54));
         frame->setPosition(ge::Vec2(125, 309));
     }
-    m_accountBox = ge::ui::EditBox::create(ge::Size(252, 54), "inputbox5.png", TexType::PLIST);
-    m_accountBox->setAnchorPoint(ge::Vec2(0, 1));
-    m_accountBox->setPosition(ge::Vec2(125, 309));
-    m_accountBox->setMaxLength(32);
-    m_accountBox->setPlaceHolder("帐号");
+    m_accountBox = loginEditBox(panel, ge::Size(252, 54), "inputbox5.png", 32, "帐号", ge::Vec2(125, 309));
     m_accountBox->setDelegate(this);
     if (!m_account.empty()) m_accountBox->setText(m_account.c_str());
-    panel->addChild(m_accountBox);
 
-    ge::ui::Layout* dropDown = loginLayout(panel, ge::Size(48, 54), ge::Vec2(0, 1), ge::Vec2(377, 309));
+    ge::ui::Layout* dropDown = loginTouchArea(panel, ge::Size(48, 54), ge::Vec2(0, 1), ge::Vec2(377, 309));
     loginCentredSprite(dropDown, "dropbtn1.png");
     bindB(dropDown, kLayoutDropDown);
 
     // The list opens under the account box; the frame sits on the background so it can cover the panel.
-    m_accountListFrame = ge::ui::Layout::create();
-    m_accountListFrame->setContentSize(ge::Size(300, 174));
-    m_accountListFrame->setAnchorPoint(ge::Vec2(0, 1));
+    m_accountListFrame = loginContainer(background, ge::Size(300, 174), ge::Vec2(0, 1), ge::Vec2::ZERO);
     m_accountListFrame->setVisible(false);
-    background->addChild(m_accountListFrame);
     const ge::Vec2 boxCorner = m_accountBox->convertToWorldSpace(ge::Vec2::ZERO);
     m_accountListFrame->setPosition(background->convertToNodeSpace(boxCorner));
 
-    m_passwordBox = ge::ui::EditBox::create(ge::Size(300, 54), "inputbox1_nor.png", TexType::PLIST);
-    m_passwordBox->setAnchorPoint(ge::Vec2(0, 1));
-    m_passwordBox->setPosition(ge::Vec2(125, 239));
-    m_passwordBox->setMaxLength(33);
-    m_passwordBox->setPlaceHolder("密码");
+    m_passwordBox = loginEditBox(panel, ge::Size(300, 54), "inputbox1_nor.png", 33, "密码", ge::Vec2(125, 239));
     m_passwordBox->setInputFlag(ge::ui::EditBox::InputFlag::PASSWORD);
     m_passwordBox->setDelegate(this);
     if (!m_passwordDigest.empty()) m_passwordBox->setText(kLoginStarsShown);
-    panel->addChild(m_passwordBox);
 
     m_rememberBox = loginCheckBox(panel, "checkbox0.png", "checkbox1.png", "checkbox2.png", ge::Vec2(0.5f, 0.5f),
                                   ge::Vec2(148, 146));
@@ -170,12 +170,12 @@ void CLoginLayer::BuildScreen() {
 
     // The agreement row just below the panel: check box, 15 points, then the label item.
     ge::Label* agreeLabel = loginMenuLabel("同意使用条款和隐私政策", ge::Color4B(255, 196, 133, 255));
-    ge::ui::CheckBox* probe = ge::ui::CheckBox::create("checkbox1_nor.png", "checkbox1_selected.png",
-                                                       "checkbox1_cross.png", "", "", TexType::PLIST);
+    ge::ui::CheckBox* probe =
+        AddCheckBox(nullptr, "checkbox1_nor.png", "checkbox1_selected.png", "checkbox1_cross.png", "", "", 1);
     const ge::Size boxSize = probe->getContentSize();
     const ge::Size labelSize = agreeLabel->getContentSize();
     const ge::Size rowSize(boxSize.width + 15 + labelSize.width, boxSize.height);
-    ge::ui::Layout* row = loginLayout(panel, rowSize, ge::Vec2(0.5f, 1.0f), ge::Vec2(365, -10));
+    ge::ui::Layout* row = loginContainer(panel, rowSize, ge::Vec2(0.5f, 1.0f), ge::Vec2(365, -10));
     m_agreeBox = probe;
     m_agreeBox->setAnchorPoint(ge::Vec2(0, 0.5f));
     m_agreeBox->setPosition(ge::Vec2(0, rowSize.height / 2));

@@ -14,6 +14,7 @@
 #include "ui/UIRichText.h"
 #include "ui/UIScale9Sprite.h"
 #include "ui/UIScrollView.h"
+#include "ui/UITextField.h"
 
 const char* const kLobbyFontFile = "lanting_hei_gbk.ttf";
 
@@ -95,6 +96,21 @@ ge::ui::Layout* CreateLayout(const ge::Size& size) {
 
 ge::ui::Layout* AddLayout(ge::Node* parent, const ge::Size& size) { return lobbyWidgetsAdd(parent, CreateLayout(size)); }
 
+ge::ui::Layout* AddImageLayout(ge::Node* parent, const std::string& background, int textureKind) {
+    ge::ui::Layout* layout = ge::ui::Layout::create();
+    if (!layout) return nullptr;
+    const auto kind = textureKind == 1 ? ge::ui::Widget::TextureResType::PLIST : ge::ui::Widget::TextureResType::LOCAL;
+    layout->setBackGroundImage(background, kind);
+    // A missing image leaves an empty panel, so the screen built on it still comes up.
+    if (layout->getBackGroundImageTextureSize().equals(ge::Size::ZERO)) {
+        ge::log("lobby panels: background image %s not found", background.c_str());
+    }
+    layout->setTouchEnabled(true);
+    layout->setContentSize(layout->getBackGroundImageTextureSize());
+    layout->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    return lobbyWidgetsAdd(parent, layout);
+}
+
 ge::ui::LoadingBar* AddLoadingBar(ge::Node* parent, const std::string& textureName, int textureKind) {
     ge::ui::LoadingBar* bar = nullptr;
     if (textureKind == 1) {
@@ -149,6 +165,20 @@ ge::ui::EditBox* AddEditBox(ge::Node* parent, const ge::Size& size, const std::s
     box->setPlaceholderFont(kLobbyFontFile, static_cast<int>(kLobbyFontSize));
     box->setPlaceholderFontColor(kLobbyPlaceholderColor);
     return lobbyWidgetsAdd(parent, box);
+}
+
+ge::ui::UIGETextField* AddTextField(ge::Node* parent, const ge::Size& size, const std::string& placeholder,
+                                    bool visible, float fontSize) {
+    ge::ui::UIGETextField* field = ge::ui::UIGETextField::create(placeholder, kLobbyFontFile, fontSize);
+    if (!field) return nullptr;
+    field->setDimensions(static_cast<unsigned int>(size.width), static_cast<unsigned int>(size.height));
+    field->setContentSize(size);
+    field->setTextColor(kLobbyTextColor);
+    field->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    field->setAlignment(ge::TextHAlignment::LEFT, ge::TextVAlignment::TOP);
+    field->setVisible(visible);
+    field->setPlaceHolderColor(kLobbyPlaceholderColor);
+    return lobbyWidgetsAdd(parent, field);
 }
 
 ge::ui::RichText* AddRichText(ge::Node* parent, const ge::Size& size) {

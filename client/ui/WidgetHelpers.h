@@ -24,6 +24,7 @@ class RichElementText;
 class RichText;
 class Scale9Sprite;
 class ScrollView;
+class UIGETextField;
 } // namespace ui
 namespace extension {
 class ControlSwitch;
@@ -59,6 +60,9 @@ ge::ui::Scale9Sprite* AddScale9Sprite(ge::Node* parent, const ge::Rect& capInset
 // Touch-enabled panel of the size, anchored at its centre.
 ge::ui::Layout* CreateLayout(const ge::Size& size);
 ge::ui::Layout* AddLayout(ge::Node* parent, const ge::Size& size);
+// Touch-enabled panel on the background image of the kind (0 file, 1 sprite frame), the image's
+// size, anchored at its centre. A missing image leaves an empty panel of size zero.
+ge::ui::Layout* AddImageLayout(ge::Node* parent, const std::string& background, int textureKind);
 
 // Kind 1: an empty bar that loads the sprite frame; any other kind: a bar on the image file at
 // percentage 0. Anchored at its centre.
@@ -76,6 +80,10 @@ ge::ui::Button* AddButton(ge::Node* parent, const std::string& normal, bool visi
 // Edit box on a nine-slice background: lobby font at 24 points, black, single line, the done
 // key, placeholder in the lobby font and colour; anchored at its top left.
 ge::ui::EditBox* AddEditBox(ge::Node* parent, const ge::Size& size, const std::string& background);
+// Text input of the size (content and text area) in the lobby font: black, left and top aligned,
+// placeholder in the lobby placeholder colour, anchored at its centre.
+ge::ui::UIGETextField* AddTextField(ge::Node* parent, const ge::Size& size, const std::string& placeholder,
+                                    bool visible = true, float fontSize = kLobbyFontSize);
 // Rich text of the size, anchored at its centre.
 ge::ui::RichText* AddRichText(ge::Node* parent, const ge::Size& size);
 // Horizontal, touch-enabled, bouncing; anchored at its centre.

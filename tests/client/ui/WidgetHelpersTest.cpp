@@ -1,5 +1,6 @@
 // The lobby's creation functions: font, colour, wrap width and anchor of labels, frames chosen
-// before files, nine-slice sprites, panels, loading bars of both kinds and the switch.
+// before files, nine-slice sprites, panels (plain and on an image), text fields, loading bars of
+// both kinds, the switch and check boxes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,13 +9,16 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
+#include "client/app/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/ui/OverlayTestSupport.h"
 #include "extensions/controls/ControlSwitch.h"
 #include "renderer/TextureCache.h"
+#include "ui/UICheckBox.h"
 #include "ui/UILayout.h"
 #include "ui/UILoadingBar.h"
 #include "ui/UIScale9Sprite.h"
+#include "ui/UITextField.h"
 
 namespace {
 
@@ -105,6 +109,61 @@ TEST_F(WidgetHelpersTest, panelsAreTouchableAndCentred) {
     EXPECT_EQ(panel->getAnchorPoint(), ge::Vec2(0.5f, 0.5f));
     EXPECT_EQ(panel->getParent(), parent);
     EXPECT_EQ(CreateLayout(ge::Size(1, 1))->getParent(), nullptr);
+}
+
+TEST_F(WidgetHelpersTest, imageLayoutsTakeTheirImagesSizeFromFramesOrFiles) {
+    ge::ui::Layout* framed = AddImageLayout(parent, "bar_frame.png", 1);
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(framed->getContentSize(), ge::Size(40, 8));
+    EXPECT_EQ(framed->getBackGroundImageTextureSize(), ge::Size(40, 8));
+    EXPECT_TRUE(framed->isTouchEnabled());
+    EXPECT_EQ(framed->getAnchorPoint(), ge::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(framed->getParent(), parent);
+    EXPECT_EQ(framed->getBackGroundImageNode()->getPosition(), ge::Vec2(20, 4)) << "image centred on the panel";
+
+    ge::ui::Layout* filed = AddImageLayout(parent, "sheet.png", 0);
+    ASSERT_NE(filed, nullptr);
+    EXPECT_EQ(filed->getContentSize(), ge::Size(64, 64));
+
+    // Kind 1 does not fall back to a file of that name; a missing image leaves an empty panel.
+    ge::ui::Layout* missing = AddImageLayout(parent, "sheet.png", 1);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getContentSize(), ge::Size::ZERO);
+    EXPECT_EQ(missing->getParent(), parent);
+}
+
+TEST_F(WidgetHelpersTest, textFieldsUseTheLobbyFontAndPlaceholderColour) {
+    ge::ui::UIGETextField* field = AddTextField(parent, ge::Size(240, 271), "hint", false, 22);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getParent(), parent);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(field->getPlaceHolder(), "hint");
+    EXPECT_EQ(field->getSystemFontName(), "lanting_hei_gbk.ttf");
+    EXPECT_FLOAT_EQ(field->getSystemFontSize(), 22);
+    EXPECT_EQ(field->getDimensions(), ge::Size(240, 271));
+    EXPECT_EQ(field->getContentSize(), ge::Size(240, 271));
+    EXPECT_EQ(field->getPlaceHolderColor(), ge::Color4B(120, 81, 55, 255));
+    EXPECT_EQ(field->getTextColor(), ge::Color4B(120, 81, 55, 255)) << "the placeholder shows in its colour";
+    field->setString("typed");
+    EXPECT_EQ(field->getTextColor(), ge::Color4B(0, 0, 0, 255)) << "typed text is black";
+    EXPECT_EQ(field->getHorizontalAlignment(), ge::TextHAlignment::LEFT);
+    EXPECT_EQ(field->getVerticalAlignment(), ge::TextVAlignment::TOP);
+    EXPECT_EQ(field->getAnchorPoint(), ge::Vec2(0.5f, 0.5f));
+}
+
+TEST_F(WidgetHelpersTest, checkBoxesLoadOnlyTheNamedImagesAndKeepTheirOwnTag) {
+    ge::ui::CheckBox* box = AddCheckBox(parent, "both.png", "both.png", "bar_frame.png", "", "", 1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getParent(), parent);
+    EXPECT_EQ(box->getLocalZOrder(), 0);
+    EXPECT_EQ(box->getTag(), -1) << "no tag given";
+    EXPECT_EQ(box->getContentSize(), ge::Size(7, 5)) << "the background frame, not the file";
+    EXPECT_FALSE(box->isSelected());
+
+    ge::ui::CheckBox* filed = AddCheckBox(nullptr, "sheet.png", "", "", "", "", 0);
+    ASSERT_NE(filed, nullptr);
+    EXPECT_EQ(filed->getParent(), nullptr);
+    EXPECT_EQ(filed->getContentSize(), ge::Size(64, 64));
 }
 
 TEST_F(WidgetHelpersTest, loadingBarsOfBothKinds) {
