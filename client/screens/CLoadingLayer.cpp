@@ -1,11 +1,29 @@
-// CLoadingLayer (least form). Main thread only.
+// CLoadingLayer. Main thread only.
 #include "client/screens/CLoadingLayer.h"
 
+#include <algorithm>
+
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
+#include "base/Scheduler.h"
+#include "client/app/CAppSettings.h"
+#include "client/app/CommonHelpers.h"
+#include "client/app/SpriteHelpers.h"
+#include "client/screens/CLoginLayer.h"
+#include "client/ui/WidgetHelpers.h"
+#include "ui/UILayout.h"
+#include "ui/UILoadingBar.h"
 
 namespace {
+
 int g_loadingLayersCreated = 0;
-}
+
+constexpr int kLoadSheetTask = 0;
+constexpr const char* kLoadSheetTaskKey = "checkversion";
+
+} // namespace
 
 CLoadingLayer* CLoadingLayer::create() {
     auto* layer = new CLoadingLayer();
@@ -17,11 +35,57 @@ CLoadingLayer* CLoadingLayer::create() {
     return nullptr;
 }
 
+CLoadingLayer::CLoadingLayer()
+    : m_sheets{{"platform/imgs/comm.plist", "platform/imgs/comm.png"},
+               {"platform/imgs/login.plist", "platform/imgs/login.png"},
+               {"platform/imgs/plaza.plist", "platform/imgs/plaza.png"},
+               {"platform/imgs/room.plist", "platform/imgs/room.png"},
+               {"platform/imgs/head.plist", "platform/imgs/head.png"},
+               {"platform/imgs/express.plist", "platform/imgs/express.png"}},
+      m_total(static_cast<int>(m_sheets.size())) {}
+
 bool CLoadingLayer::init() {
-    if (!ge::Layer::init()) return false;
+    if (!CBaseLayer::init()) return false;
     ++g_loadingLayersCreated;
+    CAppSettings* settings = CAppSettings::GetInstance();
+    float w = 0, h = 0;
+    settings->GetVisibleSize(w, h);
+
+    ge::ui::Layout* background = AddImageLayout(this, "bg1.png", 1);
+    if (background) {
+        background->setPosition(settings->GetPosX(w / 2, 0), settings->GetPosY(h / 2, 0));
+        struct LoadingArt {
+            const char* name;
+            float dy;
+        };
+        static const LoadingArt kLoadingArt[] = {{"logo.png", 56}, {"loadres.png", -205}, {"fillbg.png", -238}};
+        for (const LoadingArt& art : kLoadingArt) {
+            if (ge::Sprite* sprite = AddSprite(background, art.name, true)) {
+                sprite->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+                sprite->setPosition(w / 2, h / 2 + art.dy);
+            }
+        }
+        m_progressBar = AddLoadingBar(background, "fill.png", 1);
+        if (m_progressBar) {
+            m_progressBar->setPosition(ge::Vec2(w / 2, h / 2 - 238));
+            m_progressBar->setPercent(0);
+        }
+    }
+    ScheduleLayerTask(kLoadSheetTask, kLoadSheetTaskKey, ge::kRepeatForever, 0, 0);
     ge::log("plaza: loading screen");
     return true;
+}
+
+void CLoadingLayer::OnLayerTask(int taskId, float) {
+    if (taskId != kLoadSheetTask || m_loaded >= m_total) return;
+    const auto& sheet = m_sheets[static_cast<size_t>(m_loaded)];
+    ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet.first, sheet.second);
+    m_loaded = std::min(m_loaded + 1, m_total);
+    if (m_progressBar) m_progressBar->setPercent(static_cast<float>(m_loaded) / m_total * 100.0f);
+    if (m_loaded >= m_total) {
+        UnscheduleLayerTask(kLoadSheetTaskKey);
+        if (ge::Scene* login = CLoginLayer::CreateScene()) PushScene(login);
+    }
 }
 
 int CLoadingLayer::GetCreatedCount() { return g_loadingLayersCreated; }

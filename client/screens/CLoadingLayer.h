@@ -1,16 +1,42 @@
-// CLoadingLayer: the Lua loading screen that follows the options screen. A least form so far:
-// it is made by create and counts how often; the lobby UI framework completes it with the
-// sheet loading and the hand-over to the login screen. Main thread only.
+// CLoadingLayer: the start-up loading screen. It loads the six shared lobby sprite sheets into
+// the sprite-frame cache, one per scheduler tick, while its progress bar fills, then pushes the
+// login scene over itself. It has no buttons. Main thread only.
 #pragma once
 
-#include "2d/Layer.h"
+#include <string>
+#include <utility>
+#include <vector>
 
-class CLoadingLayer : public ge::Layer {
+#include "client/ui/CBaseLayer.h"
+
+namespace ge {
+namespace ui {
+class LoadingBar;
+}
+} // namespace ge
+
+class CLoadingLayer : public CBaseLayer {
 public:
     static CLoadingLayer* create();
 
+    CLoadingLayer();
+
     bool init() override;
+    // Task 0 loads the next sheet; other ids do nothing.
+    void OnLayerTask(int taskId, float elapsed) override;
+
+    int GetLoadedCount() const { return m_loaded; }
+    int GetTotalCount() const { return m_total; }
+    ge::ui::LoadingBar* GetProgressBar() const { return m_progressBar; }
+    // (plist, texture) pairs in loading order.
+    const std::vector<std::pair<std::string, std::string>>& GetSheets() const { return m_sheets; }
 
     // Loading screens made so far in this process.
     static int GetCreatedCount();
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_sheets;
+    int m_loaded = 0;
+    int m_total = 0;
+    ge::ui::LoadingBar* m_progressBar = nullptr;
 };

@@ -11,27 +11,21 @@
 #include "client/app/CAppSettings.h"
 #include "client/app/CommonHelpers.h"
 #include "client/app/ScreenOverlays.h"
+#include "client/app/SpriteHelpers.h"
 #include "client/screens/CLoadingLayer.h"
+#include "client/ui/WidgetHelpers.h"
 #include "client/web/WebApiPaths.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
 #include "platform/FileUtils.h"
+#include "ui/UILayout.h"
 
 namespace {
 
 // Our own UTF-8 texts.
 constexpr const char* kOptionsNetworkErrorFormat = "网络错误,错误码(%d),错误原因(%s)";
 constexpr const char* kOptionsCheckingUpdateText = "正在检查更新，请稍后...";
-
-// The frame of that name, else the file; null when neither exists.
-ge::Sprite* optionsLayerSprite(const char* name) {
-    if (ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-        return ge::Sprite::createWithSpriteFrameName(name);
-    }
-    if (ge::FileUtils::getInstance()->isFileExist(name)) return ge::Sprite::create(name);
-    return nullptr;
-}
 
 } // namespace
 
@@ -61,28 +55,20 @@ bool COptionsLayer::init() {
     float height = 0;
     if (settings) settings->GetVisibleSize(width, height);
 
-    // The start-up artwork. The background is a plain node the size of its image until the
-    // lobby's image layout exists; frames or files that are missing are left out.
-    auto* background = ge::Node::create();
-    if (ge::Sprite* image = optionsLayerSprite("bg1.png")) {
-        background->setContentSize(image->getContentSize());
-        image->setAnchorPoint(ge::Vec2(0, 0));
-        background->addChild(image);
-    }
-    background->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    // The start-up artwork; frames or files that are missing are left out.
+    ge::ui::Layout* background = AddImageLayout(this, "bg1.png", 1);
+    if (!background) return false;
     if (settings) background->setPosition(settings->GetPosX(width * 0.5f, 0), settings->GetPosY(height * 0.5f, 0));
-    addChild(background);
     struct OptionsArt {
         const char* name;
         float dy;
     };
     static const OptionsArt kOptionsArt[] = {{"logo.png", 56}, {"loadoptions.png", -205}, {"fillbg.png", -238}};
     for (const auto& art : kOptionsArt) {
-        ge::Sprite* sprite = optionsLayerSprite(art.name);
+        ge::Sprite* sprite = AddSprite(background, art.name, true);
         if (!sprite) continue;
         sprite->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
         sprite->setPosition(width * 0.5f, height * 0.5f + art.dy);
-        background->addChild(sprite);
     }
 
     RequestAppOptions();
