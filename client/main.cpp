@@ -1,6 +1,7 @@
 // The plaza executable: hands the process to the host layer with "AppController" as the
-// application delegate. Headless runs (no --window, no limit given) stop after a short run of
-// director frames into the off-screen GL context; a window runs until it is closed.
+// application delegate. Headless runs without a frame or time limit play the main road (start-up
+// to the plaza, see RunRoad) into the off-screen GL context and end with its result; a safety
+// limit stops a road that hangs. A window runs until it is closed.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,11 +10,12 @@
 #include "base/Log.h"
 #include "client/app/AppController.h"
 #include "client/app/AppDelegate.h"
+#include "client/app/RunRoad.h"
 #include "platform/host/Application.h"
 
 namespace {
 
-constexpr const char* kPlazaHeadlessFrames = "120";
+constexpr const char* kPlazaRoadSeconds = "240";
 
 bool plazaHasOption(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i) {
@@ -38,16 +40,19 @@ int main(int argc, char** argv) {
     const bool windowed = plazaHasOption(argc, argv, "--window") || plazaHasVariable("GE_HOST_WINDOW");
     const bool limited = plazaHasOption(argc, argv, "--run-frames") || plazaHasOption(argc, argv, "--run-seconds") ||
                          plazaHasVariable("GE_HOST_RUN_FRAMES") || plazaHasVariable("GE_HOST_RUN_SECONDS");
-    std::string framesOption = "--run-frames";
-    std::string framesValue = kPlazaHeadlessFrames;
-    if (!windowed && !limited) {
-        args.push_back(&framesOption[0]);
-        args.push_back(&framesValue[0]);
+    const bool road = !windowed && !limited;
+    std::string limitOption = "--run-seconds";
+    std::string limitValue = kPlazaRoadSeconds;
+    if (road) {
+        args.push_back(&limitOption[0]);
+        args.push_back(&limitValue[0]);
     }
     args.push_back(nullptr);
 
     AppController::registerClass();
-    const int code = host::ApplicationMain(static_cast<int>(args.size()) - 1, args.data(), "AppController");
+    RunRoadController::registerClass();
+    const int code = host::ApplicationMain(static_cast<int>(args.size()) - 1, args.data(),
+                                           road ? "RunRoadController" : "AppController");
     ge::log("plaza: exit %d", code);
     return code;
 }

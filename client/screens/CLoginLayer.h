@@ -100,6 +100,9 @@ public:
     void editBoxTextChanged(ge::ui::EditBox* editBox, const std::string& text) override { onTextChanged(editBox, text); }
     void editBoxReturn(ge::ui::EditBox* editBox) override { onReturn(editBox); }
 
+    ge::ui::Button* GetLoginButton() const { return m_loginButton; }
+    ge::ui::Button* GetVisitorButton() const { return m_visitorButton; }
+    ge::ui::Button* GetRegisterButton() const { return m_registerButton; }
     ge::ui::EditBox* GetAccountBox() const { return m_accountBox; }
     ge::ui::EditBox* GetPasswordBox() const { return m_passwordBox; }
     ge::ui::CheckBox* GetAgreementBox() const { return m_agreeBox; }

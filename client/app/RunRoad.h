@@ -1,0 +1,71 @@
+// The headless main road of ./run.sh: start-up, loading, login as a visitor and the plaza,
+// played through the real screens by touches on the GL view against the local test peers,
+// with a screenshot of each screen in the out folder. A step that does not come in time ends
+// the run with exit code 1. Main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/AppController.h"
+
+namespace ge {
+class Node;
+}
+
+class RunRoad {
+public:
+    struct Step {
+        std::string name;                  // also the screenshot's name; "" takes none
+        int settleFrames;                  // ready frames in a row before the screenshot
+        std::function<bool()> ready;       // the screen the step waits for is up
+        std::function<bool()> act;         // done once after the screenshot; false fails the road
+    };
+
+    // Screenshots go to outDirectory (the writable folder when empty).
+    explicit RunRoad(std::string outDirectory);
+    // Steps run on the director's scheduler, one check per frame.
+    void Start();
+    bool IsFinished() const { return m_finished; }
+    bool Failed() const { return m_failed; }
+    // Called once with the exit code when the road ends.
+    void SetFinishCallback(const std::function<void(int)>& callback) { m_onFinish = callback; }
+
+    // A tap (finger down and up) at the centre of the node, through the GL view's touch entry.
+    static bool TapNode(ge::Node* node);
+    // The first node under root (root itself included), depth first, that the test accepts.
+    static ge::Node* FindNode(ge::Node* root, const std::function<bool(ge::Node*)>& test);
+
+    // Seconds a step may wait for its screen.
+    static constexpr float kStepTimeLimit = 30.0f;
+    // Frames a screen is usually left to settle (replies drawn, dialogs opened) before its
+    // screenshot.
+    static constexpr int kSettleFrames = 10;
+
+private:
+    void Tick(float delta);
+    void Finish(int code);
+
+    std::string m_outDirectory;
+    std::vector<Step> m_steps;
+    size_t m_current = 0;
+    float m_waited = 0;
+    int m_readyFrames = 0;
+    bool m_captured = false;
+    bool m_finished = false;
+    bool m_failed = false;
+    std::function<void(int)> m_onFinish;
+};
+
+// The application delegate of road runs: the usual controller, then the road.
+class RunRoadController : public AppController {
+    HOST_DECLARE_CLASS(RunRoadController, AppController)
+public:
+    static void registerClass();
+    bool didFinishLaunching(host::Application& app) override;
+
+private:
+    std::unique_ptr<RunRoad> road_;
+};
