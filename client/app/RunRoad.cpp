@@ -88,6 +88,10 @@ void RunRoad::Tick(float delta) {
     m_waited += delta;
     if (m_captured) {
         // The screenshot was taken at the end of the last frame; now the step's action.
+        if (m_screenshotFailed) {
+            Finish(1);
+            return;
+        }
         if (!step.act()) {
             ge::log("run road: the action of step %s could not be done", step.name.c_str());
             Finish(1);
@@ -112,8 +116,9 @@ void RunRoad::Tick(float delta) {
     if (!step.name.empty()) {
         const std::string path = m_outDirectory + step.name + ".png";
         ge::utils::captureScreen(
-            [](bool written, const std::string& file) {
+            [this](bool written, const std::string& file) {
                 ge::log(written ? "run road: screenshot %s" : "run road: screenshot %s not written", file.c_str());
+                if (!written) m_screenshotFailed = true;
             },
             path);
     }

@@ -54,6 +54,7 @@ private:
     float m_waited = 0;
     int m_readyFrames = 0;
     bool m_captured = false;
+    bool m_screenshotFailed = false;
     bool m_finished = false;
     bool m_failed = false;
     std::function<void(int)> m_onFinish;

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Starts the local test peers (tools/sim) and runs the client against them:
+#   tools/run-road.sh PLAZA RESOURCE_ROOT OUT_DIR [client options...]
+# Without options the client plays its main road headless and saves a screenshot of each screen
+# in OUT_DIR; the exit code is the client's. --window opens a real window instead.
+set -euo pipefail
+[ $# -ge 3 ] || { echo "usage: $0 PLAZA RESOURCE_ROOT OUT_DIR [client options...]" >&2; exit 2; }
+plaza=$1 resources=$2 out=$3
+shift 3
+top=$(cd "$(dirname "$0")/.." && pwd)
+python=$(command -v /usr/bin/python3 || command -v python3)
+mkdir -p "$out/writable"
+out=$(cd "$out" && pwd)
+resources=$(cd "$resources" && pwd)
+
+# The peers stop by themselves when this script goes away; the trap stops them sooner.
+ports_file=$out/peers.json
+rm -f "$ports_file" "$out"/[0-9][0-9]-*.png
+"$python" "$top/tools/sim/run_peers.py" --lifetime 900 --out "$ports_file" > "$out/peers.log" 2>&1 &
+peers_pid=$!
+trap 'kill "$peers_pid" 2>/dev/null || true; wait "$peers_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 300); do
+  [ -s "$ports_file" ] && break
+  kill -0 "$peers_pid" 2>/dev/null || { cat "$out/peers.log" >&2; echo "run-road: the test peers did not start" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$ports_file" ] || { echo "run-road: the test peers did not report their ports" >&2; exit 1; }
+
+# The protocol setting with the peers' addresses in place of the packaged ones.
+"$python" - "$ports_file" "$top/res/platform/protocol.json" "$out/protocol.json" <<'PY'
+import json, sys
+ports = json.load(open(sys.argv[1]))
+settings = json.load(open(sys.argv[2]))
+settings["lobby"] = {"host": "127.0.0.1", "port": ports["lobby"]}
+settings["web"] = {"baseUrl": "http://127.0.0.1:%d/" % ports["web"]}
+json.dump(settings, open(sys.argv[3], "w"), indent=1)
+PY
+echo "run-road: peers $(cat "$ports_file")"
+
+# A fresh writable folder each run: no remembered accounts or settings of an earlier one.
+rm -rf "$out/writable" && mkdir -p "$out/writable"
+export PLAZA_PROTOCOL_FILE="$out/protocol.json"
+export GE_RESOURCE_ROOT="$resources"
+export GE_WRITABLE_PATH="$out/writable"
+"$plaza" --out "$out" "$@"
