@@ -19,15 +19,6 @@ const char* const kWebViewNoSelectScript = "document.documentElement.style.webki
 
 namespace {
 
-ge::ui::Button* webViewLayerAddButton(ge::Node* parent, const std::string& normal, const std::string& pressed) {
-    ge::ui::Button* button =
-        ge::ui::Button::create(normal, pressed, "", ge::ui::Widget::TextureResType::PLIST);
-    if (!button) return nullptr;
-    button->setVisible(true);
-    parent->addChild(button);
-    return button;
-}
-
 // The scheme in lower case; "" when the text has none.
 std::string webViewLayerScheme(const std::string& url) {
     const size_t colon = url.find(':');
@@ -78,7 +69,7 @@ bool CWebViewLayer::init() {
         {"bt_refresh1_nor.png", "bt_refresh1_nor.png", kRefreshRightInset, BTN_REFRESH},
     };
     for (const ButtonLook& look : buttons) {
-        ge::ui::Button* button = webViewLayerAddButton(panel, look.normal, look.pressed);
+        ge::ui::Button* button = AddButton(panel, look.normal, true, look.pressed, "", 1);
         if (!button) return false;
         button->setAnchorPoint(ge::Vec2(1.0f, 0.0f));
         button->setPosition(ge::Vec2(width - look.rightInset, 0.0f));
