@@ -11,16 +11,12 @@
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
-#include "base/Configuration.h"
 #include "base/Director.h"
+#include "client/support/HeadlessGL.h"
 #include "engine/platform/host/HostFixture.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/host/Backend.h"
-#include "platform/host/GLContext.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramStateCache.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -36,13 +32,7 @@ class LobbyArt : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        host::Backend::setCurrent(host::Backend::makeHeadless());
-        context = host::GLContext::create(2);
-        ASSERT_TRUE(context) << "no headless GL context (Mesa EGL)";
-        ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
-        ge::GLStateCache::invalidateStateCache();
-        // Uploads are checked against the GPU's maximum texture size.
-        ge::Configuration::getInstance()->gatherGPUInfo();
+        ASSERT_TRUE(gl.Start());
         frames = ge::SpriteFrameCache::getInstance();
         textures = ge::Director::getInstance()->getTextureCache();
         for (const char* sheet : kLobbyArtSheets) {
@@ -52,19 +42,7 @@ protected:
         }
     }
     void TearDown() override {
-        if (context) {
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
-            ge::SpriteFrameCache::destroyInstance();
-            textures->removeAllTextures();
-            ge::GLProgramStateCache::destroyInstance();
-            ge::GLProgramCache::destroyInstance();
-            ge::Director::getInstance()->end();
-            ge::Director::getInstance()->mainLoop();
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
-            host::GLContext::setCurrent(nullptr);
-        }
-        context.reset();
-        host::Backend::setCurrent(nullptr);
+        gl.Stop();
         HostFixture::TearDown();
     }
     ge::Size frameSize(const std::string& name) {
@@ -72,7 +50,7 @@ protected:
         return frame ? frame->getRectInPixels().size : ge::Size();
     }
 
-    std::shared_ptr<host::GLContext> context;
+    clienttest::HeadlessGL gl;
     ge::SpriteFrameCache* frames = nullptr;
     ge::TextureCache* textures = nullptr;
     std::map<std::string, ge::Texture2D*> sheetTextures;

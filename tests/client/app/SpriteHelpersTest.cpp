@@ -11,19 +11,15 @@
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
-#include "base/Configuration.h"
 #include "base/Director.h"
 #include "client/app/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
+#include "client/support/HeadlessGL.h"
 #include "engine/platform/host/HostFixture.h"
 #include "platform/FileUtils.h"
 #include "platform/host/Backend.h"
-#include "platform/host/GLContext.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramStateCache.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/TextureCache.h"
 #include "ui/UIRichText.h"
 
@@ -99,13 +95,7 @@ class SpriteHelpersSprites : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        host::Backend::setCurrent(host::Backend::makeHeadless());
-        context = host::GLContext::create(2);
-        ASSERT_TRUE(context) << "no headless GL context (Mesa EGL)";
-        ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
-        ge::GLStateCache::invalidateStateCache();
-        // Uploads are checked against the GPU's maximum texture size.
-        ge::Configuration::getInstance()->gatherGPUInfo();
+        ASSERT_TRUE(gl.Start());
         files = ge::FileUtils::getInstance();
         savedSearchPaths = files->getSearchPaths();
         files->addSearchPath(dir.path(), true);
@@ -120,21 +110,11 @@ protected:
         cache = ge::Director::getInstance()->getTextureCache();
     }
     void TearDown() override {
-        if (context) {
+        if (gl.IsRunning()) {
             files->setSearchPaths(savedSearchPaths);
             files->purgeCachedEntries();
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
-            ge::SpriteFrameCache::destroyInstance();
-            cache->removeAllTextures();
-            ge::GLProgramStateCache::destroyInstance();
-            ge::GLProgramCache::destroyInstance();
-            ge::Director::getInstance()->end();
-            ge::Director::getInstance()->mainLoop();
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
-            host::GLContext::setCurrent(nullptr);
         }
-        context.reset();
-        host::Backend::setCurrent(nullptr);
+        gl.Stop();
         HostFixture::TearDown();
     }
     void writePng(const std::string& name, int w, int h) {
@@ -144,7 +124,7 @@ protected:
     ge::Texture2D* texture(const std::string& name) { return cache->addImage(dir / name); }
 
     ge_test::TempDir dir;
-    std::shared_ptr<host::GLContext> context;
+    clienttest::HeadlessGL gl;
     ge::FileUtils* files = nullptr;
     std::vector<std::string> savedSearchPaths;
     ge::TextureCache* cache = nullptr;

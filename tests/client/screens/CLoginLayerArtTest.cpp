@@ -9,14 +9,10 @@
 
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
-#include "base/Configuration.h"
 #include "client/support/LoginLayerFixture.h"
+#include "client/support/HeadlessGL.h"
 #include "engine/platform/host/HostFixture.h"
 #include "platform/host/Backend.h"
-#include "platform/host/GLContext.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramStateCache.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/TextureCache.h"
 #include "ui/UIButton.h"
 #include "ui/UICheckBox.h"
@@ -28,12 +24,7 @@ protected:
     void SetUp() override {
         host::Environment::reset();
         host::resetHost(host::ClockMode::Virtual);
-        host::Backend::setCurrent(host::Backend::makeHeadless());
-        context = host::GLContext::create(2);
-        ASSERT_TRUE(context) << "no headless GL context (Mesa EGL)";
-        ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
-        ge::GLStateCache::invalidateStateCache();
-        ge::Configuration::getInstance()->gatherGPUInfo();
+        ASSERT_TRUE(gl.Start());
         const std::string imgs = std::string(GE_BINARY_DIR) + "/client/Resources/platform/imgs/";
         for (const char* sheet : {"base", "comm", "login"}) {
             ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(imgs + sheet + ".plist",
@@ -45,22 +36,12 @@ protected:
     }
     void TearDown() override {
         LoginLayerFixture::TearDown();
-        ge::PoolManager::getInstance()->getCurrentPool()->clear();
-        ge::SpriteFrameCache::destroyInstance();
-        ge::Director::getInstance()->getTextureCache()->removeAllTextures();
-        ge::GLProgramStateCache::destroyInstance();
-        ge::GLProgramCache::destroyInstance();
-        ge::Director::getInstance()->end();
-        ge::Director::getInstance()->mainLoop();
-        ge::PoolManager::getInstance()->getCurrentPool()->clear();
-        host::GLContext::setCurrent(nullptr);
-        context.reset();
-        host::Backend::setCurrent(nullptr);
+        gl.Stop();
         host::resetHost(host::ClockMode::Virtual);
         host::Environment::reset();
     }
 
-    std::shared_ptr<host::GLContext> context;
+    clienttest::HeadlessGL gl;
 };
 
 void forEachNode(ge::Node* node, const std::function<void(ge::Node*)>& visit) {

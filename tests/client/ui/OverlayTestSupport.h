@@ -16,23 +16,18 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
-#include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"
 #include "client/app/CAppSettings.h"
+#include "client/support/HeadlessGL.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/platform/host/HostFixture.h"
 #include "platform/FileUtils.h"
-#include "platform/host/Backend.h"
-#include "platform/host/GLContext.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramStateCache.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/TextureCache.h"
 
 namespace overlaytest {
@@ -44,12 +39,7 @@ class OverlayFixture : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        host::Backend::setCurrent(host::Backend::makeHeadless());
-        context = host::GLContext::create(2);
-        ASSERT_TRUE(context) << "no headless GL context (Mesa EGL)";
-        ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
-        ge::GLStateCache::invalidateStateCache();
-        ge::Configuration::getInstance()->gatherGPUInfo();
+        ASSERT_TRUE(gl.Start());
         files = ge::FileUtils::getInstance();
         savedSearchPaths = files->getSearchPaths();
         files->addSearchPath(dir.path(), true);
@@ -73,21 +63,11 @@ protected:
     void TearDown() override {
         for (ge::Touch* t : touches) t->release();
         touches.clear();
-        if (context) {
+        if (gl.IsRunning()) {
             files->setSearchPaths(savedSearchPaths);
             files->purgeCachedEntries();
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
-            ge::SpriteFrameCache::destroyInstance();
-            director()->getTextureCache()->removeAllTextures();
-            ge::GLProgramStateCache::destroyInstance();
-            ge::GLProgramCache::destroyInstance();
-            director()->end();
-            director()->mainLoop();
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
-            host::GLContext::setCurrent(nullptr);
         }
-        context.reset();
-        host::Backend::setCurrent(nullptr);
+        gl.Stop();
         HostFixture::TearDown();
     }
 
@@ -117,7 +97,7 @@ protected:
         director()->getEventDispatcher()->dispatchEvent(&event);
     }
 
-    std::shared_ptr<host::GLContext> context;
+    clienttest::HeadlessGL gl;
     ge_test::TempDir dir;
     ge::FileUtils* files = nullptr;
     std::vector<std::string> savedSearchPaths;
