@@ -38,50 +38,43 @@ void CLoginLayer::ShowAccountList() {
     AddModalTouchListener(m_accountListFrame);
 
     const ge::Size listSize(kAccountListWidth, kAccountListHeight);
-    ge::ui::Layout* panel = ge::ui::Layout::create();
-    panel->setContentSize(listSize);
-    panel->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    // The panel only holds the list: a touch on it outside the rows must reach the screen.
+    ge::ui::Layout* panel = AddLayout(m_accountListFrame, listSize);
+    panel->setTouchEnabled(false);
     panel->setPosition(ge::Vec2(kAccountListWidth / 2, kAccountListHeight / 2));
-    m_accountListFrame->addChild(panel);
     loginNineSlice(panel, "dropbg1.png", ge::Rect(10, 10, 2, 2), listSize, ge::Vec2(0.5f, 0.5f),
                    ge::Vec2(kAccountListWidth / 2, kAccountListHeight / 2));
-    m_accountList = ge::ui::ListView::create();
-    m_accountList->setContentSize(listSize);
+    m_accountList = AddListView(panel, listSize);
     m_accountList->setAnchorPoint(ge::Vec2(0.0f, 1.0f));
     m_accountList->setPosition(ge::Vec2(0.0f, kAccountListHeight));
     m_accountList->setDirection(ge::ui::ScrollView::Direction::VERTICAL);
     m_accountList->setItemsMargin(0.0f);
-    panel->addChild(m_accountList);
 
     for (int index = count - 1, position = 0; index >= 0; --index, ++position) {
         std::string name, password;
         settings->GetAccount(index, name, password);
         const int tag = position << 16 | index;
-        ge::ui::Layout* row = ge::ui::Layout::create();
-        row->setContentSize(ge::Size(296.0f, 58.0f));
+        ge::ui::Layout* row = CreateLayout(ge::Size(296.0f, 58.0f));
         row->setTag(tag);
-        row->setTouchEnabled(true);
         row->addTouchEventListener([this](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
             OnWidgetTouchC(sender, type, kListItemAccount);
         });
         m_accountList->pushBackCustomItem(row);
         loginNineSlice(row, "dropline1.png", ge::Rect(0, 0, 40, 2), ge::Size(296, 2), ge::Vec2(0.0f, 0.0f),
                        ge::Vec2(2.0f, 0.0f));
-        if (ge::Label* label = ge::Label::createWithSystemFont(name, "", 24.0f, ge::Size(260.0f, 23.0f))) {
+        if (ge::Label* label = AddLabel(row, ge::Size(260.0f, 23.0f), true, 24.0f)) {
+            label->setString(name);
             label->setTextColor(ge::Color4B(120, 81, 55, 255));
             label->setAnchorPoint(ge::Vec2(0.0f, 0.5f));
             label->setPosition(ge::Vec2(5.0f, 29.0f));
-            row->addChild(label);
         }
-        ge::ui::Button* remove = ge::ui::Button::create("bt_close2_nor.png", "bt_close2_press.png", "",
-                                                        ge::ui::Widget::TextureResType::PLIST);
+        ge::ui::Button* remove = AddButton(row, "bt_close2_nor.png", true, "bt_close2_press.png", "", 1);
         remove->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
         remove->setPosition(ge::Vec2(275.0f, 29.0f));
         remove->setTag(tag);
         remove->addTouchEventListener([this](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
             OnWidgetTouchA(sender, type, kBtnDeleteAccount);
         });
-        row->addChild(remove);
     }
 }
 
