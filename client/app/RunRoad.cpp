@@ -127,7 +127,6 @@ void RunRoad::Tick(float delta) {
 
 void RunRoad::Finish(int code) {
     m_finished = true;
-    m_failed = code != 0;
     ge::Director::getInstance()->getScheduler()->unschedule(kRunRoadKey, this);
     ge::log(code == 0 ? "run road: finished" : "run road: failed");
     if (m_onFinish) m_onFinish(code);

@@ -28,8 +28,6 @@ public:
     explicit RunRoad(std::string outDirectory);
     // Steps run on the director's scheduler, one check per frame.
     void Start();
-    bool IsFinished() const { return m_finished; }
-    bool Failed() const { return m_failed; }
     // Called once with the exit code when the road ends.
     void SetFinishCallback(const std::function<void(int)>& callback) { m_onFinish = callback; }
 
@@ -56,7 +54,6 @@ private:
     bool m_captured = false;
     bool m_screenshotFailed = false;
     bool m_finished = false;
-    bool m_failed = false;
     std::function<void(int)> m_onFinish;
 };
 
