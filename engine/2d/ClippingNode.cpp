@@ -134,21 +134,7 @@ void ClippingNode::onBeforeVisit() {
     layer = activeLayers++;
     const GLuint maskLayer = 1u << layer;
 
-    currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST) == GL_TRUE;
-    GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
-    currentStencilWriteMask = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
-    currentStencilFunc = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_REF, &currentStencilRef);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    currentStencilValueMask = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
-    currentStencilFail = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    currentStencilPassDepthFail = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    currentStencilPassDepthPass = static_cast<uint32_t>(value);
+    savedStencil = StencilState::current();
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     currentDepthWriteMask = depthMask == GL_TRUE;
@@ -176,10 +162,7 @@ void ClippingNode::onAfterDrawStencil() {
 
 void ClippingNode::onAfterVisit() {
     if (layer < 0) return;
-    glStencilFunc(currentStencilFunc, currentStencilRef, currentStencilValueMask);
-    glStencilOp(currentStencilFail, currentStencilPassDepthFail, currentStencilPassDepthPass);
-    glStencilMask(currentStencilWriteMask);
-    if (!currentStencilEnabled) glDisable(GL_STENCIL_TEST);
+    savedStencil.restore();
     --activeLayers;
     layer = -1;
 }

@@ -9,6 +9,7 @@
 #include "2d/Node.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/StencilState.h"
 
 namespace ge {
 
@@ -53,14 +54,7 @@ protected:
 
     // Saved around the node's own stencil use so that nesting restores the outer state.
     int layer = -1;
-    bool currentStencilEnabled = false;
-    uint32_t currentStencilWriteMask = ~0u;
-    uint32_t currentStencilFunc = 0;
-    int currentStencilRef = 0;
-    uint32_t currentStencilValueMask = ~0u;
-    uint32_t currentStencilFail = 0;
-    uint32_t currentStencilPassDepthFail = 0;
-    uint32_t currentStencilPassDepthPass = 0;
+    StencilState savedStencil;
     bool currentDepthWriteMask = true;
 
     static int activeLayers;

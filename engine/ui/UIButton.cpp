@@ -183,13 +183,7 @@ void Button::setScale9Enabled(bool enabled) {
     for (Scale9Sprite* renderer : {buttonNormalRenderer, buttonClickedRenderer, buttonDisabledRenderer}) {
         if (renderer) renderer->setScale9Enabled(enabled);
     }
-    if (scale9Enabled) {
-        const bool ignoreBefore = ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(prevIgnoreSize);
-    }
+    adaptIgnoreSizeToScale9(scale9Enabled);
     setCapInsetsNormalRenderer(capInsetsNormal);
     setCapInsetsPressedRenderer(capInsetsPressed);
     setCapInsetsDisabledRenderer(capInsetsDisabled);

@@ -111,7 +111,6 @@ protected:
     std::string normalFileName;
     std::string clickedFileName;
     std::string disabledFileName;
-    bool prevIgnoreSize = true;
     bool scale9Enabled = false;
     Rect capInsetsNormal;
     Rect capInsetsPressed;

@@ -468,22 +468,7 @@ void Layout::onBeforeVisitStencil() {
     const GLuint lowerLayers = maskLayer - 1;
     stencilLayerMask = maskLayer | lowerLayers;
 
-    currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST) != GL_FALSE;
-    GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
-    currentStencilWriteMask = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
-    currentStencilFunc = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_REF, &value);
-    currentStencilRef = value;
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    currentStencilValueMask = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
-    currentStencilFail = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    currentStencilPassDepthFail = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    currentStencilPassDepthPass = static_cast<uint32_t>(value);
+    savedStencil = StencilState::current();
 
     glEnable(GL_STENCIL_TEST);
     glStencilMask(maskLayer);
@@ -540,10 +525,7 @@ void Layout::onAfterDrawStencil() {
 
 void Layout::onAfterVisitStencil() {
     if (!stencilLayerSkipped) {
-        glStencilFunc(currentStencilFunc, currentStencilRef, currentStencilValueMask);
-        glStencilOp(currentStencilFail, currentStencilPassDepthFail, currentStencilPassDepthPass);
-        glStencilMask(currentStencilWriteMask);
-        if (!currentStencilEnabled) glDisable(GL_STENCIL_TEST);
+        savedStencil.restore();
     }
     stencilLayerSkipped = false;
     layoutStencilLayer--;

@@ -11,6 +11,7 @@
 #include "math/Color.h"
 #include "math/Rect.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/StencilState.h"
 #include "ui/UIWidget.h"
 
 namespace ge {
@@ -188,14 +189,7 @@ protected:
     Rect clippingRectParentRect;
 
     // GL state found when stencil clipping began, put back when it ends.
-    bool currentStencilEnabled = false;
-    uint32_t currentStencilWriteMask = ~0u;
-    uint32_t currentStencilFunc = 0x0207;  // GL_ALWAYS
-    int32_t currentStencilRef = 0;
-    uint32_t currentStencilValueMask = ~0u;
-    uint32_t currentStencilFail = 0x1E00;  // GL_KEEP
-    uint32_t currentStencilPassDepthFail = 0x1E00;
-    uint32_t currentStencilPassDepthPass = 0x1E00;
+    StencilState savedStencil;
     bool currentDepthWriteMask = true;
     uint32_t stencilLayerMask = 0;
     // Set while this layer is nested past the stencil bits and draws without its own clip.

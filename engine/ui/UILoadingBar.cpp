@@ -101,13 +101,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     if (scale9Enabled == enabled) return;
     scale9Enabled = enabled;
     if (barRenderer) barRenderer->setScale9Enabled(enabled);
-    if (scale9Enabled) {
-        const bool ignoreBefore = ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(prevIgnoreSize);
-    }
+    adaptIgnoreSizeToScale9(scale9Enabled);
     setCapInsets(capInsets);
     setPercent(percent);
 }

@@ -65,7 +65,6 @@ protected:
     TextureResType renderBarTexType = TextureResType::LOCAL;
     Size barRendererTextureSize;
     bool scale9Enabled = false;
-    bool prevIgnoreSize = true;
     Rect capInsets;
     std::string textureFile;
     bool barRendererAdaptDirty = true;

@@ -155,13 +155,7 @@ void Slider::setScale9Enabled(bool enabled) {
     scale9Enabled = enabled;
     barRenderer->setScale9Enabled(enabled);
     progressBarRenderer->setScale9Enabled(enabled);
-    if (enabled) {
-        const bool ignoreBefore = ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(prevIgnoreSize);
-    }
+    adaptIgnoreSizeToScale9(enabled);
     setCapInsetsBarRenderer(capInsetsBarRenderer);
     setCapInsetProgressBarRebderer(capInsetsProgressBarRenderer);
 }

@@ -102,7 +102,6 @@ protected:
     float barLength = 0.0f;
     int percent = 0;
     bool scale9Enabled = false;
-    bool prevIgnoreSize = true;
     std::string textureFile;
     std::string progressBarTextureFile;
     std::string slidBallNormalTextureFile;

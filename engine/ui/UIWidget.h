@@ -215,6 +215,9 @@ protected:
     // Sends one event to the touch callback (and, for a release, the click callback)
     // while holding the widget alive.
     void deliverTouchEvent(TouchEventType type, bool click);
+    // For nine-slice capable widgets: slicing sizes the widget by its content size, and the
+    // ignore-size choice made before slicing comes back when slicing ends.
+    void adaptIgnoreSizeToScale9(bool scale9);
 
     bool unifySize = false;
     bool enabled = true;
@@ -222,6 +225,7 @@ protected:
     bool touchEnabled = false;
     bool highlight = false;
     bool ignoreSize = false;
+    bool prevIgnoreSize = true;  // kept by the nine-slice capable widgets
     bool propagateTouchEvents = true;
     BrightStyle brightStyle = BrightStyle::NONE;
     SizeType sizeType = SizeType::ABSOLUTE;

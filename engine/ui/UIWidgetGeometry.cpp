@@ -108,6 +108,16 @@ void Widget::ignoreContentAdaptWithSize(bool ignore) {
     setContentSize(ignoreSize ? getVirtualRendererSize() : customSize);
 }
 
+void Widget::adaptIgnoreSizeToScale9(bool scale9) {
+    if (scale9) {
+        const bool ignoreBefore = ignoreSize;
+        ignoreContentAdaptWithSize(false);
+        prevIgnoreSize = ignoreBefore;
+    } else {
+        ignoreContentAdaptWithSize(prevIgnoreSize);
+    }
+}
+
 Node* Widget::getVirtualRenderer() { return this; }
 
 Size Widget::getVirtualRendererSize() const { return contentSize; }

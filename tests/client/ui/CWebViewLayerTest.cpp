@@ -17,6 +17,7 @@
 #include "client/ui/CToastLayer.h"
 #include "client/ui/CWebViewLayer.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/ui/DeviceViewTestSupport.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GEEAGLView.h"
 #include "platform/GLViewImpl.h"
@@ -36,42 +37,20 @@ namespace {
 
 using getest::director;
 
-class CWebViewLayerTest : public getest::DirectorTestBase {
+class CWebViewLayerTest : public getest::DeviceViewTestBase {
 protected:
     void SetUp() override {
-        DirectorTestBase::SetUp();
-        host::Environment::reset();
-        host::resetHost(host::ClockMode::Virtual);
-        // 320 x 480 points at content scale 2; the design area is the 640 x 960 pixels.
-        ge::GLViewImpl::chooseSurfaceFormats();
-        eagl = GEEAGLView::viewWithFrame(host::Rect(0, 0, 320, 480), ge::GLViewImpl::getPixelFormat(),
-                                         ge::GLViewImpl::getDepthFormat(), false, nullptr, false, 0);
-        ASSERT_NE(eagl, nullptr);
-        eagl->setContentScaleFactor(2.0);
-        window = host::Window::create(host::Rect(0, 0, 320, 480));
-        window->addSubview(eagl);
-        window->makeKeyAndVisible();
-        eagl->layoutIfNeeded();
-        glview = ge::GLViewImpl::createWithEAGLView(eagl);
-        director()->setOpenGLView(glview);
+        DeviceViewTestBase::SetUp();
+        // The design area is the view's 640 x 960 pixels.
+        makeView();
+        if (HasFatalFailure()) return;
         CAppSettings::GetInstance()->InitScreenMetrics();
         addFrame("bt_close1_nor.png", 60, 40);
         addFrame("bt_close1_press.png", 60, 40);
         addFrame("bt_refresh1_nor.png", 90, 40);
-        scene = ge::Scene::create();
-        director()->runWithScene(scene);
-        getest::runFrame();
-        getest::runFrame();
     }
     void TearDown() override {
-        scene = nullptr;
-        DirectorTestBase::TearDown();
-        window.reset();
-        eagl.reset();
-        GEDirectorCaller::destroy();
-        ge::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        host::resetHost(host::ClockMode::Virtual);
-        host::Environment::reset();
+        DeviceViewTestBase::TearDown();
         CAppSettings::GetInstance()->SetScreenMetrics(0, 0, 0, 0, 0, 0);
     }
 
@@ -132,11 +111,6 @@ protected:
         host::TouchInjector::began({{1, p}}, eagl.get());
         host::TouchInjector::ended({{1, p}});
     }
-
-    std::shared_ptr<GEEAGLView> eagl;
-    std::shared_ptr<host::Window> window;
-    ge::GLViewImpl* glview = nullptr;
-    ge::Scene* scene = nullptr;
 };
 
 TEST_F(CWebViewLayerTest, pageFillsTheVisibleAreaAboveTheButtonStrip) {

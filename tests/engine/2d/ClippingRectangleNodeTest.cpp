@@ -11,44 +11,15 @@
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
+#include "engine/renderer/ScissorProbe.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
 
 namespace {
 
-struct ScissorSeen {
-    bool enabled = false;
-    std::array<GLint, 4> box{};
-};
-
-ScissorSeen currentScissor() {
-    ScissorSeen s;
-    s.enabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    glGetIntegerv(GL_SCISSOR_BOX, s.box.data());
-    return s;
-}
-
-// A node whose drawing notes the scissor state it runs under and clears to a colour.
-class ScissorProbeNode : public ge::Node {
-public:
-    static ScissorProbeNode* create() {
-        auto* node = new ScissorProbeNode();
-        node->init();
-        node->autorelease();
-        return node;
-    }
-    void draw(ge::Renderer* renderer, const ge::Mat4&, uint32_t) override {
-        command.init(globalZOrder);
-        command.func = [this] {
-            seen.push_back(currentScissor());
-            glClearColor(1, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);  // bounded by the scissor box while the test is on
-        };
-        renderer->addCommand(&command);
-    }
-    ge::CustomCommand command;
-    std::vector<ScissorSeen> seen;
-};
+using gltest::currentScissor;
+using gltest::ScissorProbeNode;
+using gltest::ScissorSeen;
 
 class ClippingRectangleNodeTest : public gltest::GLTest {
 protected:

@@ -15,6 +15,7 @@
 
 #include "ConsoleTestSupport.h"
 #include "DirectorTestSupport.h"
+#include "StdoutCapture.h"
 #include "base/Configuration.h"
 #include "base/Console.h"
 #include "base/Log.h"
@@ -28,23 +29,6 @@ using getest::withZero;
 const std::string kPrompt = "> ";
 const std::string kUnknown = withZero("Unknown command. Type 'help' for options\n");
 
-std::string consoleTestCaptureStdout(const std::function<void()>& fn) {
-    fflush(stdout);
-    FILE* sink = tmpfile();
-    int saved = dup(STDOUT_FILENO);
-    dup2(fileno(sink), STDOUT_FILENO);
-    fn();
-    fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    std::string text;
-    rewind(sink);
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, sink)) > 0) text.append(buffer, n);
-    fclose(sink);
-    return text;
-}
 
 int consoleTestOpenFds() {
     int count = 0;
@@ -225,7 +209,7 @@ TEST_F(ConsoleTest, listenWhileRunningIsRefusedAndStopThenListenServesAgain) {
     int port = serve();
     int second = getest::consoleListenLoopback(nullptr);
     bool accepted = true;
-    std::string out = consoleTestCaptureStdout([&] { accepted = console->listenOnFileDescriptor(second); });
+    std::string out = getest::captureStdout([&] { accepted = console->listenOnFileDescriptor(second); });
     EXPECT_FALSE(accepted);
     EXPECT_NE(out.find("Console already started. 'stop' it before calling 'listen' again\n"), std::string::npos)
         << out;

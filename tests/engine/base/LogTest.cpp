@@ -7,29 +7,12 @@
 #include <string>
 
 #include "base/Log.h"
+#include "engine/base/StdoutCapture.h"
 
 namespace {
 
-// Runs fn with standard output sent to a temporary file and answers what was written.
-template <class Fn>
-std::string captureStdout(Fn fn) {
-    fflush(stdout);
-    FILE* sink = tmpfile();
-    EXPECT_NE(sink, nullptr);
-    int saved = dup(STDOUT_FILENO);
-    dup2(fileno(sink), STDOUT_FILENO);
-    fn();
-    fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    std::string text;
-    rewind(sink);
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), sink)) > 0) text.append(buffer, n);
-    fclose(sink);
-    return text;
-}
+using getest::captureStdout;
+
 
 TEST(FormatString, formatsAndCutsLongOutputToExactlyTheLimit) {
     EXPECT_EQ(ge::formatString("%s=%d", "x", 42), "x=42");

@@ -15,6 +15,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/ScriptSupport.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/ui/DeviceViewTestSupport.h"
 #include "engine/base/FakeScriptEngine.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GEEAGLView.h"
@@ -74,52 +75,17 @@ public:
     std::vector<std::string> classNames;
 };
 
-class EditBoxTest : public getest::DirectorTestBase {
+class EditBoxTest : public getest::DeviceViewTestBase {
 protected:
     void SetUp() override {
-        DirectorTestBase::SetUp();
-        host::Environment::reset();
-        host::resetHost(host::ClockMode::Virtual);
+        DeviceViewTestBase::SetUp();
         host::Environment::current().systemVersion = "9.0";
     }
     void TearDown() override {
-        scene = nullptr;
-        DirectorTestBase::TearDown();
-        window.reset();
-        eagl.reset();
-        GEDirectorCaller::destroy();
+        DeviceViewTestBase::TearDown();
         ge::ScriptEngineManager::getInstance()->removeScriptEngine();
-        ge::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        host::resetHost(host::ClockMode::Virtual);
-        host::Environment::reset();
     }
 
-    // A portrait 320 x 480 point view at content scale 2 (640 x 960 pixels) in a shown window,
-    // its design area shrunk by designScale so that the GL view scale is designScale, and a
-    // running scene.
-    void makeView(float designScale = 1.0f) {
-        ge::GLViewImpl::chooseSurfaceFormats();
-        eagl = GEEAGLView::viewWithFrame(host::Rect(0, 0, 320, 480), ge::GLViewImpl::getPixelFormat(),
-                                         ge::GLViewImpl::getDepthFormat(), false, nullptr, false, 0);
-        ASSERT_NE(eagl, nullptr);
-        eagl->setContentScaleFactor(2.0);
-        window = host::Window::create(host::Rect(0, 0, 320, 480));
-        window->addSubview(eagl);
-        window->makeKeyAndVisible();
-        eagl->layoutIfNeeded();
-        glview = ge::GLViewImpl::createWithEAGLView(eagl);
-        director()->setOpenGLView(glview);
-        if (designScale != 1.0f) {
-            glview->setDesignResolutionSize(640 / designScale, 960 / designScale,
-                                            static_cast<int>(ge::ResolutionPolicy::EXACT_FIT));
-        }
-        ASSERT_NEAR(glview->getScaleX(), designScale, 1e-4);
-        scene = ge::Scene::create();
-        director()->runWithScene(scene);
-        getest::runFrame();
-        getest::runFrame();
-        ASSERT_EQ(director()->getRunningScene(), scene);
-    }
 
     // A box with its bottom-left corner at (x, y) design points, on the scene.
     EditBox* makeBox(float x, float y, float w = 200, float h = 40, ge::Node* parent = nullptr) {
@@ -159,10 +125,6 @@ protected:
         return engine;
     }
 
-    std::shared_ptr<GEEAGLView> eagl;
-    std::shared_ptr<host::Window> window;
-    ge::GLViewImpl* glview = nullptr;
-    ge::Scene* scene = nullptr;
     std::vector<std::string> trace;
 };
 

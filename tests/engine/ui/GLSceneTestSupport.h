@@ -21,6 +21,7 @@
 #include "base/Scheduler.h"
 #include "base/Touch.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
@@ -101,25 +102,6 @@ protected:
         }
     }
 
-    template <class Fn>
-    static std::string captureLog(Fn fn) {
-        fflush(stdout);
-        FILE* sink = tmpfile();
-        if (!sink) return std::string();
-        const int saved = dup(STDOUT_FILENO);
-        dup2(fileno(sink), STDOUT_FILENO);
-        fn();
-        fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        std::string text;
-        rewind(sink);
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), sink)) > 0) text.append(buffer, n);
-        fclose(sink);
-        return text;
-    }
 
     ge_test::TempDir dir;
     ge::Scene* scene = nullptr;

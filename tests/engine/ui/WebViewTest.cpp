@@ -10,6 +10,7 @@
 
 #include "2d/Scene.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/ui/DeviceViewTestSupport.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GEEAGLView.h"
 #include "platform/GLViewImpl.h"
@@ -26,48 +27,8 @@ namespace {
 using getest::director;
 using ge::experimental::ui::WebView;
 
-class WebViewTest : public getest::DirectorTestBase {
+class WebViewTest : public getest::DeviceViewTestBase {
 protected:
-    void SetUp() override {
-        DirectorTestBase::SetUp();
-        host::Environment::reset();
-        host::resetHost(host::ClockMode::Virtual);
-    }
-    void TearDown() override {
-        scene = nullptr;
-        DirectorTestBase::TearDown();
-        window.reset();
-        eagl.reset();
-        GEDirectorCaller::destroy();
-        host::resetHost(host::ClockMode::Virtual);
-        host::Environment::reset();
-    }
-
-    // A 320 x 480 point view at content scale 2 (640 x 960 pixels), its design area shrunk by
-    // designScale so the GL view scale is designScale, and a running scene.
-    void makeView(float designScale = 1.0f) {
-        ge::GLViewImpl::chooseSurfaceFormats();
-        eagl = GEEAGLView::viewWithFrame(host::Rect(0, 0, 320, 480), ge::GLViewImpl::getPixelFormat(),
-                                         ge::GLViewImpl::getDepthFormat(), false, nullptr, false, 0);
-        ASSERT_NE(eagl, nullptr);
-        eagl->setContentScaleFactor(2.0);
-        window = host::Window::create(host::Rect(0, 0, 320, 480));
-        window->addSubview(eagl);
-        window->makeKeyAndVisible();
-        eagl->layoutIfNeeded();
-        glview = ge::GLViewImpl::createWithEAGLView(eagl);
-        director()->setOpenGLView(glview);
-        if (designScale != 1.0f) {
-            glview->setDesignResolutionSize(640 / designScale, 960 / designScale,
-                                            static_cast<int>(ge::ResolutionPolicy::EXACT_FIT));
-        }
-        ASSERT_NEAR(glview->getScaleX(), designScale, 1e-4);
-        scene = ge::Scene::create();
-        director()->runWithScene(scene);
-        getest::runFrame();
-        getest::runFrame();
-    }
-
     WebView* makeWebView(float x, float y, float w, float h, ge::Node* parent) {
         WebView* view = WebView::create();
         EXPECT_NE(view, nullptr);
@@ -96,11 +57,6 @@ protected:
         EXPECT_NEAR(frame.size.width, w, 1e-3);
         EXPECT_NEAR(frame.size.height, h, 1e-3);
     }
-
-    std::shared_ptr<GEEAGLView> eagl;
-    std::shared_ptr<host::Window> window;
-    ge::GLViewImpl* glview = nullptr;
-    ge::Scene* scene = nullptr;
 };
 
 TEST_F(WebViewTest, hostFrameFollowsTheWidgetRectInDevicePoints) {

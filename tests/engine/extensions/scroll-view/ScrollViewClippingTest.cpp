@@ -11,46 +11,16 @@
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
+#include "engine/renderer/ScissorProbe.h"
 #include "extensions/scroll-view/ScrollView.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
 
 namespace {
 
-struct ScrollScissor {
-    bool enabled = false;
-    std::array<GLint, 4> box{};
-    bool operator==(const ScrollScissor& o) const { return enabled == o.enabled && box == o.box; }
-};
-
-ScrollScissor scrollScissorNow() {
-    ScrollScissor s;
-    s.enabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    glGetIntegerv(GL_SCISSOR_BOX, s.box.data());
-    return s;
-}
-
-// Notes the scissor it draws under and clears to red, which the scissor box bounds.
-class ScrollScissorProbe : public ge::Node {
-public:
-    static ScrollScissorProbe* create() {
-        auto* node = new ScrollScissorProbe();
-        node->init();
-        node->autorelease();
-        return node;
-    }
-    void draw(ge::Renderer* renderer, const ge::Mat4&, uint32_t) override {
-        command.init(globalZOrder);
-        command.func = [this] {
-            seen.push_back(scrollScissorNow());
-            glClearColor(1, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-        };
-        renderer->addCommand(&command);
-    }
-    ge::CustomCommand command;
-    std::vector<ScrollScissor> seen;
-};
+using gltest::currentScissor;
+using gltest::ScissorProbeNode;
+using gltest::ScissorSeen;
 
 class ScrollViewClippingTest : public gltest::GLTest {
 protected:
@@ -68,7 +38,7 @@ protected:
     ge::extension::ScrollView* makeView(ge::Node* root) {
         ge::extension::ScrollView* scroll = ge::extension::ScrollView::create(ge::Size(8, 6));
         scroll->setPosition(ge::Vec2(4, 5));
-        probe = ScrollScissorProbe::create();
+        probe = ScissorProbeNode::create();
         scroll->addChild(probe);
         root->addChild(scroll);
         return scroll;
@@ -80,7 +50,7 @@ protected:
 
     getest::FakeGLView* view = nullptr;
     ge::Renderer* renderer = nullptr;
-    ScrollScissorProbe* probe = nullptr;
+    ScissorProbeNode* probe = nullptr;
 };
 
 TEST_F(ScrollViewClippingTest, scissorIsTheViewRectangleAndIsSwitchedOffAfterwards) {
@@ -90,7 +60,7 @@ TEST_F(ScrollViewClippingTest, scissorIsTheViewRectangleAndIsSwitchedOffAfterwar
     ASSERT_EQ(probe->seen.size(), 1u);
     EXPECT_TRUE(probe->seen[0].enabled);
     EXPECT_EQ(probe->seen[0].box, (std::array<GLint, 4>{4, 5, 8, 6}));
-    EXPECT_FALSE(scrollScissorNow().enabled);
+    EXPECT_FALSE(currentScissor().enabled);
 
     // Only the window was painted.
     EXPECT_EQ(pixel(5, 6), (std::array<int, 4>{255, 0, 0, 255}));
@@ -109,7 +79,7 @@ TEST_F(ScrollViewClippingTest, insideAScissorAlreadyOnItDrawsInTheOverlapAndRest
     ASSERT_EQ(probe->seen.size(), 1u);
     EXPECT_TRUE(probe->seen[0].enabled);
     EXPECT_EQ(probe->seen[0].box, (std::array<GLint, 4>{4, 5, 6, 4}));
-    EXPECT_EQ(scrollScissorNow(), (ScrollScissor{true, {0, 0, 10, 9}}));
+    EXPECT_EQ(currentScissor(), (ScissorSeen{true, {0, 0, 10, 9}}));
 }
 
 TEST_F(ScrollViewClippingTest, mirroredViewStillGetsAPositiveBox) {
@@ -128,8 +98,8 @@ TEST_F(ScrollViewClippingTest, withClippingOffTheScissorIsLeftAlone) {
     scroll->setClippingToBounds(false);
     drawFrame(root);
     ASSERT_EQ(probe->seen.size(), 1u);
-    EXPECT_EQ(probe->seen[0], (ScrollScissor{false, {1, 2, 3, 4}}));
-    EXPECT_EQ(scrollScissorNow(), (ScrollScissor{false, {1, 2, 3, 4}}));
+    EXPECT_EQ(probe->seen[0], (ScissorSeen{false, {1, 2, 3, 4}}));
+    EXPECT_EQ(currentScissor(), (ScissorSeen{false, {1, 2, 3, 4}}));
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+// Fixture for widgets over the device view: a 320 x 480 point GL view at content scale 2
+// (640 x 960 pixels) in a shown key window, handed to the director with a running scene, on
+// the virtual clock. Runs on a real Mesa context.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
+#include "engine/base/DirectorTestSupport.h"
+#include "platform/GEDirectorCaller.h"
+#include "platform/GEEAGLView.h"
+#include "platform/GLViewImpl.h"
+#include "platform/host/Application.h"
+#include "platform/host/Environment.h"
+#include "platform/host/Window.h"
+
+namespace getest {
+
+class DeviceViewTestBase : public DirectorTestBase {
+protected:
+    void SetUp() override {
+        DirectorTestBase::SetUp();
+        host::Environment::reset();
+        host::resetHost(host::ClockMode::Virtual);
+    }
+    void TearDown() override {
+        scene = nullptr;
+        DirectorTestBase::TearDown();
+        window.reset();
+        eagl.reset();
+        GEDirectorCaller::destroy();
+        ge::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        host::resetHost(host::ClockMode::Virtual);
+        host::Environment::reset();
+    }
+
+    // The view, its design area shrunk by designScale so that the GL view scale is designScale,
+    // and a new running scene with two frames drawn.
+    void makeView(float designScale = 1.0f) {
+        ge::GLViewImpl::chooseSurfaceFormats();
+        eagl = GEEAGLView::viewWithFrame(host::Rect(0, 0, 320, 480), ge::GLViewImpl::getPixelFormat(),
+                                         ge::GLViewImpl::getDepthFormat(), false, nullptr, false, 0);
+        ASSERT_NE(eagl, nullptr);
+        eagl->setContentScaleFactor(2.0);
+        window = host::Window::create(host::Rect(0, 0, 320, 480));
+        window->addSubview(eagl);
+        window->makeKeyAndVisible();
+        eagl->layoutIfNeeded();
+        glview = ge::GLViewImpl::createWithEAGLView(eagl);
+        director()->setOpenGLView(glview);
+        if (designScale != 1.0f) {
+            glview->setDesignResolutionSize(640 / designScale, 960 / designScale,
+                                            static_cast<int>(ge::ResolutionPolicy::EXACT_FIT));
+        }
+        ASSERT_NEAR(glview->getScaleX(), designScale, 1e-4);
+        scene = ge::Scene::create();
+        director()->runWithScene(scene);
+        runFrame();
+        runFrame();
+        ASSERT_EQ(director()->getRunningScene(), scene);
+    }
+
+    std::shared_ptr<GEEAGLView> eagl;
+    std::shared_ptr<host::Window> window;
+    ge::GLViewImpl* glview = nullptr;
+    ge::Scene* scene = nullptr;
+};
+
+} // namespace getest
