@@ -1,4 +1,4 @@
-// Base64 decoding.
+// Base64 encoding and decoding.
 #include "base/Base64.h"
 
 #include <cstdio>
@@ -7,6 +7,8 @@
 namespace ge {
 
 namespace {
+
+const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int base64SextetOf(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -18,6 +20,22 @@ int base64SextetOf(unsigned char c) {
 }
 
 } // namespace
+
+std::string base64Encode(const unsigned char* bytes, size_t length) {
+    std::string out;
+    if (!bytes) return out;
+    out.reserve((length + 2) / 3 * 4);
+    for (size_t i = 0; i < length; i += 3) {
+        const unsigned b0 = bytes[i];
+        const unsigned b1 = i + 1 < length ? bytes[i + 1] : 0;
+        const unsigned b2 = i + 2 < length ? bytes[i + 2] : 0;
+        out.push_back(kBase64Alphabet[b0 >> 2]);
+        out.push_back(kBase64Alphabet[((b0 & 3) << 4) | (b1 >> 4)]);
+        out.push_back(i + 1 < length ? kBase64Alphabet[((b1 & 15) << 2) | (b2 >> 6)] : '=');
+        out.push_back(i + 2 < length ? kBase64Alphabet[b2 & 63] : '=');
+    }
+    return out;
+}
 
 int base64DecodeRaw(const unsigned char* input, unsigned int inputLength, unsigned char* output,
                     unsigned int* outputLength) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "base/Hex.h"
+
 namespace {
 
 constexpr uint32_t kMd5Sines[64] = {
@@ -72,14 +74,9 @@ std::string CMD5Checksum::Final() {
     Update(padding, padLen);
     Update(bits, 8);
 
-    static const char hex[] = "0123456789abcdef";
-    std::string out(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        uint8_t b = static_cast<uint8_t>(m_state[i / 4] >> (8 * (i % 4)));
-        out[2 * i] = hex[b >> 4];
-        out[2 * i + 1] = hex[b & 0x0F];
-    }
-    return out;
+    uint8_t digest[16];
+    for (int i = 0; i < 16; ++i) digest[i] = static_cast<uint8_t>(m_state[i / 4] >> (8 * (i % 4)));
+    return ge::hexEncode(digest, sizeof digest);
 }
 
 void CMD5Checksum::Transform(const uint8_t block[64]) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/Hex.h"
 #include "base/Log.h"
 
 namespace ge {
@@ -77,12 +78,9 @@ bool zipParseKey(const char* text, uint32_t out[4]) {
         uint32_t v = 0;
         for (int j = 0; j < 8; ++j) {
             char c = text[i * 8 + j];
-            uint32_t d;
-            if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
-            else return false;
-            v = (v << 4) | d;
+            const int d = hexDigitValue(c);
+            if (d < 0) return false;
+            v = (v << 4) | static_cast<uint32_t>(d);
         }
         out[i] = v;
     }

@@ -13,6 +13,8 @@
 
 #include <rapidjson/document.h>
 
+#include "base/Hex.h"
+
 namespace host {
 
 namespace {
@@ -138,9 +140,7 @@ bool Environment::set(const std::string& key, const std::string& rawValue, std::
             if (error) *error = "host: invalid setting " + key + ": expected " + expected;
             return false;
         };
-        auto isHex = [](const std::string& t, size_t from) {
-            return t.find_first_not_of("0123456789abcdef", from) == std::string::npos;
-        };
+        auto isHex = [](const std::string& t, size_t from) { return ge::isHexText(t, ge::HexCase::Lower, from); };
         if (key == "store_receipt_key") {
             storeReceiptKey = value;
         } else if (key == "share_app_key") {

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/Base64.h"
 #include "base/Log.h"
 #include "plugin/platform/IAPWrapper.h"
 
@@ -216,20 +217,7 @@ void IOSIAP::failedTransaction(const std::shared_ptr<PaymentTransaction>& t) {
 }
 
 std::string IOSIAP::encode(const unsigned char* bytes, size_t length) {
-    static const char kIAPBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    if (!bytes) return out;
-    out.reserve((length + 2) / 3 * 4);
-    for (size_t i = 0; i < length; i += 3) {
-        const unsigned b0 = bytes[i];
-        const unsigned b1 = i + 1 < length ? bytes[i + 1] : 0;
-        const unsigned b2 = i + 2 < length ? bytes[i + 2] : 0;
-        out.push_back(kIAPBase64[b0 >> 2]);
-        out.push_back(kIAPBase64[((b0 & 3) << 4) | (b1 >> 4)]);
-        out.push_back(i + 1 < length ? kIAPBase64[((b1 & 15) << 2) | (b2 >> 6)] : '=');
-        out.push_back(i + 2 < length ? kIAPBase64[b2 & 63] : '=');
-    }
-    return out;
+    return ge::base64Encode(bytes, length);
 }
 
 } // namespace plugin

@@ -1,4 +1,4 @@
-// Base64 decoding: padding, unpadded groups, skipped bytes and errors.
+// Base64: known encodings, and decoding with padding, unpadded groups, skipped bytes and errors.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +21,28 @@ Decoded decodeText(const std::string& text) {
     Decoded d{n, out == nullptr, out ? std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n)) : ""};
     free(out);
     return d;
+}
+
+TEST(Base64, encodesGroupsWithPaddingAndDecodesThemBack) {
+    const struct Case {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\x00\x01\x02\x03", 4), "AAECAw=="},
+        {"\xff\xfe\xfd\xfb", "//79+w=="},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            ge::base64Encode(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+        EXPECT_EQ(text, c.text) << c.text;
+        EXPECT_EQ(decodeText(text).bytes, c.bytes) << c.text;
+    }
+    EXPECT_EQ(ge::base64Encode(nullptr, 4), "");
 }
 
 TEST(Base64, decodesPaddedUnpaddedAndInvalidTexts) {
@@ -61,17 +83,7 @@ TEST(Base64, errorPrintsTheDecodingMessage) {
 TEST(Base64, lineBreaksEvery76CharactersAreIgnored) {
     std::string raw;
     for (int i = 0; i < 300; ++i) raw.push_back(static_cast<char>(i * 7 + 3));
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string encoded;
-    for (size_t i = 0; i < raw.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(raw[i]) << 16;
-        if (i + 1 < raw.size()) v |= static_cast<unsigned char>(raw[i + 1]) << 8;
-        if (i + 2 < raw.size()) v |= static_cast<unsigned char>(raw[i + 2]);
-        encoded += alphabet[(v >> 18) & 63];
-        encoded += alphabet[(v >> 12) & 63];
-        encoded += i + 1 < raw.size() ? alphabet[(v >> 6) & 63] : '=';
-        encoded += i + 2 < raw.size() ? alphabet[v & 63] : '=';
-    }
+    const std::string encoded = ge::base64Encode(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
     std::string wrapped;
     for (size_t i = 0; i < encoded.size(); i += 76) wrapped += encoded.substr(i, 76) + "\r\n";
     Decoded flat = decodeText(encoded);

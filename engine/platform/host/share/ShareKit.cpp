@@ -3,6 +3,7 @@
 
 #include <openssl/evp.h>
 
+#include "base/Hex.h"
 #include "base/Log.h"
 #include "platform/host/Application.h"
 #include "platform/host/RunLoop.h"
@@ -61,13 +62,7 @@ std::string ShareKit::fingerprint(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr)) return std::string();
-    static const char kShareHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kShareHex[digest[i] >> 4]);
-        hex.push_back(kShareHex[digest[i] & 15]);
-    }
-    return hex;
+    return ge::hexEncode(digest, length);
 }
 
 void ShareKit::registerApp(const std::string& appKey) {

@@ -8,6 +8,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "base/Hex.h"
+
 namespace host {
 namespace store {
 
@@ -18,14 +20,7 @@ std::string hmacSha256Hex(const std::string& key, const std::string& data) {
               reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &length)) {
         return std::string();
     }
-    static const char kHexDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHexDigits[digest[i] >> 4]);
-        hex.push_back(kHexDigits[digest[i] & 15]);
-    }
-    return hex;
+    return ge::hexEncode(digest, length);
 }
 
 std::string makeReceipt(const ReceiptPayload& payload, const std::string& key) {
