@@ -11,6 +11,7 @@
 
 namespace {
 
+using getest::captureStderr;
 using getest::captureStdout;
 
 
@@ -40,6 +41,61 @@ TEST(Log, writesTheLineWithANewlineAndCutsAtTheLimit) {
         std::string input(c.length, 'b');
         std::string out = captureStdout([&] { ge::log("%s", input.c_str()); });
         EXPECT_EQ(out, std::string(c.expected, 'b') + "\n") << c.length;
+    }
+}
+
+// Restores the level a test changes.
+struct LogLevelGuard {
+    ge::LogLevel saved = ge::getLogLevel();
+    ~LogLevelGuard() { ge::setLogLevel(saved); }
+};
+
+TEST(LogLevel, errorsAndWarningsGoToStandardErrorAndDetailAboveTheLevelIsDropped) {
+    LogLevelGuard guard;
+    struct Case {
+        ge::LogLevel set;
+        const char* err;
+        const char* out;
+    } cases[] = {
+        {ge::LogLevel::Error, "error: e 1\n", ""},
+        {ge::LogLevel::Warning, "error: e 1\nwarning: w 2\n", ""},
+        {ge::LogLevel::Info, "error: e 1\nwarning: w 2\n", "i 3\n"},
+        {ge::LogLevel::Debug, "error: e 1\nwarning: w 2\n", "i 3\nd 4\n"},
+    };
+    for (const Case& c : cases) {
+        ge::setLogLevel(c.set);
+        std::string out;
+        const std::string err = captureStderr([&] {
+            out = captureStdout([] {
+                ge::logError("e %d", 1);
+                ge::logWarning("w %d", 2);
+                ge::logInfo("i %d", 3);
+                ge::logDebug("d %d", 4);
+            });
+        });
+        EXPECT_EQ(err, c.err) << ge::logLevelName(c.set);
+        EXPECT_EQ(out, c.out) << ge::logLevelName(c.set);
+    }
+}
+
+TEST(LogLevel, aLongErrorIsCutToTheLineLimitWithItsPrefix) {
+    LogLevelGuard guard;
+    ge::setLogLevel(ge::LogLevel::Info);
+    std::string input(50000, 'c');
+    std::string err = captureStderr([&] { ge::logAt(ge::LogLevel::Error, "%s", input.c_str()); });
+    EXPECT_EQ(err, "error: " + std::string(16380 - 7, 'c') + "\n");
+}
+
+TEST(LogLevel, parsesTheFourNamesAndNothingElse) {
+    for (ge::LogLevel l : {ge::LogLevel::Error, ge::LogLevel::Warning, ge::LogLevel::Info, ge::LogLevel::Debug}) {
+        ge::LogLevel parsed = l == ge::LogLevel::Info ? ge::LogLevel::Error : ge::LogLevel::Info;
+        EXPECT_TRUE(ge::parseLogLevel(ge::logLevelName(l), &parsed));
+        EXPECT_EQ(parsed, l);
+    }
+    ge::LogLevel untouched = ge::LogLevel::Warning;
+    for (const char* bad : {"", "Error", "verbose", "info "}) {
+        EXPECT_FALSE(ge::parseLogLevel(bad, &untouched)) << bad;
+        EXPECT_EQ(untouched, ge::LogLevel::Warning);
     }
 }
 

@@ -1,5 +1,6 @@
-// Runs a function with standard output sent to a temporary file and answers what it wrote
-// (the engine's log goes to standard output).
+// Runs a function with standard output (or standard error) sent to a temporary file and answers
+// what it wrote (the engine's log goes to standard output, its errors and warnings to standard
+// error).
 #pragma once
 
 #include <unistd.h>
@@ -10,15 +11,16 @@
 namespace getest {
 
 template <class Fn>
-std::string captureStdout(Fn fn) {
-    fflush(stdout);
+std::string captureStream(FILE* stream, Fn fn) {
+    const int fd = fileno(stream);
+    fflush(stream);
     FILE* sink = tmpfile();
     if (!sink) return std::string();
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fileno(sink), STDOUT_FILENO);
+    const int saved = dup(fd);
+    dup2(fileno(sink), fd);
     fn();
-    fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
+    fflush(stream);
+    dup2(saved, fd);
     close(saved);
     std::string text;
     rewind(sink);
@@ -27,6 +29,16 @@ std::string captureStdout(Fn fn) {
     while ((n = fread(buffer, 1, sizeof(buffer), sink)) > 0) text.append(buffer, n);
     fclose(sink);
     return text;
+}
+
+template <class Fn>
+std::string captureStdout(Fn fn) {
+    return captureStream(stdout, fn);
+}
+
+template <class Fn>
+std::string captureStderr(Fn fn) {
+    return captureStream(stderr, fn);
 }
 
 } // namespace getest
