@@ -3,6 +3,8 @@
 
 # ge_add_library(NAME ROOT [EXCLUDE dir...] [DEPS target...])
 # Every .cpp/.c below ROOT (minus the EXCLUDE sub-folders) goes into the static library NAME.
+# No source- or build-folder path is compiled into a library (the product finds its files
+# through the resource tree), so the compiler cache can share objects between checkouts.
 function(ge_add_library name root)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.c)
@@ -24,7 +26,6 @@ function(ge_add_library name root)
     set(kind INTERFACE)
   endif()
   target_include_directories(${name} ${kind} ${root})
-  target_compile_definitions(${name} ${kind} GE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # ge_add_tests(NAME ROOT [EXCLUDE dir...] DEPS target...)
@@ -46,6 +47,7 @@ function(ge_add_tests name root)
       GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name}_peers PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name}_peers PRIVATE
+      GE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       GE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
       GE_BINARY_DIR="${PROJECT_BINARY_DIR}")
     # Tests named slow... (minutes or seconds of waiting on purpose) also get the label "slow".
@@ -70,6 +72,7 @@ function(ge_add_tests name root)
   # Test code gains nothing from -O2 but compiles twice as fast at -O1.
   target_compile_options(${name} PRIVATE -O1)
   target_compile_definitions(${name} PRIVATE
+    GE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     GE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     GE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -6,6 +6,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 filter=${2:-}
 dir="$top/build-fuzz"
+# The packet target's scrambler constants: the fuzz executables sit beside no resource tree.
+export PLAZA_PROTOCOL_FILE=${PLAZA_PROTOCOL_FILE:-$top/res/platform/protocol.json}
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DGE_FUZZ=ON -DGE_BENCH=OFF -DGE_UNITY=ON >/dev/null
 mapfile -t targets < <(cd "$top/fuzz" && ls *.cpp | sed 's/\.cpp$//' | grep -- "$filter")
 for t in "${targets[@]}"; do

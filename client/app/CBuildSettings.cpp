@@ -8,10 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "base/Log.h"
-
-#ifndef PLAZA_BUILD_SETTINGS_FILE
-#define PLAZA_BUILD_SETTINGS_FILE ""
-#endif
+#include "platform/FileUtils.h"
 
 CBuildSettings& CBuildSettings::GetInstance() {
     static CBuildSettings* instance = [] {
@@ -26,7 +23,8 @@ CBuildSettings& CBuildSettings::GetInstance() {
 std::string CBuildSettings::DefaultPath() {
     const char* env = getenv("PLAZA_BUILD_SETTINGS");
     if (env && *env) return env;
-    return PLAZA_BUILD_SETTINGS_FILE;
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    return files ? files->getFullPathIfFound(kResourceName) : std::string();
 }
 
 bool CBuildSettings::LoadFromFile(const std::string& path) {

@@ -1,7 +1,8 @@
 // CBuildSettings: values that a build is configured with and that must not live in the code
 // (the packaged scripts' key and sign). Read once from a flat JSON file of string values:
-// $PLAZA_BUILD_SETTINGS when set, else the file the build wrote (plaza-build-settings.json
-// in the build folder, from the CMake cache). Loaded on the main thread; read-only afterwards.
+// $PLAZA_BUILD_SETTINGS when set, else the file the build wrote into the resource tree
+// (plaza-build-settings.json, from the CMake cache). Loaded on the main thread; read-only
+// afterwards.
 #pragma once
 
 #include <map>
@@ -9,8 +10,13 @@
 
 class CBuildSettings {
 public:
-    // The process-wide settings, loaded from DefaultPath() on first use.
+    static constexpr const char* kResourceName = "plaza-build-settings.json";
+
+    // The process-wide settings, loaded from DefaultPath() on first use (empty when there is
+    // no file).
     static CBuildSettings& GetInstance();
+    // $PLAZA_BUILD_SETTINGS when set, else kResourceName found through the file utilities;
+    // "" when neither is there.
     static std::string DefaultPath();
 
     // Replaces the values with the file's; on failure logs why (never a value) and keeps them.

@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "base/Log.h"
+#include "platform/FileUtils.h"
 
 namespace {
 
@@ -45,7 +46,12 @@ bool protocolSettingsReadTable(const rapidjson::Value& obj, const char* name, ui
 CProtocolSettings& CProtocolSettings::GetInstance() {
     static CProtocolSettings* instance = [] {
         auto* settings = new CProtocolSettings();
-        settings->LoadFromFile(DefaultPath());
+        const std::string path = DefaultPath();
+        if (path.empty()) {
+            ge::log("CProtocolSettings: no %s in the resource tree", kResourceName);
+        } else {
+            settings->LoadFromFile(path);
+        }
         return settings;
     }();
     return *instance;
@@ -55,7 +61,8 @@ std::string CProtocolSettings::DefaultPath() {
     // The same override the test peers honour, so both ends can share another file.
     const char* env = getenv("PLAZA_PROTOCOL_FILE");
     if (env && *env) return env;
-    return std::string(GE_SOURCE_DIR) + "/res/platform/protocol.json";
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    return files ? files->getFullPathIfFound(kResourceName) : std::string();
 }
 
 bool CProtocolSettings::LoadFromFile(const std::string& path) {

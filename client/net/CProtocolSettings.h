@@ -1,7 +1,7 @@
 // CProtocolSettings: the lobby address, the web service's base address and the packet
 // scrambler's constants, read once from
-// the protocol setting (res/platform/protocol.json, or PLAZA_PROTOCOL_FILE) that the test
-// peers read as well.
+// the protocol setting (platform/protocol.json in the resource tree, or PLAZA_PROTOCOL_FILE)
+// that the test peers read as well.
 // Loaded on the main thread at start-up; read-only afterwards, so any thread may read it.
 #pragma once
 
@@ -24,8 +24,12 @@ class CProtocolSettings {
 public:
     static constexpr uint16_t kDefaultLobbyPort = 24802;
 
+    static constexpr const char* kResourceName = "platform/protocol.json";
+
     // The process-wide settings, loaded from DefaultPath() on first use.
     static CProtocolSettings& GetInstance();
+    // $PLAZA_PROTOCOL_FILE when set, else kResourceName found through the file utilities;
+    // "" when neither is there.
     static std::string DefaultPath();
 
     // Reads the file; on failure logs why, keeps the previous values and returns false.
