@@ -10,7 +10,7 @@
 #include "base/Log.h"
 #include "client/app/AppController.h"
 #include "client/app/AppDelegate.h"
-#include "client/app/RunRoad.h"
+#include "client/road/RunRoad.h"
 #include "platform/host/Application.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "client/net/CPacketScrambler.h"
-#include "client/net/CProtocolSettings.h"
 #include "client/net/CRecvPacketHelper.h"
+#include "client/settings/CProtocolSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const tagScramblerConstants* constants = CProtocolSettings::GetInstance().GetScrambler();

@@ -2,7 +2,7 @@
 #include "client/app/RootViewController.h"
 
 #include "base/Director.h"
-#include "client/app/LaunchConfig.h"
+#include "client/settings/LaunchConfig.h"
 #include "platform/Application.h"
 #include "platform/GEEAGLView.h"
 #include "platform/GLView.h"

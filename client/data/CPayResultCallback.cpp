@@ -3,8 +3,8 @@
 
 #include "2d/Scene.h"
 #include "base/Log.h"
-#include "client/app/CommonHelpers.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/base/CommonHelpers.h"
+#include "client/ui/ScreenOverlays.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "2d/Scene.h"
 #include "base/Log.h"
-#include "client/app/CAppSettings.h"
-#include "client/app/CommonHelpers.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/base/CommonHelpers.h"
 #include "client/data/CGameListItem.h"
+#include "client/settings/CAppSettings.h"
+#include "client/ui/ScreenOverlays.h"
 #include "plugin/PluginManager.h"
 #include "plugin/ProtocolIAP.h"
 

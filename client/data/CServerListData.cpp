@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "client/data/GiftTexts.h"
 
 #include "base/Log.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/tagRoomUser.h"
 #include "client/net/RoomMessages.h"

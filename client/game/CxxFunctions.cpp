@@ -4,7 +4,7 @@
 #include "client/game/CxxFunctions.h"
 
 #include "base/Log.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "client/data/tagRoomUser.h"
 #include "client/game/CGameEngine.h"
 #include "client/game/CScriptMemory.h"

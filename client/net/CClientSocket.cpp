@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "base/Log.h"
-#include "client/app/CommonHelpers.h"
-#include "client/net/CProtocolSettings.h"
+#include "client/base/CommonHelpers.h"
+#include "client/settings/CProtocolSettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 
 void CPacketScrambler::Reset(const tagScramblerConstants* constants) {
     m_constants = constants;

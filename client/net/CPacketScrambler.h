@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "client/net/CProtocolSettings.h"
+#include "client/settings/CProtocolSettings.h"
 
 namespace packet {
 constexpr uint16_t kHeaderSize = 8;

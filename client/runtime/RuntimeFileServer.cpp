@@ -1,7 +1,7 @@
 // RuntimeFileServer. Main thread.
 #include "client/runtime/RuntimeFileServer.h"
 
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "platform/FileUtils.h"
 
 RuntimeFileServer* RuntimeFileServer::getInstance() {

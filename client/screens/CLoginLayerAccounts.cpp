@@ -2,7 +2,7 @@
 #include "client/screens/CLoginLayer.h"
 
 #include "2d/Label.h"
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "client/app/CAppSettings.h"
-#include "client/app/CommonHelpers.h"
-#include "client/app/IScreenOverlays.h"
+#include "client/base/CommonHelpers.h"
+#include "client/base/IScreenOverlays.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
-#include "client/net/CProtocolSettings.h"
-#include "client/net/LobbyMessages.h"
+#include "client/data/LobbyMessages.h"
+#include "client/settings/CAppSettings.h"
+#include "client/settings/CProtocolSettings.h"
 #include "platform/Device.h"
 
 namespace {

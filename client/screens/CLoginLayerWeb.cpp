@@ -2,9 +2,9 @@
 #include "client/screens/CLoginLayer.h"
 
 #include "2d/Label.h"
-#include "client/app/CAppSettings.h"
-#include "client/app/CommonHelpers.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/base/CommonHelpers.h"
+#include "client/settings/CAppSettings.h"
+#include "client/ui/ScreenOverlays.h"
 #include "client/ui/VisitorIdentity.h"
 #include "client/web/WebApiPaths.h"
 #include "platform/Device.h"

@@ -4,7 +4,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/ui/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/ui/WaitingPanelLayout.h"
 #include "network/HttpClient.h"

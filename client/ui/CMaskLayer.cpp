@@ -7,7 +7,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 #include "client/ui/LayerWidgetDispatch.h"
 
 bool CMaskLayer::init() {

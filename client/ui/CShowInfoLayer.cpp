@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "2d/Label.h"
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "2d/Label.h"
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UILayout.h"
 #include "ui/UIScale9Sprite.h"

@@ -5,8 +5,8 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
-#include "client/app/CAppSettings.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/settings/CAppSettings.h"
+#include "client/ui/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "platform/Application.h"
 #include "ui/UIButton.h"

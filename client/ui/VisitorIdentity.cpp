@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "base/Log.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 
 namespace {
 

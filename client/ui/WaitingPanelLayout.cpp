@@ -7,7 +7,7 @@
 #include "2d/ActionTransform.h"
 #include "2d/Label.h"
 #include "2d/Sprite.h"
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UILayout.h"
 #include "ui/UIScale9Sprite.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "client/app/SpriteHelpers.h"
+#include "client/ui/SpriteHelpers.h"
 #include "math/Color.h"
 #include "math/Rect.h"
 

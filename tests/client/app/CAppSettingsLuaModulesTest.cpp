@@ -4,7 +4,7 @@
 #include <lua.hpp>
 
 #include "base/ScriptSupport.h"
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/LuaStack.h"
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "2d/Scene.h"
-#include "client/app/CAppSettings.h"
-#include "client/app/CommonHelpers.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
+#include "client/settings/CAppSettings.h"
 #include "client/ui/CToastLayer.h"
+#include "client/ui/ScreenOverlays.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "platform/host/ClassRegistry.h"
 #include "platform/host/Object.h"

@@ -11,7 +11,7 @@
 #include "2d/Scene.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/ScriptSupport.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/GiftTexts.h"
 #include "client/data/tagRoomUser.h"

@@ -9,7 +9,7 @@
 
 #include <rapidjson/document.h>
 
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "client/net/CClientSocket.h"
 #include "client/support/SocketTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/net/CPacketScrambler.h"
-#include "client/net/CProtocolSettings.h"
+#include "client/settings/CProtocolSettings.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "support/PeerProcess.h"
 
-#include "client/app/CMD5Checksum.h"
-#include "client/app/ScreenOverlays.h"
+#include "base/CMD5Checksum.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
 #include "client/screens/CPlazaLayer.h"
 #include "client/ui/CShowInfoLayer.h"
+#include "client/ui/ScreenOverlays.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "platform/Device.h"
 

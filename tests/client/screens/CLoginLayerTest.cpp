@@ -7,7 +7,7 @@
 #include "client/data/CPlazaData.h"
 #include "client/screens/CPlazaLayer.h"
 #include "platform/host/Application.h"
-#include "client/app/CMD5Checksum.h"
+#include "base/CMD5Checksum.h"
 #include "ui/UIButton.h"
 #include "ui/UICheckBox.h"
 #include "ui/UIEditBox.h"

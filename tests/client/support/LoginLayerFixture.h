@@ -9,10 +9,10 @@
 
 #include "2d/Scene.h"
 #include "base/Director.h"
-#include "client/app/CAppSettings.h"
-#include "client/app/CommonHelpers.h"
-#include "client/net/CProtocolSettings.h"
+#include "client/base/CommonHelpers.h"
 #include "client/screens/CLoginLayer.h"
+#include "client/settings/CAppSettings.h"
+#include "client/settings/CProtocolSettings.h"
 #include "client/support/RoomTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/network/NetworkTestSupport.h"

@@ -15,9 +15,9 @@
 
 #include "2d/Scene.h"
 #include "base/ScriptSupport.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
-#include "client/net/CRoomSocketSink.h"
+#include "client/game/CRoomSocketSink.h"
 #include "client/support/RoomTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "scripting/lua/LuaEngine.h"

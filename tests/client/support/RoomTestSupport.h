@@ -17,7 +17,7 @@
 
 #include "2d/Node.h"
 #include "audio/SimpleAudioEngine.h"
-#include "client/app/IScreenOverlays.h"
+#include "client/base/IScreenOverlays.h"
 #include "client/data/tagRoomUser.h"
 #include "client/game/IGameEngine.h"
 #include "client/net/IRoomScreen.h"

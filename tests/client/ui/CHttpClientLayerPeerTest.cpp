@@ -12,10 +12,10 @@
 
 #include "2d/ActionManager.h"
 #include "2d/Sprite.h"
-#include "client/app/ScreenOverlays.h"
 #include "client/ui/CHttpClientLayer.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/OverlayTestSupport.h"
+#include "client/ui/ScreenOverlays.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "network/HttpClient.h"
 #include "platform/FileUtilsLinux.h"

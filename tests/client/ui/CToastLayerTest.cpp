@@ -5,9 +5,9 @@
 #include <string>
 
 #include "2d/Label.h"
-#include "client/app/ScreenOverlays.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/OverlayTestSupport.h"
+#include "client/ui/ScreenOverlays.h"
 #include "ui/UILayout.h"
 #include "ui/UIScale9Sprite.h"
 

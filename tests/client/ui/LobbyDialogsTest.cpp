@@ -12,7 +12,7 @@
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "renderer/TextureCache.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/ui/ScreenOverlays.h"
 #include "client/ui/CButtonBar.h"
 #include "client/ui/CPopupLayer.h"
 #include "client/ui/CShowInfoLayer.h"

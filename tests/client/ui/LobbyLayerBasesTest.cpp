@@ -10,7 +10,7 @@
 
 #include "audio/SimpleAudioEngine.h"
 #include "base/EventListenerTouch.h"
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/ui/CMaskLayer.h"
 #include "engine/base/EventTestSupport.h"

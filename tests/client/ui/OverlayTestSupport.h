@@ -21,7 +21,7 @@
 #include "base/EventTouch.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 #include "client/support/HeadlessGL.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"

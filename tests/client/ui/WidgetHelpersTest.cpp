@@ -9,7 +9,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/ui/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/ui/OverlayTestSupport.h"
 #include "extensions/controls/ControlSwitch.h"

@@ -12,9 +12,9 @@
 
 #include "2d/Node.h"
 #include "base/AutoreleasePool.h"
-#include "client/app/ScreenOverlays.h"
-#include "client/net/CProtocolSettings.h"
+#include "client/settings/CProtocolSettings.h"
 #include "client/ui/CToastLayer.h"
+#include "client/ui/ScreenOverlays.h"
 #include "client/web/ReplyRecords.h"
 #include "client/web/WebApiPaths.h"
 #include "client/web/tagHttpRequest.h"

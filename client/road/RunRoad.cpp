@@ -1,5 +1,5 @@
 // RunRoad. Main thread only.
-#include "client/app/RunRoad.h"
+#include "client/road/RunRoad.h"
 
 #include <cstdint>
 #include <utility>
@@ -10,12 +10,12 @@
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/Utils.h"
-#include "client/app/ScreenOverlays.h"
 #include "client/screens/CLoadingLayer.h"
 #include "client/screens/CLoginLayer.h"
 #include "client/screens/COptionsLayer.h"
 #include "client/screens/CPlazaLayer.h"
 #include "client/ui/CShowInfoLayer.h"
+#include "client/ui/ScreenOverlays.h"
 #include "platform/GLView.h"
 #include "platform/host/ClassRegistry.h"
 #include "platform/host/Environment.h"

@@ -1,5 +1,5 @@
 // Common client helpers. iconv does the GB2312/UTF-8 work; getrandom feeds identifiers.
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -7,9 +7,9 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "client/app/CommonHelpers.h"
-#include "client/app/IScreenOverlays.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/base/CommonHelpers.h"
+#include "client/base/IScreenOverlays.h"
+#include "client/ui/ScreenOverlays.h"
 #include "client/ui/CShowInfoLayer.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/CWaittingLayer.h"

@@ -14,10 +14,10 @@
 
 #include "2d/Scene.h"
 #include "base/ScriptSupport.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
-#include "client/net/CRoomSocketSink.h"
+#include "client/game/CRoomSocketSink.h"
 #include "client/support/RoomPeerFixture.h"
 #include "client/support/SocketTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"

@@ -1,6 +1,6 @@
 // CRoomSocketSink: logon, users, tables, system messages, game start and end, leaving.
 // Main thread only.
-#include "client/net/CRoomSocketSink.h"
+#include "client/game/CRoomSocketSink.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,13 +11,13 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
-#include "client/app/CommonHelpers.h"
-#include "client/app/IScreenOverlays.h"
+#include "client/base/CommonHelpers.h"
+#include "client/base/IScreenOverlays.h"
 #include "client/data/CGameListItem.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
 #include "client/data/tagRoomUser.h"
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 #include "client/data/GiftTexts.h"
 #include "client/game/CGameEngine.h"
 #include "client/game/IGameEngine.h"

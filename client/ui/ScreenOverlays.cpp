@@ -1,9 +1,9 @@
 // Overlay helpers and the reply check. Main thread only.
-#include "client/app/ScreenOverlays.h"
+#include "client/ui/ScreenOverlays.h"
 
 #include "2d/Scene.h"
 #include "base/Director.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "client/ui/CShowInfoLayer.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/CWaittingLayer.h"

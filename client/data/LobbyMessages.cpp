@@ -1,5 +1,5 @@
 // Lobby logon messages: the request builder and the user-record and game-list readers.
-#include "client/net/LobbyMessages.h"
+#include "client/data/LobbyMessages.h"
 
 #include <algorithm>
 #include <cstring>

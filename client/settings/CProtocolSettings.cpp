@@ -1,5 +1,5 @@
 // CProtocolSettings: JSON reading and validation of the protocol setting.
-#include "client/net/CProtocolSettings.h"
+#include "client/settings/CProtocolSettings.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -10,10 +10,10 @@
 
 #include "2d/Scene.h"
 #include "base/ScriptSupport.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
-#include "client/net/CRoomSocketSink.h"
+#include "client/game/CRoomSocketSink.h"
 #include "client/net/RoomMessages.h"
 #include "client/support/RoomSinkParts.h"
 #include "client/support/RoomTestSupport.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "2d/Scene.h"
-#include "client/app/RunRoad.h"
+#include "client/road/RunRoad.h"
 #include "client/ui/OverlayTestSupport.h"
 #include "ui/UIButton.h"
 

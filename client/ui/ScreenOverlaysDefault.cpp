@@ -1,8 +1,8 @@
 // The screen overlays as the screens show them. Main thread only.
-#include "client/app/IScreenOverlays.h"
+#include "client/base/IScreenOverlays.h"
 
 #include "2d/Node.h"
-#include "client/app/ScreenOverlays.h"
+#include "client/ui/ScreenOverlays.h"
 
 namespace {
 

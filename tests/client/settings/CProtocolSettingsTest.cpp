@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/net/CProtocolSettings.h"
+#include "client/settings/CProtocolSettings.h"
 
 namespace {
 

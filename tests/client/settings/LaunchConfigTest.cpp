@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "client/app/LaunchConfig.h"
 #include "client/app/RootViewController.h"
+#include "client/settings/LaunchConfig.h"
 #include "platform/FileUtils.h"
 #include "platform/FileUtilsLinux.h"
 

@@ -1,6 +1,6 @@
 // CAppSettings: the single instance, cfg.json with passwords moved to the credential store,
 // the sound helpers and the script-host set-up. Main thread only.
-#include "client/app/CAppSettings.h"
+#include "client/settings/CAppSettings.h"
 
 #include <cstdio>
 
@@ -9,9 +9,9 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
-#include "client/app/CBuildSettings.h"
-#include "client/app/CCredentialStore.h"
-#include "client/app/CommonHelpers.h"
+#include "client/settings/CBuildSettings.h"
+#include "client/settings/CCredentialStore.h"
+#include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "client/game/CxxFunctions.h"
 #include "scripting/lua/LuaEngine.h"

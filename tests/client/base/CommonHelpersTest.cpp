@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/app/CMD5Checksum.h"
+#include "base/CMD5Checksum.h"
 
 namespace {
 

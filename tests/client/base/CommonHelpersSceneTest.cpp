@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "2d/Scene.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "platform/FileUtils.h"
 

@@ -1,5 +1,5 @@
 // Sprite and chat helpers. Main thread only.
-#include "client/app/SpriteHelpers.h"
+#include "client/ui/SpriteHelpers.h"
 
 #include <cstdlib>
 #include <functional>
@@ -16,7 +16,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIRichText.h"
 

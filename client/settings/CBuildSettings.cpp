@@ -1,5 +1,5 @@
 // CBuildSettings: flat JSON file of build-time strings. Main thread at start-up.
-#include "client/app/CBuildSettings.h"
+#include "client/settings/CBuildSettings.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,6 +1,6 @@
 // Credential stores: in memory, and a property-list file readable by its owner only.
 // Passwords never reach a log line. Main thread only.
-#include "client/app/CCredentialStore.h"
+#include "client/settings/CCredentialStore.h"
 
 #include <sys/stat.h>
 #include <utility>

@@ -8,7 +8,7 @@
 #include "client/data/CGameListItem.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
-#include "client/net/LobbyMessages.h"
+#include "client/data/LobbyMessages.h"
 #include "client/support/RoomTestSupport.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // LaunchConfig: reading config.json. Main thread only.
-#include "client/app/LaunchConfig.h"
+#include "client/settings/LaunchConfig.h"
 
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
 
 #include "base/Log.h"
-#include "client/app/CBuildSettings.h"
-#include "client/app/CommonHelpers.h"
+#include "client/base/CommonHelpers.h"
+#include "client/settings/CBuildSettings.h"
 #include "platform/FileUtils.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "client/app/SpriteHelpers.h"
+#include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
