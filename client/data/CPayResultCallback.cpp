@@ -4,7 +4,7 @@
 #include "2d/Scene.h"
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
-#include "client/ui/ScreenOverlays.h"
+#include "client/base/IScreenOverlays.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ const char* payFieldOf(const ge::plugin::TProductInfo& info, const char* key) {
 }
 
 void payToast(const std::string& text) {
-    ShowToast(GetRunningScene(), text, 200, 1);
+    IScreenOverlays::GetDefault()->ShowToast(GetRunningScene(), text, kToastOpacity, kToastCentre);
 }
 
 } // namespace

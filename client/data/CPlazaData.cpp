@@ -7,9 +7,9 @@
 #include "2d/Scene.h"
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
+#include "client/base/IScreenOverlays.h"
 #include "client/data/CGameListItem.h"
 #include "client/settings/CAppSettings.h"
-#include "client/ui/ScreenOverlays.h"
 #include "plugin/PluginManager.h"
 #include "plugin/ProtocolIAP.h"
 
@@ -224,7 +224,9 @@ void CPlazaData::ReleaseIAP() {
     m_payListener.reset();
 }
 
-void CPlazaData::ShowPayUnsupported() { ShowToast(GetRunningScene(), "游戏充值赞不支持ios版本！", 200, 1); }
+void CPlazaData::ShowPayUnsupported() {
+    IScreenOverlays::GetDefault()->ShowToast(GetRunningScene(), "游戏充值赞不支持ios版本！", kToastOpacity, kToastCentre);
+}
 
 bool CPlazaData::PayForGoldProduct(const tagPayProductInfo& product) {
     CAppSettings* settings = CAppSettings::GetInstance();

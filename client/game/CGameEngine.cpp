@@ -187,7 +187,7 @@ void CGameEngine::OnFrameSystemMessage(const void* data, uint16_t size) {
     if (msg.flags & 0x0001) InsertString(0, text);
     const bool closes = (msg.flags & 0x1000) != 0;
     if ((msg.flags & 0x0002) || closes) {
-        Overlays()->ShowMessageBox(HostNode(), text, 1, [this, closes](int tag) {
+        Overlays()->ShowMessageBox(HostNode(), text, kMessageBoxOneButton, [this, closes](int tag) {
             if (closes && tag == 0 && GetCurrent() == this) DelayCloseGame(true);
         });
     }
@@ -200,7 +200,7 @@ bool CGameEngine::OnSocketMainPresent(uint16_t sub, const void* data, uint16_t s
     if (!ReadGiftNotice(data, size, msg) || msg.kind != 1) return false;
     std::string notice;
     if (!BuildGiftNotice(*m_plaza, msg, notice)) return false;
-    Overlays()->ShowToast(HostNode(), notice, 200, 0);
+    Overlays()->ShowToast(HostNode(), notice, kToastOpacity, kToastTop);
     return true;
 }
 
@@ -238,7 +238,7 @@ void CGameEngine::CloseGame(const std::string& text) {
         DelayCloseGame(true);
         return;
     }
-    Overlays()->ShowMessageBox(HostNode(), text, 16, [this](int tag) {
+    Overlays()->ShowMessageBox(HostNode(), text, kMessageBoxTwoButtons, [this](int tag) {
         if (tag == 0 && GetCurrent() == this) DelayCloseGame(true);
     });
 }

@@ -50,9 +50,6 @@ constexpr uint16_t kRoomSysFlagBox = 0x0002;
 constexpr uint16_t kRoomSysFlagEndGame = 0x0008;
 constexpr uint16_t kRoomSysFlagLeave = 0x1000 | 0x4000;
 
-constexpr uint8_t kToastOpacity = 200;
-constexpr int kToastCentre = 1;
-
 // Server text for display; the converter's buffer is reused, so take a copy at once.
 std::string roomText(const char* gb2312) { return std::string(GBK2UTF8(gb2312 ? gb2312 : "")); }
 std::string roomText(const std::string& gb2312) { return roomText(gb2312.c_str()); }
@@ -177,7 +174,7 @@ void CRoomSocketSink::DoConnectServer() {
 void CRoomSocketSink::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
     if (errorCode != 0) {
         Overlays()->CloseWaittingLayer(OwnerNode());
-        if (text && *text) Overlays()->ShowMessageBox(OwnerNode(), text, 1, nullptr);
+        if (text && *text) Overlays()->ShowMessageBox(OwnerNode(), text, kMessageBoxOneButton, nullptr);
         return;
     }
     Overlays()->ShowWaittingLayer(OwnerNode(), kRoomTextLoggingOn, nullptr, true);
@@ -242,7 +239,7 @@ void CRoomSocketSink::OnLogonRoomFailure(const void* data, uint16_t size) {
     } else {
         text = roomText(failure.text);
     }
-    Overlays()->ShowMessageBox(OwnerNode(), text, 1, nullptr);
+    Overlays()->ShowMessageBox(OwnerNode(), text, kMessageBoxOneButton, nullptr);
 }
 
 void CRoomSocketSink::OnLogonRoomFinish() {
@@ -317,7 +314,8 @@ void CRoomSocketSink::OnSocketMainPresent(uint16_t sub, const void* data, uint16
         tagGiftNoticeMsg msg;
         std::string notice;
         if (!ReadGiftNotice(data, size, msg) || msg.kind != 2 || !BuildGiftNotice(*plaza, msg, notice)) break;
-        if (ge::Node* host = m_inGame ? GetRunningScene() : RoomNode()) Overlays()->ShowToast(host, notice, 200, 0);
+        ge::Node* host = m_inGame ? GetRunningScene() : RoomNode();
+        if (host) Overlays()->ShowToast(host, notice, kToastOpacity, kToastTop);
         break;
     }
     default: break;
@@ -534,7 +532,7 @@ void CRoomSocketSink::OnSubRoomMessage(const void* data, uint16_t size) {
     std::string text;
     if (!ReadRoomMessage(data, size, text)) return;
     if (m_gameEngine) m_gameEngine->DelayCloseGame(false);
-    if (!text.empty() && RoomNode()) Overlays()->ShowMessageBox(RoomNode(), roomText(text), 1, nullptr);
+    if (!text.empty() && RoomNode()) Overlays()->ShowMessageBox(RoomNode(), roomText(text), kMessageBoxOneButton, nullptr);
 }
 
 void CRoomSocketSink::OnSubUserValue(const void* data, uint16_t size) {
@@ -608,7 +606,7 @@ void CRoomSocketSink::OnSubUserInvite(const void* data, uint16_t size) {
     if (!host) return;
     const uint16_t tableID = msg.tableID;
     CRoomSocketSink* self = this;
-    Overlays()->ShowMessageBox(host, text, 16, [self, tableID](int buttonTag) {
+    Overlays()->ShowMessageBox(host, text, kMessageBoxTwoButtons, [self, tableID](int buttonTag) {
         if (buttonTag != 0 || CRoomSocketSink::GetCurrent() != self) return;
         CPlazaData* data = CPlazaData::GetInstance();
         tagRoomTable* invited = data ? data->SearchTable(tableID) : nullptr;
@@ -670,7 +668,7 @@ void CRoomSocketSink::OnSocketMainSystem(uint16_t sub, const void* data, uint16_
     const std::string text = roomText(msg.text);
     if (!m_roomScreen) {
         Overlays()->CloseWaittingLayer(OwnerNode());
-        Overlays()->ShowMessageBox(GetRunningScene(), text, 1, nullptr);
+        Overlays()->ShowMessageBox(GetRunningScene(), text, kMessageBoxOneButton, nullptr);
         return;
     }
     if (msg.flags & kRoomSysFlagChat) m_roomScreen->AddChatMessage(0, text);
@@ -679,7 +677,7 @@ void CRoomSocketSink::OnSocketMainSystem(uint16_t sub, const void* data, uint16_
     } else if (msg.flags & kRoomSysFlagEndGame) {
         OnCloseGameWithMessage(text);
     } else if ((msg.flags & kRoomSysFlagBox) && RoomNode()) {
-        Overlays()->ShowMessageBox(RoomNode(), text, 1, nullptr);
+        Overlays()->ShowMessageBox(RoomNode(), text, kMessageBoxOneButton, nullptr);
     }
 }
 
@@ -714,7 +712,7 @@ void CRoomSocketSink::OnCloseGameWithMessage(const std::string& text) {
     ge::Node* room = RoomNode();
     if (!room) return;
     CRoomSocketSink* self = this;
-    Overlays()->ShowMessageBox(room, text, 1, [self](int buttonTag) {
+    Overlays()->ShowMessageBox(room, text, kMessageBoxOneButton, [self](int buttonTag) {
         if (buttonTag == 0 && CRoomSocketSink::GetCurrent() == self) self->LeaveRoom();
     });
 }

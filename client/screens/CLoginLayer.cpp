@@ -100,7 +100,7 @@ void CLoginLayer::OnLayerTask(int taskId, float) {
 
 void CLoginLayer::AskForUpdate() {
     const char* text = ge::Device::isWifiReachable() ? kLoginTextUpdateWifi : kLoginTextUpdateMobile;
-    Overlays()->ShowMessageBox(this, text, 16, [this](int buttonTag) { OnUpdateAnswer(buttonTag); });
+    Overlays()->ShowMessageBox(this, text, kMessageBoxTwoButtons, [this](int buttonTag) { OnUpdateAnswer(buttonTag); });
 }
 
 void CLoginLayer::OnUpdateAnswer(int buttonTag) {

@@ -20,14 +20,12 @@ namespace {
 constexpr const char* kLoginTextAgreement = "请勾选“同意使用条款和隐私政策”，才能正常游戏";
 constexpr const char* kLoginTextNoAccount = "请输入用户名";
 constexpr const char* kLoginTextNoPassword = "请输入密码";
-constexpr uint8_t kLoginToastOpacity = 200;
-constexpr int kLoginToastCentre = 1;
 
 } // namespace
 
 bool CLoginLayer::CheckAgreement() {
     if (m_agreeBox && m_agreeBox->isSelected()) return true;
-    Overlays()->ShowToast(GetRunningScene(), kLoginTextAgreement, kLoginToastOpacity, kLoginToastCentre);
+    Overlays()->ShowToast(GetRunningScene(), kLoginTextAgreement, kToastOpacity, kToastCentre);
     return false;
 }
 
@@ -35,11 +33,11 @@ bool CLoginLayer::CheckInput() {
     const char* account = m_accountBox ? m_accountBox->getText() : "";
     const char* password = m_passwordBox ? m_passwordBox->getText() : "";
     if (!account || !*account) {
-        Overlays()->ShowMessageBox(this, kLoginTextNoAccount, 1, nullptr);
+        Overlays()->ShowMessageBox(this, kLoginTextNoAccount, kMessageBoxOneButton, nullptr);
         return false;
     }
     if (!password || !*password) {
-        Overlays()->ShowMessageBox(this, kLoginTextNoPassword, 1, nullptr);
+        Overlays()->ShowMessageBox(this, kLoginTextNoPassword, kMessageBoxOneButton, nullptr);
         return false;
     }
     return true;

@@ -41,7 +41,7 @@ void CLoginLayer::EndLogon() {
 void CLoginLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
     if (errorCode != 0) {
         Overlays()->CloseWaittingLayer(this);
-        if (text && *text) Overlays()->ShowMessageBox(this, text, 1, nullptr);
+        if (text && *text) Overlays()->ShowMessageBox(this, text, kMessageBoxOneButton, nullptr);
         return;
     }
     Overlays()->ShowWaittingLayer(this, kLoginTextLoggingOn, [this] { OnCancelConnect(); }, true);
@@ -54,7 +54,7 @@ void CLoginLayer::OnSocketClose(uint16_t, uint8_t) {
     if (!m_logonPending) return;
     m_logonPending = false;
     Overlays()->CloseWaittingLayer(this);
-    Overlays()->ShowMessageBox(this, kLoginTextConnectionLost, 1, nullptr);
+    Overlays()->ShowMessageBox(this, kLoginTextConnectionLost, kMessageBoxOneButton, nullptr);
 }
 
 void CLoginLayer::SendLogon() {
@@ -92,7 +92,7 @@ bool CLoginLayer::OnSocketMainLogon(uint16_t subCmd, const void* data, uint16_t 
         // The text is bounded by the message, terminated or not.
         const char* text = static_cast<const char*>(data) + 4;
         const std::string gb(text, strnlen(text, size - 4u));
-        Overlays()->ShowMessageBox(this, GBK2UTF8(gb.c_str()), 1, nullptr);
+        Overlays()->ShowMessageBox(this, GBK2UTF8(gb.c_str()), kMessageBoxOneButton, nullptr);
         return true;
     }
     case kSubGpLogonFinish:

@@ -56,6 +56,8 @@ public:
     void PlayRoomMusic();
     void StopPlazaMusic();
     void StopRoomMusic();
+    // By the plaza's state; these two and the script host set-up below are defined in app,
+    // above the plaza data and the game bridge they reach.
     void PlayMusicByState();
     void StopMusicByState();
     void StopAllSounds();

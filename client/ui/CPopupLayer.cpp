@@ -101,7 +101,7 @@ void CPopupLayer::SetButtonStyle(int style) {
     ge::ui::Button* cancel = GetButton(kDismissButtonTag);
     // Every button is placed as if it were as wide as the cancel button.
     const float w = cancel ? cancel->getContentSize().width : (yes ? yes->getContentSize().width : 0.0f);
-    if (style == kButtonStyleTwo) {
+    if (style == kMessageBoxTwoButtons) {
         const float x0 = kPanelWidth / 2 - (2 * w + 10) / 2;
         if (yes) {
             yes->setPosition(ge::Vec2(x0, kButtonY));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/base/IScreenOverlays.h"
 #include "client/ui/CMaskLayer.h"
 
 namespace ge {
@@ -22,8 +23,6 @@ using PopupResultCallback = std::function<void(ge::Node* button)>;
 
 class CPopupLayer : public CMaskLayer {
 public:
-    static constexpr int kButtonStyleOne = 1;
-    static constexpr int kButtonStyleTwo = 16;
     // Button ids, also the buttons' tags.
     static constexpr int kConfirmButtonTag = 0;
     static constexpr int kCancelButtonTag = 1;
@@ -68,5 +67,5 @@ private:
     PopupResultCallback m_resultCallback;
     std::string m_message;
     std::string m_title;
-    int m_buttonStyle = kButtonStyleOne;
+    int m_buttonStyle = kMessageBoxOneButton;
 };

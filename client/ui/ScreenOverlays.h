@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/base/IScreenOverlays.h"
 #include "client/ui/CAssetsManagerLayer.h"
 #include "client/ui/CHttpClientLayer.h"
 #include "client/ui/CPopupLayer.h"
@@ -36,8 +37,8 @@ constexpr int kWebViewLayerTag = 7;
 constexpr int kOverlayZOrder = 9999;
 
 // Toasts after web calls: box opacity 200 at the screen centre.
-constexpr uint8_t kReplyToastOpacity = 200;
-constexpr int kReplyToastPosition = 1;
+constexpr uint8_t kReplyToastOpacity = kToastOpacity;
+constexpr int kReplyToastPosition = kToastCentre;
 
 // Texts shown by these helpers.
 extern const char* const kMessageBoxTitle;
@@ -50,7 +51,7 @@ void ShowWaittingLayer(ge::Node* node, const std::string& text, const std::funct
                        bool closeVisible);
 void CloseWaittingLayer(ge::Node* node);
 // Replaces the node's toast (tag 5, z 9999) by a new one showing the text.
-// position: 0 top centre, 1 screen centre, 2 bottom centre.
+// position: a ToastPosition (top, screen or bottom centre).
 void ShowToast(ge::Node* node, const std::string& text, uint8_t opacity, int position);
 // Replaces the node's info dialog (tag 6).
 void ShowInfoLayer(ge::Node* node, const std::vector<std::string>& lines, const std::function<void()>& closeCallback);

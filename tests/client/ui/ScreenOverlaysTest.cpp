@@ -53,8 +53,8 @@ TEST_F(ScreenOverlaysTest, replacingOverlaysKeepOneAndMessageBoxesStack) {
     EXPECT_EQ(toast()->GetPosition(), 0);
     EXPECT_EQ(toast()->getLocalZOrder(), 9999);
 
-    ShowMessageBox(screen, "one", CPopupLayer::kButtonStyleOne, nullptr);
-    ShowMessageBox(screen, "two", CPopupLayer::kButtonStyleTwo, nullptr);
+    ShowMessageBox(screen, "one", kMessageBoxOneButton, nullptr);
+    ShowMessageBox(screen, "two", kMessageBoxTwoButtons, nullptr);
     std::vector<ge::Node*> boxes = childrenWithTag(screen, kMessageBoxTag);
     ASSERT_EQ(boxes.size(), 2u);
     auto* second = dynamic_cast<CPopupLayer*>(boxes[1]);
@@ -111,7 +111,7 @@ TEST_F(ScreenOverlaysTest, nullScreensAreIgnored) {
 TEST_F(ScreenOverlaysTest, messageBoxButtonsReachTheCallbackThenClose) {
     std::vector<int> pressed;
     auto record = [&pressed](ge::Node* button) { pressed.push_back(button->getTag()); };
-    ShowMessageBox(screen, "two buttons", CPopupLayer::kButtonStyleTwo, record);
+    ShowMessageBox(screen, "two buttons", kMessageBoxTwoButtons, record);
     auto* box = dynamic_cast<CPopupLayer*>(childrenWithTag(screen, kMessageBoxTag).back());
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->GetButton(0), nullptr);
@@ -121,7 +121,7 @@ TEST_F(ScreenOverlaysTest, messageBoxButtonsReachTheCallbackThenClose) {
     // Hidden at once; removed by ticks once the screen runs.
     EXPECT_FALSE(box->isVisible());
 
-    ShowMessageBox(screen, "one button", CPopupLayer::kButtonStyleOne, record);
+    ShowMessageBox(screen, "one button", kMessageBoxOneButton, record);
     box = dynamic_cast<CPopupLayer*>(childrenWithTag(screen, kMessageBoxTag).back());
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->GetButton(1), nullptr);
@@ -135,7 +135,7 @@ TEST_F(ScreenOverlaysTest, messageBoxButtonsReachTheCallbackThenClose) {
 TEST_F(ScreenOverlaysTest, defaultOverlaySeamShowsTheRealOverlays) {
     IScreenOverlays* overlays = IScreenOverlays::GetDefault();
     std::vector<int> pressed;
-    overlays->ShowMessageBox(screen, "question", CPopupLayer::kButtonStyleTwo,
+    overlays->ShowMessageBox(screen, "question", kMessageBoxTwoButtons,
                              [&pressed](int tag) { pressed.push_back(tag); });
     auto* box = dynamic_cast<CPopupLayer*>(screen->getChildByTag(kMessageBoxTag));
     ASSERT_NE(box, nullptr);
