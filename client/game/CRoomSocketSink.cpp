@@ -172,7 +172,7 @@ void CRoomSocketSink::DoConnectServer() {
 }
 
 void CRoomSocketSink::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
-    if (errorCode != 0) {
+    if (errorCode != CClientSocket::kConnectOk) {
         Overlays()->CloseWaittingLayer(OwnerNode());
         if (text && *text) Overlays()->ShowMessageBox(OwnerNode(), text, kMessageBoxOneButton, nullptr);
         return;

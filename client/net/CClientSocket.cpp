@@ -73,13 +73,13 @@ int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_queue.ResumePackets();
     m_report.store(true);
-    if (m_fd != -1) return failConnectLocked(2, 1);
-    if (m_status != kStatusIdle) return failConnectLocked(3, 1);
-    if (address == CSocketThread::kResolveName) return failConnectLocked(4, 1);
+    if (m_fd != -1) return failConnectLocked(kConnectAlreadyOpen, 1);
+    if (m_status != kStatusIdle) return failConnectLocked(kConnectBusy, 1);
+    if (address == CSocketThread::kResolveName) return failConnectLocked(kConnectNoAddress, 1);
     const tagScramblerConstants* constants = CProtocolSettings::GetInstance().GetScrambler();
     if (!constants) {
         ge::log("CClientSocket: no scrambler constants, cannot connect");
-        return failConnectLocked(1, 2);
+        return failConnectLocked(kConnectUnknown, 2);
     }
 
     m_recvFill = 0;
@@ -88,7 +88,7 @@ int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
     m_lastSendTick = m_lastRecvTick = clientSocketSeconds();
 
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return failConnectLocked(5, 1);
+    if (fd < 0) return failConnectLocked(kConnectNoSocket, 1);
     m_fd = fd;
     m_socketId = static_cast<uint16_t>(fd);
     m_status = kStatusConnecting;
@@ -148,7 +148,7 @@ int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
 
     clientSocketSetBlocking(fd, true);
     m_status = kStatusConnected;
-    m_queue.PostEvent(NewConnectEvent(m_socketId, 0, kConnectOkText));
+    m_queue.PostEvent(NewConnectEvent(m_socketId, kConnectOk, kConnectOkText));
     return 0;
 }
 
@@ -177,11 +177,11 @@ bool CClientSocket::AsyncConnectByAddr(uint32_t address, uint16_t port) {
 
 uint32_t CClientSocket::MapSocketError(int error) {
     switch (error) {
-    case EADDRNOTAVAIL: return 49;
-    case ENETUNREACH: return 51;
-    case ETIMEDOUT: return 60;
-    case ECONNREFUSED: return 61;
-    case EHOSTUNREACH: return 65;
+    case EADDRNOTAVAIL: return kConnectAddressNotAvailable;
+    case ENETUNREACH: return kConnectNetworkUnreachable;
+    case ETIMEDOUT: return kConnectTimedOut;
+    case ECONNREFUSED: return kConnectRefused;
+    case EHOSTUNREACH: return kConnectHostUnreachable;
     default: return static_cast<uint32_t>(error);
     }
 }
@@ -190,17 +190,17 @@ void CClientSocket::GetConnectErrorText(uint32_t errorCode, char* buffer, size_t
     if (!buffer || bufferSize == 0) return;
     const char* text = nullptr;
     switch (errorCode) {
-    case 0: text = kConnectOkText; break;
-    case 1: text = "连接产生未知异常错误"; break;
-    case 2:
-    case 3:
-    case 4:
-    case 5: text = "网络连接失败或地址解析错误，请稍后重试！"; break;
-    case 49: text = "目标服务器地址格式不正确，请检查后再次尝试！"; break;
-    case 51: text = "网络连接失败，请检查是否已经成功连接网络！"; break;
-    case 60: text = "连接超时，可能是目标服务器不存在或者服务器地址格式不正确！"; break;
-    case 61: text = "目标服务器繁忙或者没有启动！"; break;
-    case 65: text = "网络连接失败，目标服务器可能暂时无法连接！"; break;
+    case kConnectOk: text = kConnectOkText; break;
+    case kConnectUnknown: text = "连接产生未知异常错误"; break;
+    case kConnectAlreadyOpen:
+    case kConnectBusy:
+    case kConnectNoAddress:
+    case kConnectNoSocket: text = "网络连接失败或地址解析错误，请稍后重试！"; break;
+    case kConnectAddressNotAvailable: text = "目标服务器地址格式不正确，请检查后再次尝试！"; break;
+    case kConnectNetworkUnreachable: text = "网络连接失败，请检查是否已经成功连接网络！"; break;
+    case kConnectTimedOut: text = "连接超时，可能是目标服务器不存在或者服务器地址格式不正确！"; break;
+    case kConnectRefused: text = "目标服务器繁忙或者没有启动！"; break;
+    case kConnectHostUnreachable: text = "网络连接失败，目标服务器可能暂时无法连接！"; break;
     default: break;
     }
     std::string out = text ? std::string(text)

@@ -24,6 +24,22 @@ public:
 
     enum : uint8_t { kStatusIdle = 0, kStatusConnecting = 1, kStatusConnected = 2 };
     enum : uint8_t { kCloseNormal = 1, kCloseLost = 4 };
+    // Codes of the connect event: the socket's own (1-5), then the platform's errno values as
+    // users and scripts know them (49 address not available, 51 network unreachable, 60 timed
+    // out, 61 refused, 65 host unreachable); any other errno passes through unchanged.
+    enum ConnectError : uint32_t {
+        kConnectOk = 0,
+        kConnectUnknown = 1,
+        kConnectAlreadyOpen = 2,
+        kConnectBusy = 3,
+        kConnectNoAddress = 4,
+        kConnectNoSocket = 5,
+        kConnectAddressNotAvailable = 49,
+        kConnectNetworkUnreachable = 51,
+        kConnectTimedOut = 60,
+        kConnectRefused = 61,
+        kConnectHostUnreachable = 65,
+    };
 
     CClientSocket();
     // Closes the connection (the close notice dies with the queue, undelivered).
@@ -57,7 +73,7 @@ public:
     // Address in network byte order, or 0xFFFFFFFF when the name does not resolve.
     static uint32_t ResolveHost(const char* host);
     static void GetConnectErrorText(uint32_t errorCode, char* buffer, size_t bufferSize);
-    // The platform's errno values as the codes users and scripts know (49, 51, 60, 61, 65).
+    // The platform's errno values as the ConnectError codes users and scripts know.
     static uint32_t MapSocketError(int error);
 
     uint16_t EncodePacket(uint8_t* buffer, uint16_t length);

@@ -39,7 +39,7 @@ void CLoginLayer::EndLogon() {
 }
 
 void CLoginLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
-    if (errorCode != 0) {
+    if (errorCode != CClientSocket::kConnectOk) {
         Overlays()->CloseWaittingLayer(this);
         if (text && *text) Overlays()->ShowMessageBox(this, text, kMessageBoxOneButton, nullptr);
         return;
