@@ -27,36 +27,36 @@ bool AppController::didFinishLaunching(host::Application& app) {
     application->initGLContextAttrs();
     ge::GLViewImpl::chooseSurfaceFormats();
 
-    window_ = host::Window::create(host::Screen::main().bounds());
-    eaglView_ = GEEAGLView::viewWithFrame(window_->bounds(), ge::GLViewImpl::getPixelFormat(),
+    m_window = host::Window::create(host::Screen::main().bounds());
+    m_eaglView = GEEAGLView::viewWithFrame(m_window->bounds(), ge::GLViewImpl::getPixelFormat(),
                                           ge::GLViewImpl::getDepthFormat(), false, nullptr, false, 0);
-    if (!eaglView_) return false;
-    eaglView_->setMultipleTouchEnabled(true);
+    if (!m_eaglView) return false;
+    m_eaglView->setMultipleTouchEnabled(true);
 
-    viewController_ = std::make_shared<RootViewController>();
-    viewController_->setWantsFullScreenLayout(true);
-    viewController_->setView(eaglView_);
+    m_viewController = std::make_shared<RootViewController>();
+    m_viewController->setWantsFullScreenLayout(true);
+    m_viewController->setView(m_eaglView);
     if (host::Device::current().systemVersionNumber() < 6) {
-        window_->addSubview(eaglView_);
+        m_window->addSubview(m_eaglView);
     } else {
-        window_->setRootViewController(viewController_);
+        m_window->setRootViewController(m_viewController);
     }
-    window_->makeKeyAndVisible();
+    m_window->makeKeyAndVisible();
     app.setStatusBarHidden(true);
 
-    ge::GLViewImpl* glview = ge::GLViewImpl::createWithEAGLView(eaglView_);
+    ge::GLViewImpl* glview = ge::GLViewImpl::createWithEAGLView(m_eaglView);
     ge::Director::getInstance()->setOpenGLView(glview);
     application->run();
-    launched_ = true;
+    m_launched = true;
     return true;
 }
 
 void AppController::willResignActive(host::Application&) {
-    if (launched_) ge::Director::getInstance()->pause();
+    if (m_launched) ge::Director::getInstance()->pause();
 }
 
 void AppController::didBecomeActive(host::Application&) {
-    if (launched_) ge::Director::getInstance()->resume();
+    if (m_launched) ge::Director::getInstance()->resume();
 }
 
 void AppController::didEnterBackground(host::Application&) {
@@ -68,17 +68,17 @@ void AppController::willEnterForeground(host::Application&) {
 }
 
 void AppController::didReceiveMemoryWarning(host::Application&) {
-    if (launched_) ge::Director::getInstance()->purgeCachedData();
+    if (m_launched) ge::Director::getInstance()->purgeCachedData();
 }
 
 void AppController::willTerminate(host::Application&) {
-    if (!launched_) return;
-    launched_ = false;
+    if (!m_launched) return;
+    m_launched = false;
     // The director goes while its view, context and backend still stand.
     ge::Director* director = ge::Director::getInstance();
-    directorFrames_ = director->getTotalFrames();
-    if (eaglView_ && eaglView_->context()) presentedFrames_ = eaglView_->context()->presentedFrames();
+    m_directorFrames = director->getTotalFrames();
+    if (m_eaglView && m_eaglView->context()) m_presentedFrames = m_eaglView->context()->presentedFrames();
     director->end();
     director->mainLoop();
-    ge::log("plaza: %u director frames drawn, %llu presented", directorFrames_, presentedFrames_);
+    ge::log("plaza: %u director frames drawn, %llu presented", m_directorFrames, m_presentedFrames);
 }

@@ -28,17 +28,17 @@ public:
     void didReceiveMemoryWarning(host::Application& app) override;
     void willTerminate(host::Application& app) override;
 
-    host::Window* window() const { return window_.get(); }
-    GEEAGLView* eaglView() const { return eaglView_.get(); }
+    host::Window* window() const { return m_window.get(); }
+    GEEAGLView* eaglView() const { return m_eaglView.get(); }
     // Director frames and presented frames counted when the director was purged.
-    unsigned directorFrames() const { return directorFrames_; }
-    unsigned long long presentedFrames() const { return presentedFrames_; }
+    unsigned directorFrames() const { return m_directorFrames; }
+    unsigned long long presentedFrames() const { return m_presentedFrames; }
 
 private:
-    std::shared_ptr<host::Window> window_;
-    std::shared_ptr<host::ViewController> viewController_;
-    std::shared_ptr<GEEAGLView> eaglView_;
-    unsigned directorFrames_ = 0;
-    unsigned long long presentedFrames_ = 0;
-    bool launched_ = false;
+    std::shared_ptr<host::Window> m_window;
+    std::shared_ptr<host::ViewController> m_viewController;
+    std::shared_ptr<GEEAGLView> m_eaglView;
+    unsigned m_directorFrames = 0;
+    unsigned long long m_presentedFrames = 0;
+    bool m_launched = false;
 };

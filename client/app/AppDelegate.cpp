@@ -96,7 +96,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                                                  "platform/imgs/base.png");
 
     RunWithScene(COptionsLayer::CreateScene());
-    ++scenesStarted_;
+    ++m_scenesStarted;
     return true;
 }
 

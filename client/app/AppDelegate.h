@@ -27,8 +27,8 @@ public:
     // Adds both lists for the update folder U (the writable path followed by "update").
     static void AddSearchPaths(const std::string& updatePath);
 
-    unsigned scenesStarted() const { return scenesStarted_; }
+    unsigned scenesStarted() const { return m_scenesStarted; }
 
 private:
-    unsigned scenesStarted_ = 0;
+    unsigned m_scenesStarted = 0;
 };

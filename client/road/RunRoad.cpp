@@ -167,10 +167,10 @@ void RunRoadController::registerClass() {
 
 bool RunRoadController::didFinishLaunching(host::Application& app) {
     if (!AppController::didFinishLaunching(app)) return false;
-    road_.reset(new RunRoad(host::Environment::current().outDirectory));
+    m_road.reset(new RunRoad(host::Environment::current().outDirectory));
     // Only a stop request: the road ends inside a director frame, and the run loop shuts the
     // application down after that frame.
-    road_->SetFinishCallback([](int code) { host::RunLoop::main().stop(code); });
-    road_->Start();
+    m_road->SetFinishCallback([](int code) { host::RunLoop::main().stop(code); });
+    m_road->Start();
     return true;
 }

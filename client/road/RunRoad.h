@@ -65,5 +65,5 @@ public:
     bool didFinishLaunching(host::Application& app) override;
 
 private:
-    std::unique_ptr<RunRoad> road_;
+    std::unique_ptr<RunRoad> m_road;
 };
