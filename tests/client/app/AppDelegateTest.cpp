@@ -69,6 +69,8 @@ protected:
         fs::create_directories(dir + "package/platform/imgs");
         fs::create_directories(dir + "package/platform/sound");
         fs::create_directories(dir + "writable/update/src/platform/sound");
+        // The package carries its build settings (the script key) as an installed one does.
+        fs::copy_file(savedRoot + "plaza-build-settings.json", dir + "package/plaza-build-settings.json");
         files->setDefaultResourceRootPath(dir + "package/");
         files->setSearchPaths({});
         files->setWritablePath(dir + "writable/");
