@@ -12,7 +12,7 @@
 #include "client/settings/LaunchConfig.h"
 #include "network/HttpClient.h"
 #include "platform/Device.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
 

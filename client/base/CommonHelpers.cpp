@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/Director.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/GLView.h"
 
 namespace {

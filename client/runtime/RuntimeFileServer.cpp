@@ -2,7 +2,7 @@
 #include "client/runtime/RuntimeFileServer.h"
 
 #include "client/base/CommonHelpers.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 RuntimeFileServer* RuntimeFileServer::getInstance() {
     static RuntimeFileServer* server = new RuntimeFileServer();

@@ -18,7 +18,7 @@
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "ui/UILayout.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
 #include "client/settings/CCredentialStore.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace {
 CAppSettings* g_appSettingsInstance = nullptr;

@@ -7,7 +7,7 @@
 
 #include "base/Log.h"
 #include "base/Value.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 bool CMemoryCredentialStore::GetPassword(const std::string& account, std::string& password) {
     auto it = m_passwords.find(account);

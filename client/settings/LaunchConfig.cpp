@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
 #include "client/settings/CBuildSettings.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace {
 LaunchConfig* g_launchConfig = nullptr;

@@ -7,7 +7,7 @@
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

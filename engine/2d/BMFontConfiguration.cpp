@@ -10,7 +10,7 @@
 
 #include "base/Data.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

@@ -7,7 +7,7 @@
 #include "2d/FontAtlas.h"
 #include "base/Director.h"
 #include "base/Value.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 

@@ -18,7 +18,7 @@
 #include "base/Data.h"
 #include "base/Director.h"
 #include "base/Utf8.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

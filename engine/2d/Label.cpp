@@ -14,7 +14,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
 #include "base/Utf8.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "2d/FontAtlas.h"
-#include "2d/FontDefinition.h"
+#include "base/FontDefinition.h"
 #include "2d/SpriteBatchNode.h"
 #include "2d/TTFConfig.h"
-#include "2d/TextAlignment.h"
+#include "base/TextAlignment.h"
 #include "base/Protocols.h"
 #include "math/Color.h"
 #include "math/Rect.h"

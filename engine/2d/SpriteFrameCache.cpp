@@ -7,7 +7,7 @@
 
 #include "base/Director.h"
 #include "math/TextForms.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 

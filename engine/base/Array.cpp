@@ -7,7 +7,7 @@
 #include "base/Log.h"
 #include "base/String.h"
 #include "base/Value.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

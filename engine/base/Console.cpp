@@ -18,7 +18,7 @@
 
 #include "base/Base64.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

@@ -6,7 +6,7 @@
 
 #include "base/DataVisitor.h"
 #include "base/NumberUtils.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

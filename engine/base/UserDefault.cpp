@@ -11,7 +11,7 @@
 #include "base/Log.h"
 #include "base/UserDefaultStore.h"
 #include "base/Value.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

@@ -2,7 +2,7 @@
 #include "base/UserDefaultStore.h"
 
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

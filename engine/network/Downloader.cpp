@@ -11,7 +11,7 @@
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "network/CurlSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

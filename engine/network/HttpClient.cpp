@@ -19,7 +19,7 @@
 #include "base/Scheduler.h"
 #include "base/Vector.h"
 #include "network/CurlSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 namespace network {

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "2d/FontDefinition.h"
+#include "base/FontDefinition.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/GEAccelerometerDispatcher.h"
 
 namespace ge {

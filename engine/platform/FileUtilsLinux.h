@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

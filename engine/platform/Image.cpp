@@ -21,7 +21,7 @@
 
 #include "base/ZipUtils.h"
 #include "platform/ETC1Decoder.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/TgaImage.h"
 
 namespace ge {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/Image.h"
 
 namespace ge {

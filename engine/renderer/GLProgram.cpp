@@ -11,7 +11,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "renderer/GLStateCache.h"
 
 namespace ge {

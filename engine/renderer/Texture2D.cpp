@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "2d/FontDefinition.h"
+#include "base/FontDefinition.h"
 #include "base/Configuration.h"
 #include "base/Data.h"
 #include "base/Director.h"

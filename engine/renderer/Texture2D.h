@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/TextAlignment.h"
+#include "base/TextAlignment.h"
 #include "base/Ref.h"
 #include "math/Rect.h"
 #include "math/Size.h"

@@ -7,7 +7,7 @@
 
 #include "base/Director.h"
 #include "base/Scheduler.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 

@@ -7,7 +7,7 @@
 #include "2d/Label.h"
 #include "base/ObjectFactory.h"
 #include "math/Color.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "ui/UIScale9Sprite.h"
 
 namespace ge {

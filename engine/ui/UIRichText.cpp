@@ -11,7 +11,7 @@
 #include "2d/Sprite.h"
 #include "base/Log.h"
 #include "base/Utf8.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "ui/UIHelper.h"
 
 namespace ge {

@@ -6,7 +6,7 @@
 #include "2d/Label.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 namespace ui {

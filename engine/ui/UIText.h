@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "2d/TextAlignment.h"
+#include "base/TextAlignment.h"
 #include "math/Color.h"
 #include "math/Size.h"
 #include "ui/UIWidget.h"

@@ -7,7 +7,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/Utf8.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "ui/UIHelper.h"
 
 namespace ge {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "2d/TextAlignment.h"
+#include "base/TextAlignment.h"
 #include "2d/TextFieldTTF.h"
 #include "math/Color.h"
 #include "math/Size.h"

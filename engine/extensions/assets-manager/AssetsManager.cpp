@@ -17,7 +17,7 @@
 #include "base/MainThreadHandOff.h"
 #include "base/UserDefault.h"
 #include "network/CurlSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

@@ -13,7 +13,7 @@
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

@@ -9,7 +9,7 @@
 
 #include "LuaEngine.h"
 #include "LuaStack.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 

@@ -14,7 +14,7 @@
 #include "base/Director.h"
 #include "client/support/HeadlessGL.h"
 #include "engine/platform/host/HostFixture.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/host/Backend.h"
 #include "renderer/Texture2D.h"

@@ -4,7 +4,7 @@
 #include "2d/Scene.h"
 #include "client/base/CommonHelpers.h"
 #include "engine/base/DirectorTestSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "client/runtime/FileTransfer.pb.h"
 #include "client/runtime/RuntimeFileServer.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "client/app/RootViewController.h"
 #include "client/settings/LaunchConfig.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/FileUtilsLinux.h"
 
 namespace {

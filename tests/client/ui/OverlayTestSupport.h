@@ -27,7 +27,7 @@
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/platform/host/HostFixture.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "renderer/TextureCache.h"
 
 namespace overlaytest {

@@ -18,7 +18,7 @@
 #include "engine/platform/ImageTestSupport.h"
 #include "client/support/HeadlessGL.h"
 #include "engine/platform/host/HostFixture.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/host/Backend.h"
 #include "renderer/TextureCache.h"
 #include "ui/UIRichText.h"

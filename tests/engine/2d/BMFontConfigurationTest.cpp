@@ -8,7 +8,7 @@
 #include "2d/FontFNT.h"
 #include "base/AutoreleasePool.h"
 #include "engine/platform/FileTestSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace {
 

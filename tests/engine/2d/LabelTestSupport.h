@@ -14,7 +14,7 @@
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "renderer/TextureCache.h"
 
 namespace labeltest {

@@ -13,7 +13,7 @@
 
 #include "base/UserDefault.h"
 #include "base/UserDefaultStore.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/FileUtilsLinux.h"
 
 namespace {

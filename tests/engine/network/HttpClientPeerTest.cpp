@@ -13,7 +13,7 @@
 
 #include "engine/network/NetworkTestSupport.h"
 #include "network/HttpClient.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "support/PeerFixture.h"
 
 namespace ge {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "2d/FontDefinition.h"
+#include "base/FontDefinition.h"
 #include "engine/platform/host/HostFixture.h"
 #include "platform/Device.h"
 #include "platform/host/Application.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "2d/FontDefinition.h"
+#include "base/FontDefinition.h"
 #include "base/Data.h"
 #include "platform/Device.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/FontDefinition.h"
+#include "base/FontDefinition.h"
 #include "GLTestSupport.h"
 #include "TestImage.h"
 #include "base/Configuration.h"

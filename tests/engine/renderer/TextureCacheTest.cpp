@@ -16,7 +16,7 @@
 #include "base/Scheduler.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

@@ -17,7 +17,7 @@
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "math/Mat4.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "ui/UIButton.h"

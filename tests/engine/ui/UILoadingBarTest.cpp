@@ -15,7 +15,7 @@
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "ui/UILoadingBar.h"

@@ -18,7 +18,7 @@
 #include "engine/network/NetworkTestSupport.h"
 #include "extensions/assets-manager/AssetsManagerEx.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "support/PeerFixture.h"
 
 namespace ge {

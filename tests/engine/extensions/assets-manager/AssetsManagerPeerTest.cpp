@@ -16,7 +16,7 @@
 #include "base/UserDefault.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "extensions/assets-manager/AssetsManager.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "support/PeerFixture.h"
 
 namespace ge {

@@ -12,7 +12,7 @@
 #include "extensions/assets-manager/AssetsManagerEx.h"
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

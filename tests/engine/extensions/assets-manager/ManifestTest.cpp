@@ -10,7 +10,7 @@
 
 #include "engine/network/NetworkTestSupport.h"
 #include "extensions/assets-manager/Manifest.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "2d/FontDefinition.h"
+#include "base/FontDefinition.h"
 #include "2d/TTFConfig.h"
 #include "LuaBasicConversions.h"
 #include "math/AffineTransform.h"

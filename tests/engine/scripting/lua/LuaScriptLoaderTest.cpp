@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "LuaScriptLoader.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace {
 

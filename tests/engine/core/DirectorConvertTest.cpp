@@ -1,5 +1,5 @@
 // View points to GL points through the director's projection and model-view.
-#include "DirectorTestSupport.h"
+#include "engine/base/DirectorTestSupport.h"
 
 namespace {
 

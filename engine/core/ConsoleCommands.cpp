@@ -17,7 +17,7 @@
 #include "base/Director.h"
 #include "base/MainThreadHandOff.h"
 #include "base/NumberUtils.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/GLView.h"
 #include "renderer/TextureCache.h"
 

@@ -12,7 +12,7 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/CustomCommand.h"

@@ -8,8 +8,8 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "ConsoleTestSupport.h"
-#include "DirectorTestSupport.h"
+#include "engine/base/ConsoleTestSupport.h"
+#include "engine/base/DirectorTestSupport.h"
 #include "base/Console.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "2d/TextAlignment.h"
+#include "base/TextAlignment.h"
 #include "math/Color.h"
 #include "math/Size.h"
 

@@ -28,7 +28,7 @@
 #include "base/Value.h"
 #include "math/Vec4.h"
 #include "platform/Application.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/GLProgramCache.h"

@@ -7,7 +7,7 @@
 #include <zip.h>
 
 #include "engine/platform/FileTestSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 using ge::Data;
 using ge::FileUtils;

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/platform/FileTestSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 using ge::FileUtils;
 using ge::Value;

@@ -1,6 +1,6 @@
 // ge::FileUtils: the platform-independent part of the file utilities. Any thread for reads and
 // lookups; the list setters belong to the main thread but are safe against concurrent lookups.
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include <atomic>
 #include <cerrno>

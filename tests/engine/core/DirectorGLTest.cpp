@@ -4,7 +4,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "DirectorTestSupport.h"
+#include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/host/HostFixture.h"
 #include "platform/host/Backend.h"
 #include "platform/host/GLContext.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "2d/LabelAtlas.h"
-#include "DirectorTestSupport.h"
+#include "engine/base/DirectorTestSupport.h"
 #include "math/Vec4.h"
 #include "platform/host/Backend.h"
 #include "platform/host/GLContext.h"

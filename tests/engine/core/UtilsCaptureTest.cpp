@@ -13,7 +13,7 @@
 #include "base/Utils.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/FileUtilsLinux.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"
