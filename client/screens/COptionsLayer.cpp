@@ -7,6 +7,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
 #include "client/screens/CLoadingLayer.h"
@@ -18,7 +19,6 @@
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
-#include "base/FileUtils.h"
 #include "ui/UILayout.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Value.h"
-#include "base/FileUtils.h"
 
 bool CMemoryCredentialStore::GetPassword(const std::string& account, std::string& password) {
     auto it = m_passwords.find(account);

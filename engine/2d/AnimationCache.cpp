@@ -6,8 +6,8 @@
 #include "2d/Animation.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
-#include "base/Log.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 
 namespace ge {
 

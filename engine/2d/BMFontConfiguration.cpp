@@ -9,8 +9,8 @@
 #include <new>
 
 #include "base/Data.h"
-#include "base/Log.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 
 namespace ge {
 

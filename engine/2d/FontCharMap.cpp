@@ -6,8 +6,8 @@
 
 #include "2d/FontAtlas.h"
 #include "base/Director.h"
-#include "base/Value.h"
 #include "base/FileUtils.h"
+#include "base/Value.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 

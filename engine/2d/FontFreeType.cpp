@@ -17,8 +17,8 @@
 #include "2d/FontAtlas.h"
 #include "base/Data.h"
 #include "base/Director.h"
-#include "base/Utf8.h"
 #include "base/FileUtils.h"
+#include "base/Utf8.h"
 
 namespace ge {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "2d/FontAtlas.h"
-#include "base/FontDefinition.h"
 #include "2d/SpriteBatchNode.h"
 #include "2d/TTFConfig.h"
-#include "base/TextAlignment.h"
+#include "base/FontDefinition.h"
 #include "base/Protocols.h"
+#include "base/TextAlignment.h"
 #include "math/Color.h"
 #include "math/Rect.h"
 #include "math/Size.h"

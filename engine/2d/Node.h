@@ -12,8 +12,8 @@
 #include "base/Vector.h"
 #include "math/AffineTransform.h"
 #include "math/Color.h"
-#include "math/Rect.h"
 #include "math/Mat4.h"
+#include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
@@ -188,6 +188,8 @@ public:
     PhysicsBody* getPhysicsBody() const { return physicsBody; }
     // The bodies of this subtree leave their world.
     void removeFromPhysicsWorld();
+    // Only this node's own body leaves its world (a protected child's detach).
+    void removeOwnPhysicsBodyFromWorld();
     // Push the pose to the body (in the coordinates of a physics scene when given), then the subtree.
     virtual void updatePhysicsBodyPosition(Scene* scene);
     virtual void updatePhysicsBodyRotation(Scene* scene);
@@ -334,7 +336,11 @@ protected:
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     // Marks the node-to-parent transform, its inverse and the model-view transform stale.
     void markTransformDirty();
-    // The scale setters' body push: only while some scene owns a physics world.
+    // The pose setters' body pushes (defined with the physics glue): position and rotation
+    // unless the body is writing its simulated pose back, scale only while some scene owns a
+    // physics world.
+    void physicsStepForPosition();
+    void physicsStepForRotation();
     void physicsStepForScale();
     // Resolves the normalized position and the model-view transform; answers the flags the
     // children are visited with.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "2d/Camera.h"
-#include "physics/PhysicsBody.h"
 #include "2d/Node.h"
 #include "base/Director.h"
 #include "base/Touch.h"
@@ -36,7 +35,7 @@ void Node::setPosition(float x, float y) {
     position.y = y;
     markTransformDirty();
     usingNormalizedPosition = false;
-    if (!physicsBody || !physicsBody->positionResetTag) updatePhysicsBodyPosition(getScene());
+    physicsStepForPosition();
 }
 
 void Node::getPosition(float* x, float* y) const {
@@ -88,7 +87,7 @@ void Node::setRotation(float r) {
     if (rotationZ_X == r) return;
     rotationZ_X = rotationZ_Y = r;
     markTransformDirty();
-    if (!physicsBody || !physicsBody->rotationResetTag) updatePhysicsBodyRotation(getScene());
+    physicsStepForRotation();
 }
 
 void Node::setRotation3D(const Vec3& r) {

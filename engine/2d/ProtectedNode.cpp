@@ -9,7 +9,6 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
-#include "physics/PhysicsBody.h"
 
 namespace ge {
 
@@ -86,7 +85,7 @@ void ProtectedNode::detachProtectedChild(Node* child) {
         child->onExit();
     }
     // Only the child's own body: its descendants' bodies stay in the world.
-    if (PhysicsBody* body = child->getPhysicsBody()) body->removeFromWorld();
+    child->removeOwnPhysicsBodyFromWorld();
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool doCleanup) {

@@ -1,17 +1,16 @@
-// ge::Scene: per-camera rendering, the default camera, the projection listener and the physics
-// world of a physics scene. Main thread only.
+// ge::Scene: per-camera rendering, the default camera and the projection listener. The physics
+// world's glue is in physics/ScenePhysics.cpp. Main thread only.
 #include "2d/Scene.h"
 
 #include <new>
 
 #include "2d/Camera.h"
+#include "base/Create.h"
 #include "base/Director.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
-#include "physics/PhysicsBody.h"
-#include "physics/PhysicsWorld.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
@@ -33,11 +32,7 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
-    if (physicsWorld) {
-        --s_physicsSceneCount;
-        delete physicsWorld;
-        physicsWorld = nullptr;
-    }
+    destroyPhysicsWorld();
     if (projectionListener) {
         Director* director = Director::getInstance();
         if (director && director->getEventDispatcher())
@@ -52,13 +47,7 @@ Scene::~Scene() {
 }
 
 Scene* Scene::create() {
-    Scene* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Scene());
 }
 
 Scene* Scene::createWithSize(const Size& size) {
@@ -69,29 +58,8 @@ Scene* Scene::createWithSize(const Size& size) {
     return scene;
 }
 
-Scene* Scene::createWithPhysics() {
-    Scene* scene = new (std::nothrow) Scene();
-    if (scene && scene->initWithPhysics()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
-}
-
 bool Scene::init() {
     if (Director* director = Director::getInstance()) setContentSize(director->getWinSize());
-    return true;
-}
-
-bool Scene::initWithPhysics() {
-    Director* director = Director::getInstance();
-    if (!director) return false;
-    setContentSize(director->getWinSize());
-    physicsWorld = PhysicsWorld::construct(this);
-    if (!physicsWorld) return false;
-    scheduleUpdate();
-    ++s_physicsSceneCount;
     return true;
 }
 
@@ -109,15 +77,9 @@ void Scene::addChild(Node* child, int32_t z, const std::string& childName) {
     addChildToPhysicsWorld(child);
 }
 
-void Scene::addChildToPhysicsWorld(Node* node) {
-    if (!physicsWorld || !node) return;
-    if (PhysicsBody* body = node->getPhysicsBody()) physicsWorld->addBody(body);
-    for (Node* child : node->getChildren()) addChildToPhysicsWorld(child);
-}
-
 void Scene::update(float delta) {
     Node::update(delta);
-    if (physicsWorld && physicsWorld->isAutoStep()) physicsWorld->update(delta);
+    stepPhysicsWorld(delta);
 }
 
 void Scene::onProjectionChanged(EventCustom*) {

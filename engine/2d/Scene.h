@@ -1,5 +1,6 @@
 // ge::Scene: the root of a tree that the director runs. It renders once per registered camera,
-// owns a default camera that follows the director's projection, and may own a physics world.
+// owns a default camera that follows the director's projection, and may own a physics world
+// (its glue, declared here with PhysicsWorld forward-declared, is defined in engine/physics).
 // Main thread only.
 #pragma once
 
@@ -59,6 +60,10 @@ protected:
     EventListenerCustom* projectionListener = nullptr;  // retained
     std::vector<Node*> lights;
     PhysicsWorld* physicsWorld = nullptr;  // owned
+
+    // Physics glue, defined with the physics: the destructor's and the update's part.
+    void destroyPhysicsWorld();
+    void stepPhysicsWorld(float delta);
 
     static int s_physicsSceneCount;
 };

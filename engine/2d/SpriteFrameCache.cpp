@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/Director.h"
-#include "math/TextForms.h"
 #include "base/FileUtils.h"
+#include "math/TextForms.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 

@@ -7,15 +7,9 @@
 
 #include "2d/Node.h"
 #include "math/Vec3.h"
+#include "renderer/RenderEnvironment.h"  // LightType
 
 namespace ge {
-
-enum class LightType : int {
-    DIRECTION_LIGHT = 0,
-    POINT_LIGHT = 1,
-    SPOT_LIGHT = 2,
-    AMBIENT_LIGHT = 3,
-};
 
 class BaseLight : public Node {
 public:

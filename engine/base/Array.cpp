@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "base/DataVisitor.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/String.h"
 #include "base/Value.h"
-#include "base/FileUtils.h"
 
 namespace ge {
 

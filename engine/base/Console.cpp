@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "base/Base64.h"
-#include "base/Log.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 
 namespace ge {
 

@@ -2,6 +2,8 @@
 // action manager, the event dispatcher, the renderer, the texture cache and the console, holds
 // the GL view and keeps the scene stack; ge::DisplayLinkDirector runs one frame per call of
 // mainLoop from the frame driver. Main thread only.
+// Declared here in base so that every layer may ask the director for its services (forward
+// declarations only); the implementation, which drives every layer, is in core/Director.cpp.
 #pragma once
 
 #include <sys/time.h>

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/DataVisitor.h"
-#include "base/NumberUtils.h"
 #include "base/FileUtils.h"
+#include "base/NumberUtils.h"
 
 namespace ge {
 

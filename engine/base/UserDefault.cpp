@@ -8,10 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/UserDefaultStore.h"
 #include "base/Value.h"
-#include "base/FileUtils.h"
 
 namespace ge {
 

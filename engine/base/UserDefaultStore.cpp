@@ -1,8 +1,8 @@
 // UserDefaultStore: a property list of scalars in the writable directory.
 #include "base/UserDefaultStore.h"
 
-#include "base/Log.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 
 namespace ge {
 

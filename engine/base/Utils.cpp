@@ -1,24 +1,11 @@
-// ge::utils node search and the script-facing matrix-stack functions. Main thread only.
+// The script-facing matrix-stack functions of base/Utils.h. The node search is defined in
+// 2d/UtilsFindChildren.cpp, the screen capture in core/UtilsCapture.cpp. Main thread only.
 #include "base/Utils.h"
 
-#include "2d/Node.h"
 #include "base/Director.h"
 #include "math/Mat4.h"
 
 namespace ge {
-namespace utils {
-
-std::vector<Node*> findChildren(const Node& node, const std::string& name) {
-    std::vector<Node*> found;
-    node.enumerateChildren(name, [&found](Node* n) {
-        found.push_back(n);
-        return false;  // never stop early
-    });
-    return found;
-}
-
-} // namespace utils
-
 namespace {
 
 // The matrix mode of the script functions: no operation changes it.

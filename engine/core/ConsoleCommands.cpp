@@ -15,9 +15,9 @@
 #include "base/Configuration.h"
 #include "base/Console.h"
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "base/MainThreadHandOff.h"
 #include "base/NumberUtils.h"
-#include "base/FileUtils.h"
 #include "platform/GLView.h"
 #include "renderer/TextureCache.h"
 

@@ -20,20 +20,22 @@
 #include "base/Console.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
 #include "base/Scheduler.h"
 #include "base/StatsGlyphImage.h"
 #include "base/UserDefault.h"
 #include "base/Value.h"
+#include "core/SceneRenderEnvironment.h"
 #include "math/Vec4.h"
 #include "platform/Application.h"
-#include "base/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -113,6 +115,8 @@ bool Director::init() {
     resetMatrixStack();
 
     renderer = new Renderer();
+    // The renderer asks the scene about culling and lights through this door.
+    RenderEnvironment::setCurrent(SceneRenderEnvironment::getInstance());
     console = new Console();
     MainThreadHandOff::publish(scheduler, console);
     return true;
@@ -131,6 +135,7 @@ Director::~Director() {
     delete eventAfterDraw;
     delete eventProjectionChanged;
     delete renderer;
+    if (RenderEnvironment::getCurrent() == SceneRenderEnvironment::getInstance()) RenderEnvironment::setCurrent(nullptr);
     safeRelease(console);
     safeRelease(eventDispatcher);
     safeRelease(textureCache);

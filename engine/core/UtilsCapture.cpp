@@ -11,8 +11,8 @@
 #include <new>
 
 #include "base/Director.h"
-#include "base/Log.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/CustomCommand.h"

@@ -1,7 +1,7 @@
-// Parsing of "{x,y}" and "{{x,y},{w,h}}"; numbers go through the engine's own decimal parser.
+// Parsing of "{x,y}" and "{{x,y},{w,h}}"; numbers go through the engine's one decimal parser.
 #include "math/TextForms.h"
 
-#include "base/NumberUtils.h"
+#include "math/DecimalText.h"
 
 namespace ge {
 
@@ -23,7 +23,7 @@ bool splitBracedPair(const std::string& text, std::string* first, std::string* s
 }
 
 float textFormNumber(const std::string& piece) {
-    return static_cast<float>(utils::atof(piece.c_str()));
+    return static_cast<float>(decimalFromText(piece.c_str()));
 }
 
 } // namespace

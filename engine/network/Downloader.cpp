@@ -8,10 +8,10 @@
 #include <type_traits>
 
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "network/CurlSupport.h"
-#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

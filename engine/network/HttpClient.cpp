@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/Vector.h"
 #include "network/CurlSupport.h"
-#include "base/FileUtils.h"
 
 namespace ge {
 namespace network {

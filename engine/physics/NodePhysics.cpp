@@ -1,5 +1,7 @@
 // ge::Node physics body glue: attaching a body and pushing the node's pose (in the coordinates
-// of the physics scene the node lives in) to it. Main thread only.
+// of the physics scene the node lives in) to it. Declared in Node.h with PhysicsBody only
+// forward-declared, defined here with the physics it calls, so the node tree includes no
+// physics header. Main thread only.
 #include "2d/Node.h"
 
 #include "2d/Scene.h"
@@ -53,6 +55,10 @@ void Node::removeFromPhysicsWorld() {
     for (Node* child : children) child->removeFromPhysicsWorld();
 }
 
+void Node::removeOwnPhysicsBodyFromWorld() {
+    if (physicsBody) physicsBody->removeFromWorld();
+}
+
 void Node::updatePhysicsBodyPosition(Scene* scene) {
     if (physicsBody) {
         if (nodePhysicsSceneHasWorld(scene) && parent && scene != parent) {
@@ -93,6 +99,15 @@ void Node::updatePhysicsBodyScale(Scene* scene) {
         physicsBody->setScaleXY(sx, sy);
     }
     for (Node* child : children) child->updatePhysicsBodyScale(scene);
+}
+
+void Node::physicsStepForPosition() {
+    // A body writing its simulated position into the node must not get it pushed back.
+    if (!physicsBody || !physicsBody->positionResetTag) updatePhysicsBodyPosition(getScene());
+}
+
+void Node::physicsStepForRotation() {
+    if (!physicsBody || !physicsBody->rotationResetTag) updatePhysicsBodyRotation(getScene());
 }
 
 void Node::physicsStepForScale() {

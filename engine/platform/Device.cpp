@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/FileUtils.h"
 #include "base/FontDefinition.h"
 #include "base/Log.h"
-#include "base/FileUtils.h"
 #include "platform/GEAccelerometerDispatcher.h"
 
 namespace ge {

@@ -19,9 +19,9 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include "base/FileUtils.h"
 #include "base/ZipUtils.h"
 #include "platform/ETC1Decoder.h"
-#include "base/FileUtils.h"
 #include "platform/TgaImage.h"
 
 namespace ge {
@@ -30,11 +30,11 @@ namespace {
 
 bool imagePVRHavePremultipliedAlpha = false;
 
-using PF = Texture2D::PixelFormat;
+using PF = PixelFormat;
 
 // The render format's row of the texture's pixel-format table, or null.
-const Texture2D::PixelFormatInfo* imageFormatRow(PF format) {
-    const Texture2D::PixelFormatInfoMap& table = Texture2D::getPixelFormatInfoMap();
+const PixelFormatInfo* imageFormatRow(PF format) {
+    const PixelFormatInfoMap& table = pixelFormatInfoMap();
     auto row = table.find(format);
     return row != table.end() ? &row->second : nullptr;
 }
@@ -710,17 +710,17 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) {
 }
 
 int Image::getBitPerPixel() const {
-    const Texture2D::PixelFormatInfo* row = imageFormatRow(renderFormat);
+    const PixelFormatInfo* row = imageFormatRow(renderFormat);
     return row ? row->bpp : 0;
 }
 
 bool Image::hasAlpha() const {
-    const Texture2D::PixelFormatInfo* row = imageFormatRow(renderFormat);
+    const PixelFormatInfo* row = imageFormatRow(renderFormat);
     return row && row->alpha;
 }
 
 bool Image::isCompressed() const {
-    const Texture2D::PixelFormatInfo* row = imageFormatRow(renderFormat);
+    const PixelFormatInfo* row = imageFormatRow(renderFormat);
     return row && row->compressed;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/Ref.h"
-#include "renderer/Texture2D.h"
+#include "platform/PixelFormat.h"
 
 namespace ge {
 
@@ -60,7 +60,7 @@ public:
     unsigned char* getData() const { return data; }
     ssize_t getDataLen() const { return dataLen; }
     Format getFileType() const { return fileType; }
-    Texture2D::PixelFormat getRenderFormat() const { return renderFormat; }
+    PixelFormat getRenderFormat() const { return renderFormat; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     int getNumberOfMipmaps() const { return numberOfMipmaps; }
@@ -87,7 +87,7 @@ protected:
     bool decodeDds(const unsigned char* bytes, ssize_t length);
     bool decodeKtx(const unsigned char* bytes, ssize_t length);
     // PVRTC and ETC as they are where the device samples them, else RGBA8888 and RGB888.
-    static Texture2D::PixelFormat devicePixelFormat(Texture2D::PixelFormat format);
+    static PixelFormat devicePixelFormat(PixelFormat format);
     static Format detectFormat(const unsigned char* bytes, ssize_t length);
     // Frees the pixels or the unpacked levels and empties the level table.
     void freeStorage();
@@ -101,7 +101,7 @@ protected:
     int height = 0;
     bool unpack = false;
     Format fileType = Format::UNKNOWN;
-    Texture2D::PixelFormat renderFormat = Texture2D::PixelFormat::NONE;
+    PixelFormat renderFormat = PixelFormat::NONE;
     MipmapLevel mipmaps[kMaxMipmapLevels];
     int numberOfMipmaps = 0;
     bool premultiplied = true;

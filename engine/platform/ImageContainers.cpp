@@ -16,7 +16,7 @@ namespace ge {
 
 namespace {
 
-using CPF = Texture2D::PixelFormat;
+using CPF = PixelFormat;
 
 uint32_t containerLE32(const unsigned char* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -27,12 +27,12 @@ uint64_t containerLE64(const unsigned char* p) {
 }
 
 bool containerHasTableRow(CPF format) {
-    const Texture2D::PixelFormatInfoMap& table = Texture2D::getPixelFormatInfoMap();
+    const PixelFormatInfoMap& table = pixelFormatInfoMap();
     return table.find(format) != table.end();
 }
 
 int containerTableBits(CPF format) {
-    const Texture2D::PixelFormatInfoMap& table = Texture2D::getPixelFormatInfoMap();
+    const PixelFormatInfoMap& table = pixelFormatInfoMap();
     auto row = table.find(format);
     return row == table.end() ? 0 : row->second.bpp;
 }
@@ -238,7 +238,7 @@ CPF containerPvrV3Format(const unsigned char* field) {
 
 } // namespace
 
-Texture2D::PixelFormat Image::devicePixelFormat(Texture2D::PixelFormat format) {
+PixelFormat Image::devicePixelFormat(PixelFormat format) {
     Configuration* configuration = Configuration::getInstance();
     if (containerIsPvrtc(format)) return configuration->supportsPVRTC() ? format : CPF::RGBA8888;
     if (format == CPF::ETC) return configuration->supportsETC() ? format : CPF::RGB888;

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
-#include "base/FileUtils.h"
 #include "renderer/GLStateCache.h"
 
 namespace ge {

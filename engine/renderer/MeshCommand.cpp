@@ -8,14 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "2d/Scene.h"
-#include "3d/Light.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
-#include "renderer/GLProgram.h"
 #include "renderer/GLExtensions.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
@@ -38,6 +37,7 @@ struct MeshLightArrays {
     std::vector<float> pointRangeInverses;
     std::vector<Vec3> spotColors, spotPositions, spotDirections;
     std::vector<float> spotInnerCos, spotOuterCos, spotRangeInverses;
+    std::vector<RenderLight> scene;  // the running scene's lights, as last collected
 };
 MeshLightArrays g_meshLights;
 
@@ -46,12 +46,6 @@ void meshResetArray(std::vector<float>& array, int n) { array.assign(static_cast
 
 // A range of 0 would give an infinite inverse: it means no fall-off instead.
 float meshRangeInverse(float range) { return range != 0 ? 1.0f / range : 0.0f; }
-
-Vec3 meshLightContribution(const BaseLight* light) {
-    const Color3B& c = light->getDisplayedColor();
-    const float k = light->getIntensity() / 255.0f;
-    return Vec3(c.r * k, c.g * k, c.b * k);
-}
 
 void meshUpload3fv(GLProgram* program, const char* name, const std::vector<Vec3>& values) {
     program->setUniformLocationWith3fv(program->getUniformLocation(name), &values[0].x,
@@ -221,23 +215,20 @@ void MeshCommand::execute() {
 }
 
 void MeshCommand::applyLights() {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene || scene->getLights().empty() || !programState) return;
+    const RenderEnvironment* environment = RenderEnvironment::getCurrent();
+    if (!environment || !programState) return;
+    std::vector<RenderLight>& lights = g_meshLights.scene;
+    environment->collectLights(lights);
+    if (lights.empty()) return;
     GLProgram* program = programState->getGLProgram();
     if (!program) return;
-    const std::vector<Node*>& lights = scene->getLights();
-    auto takesPart = [this](const BaseLight* light) {
-        return light && light->isEnabled() && (light->getLightFlag() & lightMask) != 0;
-    };
+    auto takesPart = [this](const RenderLight& light) { return light.enabled && (light.flag & lightMask) != 0; };
 
     const bool hasNormal = (programState->getVertexAttribsFlags() & (1u << GLProgram::VERTEX_ATTRIB_NORMAL)) != 0;
     Vec3 ambient(0, 0, 0);
     if (!hasNormal) {
-        for (Node* node : lights) {
-            const auto* light = dynamic_cast<const BaseLight*>(node);
-            if (takesPart(light) && light->getLightType() == LightType::AMBIENT_LIGHT) {
-                ambient += meshLightContribution(light);
-            }
+        for (const RenderLight& light : lights) {
+            if (takesPart(light) && light.type == LightType::AMBIENT_LIGHT) ambient += light.color;
         }
         program->setUniformLocationWith4f(program->getUniformLocation("u_color"), displayColor.x * ambient.x,
                                           displayColor.y * ambient.y, displayColor.z * ambient.z, displayColor.w);
@@ -261,40 +252,36 @@ void MeshCommand::applyLights() {
     meshResetArray(a.spotOuterCos, maxSpot);
     meshResetArray(a.spotRangeInverses, maxSpot);
     int dirs = 0, points = 0, spots = 0;
-    for (Node* node : lights) {
-        const auto* light = dynamic_cast<const BaseLight*>(node);
+    for (const RenderLight& light : lights) {
         if (!takesPart(light)) continue;
-        switch (light->getLightType()) {
+        switch (light.type) {
         case LightType::DIRECTION_LIGHT:
             if (dirs < maxDir) {
-                a.dirColors[dirs] = meshLightContribution(light);
-                a.dirDirections[dirs] = static_cast<const DirectionLight*>(light)->getDirectionInWorld().getNormalized();
+                a.dirColors[dirs] = light.color;
+                a.dirDirections[dirs] = light.direction;
                 ++dirs;
             }
             break;
         case LightType::POINT_LIGHT:
             if (points < maxPoint) {
-                const Mat4 world = light->getNodeToWorldTransform();
-                a.pointColors[points] = meshLightContribution(light);
-                a.pointPositions[points] = Vec3(world.m[12], world.m[13], world.m[14]);
-                a.pointRangeInverses[points] = meshRangeInverse(static_cast<const PointLight*>(light)->getRange());
+                a.pointColors[points] = light.color;
+                a.pointPositions[points] = light.position;
+                a.pointRangeInverses[points] = meshRangeInverse(light.range);
                 ++points;
             }
             break;
         case LightType::SPOT_LIGHT:
             if (spots < maxSpot) {
-                const auto* spot = static_cast<const SpotLight*>(light);
-                const Mat4 world = light->getNodeToWorldTransform();
-                a.spotColors[spots] = meshLightContribution(light);
-                a.spotPositions[spots] = Vec3(world.m[12], world.m[13], world.m[14]);
-                a.spotDirections[spots] = spot->getDirectionInWorld().getNormalized();
-                a.spotInnerCos[spots] = spot->getCosInnerAngle();
-                a.spotOuterCos[spots] = spot->getCosOuterAngle();
-                a.spotRangeInverses[spots] = meshRangeInverse(spot->getRange());
+                a.spotColors[spots] = light.color;
+                a.spotPositions[spots] = light.position;
+                a.spotDirections[spots] = light.direction;
+                a.spotInnerCos[spots] = light.cosInnerAngle;
+                a.spotOuterCos[spots] = light.cosOuterAngle;
+                a.spotRangeInverses[spots] = meshRangeInverse(light.range);
                 ++spots;
             }
             break;
-        case LightType::AMBIENT_LIGHT: ambient += meshLightContribution(light); break;
+        case LightType::AMBIENT_LIGHT: ambient += light.color; break;
         }
     }
     if (maxDir > 0) {

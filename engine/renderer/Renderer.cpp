@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "2d/Camera.h"
-#include "2d/Scene.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -25,6 +23,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/RenderEnvironment.h"
 
 namespace ge {
 
@@ -408,9 +407,9 @@ void Renderer::resetQueues() {
 }
 
 bool Renderer::isVisibleOnScreen(const Mat4& transform, const Size& size) const {
+    const RenderEnvironment* environment = RenderEnvironment::getCurrent();
+    if (environment && !environment->cullsAgainstWindow()) return true;
     Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
-    if (scene && scene->getDefaultCamera() != Camera::getVisitingCamera()) return true;
 
     const Size& win = director->getWinSize();
     const float halfW = win.width / 2;

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "base/FontDefinition.h"
 #include "base/Configuration.h"
 #include "base/Data.h"
 #include "base/Director.h"
+#include "base/FontDefinition.h"
 #include "base/Log.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
@@ -24,7 +24,6 @@ namespace {
 
 Texture2D::PixelFormat texture2DDefaultAlphaPixelFormat = Texture2D::PixelFormat::AUTO;
 
-constexpr uint32_t kTexture2DNoGLEnum = 0xFFFFFFFFu;
 
 // Drops errors left by earlier GL calls so that an upload judges only its own; bounded in
 // case a driver keeps answering.
@@ -105,29 +104,6 @@ void texture2DWritePixel(Texture2D::PixelFormat target, unsigned r, unsigned g, 
 }
 
 } // namespace
-
-const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() {
-    static const PixelFormatInfoMap table = {
-        {PixelFormat::BGRA8888, {GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 32, false, true}},
-        {PixelFormat::RGBA8888, {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, true}},
-        {PixelFormat::RGBA4444, {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16, false, true}},
-        {PixelFormat::RGB5A1, {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16, false, true}},
-        {PixelFormat::RGB565, {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 16, false, false}},
-        {PixelFormat::RGB888, {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24, false, false}},
-        {PixelFormat::A8, {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8, false, false}},
-        {PixelFormat::I8, {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, false, false}},
-        {PixelFormat::AI88, {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16, false, true}},
-        {PixelFormat::PVRTC2,
-         {GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, kTexture2DNoGLEnum, kTexture2DNoGLEnum, 2, true, false}},
-        {PixelFormat::PVRTC2A,
-         {GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, kTexture2DNoGLEnum, kTexture2DNoGLEnum, 2, true, true}},
-        {PixelFormat::PVRTC4,
-         {GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, kTexture2DNoGLEnum, kTexture2DNoGLEnum, 4, true, false}},
-        {PixelFormat::PVRTC4A,
-         {GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, kTexture2DNoGLEnum, kTexture2DNoGLEnum, 4, true, true}},
-    };
-    return table;
-}
 
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { texture2DDefaultAlphaPixelFormat = format; }
 

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/TextAlignment.h"
 #include "base/Ref.h"
+#include "base/TextAlignment.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
+#include "platform/PixelFormat.h"
 
 namespace ge {
 
@@ -21,48 +22,12 @@ class GLProgram;
 class Image;
 struct FontDefinition;
 
-// One level of an upload: its bytes and their length. Shared with ge::Image's level table.
-struct MipmapLevel {
-    unsigned char* address = nullptr;
-    int len = 0;
-};
-
 class Texture2D : public Ref {
 public:
-    enum class PixelFormat : int {
-        NONE = -1,
-        AUTO = 0,
-        BGRA8888 = 1,
-        RGBA8888 = 2,
-        RGB888 = 3,
-        RGB565 = 4,
-        A8 = 5,
-        I8 = 6,
-        AI88 = 7,
-        RGBA4444 = 8,
-        RGB5A1 = 9,
-        PVRTC4 = 10,
-        PVRTC4A = 11,
-        PVRTC2 = 12,
-        PVRTC2A = 13,
-        ETC = 14,
-        DXT1 = 15,
-        DXT3 = 16,
-        DXT5 = 17,
-        ATC_RGB = 18,
-        ATC_EXPLICIT_ALPHA = 19,
-        ATC_INTERPOLATED_ALPHA = 20,
-    };
-
-    struct PixelFormatInfo {
-        uint32_t internalFormat;
-        uint32_t format;
-        uint32_t type;
-        int bpp;
-        bool compressed;
-        bool alpha;
-    };
-    using PixelFormatInfoMap = std::map<PixelFormat, const PixelFormatInfo>;
+    // The platform-level format types, under the names the renderer's callers use.
+    using PixelFormat = ge::PixelFormat;
+    using PixelFormatInfo = ge::PixelFormatInfo;
+    using PixelFormatInfoMap = ge::PixelFormatInfoMap;
 
     struct TextureParameters {
         uint32_t minFilter;
@@ -79,8 +44,8 @@ public:
         std::vector<unsigned char> storage;
     };
 
-    // The thirteen formats a texture can hold; built once, never changed.
-    static const PixelFormatInfoMap& getPixelFormatInfoMap();
+    // The thirteen formats a texture can hold (ge::pixelFormatInfoMap).
+    static const PixelFormatInfoMap& getPixelFormatInfoMap() { return pixelFormatInfoMap(); }
     static const PixelFormatInfoMap& pixelFormatInfoTable() { return getPixelFormatInfoMap(); }
 
     // The format images and string textures are uploaded in; AUTO until set.

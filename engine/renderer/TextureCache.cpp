@@ -6,8 +6,8 @@
 #include <new>
 
 #include "base/Director.h"
-#include "base/Scheduler.h"
 #include "base/FileUtils.h"
+#include "base/Scheduler.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 

@@ -5,9 +5,9 @@
 
 #include "2d/ActionTransform.h"
 #include "2d/Label.h"
+#include "base/FileUtils.h"
 #include "base/ObjectFactory.h"
 #include "math/Color.h"
-#include "base/FileUtils.h"
 #include "ui/UIScale9Sprite.h"
 
 namespace ge {

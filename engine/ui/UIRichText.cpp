@@ -9,9 +9,9 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Utf8.h"
-#include "base/FileUtils.h"
 #include "ui/UIHelper.h"
 
 namespace ge {

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "2d/Label.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
-#include "base/FileUtils.h"
 
 namespace ge {
 namespace ui {

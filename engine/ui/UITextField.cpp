@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <new>
 
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/Utf8.h"
-#include "base/FileUtils.h"
 #include "ui/UIHelper.h"
 
 namespace ge {

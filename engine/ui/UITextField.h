@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "base/TextAlignment.h"
 #include "2d/TextFieldTTF.h"
+#include "base/TextAlignment.h"
 #include "math/Color.h"
 #include "math/Size.h"
 #include "ui/UIWidget.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "base/CityHash.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
 #include "base/UserDefault.h"
 #include "network/CurlSupport.h"
-#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

@@ -11,9 +11,9 @@
 #include "base/CMD5Checksum.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
-#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

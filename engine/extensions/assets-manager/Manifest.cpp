@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "base/Log.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 
 namespace ge {
 namespace extension {

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "base/FontDefinition.h"
 #include "2d/TTFConfig.h"
+#include "base/FontDefinition.h"
 #include "math/AffineTransform.h"
 #include "math/BlendFunc.h"
 #include "math/Color.h"

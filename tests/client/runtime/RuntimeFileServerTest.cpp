@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/FileUtils.h"
 #include "client/runtime/FileTransfer.pb.h"
 #include "client/runtime/RuntimeFileServer.h"
-#include "base/FileUtils.h"
 
 namespace {
 

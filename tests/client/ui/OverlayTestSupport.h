@@ -19,6 +19,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
+#include "base/FileUtils.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"
 #include "client/settings/CAppSettings.h"
@@ -27,7 +28,6 @@
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/platform/host/HostFixture.h"
-#include "base/FileUtils.h"
 #include "renderer/TextureCache.h"
 
 namespace overlaytest {

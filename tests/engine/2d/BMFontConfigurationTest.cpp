@@ -7,8 +7,8 @@
 #include "2d/BMFontConfiguration.h"
 #include "2d/FontFNT.h"
 #include "base/AutoreleasePool.h"
-#include "engine/platform/FileTestSupport.h"
 #include "base/FileUtils.h"
+#include "engine/platform/FileTestSupport.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "2d/FontFNT.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
-#include "base/FileUtils.h"
 #include "renderer/TextureCache.h"
 
 namespace labeltest {

@@ -6,8 +6,8 @@
 
 #include <zip.h>
 
-#include "engine/platform/FileTestSupport.h"
 #include "base/FileUtils.h"
+#include "engine/platform/FileTestSupport.h"
 
 using ge::Data;
 using ge::FileUtils;

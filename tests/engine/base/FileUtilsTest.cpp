@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/platform/FileTestSupport.h"
 #include "base/FileUtils.h"
+#include "engine/platform/FileTestSupport.h"
 
 using ge::FileUtils;
 using ge::Value;

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/FileUtils.h"
 #include "base/UserDefault.h"
 #include "base/UserDefaultStore.h"
-#include "base/FileUtils.h"
 #include "platform/FileUtilsLinux.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "base/Console.h"
 #include "engine/base/ConsoleTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
-#include "base/Console.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "2d/BMFontConfiguration.h"
 #include "2d/FontFreeType.h"
 #include "2d/Node.h"
-#include "engine/base/DirectorTestSupport.h"
-#include "engine/platform/FileTestSupport.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/MainThreadHandOff.h"
 #include "base/Scheduler.h"
+#include "engine/base/DirectorTestSupport.h"
+#include "engine/platform/FileTestSupport.h"
 
 using namespace getest;
 

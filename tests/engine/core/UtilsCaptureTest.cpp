@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "base/Utils.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
-#include "base/FileUtils.h"
 #include "platform/FileUtilsLinux.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"

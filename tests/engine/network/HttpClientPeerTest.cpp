@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/FileUtils.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "network/HttpClient.h"
-#include "base/FileUtils.h"
 #include "support/PeerFixture.h"
 
 namespace ge {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "base/FontDefinition.h"
 #include "base/Data.h"
+#include "base/FontDefinition.h"
 #include "platform/Device.h"
 
 namespace {

@@ -16,7 +16,7 @@
 namespace {
 
 using getest::Bytes;
-using PF = ge::Texture2D::PixelFormat;
+using PF = ge::PixelFormat;
 using Format = ge::Image::Format;
 
 Bytes pixelsOf(const ge::Image& image) {

@@ -12,7 +12,7 @@ namespace gltest {
 class TestImage : public ge::Image {
 public:
     // Levels are copied into one buffer, as a container format's levels are.
-    void fill(ge::Texture2D::PixelFormat format, int w, int h, const std::vector<std::vector<unsigned char>>& levels,
+    void fill(ge::PixelFormat format, int w, int h, const std::vector<std::vector<unsigned char>>& levels,
               bool premultipliedAlpha) {
         freeStorage();
         size_t total = 0;

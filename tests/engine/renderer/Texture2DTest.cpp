@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/FontDefinition.h"
 #include "GLTestSupport.h"
 #include "TestImage.h"
 #include "base/Configuration.h"
 #include "base/Data.h"
 #include "base/Director.h"
+#include "base/FontDefinition.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"

@@ -18,6 +18,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
+#include "base/FileUtils.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"
 #include "engine/base/DirectorTestSupport.h"
@@ -25,7 +26,6 @@
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
-#include "base/FileUtils.h"
 #include "renderer/TextureCache.h"
 
 namespace getest {

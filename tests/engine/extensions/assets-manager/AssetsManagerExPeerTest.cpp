@@ -15,10 +15,10 @@
 #include "base/CMD5Checksum.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/FileUtils.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "extensions/assets-manager/AssetsManagerEx.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
-#include "base/FileUtils.h"
 #include "support/PeerFixture.h"
 
 namespace ge {

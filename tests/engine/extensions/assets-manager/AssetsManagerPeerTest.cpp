@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/CityHash.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/UserDefault.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "extensions/assets-manager/AssetsManager.h"
-#include "base/FileUtils.h"
 #include "support/PeerFixture.h"
 
 namespace ge {

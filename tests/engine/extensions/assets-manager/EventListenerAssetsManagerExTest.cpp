@@ -8,11 +8,11 @@
 #include "base/Director.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
+#include "base/FileUtils.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "extensions/assets-manager/AssetsManagerEx.h"
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
-#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

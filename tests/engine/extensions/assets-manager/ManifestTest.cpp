@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/FileUtils.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "extensions/assets-manager/Manifest.h"
-#include "base/FileUtils.h"
 
 namespace ge {
 namespace extension {

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdint>
 
-#include "base/FontDefinition.h"
 #include "2d/TTFConfig.h"
 #include "LuaBasicConversions.h"
+#include "base/FontDefinition.h"
 #include "math/AffineTransform.h"
 #include "math/BlendFunc.h"
 #include "math/Color.h"

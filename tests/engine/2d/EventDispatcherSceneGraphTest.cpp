@@ -11,8 +11,8 @@
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerMouse.h"
-#include "base/EventMouse.h"
 #include "base/EventListenerTouch.h"
+#include "base/EventMouse.h"
 #include "engine/base/EventTestSupport.h"
 
 using namespace getest;
