@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""The layer check: every `#include "..."` in engine/ and client/ points down its layer order,
+or is listed below with its reason. Prints each offending file and line and exits 1 otherwise.
+
+    tools/check-layers.py [--root DIR]    check the tree at DIR (default: this repository)
+    tools/check-layers.py --scan          list every upward include, listed or not
+
+A folder may include its own folder and any folder before it in its order; the client may
+include the engine, the engine never the client. Folders below engine/ and client/ that the
+order does not name are reported, so a new folder gets its place.
+"""
+import argparse
+import os
+import re
+import sys
+
+# The engine, bottom up. 3d and physics stand above 2d: their nodes and world are made of
+# Node, Scene and DrawNode. audio uses only base and could sit anywhere above it.
+ENGINE_ORDER = [
+    "math", "base", "platform", "renderer", "2d", "3d", "physics", "audio", "network", "ui",
+    "extensions", "editor-support", "core", "plugin", "scripting",
+]
+
+# The client, bottom up. road drives the whole application headless for the executable.
+CLIENT_ORDER = [
+    "base", "settings", "net", "web", "runtime", "data", "game", "ui", "screens", "app", "road",
+]
+
+# Where a lower layer must reach a higher one, it holds the declaration and the higher layer
+# the definition: (declaring file, defining file, reason). The check keeps both files there and
+# the definition above the declaration.
+DOORS = [
+    ("engine/base/Director.h", "engine/core/Director.cpp",
+     "every layer asks the director for its scheduler, dispatcher, renderer and window size; "
+     "the director itself drives all of them"),
+    ("engine/base/EventDispatcher.h", "engine/2d/EventDispatcherSceneGraph.cpp",
+     "scene-graph priorities follow the drawing order of the running scene's node tree"),
+    ("engine/base/Utils.h", "engine/2d/UtilsFindChildren.cpp",
+     "utils::findChildren searches the node tree"),
+    ("engine/base/Utils.h", "engine/core/UtilsCapture.cpp",
+     "utils::captureScreen reads the frame through the GL view and the renderer"),
+    ("engine/base/FileUtils.h", "engine/platform/FileUtilsLinux.cpp",
+     "FileUtils::getInstance makes the platform's file utilities"),
+    ("engine/2d/Node.h", "engine/physics/NodePhysics.cpp",
+     "a node's physics body glue calls PhysicsBody and PhysicsWorld, forward-declared in Node.h"),
+    ("engine/2d/Scene.h", "engine/physics/ScenePhysics.cpp",
+     "a physics scene makes, steps and destroys its PhysicsWorld, forward-declared in Scene.h"),
+    ("engine/renderer/RenderEnvironment.h", "engine/core/SceneRenderEnvironment.cpp",
+     "culling against the window and the lights come from the running scene; the director "
+     "installs the scene's side"),
+]
+
+# Upward includes that stay, each with its reason: (including file, included file, reason).
+ENGINE_ALLOWED = [
+]
+CLIENT_ALLOWED = [
+]
+ENGINE_CAP = 10
+CLIENT_CAP = 5
+
+# Still to remove: the client's upward includes of today, until its folders are sorted out.
+# Not counted against the cap; every one removed must go from this list too.
+CLIENT_STILL_TO_REMOVE = [
+        ("client/data/CPayResultCallback.cpp", "client/app/CommonHelpers.h"),
+        ("client/data/CPayResultCallback.cpp", "client/app/ScreenOverlays.h"),
+        ("client/data/CPlazaData.cpp", "client/app/CAppSettings.h"),
+        ("client/data/CPlazaData.cpp", "client/app/CommonHelpers.h"),
+        ("client/data/CPlazaData.cpp", "client/app/ScreenOverlays.h"),
+        ("client/data/CServerListData.cpp", "client/app/CommonHelpers.h"),
+        ("client/data/GiftTexts.cpp", "client/app/CommonHelpers.h"),
+        ("client/game/CGameEngine.cpp", "client/app/CAppSettings.h"),
+        ("client/game/CGameEngine.cpp", "client/app/CommonHelpers.h"),
+        ("client/game/CGameEngine.cpp", "client/app/IScreenOverlays.h"),
+        ("client/game/CxxFunctions.cpp", "client/app/CommonHelpers.h"),
+        ("client/net/CClientSocket.cpp", "client/app/CommonHelpers.h"),
+        ("client/net/CPacketScrambler.cpp", "client/app/CommonHelpers.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/app/CommonHelpers.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/app/IScreenOverlays.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/data/CGameListItem.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/data/CPlazaData.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/data/CServerListData.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/data/tagRoomUser.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/app/CAppSettings.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/data/GiftTexts.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/game/CGameEngine.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/game/IGameEngine.h"),
+        ("client/net/CRoomSocketSink.cpp", "client/game/LuaCaller.h"),
+        ("client/net/LobbyMessages.cpp", "client/data/CGameListItem.h"),
+        ("client/net/LobbyMessages.cpp", "client/data/CPlazaData.h"),
+        ("client/net/LobbyMessages.cpp", "client/data/CServerListData.h"),
+        ("client/runtime/RuntimeFileServer.cpp", "client/app/CommonHelpers.h"),
+        ("client/screens/CLoadingLayer.cpp", "client/app/CAppSettings.h"),
+        ("client/screens/CLoadingLayer.cpp", "client/app/CommonHelpers.h"),
+        ("client/screens/CLoadingLayer.cpp", "client/app/SpriteHelpers.h"),
+        ("client/screens/CLoginLayer.cpp", "client/app/CAppSettings.h"),
+        ("client/screens/CLoginLayer.cpp", "client/app/CMD5Checksum.h"),
+        ("client/screens/CLoginLayer.cpp", "client/app/CommonHelpers.h"),
+        ("client/screens/CLoginLayer.cpp", "client/app/IScreenOverlays.h"),
+        ("client/screens/CLoginLayerAccounts.cpp", "client/app/CAppSettings.h"),
+        ("client/screens/CLoginLayerInput.cpp", "client/app/CAppSettings.h"),
+        ("client/screens/CLoginLayerInput.cpp", "client/app/CMD5Checksum.h"),
+        ("client/screens/CLoginLayerInput.cpp", "client/app/CommonHelpers.h"),
+        ("client/screens/CLoginLayerInput.cpp", "client/app/IScreenOverlays.h"),
+        ("client/screens/CLoginLayerInput.cpp", "client/app/ScreenOverlays.h"),
+        ("client/screens/CLoginLayerLogon.cpp", "client/app/CAppSettings.h"),
+        ("client/screens/CLoginLayerLogon.cpp", "client/app/CommonHelpers.h"),
+        ("client/screens/CLoginLayerLogon.cpp", "client/app/IScreenOverlays.h"),
+        ("client/screens/CLoginLayerView.cpp", "client/app/CAppSettings.h"),
+        ("client/screens/CLoginLayerView.cpp", "client/app/ScreenOverlays.h"),
+        ("client/screens/CLoginLayerView.cpp", "client/app/SpriteHelpers.h"),
+        ("client/screens/CLoginLayerWeb.cpp", "client/app/CAppSettings.h"),
+        ("client/screens/CLoginLayerWeb.cpp", "client/app/CommonHelpers.h"),
+        ("client/screens/CLoginLayerWeb.cpp", "client/app/ScreenOverlays.h"),
+        ("client/screens/COptionsLayer.cpp", "client/app/CAppSettings.h"),
+        ("client/screens/COptionsLayer.cpp", "client/app/CommonHelpers.h"),
+        ("client/screens/COptionsLayer.cpp", "client/app/ScreenOverlays.h"),
+        ("client/screens/COptionsLayer.cpp", "client/app/SpriteHelpers.h"),
+        ("client/ui/CBaseLayer.cpp", "client/app/CAppSettings.h"),
+        ("client/ui/CHttpClientLayer.cpp", "client/app/ScreenOverlays.h"),
+        ("client/ui/CMaskLayer.cpp", "client/app/CAppSettings.h"),
+        ("client/ui/CPopupLayer.cpp", "client/app/CAppSettings.h"),
+        ("client/ui/CShowInfoLayer.cpp", "client/app/CAppSettings.h"),
+        ("client/ui/CToastLayer.cpp", "client/app/CAppSettings.h"),
+        ("client/ui/CWebViewLayer.cpp", "client/app/CAppSettings.h"),
+        ("client/ui/CWebViewLayer.cpp", "client/app/ScreenOverlays.h"),
+        ("client/ui/VisitorIdentity.cpp", "client/app/CommonHelpers.h"),
+        ("client/ui/WaitingPanelLayout.cpp", "client/app/CAppSettings.h"),
+        ("client/ui/WidgetHelpers.h", "client/app/SpriteHelpers.h"),
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inl")
+# Include roots after the includer's own folder, as the libraries declare them.
+INCLUDE_ROOTS = ["engine", "", "engine/plugin", "engine/scripting/lua", "engine/editor-support"]
+
+
+def layer_of(rel):
+    """(part, folder, rank) of a repository-relative path; None outside engine/ and client/
+    folders. rank is None for a folder the order does not name."""
+    parts = rel.split("/")
+    if len(parts) < 3 or parts[0] not in ("engine", "client"):
+        return None
+    order = ENGINE_ORDER if parts[0] == "engine" else CLIENT_ORDER
+    rank = order.index(parts[1]) if parts[1] in order else None
+    return parts[0], parts[1], rank
+
+
+def resolve(files, including, name):
+    """The file of the tree an include names, or None for headers elsewhere (system,
+    third-party, generated): only files of engine/ and client/ have a layer."""
+    for base in [os.path.dirname(including)] + INCLUDE_ROOTS:
+        rel = os.path.normpath(os.path.join(base, name)).replace(os.sep, "/")
+        if rel in files:
+            return rel
+    return None
+
+
+def sources(root):
+    for part in ("engine", "client"):
+        for folder, dirs, files in os.walk(os.path.join(root, part)):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def scan(root):
+    """([(file, line, included file, why)] for every include against the order, [folders the
+    order does not place])."""
+    found, unplaced = [], set()
+    files = set(sources(root))
+    for rel in sorted(files):
+        src = layer_of(rel)
+        if src is None:
+            continue
+        if src[2] is None:
+            unplaced.add("%s/%s" % src[:2])
+            continue
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            for number, text in enumerate(f, 1):
+                m = INCLUDE.match(text)
+                target = resolve(files, rel, m.group(1)) if m else None
+                dst = layer_of(target) if target else None
+                if dst is None or dst[:2] == src[:2]:
+                    continue
+                if src[0] == "engine" and dst[0] == "client":
+                    found.append((rel, number, target, "the engine includes the client"))
+                elif src[0] == dst[0] and dst[2] is not None and dst[2] > src[2]:
+                    found.append((rel, number, target, "%s includes %s, above it" % (src[1], dst[1])))
+    return found, sorted(unplaced)
+
+
+def check(root, engine_allowed, client_allowed, still_to_remove, doors, engine_cap, client_cap):
+    """Every problem as a printable line; none when the tree keeps its order."""
+    problems = []
+    found, unplaced = scan(root)
+    for folder in unplaced:
+        problems.append("%s: a folder the layer order does not place" % folder)
+    listed = {(e[0], e[1]) for e in engine_allowed + client_allowed + still_to_remove}
+    used = set()
+    for rel, number, target, why in found:
+        if (rel, target) in listed:
+            used.add((rel, target))
+        else:
+            problems.append("%s:%d: #include of %s: %s" % (rel, number, target, why))
+    for key in sorted(listed - used):
+        problems.append("%s: no longer includes %s upwards; take it off the list" % key)
+    for name, entries, cap in (("engine", engine_allowed, engine_cap), ("client", client_allowed, client_cap)):
+        if len(entries) > cap:
+            problems.append("%d upward includes listed for the %s, more than %d" % (len(entries), name, cap))
+        for entry in entries:
+            if len(entry) < 3 or not entry[2].strip():
+                problems.append("%s -> %s: a listed upward include needs its reason" % entry[:2])
+    for declaring, defining, reason in doors:
+        missing = [p for p in (declaring, defining) if not os.path.isfile(os.path.join(root, p))]
+        for path in missing:
+            problems.append("door %s -> %s: %s is missing" % (declaring, defining, path))
+        low, high = layer_of(declaring), layer_of(defining)
+        if not missing and (low is None or high is None or low[0] != high[0] or low[2] is None or
+                            high[2] is None or high[2] <= low[2]):
+            problems.append("door %s -> %s: the definition is not above the declaration" % (declaring, defining))
+    return problems
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument("--scan", action="store_true")
+    args = parser.parse_args(argv)
+    if args.scan:
+        found, unplaced = scan(args.root)
+        for rel, number, target, why in found:
+            print("%s:%d: %s (%s)" % (rel, number, target, why))
+        for folder in unplaced:
+            print("%s: not placed in the order" % folder)
+        print("%d upward includes" % len(found))
+        return 0
+    problems = check(args.root, ENGINE_ALLOWED, CLIENT_ALLOWED, CLIENT_STILL_TO_REMOVE, DOORS,
+                     ENGINE_CAP, CLIENT_CAP)
+    for line in problems:
+        print(line)
+    if CLIENT_STILL_TO_REMOVE:
+        print("layers: %d client includes still to remove" % len(CLIENT_STILL_TO_REMOVE))
+    if problems:
+        print("layers: %d problems" % len(problems))
+        return 1
+    print("layers: the engine and the client keep their order")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

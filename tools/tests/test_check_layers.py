@@ -1,0 +1,108 @@
+"""The layer check: upward includes found with file and line, the allowed list, its caps and
+reasons, the doors, and the real tables on a copy of the tree with a planted include."""
+import importlib.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+SCRIPT = os.path.join(TOOLS, "check-layers.py")
+REPO = os.path.dirname(os.path.abspath(TOOLS))
+
+spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
+layers = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(layers)
+
+
+def write(root, rel, text):
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+class SmallTreeTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.root = self.tmp.name
+        write(self.root, "engine/math/Vec.h", "#pragma once\n")
+        write(self.root, "engine/base/Ref.h", '#pragma once\n#include "math/Vec.h"\n#include <vector>\n')
+        write(self.root, "engine/2d/Node.h", '#pragma once\n#include "base/Ref.h"\n')
+        write(self.root, "engine/2d/Node.cpp", '#include "Node.h"\n#include "gtest/missing.h"\n')
+        write(self.root, "client/app/App.h", '#pragma once\n#include "engine/2d/Node.h"\n')
+        write(self.root, "client/net/Socket.cpp", '#include "client/net/Socket.h"\n')
+        write(self.root, "client/net/Socket.h", "#pragma once\n")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def problems(self, engine=(), client=(), still=(), doors=(), engine_cap=10, client_cap=5):
+        return layers.check(self.root, list(engine), list(client), list(still), list(doors), engine_cap,
+                            client_cap)
+
+    def test_downward_sideways_and_outside_includes_pass(self):
+        self.assertEqual(self.problems(), [])
+
+    def test_upward_includes_are_named_with_file_and_line(self):
+        cases = [
+            ("engine/base/Log.cpp", '// log\n\n#include "2d/Node.h"\n', "engine/base/Log.cpp:3: #include of engine/2d/Node.h"),
+            ("engine/math/Mat.h", '#include "../base/Ref.h"\n', "engine/math/Mat.h:1: #include of engine/base/Ref.h"),
+            ("engine/base/Bad.h", '#include "client/app/App.h"\n', "the engine includes the client"),
+            ("client/net/Sink.h", '#include "client/app/App.h"\n', "client/net/Sink.h:1: #include of client/app/App.h: net includes app"),
+        ]
+        for rel, text, expected in cases:
+            write(self.root, rel, text)
+            found = self.problems()
+            self.assertEqual(len(found), 1, found)
+            self.assertIn(expected, found[0])
+            os.remove(os.path.join(self.root, rel))
+
+    def test_listed_includes_pass_until_they_go_stale(self):
+        write(self.root, "engine/base/Log.cpp", '#include "2d/Node.h"\n')
+        entry = ("engine/base/Log.cpp", "engine/2d/Node.h", "the log names nodes")
+        self.assertEqual(self.problems(engine=[entry]), [])
+        self.assertEqual(self.problems(still=[entry[:2]]), [])
+        os.remove(os.path.join(self.root, "engine/base/Log.cpp"))
+        self.assertIn("take it off the list", self.problems(engine=[entry])[0])
+
+    def test_lists_keep_their_caps_and_reasons(self):
+        write(self.root, "client/net/A.cpp", '#include "client/app/App.h"\n')
+        write(self.root, "client/net/B.cpp", '#include "client/app/App.h"\n')
+        listed = [("client/net/A.cpp", "client/app/App.h", "one"), ("client/net/B.cpp", "client/app/App.h", "two")]
+        self.assertEqual(self.problems(client=listed, client_cap=2), [])
+        self.assertIn("more than 1", self.problems(client=listed, client_cap=1)[0])
+        no_reason = [listed[0], ("client/net/B.cpp", "client/app/App.h", " ")]
+        self.assertIn("needs its reason", self.problems(client=no_reason)[0])
+
+    def test_unplaced_folders_and_bad_doors_fail(self):
+        write(self.root, "engine/gadgets/Thing.h", "#pragma once\n")
+        self.assertIn("engine/gadgets", self.problems()[0])
+        os.remove(os.path.join(self.root, "engine/gadgets/Thing.h"))
+        good = ("engine/2d/Node.h", "engine/2d/Node.cpp", "")
+        self.assertIn("not above", self.problems(doors=[good])[0])
+        self.assertIn("missing", self.problems(doors=[("engine/base/Ref.h", "engine/core/Gone.cpp", "")])[0])
+        self.assertEqual(self.problems(doors=[("engine/base/Ref.h", "engine/2d/Node.cpp", "")]), [])
+
+
+class RealTreeTest(unittest.TestCase):
+    def test_a_planted_include_fails_the_real_tables(self):
+        with tempfile.TemporaryDirectory() as root:
+            for part in ("engine", "client"):
+                shutil.copytree(os.path.join(REPO, part), os.path.join(root, part),
+                                ignore=shutil.ignore_patterns("*.png", "*.ttf", "*.lua"))
+            run = lambda: subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
+            clean = run()
+            self.assertEqual(clean.returncode, 0, clean.stdout)
+            with open(os.path.join(root, "engine/base/Ref.h"), "a") as f:
+                f.write('#include "renderer/Renderer.h"\n')
+            planted = run()
+            self.assertEqual(planted.returncode, 1)
+            self.assertRegex(planted.stdout, r"engine/base/Ref\.h:\d+: #include of engine/renderer/Renderer\.h: "
+                                             r"base includes renderer, above it")
+
+
+if __name__ == "__main__":
+    unittest.main()
