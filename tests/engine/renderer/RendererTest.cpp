@@ -24,6 +24,7 @@
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
 
 namespace {
@@ -339,6 +340,25 @@ TEST_P(RendererTest, cullingTestsOnlyForTheDefaultCamera) {
     EXPECT_FALSE(renderer->isVisibleOnScreen(outside, box));
     ge::Camera::setVisitingCamera(other);
     EXPECT_TRUE(renderer->isVisibleOnScreen(outside, box));
+    ge::Camera::setVisitingCamera(nullptr);
+}
+
+TEST_P(RendererTest, withoutARenderEnvironmentEveryTestIsAgainstTheWindow) {
+    ge::Director* director = ge::Director::getInstance();
+    director->setOpenGLView(getest::FakeGLView::create(960, 640));
+    ge::Scene* scene = ge::Scene::create();
+    director->runWithScene(scene);
+    getest::runFrame();
+    ge::RenderEnvironment* installed = ge::RenderEnvironment::getCurrent();
+    ASSERT_NE(installed, nullptr);
+    ge::Mat4 outside;
+    ge::Mat4::createTranslation(director->getWinSize().width * 2 + 100, 0, 0, &outside);
+    ge::Camera* other = ge::Camera::create();
+    ge::Camera::setVisitingCamera(other);
+    EXPECT_TRUE(renderer->isVisibleOnScreen(outside, ge::Size(50, 50)));
+    ge::RenderEnvironment::setCurrent(nullptr);
+    EXPECT_FALSE(renderer->isVisibleOnScreen(outside, ge::Size(50, 50)));
+    ge::RenderEnvironment::setCurrent(installed);
     ge::Camera::setVisitingCamera(nullptr);
 }
 
