@@ -32,12 +32,12 @@ inline uint32_t md5RotateLeft(uint32_t x, uint32_t n) {
 } // namespace
 
 CMD5Checksum::CMD5Checksum() {
-    memset(m_buffer, 0, sizeof(m_buffer));
-    m_count[0] = m_count[1] = 0;
-    m_state[0] = 0x67452301;
-    m_state[1] = 0xefcdab89;
-    m_state[2] = 0x98badcfe;
-    m_state[3] = 0x10325476;
+    memset(buffer_, 0, sizeof(buffer_));
+    count_[0] = count_[1] = 0;
+    state_[0] = 0x67452301;
+    state_[1] = 0xefcdab89;
+    state_[2] = 0x98badcfe;
+    state_[3] = 0x10325476;
 }
 
 std::string CMD5Checksum::DigestToHex(const void* data, int32_t length) {
@@ -48,34 +48,34 @@ std::string CMD5Checksum::DigestToHex(const void* data, int32_t length) {
 
 void CMD5Checksum::Update(const void* data, uint32_t length) {
     const auto* input = static_cast<const uint8_t*>(data);
-    uint32_t index = (m_count[0] >> 3) & 0x3F;
+    uint32_t index = (count_[0] >> 3) & 0x3F;
     uint32_t addBits = length << 3;
-    m_count[0] += addBits;
-    if (m_count[0] < addBits) ++m_count[1];
-    m_count[1] += length >> 29;
+    count_[0] += addBits;
+    if (count_[0] < addBits) ++count_[1];
+    count_[1] += length >> 29;
 
     uint32_t partLen = 64 - index;
     uint32_t i = 0;
     if (length >= partLen) {
-        memcpy(m_buffer + index, input, partLen);
-        Transform(m_buffer);
+        memcpy(buffer_ + index, input, partLen);
+        Transform(buffer_);
         for (i = partLen; i + 63 < length; i += 64) Transform(input + i);
         index = 0;
     }
-    memcpy(m_buffer + index, input + i, length - i);
+    memcpy(buffer_ + index, input + i, length - i);
 }
 
 std::string CMD5Checksum::Final() {
     uint8_t bits[8];
-    for (int i = 0; i < 8; ++i) bits[i] = static_cast<uint8_t>(m_count[i / 4] >> (8 * (i % 4)));
-    uint32_t index = (m_count[0] >> 3) & 0x3F;
+    for (int i = 0; i < 8; ++i) bits[i] = static_cast<uint8_t>(count_[i / 4] >> (8 * (i % 4)));
+    uint32_t index = (count_[0] >> 3) & 0x3F;
     uint32_t padLen = index < 56 ? 56 - index : 120 - index;
     static const uint8_t padding[64] = {0x80};
     Update(padding, padLen);
     Update(bits, 8);
 
     uint8_t digest[16];
-    for (int i = 0; i < 16; ++i) digest[i] = static_cast<uint8_t>(m_state[i / 4] >> (8 * (i % 4)));
+    for (int i = 0; i < 16; ++i) digest[i] = static_cast<uint8_t>(state_[i / 4] >> (8 * (i % 4)));
     return ge::hexEncode(digest, sizeof digest);
 }
 
@@ -86,7 +86,7 @@ void CMD5Checksum::Transform(const uint8_t block[64]) {
                static_cast<uint32_t>(block[4 * i + 2]) << 16 |
                static_cast<uint32_t>(block[4 * i + 3]) << 24;
     }
-    uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     for (uint32_t i = 0; i < 64; ++i) {
         uint32_t f;
         uint32_t g;
@@ -109,8 +109,8 @@ void CMD5Checksum::Transform(const uint8_t block[64]) {
         b = b + md5RotateLeft(a + f + kMd5Sines[i] + x[g], kMd5Shifts[i]);
         a = next;
     }
-    m_state[0] += a;
-    m_state[1] += b;
-    m_state[2] += c;
-    m_state[3] += d;
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
 }

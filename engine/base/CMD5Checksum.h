@@ -21,7 +21,7 @@ protected:
     void Transform(const uint8_t block[64]);
 
 private:
-    uint8_t m_buffer[64];
-    uint32_t m_count[2];   // bits processed, low word first
-    uint32_t m_state[4];
+    uint8_t buffer_[64];
+    uint32_t count_[2];   // bits processed, low word first
+    uint32_t state_[4];
 };

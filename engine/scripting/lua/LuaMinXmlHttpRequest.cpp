@@ -36,48 +36,48 @@ network::HttpRequest::Type xhrRequestType(const std::string& method) {
 
 } // namespace
 
-LuaMinXmlHttpRequest::LuaMinXmlHttpRequest() : m_httpRequest(new network::HttpRequest()) {}
+LuaMinXmlHttpRequest::LuaMinXmlHttpRequest() : httpRequest_(new network::HttpRequest()) {}
 
 // Its handlers go with the script engine's forgetObject, as for every pushed engine object.
 LuaMinXmlHttpRequest::~LuaMinXmlHttpRequest() {
-    if (m_httpRequest) m_httpRequest->release();
+    if (httpRequest_) httpRequest_->release();
 }
 
 void LuaMinXmlHttpRequest::open(const std::string& method, const std::string& url, bool async) {
-    m_url = url;
-    m_method = method;
-    m_async = async;
-    if (m_url.size() > 5 && xhrEndsWith(m_url, ".json")) m_responseType = kJson;
-    if (m_httpRequest) {
-        m_httpRequest->setRequestType(xhrRequestType(method));
-        m_httpRequest->setUrl(url);
+    url_ = url;
+    method_ = method;
+    async_ = async;
+    if (url_.size() > 5 && xhrEndsWith(url_, ".json")) responseType_ = kJson;
+    if (httpRequest_) {
+        httpRequest_->setRequestType(xhrRequestType(method));
+        httpRequest_->setUrl(url);
     }
-    m_readyState = 1;
-    m_status = 0;
-    m_aborted = false;
+    readyState_ = 1;
+    status_ = 0;
+    aborted_ = false;
 }
 
 bool LuaMinXmlHttpRequest::send(const std::string* body) {
-    if (m_sent || !m_httpRequest) return false;
+    if (sent_ || !httpRequest_) return false;
     if (body && !body->empty() &&
-        (m_method == "post" || m_method == "POST" || m_method == "put" || m_method == "PUT")) {
-        m_httpRequest->setRequestData(body->data(), body->size());
+        (method_ == "post" || method_ == "POST" || method_ == "put" || method_ == "PUT")) {
+        httpRequest_->setRequestData(body->data(), body->size());
     }
-    m_errorFlag = false;
+    errorFlag_ = false;
     applyRequestHeaders();
     _sendRequest();
     return true;
 }
 
 void LuaMinXmlHttpRequest::abort() {
-    m_aborted = true;
-    m_readyState = 0;
+    aborted_ = true;
+    readyState_ = 0;
 }
 
 void LuaMinXmlHttpRequest::setRequestHeader(const std::string& field, const std::string& value) {
-    auto it = m_requestHeaders.find(field);
-    if (it == m_requestHeaders.end()) {
-        m_requestHeaders[field] = value;
+    auto it = requestHeaders_.find(field);
+    if (it == requestHeaders_.end()) {
+        requestHeaders_[field] = value;
     } else {
         it->second += ",";
         it->second += value;
@@ -86,13 +86,13 @@ void LuaMinXmlHttpRequest::setRequestHeader(const std::string& field, const std:
 
 std::string LuaMinXmlHttpRequest::getAllResponseHeaders() const {
     std::string out;
-    for (const auto& header : m_responseHeaders) out += header.first + ": " + header.second + "\n";
+    for (const auto& header : responseHeaders_) out += header.first + ": " + header.second + "\n";
     return out;
 }
 
 bool LuaMinXmlHttpRequest::getResponseHeader(const std::string& field, std::string& value) const {
-    auto it = m_responseHeaders.find(field);
-    if (it == m_responseHeaders.end()) return false;
+    auto it = responseHeaders_.find(field);
+    if (it == responseHeaders_.end()) return false;
     value = it->second;
     return true;
 }
@@ -102,7 +102,7 @@ void LuaMinXmlHttpRequest::parseResponseHeaderLine(const std::string& line) {
     if (colon != std::string::npos) {
         std::string value = line.substr(colon + 1);
         if (!value.empty() && value.back() == '\n') value.pop_back();
-        m_responseHeaders[line.substr(0, colon)] = value;
+        responseHeaders_[line.substr(0, colon)] = value;
         return;
     }
     std::vector<std::string> tokens;
@@ -115,30 +115,30 @@ void LuaMinXmlHttpRequest::parseResponseHeaderLine(const std::string& line) {
         if (tokens[i].size() >= 4 && tokens[i].find("HTTP") != std::string::npos) {
             const std::string code = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
             const std::string reason = i + 2 < tokens.size() ? tokens[i + 2] : std::string();
-            m_statusText = code + " " + reason;
+            statusText_ = code + " " + reason;
         }
     }
 }
 
 void LuaMinXmlHttpRequest::applyRequestHeaders() {
     std::vector<std::string> lines;
-    for (const auto& header : m_requestHeaders) lines.push_back(header.first + ": " + header.second);
-    if (!lines.empty()) m_httpRequest->setHeaders(lines);
+    for (const auto& header : requestHeaders_) lines.push_back(header.first + ": " + header.second);
+    if (!lines.empty()) httpRequest_->setHeaders(lines);
 }
 
 void LuaMinXmlHttpRequest::_sendRequest() {
-    m_httpRequest->setResponseCallback(
+    httpRequest_->setResponseCallback(
         [this](network::HttpClient* client, network::HttpResponse* response) { onResponse(client, response); });
-    network::HttpClient::getInstance()->sendImmediate(m_httpRequest);
+    network::HttpClient::getInstance()->sendImmediate(httpRequest_);
     // The client holds the request now; this object lives until the response is handled.
-    m_httpRequest->release();
-    m_httpRequest = nullptr;
-    m_sent = true;
+    httpRequest_->release();
+    httpRequest_ = nullptr;
+    sent_ = true;
     retain();
 }
 
 void LuaMinXmlHttpRequest::onResponse(network::HttpClient*, network::HttpResponse* response) {
-    if (m_aborted || !response) {
+    if (aborted_ || !response) {
         release();
         return;
     }
@@ -153,17 +153,17 @@ void LuaMinXmlHttpRequest::onResponse(network::HttpClient*, network::HttpRespons
             start = end + 1;
         }
         if (response->getResponseCode() == 200) {
-            m_readyState = 4;
-            m_status = 200;
-            m_responseData = *response->getResponseData();
+            readyState_ = 4;
+            status_ = 200;
+            responseData_ = *response->getResponseData();
         } else {
-            m_status = 0;
+            status_ = 0;
         }
     } else if (response->getResponseCode() <= 0) {
         // No HTTP answer at all (the client reports -1 for a transfer that never got one).
-        m_errorFlag = true;
-        m_status = 0;
-        m_statusText.clear();
+        errorFlag_ = true;
+        status_ = 0;
+        statusText_.clear();
     }
     callHandler();
     release();

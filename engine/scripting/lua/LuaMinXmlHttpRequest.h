@@ -48,26 +48,26 @@ public:
     // One line of the raw response header.
     void parseResponseHeaderLine(const std::string& line);
 
-    bool isSent() const { return m_sent; }
-    const std::string& getUrl() const { return m_url; }
-    const std::string& getMethod() const { return m_method; }
-    int32_t getReadyState() const { return m_readyState; }
-    int32_t getStatus() const { return m_status; }
-    const std::string& getStatusText() const { return m_statusText; }
-    int32_t getResponseType() const { return m_responseType; }
-    void setResponseType(int32_t type) { m_responseType = type; }
-    uint32_t getTimeout() const { return m_timeout; }
-    void setTimeout(uint32_t timeout) { m_timeout = timeout; }
-    bool isAsync() const { return m_async; }
-    bool getWithCredentials() const { return m_withCredentials; }
-    void setWithCredentials(bool on) { m_withCredentials = on; }
-    bool hasError() const { return m_errorFlag; }
-    bool isAborted() const { return m_aborted; }
-    const std::vector<char>& getResponseData() const { return m_responseData; }
-    const std::map<std::string, std::string>& getResponseHeaders() const { return m_responseHeaders; }
-    const std::map<std::string, std::string>& getRequestHeaders() const { return m_requestHeaders; }
+    bool isSent() const { return sent_; }
+    const std::string& getUrl() const { return url_; }
+    const std::string& getMethod() const { return method_; }
+    int32_t getReadyState() const { return readyState_; }
+    int32_t getStatus() const { return status_; }
+    const std::string& getStatusText() const { return statusText_; }
+    int32_t getResponseType() const { return responseType_; }
+    void setResponseType(int32_t type) { responseType_ = type; }
+    uint32_t getTimeout() const { return timeout_; }
+    void setTimeout(uint32_t timeout) { timeout_ = timeout; }
+    bool isAsync() const { return async_; }
+    bool getWithCredentials() const { return withCredentials_; }
+    void setWithCredentials(bool on) { withCredentials_ = on; }
+    bool hasError() const { return errorFlag_; }
+    bool isAborted() const { return aborted_; }
+    const std::vector<char>& getResponseData() const { return responseData_; }
+    const std::map<std::string, std::string>& getResponseHeaders() const { return responseHeaders_; }
+    const std::map<std::string, std::string>& getRequestHeaders() const { return requestHeaders_; }
     // Null once the request has been handed to the HTTP client.
-    network::HttpRequest* getHttpRequest() const { return m_httpRequest; }
+    network::HttpRequest* getHttpRequest() const { return httpRequest_; }
 
 private:
     void applyRequestHeaders();
@@ -75,22 +75,22 @@ private:
     void onResponse(network::HttpClient* client, network::HttpResponse* response);
     void callHandler();
 
-    std::string m_url;
-    std::string m_method;
-    std::vector<char> m_responseData;
-    int32_t m_readyState = 0;
-    int32_t m_status = 0;
-    std::string m_statusText;
-    int32_t m_responseType = kString;
-    uint32_t m_timeout = 0;
-    bool m_async = false;
-    network::HttpRequest* m_httpRequest = nullptr;
-    bool m_withCredentials = true;
-    std::map<std::string, std::string> m_responseHeaders;
-    std::map<std::string, std::string> m_requestHeaders;
-    bool m_errorFlag = false;
-    bool m_aborted = false;
-    bool m_sent = false;
+    std::string url_;
+    std::string method_;
+    std::vector<char> responseData_;
+    int32_t readyState_ = 0;
+    int32_t status_ = 0;
+    std::string statusText_;
+    int32_t responseType_ = kString;
+    uint32_t timeout_ = 0;
+    bool async_ = false;
+    network::HttpRequest* httpRequest_ = nullptr;
+    bool withCredentials_ = true;
+    std::map<std::string, std::string> responseHeaders_;
+    std::map<std::string, std::string> requestHeaders_;
+    bool errorFlag_ = false;
+    bool aborted_ = false;
+    bool sent_ = false;
 };
 
 // Registers "ge.XMLHttpRequest" (base "ge.Ref") in the module "ge". Returns 1.
