@@ -349,6 +349,8 @@ TEST_P(RendererTest, withoutARenderEnvironmentEveryTestIsAgainstTheWindow) {
     ge::Scene* scene = ge::Scene::create();
     director->runWithScene(scene);
     getest::runFrame();
+    getest::runFrame();
+    ASSERT_EQ(director->getRunningScene(), scene);
     ge::RenderEnvironment* installed = ge::RenderEnvironment::getCurrent();
     ASSERT_NE(installed, nullptr);
     ge::Mat4 outside;
