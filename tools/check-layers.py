@@ -48,6 +48,9 @@ DOORS = [
     ("engine/renderer/RenderEnvironment.h", "engine/core/SceneRenderEnvironment.cpp",
      "culling against the window and the lights come from the running scene; the director "
      "installs the scene's side"),
+    ("client/base/IScreenOverlays.h", "client/ui/ScreenOverlaysDefault.cpp",
+     "data and game show toasts and message boxes through IScreenOverlays::GetDefault, which "
+     "the overlay layers in ui answer"),
 ]
 
 # Upward includes that stay, each with its reason: (including file, included file, reason).
@@ -58,74 +61,9 @@ CLIENT_ALLOWED = [
 ENGINE_CAP = 10
 CLIENT_CAP = 5
 
-# Still to remove: the client's upward includes of today, until its folders are sorted out.
-# Not counted against the cap; every one removed must go from this list too.
+# Still to remove: upward includes a change has to leave behind for a while (none today). Not
+# counted against the cap; each one removed goes off this list too.
 CLIENT_STILL_TO_REMOVE = [
-        ("client/data/CPayResultCallback.cpp", "client/app/CommonHelpers.h"),
-        ("client/data/CPayResultCallback.cpp", "client/app/ScreenOverlays.h"),
-        ("client/data/CPlazaData.cpp", "client/app/CAppSettings.h"),
-        ("client/data/CPlazaData.cpp", "client/app/CommonHelpers.h"),
-        ("client/data/CPlazaData.cpp", "client/app/ScreenOverlays.h"),
-        ("client/data/CServerListData.cpp", "client/app/CommonHelpers.h"),
-        ("client/data/GiftTexts.cpp", "client/app/CommonHelpers.h"),
-        ("client/game/CGameEngine.cpp", "client/app/CAppSettings.h"),
-        ("client/game/CGameEngine.cpp", "client/app/CommonHelpers.h"),
-        ("client/game/CGameEngine.cpp", "client/app/IScreenOverlays.h"),
-        ("client/game/CxxFunctions.cpp", "client/app/CommonHelpers.h"),
-        ("client/net/CClientSocket.cpp", "client/app/CommonHelpers.h"),
-        ("client/net/CPacketScrambler.cpp", "client/app/CommonHelpers.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/app/CommonHelpers.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/app/IScreenOverlays.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/data/CGameListItem.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/data/CPlazaData.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/data/CServerListData.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/data/tagRoomUser.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/app/CAppSettings.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/data/GiftTexts.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/game/CGameEngine.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/game/IGameEngine.h"),
-        ("client/net/CRoomSocketSink.cpp", "client/game/LuaCaller.h"),
-        ("client/net/LobbyMessages.cpp", "client/data/CGameListItem.h"),
-        ("client/net/LobbyMessages.cpp", "client/data/CPlazaData.h"),
-        ("client/net/LobbyMessages.cpp", "client/data/CServerListData.h"),
-        ("client/runtime/RuntimeFileServer.cpp", "client/app/CommonHelpers.h"),
-        ("client/screens/CLoadingLayer.cpp", "client/app/CAppSettings.h"),
-        ("client/screens/CLoadingLayer.cpp", "client/app/CommonHelpers.h"),
-        ("client/screens/CLoadingLayer.cpp", "client/app/SpriteHelpers.h"),
-        ("client/screens/CLoginLayer.cpp", "client/app/CAppSettings.h"),
-        ("client/screens/CLoginLayer.cpp", "client/app/CMD5Checksum.h"),
-        ("client/screens/CLoginLayer.cpp", "client/app/CommonHelpers.h"),
-        ("client/screens/CLoginLayer.cpp", "client/app/IScreenOverlays.h"),
-        ("client/screens/CLoginLayerAccounts.cpp", "client/app/CAppSettings.h"),
-        ("client/screens/CLoginLayerInput.cpp", "client/app/CAppSettings.h"),
-        ("client/screens/CLoginLayerInput.cpp", "client/app/CMD5Checksum.h"),
-        ("client/screens/CLoginLayerInput.cpp", "client/app/CommonHelpers.h"),
-        ("client/screens/CLoginLayerInput.cpp", "client/app/IScreenOverlays.h"),
-        ("client/screens/CLoginLayerInput.cpp", "client/app/ScreenOverlays.h"),
-        ("client/screens/CLoginLayerLogon.cpp", "client/app/CAppSettings.h"),
-        ("client/screens/CLoginLayerLogon.cpp", "client/app/CommonHelpers.h"),
-        ("client/screens/CLoginLayerLogon.cpp", "client/app/IScreenOverlays.h"),
-        ("client/screens/CLoginLayerView.cpp", "client/app/CAppSettings.h"),
-        ("client/screens/CLoginLayerView.cpp", "client/app/ScreenOverlays.h"),
-        ("client/screens/CLoginLayerView.cpp", "client/app/SpriteHelpers.h"),
-        ("client/screens/CLoginLayerWeb.cpp", "client/app/CAppSettings.h"),
-        ("client/screens/CLoginLayerWeb.cpp", "client/app/CommonHelpers.h"),
-        ("client/screens/CLoginLayerWeb.cpp", "client/app/ScreenOverlays.h"),
-        ("client/screens/COptionsLayer.cpp", "client/app/CAppSettings.h"),
-        ("client/screens/COptionsLayer.cpp", "client/app/CommonHelpers.h"),
-        ("client/screens/COptionsLayer.cpp", "client/app/ScreenOverlays.h"),
-        ("client/screens/COptionsLayer.cpp", "client/app/SpriteHelpers.h"),
-        ("client/ui/CBaseLayer.cpp", "client/app/CAppSettings.h"),
-        ("client/ui/CHttpClientLayer.cpp", "client/app/ScreenOverlays.h"),
-        ("client/ui/CMaskLayer.cpp", "client/app/CAppSettings.h"),
-        ("client/ui/CPopupLayer.cpp", "client/app/CAppSettings.h"),
-        ("client/ui/CShowInfoLayer.cpp", "client/app/CAppSettings.h"),
-        ("client/ui/CToastLayer.cpp", "client/app/CAppSettings.h"),
-        ("client/ui/CWebViewLayer.cpp", "client/app/CAppSettings.h"),
-        ("client/ui/CWebViewLayer.cpp", "client/app/ScreenOverlays.h"),
-        ("client/ui/VisitorIdentity.cpp", "client/app/CommonHelpers.h"),
-        ("client/ui/WaitingPanelLayout.cpp", "client/app/CAppSettings.h"),
-        ("client/ui/WidgetHelpers.h", "client/app/SpriteHelpers.h"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -8,7 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace {
 

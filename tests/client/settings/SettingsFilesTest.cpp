@@ -9,7 +9,7 @@
 #include "client/settings/CBuildSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "engine/network/NetworkTestSupport.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 namespace {
 
