@@ -465,6 +465,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         for (Touch* touch : original) {
             bool swallowed = false;
             dispatchEventToListeners(oneByOne, [&](EventListener* base) {
+                // Any kind may be filed under a touch ID (a custom listener of that name).
+                if (base->getType() != EventListener::Type::kTouchOneByOne) return false;
                 auto* l = static_cast<EventListenerTouchOneByOne*>(base);
                 if (!l->isRegistered()) return false;
                 event->setCurrentTarget(l->getAssociatedNode());
@@ -515,6 +517,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
 
     if (allAtOnce && !remainingTouches.empty()) {
         dispatchEventToListeners(allAtOnce, [&](EventListener* base) {
+            if (base->getType() != EventListener::Type::kTouchAllAtOnce) return false;
             auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
             if (!l->isRegistered()) return false;
             event->setCurrentTarget(l->getAssociatedNode());

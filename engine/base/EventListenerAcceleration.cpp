@@ -22,6 +22,8 @@ EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationC
 
 bool EventListenerAcceleration::init(const AccelerationCallback& callback) {
     auto wrapper = [this](Event* event) {
+        // A custom event named like this ID reaches the wrapper too; only acceleration counts.
+        if (event->getType() != Event::Type::kAcceleration) return;
         auto* accel = static_cast<EventAcceleration*>(event);
         // Callers must keep the callback set; an empty one is skipped rather than thrown over.
         if (onAccelerationEvent) onAccelerationEvent(accel->getAcceleration(), event);

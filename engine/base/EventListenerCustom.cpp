@@ -24,6 +24,8 @@ bool EventListenerCustom::init(const ListenerID& eventName,
     onCustomEvent = callback;
     // The wrapper refers to this listener only; a clone installs its own.
     auto wrapper = [this](Event* event) {
+        // IDs are one name space: a built-in event filed under this name is not ours to cast.
+        if (event->getType() != Event::Type::kCustom) return;
         if (onCustomEvent) onCustomEvent(static_cast<EventCustom*>(event));
     };
     return EventListener::init(Type::kCustom, eventName, wrapper);

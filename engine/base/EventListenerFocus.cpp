@@ -22,6 +22,8 @@ EventListenerFocus* EventListenerFocus::create() {
 
 bool EventListenerFocus::init() {
     auto wrapper = [this](Event* event) {
+        // A custom event named like this ID reaches the wrapper too; only focus events count.
+        if (event->getType() != Event::Type::kFocus) return;
         auto* focus = static_cast<EventFocus*>(event);
         // Callers must keep the callback set; an empty one is skipped rather than thrown over.
         if (onFocusChanged) onFocusChanged(focus->getWidgetLoseFocus(), focus->getWidgetGetFocus());

@@ -22,6 +22,8 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 
 bool EventListenerKeyboard::init() {
     auto wrapper = [this](Event* event) {
+        // A custom event named like this ID reaches the wrapper too; only key events count.
+        if (event->getType() != Event::Type::kKeyboard) return;
         auto* key = static_cast<EventKeyboard*>(event);
         if (key->getIsPressed()) {
             if (onKeyPressed) onKeyPressed(key->getKeyCode(), event);

@@ -22,6 +22,8 @@ EventListenerMouse* EventListenerMouse::create() {
 
 bool EventListenerMouse::init() {
     auto wrapper = [this](Event* event) {
+        // A custom event named like this ID reaches the wrapper too; only mouse events count.
+        if (event->getType() != Event::Type::kMouse) return;
         auto* mouse = static_cast<EventMouse*>(event);
         const MouseCallback* callback = nullptr;
         switch (mouse->getMouseEventType()) {

@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/Acceleration.h"
+#include "base/EventAcceleration.h"
 #include "base/EventCustom.h"
+#include "base/EventFocus.h"
 #include "base/EventKeyboard.h"
+#include "base/EventListenerAcceleration.h"
 #include "base/EventListenerCustom.h"
+#include "base/EventListenerFocus.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouch.h"
@@ -225,18 +230,52 @@ TEST_F(EventDispatcherOrderTest, removeForTypeRemovesOnlyTypesOneToFive) {
     EXPECT_FALSE(keys->isRegistered());
 }
 
-TEST_F(EventDispatcherOrderTest, customEventNamedLikeABuiltInIdReachesThatId) {
-    // IDs form one name space: the listener filed under the mouse ID hears both.
-    fixed(1, "under_mouse_id", "__ge_mouse");
+TEST_F(EventDispatcherOrderTest, eventsReachOnlyListenersOfTheirOwnKindUnderASharedId) {
+    // IDs form one name space, so a custom event named like a built-in ID is routed to that
+    // ID's listeners; each kind still hears only events of its own type.
+    fixed(1, "custom_under_mouse_id", "__ge_mouse");
     fixed(1, "after_draw", "director_after_draw");
-    dispatch("__ge_mouse");
-    EXPECT_EQ(heard, (std::vector<std::string>{"under_mouse_id"}));
+    auto* mouse = ge::EventListenerMouse::create();
+    mouse->onMouseMove = [this](ge::EventMouse*) { heard.push_back("mouse"); };
+    dispatcher->addEventListenerWithFixedPriority(mouse, 2);
+    auto* keys = ge::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](int32_t, ge::Event*) { heard.push_back("key"); };
+    dispatcher->addEventListenerWithFixedPriority(keys, 1);
+    auto* accel = ge::EventListenerAcceleration::create([this](ge::Acceleration*, ge::Event*) { heard.push_back("accel"); });
+    dispatcher->addEventListenerWithFixedPriority(accel, 1);
+    auto* focus = ge::EventListenerFocus::create();
+    focus->onFocusChanged = [this](ge::ui::Widget*, ge::ui::Widget*) { heard.push_back("focus"); };
+    dispatcher->addEventListenerWithFixedPriority(focus, 1);
+    auto* touch = ge::EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [this](ge::Touch*, ge::Event*) { heard.push_back("touch"); return false; };
+    dispatcher->addEventListenerWithFixedPriority(touch, 2);
+    fixed(1, "custom_under_touch_id", "__ge_touch_one_by_one");
+
+    struct Case { const char* name; std::vector<std::string> heard; };
+    const Case customs[] = {
+        {"__ge_mouse", {"custom_under_mouse_id"}},
+        {"__ge_keyboard", {}},
+        {"__ge_acceleration", {}},
+        {"__ge_focus_event", {}},
+        {"__ge_touch_one_by_one", {"custom_under_touch_id"}},
+        {"director_after_draw", {"after_draw"}},
+    };
+    for (const Case& c : customs) {
+        dispatch(c.name);
+        EXPECT_EQ(heard, c.heard) << c.name;
+    }
+
     heard.clear();
     ge::EventMouse move(ge::EventMouse::MouseEventType::kMove);
     dispatcher->dispatchEvent(&move);
-    EXPECT_EQ(heard, (std::vector<std::string>{"under_mouse_id"}));
-    dispatch("director_after_draw");
-    EXPECT_EQ(heard, (std::vector<std::string>{"after_draw"}));
+    ge::EventKeyboard press(7, true);
+    dispatcher->dispatchEvent(&press);
+    ge::EventAcceleration sample(ge::Acceleration{});
+    dispatcher->dispatchEvent(&sample);
+    ge::EventFocus moved(nullptr, nullptr);
+    dispatcher->dispatchEvent(&moved);
+    dispatchTouches(ge::EventTouch::EventCode::kBegan, {makeTouch(1)});
+    EXPECT_EQ(heard, (std::vector<std::string>{"mouse", "key", "accel", "focus", "touch"}));
 }
 
 TEST_F(EventDispatcherOrderTest, disabledDispatcherDispatchesNothingAndRunsNoCleanup) {
