@@ -24,6 +24,7 @@ constexpr const char* kReadFailedText = "网络连接关闭，读取数据失败
 constexpr const char* kBadVersionText = "数据包版本错误";
 constexpr const char* kTooLargeText = "数据包太大";
 constexpr const char* kTooSmallText = "数据包太小";
+constexpr const char* kSendStalledText = "a queued packet not sent within 2 s";
 constexpr int kConnectPollSliceMs = 50;
 
 uint32_t clientSocketSeconds() {
@@ -41,6 +42,7 @@ bool clientSocketSetBlocking(int fd, bool blocking) {
 
 CClientSocket::CClientSocket() {
     memset(m_recvBuffer, 0, sizeof(m_recvBuffer));
+    m_sendQueue.reserve(kSendQueueSize);
 }
 
 CClientSocket::~CClientSocket() {
@@ -84,6 +86,8 @@ int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
 
     m_recvFill = 0;
     m_recvPacketCount = 0;
+    dropSendQueueLocked();
+    m_sendBroken = false;
     m_scrambler.Reset(constants);
     m_lastSendTick = m_lastRecvTick = clientSocketSeconds();
 
@@ -227,6 +231,8 @@ void CClientSocket::CloseSocket() {
 void CClientSocket::closeLocked() {
     m_status = kStatusIdle;
     if (m_fd == -1) return;
+    // A packet queued just before an owner's close still gets its one chance to leave.
+    if (!m_sendQueue.empty() && !m_sendBroken) flushLocked();
     shutdown(m_fd, SHUT_RDWR);
     close(m_fd);
     m_fd = -1;
@@ -238,6 +244,8 @@ void CClientSocket::closeLocked() {
 }
 
 void CClientSocket::clearStateLocked() {
+    dropSendQueueLocked();
+    m_sendBroken = false;
     m_recvFill = 0;
     m_scrambler.Clear();
     m_recvPacketCount = 0;
@@ -253,8 +261,11 @@ bool CClientSocket::SendCmd(uint16_t mainCmd, uint16_t subCmd) {
 
 bool CClientSocket::SendData(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t size) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_fd == -1 || m_status != kStatusConnected) return false;
+    if (m_fd == -1 || m_status != kStatusConnected || m_sendBroken) return false;
     if (size > packet::kMaxPayload || (size > 0 && !data)) return false;
+    // Refused before encoding, so that the scrambler stays in step with the peer.
+    size_t wire = packet::kHeaderSize + size + (m_scrambler.sentPackets == 0 ? packet::kSeedSize : 0);
+    if (m_sendQueue.size() + wire > kSendQueueSize) return false;
 
     uint8_t buffer[kSendBufferSize];
     packet::WriteU16(buffer + 4, mainCmd);
@@ -263,30 +274,42 @@ bool CClientSocket::SendData(uint16_t mainCmd, uint16_t subCmd, const void* data
     uint16_t length = EncodePacket(buffer, static_cast<uint16_t>(packet::kHeaderSize + size));
     if (length == 0) return false;
 
-    // A peer that stops reading must not freeze the frame loop: the whole packet gets one
-    // time limit, after which the send counts as failed.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
-    uint16_t sent = 0;
-    while (sent < length) {
-        ssize_t n = send(m_fd, buffer + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    m_sendQueue.insert(m_sendQueue.end(), buffer, buffer + length);
+    m_bytesQueued += length;
+    m_queuedPackets.push_back({m_bytesQueued, std::chrono::steady_clock::now()});
+    // A dead peer: the next poll notices the dead connection.
+    if (!flushLocked()) return false;
+    m_lastSendTick = clientSocketSeconds();
+    return true;
+}
+
+bool CClientSocket::flushLocked() {
+    size_t sent = 0;
+    while (sent < m_sendQueue.size()) {
+        ssize_t n = send(m_fd, m_sendQueue.data() + sent, m_sendQueue.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            sent = static_cast<uint16_t>(sent + n);
+            sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0) return false;
-            pollfd p{m_fd, POLLOUT, 0};
-            if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
-            continue;
-        }
-        // A dead peer: the next poll notices the dead connection.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        dropSendQueueLocked();
+        m_sendBroken = true;
         return false;
     }
-    m_lastSendTick = clientSocketSeconds();
+    if (sent > 0) {
+        m_sendQueue.erase(m_sendQueue.begin(), m_sendQueue.begin() + static_cast<std::ptrdiff_t>(sent));
+        m_bytesFlushed += sent;
+        while (!m_queuedPackets.empty() && m_queuedPackets.front().end <= m_bytesFlushed) m_queuedPackets.pop_front();
+    }
     return true;
+}
+
+void CClientSocket::dropSendQueueLocked() {
+    m_sendQueue.clear();
+    m_queuedPackets.clear();
+    m_bytesQueued = 0;
+    m_bytesFlushed = 0;
 }
 
 uint16_t CClientSocket::EncodePacket(uint8_t* buffer, uint16_t length) {
@@ -305,11 +328,24 @@ int32_t CClientSocket::DecodePacket(uint8_t* buffer, uint16_t length) {
 
 bool CClientSocket::PollRead() {
     int fd;
+    bool held;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         fd = m_fd;
         if (fd == -1 || m_status != kStatusConnected) return false;
+        if (!m_sendQueue.empty()) {
+            // A dead connection shows on the receive side below.
+            flushLocked();
+            if (!m_queuedPackets.empty() && std::chrono::steady_clock::now() - m_queuedPackets.front().queuedAt >=
+                                                std::chrono::milliseconds(kSendTimeoutMs)) {
+                return failConnection(lock, kSendStalledText) != -1;
+            }
+        }
+        held = m_recvFill >= packet::kHeaderSize;
     }
+    // Bytes held from an earlier read are cut whether or not more arrived.
+    if (held) return OnSocketNotifyRead() != -1;
+    if (m_queue.IsFull()) return true;
     pollfd p{fd, POLLIN, 0};
     int rc = poll(&p, 1, 0);
     if (rc < 0) {
@@ -326,7 +362,7 @@ bool CClientSocket::PollRead() {
     return OnSocketNotifyRead() != -1;
 }
 
-int CClientSocket::failReceive(std::unique_lock<std::mutex>& lock, const char* text) {
+int CClientSocket::failConnection(std::unique_lock<std::mutex>& lock, const char* text) {
     m_lastError = text;
     m_closeReason = kCloseLost;
     ge::log("CClientSocket: %s", text);
@@ -338,27 +374,35 @@ int CClientSocket::failReceive(std::unique_lock<std::mutex>& lock, const char* t
 int CClientSocket::OnSocketNotifyRead() {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_fd == -1) return -1;
+    // Whole packets held go first; while the queue is full nothing more is read, so the
+    // kernel pushes back on the peer.
+    if (m_recvFill >= packet::kHeaderSize && cutPacketsLocked(lock) < 0) return -1;
+    if (m_queue.IsFull() || m_recvFill == kReceiveBufferSize) return m_recvFill > 0 ? 1 : 0;
     ssize_t n = recv(m_fd, m_recvBuffer + m_recvFill, kReceiveBufferSize - m_recvFill, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
         return m_recvFill > 0 ? 1 : 0;
     }
-    if (n <= 0) return failReceive(lock, kReadFailedText);
+    if (n <= 0) return failConnection(lock, kReadFailedText);
     m_recvFill = static_cast<uint16_t>(m_recvFill + n);
     m_lastRecvTick = clientSocketSeconds();
+    return cutPacketsLocked(lock);
+}
 
+int CClientSocket::cutPacketsLocked(std::unique_lock<std::mutex>& lock) {
     uint8_t packetBuffer[packet::kMaxPacket + packet::kDecodeSpare];
     while (m_recvFill >= packet::kHeaderSize) {
-        if (m_recvBuffer[3] != packet::kVersion) return failReceive(lock, kBadVersionText);
+        if (m_queue.IsFull()) return 1;
+        if (m_recvBuffer[3] != packet::kVersion) return failConnection(lock, kBadVersionText);
         uint16_t size = packet::ReadU16(m_recvBuffer);
-        if (size > packet::kMaxPacket) return failReceive(lock, kTooLargeText);
-        if (size < packet::kHeaderSize) return failReceive(lock, kTooSmallText);
+        if (size > packet::kMaxPacket) return failConnection(lock, kTooLargeText);
+        if (size < packet::kHeaderSize) return failConnection(lock, kTooSmallText);
         if (m_recvFill < size) return 1;
 
         ++m_recvPacketCount;
         memcpy(packetBuffer, m_recvBuffer, size);
         m_recvFill = static_cast<uint16_t>(m_recvFill - size);
         if (m_recvFill) memmove(m_recvBuffer, m_recvBuffer + size, m_recvFill);
-        if (DecodePacket(packetBuffer, size) < 0) return failReceive(lock, packet::kCheckCodeError);
+        if (DecodePacket(packetBuffer, size) < 0) return failConnection(lock, packet::kCheckCodeError);
         m_queue.PostEvent(NewPacketEvent(m_socketId, packet::ReadU16(packetBuffer + 4),
                                          packet::ReadU16(packetBuffer + 6),
                                          packetBuffer + packet::kHeaderSize,
@@ -412,4 +456,9 @@ uint32_t CClientSocket::GetRecvPacketCount() {
 std::string CClientSocket::GetLastErrorText() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lastError;
+}
+
+size_t CClientSocket::GetPendingSendBytes() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sendQueue.size();
 }

@@ -23,9 +23,10 @@ tagSocketEvent* NewPacketEvent(uint16_t socketId, uint16_t mainCmd, uint16_t sub
     record->socketId = socketId;
     record->mainCmd = mainCmd;
     record->subCmd = subCmd;
-    if (size > sizeof(record->payload)) size = sizeof(record->payload);
-    if (payload && size) memcpy(record->payload, payload, size);
-    record->size = size;
+    if (payload && size) {
+        const auto* bytes = static_cast<const uint8_t*>(payload);
+        record->payload.assign(bytes, bytes + size);
+    }
     return new tagSocketEvent{kSocketEventPacket, record};
 }
 
@@ -93,6 +94,11 @@ size_t CUIMessageQueue::GetEventCount() {
     return m_events.size();
 }
 
+bool CUIMessageQueue::IsFull() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_events.size() >= kMaxEvents;
+}
+
 void CUIMessageQueue::update(float dt) {
     (void)dt;
     tagSocketEvent* event = nullptr;
@@ -115,14 +121,18 @@ void CUIMessageQueue::update(float dt) {
     case kSocketEventPacket: {
         auto* r = static_cast<tagPacketEventRecord*>(event->record);
         if (m_discardPackets.load()) break;
+        // Sinks copy from the pointer even for an empty payload: never hand them null.
+        static const uint8_t kNoPayload = 0;
+        const uint8_t* payload = r->payload.empty() ? &kNoPayload : r->payload.data();
+        const auto size = static_cast<uint16_t>(r->payload.size());
         if (r->mainCmd != 0) {
             if (sink) {
                 uint32_t command = r->mainCmd | static_cast<uint32_t>(r->subCmd) << 16;
-                sink->OnSocketRead(r->socketId, command, r->payload, r->size);
+                sink->OnSocketRead(r->socketId, command, payload, size);
             }
         } else if (r->subCmd == 1 && socket) {
             // Keep-alive: echo it, payload and all; other transport packets are dropped.
-            socket->SendData(0, 1, r->payload, r->size);
+            socket->SendData(0, 1, payload, size);
         }
         break;
     }

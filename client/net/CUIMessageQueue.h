@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "base/Ref.h"
 
@@ -25,12 +26,12 @@ struct tagConnectEventRecord {
     char text[1024];   // zero-terminated UTF-8
 };
 
+// Holds only the payload's own bytes: a flood of small packets stays small.
 struct tagPacketEventRecord {
     uint16_t socketId;
     uint16_t mainCmd;
     uint16_t subCmd;
-    uint8_t payload[5120];
-    uint16_t size;
+    std::vector<uint8_t> payload;
 };
 
 struct tagCloseEventRecord {
@@ -52,6 +53,9 @@ void FreeSocketEvent(tagSocketEvent* event);
 
 class CUIMessageQueue : public ge::Ref {
 public:
+    // Events held before the socket stops reading; the kernel then pushes back on the peer.
+    static constexpr size_t kMaxEvents = 1024;
+
     // Starts with packets discarded and its update scheduled on the director's scheduler.
     CUIMessageQueue();
     ~CUIMessageQueue() override;
@@ -66,6 +70,8 @@ public:
     void DiscardPackets();
 
     size_t GetEventCount();
+    // True while kMaxEvents or more wait: the socket reads nothing more meanwhile.
+    bool IsFull();
 
 private:
     std::mutex m_mutex;

@@ -256,6 +256,14 @@ class Connection:
             time.sleep(float(step["sleep"]))
         elif "expect" in step:
             return self.expect(parse_cmd(step["expect"]), float(step.get("timeout", 10)), step)
+        elif ("send" in step or "msg" in step) and "repeat" in step:
+            # Written a thousand at a time, so that a client that stops reading pushes back.
+            left = int(step["repeat"])
+            while left > 0:
+                group = min(left, 1000)
+                if not self.write(b"".join(self.encode_step(step) for _ in range(group))):
+                    return False
+                left -= group
         elif "send" in step or "msg" in step:
             data = self.encode_step(step)
             if "truncate" in step:

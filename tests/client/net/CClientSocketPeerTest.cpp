@@ -2,12 +2,15 @@
 // the packet codec: connect, the seed, limits, packet cutting, keep-alive, closes and faults.
 #include "support/PeerFixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <rapidjson/document.h>
+#include <unistd.h>
 
 #include "client/base/CommonHelpers.h"
 #include "client/net/CClientSocket.h"
@@ -16,6 +19,14 @@
 namespace {
 
 using Kind = SocketEventEntry::Kind;
+
+// The process's resident memory, from /proc.
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 std::string hexOf(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -166,6 +177,31 @@ TEST_F(CClientSocketPeerTest, packetSplitOverThreeSendsGivesOneEventAfterTheLast
     driver.frames(5);
     ASSERT_EQ(sink.count(Kind::Read), 1);
     EXPECT_EQ(sink.last(Kind::Read)->data, payload);
+}
+
+TEST_F(CClientSocketPeerTest, floodOfSmallPacketsKeepsTheQueueBoundedAndOneEventPerFrame) {
+    connectAndGreet();
+    const long residentBefore = residentKiB();
+    // 100,000 packets of 12 bytes; the simulator keeps writing while the kernel takes them.
+    request(R"({"op": "run", "steps": [{"send": "100/1", "hex": "01020304", "repeat": 100000}]})");
+    ASSERT_TRUE(driver.until([&] { return socket->GetMessageQueue().IsFull(); }));
+    const int startFrame = driver.frame;
+    const int startReads = sink.count(Kind::Read);
+    size_t largestQueue = 0;
+    // More frames than the queue holds, so that it is refilled from held and kernel bytes.
+    const int frames = static_cast<int>(CUIMessageQueue::kMaxEvents) * 3 / 2;
+    for (int i = 0; i < frames; ++i) {
+        driver.step();
+        largestQueue = std::max(largestQueue, socket->GetMessageQueue().GetEventCount());
+    }
+    EXPECT_EQ(sink.count(Kind::Read) - startReads, driver.frame - startFrame);   // one per frame
+    EXPECT_LE(largestQueue, CUIMessageQueue::kMaxEvents);
+    EXPECT_GE(socket->GetMessageQueue().GetEventCount(), CUIMessageQueue::kMaxEvents - 1);
+    EXPECT_EQ(sink.last(Kind::Read)->code, 100u | 1u << 16);
+    EXPECT_EQ(sink.last(Kind::Read)->data, "\x01\x02\x03\x04");
+    EXPECT_EQ(sink.count(Kind::Close), 0);
+    // Unbounded, the first frames alone would have queued the whole flood.
+    EXPECT_LT(residentKiB() - residentBefore, 32 * 1024);
 }
 
 TEST_F(CClientSocketPeerTest, keepAliveIsEchoedWithItsPayloadAndNeverReachesTheSink) {

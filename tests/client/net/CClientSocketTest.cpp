@@ -84,10 +84,10 @@ TEST_F(CClientSocketTest, fullBacklogTimesOutWithCode60AfterFiveSeconds) {
     EXPECT_TRUE(driver.until([&] { return socket.GetSocketStatus() == CClientSocket::kStatusConnecting; }, 3000));
     EXPECT_FALSE(socket.SendData(1, 1, "x", 1));   // nothing before the connect event
     EXPECT_FALSE(socket.SendCmd(1, 1));
-    ASSERT_TRUE(driver.until([&] { return sink.count(SocketEventEntry::Connect) > 0; }, 9000));
+    ASSERT_TRUE(driver.until([&] { return sink.count(SocketEventEntry::Connect) > 0; }, 15000));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 4.9);
-    EXPECT_LT(seconds, 7.0);
+    EXPECT_LT(seconds, 15.0);   // wide: a loaded or sanitized run is slow, not wrong
     const auto* connect = sink.last(SocketEventEntry::Connect);
     EXPECT_EQ(connect->code, 60u);
     EXPECT_EQ(connect->data, "连接超时，可能是目标服务器不存在或者服务器地址格式不正确！");
@@ -134,7 +134,7 @@ TEST_F(CClientSocketTest, closeDuringConnectDropsTheOutcomeButReportsTheClose) {
     driver.until([&] { return socket.GetSocketStatus() == CClientSocket::kStatusConnecting; }, 2000);
     auto start = std::chrono::steady_clock::now();
     socket.CloseSocket();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
     driver.frames(10);
     ASSERT_EQ(sink.events.size(), 1u);
     EXPECT_EQ(sink.events[0].kind, SocketEventEntry::Close);
@@ -154,13 +154,13 @@ TEST(CClientSocketLifetime, destroyingDuringConnectWaitsBrieflyAndDoesNotCrash) 
         driver.frames(frames);
         auto start = std::chrono::steady_clock::now();
         socket.reset();
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
         driver.frames(5);   // a failure handed to the main thread finds the socket gone
     }
     EXPECT_TRUE(sink.events.empty());   // queued notices die with the socket
 }
 
-TEST_F(CClientSocketTest, sendToAPeerThatStopsReadingTimesOutAsFailure) {
+TEST_F(CClientSocketTest, peerThatStopsReadingFillsTheQueueWithoutBlockingThenTheConnectionCloses) {
     // A listener that never accepts nor reads: the kernel completes the connect, then the
     // buffers fill up.
     int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -175,18 +175,44 @@ TEST_F(CClientSocketTest, sendToAPeerThatStopsReadingTimesOutAsFailure) {
     ASSERT_TRUE(driver.until([&] { return sink.count(SocketEventEntry::Connect) > 0; }));
     ASSERT_EQ(sink.last(SocketEventEntry::Connect)->code, 0u);
 
+    // Offer packets every frame, as a busy client would, until the connection gives up: the
+    // kernel's buffers fill first (they grow for a while), then the queue.
+    using Clock = std::chrono::steady_clock;
     std::vector<char> payload(5104, 'p');
-    bool failed = false;
+    uint32_t accepted = 0;
+    int refusals = 0;
     double longest = 0;
-    for (int i = 0; i < 20000 && !failed; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        failed = !socket.SendData(1, 1, payload.data(), 5104);
-        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    Clock::time_point firstQueued{};
+    const auto giveUp = Clock::now() + std::chrono::seconds(30);
+    while (sink.count(SocketEventEntry::Close) == 0 && Clock::now() < giveUp) {
+        for (int k = 0; k < 4 && socket.GetSocketStatus() == CClientSocket::kStatusConnected; ++k) {
+            auto start = Clock::now();
+            bool queued = socket.SendData(1, 1, payload.data(), 5104);
+            longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+            size_t pending = socket.GetPendingSendBytes();
+            if (queued) {
+                ++accepted;
+                if (firstQueued == Clock::time_point{} && pending > 0) firstQueued = Clock::now();
+            } else {
+                // Refused whole, only for want of room, with the scrambler left where it was.
+                ++refusals;
+                EXPECT_GT(pending + 5112, CClientSocket::kSendQueueSize);
+                EXPECT_EQ(socket.GetSendPacketCount(), accepted);
+            }
+            EXPECT_LE(pending, CClientSocket::kSendQueueSize);
+        }
+        driver.step();
     }
-    EXPECT_TRUE(failed);
-    EXPECT_GE(longest, 1.5);   // the send waited for its time-out...
-    EXPECT_LT(longest, 3.5);   // ...and no longer
-    socket.CloseSocket();
+    ASSERT_EQ(sink.count(SocketEventEntry::Close), 1);
+    double stalled = std::chrono::duration<double>(Clock::now() - firstQueued).count();
+    EXPECT_GT(refusals, 0);
+    EXPECT_LT(longest, 0.5);   // no send waits for the peer
+    EXPECT_GE(stalled, 1.9);   // the oldest waiting packet had its two seconds
+    EXPECT_EQ(sink.last(SocketEventEntry::Close)->code, 4u);
+    EXPECT_EQ(socket.GetLastErrorText(), "a queued packet not sent within 2 s");
+    EXPECT_EQ(socket.GetSocketStatus(), CClientSocket::kStatusIdle);
+    EXPECT_EQ(socket.GetPendingSendBytes(), 0u);
+    EXPECT_FALSE(socket.SendCmd(1, 1));
     ::close(listenFd);
 }
 

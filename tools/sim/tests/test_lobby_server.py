@@ -202,6 +202,16 @@ class ControlRunTest(PeerCase):
         self.assertEqual((main, sub, len(data)), (402, 501, 13))
         self.assertEqual(self.peer.request(op="connections")["count"], 1)
 
+    def test_repeat_sends_every_copy_in_order(self):
+        c = self.client()
+        c.send(0, 1, b"")
+        self.peer.request(op="wait", cmd="0/1")
+        self.assertTrue(self.peer.request(op="run", wait=True, steps=[
+            {"send": "100/1", "hex": "0102", "repeat": 2500}, {"send": "100/2"}])["ok"])
+        got = c.recv_until(100, 2)
+        self.assertEqual(len(got), 2501)
+        self.assertTrue(all(p == (100, 1, b"\x01\x02") for p in got[:-1]))
+
 
 class KeepAliveTest(PeerCase):
     role = "game"
