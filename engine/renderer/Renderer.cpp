@@ -5,7 +5,6 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -163,7 +162,6 @@ void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
         return;
     }
     if (renderQueueId < 0 || static_cast<size_t>(renderQueueId) >= renderGroups.size()) {
-        assert(!"render queue id without a queue");
         log("Renderer: no render queue %d; the command is dropped", renderQueueId);
         return;
     }
@@ -174,7 +172,7 @@ void Renderer::pushGroup(int renderQueueId) { groupStack.push(renderQueueId); }
 
 void Renderer::popGroup() {
     if (groupStack.size() <= 1) {
-        assert(!"popGroup on the bottom entry");
+        log("Renderer: popGroup on the bottom entry is ignored");
         return;
     }
     groupStack.pop();
@@ -207,12 +205,12 @@ void Renderer::render() {
 
 void Renderer::drawRenderQueue(int queueId) {
     if (queueId < 0 || static_cast<size_t>(queueId) >= renderGroups.size()) {
-        assert(!"group command without a render queue");
+        log("Renderer: group command for render queue %d, which does not exist; skipped", queueId);
         return;
     }
     // A queue that holds its own group command (directly or deeper) is drawn once.
     if (std::find(queuesBeingDrawn.begin(), queuesBeingDrawn.end(), queueId) != queuesBeingDrawn.end()) {
-        assert(!"render queue drawn inside itself");
+        log("Renderer: render queue %d holds its own group command; drawn once", queueId);
         return;
     }
     queuesBeingDrawn.push_back(queueId);

@@ -159,8 +159,9 @@ TEST(CPlazaData, giftAndPropListsBySize) {
     std::memcpy(gifts.data() + 22 + 16, &charm, 4);
     ASSERT_TRUE(data.ReplaceGiftList(gifts.data(), gifts.size()));
     ASSERT_EQ(data.GetGiftList().size(), 2u);
-    EXPECT_EQ(data.GetGiftList()[0].giftID, 3u);
-    EXPECT_EQ(data.GetGiftList()[1].charmChange, -10);
+    // Packed members are read by value: gtest would bind a reference to them.
+    EXPECT_EQ(uint32_t{data.GetGiftList()[0].giftID}, 3u);
+    EXPECT_EQ(int32_t{data.GetGiftList()[1].charmChange}, -10);
     std::vector<uint8_t> odd(23, 0);
     EXPECT_FALSE(data.ReplaceGiftList(odd.data(), odd.size()));
     EXPECT_EQ(data.GetGiftList().size(), 2u);
@@ -169,7 +170,7 @@ TEST(CPlazaData, giftAndPropListsBySize) {
     std::vector<uint8_t> props(126, 0);
     props[0] = 4;
     EXPECT_TRUE(data.ReplacePropList(props.data(), props.size()));
-    EXPECT_EQ(data.GetPropList()[0].propID, 4u);
+    EXPECT_EQ(uint32_t{data.GetPropList()[0].propID}, 4u);
     EXPECT_FALSE(data.ReplacePropList(props.data(), 125));
     EXPECT_EQ(data.GetPropList().size(), 1u);
 }

@@ -654,12 +654,13 @@ TEST_F(RoomSinkTest, presentMessagesKeepListsAndCountsAndShowHornLinesAndRoomGif
     gift(gifts, 8, -4);
     feed(402, 500, gifts);
     ASSERT_EQ(plaza->GetGiftList().size(), 2u);
-    EXPECT_EQ(plaza->GetGiftList()[1].charmChange, -4);
+    // Packed members are read by value: gtest would bind a reference to them.
+    EXPECT_EQ(int32_t{plaza->GetGiftList()[1].charmChange}, -4);
     feed(402, 500, Payload().zeros(23));
     EXPECT_EQ(plaza->GetGiftList().size(), 2u);
     feed(402, 553, Payload().u32(4).zeros(122).u32(5).zeros(122));
     ASSERT_EQ(plaza->GetPropList().size(), 2u);
-    EXPECT_EQ(plaza->GetPropList()[0].propID, 4u);
+    EXPECT_EQ(uint32_t{plaza->GetPropList()[0].propID}, 4u);
     feed(402, 553, Payload().u32(4).zeros(121));
     EXPECT_EQ(plaza->GetPropList().size(), 2u);
 

@@ -197,6 +197,9 @@ TEST_F(ActionManagerTest, stopAllActionsFromOwnStepFinishesStepAndReleasesNode) 
     CountedAction* b = CountedAction::create(10);
     CountedAction* c = CountedAction::create(1);
     a->retain();
+    // b and c are read after the manager has dropped them.
+    b->retain();
+    c->retain();
     int aCountInStep = 0;
     bool stepCompleted = false;
     a->onStep = [&] {
@@ -219,7 +222,11 @@ TEST_F(ActionManagerTest, stopAllActionsFromOwnStepFinishesStepAndReleasesNode) 
     EXPECT_EQ(a->getReferenceCount(), 1u);
     EXPECT_EQ(owner->getReferenceCount(), ownerCount - 1);
     EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(owner), 0);
+    EXPECT_EQ(b->getReferenceCount(), 1u);
+    EXPECT_EQ(c->getReferenceCount(), 1u);
     a->release();
+    b->release();
+    c->release();
     owner->release();
 }
 

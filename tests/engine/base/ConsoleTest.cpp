@@ -228,10 +228,18 @@ TEST_F(ConsoleTest, listenWhileRunningIsRefusedAndStopThenListenServesAgain) {
 }
 
 TEST_F(ConsoleTest, listensOnLoopbackUnlessTheSettingNamesAnotherAddress) {
+    // Another loopback address stands for "another address": the test never listens beyond
+    // this machine.
     struct Case {
         const char* setting;
-        bool otherLoopbackAddressFree;
-    } cases[] = {{nullptr, true}, {"0.0.0.0", false}};
+        const char* probe;   // an address the port is then tried on
+        bool probeFree;
+    } cases[] = {
+        {nullptr, "127.0.0.2", true},
+        {nullptr, "127.0.0.1", false},
+        {"127.0.0.2", "127.0.0.2", false},
+        {"127.0.0.2", "127.0.0.1", true},
+    };
     for (const Case& c : cases) {
         int probe = getest::consoleListenLoopback(nullptr);
         sockaddr_in address{};
@@ -240,17 +248,16 @@ TEST_F(ConsoleTest, listensOnLoopbackUnlessTheSettingNamesAnotherAddress) {
         close(probe);
         const int port = ntohs(address.sin_port);
 
-        if (c.setting) console->setListenAddress(c.setting);
+        if (c.setting) console->setListenAddress(c.setting);   // the default cases come first
         ASSERT_TRUE(console->listenOnTCP(port)) << port;
-        // Bound to 127.0.0.1 only, the port stays free on 127.0.0.2; bound to every address, not.
         int other = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in second{};
         second.sin_family = AF_INET;
         second.sin_port = htons(static_cast<uint16_t>(port));
-        inet_pton(AF_INET, "127.0.0.2", &second.sin_addr);
+        inet_pton(AF_INET, c.probe, &second.sin_addr);
         const bool free = bind(other, reinterpret_cast<sockaddr*>(&second), sizeof second) == 0;
         close(other);
-        EXPECT_EQ(free, c.otherLoopbackAddressFree) << (c.setting ? c.setting : "default");
+        EXPECT_EQ(free, c.probeFree) << (c.setting ? c.setting : "default") << " probed on " << c.probe;
         console->stop();
     }
 }

@@ -18,7 +18,7 @@ struct WsEvent {
     int frame = 0;
     std::string bytes;  // the message's payload (len bytes)
     bool isBinary = false;
-    bool terminated = false;  // a 0 byte follows the payload
+    bool terminated = false;  // a 0 byte follows a text payload (binary ones carry none)
     network::WebSocket::State stateAtEvent = network::WebSocket::State::CONNECTING;
 };
 
@@ -32,7 +32,8 @@ public:
         WsEvent& e = add("message", ws);
         e.bytes.assign(data.bytes, static_cast<size_t>(data.len));
         e.isBinary = data.isBinary;
-        e.terminated = data.bytes[data.len] == 0;
+        // Only text messages own a byte past their length; a binary one ends at len.
+        e.terminated = !data.isBinary && data.bytes[data.len] == 0;
     }
     void onClose(network::WebSocket* ws) override { add("close", ws); }
     void onError(network::WebSocket* ws, const network::WebSocket::ErrorCode& code) override {

@@ -16,6 +16,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/base/StdoutCapture.h"
 #include "math/Mat4.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
@@ -298,23 +299,29 @@ TEST_P(RendererTest, renderQueuesAndGroupIdsAreHandedOutAndReused) {
     EXPECT_EQ(g4->getQueueId(), 2);
 }
 
-TEST_P(RendererTest, badGroupUseIsIgnored) {
-    renderer->popGroup();
-    EXPECT_EQ(renderer->getCurrentGroup(), 0);
+TEST_P(RendererTest, badGroupUseIsLoggedAndIgnored) {
     int runs = 0;
     ge::CustomCommand c;
     c.func = [&runs] { runs++; };
-    renderer->addCommand(&c, 99);
-    renderer->addCommand(nullptr);
-    // A group queued inside its own queue is drawn once, not forever.
     ge::GroupCommand loop;
-    renderer->addCommand(&loop);
-    renderer->pushGroup(loop.getQueueId());
-    renderer->addCommand(&loop);
-    renderer->addCommand(&c);
-    renderer->popGroup();
-    renderer->render();
+    // In every build type: a log line each, no abort.
+    std::string out = getest::captureStdout([&] {
+        renderer->popGroup();
+        EXPECT_EQ(renderer->getCurrentGroup(), 0);
+        renderer->addCommand(&c, 99);
+        renderer->addCommand(nullptr);
+        // A group queued inside its own queue is drawn once, not forever.
+        renderer->addCommand(&loop);
+        renderer->pushGroup(loop.getQueueId());
+        renderer->addCommand(&loop);
+        renderer->addCommand(&c);
+        renderer->popGroup();
+        renderer->render();
+    });
     EXPECT_EQ(runs, 1);
+    EXPECT_NE(out.find("popGroup on the bottom entry"), std::string::npos) << out;
+    EXPECT_NE(out.find("no render queue 99"), std::string::npos) << out;
+    EXPECT_NE(out.find("holds its own group command"), std::string::npos) << out;
 }
 
 TEST_P(RendererTest, cullingTestsOnlyForTheDefaultCamera) {
