@@ -1,5 +1,5 @@
-// Fuzz target: property-list bytes (XML or binary) from files and downloads. Whatever parses
-// must write back and parse again.
+// Fuzz target: property-list bytes (XML, binary or OpenStep text) from files and downloads.
+// Whatever parses must write back and parse again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-// ge::PropertyList: XML property lists through tinyxml2, and a bounds-checked reader of the
-// binary form (downloaded sprite sheets may come in it).
+// ge::PropertyList: XML property lists through tinyxml2, and bounds-checked readers of the
+// binary form (downloaded sprite sheets may come in it) and of the OpenStep text form.
 #include "platform/PropertyList.h"
 
 #include <charconv>
@@ -299,6 +299,260 @@ private:
     size_t budget_ = 0;
 };
 
+// [SECTION] OpenStep reading
+// The text form older tools write: { key = value; }, ( a, b ), "quoted" or bare strings,
+// <hex data>, and // or /* */ comments. Every scalar is a string; data is left out.
+
+class OpenStepPlistReader {
+public:
+    OpenStepPlistReader(const char* data, size_t size) : p_(data), end_(data + size) {}
+
+    bool parse(Value& root) {
+        if (end_ - p_ >= 3 && memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+        const char* const start = p_;
+        Value v;
+        bool skipped = false;
+        if (!skipSpace()) return false;
+        const bool startsWithString = *p_ == '"' || *p_ == '\'' || isBareChar(*p_);
+        if (!readObject(v, skipped, 0)) return false;
+        if (skipSpace()) {
+            // A top level of bare "key = value;" pairs (the strings-file form) is a dictionary.
+            if (!startsWithString || (*p_ != '=' && *p_ != ';')) return false;
+            p_ = start;
+            if (!readDictBody(v, '\0', 0)) return false;
+            skipped = false;
+        }
+        if (skipped) return false;
+        root = std::move(v);
+        return true;
+    }
+
+private:
+    static constexpr int kMaxDepth = 512;
+
+    // Skips white space and comments; false at the end of the input.
+    bool skipSpace() {
+        while (p_ < end_) {
+            const char c = *p_;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+                ++p_;
+            } else if (c == '/' && end_ - p_ >= 2 && p_[1] == '/') {
+                while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
+            } else if (c == '/' && end_ - p_ >= 2 && p_[1] == '*') {
+                p_ += 2;
+                while (p_ < end_ && !(*p_ == '*' && end_ - p_ >= 2 && p_[1] == '/')) ++p_;
+                if (p_ == end_) return false;  // an unclosed comment runs to the end
+                p_ += 2;
+            } else {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool isBareChar(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
+    }
+
+    static int hexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    static void appendUtf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // Called at a non-space character. skipped: an object of a kind that is left out (data).
+    bool readObject(Value& out, bool& skipped, int depth) {
+        skipped = false;
+        if (depth > kMaxDepth) return false;
+        const char c = *p_;
+        if (c == '{') {
+            ++p_;
+            return readDictBody(out, '}', depth);
+        }
+        if (c == '(') {
+            ++p_;
+            return readArray(out, depth);
+        }
+        if (c == '<') {
+            skipped = true;
+            return skipData();
+        }
+        std::string text;
+        if (c == '"' || c == '\'') {
+            bool undecodable = false;
+            if (!readQuoted(text, undecodable)) return false;
+            skipped = undecodable;
+        } else if (isBareChar(c)) {
+            while (p_ < end_ && isBareChar(*p_)) text += *p_++;
+        } else {
+            return false;
+        }
+        if (!skipped) out = std::move(text);
+        return true;
+    }
+
+    // Pairs up to close ('\0': the end of the input); the opening brace has been read.
+    bool readDictBody(Value& out, char close, int depth) {
+        ValueMap map;
+        for (;;) {
+            if (!skipSpace()) {
+                if (close != '\0') return false;
+                break;
+            }
+            if (close != '\0' && *p_ == close) {
+                ++p_;
+                break;
+            }
+            Value key;
+            bool skipKey = false;
+            if (*p_ == '{' || *p_ == '(' || *p_ == '<' || !readObject(key, skipKey, depth + 1)) return false;
+            if (!skipSpace()) return false;
+            Value value;
+            bool skipValue = false;
+            if (*p_ == ';') {
+                // "key;" stands for "key = key;".
+                value = key;
+                skipValue = skipKey;
+            } else {
+                if (*p_ != '=') return false;
+                ++p_;
+                if (!skipSpace() || !readObject(value, skipValue, depth + 1) || !skipSpace()) return false;
+                if (*p_ != ';') return false;
+            }
+            ++p_;
+            if (!skipKey && !skipValue) map[key.asString()] = std::move(value);
+        }
+        out = std::move(map);
+        return true;
+    }
+
+    bool readArray(Value& out, int depth) {
+        ValueVector list;
+        for (;;) {
+            if (!skipSpace()) return false;
+            if (*p_ == ')') {
+                ++p_;
+                break;
+            }
+            Value v;
+            bool skip = false;
+            if (!readObject(v, skip, depth + 1)) return false;
+            if (!skip) list.push_back(std::move(v));
+            if (!skipSpace()) return false;
+            if (*p_ == ',') {
+                ++p_;
+            } else if (*p_ != ')') {
+                return false;
+            }
+        }
+        out = std::move(list);
+        return true;
+    }
+
+    bool skipData() {
+        ++p_;
+        int digits = 0;
+        while (p_ < end_ && *p_ != '>') {
+            const char c = *p_++;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+            if (hexDigit(c) < 0) return false;
+            ++digits;
+        }
+        if (p_ == end_ || digits % 2 != 0) return false;
+        ++p_;
+        return true;
+    }
+
+    // undecodable: an escape that names no character (a lone surrogate, an octal code past 127,
+    // which would be in the old NeXT character set).
+    bool readQuoted(std::string& out, bool& undecodable) {
+        const char quote = *p_++;
+        uint32_t pendingHigh = 0;
+        while (p_ < end_ && *p_ != quote) {
+            char c = *p_++;
+            if (c != '\\') {
+                if (pendingHigh) undecodable = true;
+                pendingHigh = 0;
+                out += c;
+                continue;
+            }
+            if (p_ == end_) return false;
+            c = *p_++;
+            if (c == 'U') {
+                uint32_t unit = 0;
+                int n = 0;
+                while (n < 4 && p_ < end_ && hexDigit(*p_) >= 0) {
+                    unit = unit * 16 + static_cast<uint32_t>(hexDigit(*p_++));
+                    ++n;
+                }
+                if (n == 0) return false;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (pendingHigh) undecodable = true;
+                    pendingHigh = unit;
+                } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    if (!pendingHigh) {
+                        undecodable = true;
+                    } else {
+                        appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                    }
+                    pendingHigh = 0;
+                } else {
+                    if (pendingHigh) undecodable = true;
+                    pendingHigh = 0;
+                    appendUtf8(out, unit);
+                }
+                continue;
+            }
+            if (pendingHigh) undecodable = true;
+            pendingHigh = 0;
+            if (c >= '0' && c <= '7') {
+                uint32_t code = static_cast<uint32_t>(c - '0');
+                for (int n = 1; n < 3 && p_ < end_ && *p_ >= '0' && *p_ <= '7'; ++n) code = code * 8 + (*p_++ - '0');
+                if (code > 0x7F) undecodable = true;
+                out += static_cast<char>(code);
+                continue;
+            }
+            switch (c) {
+            case 'a': out += '\a'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'v': out += '\v'; break;
+            default: out += c; break;  // \" \' \\ and any other character stand for themselves
+            }
+        }
+        if (p_ == end_) return false;
+        ++p_;
+        if (pendingHigh) undecodable = true;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
 // [SECTION] XML writing
 
 void plistWriteValue(tinyxml2::XMLPrinter& out, const Value& v);
@@ -381,10 +635,15 @@ std::string plistDocument(const Root& root, void (*write)(tinyxml2::XMLPrinter&,
 bool PropertyList::parse(const char* data, size_t size, Value& root) {
     root.clear();
     if (!data || size == 0) return false;
-    if (size >= 8 && memcmp(data, "bplist0", 7) == 0) {
+    // Also a cut-off start of the binary magic, which is no text anyone writes.
+    if (memcmp(data, "bplist0", size < 7 ? size : 7) == 0) {
         return BinaryPlistReader(reinterpret_cast<const unsigned char*>(data), size).parse(root);
     }
-    return plistParseXml(data, size, root);
+    // XML begins with its first tag; anything else is read as the OpenStep text form.
+    size_t i = size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r')) ++i;
+    if (i < size && data[i] == '<') return plistParseXml(data, size, root);
+    return OpenStepPlistReader(data, size).parse(root);
 }
 
 std::string PropertyList::toXml(const ValueMap& root) { return plistDocument(root, plistWriteMap); }

@@ -1,4 +1,5 @@
-// Property lists: the XML reading and writing tables, the binary reader, and malformed input.
+// Property lists: the XML reading and writing tables, the binary and OpenStep readers, and
+// malformed input.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,7 +53,7 @@ TEST(PropertyList, readsEveryXmlKindByTheTable) {
 }
 
 TEST(PropertyList, malformedXmlIsRefused) {
-    const char* const texts[] = {"", "garbage", "<plist><dict><key>a</key>", "<plist version=\"1.0\"></plist>",
+    const char* const texts[] = {"", "<garbage", "<plist><dict><key>a</key>", "<plist version=\"1.0\"></plist>",
                                  "<plist><unknown/></plist>"};
     for (const char* t : texts) {
         Value root(5);
@@ -240,6 +241,108 @@ TEST(PropertyList, binaryCyclesAreRefused) {
     for (int i = 0; i < 12; ++i) level = wide.addArray({level, level, level, level, level, level, level, level});
     bytes = wide.build(level);
     EXPECT_FALSE(PropertyList::parse(bytes.data(), bytes.size(), root));
+}
+
+// --- OpenStep text form -------------------------------------------------------------------
+
+TEST(PropertyList, readsTheOpenStepForm) {
+    const std::string text =
+        "\xEF\xBB\xBF/* a sheet */ {\n"
+        "  bare = abc_$+/:.-9;   // every scalar is a string\n"
+        "  n = 7; r = 1.5;\n"
+        "  \"quoted key\" = \"line\\nnext \\\"q\\\" \\\\ \\101\\U00e9\\Ud83d\\Ude00\";\n"
+        "  'single' = 'x';\n"
+        "  utf8 = \"\xC3\xA9\";\n"
+        "  list = ( one, (), { }, <0f bd>, \"two\", );\n"
+        "  blob = <0fbd 771f>;\n"
+        "  bad = \"\\Ud800x\";\n"
+        "  high = \"\\200\";\n"
+        "  same;\n"
+        "  empty = \"\";\n"
+        "}\n";
+    Value root;
+    ASSERT_TRUE(parseText(text, root));
+    ASSERT_EQ(root.getType(), Value::Type::MAP);
+    const ValueMap& m = root.asValueMap();
+    EXPECT_EQ(m.at("bare").asString(), "abc_$+/:.-9");
+    EXPECT_EQ(m.at("n").getType(), Value::Type::STRING);
+    EXPECT_EQ(m.at("n").asInt(), 7);
+    EXPECT_EQ(m.at("r").asString(), "1.5");
+    EXPECT_EQ(m.at("quoted key").asString(), "line\nnext \"q\" \\ A\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(m.at("utf8").asString(), "\xC3\xA9");
+    const ValueVector& list = m.at("list").asValueVector();
+    ASSERT_EQ(list.size(), 4u);  // the data element is left out
+    EXPECT_EQ(list[0].asString(), "one");
+    EXPECT_TRUE(list[1].asValueVector().empty());
+    EXPECT_EQ(list[2].getType(), Value::Type::MAP);
+    EXPECT_EQ(list[3].asString(), "two");
+    EXPECT_EQ(m.count("blob"), 0u);
+    EXPECT_EQ(m.count("bad"), 0u);   // a lone surrogate names no character
+    EXPECT_EQ(m.count("high"), 0u);  // nor does an octal code past 127
+    EXPECT_EQ(m.at("same").asString(), "same");
+    EXPECT_EQ(m.at("empty").asString(), "");
+    EXPECT_EQ(m.at("single").asString(), "x");
+}
+
+TEST(PropertyList, openStepRootsAndTheStringsFileForm) {
+    struct Case {
+        const char* text;
+        Value::Type type;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"( a, b )", Value::Type::VECTOR, 2},
+        {"word", Value::Type::STRING, 0},
+        {"\"a\" = \"b\";\n/* note */ c = d;", Value::Type::MAP, 2},
+        {"{}", Value::Type::MAP, 0},
+    };
+    for (const auto& c : cases) {
+        Value root;
+        ASSERT_TRUE(parseText(c.text, root)) << c.text;
+        EXPECT_EQ(root.getType(), c.type) << c.text;
+        const size_t count = c.type == Value::Type::VECTOR ? root.asValueVector().size() : root.asValueMap().size();
+        EXPECT_EQ(count, c.count) << c.text;
+    }
+}
+
+TEST(PropertyList, malformedOpenStepIsRefused) {
+    const char* const texts[] = {
+        "{ a = b }", "{ a = b;", "{ a b; }", "{ = b; }", "{ (a) = b; }", "( a b )", "( a, ", "\"open",
+        "<0fb>", "<0fzz>", "{ a = b; } junk", "a = b", "/* open", "// only a comment", "{ a = \"\\", "#", "( a,, b )",
+    };
+    for (const char* t : texts) {
+        Value root(5);
+        EXPECT_FALSE(parseText(t, root)) << t;
+        EXPECT_TRUE(root.isNull()) << t;
+    }
+    // A NUL byte is no end of the text.
+    for (const std::string& withNul : {std::string("a = b;\0c = d;", 13), std::string("{ a = b; }\0", 11)}) {
+        Value root;
+        EXPECT_FALSE(parseText(withNul, root));
+    }
+}
+
+TEST(PropertyList, deepOpenStepNestingIsBoundedNotACrash) {
+    for (const size_t depth : {size_t(500), size_t(100000)}) {
+        const std::string arrays = std::string(depth, '(') + std::string(depth, ')');
+        const std::string dicts = [&] {
+            std::string t;
+            for (size_t i = 0; i < depth; ++i) t += "{a=";
+            t += "x";
+            for (size_t i = 0; i < depth; ++i) t += ";}";
+            return t;
+        }();
+        for (const std::string* text : {&arrays, &dicts}) {
+            Value root;
+            EXPECT_EQ(parseText(*text, root), depth < 512) << depth;
+        }
+    }
+    // Every cut of a valid text is refused or read; none may crash or hang.
+    const std::string text = "{ a = ( \"x\\U00e9\", <0f>, { b = c; } ); d = 'e'; /* z */ }";
+    for (size_t len = 0; len <= text.size(); ++len) {
+        Value root;
+        parseText(text.substr(0, len), root);
+    }
 }
 
 } // namespace
