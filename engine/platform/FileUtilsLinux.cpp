@@ -23,10 +23,13 @@ std::string fileUtilsLinuxWithSlash(std::string path) {
     return path;
 }
 
-// The folder of the running executable followed by "Resources/", or "" when unknown.
-std::string fileUtilsLinuxDefaultResourceRoot() {
+// $GE_RESOURCE_ROOT (a relative one taken from the current folder), else the folder of the
+// running executable followed by "Resources/", or "" when unknown.
+std::string fileUtilsLinuxBundlePath() {
     if (const char* env = getenv("GE_RESOURCE_ROOT")) {
-        if (*env) return fileUtilsLinuxWithSlash(env);
+        if (*env == '/') return fileUtilsLinuxWithSlash(env);
+        char cwd[4096];
+        if (*env && getcwd(cwd, sizeof cwd)) return fileUtilsLinuxWithSlash(cwd) + fileUtilsLinuxWithSlash(env);
     }
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
@@ -72,7 +75,7 @@ FileUtils* FileUtils::getInstance() {
     return s_sharedFileUtils.load(std::memory_order_relaxed);
 }
 
-FileUtilsLinux::FileUtilsLinux() { defaultRootPath = fileUtilsLinuxDefaultResourceRoot(); }
+FileUtilsLinux::FileUtilsLinux() : bundlePath_(fileUtilsLinuxBundlePath()) { defaultRootPath = bundlePath_; }
 
 FileUtilsLinux::~FileUtilsLinux() = default;
 
@@ -110,9 +113,23 @@ void FileUtilsLinux::setWritablePath(const std::string& path) {
 
 bool FileUtilsLinux::isFileExistInternal(const std::string& path) const {
     if (path.empty()) return false;
-    const std::string full = path[0] == '/' ? path : defaultRootPath + path;
+    const std::string full = path[0] == '/' ? path : bundlePath_ + path;
     struct stat st;
     return stat(full.c_str(), &st) == 0;
+}
+
+std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                               const std::string& filename) const {
+    std::string path;
+    if (isAbsolutePath(directory)) {
+        path = directory + filename;
+    } else {
+        path = bundlePath_ + directory;
+        if (!directory.empty() && directory.back() != '/') path += '/';
+        path += filename;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? path : std::string();
 }
 
 ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename) {

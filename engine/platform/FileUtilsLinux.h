@@ -1,5 +1,6 @@
-// ge::FileUtilsLinux: the file utilities on Linux: resources under one root folder, the
-// writable folder from a setting, property lists as XML files. Any thread, as FileUtils.
+// ge::FileUtilsLinux: the file utilities on Linux: resources under one root folder (the
+// program's bundle), the writable folder from a setting, property lists read in every form and
+// written as XML files. Any thread, as FileUtils.
 #pragma once
 
 #include <mutex>
@@ -27,11 +28,20 @@ public:
     ValueVector getValueVectorFromFile(const std::string& filename) override;
 
 protected:
+    // A relative path is looked up in the bundle folder.
     bool isFileExistInternal(const std::string& path) const override;
+    // An absolute directory is joined to the name as it stands (search paths end with "/"); a
+    // relative one is looked up in the bundle folder. The full path when it exists, else "".
+    std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                   const std::string& filename) const override;
 
 private:
     friend class FileUtils;
     FileUtilsLinux();
+
+    // The folder of the resources shipped with the program, taken at construction (absolute,
+    // ends with "/"); the default root starts as the same folder.
+    std::string bundlePath_;
 
     mutable std::mutex writableMutex_;
     mutable std::string writablePath_;

@@ -199,3 +199,71 @@ TEST_F(FileUtilsLinuxTest, relativeNamesResolveUnderTheResourceRoot) {
 }
 
 } // namespace
+
+// The bundle folder is taken when the instance is made (a relative GE_RESOURCE_ROOT from the
+// folder current then); search paths left relative by an empty root are looked up in it.
+TEST_F(FileUtilsLinuxTest, relativeSearchPathsAnswerWithTheFullPathInTheBundle) {
+    ASSERT_TRUE(fu->createDirectory(dir / "bundle/art/hd/"));
+    ASSERT_TRUE(fu->createDirectory(dir / "update/"));
+    ASSERT_TRUE(writeFile(dir / "bundle/art/hd/x.png", "hd"));
+    ASSERT_TRUE(writeFile(dir / "bundle/top.png", "top"));
+    ASSERT_TRUE(writeFile(dir / "update/top.png", "new"));
+    const char* env = getenv("GE_RESOURCE_ROOT");
+    const std::string savedRoot = env ? env : "";
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+
+    for (const std::string& root : {dir / "bundle", std::string("bundle")}) {
+        SCOPED_TRACE(root);
+        setenv("GE_RESOURCE_ROOT", root.c_str(), 1);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        FileUtils::destroyInstance();
+        fu = static_cast<FileUtilsLinux*>(FileUtils::getInstance());
+        ASSERT_EQ(chdir(cwd), 0);
+        ASSERT_NE(fu, nullptr);
+        EXPECT_EQ(fu->getDefaultResourceRootPath(), dir / "bundle/");
+
+        fu->setDefaultResourceRootPath("");
+        fu->setSearchPaths({"art"});
+        fu->setSearchResolutionsOrder({"hd"});
+        EXPECT_EQ(fu->getSearchPaths(), (std::vector<std::string>{"art/", ""}));
+        EXPECT_EQ(fu->fullPathForFilename("x.png"), dir / "bundle/art/hd/x.png");
+        EXPECT_EQ(fu->fullPathForFilename("top.png"), dir / "bundle/top.png");
+        EXPECT_EQ(fu->getStringFromFile("x.png"), "hd");
+        EXPECT_EQ(fu->fullPathForFilename("none.png"), "none.png");
+        // An absolute search path is on the file system itself.
+        fu->addSearchPath(dir / "update", true);
+        fu->purgeCachedEntries();
+        EXPECT_EQ(fu->fullPathForFilename("top.png"), dir / "update/top.png");
+    }
+    if (savedRoot.empty()) {
+        unsetenv("GE_RESOURCE_ROOT");
+    } else {
+        setenv("GE_RESOURCE_ROOT", savedRoot.c_str(), 1);
+    }
+}
+
+TEST_F(FileUtilsLinuxTest, openStepFilesAndDataReadLikeTheOtherForms) {
+    const std::string sheet =
+        "// a sprite sheet in the text form\n"
+        "{ frames = { \"a.png\" = { rotated = YES; offset = \"{1,2}\"; }; };\n"
+        "  metadata = { format = 2; size = \"{64,32}\"; }; }\n";
+    ASSERT_TRUE(writeFile(dir / "sheet.plist", sheet));
+    ASSERT_TRUE(writeFile(dir / "list.plist", "( one, \"two\", <0fbd> )"));
+    ASSERT_TRUE(writeFile(dir / "cut.plist", "{ frames = { a = b; }"));
+
+    for (const ValueMap& m :
+         {fu->getValueMapFromFile("sheet.plist"), fu->getValueMapFromData(sheet.data(), static_cast<int>(sheet.size()))}) {
+        ASSERT_EQ(m.size(), 2u);
+        const ValueMap& frame = m.at("frames").asValueMap().at("a.png").asValueMap();
+        EXPECT_EQ(frame.at("rotated").asString(), "YES");
+        EXPECT_EQ(frame.at("offset").asString(), "{1,2}");
+        EXPECT_EQ(m.at("metadata").asValueMap().at("format").asInt(), 2);
+    }
+    ValueVector list = fu->getValueVectorFromFile("list.plist");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].asString(), "two");
+    EXPECT_TRUE(fu->getValueMapFromFile("list.plist").empty());
+    EXPECT_TRUE(fu->getValueMapFromFile("cut.plist").empty());
+    EXPECT_TRUE(fu->getValueVectorFromFile("cut.plist").empty());
+}
