@@ -19,7 +19,7 @@
 #include "client/net/IRoomHelper.h"
 #include "client/net/RoomMessages.h"
 #include "2d/Scene.h"
-#include "platform/host/Device.h"
+#include "platform/Device.h"
 
 #include <cstring>
 
@@ -129,8 +129,8 @@ void CGameEngine::StartGameEngine() {
         m_plaza ? std::string(m_plaza->GetOwnUser().passwordDigest,
                               strnlen(m_plaza->GetOwnUser().passwordDigest, sizeof m_plaza->GetOwnUser().passwordDigest))
                 : std::string();
-    const std::vector<uint8_t> option =
-        BuildGameOption(m_allowLookon, host::Device::current().identifierForVendor(), digest);
+    const char* machine = ge::Device::getVendorIdentifier();
+    const std::vector<uint8_t> option = BuildGameOption(m_allowLookon, machine ? machine : "", digest);
     if (m_socket) m_socket->SendData(kMdmGfFrame, 1, option.data(), static_cast<uint16_t>(option.size()));
 }
 

@@ -25,7 +25,7 @@
 #include "client/net/CRecvPacketHelper.h"
 #include "client/net/IRoomScreen.h"
 #include "client/net/RoomMessages.h"
-#include "platform/host/Device.h"
+#include "platform/Device.h"
 #include "scripting/lua/LuaEngine.h"
 
 namespace {
@@ -73,8 +73,11 @@ void roomCopyField(char (&to)[N], const char* from, size_t fromSize) {
     std::memcpy(to, from, std::min(N - 1, strnlen(from, fromSize)));
 }
 
-// The device's identifier, sent as the machine id.
-std::string roomMachineID() { return host::Device::current().identifierForVendor(); }
+// The device's vendor identifier, sent as the machine id (the message cuts it to 32 characters).
+std::string roomMachineID() {
+    const char* machine = ge::Device::getVendorIdentifier();
+    return machine ? machine : "";
+}
 
 ge::Scheduler* roomScheduler() {
     ge::Director* director = ge::Director::getInstance();

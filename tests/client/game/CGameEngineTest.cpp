@@ -21,6 +21,7 @@
 #include "client/net/IRoomHelper.h"
 #include "client/net/RoomMessages.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "platform/Device.h"
 #include "scripting/lua/LuaEngine.h"
 #include "client/support/RoomTestSupport.h"
 
@@ -194,6 +195,10 @@ TEST_F(GameEngineTest, startMakesOneClockPerChairCallsInitAndSendsGameOption) {
     EXPECT_EQ(socket.sent[0].mainCmd, 401);
     EXPECT_EQ(socket.sent[0].subCmd, 1);
     ASSERT_EQ(socket.sent[0].body.size(), 67u);
+    // The machine id: the device's vendor identifier (a 36-character UUID) cut to 32 and a zero.
+    const std::string vendor = ge::Device::getVendorIdentifier();
+    ASSERT_GT(vendor.size(), 32u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&socket.sent[0].body[1]), 33), vendor.substr(0, 32) + '\0');
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&socket.sent[0].body[34]), 32),
               "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(CGameEngine::GetCurrent(), engine.get());

@@ -21,7 +21,7 @@
 #include "client/support/RoomPeerFixture.h"
 #include "client/support/SocketTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
-#include "platform/host/Device.h"
+#include "platform/Device.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/LuaStack.h"
 
@@ -79,7 +79,8 @@ TEST_F(CRoomSocketSinkPeerTest, logsOnWithTheExactBytesAndEntersTheRoom) {
     EXPECT_TRUE(packet["sizeOk"].GetBool());
     EXPECT_TRUE(packet["layoutOk"].GetBool());
     EXPECT_EQ(packet["problems"].Size(), 0u);
-    const std::string machine = host::Device::current().identifierForVendor();
+    const std::string machine = ge::Device::getVendorIdentifier();
+    ASSERT_GT(machine.size(), 32u) << "the cut would not show";
     EXPECT_EQ(std::string(packet["payload"].GetString()), hexOf(expectedLogonBytes(kOwnID, kDigest, machine)));
     EXPECT_EQ(std::string(packet["fields"]["password"].GetString()), kDigest);
 

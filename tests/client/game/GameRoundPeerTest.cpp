@@ -8,7 +8,7 @@
 
 #include "client/game/CGameEngine.h"
 #include "client/support/RoomPeerFixture.h"
-#include "platform/host/Device.h"
+#include "platform/Device.h"
 #include "scripting/lua/LuaStack.h"
 
 namespace {
@@ -71,7 +71,7 @@ TEST_F(GameRoundPeerTest, playsARoundFromSeatToClose) {
     EXPECT_TRUE(option["packet"]["sizeOk"].GetBool());
     EXPECT_EQ(option["packet"]["size"].GetInt(), 67);
     EXPECT_EQ(std::string(option["packet"]["fields"]["machineId"].GetString()),
-              host::Device::current().identifierForVendor().substr(0, 32));
+              std::string(ge::Device::getVendorIdentifier()).substr(0, 32));
     EXPECT_EQ(std::string(option["packet"]["fields"]["password"].GetString()), roomtest::kPeerDigest);
 
     // The scene reaches the script, which answers ready with the round it read.
