@@ -49,7 +49,7 @@ COptionsLayer* COptionsLayer::create() {
 COptionsLayer::~COptionsLayer() = default;
 
 bool COptionsLayer::init() {
-    if (!ge::Layer::init()) return false;
+    if (!CBaseLayer::init()) return false;
     CAppSettings* settings = CAppSettings::GetInstance();
     float width = 0;
     float height = 0;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "2d/Layer.h"
+#include "client/ui/CBaseLayer.h"
 #include "client/web/ReplyRecords.h"
 #include "client/web/tagHttpRequest.h"
 
@@ -18,8 +18,7 @@ class HttpResponse;
 } // namespace network
 } // namespace ge
 
-// Until the lobby screens' base class lands this sits on ge::Layer; it uses only its init.
-class COptionsLayer : public ge::Layer {
+class COptionsLayer : public CBaseLayer {
 public:
     static ge::Scene* CreateScene();
     static COptionsLayer* create();

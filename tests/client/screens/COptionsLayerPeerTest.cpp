@@ -7,16 +7,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventTouch.h"
 #include "base/ScriptSupport.h"
+#include "base/Touch.h"
 #include "client/base/CommonHelpers.h"
 #include "client/screens/CLoadingLayer.h"
 #include "client/screens/COptionsLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "client/ui/CAssetsManagerLayer.h"
+#include "client/ui/CBaseLayer.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "engine/base/DirectorTestSupport.h"
@@ -28,6 +33,27 @@
 #include "support/PeerProcess.h"
 
 namespace {
+
+// The options screen with the hooks of the lobby screens' base recorded.
+class ProbeOptionsLayer : public COptionsLayer {
+public:
+    static ProbeOptionsLayer* create() {
+        auto* layer = new ProbeOptionsLayer();
+        if (!layer->init()) {
+            delete layer;
+            return nullptr;
+        }
+        layer->autorelease();
+        return layer;
+    }
+    void OnLayerTask(int taskId, float) override { heard.push_back("task:" + std::to_string(taskId)); }
+    bool OnLayerTouchBegan(ge::Touch*, ge::Event*) override {
+        heard.push_back("began");
+        return true;
+    }
+    void OnLayerTouchEnded(ge::Touch*, ge::Event*) override { heard.push_back("ended"); }
+    std::vector<std::string> heard;
+};
 
 class COptionsLayerPeerTest : public getest::DirectorTestBase {
 protected:
@@ -247,6 +273,34 @@ TEST_F(COptionsLayerPeerTest, createSceneHoldsOneOptionsScreen) {
     made->retain();
     ge::test::pumpMainThreadUntil([&] { return loadingChildren(layer) == 1; });
     made->release();
+}
+
+TEST_F(COptionsLayerPeerTest, isALobbyScreenWhoseTasksAndTouchesReachTheBaseHooks) {
+    ASSERT_TRUE(CProtocolSettings::GetInstance().SetWebBaseUrl(
+        "http://127.0.0.1:" + std::to_string(ge::test::unusedLoopbackPort()) + "/"));
+    loadingBefore = CLoadingLayer::GetCreatedCount();
+    ProbeOptionsLayer* layer = ProbeOptionsLayer::create();
+    ASSERT_NE(layer, nullptr);
+    CBaseLayer* base = layer;
+    scene->addChild(base);
+    base->ScheduleLayerTask(5, "probe", 0, 0, 0);
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] {
+        return CLoadingLayer::GetCreatedCount() > loadingBefore && !layer->heard.empty();
+    }));
+    EXPECT_EQ(layer->heard, std::vector<std::string>{"task:5"});
+    layer->heard.clear();
+
+    // A touch on the screen (under the loading screen it added) reaches its own listener.
+    auto* touch = new ge::Touch();
+    touch->setTouchInfo(0, 100, 100);
+    for (auto code : {ge::EventTouch::EventCode::kBegan, ge::EventTouch::EventCode::kEnded}) {
+        ge::EventTouch event;
+        event.setEventCode(code);
+        event.setTouches({touch});
+        getest::director()->getEventDispatcher()->dispatchEvent(&event);
+    }
+    touch->release();
+    EXPECT_EQ(layer->heard, (std::vector<std::string>{"began", "ended"}));
 }
 
 } // namespace
