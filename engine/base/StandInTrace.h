@@ -1,5 +1,6 @@
-// Stand-in trace: services whose real subsystem is not built yet note each call here, so the
-// callers' order (the director's purge, for one) can be seen. Main thread only.
+// Stand-in trace: a record, in call order, of the names of the calls made to stand-in
+// services (the drawing primitives' release of their shared state, for one), so that tests can
+// check the order their callers keep (the director's purge). Main thread only.
 #pragma once
 
 #include <string>

@@ -249,7 +249,7 @@ TEST(CClientSocketText, linuxErrorsMapToTheCodesUsersKnow) {
     for (const auto& c : cases) EXPECT_EQ(CClientSocket::MapSocketError(c.error), c.code) << c.error;
 }
 
-TEST(CClientSocketText, resolvesDottedAddressesAndRefusesNames) {
+TEST(CClientSocketText, resolvesDottedAddressesAndNamesAndRefusesUnknownHosts) {
     EXPECT_EQ(CClientSocket::ResolveHost("127.0.0.1"), htonl(INADDR_LOOPBACK));
     EXPECT_EQ(CClientSocket::ResolveHost("10.1.2.3"), htonl(0x0A010203));
     EXPECT_EQ(CClientSocket::ResolveHost("localhost"), htonl(INADDR_LOOPBACK));

@@ -19,7 +19,7 @@ struct EasingCase {
     float expected;
 };
 
-TEST(EasingTest, curvesHitTheirDocumentedValues) {
+TEST(EasingTest, curvesGiveTheirFormulaValuesAtSampledTimes) {
     const std::vector<EasingCase> cases = {
         {"expoIn(1)", ez::expoIn, 1.0f, 0.999f},
         {"expoIn(0)", ez::expoIn, 0.0f, 0.0f},

@@ -226,7 +226,7 @@ protected:
     ge::Node* root = nullptr;
 };
 
-TEST_F(EnumerateTest, patternsVisitInTheDocumentedOrder) {
+TEST_F(EnumerateTest, patternsMatchWholeNamesAlongPathsAndVisitDepthFirst) {
     struct Case {
         const char* pattern;
         std::vector<std::string> expected;

@@ -115,7 +115,7 @@ TEST_F(Dictionary, removalReleasesAndDestructionReleasesAll) {
     EXPECT_EQ(deaths, 3);
 }
 
-TEST_F(Dictionary, cloneCopiesClonableObjectsInInsertionOrder) {
+TEST_F(Dictionary, cloneCopiesClonableObjectsAndLeavesTheOthersOut) {
     auto* d = ge::__Dictionary::create();
     auto* s = ge::__String::create("text");
     auto* plain = new Probe();

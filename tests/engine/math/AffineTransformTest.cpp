@@ -56,7 +56,7 @@ TEST(AffineTransform, invertUndoesTheTransform) {
 }
 
 TEST(AffineTransform, invertOfASingularTransformIsNotFinite) {
-    // Documented: no guard, callers see infinities or NaN rather than a silent stand-in.
+    // No guard on purpose: callers see infinities or NaN rather than a silent stand-in.
     const ge::AffineTransform flat = ge::affineTransformMake(1, 2, 2, 4, 1, 1);
     const ge::AffineTransform inv = ge::affineTransformInvert(flat);
     EXPECT_FALSE(std::isfinite(inv.a));

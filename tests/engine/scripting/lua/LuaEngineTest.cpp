@@ -237,12 +237,26 @@ TEST_F(LuaEngineTest, unknownKindsAndNullRecordsCallNothing) {
 TEST_F(LuaEngineTest, handlerErrorsAreContainedAndTheFrameIsEmpty) {
     ASSERT_EQ(run("function bad() error('boom') end"), "");
     Mgr::getInstance()->registerScriptHandler(node, refGlobal("bad"), Mgr::kNode);
+    auto* other = new TestNode();
+    registerRecorder(other, Mgr::kNode);
     int action = 0;
     ge::BasicScriptData data(node, &action);
+    ge::ScriptEvent event(ge::kNodeEvent, &data);
+    EXPECT_EQ(engine->sendEvent(&event), 0);
+    EXPECT_EQ(lua_gettop(L), 0) << "the error message or the handler was left on the stack";
+
+    // The failed call leaves the engine able to call the next handler, and the same one again.
+    ge::BasicScriptData next(other, &action);
+    EXPECT_EQ(send(ge::kNodeEvent, &next), 3);
+    EXPECT_EQ(takeLog(), Lines{"enter"});
     EXPECT_EQ(send(ge::kNodeEvent, &data), 0);
+    EXPECT_EQ(send(ge::kNodeEvent, &next), 3);
+    EXPECT_EQ(takeLog(), Lines{"enter"});
+    Mgr::getInstance()->removeObjectAllHandlers(other);
+    other->release();
 }
 
-TEST_F(LuaEngineTest, handlerTypeDeliveryPushesTheDocumentedArguments) {
+TEST_F(LuaEngineTest, eachHandlerTypeIsPushedItsOwnArguments) {
     auto* cell = new TestNode();
     auto* event = new TestEvent();
     int percent = 40;
