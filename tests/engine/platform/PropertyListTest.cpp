@@ -17,6 +17,16 @@ namespace {
 
 bool parseText(const std::string& text, Value& root) { return PropertyList::parse(text.data(), text.size(), root); }
 
+// The root dictionary of a text that must parse to one; empty (and a failure) otherwise.
+ValueMap parsedMap(const std::string& text) {
+    Value root;
+    if (!parseText(text, root) || root.getType() != Value::Type::MAP) {
+        ADD_FAILURE() << "no dictionary from:\n" << text;
+        return ValueMap();
+    }
+    return root.asValueMap();
+}
+
 TEST(PropertyList, readsEveryXmlKindByTheTable) {
     const std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -27,10 +37,8 @@ TEST(PropertyList, readsEveryXmlKindByTheTable) {
         "  <key>empty</key><string/>\n  <key>lost</key>\n  <key>after</key><integer>1</integer>\n"
         "  <key>a</key><array><integer>1</integer><data>AA==</data><string>x</string></array>\n"
         "</dict>\n</plist>\n";
-    Value root;
-    ASSERT_TRUE(parseText(text, root));
-    ASSERT_EQ(root.getType(), Value::Type::MAP);
-    const ValueMap& m = root.asValueMap();
+    const ValueMap m = parsedMap(text);
+    ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.at("b").getType(), Value::Type::BOOL);
     EXPECT_TRUE(m.at("b").asBool());
     EXPECT_FALSE(m.at("f").asBool());
@@ -260,10 +268,8 @@ TEST(PropertyList, readsTheOpenStepForm) {
         "  same;\n"
         "  empty = \"\";\n"
         "}\n";
-    Value root;
-    ASSERT_TRUE(parseText(text, root));
-    ASSERT_EQ(root.getType(), Value::Type::MAP);
-    const ValueMap& m = root.asValueMap();
+    const ValueMap m = parsedMap(text);
+    ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.at("bare").asString(), "abc_$+/:.-9");
     EXPECT_EQ(m.at("n").getType(), Value::Type::STRING);
     EXPECT_EQ(m.at("n").asInt(), 7);
