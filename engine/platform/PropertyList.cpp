@@ -9,6 +9,7 @@
 
 #include <tinyxml2.h>
 
+#include "base/Hex.h"
 #include "base/Utf8.h"
 
 namespace ge {
@@ -355,13 +356,6 @@ private:
                c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
     }
 
-    static int hexDigit(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     static void appendUtf8(std::string& out, uint32_t cp) {
         if (cp < 0x80) {
             out += static_cast<char>(cp);
@@ -475,7 +469,7 @@ private:
         while (p_ < end_ && *p_ != '>') {
             const char c = *p_++;
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-            if (hexDigit(c) < 0) return false;
+            if (hexDigitValue(c) < 0) return false;
             ++digits;
         }
         if (p_ == end_ || digits % 2 != 0) return false;
@@ -501,8 +495,8 @@ private:
             if (c == 'U') {
                 uint32_t unit = 0;
                 int n = 0;
-                while (n < 4 && p_ < end_ && hexDigit(*p_) >= 0) {
-                    unit = unit * 16 + static_cast<uint32_t>(hexDigit(*p_++));
+                while (n < 4 && p_ < end_ && hexDigitValue(*p_) >= 0) {
+                    unit = unit * 16 + static_cast<uint32_t>(hexDigitValue(*p_++));
                     ++n;
                 }
                 if (n == 0) return false;
