@@ -51,6 +51,9 @@ DOORS = [
     ("client/base/IScreenOverlays.h", "client/ui/ScreenOverlaysDefault.cpp",
      "data and game show toasts and message boxes through IScreenOverlays::GetDefault, which "
      "the overlay layers in ui answer"),
+    ("client/settings/CAppSettings.h", "client/app/CAppSettingsWiring.cpp",
+     "music by the plaza's state and the script host set-up reach the plaza data and the "
+     "game bridge's cxx_ API"),
 ]
 
 # Upward includes that stay, each with its reason: (including file, included file, reason).
