@@ -16,6 +16,8 @@ tools/install-deps.sh
 tools/build.sh "$dir" "${opts[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
+# Mesa's software renderer races inside its own threads; those reports, and only those, are
+# suppressed (tools/tsan-mesa.supp).
+export TSAN_OPTIONS="suppressions=$top/tools/tsan-mesa.supp ${TSAN_OPTIONS:-halt_on_error=1}"
 cd "$dir"
 ctest -j "$(nproc)" --output-on-failure --timeout 300 "$@"

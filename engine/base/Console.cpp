@@ -1,8 +1,10 @@
 // ge::Console: the server, the line protocol, help, exit, debugmsg and upload. The loop, the
-// line reader and every callback run on the console thread.
+// line reader and every callback run on the console thread; replies made on the main thread
+// reach it through the outbox.
 #include "base/Console.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -48,6 +50,16 @@ void consoleSendPrompt(int fd) {
 
 } // namespace
 
+struct Console::Outbox {
+    struct Entry {
+        int fd;
+        uint64_t client;
+        std::string text;
+    };
+    std::mutex mutex;
+    std::vector<Entry> entries;
+};
+
 // [SECTION] Socket helpers
 
 void sendToSocket(int fd, const void* data, size_t length) {
@@ -62,15 +74,24 @@ void sendToSocket(int fd, const void* data, size_t length) {
     }
 }
 
-void sendFormatted(int fd, const char* format, ...) {
+namespace {
+
+// printf into at most 16,385 characters.
+std::string consoleFormat(const char* format, va_list args) {
     char buffer[16386];
+    int n = vsnprintf(buffer, sizeof buffer, format, args);
+    if (n <= 0) return std::string();
+    return std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+} // namespace
+
+void sendFormatted(int fd, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = consoleFormat(format, args);
     va_end(args);
-    if (n <= 0) return;
-    size_t length = static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1;
-    sendToSocket(fd, buffer, length);
+    sendToSocket(fd, text.data(), text.size());
 }
 
 long readFromSocket(int fd, char* buffer, size_t max) {
@@ -115,7 +136,7 @@ bool isFloatText(const std::string& text) {
 
 // [SECTION] Life cycle
 
-Console::Console() {
+Console::Console() : outbox(std::make_shared<Outbox>()) {
     if (FileUtils* files = FileUtils::getInstance()) writablePath = files->getWritablePath();
     registerBuiltInCommands();
 }
@@ -255,9 +276,9 @@ void Console::loop() {
         FD_ZERO(&readSet);
         FD_SET(listenFd, &readSet);
         maxFd = listenFd;
-        for (int fd : clients) {
-            FD_SET(fd, &readSet);
-            if (fd > maxFd) maxFd = fd;
+        for (const Client& client : clients) {
+            FD_SET(client.fd, &readSet);
+            if (client.fd > maxFd) maxFd = client.fd;
         }
         struct timeval timeout = {0, 16000};
         int ready = select(maxFd + 1, &readSet, nullptr, nullptr, &timeout);
@@ -269,7 +290,8 @@ void Console::loop() {
             addClient();
             if (--ready == 0) continue;
         }
-        const std::vector<int> walking = clients;
+        std::vector<int> walking;
+        for (const Client& client : clients) walking.push_back(client.fd);
         for (int fd : walking) {
             if (ready <= 0) break;
             if (!FD_ISSET(fd, &readSet)) continue;
@@ -284,10 +306,15 @@ void Console::loop() {
             }
         }
         sendQueuedLogLines();
+        sendReplies();
     }
 
-    for (int fd : clients) ::close(fd);
+    for (const Client& client : clients) ::close(client.fd);
     clients.clear();
+    {
+        std::lock_guard<std::mutex> lock(outbox->mutex);
+        outbox->entries.clear();
+    }
     ::close(listenFd);
     listenFd = -1;
     running.store(false);
@@ -297,9 +324,47 @@ void Console::sendQueuedLogLines() {
     std::lock_guard<std::mutex> lock(logQueueMutex);
     if (logQueue.empty()) return;
     for (const std::string& line : logQueue) {
-        for (int fd : clients) sendToSocket(fd, line.data(), line.size());
+        for (const Client& client : clients) sendToSocket(client.fd, line.data(), line.size());
     }
     logQueue.clear();
+}
+
+void Console::sendReplies() {
+    std::vector<Outbox::Entry> entries;
+    {
+        std::lock_guard<std::mutex> lock(outbox->mutex);
+        entries.swap(outbox->entries);
+    }
+    for (const Outbox::Entry& entry : entries) {
+        for (const Client& client : clients) {
+            if (client.fd == entry.fd && client.serial == entry.client)
+                sendToSocket(client.fd, entry.text.data(), entry.text.size());
+        }
+    }
+}
+
+Console::Reply Console::replyTo(int fd) const {
+    Reply reply;
+    reply.outbox = outbox;
+    reply.fd = fd;
+    for (const Client& client : clients) {
+        if (client.fd == fd) reply.client = client.serial;
+    }
+    return reply;
+}
+
+void Console::Reply::send(const std::string& text) const {
+    if (!outbox || client == 0 || text.empty()) return;
+    std::lock_guard<std::mutex> lock(outbox->mutex);
+    outbox->entries.push_back({fd, client, text});
+}
+
+void Console::Reply::sendFormatted(const char* format, ...) const {
+    va_list args;
+    va_start(args, format);
+    const std::string text = consoleFormat(format, args);
+    va_end(args);
+    send(text);
 }
 
 void Console::addClient() {
@@ -314,21 +379,21 @@ void Console::addClient() {
     }
     struct timeval sendLimit = {kConsoleSendTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
-    clients.push_back(fd);
+    clients.push_back({fd, nextClientSerial++});
     if (fd > maxFd) maxFd = fd;
     consoleSendPrompt(fd);
 }
 
 bool Console::isClient(int fd) const {
-    for (int client : clients) {
-        if (client == fd) return true;
+    for (const Client& client : clients) {
+        if (client.fd == fd) return true;
     }
     return false;
 }
 
 void Console::dropClient(int fd) {
     for (auto it = clients.begin(); it != clients.end(); ++it) {
-        if (*it == fd) {
+        if (it->fd == fd) {
             clients.erase(it);
             ::close(fd);
             return;

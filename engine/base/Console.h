@@ -1,11 +1,14 @@
 // ge::Console: the debug console, a text-line command server on a TCP port with uploads into
 // the writable folder and log forwarding, owned by the director. Its thread runs the select
-// loop, the line reader and the command callbacks; listen, stop and addCommand are main thread.
+// loop, the line reader and the command callbacks, and is the only one to touch the client
+// sockets; listen, stop and addCommand are main thread.
 #pragma once
 
 #include <atomic>
 #include <functional>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -52,13 +55,36 @@ public:
 
     const std::string& getWritablePath() const { return writablePath; }
 
+    struct Outbox;
+    // Text for one client from any thread: the console thread sends it on its next pass, and
+    // drops it when that client has gone meanwhile (its socket number may be another's by then).
+    class Reply {
+    public:
+        void send(const std::string& text) const;
+        void sendFormatted(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+    private:
+        friend class Console;
+        std::shared_ptr<Outbox> outbox;
+        int fd = -1;
+        uint64_t client = 0;
+    };
+    // Console thread: the way back to the client on fd, for work done on the main thread.
+    Reply replyTo(int fd) const;
+
 private:
+    struct Client {
+        int fd;
+        uint64_t serial;  // tells a client from a later one given the same socket number
+    };
+
     void loop();
     void addClient();
     void dropClient(int fd);
     bool isClient(int fd) const;
     bool parseCommand(int fd);
     void sendQueuedLogLines();
+    void sendReplies();
 
     // Built-ins (this file's) and engine commands (ConsoleCommands.cpp).
     void registerBuiltInCommands();
@@ -81,7 +107,9 @@ private:
 
     int listenFd = -1;
     int maxFd = -1;
-    std::vector<int> clients;
+    std::vector<Client> clients;  // console thread
+    uint64_t nextClientSerial = 1;
+    std::shared_ptr<Outbox> outbox;
     std::thread thread;
     std::atomic<bool> running{false};
     std::atomic<bool> stopRequested{false};

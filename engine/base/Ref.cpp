@@ -2,6 +2,7 @@
 #include "base/Ref.h"
 
 #include "base/AutoreleasePool.h"
+#include "base/MainThreadHandOff.h"
 #include "base/ScriptSupport.h"
 
 namespace ge {
@@ -27,7 +28,12 @@ void Ref::retain() {
 }
 
 void Ref::release() {
-    if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // A last reference dropped on a worker goes back to the main thread: destructors reach the
+    // script engine, the scene and the caches, which belong to it.
+    if (!MainThreadHandOff::isMainThread() && MainThreadHandOff::performInMainThread([this] { delete this; }))
+        return;
+    delete this;
 }
 
 Ref* Ref::autorelease() {

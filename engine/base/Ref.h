@@ -1,6 +1,7 @@
 // Ref: the intrusively counted base of every engine object.
 // Retain, release and autorelease belong to the main thread; the count itself is atomic
-// because worker threads hand over objects (HTTP requests) whose last release may race.
+// because worker threads hand over objects (HTTP requests), and a last release on a worker
+// destroys the object on the main thread, through its queue.
 #pragma once
 
 #include <atomic>

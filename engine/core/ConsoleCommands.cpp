@@ -1,7 +1,9 @@
 // ge::Console's engine commands: configuration, file utilities, statistics, projection,
 // resolution, scene graph, textures, director control, simulated touches and the version.
 // Parsing runs on the console thread; everything that reads or changes the engine runs on the
-// main thread, handed over through the scheduler's queue.
+// main thread, handed over through the scheduler's queue, and its report goes back to the
+// console thread as a reply, since only that thread touches the client sockets.
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
@@ -41,9 +43,6 @@ const char kConsoleTouchInvalid[] = "touch: invalid arguments.\n";
 // How long a report read on the main thread may take before the console gives up on it.
 const auto kConsoleMainThreadWait = std::chrono::seconds(10);
 
-void consoleCommandsPrompt(int fd) {
-    sendToSocket(fd, kConsoleCommandsPrompt, 2);
-}
 
 GLView* consoleGLView() {
     Director* director = Director::getInstance();
@@ -65,11 +64,11 @@ void consoleQueueTouch(ConsoleTouchPhase phase, int id, float x, float y) {
     });
 }
 
-int consoleSendNodeTree(int fd, Node* node, int depth) {
+int consoleSendNodeTree(const Console::Reply& reply, Node* node, int depth) {
     std::string dashes(static_cast<size_t>(depth), '-');
-    sendFormatted(fd, "%s %s\n", dashes.c_str(), node->getDescription().c_str());
+    reply.sendFormatted("%s %s\n", dashes.c_str(), node->getDescription().c_str());
     int count = 1;
-    for (Node* child : node->getChildren()) count += consoleSendNodeTree(fd, child, depth + 1);
+    for (Node* child : node->getChildren()) count += consoleSendNodeTree(reply, child, depth + 1);
     return count;
 }
 
@@ -99,9 +98,10 @@ bool Console::runOnMainThreadAndWait(const std::function<void()>& fn) {
 }
 
 void Console::commandConfig(int fd, const std::string&) {
-    MainThreadHandOff::performInMainThread([fd] {
-        sendFormatted(fd, "%s", Configuration::getInstance()->getInfo().c_str());
-        consoleCommandsPrompt(fd);
+    const Reply reply = replyTo(fd);
+    MainThreadHandOff::performInMainThread([reply] {
+        reply.sendFormatted("%s", Configuration::getInstance()->getInfo().c_str());
+        reply.send(kConsoleCommandsPrompt);
     });
 }
 
@@ -111,21 +111,22 @@ void Console::commandFileUtils(int fd, const std::string& args) {
             if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
         });
     } else if (args.empty()) {
-        MainThreadHandOff::performInMainThread([fd] {
+        const Reply reply = replyTo(fd);
+        MainThreadHandOff::performInMainThread([reply] {
             FileUtils* files = FileUtils::getInstance();
             if (files) {
-                sendFormatted(fd, "\nSearch Paths:\n");
-                for (const std::string& path : files->getSearchPaths()) sendFormatted(fd, "%s\n", path.c_str());
-                sendFormatted(fd, "\nResolution Order:\n");
+                reply.send("\nSearch Paths:\n");
+                for (const std::string& path : files->getSearchPaths()) reply.sendFormatted("%s\n", path.c_str());
+                reply.send("\nResolution Order:\n");
                 for (const std::string& order : files->getSearchResolutionsOrder())
-                    sendFormatted(fd, "%s\n", order.c_str());
-                sendFormatted(fd, "\nWriteble Path:\n");
-                sendFormatted(fd, "%s\n", files->getWritablePath().c_str());
-                sendFormatted(fd, "\nFull Path Cache:\n");
+                    reply.sendFormatted("%s\n", order.c_str());
+                reply.send("\nWriteble Path:\n");
+                reply.sendFormatted("%s\n", files->getWritablePath().c_str());
+                reply.send("\nFull Path Cache:\n");
                 for (const auto& entry : files->copyFullPathCache())
-                    sendFormatted(fd, "%s -> %s\n", entry.first.c_str(), entry.second.c_str());
+                    reply.sendFormatted("%s -> %s\n", entry.first.c_str(), entry.second.c_str());
             }
-            consoleCommandsPrompt(fd);
+            reply.send(kConsoleCommandsPrompt);
         });
     } else {
         sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());
@@ -138,9 +139,10 @@ void Console::commandFps(int fd, const std::string& args) {
         MainThreadHandOff::performInMainThread([on] { Director::getInstance()->setDisplayStats(on); });
         return;
     }
-    bool shown = false;
-    if (runOnMainThreadAndWait([&shown] { shown = Director::getInstance()->isDisplayStats(); })) {
-        sendFormatted(fd, "FPS is: %s\n", shown ? "on" : "off");
+    // Shared, not on this stack: after a time-out or a stop the function may still run later.
+    auto shown = std::make_shared<bool>(false);
+    if (runOnMainThreadAndWait([shown] { *shown = Director::getInstance()->isDisplayStats(); })) {
+        sendFormatted(fd, "FPS is: %s\n", *shown ? "on" : "off");
     }
 }
 
@@ -152,10 +154,11 @@ void Console::commandProjection(int fd, const std::string& args) {
     } else if (!args.empty()) {
         sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n", args.c_str());
     } else {
-        int projection = -1;
+        auto value = std::make_shared<int>(-1);
         if (!runOnMainThreadAndWait(
-                [&projection] { projection = static_cast<int>(Director::getInstance()->getProjection()); }))
+                [value] { *value = static_cast<int>(Director::getInstance()->getProjection()); }))
             return;
+        const int projection = *value;
         const char* name = projection == 0 ? "2d" : projection == 1 ? "3d" : projection == 2 ? "custom" : "unknown";
         sendFormatted(fd, "Current projection: %s\n", name);
     }
@@ -177,8 +180,9 @@ void Console::commandResolution(int fd, const std::string& args) {
         });
         return;
     }
-    int values[11] = {0};
-    const bool ran = runOnMainThreadAndWait([&values] {
+    auto shared = std::make_shared<std::array<int, 11>>();
+    const bool ran = runOnMainThreadAndWait([shared] {
+        std::array<int, 11>& values = *shared;
         Director* director = Director::getInstance();
         GLView* view = director->getOpenGLView();
         const Size points = director->getWinSize();
@@ -199,6 +203,7 @@ void Console::commandResolution(int fd, const std::string& args) {
         values[10] = static_cast<int>(visible.size.height);
     });
     if (!ran) return;
+    const std::array<int, 11>& values = *shared;
     sendFormatted(fd,
                   "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design resolution)\n"
                   "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
@@ -207,12 +212,13 @@ void Console::commandResolution(int fd, const std::string& args) {
 }
 
 void Console::commandSceneGraph(int fd, const std::string&) {
-    MainThreadHandOff::performInMainThread([fd] {
-        sendToSocket(fd, "\n", 1);
+    const Reply reply = replyTo(fd);
+    MainThreadHandOff::performInMainThread([reply] {
+        reply.send("\n");
         Scene* scene = Director::getInstance()->getRunningScene();
-        const int total = scene ? consoleSendNodeTree(fd, scene, 0) : 0;
-        sendFormatted(fd, "Total Nodes: %d\n", total);
-        consoleCommandsPrompt(fd);
+        const int total = scene ? consoleSendNodeTree(reply, scene, 0) : 0;
+        reply.sendFormatted("Total Nodes: %d\n", total);
+        reply.send(kConsoleCommandsPrompt);
     });
 }
 
@@ -224,10 +230,11 @@ void Console::commandTextures(int fd, const std::string& args) {
     } else if (!args.empty()) {
         sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());
     } else {
-        MainThreadHandOff::performInMainThread([fd] {
+        const Reply reply = replyTo(fd);
+        MainThreadHandOff::performInMainThread([reply] {
             TextureCache* cache = Director::getInstance()->getTextureCache();
-            sendFormatted(fd, "%s", cache ? cache->getCachedTextureInfo().c_str() : "");
-            consoleCommandsPrompt(fd);
+            reply.sendFormatted("%s", cache ? cache->getCachedTextureInfo().c_str() : "");
+            reply.send(kConsoleCommandsPrompt);
         });
     }
 }

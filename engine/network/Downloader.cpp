@@ -1,17 +1,17 @@
-// Downloader: preparation on the caller's thread, single downloads and batches on detached
-// workers (batches in groups over the multi interface), results handed to the main thread.
+// Downloader: preparation on the caller's thread, single downloads and batches on the
+// downloader's workers (batches in groups over the multi interface), results handed to the main
+// thread.
 #include "network/Downloader.h"
 
 #include <cerrno>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
-#include "base/Scheduler.h"
+#include "base/MainThreadHandOff.h"
 #include "network/CurlSupport.h"
+#include "network/TransferWorkers.h"
 
 namespace ge {
 namespace extension {
@@ -29,15 +29,14 @@ const char* const kDownloaderTempSuffix = ".temp";
 
 } // namespace
 
-Downloader::Downloader() : fileUtils(FileUtils::getInstance()) {
-    network::initCurlOnce();
-    scheduler = Director::getInstance()->getScheduler();
-    if (scheduler) scheduler->retain();
+Downloader::Downloader() : fileUtils(FileUtils::getInstance()), workers(new network::TransferWorkers()) {
+    // The director publishes the main-thread queue the callbacks come back through.
+    Director::getInstance();
 }
 
 Downloader::~Downloader() {
+    workers->stop();  // aborts and joins first: the workers use everything below
     clearBatchDownloadData();
-    safeRelease(scheduler);
 }
 
 void Downloader::setConnectionTimeout(int timeout) {
@@ -52,7 +51,8 @@ void Downloader::setCaFile(const std::string& path) {
 // --- Hand-over to the main thread ------------------------------------------------------------
 
 void Downloader::performInMainThread(const std::function<void()>& task) {
-    if (scheduler) scheduler->performFunctionInMainThread(task);
+    if (workers->isStopping()) return;
+    MainThreadHandOff::performInMainThread(task);
 }
 
 void Downloader::notifyError(ErrorCode code, const std::string& message, const std::string& customId,
@@ -111,8 +111,7 @@ int Downloader::downloadProgressFunc(void* userdata, int64_t totalToDownload, in
     if (data->totalToDownload == 0) data->totalToDownload = total;
     if (now == data->downloaded) return 0;
     data->downloaded = now;
-    if (std::shared_ptr<Downloader> self = data->downloader.lock())
-        self->notifyProgress(*data, total, now, false);
+    data->owner->notifyProgress(*data, total, now, false);
     return 0;
 }
 
@@ -126,8 +125,7 @@ int Downloader::batchDownloadProgressFunc(void* userdata, int64_t totalToDownloa
     data->downloaded = now;
     // The last report of a file comes with its success once the transfer has ended well.
     if (total > 0 && now == total) return 0;
-    if (std::shared_ptr<Downloader> self = data->downloader.lock())
-        self->notifyProgress(*data, total, now, false);
+    data->owner->notifyProgress(*data, total, now, false);
     return 0;
 }
 
@@ -137,6 +135,7 @@ bool Downloader::prepareDownload(const std::string& srcUrl, const std::string& s
                                  const std::string& customId, bool resumeDownload,
                                  FileDescriptor* fDesc, ProgressData* pData, Error* failure) {
     pData->downloader = weak_from_this();
+    pData->owner = this;
     pData->customId = customId;
     pData->url = srcUrl;
     pData->downloaded = 0;
@@ -211,8 +210,7 @@ bool Downloader::configureTransfer(void* handle, const std::string& srcUrl, FILE
 
 void Downloader::downloadAsync(const std::string& srcUrl, const std::string& storagePath,
                                const std::string& customId) {
-    std::shared_ptr<Downloader> self = weak_from_this().lock();
-    if (!self) {
+    if (weak_from_this().expired()) {
         log("Downloader: downloadAsync needs a downloader owned by a shared pointer");
         return;
     }
@@ -223,12 +221,7 @@ void Downloader::downloadAsync(const std::string& srcUrl, const std::string& sto
         if (errorCallback) errorCallback(failure);
         return;
     }
-    try {
-        std::thread([self, srcUrl, customId, fDesc, pData] {
-            self->download(srcUrl, customId, *fDesc, *pData);
-        }).detach();
-    } catch (const std::system_error& e) {
-        log("Downloader: cannot start a download thread: %s", e.what());
+    if (!workers->start([this, srcUrl, customId, fDesc, pData] { download(srcUrl, customId, *fDesc, *pData); })) {
         fclose(fDesc->fp);
         if (fileUtils) fileUtils->removeFile(storagePath + kDownloaderTempSuffix);
         failure.code = ErrorCode::TRANSFER_FAILED;
@@ -251,7 +244,7 @@ void Downloader::download(const std::string& srcUrl, const std::string& customId
         return;
     }
     CURLcode res = CURLE_FAILED_INIT;
-    if (configureTransfer(curl, srcUrl, fDesc.fp, &data, false, 0)) res = curl_easy_perform(curl);
+    if (configureTransfer(curl, srcUrl, fDesc.fp, &data, false, 0)) res = workers->perform(curl);
     curl_easy_cleanup(curl);
     // A failed flush loses bytes: the file is not complete, whatever the transfer said.
     if (fclose(fDesc.fp) != 0 && res == CURLE_OK) res = CURLE_WRITE_ERROR;
@@ -276,16 +269,11 @@ void Downloader::download(const std::string& srcUrl, const std::string& customId
 // --- Batches ---------------------------------------------------------------------------------
 
 void Downloader::batchDownloadAsync(const DownloadUnits& units, const std::string& batchId) {
-    std::shared_ptr<Downloader> self = weak_from_this().lock();
-    if (!self) {
+    if (weak_from_this().expired()) {
         log("Downloader: batchDownloadAsync needs a downloader owned by a shared pointer");
         return;
     }
-    try {
-        std::thread([self, units, batchId] { self->batchDownloadSync(units, batchId); }).detach();
-    } catch (const std::system_error& e) {
-        log("Downloader: cannot start a batch thread: %s", e.what());
-    }
+    workers->start([this, units, batchId] { batchDownloadSync(units, batchId); });
 }
 
 bool Downloader::probeRangeSupport(const std::string& srcUrl) {
@@ -312,7 +300,7 @@ bool Downloader::probeRangeSupport(const std::string& srcUrl) {
         ok = curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout)) == CURLE_OK;
     if (ok && !trusted.empty()) ok = curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.c_str()) == CURLE_OK;
     long status = 0;
-    ok = ok && curl_easy_perform(curl) == CURLE_OK &&
+    ok = ok && workers->perform(curl) == CURLE_OK &&
          curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 206;
     curl_easy_cleanup(curl);
     return ok;
@@ -325,13 +313,14 @@ void Downloader::batchDownloadSync(const DownloadUnits& units, const std::string
 
         DownloadUnits group;
         for (const auto& entry : units) {
+            if (workers->isStopping()) break;
             if (group.size() == kDownloaderGroupSize) {
                 groupBatchDownload(group);
                 group.clear();
             }
             group.emplace(entry.first, entry.second);
         }
-        if (!group.empty()) groupBatchDownload(group);
+        if (!group.empty() && !workers->isStopping()) groupBatchDownload(group);
     }
     notifySuccess("", "", batchId);
     supportResuming.store(false);
@@ -406,6 +395,7 @@ void Downloader::groupBatchDownload(const DownloadUnits& units) {
         }
     };
 
+    workers->attach(multi);  // a stop wakes the wait below
     int running = 0;
     CURLMcode mc;
     do {
@@ -418,8 +408,9 @@ void Downloader::groupBatchDownload(const DownloadUnits& units) {
                     "", 0, mc);
     } else {
         takeFinishedTransfers();
-        while (running > 0) {
-            if (curl_multi_wait(multi, nullptr, 0, kDownloaderWaitMs, nullptr) != CURLM_OK) break;
+        while (running > 0 && !workers->isStopping()) {
+            if (curl_multi_poll(multi, nullptr, 0, kDownloaderWaitMs, nullptr) != CURLM_OK) break;
+            if (workers->isStopping()) break;  // aborted: the files stay incomplete
             do {
                 mc = curl_multi_perform(multi, &running);
             } while (mc == CURLM_CALL_MULTI_PERFORM);
@@ -444,6 +435,7 @@ void Downloader::groupBatchDownload(const DownloadUnits& units) {
         curl_easy_cleanup(curl);
         fDesc->curl = nullptr;
     }
+    workers->detach(multi);
     curl_multi_cleanup(multi);
 
     for (size_t i = 0; i < progressDatas.size(); ++i) {

@@ -1,6 +1,6 @@
 // Downloader: fetches files over HTTP into the file system, one at a time or as batches of
 // parallel transfers that can continue interrupted files. Called on the main thread; transfers
-// run on worker threads and every callback comes back on the main thread.
+// run on worker threads the downloader owns and every callback comes back on the main thread.
 #pragma once
 
 #include <atomic>
@@ -16,11 +16,16 @@
 namespace ge {
 
 class FileUtils;
-class Scheduler;
+
+namespace network {
+class TransferWorkers;
+}
 
 namespace extension {
 
-// Always owned through a std::shared_ptr: workers keep it alive until their transfers end.
+// Always owned through a std::shared_ptr, so that main-thread tasks reach it through weak
+// references. Destroying it (on the main thread) aborts its transfers and joins its workers;
+// files it was writing stay as ".temp" files, and no callback comes any more.
 class Downloader : public std::enable_shared_from_this<Downloader> {
 public:
     enum class ErrorCode : int32_t {
@@ -54,7 +59,8 @@ public:
     };
 
     struct ProgressData {
-        std::weak_ptr<Downloader> downloader;
+        std::weak_ptr<Downloader> downloader;  // for main-thread tasks
+        Downloader* owner = nullptr;           // for the workers, which it outlives
         std::string customId;
         std::string url;
         std::string path;  // up to and including the last separator
@@ -113,6 +119,7 @@ private:
     // Progress of a transfer; with fileDone the same task then reports the file's success.
     void notifyProgress(const ProgressData& data, double total, double downloaded, bool fileDone);
     void notifySuccess(const std::string& url, const std::string& storagePath, const std::string& customId);
+    // Drops the task once the workers are being stopped.
     void performInMainThread(const std::function<void()>& task);
 
     static size_t fileWriteFunc(void* ptr, size_t size, size_t nmemb, void* userdata);
@@ -126,9 +133,9 @@ private:
     std::vector<ProgressData*> progressDatas;
     FileUtils* fileUtils = nullptr;
     std::atomic<bool> supportResuming{false};
-    Scheduler* scheduler = nullptr;  // taken on the main thread at construction, retained
     mutable std::mutex caFileMutex;
     std::string caFile;
+    std::unique_ptr<network::TransferWorkers> workers;
 };
 
 } // namespace extension

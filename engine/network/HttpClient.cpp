@@ -1,43 +1,38 @@
-// HttpClient: the worker thread, the immediate threads, the transfer and the main-thread dispatch.
-// Queues are locked only around appends and removals; callbacks run on the main thread only.
+// HttpClient: the worker thread and its transfers, and the main-thread dispatch. Queues are
+// locked only around appends and removals; requests and responses are released on the main
+// thread only, and callbacks run there.
 #include "network/HttpClient.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
-#include "base/Scheduler.h"
-#include "base/Vector.h"
+#include "base/MainThreadHandOff.h"
 #include "network/CurlSupport.h"
+#include "network/TransferWorkers.h"
 
 namespace ge {
 namespace network {
 
-// One worker's queues. A new worker after destroyInstance gets new ones, so requests sent to a
-// new client never land behind an old worker's stop sentinel; dispatch tasks hold them shared,
-// so a queue is never used after it was freed.
+// One worker's queues. A new worker after a stop gets new ones, so requests sent to a new client
+// never meet an old worker; dispatch tasks hold them shared, so a queue is never used after it
+// was freed. Every request in them carries the client's hold, every response its own count.
 struct HttpClient::WorkerQueues {
-    WorkerQueues() : stopSentinel(new HttpRequest()) {}
-    ~WorkerQueues() { stopSentinel->release(); }
-
-    std::mutex requestMutex;
-    std::condition_variable requestCondition;  // waited on with requestMutex
-    Vector<HttpRequest*> requests;
-    std::mutex responseMutex;
-    Vector<HttpResponse*> responses;
-    // Never sent: the worker ends when it takes this from the queue.
-    HttpRequest* const stopSentinel;
+    std::mutex mutex;
+    std::deque<HttpRequest*> requests;    // queued path, in order
+    std::deque<HttpRequest*> immediates;  // to start at once
+    std::deque<HttpResponse*> responses;  // finished, waiting for the main thread
+    bool delivering = true;               // main thread only; cleared when the worker stops
 };
 
 namespace {
@@ -46,8 +41,7 @@ constexpr size_t kHttpErrorBufferSize = 256;
 constexpr long kHttpMaxRedirects = 30;
 const char* const kHttpCookieFileName = "cookieFile.txt";
 
-std::atomic<HttpClient*> g_httpClientInstance{nullptr};
-std::shared_ptr<HttpClient::WorkerQueues> g_httpWorkerQueues;  // main thread only
+HttpClient* g_httpClientInstance = nullptr;  // main thread
 
 // Process-wide transfer settings: set on the main thread, copied by each transfer.
 std::mutex& httpSettingsMutex() {
@@ -62,8 +56,8 @@ std::string& httpCaFilePath() {
     static std::string path;
     return path;
 }
-// Serialises reading the cookie file into a transfer and writing it back at clean-up, across
-// the worker and the immediate threads.
+// Serialises reading the cookie file into a transfer and writing it back at clean-up, so the
+// file is never read half-written, whichever worker a client has.
 std::mutex& httpCookieFileMutex() {
     static std::mutex mutex;
     return mutex;
@@ -94,10 +88,26 @@ bool loadHttpCookieFile(CURL* handle, const std::string& path) {
     return true;
 }
 
-size_t httpAppendToVector(char* data, size_t size, size_t count, void* userData) {
-    size_t bytes = size * count;
+// One transfer on the worker: the response it fills and the limits it keeps.
+struct HttpTransfer {
+    HttpResponse* response = nullptr;
+    bool queued = false;  // from the queued path: the next queued request waits for it
+    CURL* handle = nullptr;
+    curl_slist* headerList = nullptr;
+    bool cookies = false;
+    size_t replyLimit = 0;
+    size_t headerLimit = 0;
+    std::string limitError;  // set when a sink stopped the transfer at a limit
+    char errorBuffer[kHttpErrorBufferSize] = {};
+};
+
+size_t httpAppendWithin(HttpTransfer* transfer, std::vector<char>* sink, size_t limit, const char* what,
+                        const char* data, size_t bytes) {
+    if (sink->size() > limit || bytes > limit - sink->size()) {
+        transfer->limitError = formatString("%s larger than the limit of %zu bytes", what, limit);
+        return 0;  // fails the transfer
+    }
     try {
-        auto* sink = static_cast<std::vector<char>*>(userData);
         sink->insert(sink->end(), data, data + bytes);
     } catch (...) {
         return 0;  // out of memory: fails the transfer instead of throwing through the library
@@ -105,15 +115,21 @@ size_t httpAppendToVector(char* data, size_t size, size_t count, void* userData)
     return bytes;
 }
 
-Scheduler* retainMainScheduler() {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    if (scheduler) scheduler->retain();
-    return scheduler;
+size_t httpBodySink(char* data, size_t size, size_t count, void* userData) {
+    auto* transfer = static_cast<HttpTransfer*>(userData);
+    return httpAppendWithin(transfer, transfer->response->getResponseData(), transfer->replyLimit, "Reply",
+                            data, size * count);
+}
+
+size_t httpHeaderSink(char* data, size_t size, size_t count, void* userData) {
+    auto* transfer = static_cast<HttpTransfer*>(userData);
+    return httpAppendWithin(transfer, transfer->response->getResponseHeader(), transfer->headerLimit,
+                            "Reply headers", data, size * count);
 }
 
 void deliverHttpResponse(HttpResponse* response) {
     HttpRequest* request = response->getRequest();
-    HttpClient* client = g_httpClientInstance.load();
+    HttpClient* client = g_httpClientInstance;
     if (request->getCallback()) {
         request->getCallback()(client, response);
     } else if (request->getTarget() && request->getSelector()) {
@@ -127,9 +143,10 @@ struct HttpTransferSettings {
     std::string caFile;
 };
 
-bool configureHttpTransfer(CURL* handle, HttpRequest* request, HttpResponse* response,
-                           char* errorBuffer, int connectTimeout, int transferTimeout,
-                           const HttpTransferSettings& settings, curl_slist*& headerList) {
+bool configureHttpTransfer(CURL* handle, HttpRequest* request, HttpTransfer* transfer, int connectTimeout,
+                           int transferTimeout, const HttpTransferSettings& settings) {
+    char* errorBuffer = transfer->errorBuffer;
+    curl_slist*& headerList = transfer->headerList;
     if (curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer) != CURLE_OK) return false;
     if (curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(transferTimeout)) != CURLE_OK)
         return false;
@@ -164,13 +181,14 @@ bool configureHttpTransfer(CURL* handle, HttpRequest* request, HttpResponse* res
 
     if (restrictToWebProtocols(handle) != CURLE_OK) return false;
     if (curl_easy_setopt(handle, CURLOPT_URL, request->getUrl()) != CURLE_OK) return false;
-    if (curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &httpAppendToVector) != CURLE_OK)
-        return false;
-    if (curl_easy_setopt(handle, CURLOPT_WRITEDATA, response->getResponseData()) != CURLE_OK)
-        return false;
-    if (curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &httpAppendToVector) != CURLE_OK)
-        return false;
-    if (curl_easy_setopt(handle, CURLOPT_HEADERDATA, response->getResponseHeader()) != CURLE_OK)
+    if (curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &httpBodySink) != CURLE_OK) return false;
+    if (curl_easy_setopt(handle, CURLOPT_WRITEDATA, transfer) != CURLE_OK) return false;
+    if (curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &httpHeaderSink) != CURLE_OK) return false;
+    if (curl_easy_setopt(handle, CURLOPT_HEADERDATA, transfer) != CURLE_OK) return false;
+    if (curl_easy_setopt(handle, CURLOPT_PRIVATE, transfer) != CURLE_OK) return false;
+    // A length announced beyond the limit is refused before the body comes.
+    if (curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->replyLimit)) !=
+        CURLE_OK)
         return false;
 
     // An empty body still goes out as posted fields ("" with length 0), never read from elsewhere.
@@ -197,20 +215,65 @@ bool configureHttpTransfer(CURL* handle, HttpRequest* request, HttpResponse* res
     }
 }
 
-bool performHttpTransfer(CURL* handle, char* errorBuffer, long* responseCode) {
-    CURLcode code = curl_easy_perform(handle);
-    if (code != CURLE_OK) {
-        // A failure always carries a text, even where the library wrote none.
-        if (errorBuffer[0] == '\0') {
-            std::strncpy(errorBuffer, curl_easy_strerror(code), kHttpErrorBufferSize - 1);
-            errorBuffer[kHttpErrorBufferSize - 1] = '\0';
-        }
-        return false;
+// Starts a transfer for request on the multi handle; false when it ended at once (a type that
+// is not sent, or a failed option): then its response is complete, failed.
+bool beginHttpTransfer(CURLM* multi, HttpTransfer* transfer, int connectTimeout, int transferTimeout) {
+    HttpRequest* request = transfer->response->getRequest();
+    const HttpRequest::Type type = request->getRequestType();
+    const bool knownType = type == HttpRequest::Type::GET || type == HttpRequest::Type::POST ||
+                           type == HttpRequest::Type::PUT || type == HttpRequest::Type::DELETE;
+    if (!knownType) return false;
+    HttpTransferSettings settings;
+    {
+        std::lock_guard<std::mutex> lock(httpSettingsMutex());
+        settings.cookieFile = httpCookieFilePath();
+        settings.caFile = httpCaFilePath();
     }
-    long status = -1;
-    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
-    *responseCode = status;
-    return status >= 200 && status <= 299;
+    transfer->cookies = !settings.cookieFile.empty();
+    transfer->handle = curl_easy_init();
+    if (!transfer->handle) return false;
+    return configureHttpTransfer(transfer->handle, request, transfer, connectTimeout, transferTimeout, settings) &&
+           curl_multi_add_handle(multi, transfer->handle) == CURLM_OK;
+}
+
+// Fills the response from the transfer's result and frees the transfer's handle.
+void endHttpTransfer(HttpTransfer* transfer, CURLcode result, bool performed) {
+    HttpResponse* response = transfer->response;
+    long responseCode = -1;
+    bool succeeded = false;
+    if (performed && result == CURLE_OK) {
+        long status = -1;
+        if (curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) {
+            responseCode = status;
+            succeeded = status >= 200 && status <= 299;
+        }
+    } else if (performed) {
+        if (!transfer->limitError.empty() || result == CURLE_FILESIZE_EXCEEDED) {
+            if (transfer->limitError.empty())
+                transfer->limitError =
+                    formatString("Reply larger than the limit of %zu bytes", transfer->replyLimit);
+            std::strncpy(transfer->errorBuffer, transfer->limitError.c_str(), kHttpErrorBufferSize - 1);
+        } else if (transfer->errorBuffer[0] == '\0') {
+            // A failure always carries a text, even where the library wrote none.
+            std::strncpy(transfer->errorBuffer, curl_easy_strerror(result), kHttpErrorBufferSize - 1);
+        }
+        transfer->errorBuffer[kHttpErrorBufferSize - 1] = '\0';
+    }
+    if (transfer->handle) {
+        if (transfer->cookies) {
+            // Clean-up writes the cookie file back.
+            std::lock_guard<std::mutex> lock(httpCookieFileMutex());
+            curl_easy_cleanup(transfer->handle);
+        } else {
+            curl_easy_cleanup(transfer->handle);
+        }
+        transfer->handle = nullptr;
+    }
+    curl_slist_free_all(transfer->headerList);
+    transfer->headerList = nullptr;
+    response->setResponseCode(responseCode);
+    response->setSucceeded(succeeded);
+    if (!succeeded) response->setErrorBuffer(transfer->errorBuffer);
 }
 
 } // namespace
@@ -218,32 +281,25 @@ bool performHttpTransfer(CURL* handle, char* errorBuffer, long* responseCode) {
 // --- The client ------------------------------------------------------------------------------
 
 HttpClient* HttpClient::getInstance() {
-    HttpClient* client = g_httpClientInstance.load();
-    if (!client) {
+    if (!g_httpClientInstance) {
         initCurlOnce();
-        client = new HttpClient();
-        g_httpClientInstance.store(client);
+        g_httpClientInstance = new HttpClient();
     }
-    return client;
+    return g_httpClientInstance;
 }
 
 void HttpClient::destroyInstance() {
-    delete g_httpClientInstance.load();
-    g_httpClientInstance.store(nullptr);
+    HttpClient* client = g_httpClientInstance;
+    g_httpClientInstance = nullptr;
+    delete client;
 }
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient() : workers(new TransferWorkers([this] { stopNetworkThread(); })) {}
 
 HttpClient::~HttpClient() {
-    if (g_httpWorkerQueues) {
-        {
-            std::lock_guard<std::mutex> lock(g_httpWorkerQueues->requestMutex);
-            g_httpWorkerQueues->requests.pushBack(g_httpWorkerQueues->stopSentinel);
-        }
-        g_httpWorkerQueues->requestCondition.notify_all();
-        g_httpWorkerQueues.reset();
-    }
-    if (g_httpClientInstance.load() == this) g_httpClientInstance.store(nullptr);
+    stopNetworkThread();
+    workers.reset();
+    if (g_httpClientInstance == this) g_httpClientInstance = nullptr;
 }
 
 void HttpClient::enableCookies(const char* cookieFile) {
@@ -270,163 +326,165 @@ std::string HttpClient::getCaFile() const {
 }
 
 std::shared_ptr<HttpClient::WorkerQueues> HttpClient::lazyInitNetworkThread() {
-    if (g_httpWorkerQueues) return g_httpWorkerQueues;
-    Scheduler* scheduler = retainMainScheduler();
-    if (!scheduler) return nullptr;
-    auto queues = std::make_shared<WorkerQueues>();
-    try {
-        std::thread(&HttpClient::networkThread, queues, scheduler, timeoutForConnect, timeoutForRead)
-            .detach();
-    } catch (const std::system_error& e) {
-        log("HttpClient: cannot start the network thread: %s", e.what());
-        scheduler->release();
-        return nullptr;
-    }
-    g_httpWorkerQueues = queues;
+    if (queues) return queues;
+    // The director publishes the main-thread queue the responses come back through.
+    Director::getInstance();
+    auto started = std::make_shared<WorkerQueues>();
+    if (!workers->start([this, started] { networkThread(started); })) return nullptr;
+    queues = started;
     return queues;
 }
 
-void HttpClient::send(HttpRequest* request) {
-    if (!request) return;
-    std::shared_ptr<WorkerQueues> queues = lazyInitNetworkThread();
+void HttpClient::stopNetworkThread() {
     if (!queues) return;
-    request->retain();  // the client's hold, given up after the callback
+    workers->stop();
+    std::shared_ptr<WorkerQueues> stopped = std::move(queues);
+    stopped->delivering = false;  // dispatch tasks still waiting in the main queue find nothing
+    std::deque<HttpRequest*> requests;
+    std::deque<HttpResponse*> responses;
     {
-        std::lock_guard<std::mutex> lock(queues->requestMutex);
-        queues->requests.pushBack(request);
+        std::lock_guard<std::mutex> lock(stopped->mutex);
+        requests.swap(stopped->requests);
+        requests.insert(requests.end(), stopped->immediates.begin(), stopped->immediates.end());
+        stopped->immediates.clear();
+        responses.swap(stopped->responses);
     }
-    queues->requestCondition.notify_all();
-}
-
-void HttpClient::sendImmediate(HttpRequest* request) {
-    if (!request) return;
-    Scheduler* scheduler = retainMainScheduler();
-    if (!scheduler) return;
-    request->retain();  // given up after the callback
-    try {
-        std::thread(&HttpClient::networkThreadAlone, request, scheduler, timeoutForConnect,
-                    timeoutForRead)
-            .detach();
-    } catch (const std::system_error& e) {
-        log("HttpClient: cannot start a request thread: %s", e.what());
-        request->release();
-        scheduler->release();
-    }
-}
-
-// --- Threads ---------------------------------------------------------------------------------
-
-void HttpClient::networkThread(std::shared_ptr<WorkerQueues> queues, Scheduler* scheduler,
-                               int connectTimeout, int transferTimeout) {
-    char errorBuffer[kHttpErrorBufferSize];
-    for (;;) {
-        HttpRequest* request = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(queues->requestMutex);
-            queues->requestCondition.wait(lock, [&] { return !queues->requests.empty(); });
-            request = queues->requests.front();
-            queues->requests.erase(0);  // the client's hold keeps the request alive
-        }
-        if (request == queues->stopSentinel) break;
-
-        HttpResponse* response = new HttpResponse(request);
-        errorBuffer[0] = '\0';
-        processResponse(response, errorBuffer, connectTimeout, transferTimeout);
-        {
-            std::lock_guard<std::mutex> lock(queues->responseMutex);
-            queues->responses.pushBack(response);
-        }
-        if (g_httpClientInstance.load()) {
-            scheduler->performFunctionInMainThread([queues] { dispatchResponseCallbacks(queues); });
-        }
-    }
-
-    // Whatever is left is dropped without a transfer or callback, with the client's holds.
-    {
-        std::lock_guard<std::mutex> lock(queues->requestMutex);
-        for (HttpRequest* left : queues->requests) {
-            if (left != queues->stopSentinel) left->release();
-        }
-        queues->requests.clear();
-    }
-    std::vector<HttpResponse*> undelivered;
-    {
-        std::lock_guard<std::mutex> lock(queues->responseMutex);
-        undelivered.assign(queues->responses.begin(), queues->responses.end());
-        queues->responses.clear();  // each keeps the reference it was made with
-    }
-    for (HttpResponse* response : undelivered) {
+    // Dropped without a transfer or a callback, with the client's holds.
+    for (HttpRequest* request : requests) request->release();
+    for (HttpResponse* response : responses) {
         HttpRequest* request = response->getRequest();  // alive through the client's hold
         response->release();
         request->release();
     }
-    scheduler->release();
 }
 
-void HttpClient::networkThreadAlone(HttpRequest* request, Scheduler* scheduler, int connectTimeout,
-                                    int transferTimeout) {
-    char errorBuffer[kHttpErrorBufferSize] = {};
-    HttpResponse* response = new HttpResponse(request);
-    processResponse(response, errorBuffer, connectTimeout, transferTimeout);
-    scheduler->performFunctionInMainThread([response, request] {
-        deliverHttpResponse(response);
-        response->release();
-        request->release();
-    });
-    scheduler->release();
+void HttpClient::send(HttpRequest* request) {
+    if (!request) return;
+    std::shared_ptr<WorkerQueues> worker = lazyInitNetworkThread();
+    if (!worker) return;
+    request->retain();  // the client's hold, given up after the callback
+    {
+        std::lock_guard<std::mutex> lock(worker->mutex);
+        worker->requests.push_back(request);
+    }
+    workers->wake();
 }
 
-void HttpClient::dispatchResponseCallbacks(const std::shared_ptr<WorkerQueues>& queues) {
+void HttpClient::sendImmediate(HttpRequest* request) {
+    if (!request) return;
+    std::shared_ptr<WorkerQueues> worker = lazyInitNetworkThread();
+    if (!worker) return;
+    request->retain();  // given up after the callback
+    {
+        std::lock_guard<std::mutex> lock(worker->mutex);
+        worker->immediates.push_back(request);
+    }
+    workers->wake();
+}
+
+// --- The worker ------------------------------------------------------------------------------
+
+void HttpClient::networkThread(const std::shared_ptr<WorkerQueues>& worker) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) {
+        log("HttpClient: cannot start the transfer library's multi interface");
+        return;  // the requests stay queued; the client releases them when it stops
+    }
+    workers->attach(multi);
+    std::vector<HttpTransfer*> active;
+    bool queuedActive = false;
+
+    // Hands a finished response to the main thread; when no director takes it, it waits in
+    // the queue and the client releases it when it stops.
+    auto finish = [&worker](HttpTransfer* transfer) {
+        {
+            std::lock_guard<std::mutex> lock(worker->mutex);
+            worker->responses.push_back(transfer->response);
+        }
+        delete transfer;
+        MainThreadHandOff::performInMainThread([worker] { dispatchResponseCallbacks(worker); });
+    };
+
+    while (!workers->isStopping()) {
+        std::vector<HttpTransfer*> starting;
+        {
+            std::lock_guard<std::mutex> lock(worker->mutex);
+            for (HttpRequest* request : worker->immediates) {
+                auto* transfer = new HttpTransfer();
+                transfer->response = new HttpResponse(request);
+                starting.push_back(transfer);
+            }
+            worker->immediates.clear();
+            if (!queuedActive && !worker->requests.empty()) {
+                auto* transfer = new HttpTransfer();
+                transfer->response = new HttpResponse(worker->requests.front());
+                transfer->queued = true;
+                worker->requests.pop_front();
+                starting.push_back(transfer);
+            }
+        }
+        for (HttpTransfer* transfer : starting) {
+            transfer->replyLimit = replySizeLimit.load();
+            transfer->headerLimit = headerSizeLimit.load();
+            if (beginHttpTransfer(multi, transfer, timeoutForConnect, timeoutForRead)) {
+                active.push_back(transfer);
+                if (transfer->queued) queuedActive = true;
+            } else {
+                endHttpTransfer(transfer, CURLE_FAILED_INIT, false);
+                finish(transfer);
+            }
+        }
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        bool queuedEnded = false;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            HttpTransfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            if (!transfer) continue;
+            const CURLcode result = message->data.result;
+            curl_multi_remove_handle(multi, transfer->handle);
+            active.erase(std::find(active.begin(), active.end(), transfer));
+            if (transfer->queued) queuedEnded = true;
+            endHttpTransfer(transfer, result, true);
+            finish(transfer);
+        }
+        if (queuedEnded) {
+            queuedActive = false;
+            continue;  // the next queued request starts without waiting
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+
+    // Stopped: transfers in flight are aborted; their responses go to the client unanswered.
+    for (HttpTransfer* transfer : active) {
+        curl_multi_remove_handle(multi, transfer->handle);
+        endHttpTransfer(transfer, CURLE_ABORTED_BY_CALLBACK, true);
+        std::lock_guard<std::mutex> lock(worker->mutex);
+        worker->responses.push_back(transfer->response);
+        delete transfer;
+    }
+    workers->detach(multi);
+    curl_multi_cleanup(multi);
+}
+
+// --- Main-thread dispatch --------------------------------------------------------------------
+
+void HttpClient::dispatchResponseCallbacks(const std::shared_ptr<WorkerQueues>& worker) {
+    if (!worker->delivering) return;
     HttpResponse* response = nullptr;
     {
-        std::lock_guard<std::mutex> lock(queues->responseMutex);
-        if (queues->responses.empty()) return;
-        response = queues->responses.front();
-        queues->responses.erase(0);  // the reference it was made with is left
+        std::lock_guard<std::mutex> lock(worker->mutex);
+        if (worker->responses.empty()) return;
+        response = worker->responses.front();
+        worker->responses.pop_front();
     }
     HttpRequest* request = response->getRequest();
     deliverHttpResponse(response);
     response->release();  // frees it, and with it its hold on the request
     request->release();   // the client's hold from send
-}
-
-// --- One transfer ----------------------------------------------------------------------------
-
-void HttpClient::processResponse(HttpResponse* response, char* errorBuffer, int connectTimeout,
-                                 int transferTimeout) {
-    HttpRequest* request = response->getRequest();
-    long responseCode = -1;
-    bool succeeded = false;
-    const HttpRequest::Type type = request->getRequestType();
-    const bool knownType = type == HttpRequest::Type::GET || type == HttpRequest::Type::POST ||
-                           type == HttpRequest::Type::PUT || type == HttpRequest::Type::DELETE;
-    if (knownType) {
-        HttpTransferSettings settings;
-        {
-            std::lock_guard<std::mutex> lock(httpSettingsMutex());
-            settings.cookieFile = httpCookieFilePath();
-            settings.caFile = httpCaFilePath();
-        }
-        CURL* handle = curl_easy_init();
-        curl_slist* headerList = nullptr;
-        if (handle) {
-            if (configureHttpTransfer(handle, request, response, errorBuffer, connectTimeout,
-                                      transferTimeout, settings, headerList)) {
-                succeeded = performHttpTransfer(handle, errorBuffer, &responseCode);
-            }
-            if (!settings.cookieFile.empty()) {
-                // Clean-up writes the cookie file back.
-                std::lock_guard<std::mutex> lock(httpCookieFileMutex());
-                curl_easy_cleanup(handle);
-            } else {
-                curl_easy_cleanup(handle);
-            }
-        }
-        curl_slist_free_all(headerList);
-    }
-    response->setResponseCode(responseCode);
-    response->setSucceeded(succeeded);
-    if (!succeeded) response->setErrorBuffer(errorBuffer);
 }
 
 } // namespace network

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
 #include "base/CityHash.h"
@@ -18,6 +17,7 @@
 #include "base/MainThreadHandOff.h"
 #include "base/UserDefault.h"
 #include "network/CurlSupport.h"
+#include "network/TransferWorkers.h"
 
 namespace ge {
 namespace extension {
@@ -76,11 +76,17 @@ bool assetsManagerIsDirectory(const std::string& path) {
 } // namespace
 
 AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
-    : packageUrl(packageUrl ? packageUrl : ""), versionFileUrl(versionFileUrl ? versionFileUrl : "") {
+    : packageUrl(packageUrl ? packageUrl : ""),
+      versionFileUrl(versionFileUrl ? versionFileUrl : ""),
+      workers(new network::TransferWorkers([this] {
+          workers->stop();
+          dropUpdateHold();  // the worker's last task will never run: may free the manager
+      })) {
     setStoragePath(storagePath);
 }
 
 AssetsManager::~AssetsManager() {
+    workers->stop();  // joins the worker first: it uses the transfer and the paths
     releaseTransfer();
     if (ownsDelegate) delete delegate;
 }
@@ -117,14 +123,22 @@ void AssetsManager::deleteVersion() {
 // [SECTION] Main-thread hand-over
 
 void AssetsManager::postToMainThread(const std::function<void()>& fn) {
+    if (!MainThreadHandOff::isMainThread()) {
+        if (!workers->isStopping()) MainThreadHandOff::performInMainThread(fn);
+        return;
+    }
     retain();
     const bool queued = MainThreadHandOff::performInMainThread([this, fn] {
         fn();
         release();
     });
-    // With no director running the task is dropped; the hold is then kept rather than releasing
-    // a node off the main thread.
-    (void)queued;
+    if (!queued) release();
+}
+
+void AssetsManager::dropUpdateHold() {
+    if (!heldForUpdate) return;
+    heldForUpdate = false;
+    release();
 }
 
 void AssetsManager::postError(ErrorCode code) {
@@ -210,7 +224,11 @@ void AssetsManager::update() {
     lastReportedPercent = 0;
     // Held until the worker's last task has run on the main thread.
     retain();
-    std::thread(&AssetsManager::downloadAndUncompress, this).detach();
+    heldForUpdate = true;
+    if (!workers->start([this] { downloadAndUncompress(); })) {
+        downloading = false;
+        dropUpdateHold();
+    }
 }
 
 void AssetsManager::downloadAndUncompress() {
@@ -248,8 +266,8 @@ void AssetsManager::downloadAndUncompress() {
 
     downloading = false;
     // The hold taken by update, after every task of this run. With no director to run it, the
-    // hold stays rather than freeing a node off the main thread.
-    MainThreadHandOff::performInMainThread([this] { release(); });
+    // director's purge gives it up.
+    postToMainThread([this] { dropUpdateHold(); });
 }
 
 size_t AssetsManager::packageWriter(void* data, size_t size, size_t count, void* userdata) {
@@ -285,7 +303,7 @@ bool AssetsManager::downLoad() {
               curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AssetsManager::assetsManagerProgressFunc) ==
                   CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this) == CURLE_OK;
-    CURLcode result = ok ? curl_easy_perform(curl) : CURLE_FAILED_INIT;
+    CURLcode result = ok ? workers->perform(curl) : CURLE_FAILED_INIT;
     releaseTransfer();
     fclose(fp);
     if (result != CURLE_OK) {
@@ -324,6 +342,10 @@ bool AssetsManager::uncompress() {
     std::vector<char> buffer(kAssetsManagerBufferSize);
     ge::log("start uncompressing");
     for (uLong i = 0; i < global.number_entry; ++i) {
+        if (workers->isStopping()) {
+            unzClose(zip);
+            return false;
+        }
         char nameBuffer[kAssetsManagerNameSize];
         unz_file_info info;
         if (unzGetCurrentFileInfo(zip, &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK) {
@@ -370,7 +392,8 @@ bool AssetsManager::uncompress() {
             int got = 0;
             bool written = true;
             while ((got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-                if (fwrite(buffer.data(), 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
+                if (workers->isStopping() ||
+                    fwrite(buffer.data(), 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
                     written = false;
                     break;
                 }

@@ -1,18 +1,22 @@
 // ge::extension::AssetsManager: the single-package updater. Compares a version file on a web
 // server with the version recorded in user defaults, downloads and unpacks one zip package into
 // its storage folder, and puts that folder in front of the search paths. checkUpdate and update
-// run on the main thread; the download and unpacking run on one worker thread per update, and
+// run on the main thread; the download and unpacking run on a worker thread of the manager, and
 // every delegate call comes back on the main thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "2d/Node.h"
 
 namespace ge {
+namespace network {
+class TransferWorkers;
+}
 namespace extension {
 
 class AssetsManagerDelegateProtocol;
@@ -81,8 +85,11 @@ protected:
     bool createDirectory(const std::string& path);
 
 private:
-    // Hands fn to the main thread with the manager held until it ran.
+    // Hands fn to the main thread. From the main thread the manager is held until fn ran; the
+    // worker's tasks are covered by the update's hold (and dropped while it is being stopped).
     void postToMainThread(const std::function<void()>& fn);
+    // Main thread: gives up the hold update took, once.
+    void dropUpdateHold();
     void postError(ErrorCode code);
     void releaseTransfer();
 
@@ -102,6 +109,9 @@ private:
     bool ownsDelegate = false;
     // Per manager, so two managers' downloads do not interfere.
     std::atomic<int> lastReportedPercent{0};
+    bool heldForUpdate = false;  // main thread
+    // The update's worker. The director's purge aborts it and gives up the update's hold.
+    std::unique_ptr<network::TransferWorkers> workers;
 };
 
 class AssetsManagerDelegateProtocol {

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <memory>
 #include <sstream>
 #include <typeinfo>
 
@@ -127,21 +128,20 @@ void LuaMinXmlHttpRequest::applyRequestHeaders() {
 }
 
 void LuaMinXmlHttpRequest::_sendRequest() {
+    // The request's callback holds this object: it lives until the response is handled, or until
+    // the client drops the request unanswered at shutdown, and is let go on the main thread.
+    retain();
+    std::shared_ptr<LuaMinXmlHttpRequest> hold(this, [](LuaMinXmlHttpRequest* self) { self->release(); });
     httpRequest_->setResponseCallback(
-        [this](network::HttpClient* client, network::HttpResponse* response) { onResponse(client, response); });
+        [hold](network::HttpClient* client, network::HttpResponse* response) { hold->onResponse(client, response); });
     network::HttpClient::getInstance()->sendImmediate(httpRequest_);
-    // The client holds the request now; this object lives until the response is handled.
-    httpRequest_->release();
+    httpRequest_->release();  // the client holds the request now
     httpRequest_ = nullptr;
     sent_ = true;
-    retain();
 }
 
 void LuaMinXmlHttpRequest::onResponse(network::HttpClient*, network::HttpResponse* response) {
-    if (aborted_ || !response) {
-        release();
-        return;
-    }
+    if (aborted_ || !response) return;
     if (response->isSucceeded()) {
         const std::vector<char>* raw = response->getResponseHeader();
         std::string header(raw->begin(), raw->end());
@@ -166,7 +166,6 @@ void LuaMinXmlHttpRequest::onResponse(network::HttpClient*, network::HttpRespons
         statusText_.clear();
     }
     callHandler();
-    release();
 }
 
 void LuaMinXmlHttpRequest::callHandler() {

@@ -233,9 +233,12 @@ TEST_F(CWebViewLayerTest, refreshReloadsTheCurrentPageAndCloseTakesTheViewOffThe
 TEST_F(CWebViewLayerTest, aSecondPageReplacesTheFirstAndItsView) {
     CWebViewLayer* first = openPage("http://127.0.0.1:1/a");
     ASSERT_NE(first, nullptr);
+    first->retain();  // kept, so that its address cannot come back as the second's
     CWebViewLayer* second = openPage("http://127.0.0.1:1/b");
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
+    EXPECT_EQ(first->getParent(), nullptr);
+    first->release();
     size_t pages = 0;
     for (ge::Node* child : scene->getChildren()) pages += child->getTag() == kWebViewLayerTag ? 1 : 0;
     EXPECT_EQ(pages, 1u);

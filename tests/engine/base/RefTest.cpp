@@ -1,8 +1,12 @@
 // Reference counting and the autorelease pool.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "base/AutoreleasePool.h"
+#include "base/MainThreadHandOff.h"
 #include "base/Ref.h"
+#include "base/Scheduler.h"
 
 namespace {
 
@@ -33,6 +37,37 @@ TEST(Ref, retainThenReleaseKeepsCountAndLastReleaseDestroysAtOnce) {
     EXPECT_EQ(a->getReferenceCount(), 1u);
     a->release();
     EXPECT_EQ(deaths, 1);
+}
+
+struct TrackedThread : ge::Ref {
+    explicit TrackedThread(std::thread::id* diedOn) : diedOn(diedOn) {}
+    ~TrackedThread() override { *diedOn = std::this_thread::get_id(); }
+    std::thread::id* diedOn;
+};
+
+TEST(Ref, lastReleaseOnAWorkerDestroysOnTheMainThreadThroughItsQueue) {
+    auto* scheduler = new ge::Scheduler();
+    ge::MainThreadHandOff::publish(scheduler, nullptr);
+    std::thread::id diedOn;
+    auto* shared = new TrackedThread(&diedOn);
+    shared->retain();
+    std::thread([shared] { shared->release(); }).join();  // not the last: nothing to hand over
+    EXPECT_EQ(shared->getReferenceCount(), 1u);
+    std::thread([shared] { shared->release(); }).join();
+    EXPECT_EQ(diedOn, std::thread::id());
+    scheduler->update(0);
+    EXPECT_EQ(diedOn, std::this_thread::get_id());
+
+    // With no main thread published there is nobody to hand it to: it dies at once.
+    ge::MainThreadHandOff::withdraw();
+    std::thread::id workerId;
+    auto* loose = new TrackedThread(&diedOn);
+    std::thread([loose, &workerId] {
+        workerId = std::this_thread::get_id();
+        loose->release();
+    }).join();
+    EXPECT_EQ(diedOn, workerId);
+    scheduler->release();
 }
 
 TEST(AutoreleasePool, unretainedObjectDiesAtClearRetainedSurvives) {

@@ -2,8 +2,10 @@
 // thread and runs frames while the client waits, so the handed-over work really crosses threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2d/Node.h"
@@ -61,7 +63,6 @@ protected:
         getest::runFrame();
         getest::runFrame();
         console = ge::Director::getInstance()->getConsole();
-        int port = 0;
         int fd = getest::consoleListenLoopback(&port);
         ASSERT_TRUE(console->listenOnFileDescriptor(fd));
         client = std::make_unique<ConsoleClient>(port);
@@ -87,6 +88,7 @@ protected:
 
     TouchRecordingView* view = nullptr;
     ge::Console* console = nullptr;
+    int port = 0;
     std::unique_ptr<ConsoleClient> client;
 };
 
@@ -164,6 +166,22 @@ TEST_F(ConsoleCommandsTest, textureReportFollowsThePromptAndEndsWithItsOwn) {
     EXPECT_NE(report.find("TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n"), std::string::npos)
         << report;
     EXPECT_TRUE(ConsoleClient::endsWith(report, "MB)\n" + kPrompt)) << report;
+}
+
+TEST_F(ConsoleCommandsTest, aReportForAClientThatLeftNeverReachesTheNextOneOnItsSocket) {
+    ASSERT_TRUE(client->send("texture\n"));
+    EXPECT_EQ(client->readBytes(2), kPrompt);  // parsed; the report waits for a frame
+    client.reset();
+    // The console drops the closed client within a pass or two; the next one is accepted on the
+    // socket number it had.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ConsoleClient next(port);
+    ASSERT_EQ(next.readBytes(2), kPrompt);
+    EXPECT_EQ(next.readFor(0.5, [] { getest::director()->mainLoop(); }), "");
+    ASSERT_TRUE(next.send("texture\n"));
+    std::string own = next.readUntil("MB)\n" + kPrompt, 10.0, [] { getest::director()->mainLoop(); });
+    EXPECT_EQ(own.compare(0, 2, kPrompt), 0) << own;
+    EXPECT_TRUE(ConsoleClient::endsWith(own, "MB)\n" + kPrompt)) << own;
 }
 
 // The expected listing, written from the tree as the test sees it.

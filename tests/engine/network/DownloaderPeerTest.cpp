@@ -1,9 +1,10 @@
 // Downloader against the update-server peer on loopback: preparation errors, single downloads,
-// batches in groups, resume, incomplete files, files without a length, lifetime, TLS.
+// batches in groups, resume, incomplete files, files without a length, aborting, TLS.
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -346,19 +347,26 @@ TEST_F(DownloaderPeerTest, batchFilesWithoutLengthOrEmptyAreJudgedByTheTransfer)
     EXPECT_EQ(test::readWholeFile(folder + "empty.bin"), "");
 }
 
-TEST_F(DownloaderPeerTest, releasedDownloaderLivesUntilItsWorkerEndsAndLateTasksAreDropped) {
-    serve("slow.bin", patternBytes(30000, 9));
-    ASSERT_TRUE(startServer(R"({"routes": {"slow.bin": {"file": true, "rate": 15000}}})"));
+TEST_F(DownloaderPeerTest, releasingTheDownloaderAbortsItsTransfersAndDeliversNothing) {
+    // Each file would take 20 s at this rate.
+    serve("slow.bin", patternBytes(300000, 9));
+    serve("slow2.bin", patternBytes(300000, 10));
+    ASSERT_TRUE(startServer(R"({"routes": {"slow*": {"file": true, "rate": 15000}}})"));
     downloader->downloadAsync(base + "slow.bin", folder + "slow.bin", "slow");
-    std::weak_ptr<Downloader> weak = downloader;
+    Downloader::DownloadUnits units;
+    units["b"] = Downloader::DownloadUnit{base + "slow2.bin", folder + "slow2.bin", "b", false};
+    downloader->batchDownloadAsync(units, "batch");
+    // Both transfers have begun and reported progress.
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return !ofKind('p', "slow").empty() && !ofKind('p', "b").empty(); }));
+    events.clear();
+
+    const auto start = std::chrono::steady_clock::now();
     downloader.reset();
-    EXPECT_FALSE(weak.expired());
-    // No frames meanwhile: the tasks wait in the queue until the worker has let go.
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!weak.expired() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(weak.expired());
-    EXPECT_TRUE(test::fileExists(folder + "slow.bin"));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_FALSE(test::fileExists(folder + "slow.bin"));
+    EXPECT_FALSE(test::fileExists(folder + "slow.bin.temp"));  // a failed single download leaves none
+    EXPECT_FALSE(test::fileExists(folder + "slow2.bin"));
+    EXPECT_TRUE(test::fileExists(folder + "slow2.bin.temp"));  // a batch's part stays to be resumed
     test::pumpMainThreadFor(0.3);
     EXPECT_TRUE(events.empty());
 }

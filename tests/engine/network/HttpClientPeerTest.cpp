@@ -1,10 +1,11 @@
 // HTTP client against the update-server peer on loopback: bodies, methods, redirects, statuses,
 // callbacks on the main loop, the worker's order, parallel immediate requests, cookies, TLS,
-// shutdown with requests in flight, and refused schemes.
+// reply size limits, shutdown with requests in flight, and refused schemes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -365,8 +366,96 @@ TEST_F(HttpClientPeerTest, httpsToSelfSignedPeerFailsVerificationUntilItsCertifi
     EXPECT_EQ(trusted.body, "sealed");
 }
 
-TEST_F(HttpClientPeerTest, destroyInstanceLetsQueuedTransfersRunWithoutCallbacks) {
-    ASSERT_TRUE(startServer(R"({"routes": {"late*": {"text": "ok", "delay": 0.3}}})"));
+TEST_F(HttpClientPeerTest, immediateRequestStartsAtOnceBesideASlowQueuedOne) {
+    ASSERT_TRUE(startServer(R"({"routes": {"slow": {"text": "late", "delay": 3}, "fast": {"text": "now"}}})"));
+    std::vector<std::string> order;
+    HttpOutcome slow, fast;
+    HttpRequest* queued = newHttpRequest(HttpRequest::Type::GET, base + "slow", &slow);
+    queued->setResponseCallback([&](HttpClient* c, HttpResponse* r) {
+        recordHttpOutcome(&slow, c, r);
+        order.push_back("slow");
+    });
+    HttpRequest* immediate = newHttpRequest(HttpRequest::Type::GET, base + "fast", &fast);
+    immediate->setResponseCallback([&](HttpClient* c, HttpResponse* r) {
+        recordHttpOutcome(&fast, c, r);
+        order.push_back("fast");
+    });
+    client->send(queued);
+    queued->release();
+    ASSERT_TRUE(test::parseJson(peer->request(R"({"op": "wait", "path": "slow", "timeout": 30})", 40000))["ok"].GetBool());
+    client->sendImmediate(immediate);
+    immediate->release();
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"}));
+    EXPECT_EQ(fast.body, "now");
+    EXPECT_EQ(slow.body, "late");
+}
+
+TEST_F(HttpClientPeerTest, replyBeyondItsLimitFailsWithATextNamingTheLimit) {
+    EXPECT_EQ(client->getReplySizeLimit(), 16u * 1024 * 1024);
+    EXPECT_EQ(client->getHeaderSizeLimit(), 64u * 1024);
+    std::string manyHeaders = "[";
+    for (int i = 0; i < 40; ++i) manyHeaders += std::string(i ? "," : "") + "[\"X-Filler-" + std::to_string(i) + "\", \"" + std::string(60, 'h') + "\"]";
+    manyHeaders += "]";
+    ASSERT_TRUE(startServer(R"({"routes": {
+        "fits": {"text": ")" + std::string(1000, 'a') + R"("},
+        "long": {"text": ")" + std::string(5000, 'b') + R"("},
+        "chunked": {"text": ")" + std::string(5000, 'c') + R"(", "chunked": true},
+        "headers": {"text": "ok", "headers": )" + manyHeaders + "}}}"));
+    client->setReplySizeLimit(1000);
+    client->setHeaderSizeLimit(2000);
+    struct Case {
+        const char* path;
+        bool succeeded;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"fits", true, ""},
+        {"long", false, "Reply larger than the limit of 1000 bytes"},     // announced length
+        {"chunked", false, "Reply larger than the limit of 1000 bytes"},  // no length: counted
+        {"headers", false, "Reply headers larger than the limit of 2000 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (bool immediate : {false, true}) {
+            HttpOutcome out;
+            HttpRequest* request = newHttpRequest(HttpRequest::Type::GET, base + c.path, &out);
+            if (immediate) {
+                client->sendImmediate(request);
+                request->release();
+                ASSERT_TRUE(pumpMainThreadUntil([&] { return out.done; }));
+            } else {
+                sendAndWait(request, out);
+            }
+            EXPECT_EQ(out.succeeded, c.succeeded);
+            EXPECT_EQ(out.error, c.error);
+            EXPECT_EQ(out.code, c.succeeded ? 200 : -1);
+            EXPECT_LE(out.body.size(), 1000u);
+            EXPECT_LE(out.header.size(), 2000u);
+        }
+    }
+    client->setReplySizeLimit(HttpClient::kDefaultReplySizeLimit);
+    client->setHeaderSizeLimit(HttpClient::kDefaultHeaderSizeLimit);
+}
+
+class HttpDeathWatch : public Ref {
+public:
+    explicit HttpDeathWatch(std::thread::id* diedOn) : diedOn(diedOn) {}
+    ~HttpDeathWatch() override { *diedOn = std::this_thread::get_id(); }
+    void onResponse(HttpClient*, HttpResponse*) { ++calls; }
+    std::thread::id* diedOn;
+    int calls = 0;
+};
+
+TEST_F(HttpClientPeerTest, destroyInstanceAbortsTransfersDropsTheQueueAndDeliversNothing) {
+    ASSERT_TRUE(startServer(R"({"routes": {"late*": {"text": "ok", "delay": 30}, "now": {"text": "ok"}}})"));
+    // The answer of an immediate request waits in the main queue when the client goes.
+    HttpOutcome waiting;
+    HttpRequest* early = newHttpRequest(HttpRequest::Type::GET, base + "now", &waiting);
+    client->sendImmediate(early);
+    early->release();
+    ASSERT_TRUE(test::parseJson(peer->request(R"({"op": "wait", "path": "now", "timeout": 30})", 40000))["ok"].GetBool());
+
     std::vector<HttpOutcome> outs(3);
     std::vector<HttpRequest*> kept;
     for (int i = 0; i < 3; ++i) {
@@ -375,39 +464,37 @@ TEST_F(HttpClientPeerTest, destroyInstanceLetsQueuedTransfersRunWithoutCallbacks
         client->send(request);
         kept.push_back(request);  // our own reference shows when the client lets go
     }
+    std::thread::id diedOn;
+    auto* watch = new HttpDeathWatch(&diedOn);
+    auto* watched = new HttpRequest();
+    watched->setRequestType(HttpRequest::Type::GET);
+    watched->setUrl(base + "late9");
+    watched->setResponseCallback(watch, GE_HTTPRESPONSE_SELECTOR(HttpDeathWatch::onResponse));
+    client->sendImmediate(watched);
+    watched->release();
+    watch->release();  // the request's hold is the last one now
+
+    ASSERT_TRUE(test::parseJson(peer->request(R"({"op": "wait", "path": "late0", "timeout": 30})", 40000))["ok"].GetBool());
+    ASSERT_TRUE(test::parseJson(peer->request(R"({"op": "wait", "path": "late9", "timeout": 30})", 40000))["ok"].GetBool());
+    const auto start = std::chrono::steady_clock::now();
     HttpClient::destroyInstance();
-    auto last = test::parseJson(peer->request(R"({"op": "wait", "path": "late2", "timeout": 30})", 40000));
-    EXPECT_TRUE(last["ok"].GetBool()) << "the queued transfers did not run";
-    // The worker has ended once it dropped its holds on all three requests.
-    EXPECT_TRUE(pumpMainThreadUntil([&] {
-        for (HttpRequest* r : kept)
-            if (r->getReferenceCount() != 1) return false;
-        return true;
-    }));
+    // Far below the 30 s the transfers in flight would take: they were aborted.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    // Every hold is given up on the return, on this thread.
+    for (HttpRequest* r : kept) EXPECT_EQ(r->getReferenceCount(), 1u);
+    EXPECT_EQ(diedOn, std::this_thread::get_id());
     test::pumpMainThreadFor(0.3);
     for (const HttpOutcome& out : outs) EXPECT_FALSE(out.done);
+    EXPECT_FALSE(waiting.done);
     for (HttpRequest* r : kept) r->release();
+    EXPECT_EQ(requests("late1")["requests"].Size(), 0u);  // never started
 
     // A new client comes with a new worker.
     client = HttpClient::getInstance();
     HttpOutcome again;
-    sendAndWait(newHttpRequest(HttpRequest::Type::GET, base + "late9", &again), again);
+    sendAndWait(newHttpRequest(HttpRequest::Type::GET, base + "now", &again), again);
     EXPECT_TRUE(again.succeeded);
     EXPECT_EQ(again.client, client);
-}
-
-TEST_F(HttpClientPeerTest, immediateResponseDeliveredAfterDestroyInstancePassesNullClient) {
-    ASSERT_TRUE(startServer(R"({"routes": {"now": {"text": "ok"}}})"));
-    HttpOutcome out;
-    HttpRequest* request = newHttpRequest(HttpRequest::Type::GET, base + "now", &out);
-    client->sendImmediate(request);
-    request->release();
-    auto seen = test::parseJson(peer->request(R"({"op": "wait", "path": "now", "timeout": 30})", 40000));
-    EXPECT_TRUE(seen["ok"].GetBool());
-    HttpClient::destroyInstance();
-    ASSERT_TRUE(pumpMainThreadUntil([&] { return out.done; }));
-    EXPECT_TRUE(out.succeeded);
-    EXPECT_EQ(out.client, nullptr);
 }
 
 TEST_F(HttpClientPeerTest, refusesOtherSchemesUnknownTypesAndEndlessRedirects) {

@@ -1,19 +1,22 @@
 // The single-package assets manager against the update-server peer: version checks, a whole
 // update with progress, unpacking a package left by an earlier run, refused entries, missing
-// folders, HTTP error statuses and the per-package version keys.
+// folders, HTTP error statuses, the per-package version keys and an update cut off by a purge.
 #include <gtest/gtest.h>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/CityHash.h"
+#include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/MainThreadHandOff.h"
 #include "base/UserDefault.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "extensions/assets-manager/AssetsManager.h"
@@ -388,6 +391,29 @@ TEST_F(AssetsManagerPeerTest, aManagerReleasedDuringItsUpdateLivesUntilItsLastRe
     EXPECT_EQ(heard.successes, 1);
     EXPECT_EQ(UserDefault::getInstance()->getStringForKey(key.c_str()), "9");
     UserDefault::getInstance()->setStringForKey(key.c_str(), "");
+}
+
+TEST_F(AssetsManagerPeerTest, theDirectorsPurgeAbortsAnUpdateAndGivesUpItsHold) {
+    // The package would take some 25 s at this rate.
+    ASSERT_TRUE(writePackage(root + "pkg.zip", {{"a.txt", assetsNoise(50000, 6)}}));
+    ASSERT_TRUE(startServer(R"({"/version": {"text": "9"}, "/pkg.zip": {"file": true, "rate": 2000}})"));
+    Heard heard;
+    AssetsManager* m = makeManager("pkg.zip", "version", storage, &heard);
+    const uint32_t held = m->getReferenceCount();
+    m->update();
+    EXPECT_EQ(m->getReferenceCount(), held + 1);
+    ASSERT_TRUE(test::pumpMainThreadUntil([&] { return !heard.percents.empty(); }, 30));
+
+    const auto start = std::chrono::steady_clock::now();
+    MainThreadHandOff::withdraw();  // what the director's purge does first
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_EQ(m->getReferenceCount(), held);
+    Director* director = Director::getInstance();
+    MainThreadHandOff::publish(director->getScheduler(), director->getConsole());
+    settle();
+    EXPECT_FALSE(heard.ended());  // neither the failure nor the success of an aborted run
+    EXPECT_EQ(current(m), "");
+    EXPECT_FALSE(test::fileExists(storage + "a.txt"));
 }
 
 } // namespace
