@@ -2,7 +2,6 @@
 #include "client/app/AppDelegate.h"
 
 #include "2d/Scene.h"
-#include "2d/SpriteFrameCache.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "client/base/CommonHelpers.h"
@@ -10,6 +9,7 @@
 #include "client/screens/COptionsLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/LaunchConfig.h"
+#include "client/ui/SpriteHelpers.h"
 #include "network/HttpClient.h"
 #include "platform/Device.h"
 #include "base/FileUtils.h"
@@ -92,8 +92,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     if (settings) settings->SetScriptKey();
 
-    ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("platform/imgs/base.plist",
-                                                                 "platform/imgs/base.png");
+    LoadSpriteSheet("platform/imgs/base.plist", "platform/imgs/base.png");
 
     RunWithScene(COptionsLayer::CreateScene());
     ++m_scenesStarted;

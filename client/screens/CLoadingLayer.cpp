@@ -5,7 +5,6 @@
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
-#include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "client/base/CommonHelpers.h"
@@ -79,7 +78,7 @@ bool CLoadingLayer::init() {
 void CLoadingLayer::OnLayerTask(int taskId, float) {
     if (taskId != kLoadSheetTask || m_loaded >= m_total) return;
     const auto& sheet = m_sheets[static_cast<size_t>(m_loaded)];
-    ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet.first, sheet.second);
+    LoadSpriteSheet(sheet.first, sheet.second);
     m_loaded = std::min(m_loaded + 1, m_total);
     if (m_progressBar) m_progressBar->setPercent(static_cast<float>(m_loaded) / m_total * 100.0f);
     if (m_loaded >= m_total) {

@@ -13,6 +13,8 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/Value.h"
+#include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -93,6 +95,31 @@ std::string GetMessageTypeIconName(int index) {
 }
 
 // --- Sprites ------------------------------------------------------------------------------
+
+bool LoadSpriteSheet(const std::string& plist, const std::string& texture) {
+    ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
+    if (cache->isSpriteFramesWithFileLoaded(plist)) return true;
+    cache->addSpriteFramesWithFile(plist, texture);
+    // The frames the property list names tell a texture that did not load from a list that
+    // could not be read.
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const ge::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    const auto frames = sheet.find("frames");
+    bool named = false;
+    if (frames != sheet.end() && frames->second.getType() == ge::Value::Type::MAP) {
+        for (const auto& entry : frames->second.asValueMap()) {
+            if (cache->getSpriteFrameByName(entry.first)) return true;
+            named = true;
+        }
+    }
+    if (named) {
+        ge::logWarning("sprite sheet %s gave no frames: its texture %s did not load", plist.c_str(), texture.c_str());
+    } else {
+        ge::logWarning("sprite sheet %s gave no frames: its property list is missing, unreadable or empty",
+                       plist.c_str());
+    }
+    return false;
+}
 
 ge::Sprite* CreateSprite(const std::string& name, bool visible) {
     ge::Sprite* sprite = nullptr;

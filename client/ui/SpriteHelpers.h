@@ -46,6 +46,11 @@ std::string GetUserStatusIconName(uint8_t status);
 // index 0-3; "" for any other.
 std::string GetMessageTypeIconName(int index);
 
+// Adds a sprite sheet (property list and texture) to the sprite-frame cache. The cache says
+// nothing when a sheet fails, so a sheet that gives no frames logs one warning naming it and
+// what went wrong; false then. A sheet the cache already holds is not read again.
+bool LoadSpriteSheet(const std::string& plist, const std::string& texture);
+
 // The sprite-frame cache entry of that name, else the file, anchored at its top left; null when
 // neither exists.
 ge::Sprite* CreateSprite(const std::string& name, bool visible = true);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "2d/SpriteFrame.h"
@@ -119,6 +121,33 @@ TEST_F(CLoadingLayerTest, missingSheetsStillFinishTheRoad) {
     getest::runFrame();
     EXPECT_EQ(loading->GetLoadedCount(), 6);
     EXPECT_NE(director()->getRunningScene(), scene);
+}
+
+TEST_F(CLoadingLayerTest, sheetThatGivesNoFramesLogsOneWarningNamingIt) {
+    // One sheet whose picture is not a PNG, one whose property list is not a property list.
+    ASSERT_TRUE(ge_test::writeFile(dir / "platform/imgs/login.png", "not a picture"));
+    ASSERT_TRUE(ge_test::writeFile(dir / "platform/imgs/room.plist", "<plist><dict><key>frames"));
+    CLoadingLayer* loading = CLoadingLayer::create();
+    ASSERT_NE(loading, nullptr);
+    scene->addChild(loading);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 7; ++i) tick();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loading->GetLoadedCount(), 6);
+
+    std::vector<std::string> warnings;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("warning:") != std::string::npos) warnings.push_back(line);
+    }
+    ASSERT_EQ(warnings.size(), 2u) << log;
+    EXPECT_NE(warnings[0].find("platform/imgs/login.plist"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("texture platform/imgs/login.png"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("platform/imgs/room.plist"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[1].find("property list"), std::string::npos) << warnings[1];
+    // The good sheets still gave their frames.
+    EXPECT_TRUE(hasFrame("comm_frame.png"));
+    EXPECT_TRUE(hasFrame("express_frame.png"));
 }
 
 } // namespace
