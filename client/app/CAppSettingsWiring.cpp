@@ -1,6 +1,9 @@
 // CAppSettings members that reach above the settings: music by the plaza's state and the
-// script host's set-up (modules, the cxx_ game API, the packaged scripts' key). Main thread only.
+// script host's set-up (modules, the scripts' error handler, the cxx_ game API, the packaged
+// scripts' key). Main thread only.
 #include "client/settings/CAppSettings.h"
+
+#include <lua.hpp>
 
 #include "audio/SimpleAudioEngine.h"
 #include "base/Log.h"
@@ -39,12 +42,40 @@ ge::LuaEngine* appSettingsInstallLuaEngine() {
     if (engine) ge::ScriptEngineManager::getInstance()->setScriptEngine(engine);
     return engine;
 }
+
+// Writes its one argument at error level; the scripts' message handler reports through it.
+int appSettingsLogScriptError(lua_State* L) {
+    const char* text = lua_tostring(L, 1);
+    ge::logError("%s", text ? text : "(no message)");
+    return 0;
+}
+
+// The stack keeps script errors to itself, so this message handler is where they show: the
+// run-time errors of every protected call and the compile errors `require` raises, each with
+// its traceback. A script that defines its own handler replaces it.
+constexpr char kAppSettingsScriptErrorHandler[] =
+    "local logError = ...\n"
+    "function __G__TRACKBACK__(msg)\n"
+    "    logError('script error: ' .. debug.traceback(tostring(msg), 2))\n"
+    "    return msg\n"
+    "end\n";
+
+void appSettingsInstallScriptErrorHandler(lua_State* L) {
+    const int top = lua_gettop(L);
+    if (luaL_loadbuffer(L, kAppSettingsScriptErrorHandler, sizeof kAppSettingsScriptErrorHandler - 1,
+                        "=script error handler") == 0) {
+        lua_pushcfunction(L, appSettingsLogScriptError);
+        lua_pcall(L, 1, 0, 0);
+    }
+    lua_settop(L, top);
+}
 } // namespace
 
 void CAppSettings::RegisterLuaModules() {
     ge::LuaEngine* engine = appSettingsInstallLuaEngine();
     if (!engine || !engine->luaStack()) return;
     lua_State* L = engine->luaStack()->luaState();
+    appSettingsInstallScriptErrorHandler(L);
     // In this order: simple audio, network, builder reader, studio, UI widgets, extension
     // controls, Spine, 3D, experimental audio; each joins here as its bindings are built.
     ge::registerLuaNetworkModule(L);

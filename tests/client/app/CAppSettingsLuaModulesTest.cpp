@@ -1,10 +1,18 @@
-// The settings store's module registration gives scripts the network module.
+// The settings store's module registration gives scripts the network module and a message
+// handler that logs their errors.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 #include <lua.hpp>
 
 #include "base/ScriptSupport.h"
 #include "client/settings/CAppSettings.h"
+#include "engine/platform/FileTestSupport.h"
+#include "platform/FileUtils.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/LuaStack.h"
 
@@ -23,6 +31,42 @@ TEST(CAppSettingsLuaModules, registeredModulesServeSocketHttpFromThePreload) {
     EXPECT_STREQ(lua_tostring(L, -2), "function");
     EXPECT_STREQ(lua_tostring(L, -1), "YWI=");
     lua_settop(L, 0);
+    ge::ScriptEngineManager::getInstance()->removeScriptEngine();
+}
+
+// The stack logs no script error itself; the handler installed with the modules does, naming
+// the file and the line, with the traceback.
+TEST(CAppSettingsLuaModules, scriptErrorsReachTheLogThroughTheInstalledHandler) {
+    struct Case {
+        const char* file;
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"game/broken.lua", "local a = 1\nlocal = 2\n", "game/broken.lua\"]:2:"},
+        {"game/fails.lua", "local t = nil\nreturn t.x\n", "game/fails.lua\"]:2: attempt to index"},
+    };
+    ge_test::TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "game").c_str(), 0700), 0);
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::vector<std::string> savedSearchPaths = files->getSearchPaths();
+    files->addSearchPath(dir.path(), true);
+    CAppSettings settings;
+    settings.RegisterLuaModules();
+    ge::LuaStack* stack = ge::LuaEngine::getInstance()->luaStack();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ge_test::writeFile(dir / c.file, c.source));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(stack->runScriptFile(c.file), 0) << c.file;
+        const std::string log = testing::internal::GetCapturedStderr();
+        const size_t line = log.find("error: script error:");
+        ASSERT_NE(line, std::string::npos) << c.file << "\n" << log;
+        EXPECT_NE(log.find(c.expected, line), std::string::npos) << log;
+        EXPECT_NE(log.find("stack traceback:", line), std::string::npos) << log;
+        EXPECT_EQ(lua_gettop(stack->luaState()), 0) << c.file;
+    }
+    files->setSearchPaths(savedSearchPaths);
+    files->purgeCachedEntries();
     ge::ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
