@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets: OUTPUT/<target>/<seed> for each target below.
+
+Seeds are well-formed inputs, so that the fuzzers start inside the decoders instead of at their
+input checks: small TrueType fonts built here (outlines, composite glyphs, hinting bytecode,
+kerning, two cmap formats), server packet streams scrambled with the test peers' own codec, and
+the lobby and room records the test peers send. Standard library only.
+"""
+
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "sim"))
+
+import packet  # noqa: E402  (test peers' codec, written from the protocol)
+import protocol  # noqa: E402
+
+
+# == TrueType fonts ==========================================================================
+
+def _checksum(data):
+    data = data + bytes(-len(data) % 4)
+    return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+
+
+def _sfnt(tables):
+    """An sfnt file from {tag: bytes}, tables in tag order, with checksums and the adjustment."""
+    tags = sorted(tables)
+    count = len(tags)
+    power = 1
+    while power * 2 <= count:
+        power *= 2
+    header = struct.pack(">IHHHH", 0x00010000, count, power * 16, power.bit_length() - 1, count * 16 - power * 16)
+    offset = len(header) + 16 * count
+    directory, body = b"", b""
+    for tag in tags:
+        data = tables[tag]
+        directory += struct.pack(">4sIII", tag.encode("latin-1"), _checksum(data), offset + len(body), len(data))
+        body += data + bytes(-len(data) % 4)
+    font = bytearray(header + directory + body)
+    if "head" in tables:
+        head_at = offset + sum(len(tables[t]) + (-len(tables[t]) % 4) for t in tags[:tags.index("head")])
+        struct.pack_into(">I", font, head_at + 8, (0xB1B0AFBA - _checksum(bytes(font))) & 0xFFFFFFFF)
+    return bytes(font)
+
+
+def _simple_glyph(contours, instructions=b""):
+    """contours: lists of (x, y, on_curve). Coordinates written as full 16-bit deltas."""
+    points = [p for c in contours for p in c]
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    out = struct.pack(">hhhhh", len(contours), min(xs), min(ys), max(xs), max(ys))
+    end = -1
+    for c in contours:
+        end += len(c)
+        out += struct.pack(">H", end)
+    out += struct.pack(">H", len(instructions)) + instructions
+    out += bytes(1 if p[2] else 0 for p in points)
+    for axis in (0, 1):
+        last = 0
+        for p in points:
+            out += struct.pack(">h", p[axis] - last)
+            last = p[axis]
+    return out
+
+
+def _composite_glyph(parts, box):
+    """parts: (glyph index, dx, dy, scale or None); the last part ends the list."""
+    out = struct.pack(">hhhhh", -1, *box)
+    for i, (glyph, dx, dy, scale) in enumerate(parts):
+        flags = 0x0001 | 0x0002 | (0x0020 if i + 1 < len(parts) else 0) | (0x0008 if scale else 0)
+        out += struct.pack(">HHhh", flags, glyph, dx, dy)
+        if scale:
+            out += struct.pack(">h", int(scale * 16384))
+    return out
+
+
+def _cmap(mapping, with_format12):
+    """A (3,1) format 4 subtable, and a (3,10) format 12 one when asked."""
+    codes = sorted(c for c in mapping if c <= 0xFFFF)
+    segments = [(c, c, (mapping[c] - c) & 0xFFFF) for c in codes] + [(0xFFFF, 0xFFFF, 1)]
+    n = len(segments)
+    power = 1
+    while power * 2 <= n:
+        power *= 2
+    body = struct.pack(">HHH", n * 2, power * 2, power.bit_length() - 1) + struct.pack(">H", n * 2 - power * 2)
+    body += b"".join(struct.pack(">H", s[1]) for s in segments) + b"\0\0"
+    body += b"".join(struct.pack(">H", s[0]) for s in segments)
+    body += b"".join(struct.pack(">H", s[2]) for s in segments)
+    body += bytes(2 * n)
+    format4 = struct.pack(">HHH", 4, 6 + len(body), 0) + body
+    subtables = [((3, 1), format4)]
+    if with_format12:
+        groups = sorted(mapping.items())
+        format12 = struct.pack(">HHIII", 12, 0, 16 + 12 * len(groups), 0, len(groups))
+        format12 += b"".join(struct.pack(">III", c, c, g) for c, g in groups)
+        subtables.append(((3, 10), format12))
+    out = struct.pack(">HH", 0, len(subtables))
+    offset = 4 + 8 * len(subtables)
+    data = b""
+    for (platform, encoding), table in subtables:
+        out += struct.pack(">HHI", platform, encoding, offset + len(data))
+        data += table
+    return out + data
+
+
+def _name(family):
+    records, strings = b"", b""
+    names = [(1, family), (2, "Regular"), (4, family + " Regular"), (6, family.replace(" ", "") + "-Regular")]
+    for name_id, text in names:
+        raw = text.encode("utf-16-be")
+        records += struct.pack(">HHHHHH", 3, 1, 0x409, name_id, len(raw), len(strings))
+        strings += raw
+    return struct.pack(">HHH", 0, len(names), 6 + len(records)) + records + strings
+
+
+def _kern(pairs):
+    n = len(pairs)
+    power = 1
+    while power * 2 <= n:
+        power *= 2
+    sub = struct.pack(">HHHH", n, power * 6, power.bit_length() - 1, n * 6 - power * 6)
+    sub += b"".join(struct.pack(">HHh", left, right, value) for (left, right), value in sorted(pairs.items()))
+    return struct.pack(">HH", 0, 1) + struct.pack(">HHH", 0, 6 + len(sub), 0x0001) + sub
+
+
+def _os2():
+    """Version 1: weight, width, metrics and the code page bits."""
+    out = struct.pack(">HhHHh", 1, 500, 400, 5, 0)
+    out += struct.pack(">hhhhhhhhhh", 650, 600, 0, 75, 650, 600, 0, 350, 50, 250)
+    out += struct.pack(">h", 0) + bytes(10) + struct.pack(">IIII", 1, 0, 0, 0) + b"GEFZ"
+    out += struct.pack(">HHHhhhHH", 0x40, 0x20, 0x4E2D, 800, -200, 90, 900, 250)
+    out += struct.pack(">II", 0x00040001, 0)
+    assert len(out) == 86, len(out)
+    return out
+
+
+# Glyph instructions: round point 0 on both axes, then interpolate the untouched points.
+_HINTS = bytes([0x01, 0xB0, 0x00, 0x2F, 0x31, 0x00, 0xB0, 0x00, 0x2F, 0x30])
+# Function 0 sets the x axis; the glyph calls it before its own hints.
+_FPGM = bytes([0xB0, 0x00, 0x2C, 0x01, 0x2D])
+_CALL0 = bytes([0xB0, 0x00, 0x2B])
+# Writes control value 0 in pixels.
+_PREP = bytes([0xB1, 0x00, 0x40, 0x44])
+
+
+def font(long_loca=False, hinted=False, kerning=True, os2=True, format12=False, short_metrics=False):
+    box = [[(50, 0, 1), (450, 0, 1), (450, 700, 1), (50, 700, 1)], [(100, 50, 1), (100, 650, 1), (400, 650, 1), (400, 50, 1)]]
+    a = [[(20, 0, 1), (300, 700, 1), (580, 0, 1)], [(200, 150, 1), (300, 400, 1), (400, 150, 1)]]
+    v = [[(20, 700, 1), (300, 0, 1), (580, 700, 1), (480, 700, 1), (300, 200, 1), (120, 700, 1)]]
+    g = [[(300, 500, 1), (500, 500, 0), (500, 250, 1), (500, 0, 0), (300, 0, 1), (100, 0, 0), (100, 250, 1),
+          (100, 500, 0)], [(500, 250, 1), (500, -150, 0), (250, -200, 1), (80, -200, 0), (60, -100, 1)]]
+    zhong = [[(450, 800, 1), (550, 800, 1), (550, -100, 1), (450, -100, 1)], [(100, 600, 1), (900, 600, 1), (900, 200, 1), (100, 200, 1)]]
+    hints = (_CALL0 + _HINTS) if hinted else b""
+    glyphs = [
+        _simple_glyph(box, hints),                       # 0 .notdef
+        b"",                                             # 1 space
+        _simple_glyph(a, hints),                         # 2 A
+        _simple_glyph(v, hints),                         # 3 V
+        _simple_glyph(g, hints),                         # 4 g
+        _composite_glyph([(3, 0, 0, None), (3, 400, 0, 0.75)], (20, 0, 1000, 700)),   # 5 W
+        _simple_glyph(zhong, hints),                     # 6 U+4E2D
+        _simple_glyph([[(0, 0, 1), (600, 0, 1), (300, 600, 1)]]),                    # 7 U+1F600
+    ]
+    advances = [500, 250, 600, 600, 600, 1000, 1000, 600]
+    mapping = {0x20: 1, 0x41: 2, 0x56: 3, 0x67: 4, 0x57: 5, 0x4E2D: 6}
+    if format12:
+        mapping[0x1F600] = 7
+    glyf, loca = b"", [0]
+    for data in glyphs:
+        glyf += data + bytes(-len(data) % 4)
+        loca.append(len(glyf))
+    loca_bytes = (struct.pack(">%dI" % len(loca), *loca) if long_loca else
+                  struct.pack(">%dH" % len(loca), *(o // 2 for o in loca)))
+    metrics = len(glyphs) - 2 if short_metrics else len(glyphs)
+    hmtx = b"".join(struct.pack(">Hh", advances[i], 0) for i in range(metrics))
+    hmtx += b"".join(struct.pack(">h", 0) for _ in range(len(glyphs) - metrics))
+    tables = {
+        "head": struct.pack(">IIIIHHQQhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B, 1000, 0, 0,
+                            0, -200, 1000, 800, 0, 8, 2, 1 if long_loca else 0, 0),
+        "hhea": struct.pack(">IhhhHhhhhhh4hhH", 0x00010000, 800, -200, 90, 1000, 0, 0, 1000, 1, 0, 0,
+                            0, 0, 0, 0, 0, metrics),
+        "maxp": struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, len(glyphs), 16, 2, 12, 2, 2, 0, 0,
+                            1 if hinted else 0, 0, 8 if hinted else 0, len(hints), 2, 1),
+        "cmap": _cmap(mapping, format12),
+        "glyf": glyf,
+        "loca": loca_bytes,
+        "hmtx": hmtx,
+        "name": _name("Fuzz Seed"),
+        "post": struct.pack(">IIhhIIIII", 0x00030000, 0, -100, 50, 0, 0, 0, 0, 0),
+    }
+    if kerning:
+        tables["kern"] = _kern({(2, 3): -80, (3, 2): -80, (2, 4): -20, (5, 2): -60})
+    if os2:
+        tables["OS/2"] = _os2()
+    if hinted:
+        tables["fpgm"] = _FPGM
+        tables["prep"] = _PREP
+        tables["cvt "] = struct.pack(">hh", 0, 50)
+    return _sfnt(tables)
+
+
+def font_seeds():
+    return {
+        "plain.ttf": font(),
+        "hinted.ttf": font(hinted=True),
+        "long-loca.ttf": font(long_loca=True, kerning=False, os2=False),
+        "format12.ttf": font(format12=True, short_metrics=True),
+    }
+
+
+# == Server records ==========================================================================
+
+def lobby_messages():
+    """(main, sub, payload) of a lobby logon: the user record, the game list, the end."""
+    kinds = [{"kind_id": 10, "folder": "demo", "name": "斗地主"}, {"kind_id": 11, "folder": "chess", "flags": 0}]
+    return [
+        (101, 110, protocol.user_record(face_id=145, accounts="player1", password="0" * 32, text9="t9",
+                                        bank_password="1" * 32, mobile="13800000000", text301="vip", level=7)),
+        (102, 120, protocol.records(protocol.game_type, [{"type_id": 1}, {"type_id": 2, "name": "休闲"}])),
+        (102, 121, protocol.records(protocol.game_kind, kinds)),
+        (102, 122, protocol.records(protocol.game_node, [{"node_id": 3, "kind_id": 10}])),
+        (102, 123, protocol.records(protocol.game_server, [{"server_id": 7, "kind_id": 10, "node_id": 3, "port": 9000},
+                                                           {"server_id": 8, "kind_id": 11}])),
+        (102, 124, b""),
+        (101, 112, b""),
+    ]
+
+
+def room_messages():
+    """(main, sub, payload) of what a game server sends inside a room."""
+    out = []
+    for name, args in [
+        ("roomLogonFailure", {"code": 5, "text": "房间已锁定", "kind_id": 10, "server_id": 7}),
+        ("tableInfo", {"table_count": 20, "chairs": 4}),
+        ("userEnter", {"face_id": 169, "accounts": "player2", "text9": "t9", "text301": "vip",
+                       "extra_descriptors": [(77, "00ff")]}),
+        ("userStatus", {}), ("userScore", {"gold": 1000, "win": 3}), ("roomMessage", {"text": "欢迎"}),
+        ("userValue", {"value": 9}), ("memberOrder", {"order": 2}), ("chat", {"text": "你好 /:12", "sender": 5}),
+        ("whisper", {"text": "hi", "target": 1001}), ("invitation", {"table_id": 3, "inviter": 9}),
+        ("activeOption", {"text": "option", "first": 1, "second": 2}),
+        ("tableStatus", {"tables": [(0, 1), (1, 0), (1, 1)]}), ("tableOne", {"table_id": 2, "playing": 1}),
+        ("systemMessage", {"flags": 0x0041, "text": "系统消息"}), ("kindOnline", {"kinds": [(10, 300), (11, 7)]}),
+        ("matchSignUp", {"text": "报名成功"}), ("gameChat", {"text": "game"}),
+        ("gameSystemMessage", {"text": "over"}), ("giftList", {"gifts": [{"gift_id": 1}, {"gift_id": 2}]}),
+        ("giftNotice", {"gift_id": 3, "count": 2}), ("propCounts", {"counts": [1, 2, 3]}),
+        ("propList", {"props": [{"prop_id": 4}]}), ("loudspeaker", {"name": "player2", "text": "喇叭"}),
+    ]:
+        out.append(protocol.build(name, args))
+    return out
+
+
+def packet_stream(messages):
+    """The messages scrambled one after another, as one server connection sends them."""
+    codec = packet.Codec(role="server")
+    return b"".join(codec.encode(main, sub, payload) for main, sub, payload in messages)
+
+
+def packet_seeds():
+    chain = packet.descriptors([(3, b""), (9, "文本".encode("gb2312")), (301, b"abc"), (12, b"1" * 11)])
+    return {
+        "lobby-logon": packet_stream(lobby_messages()),
+        "room": packet_stream(room_messages()),
+        "descriptor-chain": packet_stream([(202, 110, chain), (101, 110, chain)]),
+        "empty-packets": packet_stream([(0, 1, b""), (101, 112, b""), (201, 112, b"")]),
+    }
+
+
+def framed(main, sub, payload):
+    return struct.pack("<HHH", main, sub, len(payload)) + payload
+
+
+def lobby_seeds():
+    messages = lobby_messages()
+    return {
+        "logon": b"".join(framed(*m) for m in messages),
+        "user-record": framed(*messages[0]),
+        "kinds-before-types": b"".join(framed(*m) for m in (messages[2], messages[1], messages[4])),
+    }
+
+
+def room_seeds():
+    return {"%d-%d-%02d" % (main, sub, i): struct.pack("<HH", main, sub) + payload
+            for i, (main, sub, payload) in enumerate(room_messages())}
+
+
+TARGETS = {
+    "FontFileFuzz": font_seeds,
+    "ClientPacketFuzz": packet_seeds,
+    "ClientLobbyMessageFuzz": lobby_seeds,
+    "ClientRoomMessageFuzz": room_seeds,
+}
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write("usage: gen_fuzz_seeds.py OUTPUT\n")
+        return 2
+    for target, seeds in TARGETS.items():
+        folder = os.path.join(argv[1], target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in seeds().items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
