@@ -1,58 +1,13 @@
 // Fuzz target: the records a lobby server sends after logon, as a run of messages, each a main
-// and a sub command, a size (16-bit little-endian each) and that many bytes. The logon user
-// record (101/110) must leave every text it takes terminated inside its field; the game-list
-// messages (102) fill one list, walked at the end.
+// and a sub command, a size (16-bit little-endian each) and that many bytes. The user record and
+// the game-list messages go through the client's readers; the list they fill is read back at
+// the end.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
-#include "client/data/CGameListItem.h"
-#include "client/data/CPlazaData.h"
-#include "client/data/CServerListData.h"
-#include "client/net/LobbyMessages.h"
-
-namespace {
-
-template <size_t N>
-void requireTerminated(const char (&field)[N]) {
-    if (!std::memchr(field, 0, N)) abort();
-}
-
-void readUserRecord(const std::vector<uint8_t>& payload) {
-    tagOwnUserData own{};
-    tagLogonBlock block{};
-    if (!ReadLogonUserInfo(payload.data(), payload.size(), own, block)) return;
-    requireTerminated(own.accounts);
-    requireTerminated(own.nickname);
-    requireTerminated(own.passwordDigest);
-    requireTerminated(own.bankPasswordDigest);
-    requireTerminated(own.text9);
-    requireTerminated(own.mobileNumber);
-    requireTerminated(own.text301);
-    (void)own.GetLevel();
-}
-
-size_t walkList(const CServerListData& list) {
-    size_t sum = 0;
-    int32_t position = 0;
-    while (CGameTypeItem* type = list.EnumGameType(position)) sum += type->GetTypeName().size();
-    std::vector<CGameKindItem*> kinds;
-    list.GetVisibleKinds(kinds);
-    for (CGameKindItem* kind : kinds) {
-        sum += kind->GetKindName().size() + kind->GetSecondName().size() + kind->GetScriptDir().size();
-        std::vector<CGameServerItem*> servers;
-        list.GetServersOfKind(kind->GetKindID(), servers);
-        for (CGameServerItem* server : servers) sum += server->GetServerName().size();
-    }
-    position = 0;
-    while (CGameNodeItem* node = list.EnumGameNode(position)) sum += node->GetNodeName().size();
-    return sum;
-}
-
-} // namespace
+#include "ServerMessageReaders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CServerListData list;
@@ -65,13 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A buffer of exactly the message's size, so that any read past it is reported.
         const std::vector<uint8_t> payload(data + pos, data + pos + length);
         pos += length;
-        if (mainCmd == kMdmGpLogon && subCmd == kSubGpLogonUserInfo) {
-            readUserRecord(payload);
-        } else if (mainCmd == kMdmGpServerList) {
-            ApplyServerListMessage(subCmd, payload.data(), payload.size(), list);
-        }
+        fuzzreaders::readLobbyMessage(mainCmd, subCmd, payload, list);
     }
     static volatile size_t sink = 0;
-    sink = sink + walkList(list);
+    sink = sink + fuzzreaders::walkServerList(list);
     return 0;
 }

@@ -1,9 +1,12 @@
 // Fuzz target: bytes as a lobby or game server could send them, cut into packets by their
-// size field, unscrambled in sequence and their descriptor chains walked.
+// size field, unscrambled in sequence, their descriptor chains walked and each payload handed
+// to the client's reader of its command.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "ServerMessageReaders.h"
 #include "client/net/CPacketScrambler.h"
 #include "client/net/CRecvPacketHelper.h"
 #include "client/settings/CProtocolSettings.h"
@@ -11,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const tagScramblerConstants* constants = CProtocolSettings::GetInstance().GetScrambler();
     if (!constants) return 0;
+    CServerListData list;
     CPacketScrambler scrambler;
     scrambler.Reset(constants);
     uint8_t buffer[packet::kMaxPacket + packet::kDecodeSpare];
@@ -35,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (p && descriptorSize) sum += static_cast<const uint8_t*>(p)[descriptorSize - 1];
         } while (type != 0);
         (void)sum;
+        const std::vector<uint8_t> message(buffer + packet::kHeaderSize, buffer + length);
+        const uint16_t mainCmd = packet::ReadU16(buffer + 4);
+        const uint16_t subCmd = packet::ReadU16(buffer + 6);
+        fuzzreaders::readLobbyMessage(mainCmd, subCmd, message, list);
+        fuzzreaders::readRoomMessage(mainCmd, subCmd, message);
     }
+    static volatile size_t sink = 0;
+    sink = sink + fuzzreaders::walkServerList(list);
     return 0;
 }
