@@ -16,8 +16,9 @@ export PLAZA_PROTOCOL_FILE=${PLAZA_PROTOCOL_FILE:-$top/res/platform/protocol.jso
 mapfile -t targets < <(cd "$top/fuzz" && ls *.cpp | sed 's/\.cpp$//' | grep -- "$filter")
 for t in "${targets[@]}"; do
   cmake --build "$dir" -j "${GE_JOBS:-$(nproc)}" --target "fuzz_$t"
-  mkdir -p "$dir/corpus/$t"
-  args=(-max_total_time="$seconds" -max_len=65536)
+  mkdir -p "$dir/corpus/$t" "$dir/artifacts"
+  # Crashing and slow inputs land in build-fuzz/artifacts/, not in the working folder.
+  args=(-max_total_time="$seconds" -max_len=65536 -artifact_prefix="$dir/artifacts/$t-")
   [ -f "$top/fuzz/$t.dict" ] && args+=(-dict="$top/fuzz/$t.dict")
   corpora=("$dir/corpus/$t")
   [ -d "$dir/seeds/$t" ] && corpora+=("$dir/seeds/$t")
