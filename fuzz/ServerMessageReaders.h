@@ -15,8 +15,8 @@
 #include "client/data/CGameListItem.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
+#include "client/data/LobbyMessages.h"
 #include "client/data/tagRoomUser.h"
-#include "client/net/LobbyMessages.h"
 #include "client/net/RoomMessages.h"
 
 namespace fuzzreaders {
