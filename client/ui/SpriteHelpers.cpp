@@ -12,9 +12,9 @@
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Value.h"
-#include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 

@@ -9,10 +9,10 @@
 
 #include <lua.hpp>
 
+#include "base/FileUtils.h"
 #include "base/ScriptSupport.h"
 #include "client/settings/CAppSettings.h"
 #include "engine/platform/FileTestSupport.h"
-#include "platform/FileUtils.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/LuaStack.h"
 
