@@ -28,6 +28,13 @@ ge_pkg(vorbisfile vorbisfile)
 ge_pkg(openssl openssl)
 ge_pkg(rapidjson RapidJSON)
 ge_pkg(protobuf_lite protobuf-lite)
+# The host settings: inih reads the INI form, cxxopts the command line (header only).
+ge_pkg(inih inih)
+find_package(cxxopts CONFIG QUIET)
+if(TARGET cxxopts::cxxopts)
+  set_target_properties(cxxopts::cxxopts PROPERTIES IMPORTED_GLOBAL TRUE)
+  add_library(dep::cxxopts ALIAS cxxopts::cxxopts)
+endif()
 
 # The script host links Lua and tolua++ statically. Lua is the C++ build of the library, so a
 # Lua error raised inside a native binding unwinds C++ frames (destructors run) instead of

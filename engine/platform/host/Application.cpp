@@ -3,6 +3,7 @@
 #include "platform/host/Keyboard.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/Log.h"
 #include "platform/host/Backend.h"
@@ -187,30 +188,52 @@ void resetHost(ClockMode mode) {
     share::ShareKit::reset();
 }
 
-int ApplicationMain(int argc, char** argv, const std::string& delegateClassName) {
+int ApplicationMain(int argc, char** argv, const DelegateChooser& chooseDelegate) {
     Environment& env = Environment::current();
-    std::string error;
-    if (!env.loadVariables(&error) || !env.loadArguments(argc, argv, &error)) {
-        ge::log("%s", error.c_str());
-        return 2;
+    std::string variablesError, argumentsError;
+    const bool variablesRead = env.loadVariables(&variablesError);
+    const bool argumentsRead = env.loadArguments(argc, argv, &argumentsError);
+    if (env.helpRequested) {
+        const std::string help = Environment::helpText(argc > 0 && argv[0] ? argv[0] : "plaza");
+        std::fwrite(help.data(), 1, help.size(), stdout);
+        std::fflush(stdout);
+        return kExitFinished;
     }
-    error = env.validate();
+    std::string error = !variablesRead ? variablesError : !argumentsRead ? argumentsError : env.validate();
     if (!error.empty()) {
-        ge::log("%s", error.c_str());
-        return 2;
+        ge::logError("%s", error.c_str());
+        return kExitBadSettings;
+    }
+    ge::setLogLevel(env.logLevel);
+    const std::string delegateClassName = chooseDelegate(env);
+    error = env.validate();
+    if (error.empty() && !env.window && env.runFrames == 0 && env.runSeconds == 0)
+        error = "host: a run without a window needs a limit (--run-frames N or --run-seconds S)";
+    if (!error.empty()) {
+        ge::logError("%s", error.c_str());
+        return kExitBadSettings;
     }
     resetHost(env.clock);
     Application& app = Application::shared();
 
-    // The window is opened before launching so that the first context lands on it.
-    if (env.window && !Backend::current()->hasWindow())
-        ge::log("host: no window could be opened; running headless");
+    // The window opens before launching so that the first context lands on it; asked for and
+    // not possible, the run stops here rather than carrying on headless with no end.
+    if (env.window) {
+        std::string why;
+        auto backend = Backend::makeWindowFor(env, &why);
+        if (!backend) {
+            ge::logError("host: --window: %s", why.c_str());
+            return kExitBadSettings;
+        }
+        Backend::setCurrent(backend);
+        ge::logInfo("host: the window is open; close it (or press Ctrl+C here) to quit");
+    }
 
     auto object = ClassRegistry::create(delegateClassName);
     auto delegate = std::dynamic_pointer_cast<ApplicationDelegate>(object);
     if (!delegate) {
-        ge::log("host: application delegate class %s is not registered", delegateClassName.c_str());
-        return 1;
+        ge::logError("host: application delegate class %s is not registered", delegateClassName.c_str());
+        return kExitFailed;
     }
     app.setDelegate(delegate);
 
@@ -218,7 +241,7 @@ int ApplicationMain(int argc, char** argv, const std::string& delegateClassName)
     loop.installSignalHandlers();
     loop.setSignalHandler([&app] { app.willTerminate(); });
 
-    if (!delegate->didFinishLaunching(app)) ge::log("host: the application delegate did not finish launching");
+    if (!delegate->didFinishLaunching(app)) ge::logWarning("host: the application delegate did not finish launching");
     app.becomeActive();
 
     loop.setLimits(env.runFrames, env.runSeconds);
@@ -228,6 +251,10 @@ int ApplicationMain(int argc, char** argv, const std::string& delegateClassName)
     app.setDelegate(nullptr);
     app.reset();
     return code;
+}
+
+int ApplicationMain(int argc, char** argv, const std::string& delegateClassName) {
+    return ApplicationMain(argc, argv, [&delegateClassName](Environment&) { return delegateClassName; });
 }
 
 } // namespace host

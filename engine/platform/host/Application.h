@@ -117,11 +117,24 @@ private:
     int layoutObserver_ = 0;
 };
 
+// Exit codes of a run: finished; a step failed (or the delegate class is unknown); bad settings
+// or options; a stop by a signal gives 128 + its number (see RunLoop).
+constexpr int kExitFinished = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadSettings = 2;
+
+// Names the delegate class once the settings are read and checked; may change them (a run that
+// plays a road sets its own time limit).
+using DelegateChooser = std::function<std::string(Environment& env)>;
+
 // Starts the host layer for the process: reads the settings (GE_HOST_* variables, then the
-// command line), refuses invalid ones with a message naming the key (exit code 2), makes the
-// shared application with a delegate of the registered class (exit code 1 when unknown), calls
-// its didFinishLaunching and runs the main loop until terminate(), SIGINT/SIGTERM or the
+// command line); --help prints every option and setting and returns 0. Invalid settings,
+// unknown options, a headless run without a frame or time limit, and a window that cannot open
+// are refused with a message on standard error naming them (exit code 2). Then makes the shared
+// application with a delegate of the chosen class (exit code 1 when unknown), calls its
+// didFinishLaunching and runs the main loop until terminate(), SIGINT/SIGTERM or the
 // --run-frames / --run-seconds limit. Returns the exit code.
+int ApplicationMain(int argc, char** argv, const DelegateChooser& chooseDelegate);
 int ApplicationMain(int argc, char** argv, const std::string& delegateClassName);
 
 // A fresh host layer on the calling thread (tests): run loop with the given clock, no windows,

@@ -23,14 +23,18 @@ std::shared_ptr<Backend> Backend::current() {
     std::shared_ptr<Backend> backend;
     if (env.window) {
         std::string error;
-        int w = static_cast<int>(std::lround(env.screenWidth * env.scale));
-        int h = static_cast<int>(std::lround(env.screenHeight * env.scale));
-        backend = makeWindowed(env.display, w, h, &error);
-        if (!backend) ge::log("host: %s; using the headless context", error.c_str());
+        backend = makeWindowFor(env, &error);
+        if (!backend) ge::logWarning("host: %s; using the headless context", error.c_str());
     }
     if (!backend) backend = makeHeadless();
     setCurrent(backend);
     return backend;
+}
+
+std::shared_ptr<Backend> Backend::makeWindowFor(const Environment& env, std::string* error) {
+    const int w = static_cast<int>(std::lround(env.screenWidth * env.scale));
+    const int h = static_cast<int>(std::lround(env.screenHeight * env.scale));
+    return makeWindowed(env.display, w, h, error);
 }
 
 std::shared_ptr<Backend> Backend::existing() { return backendSlot(); }

@@ -10,6 +10,8 @@
 
 namespace host {
 
+struct Environment;
+
 // A backend's own context record; opaque to everyone else.
 struct NativeContext;
 
@@ -40,7 +42,8 @@ public:
     virtual int eventDescriptor() const { return -1; }
 
     // The backend in use, made on first use from the environment: the X11 window when
-    // window is set and a display opens, else headless.
+    // window is set and a display opens, else headless (tests; a run refuses a window that
+    // cannot open at start-up).
     static std::shared_ptr<Backend> current();
     // The backend in use if one was made, else null.
     static std::shared_ptr<Backend> existing();
@@ -53,6 +56,8 @@ public:
     // The X11 backend with a window of that pixel size; null (and error) when it cannot open.
     static std::shared_ptr<Backend> makeWindowed(const std::string& displayName, int width,
                                                  int height, std::string* error);
+    // The window the settings ask for: their display, the main screen's size in pixels.
+    static std::shared_ptr<Backend> makeWindowFor(const Environment& env, std::string* error);
 };
 
 } // namespace host

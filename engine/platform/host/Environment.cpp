@@ -1,8 +1,10 @@
-// Settings of the host layer: parsing, sources and range checks.
+// Settings of the host layer: the key table (the one list of settings), their sources (files,
+// GE_HOST_* variables, the command line), range checks and the --help text.
 #include "platform/host/Environment.h"
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,8 @@
 
 #include <unistd.h>  // environ
 
+#include <cxxopts.hpp>
+#include <ini.h>
 #include <rapidjson/document.h>
 
 #include "base/Hex.h"
@@ -51,10 +55,11 @@ bool parseLongEnv(const std::string& v, long* out) {
     return true;
 }
 
-bool parseBoolEnv(const std::string& v, bool* out) {
-    if (v == "1" || v == "true" || v == "yes" || v == "on") { *out = true; return true; }
-    if (v == "0" || v == "false" || v == "no" || v == "off") { *out = false; return true; }
-    return false;
+std::string showNumber(double d) {
+    std::ostringstream os;
+    os.precision(17);
+    os << d;
+    return os.str();
 }
 
 std::vector<std::string> splitListEnv(const std::string& v) {
@@ -72,97 +77,239 @@ std::string badValue(const std::string& key, const std::string& value, const cha
     return "host: invalid setting " + key + " = \"" + value + "\": expected " + expected;
 }
 
+constexpr const char* kFlagValues = "1, true, yes or on; 0, false, no or off";
+
+// [SECTION] The key table. Each key: its meaning, the values it takes, how a value is stored
+// (false: it does not parse) and how the stored value reads back (for --help).
+struct SettingKey {
+    const char* key;
+    const char* meaning;
+    const char* expected;
+    bool (*apply)(Environment& env, const std::string& value);
+    std::string (*show)(const Environment& env);
+    bool secret;  // named by its key only, never with its value
+};
+
+template <double Environment::*F>
+bool applyNumber(Environment& e, const std::string& v) { return parseDoubleEnv(v, &(e.*F)); }
+template <double Environment::*F>
+std::string showNumberField(const Environment& e) { return showNumber(e.*F); }
+template <bool Environment::*F>
+bool applyFlag(Environment& e, const std::string& v) { return Environment::parseFlag(v, &(e.*F)); }
+template <bool Environment::*F>
+std::string showFlag(const Environment& e) { return e.*F ? "true" : "false"; }
+template <std::string Environment::*F>
+bool applyText(Environment& e, const std::string& v) { e.*F = v; return true; }
+template <std::string Environment::*F>
+std::string showText(const Environment& e) { return e.*F; }
+
+bool applyRunFrames(Environment& e, const std::string& v) { return parseLongEnv(v, &e.runFrames); }
+
+bool applyOrientation(Environment& e, const std::string& v) {
+    long n = 0;
+    if (!parseLongEnv(v, &n) || n < INT_MIN || n > INT_MAX) return false;
+    e.statusBarOrientation = static_cast<int>(n);
+    return true;
+}
+
+bool applyClock(Environment& e, const std::string& v) {
+    if (v == "real") e.clock = ClockMode::Real;
+    else if (v == "virtual") e.clock = ClockMode::Virtual;
+    else return false;
+    return true;
+}
+
+bool applyIdiom(Environment& e, const std::string& v) {
+    if (v == "phone") e.idiom = Idiom::Phone;
+    else if (v == "pad") e.idiom = Idiom::Pad;
+    else if (v == "none") e.idiom = Idiom::Unanswered;
+    else return false;
+    return true;
+}
+
+std::string showIdiom(const Environment& e) {
+    return e.idiom == Idiom::Phone ? "phone" : e.idiom == Idiom::Pad ? "pad" : "none";
+}
+
+bool applySystemVersion(Environment& e, const std::string& v) {
+    double d = 0;
+    if (!parseDoubleEnv(v, &d)) return false;
+    e.systemVersion = v;
+    return true;
+}
+
+bool applyLanguages(Environment& e, const std::string& v) {
+    e.languages = splitListEnv(v);
+    return true;
+}
+
+std::string showLanguages(const Environment& e) {
+    std::string out;
+    for (const std::string& l : e.languages) out += (out.empty() ? "" : ",") + l;
+    return out;
+}
+
+bool applyAppName(Environment& e, const std::string& v) {
+    if (v.empty() || v.find('/') != std::string::npos || v == "." || v == "..") return false;
+    e.appName = v;
+    return true;
+}
+
+bool applyShareAppKey(Environment& e, const std::string& v) {
+    if (!v.empty() && (v.size() != 12 || !ge::isHexText(v, ge::HexCase::Lower))) return false;
+    e.shareAppKey = v;
+    return true;
+}
+
+bool applyWeChatAppId(Environment& e, const std::string& v) {
+    if (!v.empty() && (v.size() != 18 || !std::islower(static_cast<unsigned char>(v[0])) ||
+                       !std::islower(static_cast<unsigned char>(v[1])) || !ge::isHexText(v, ge::HexCase::Lower, 2)))
+        return false;
+    e.weChatAppId = v;
+    return true;
+}
+
+bool applyWeChatAppSecret(Environment& e, const std::string& v) {
+    if (!v.empty() && (v.size() != 32 || !ge::isHexText(v, ge::HexCase::Lower))) return false;
+    e.weChatAppSecret = v;
+    return true;
+}
+
+bool applyLogLevel(Environment& e, const std::string& v) { return ge::parseLogLevel(v, &e.logLevel); }
+
+const SettingKey kSettingKeys[] = {
+    {"clock", "run loop clock: real time, or virtual (stepped, as fast as frames are drawn)",
+     "real or virtual", applyClock,
+     [](const Environment& e) -> std::string { return e.clock == ClockMode::Real ? "real" : "virtual"; }, false},
+    {"refresh_rate", "display refreshes per second", "a number of refreshes per second",
+     applyNumber<&Environment::refreshRate>, showNumberField<&Environment::refreshRate>, false},
+    {"screen_width", "main screen width in points", "a number", applyNumber<&Environment::screenWidth>,
+     showNumberField<&Environment::screenWidth>, false},
+    {"screen_height", "main screen height in points", "a number", applyNumber<&Environment::screenHeight>,
+     showNumberField<&Environment::screenHeight>, false},
+    {"scale", "pixels per point of the main screen", "a number", applyNumber<&Environment::scale>,
+     showNumberField<&Environment::scale>, false},
+    {"idiom", "device idiom", "phone, pad or none", applyIdiom, showIdiom, false},
+    {"system_version", "system version the device reports", "a version such as 9.0", applySystemVersion,
+     showText<&Environment::systemVersion>, false},
+    {"vendor_identifier", "vendor identifier (empty: a random one, kept per install)", "text",
+     applyText<&Environment::vendorIdentifier>, showText<&Environment::vendorIdentifier>, false},
+    {"battery_level", "battery level, -1 for unknown", "a number", applyNumber<&Environment::batteryLevel>,
+     showNumberField<&Environment::batteryLevel>, false},
+    {"battery_from_system", "read the battery level from /sys/class/power_supply", kFlagValues,
+     applyFlag<&Environment::readBatteryFromSystem>, showFlag<&Environment::readBatteryFromSystem>, false},
+    {"wifi", "Wi-Fi reachable", kFlagValues, applyFlag<&Environment::wifiReachable>,
+     showFlag<&Environment::wifiReachable>, false},
+    {"wwan", "mobile network reachable", kFlagValues, applyFlag<&Environment::wwanReachable>,
+     showFlag<&Environment::wwanReachable>, false},
+    {"status_bar_orientation", "status bar orientation, 1 to 4", "a whole number", applyOrientation,
+     [](const Environment& e) { return std::to_string(e.statusBarOrientation); }, false},
+    {"open_url_answer", "what opening a URL answers (the URL is only recorded)", kFlagValues,
+     applyFlag<&Environment::openURLAnswer>, showFlag<&Environment::openURLAnswer>, false},
+    {"languages", "preferred languages, comma-separated (empty: from LC_ALL, LC_MESSAGES, LANG)",
+     "a comma-separated list", applyLanguages, showLanguages, false},
+    {"documents_dir", "writable per-install folder (empty: $XDG_DATA_HOME/<app_name>/Documents)", "a folder",
+     applyText<&Environment::documentsDirectory>, showText<&Environment::documentsDirectory>, false},
+    {"app_name", "application name, the per-install folder's name", "a plain folder name", applyAppName,
+     showText<&Environment::appName>, false},
+    {"window", "an X11 window instead of the off-screen context", kFlagValues, applyFlag<&Environment::window>,
+     showFlag<&Environment::window>, false},
+    {"display", "X display of the window (empty: $DISPLAY)", "a display name", applyText<&Environment::display>,
+     showText<&Environment::display>, false},
+    {"capture", "keep a copy of every presented frame", kFlagValues, applyFlag<&Environment::capture>,
+     showFlag<&Environment::capture>, false},
+    {"out_dir", "where screenshots go", "a folder", applyText<&Environment::outDirectory>,
+     showText<&Environment::outDirectory>, false},
+    {"run_frames", "stop after that many display refreshes (0: no limit)", "a whole number", applyRunFrames,
+     [](const Environment& e) { return std::to_string(e.runFrames); }, false},
+    {"run_seconds", "stop after that many seconds (0: no limit)", "a number", applyNumber<&Environment::runSeconds>,
+     showNumberField<&Environment::runSeconds>, false},
+    {"log_level", "most detailed log lines written", "error, warning, info or debug", applyLogLevel,
+     [](const Environment& e) -> std::string { return ge::logLevelName(e.logLevel); }, false},
+    {"store_receipt_key", "key the stand-in store signs receipts with", "text",
+     applyText<&Environment::storeReceiptKey>, showText<&Environment::storeReceiptKey>, true},
+    {"share_app_key", "application key of the sharing service", "12 lower-case hexadecimal digits",
+     applyShareAppKey, showText<&Environment::shareAppKey>, true},
+    {"wechat_app_id", "WeChat application id", "two lower-case letters and 16 hexadecimal digits",
+     applyWeChatAppId, showText<&Environment::weChatAppId>, true},
+    {"wechat_app_secret", "WeChat application secret", "32 lower-case hexadecimal digits", applyWeChatAppSecret,
+     showText<&Environment::weChatAppSecret>, true},
+};
+
+const SettingKey* findKey(const std::string& key) {
+    for (const SettingKey& k : kSettingKeys) {
+        if (key == k.key) return &k;
+    }
+    return nullptr;
+}
+
+// [SECTION] The command line. A switch sets its key to `on` (or, given "=VALUE", to what that
+// flag value reads as); the other options take a value. "config" reads a settings file.
+struct CommandOption {
+    const char* name;
+    const char* valueName;  // "" for a switch
+    const char* key;
+    const char* on;         // switches: the key's value when on, and when off
+    const char* off;
+    const char* meaning;
+};
+
+const CommandOption kOptions[] = {
+    {"window", "", "window", "true", "false", "open an X11 window instead of the off-screen context"},
+    {"display", "NAME", "display", nullptr, nullptr, "X display of the window"},
+    {"run-frames", "N", "run_frames", nullptr, nullptr, "stop after N display refreshes"},
+    {"run-seconds", "S", "run_seconds", nullptr, nullptr, "stop after S seconds"},
+    {"virtual-clock", "", "clock", "virtual", "real", "the virtual clock"},
+    {"capture", "", "capture", "true", "false", "keep a copy of every presented frame"},
+    {"out", "DIR", "out_dir", nullptr, nullptr, "where screenshots go"},
+    {"config", "FILE", "config", nullptr, nullptr,
+     "read settings from FILE: INI \"key = value\" lines ('#' or ';' comments) or a flat JSON object"},
+};
+
+const CommandOption* findOption(const std::string& name) {
+    for (const CommandOption& o : kOptions) {
+        if (name == o.name) return &o;
+    }
+    return nullptr;
+}
+
+// inih's INI handler: every key = value through the key table; the first error is kept.
+struct IniReading {
+    Environment* env;
+    std::string error;
+};
+
+int onIniPair(void* user, const char* /*section*/, const char* name, const char* value) {
+    auto* reading = static_cast<IniReading*>(user);
+    return reading->env->set(name, value, &reading->error) ? 1 : 0;
+}
+
 } // namespace
 
 Environment& Environment::current() { return envStorage(); }
 
 void Environment::reset() { envStorage() = Environment(); }
 
+bool Environment::parseFlag(const std::string& value, bool* out) {
+    std::string v = trimEnv(value);
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (v == "1" || v == "true" || v == "yes" || v == "on") { *out = true; return true; }
+    if (v == "0" || v == "false" || v == "no" || v == "off") { *out = false; return true; }
+    return false;
+}
+
 bool Environment::set(const std::string& key, const std::string& rawValue, std::string* error) {
     const std::string value = trimEnv(rawValue);
-    auto fail = [&](const char* expected) {
-        if (error) *error = badValue(key, value, expected);
-        return false;
-    };
-    double d = 0;
-    long n = 0;
-    bool b = false;
-    if (key == "clock") {
-        if (value == "real") clock = ClockMode::Real;
-        else if (value == "virtual") clock = ClockMode::Virtual;
-        else return fail("real or virtual");
-    } else if (key == "refresh_rate") {
-        if (!parseDoubleEnv(value, &d)) return fail("a number of refreshes per second");
-        refreshRate = d;
-    } else if (key == "screen_width" || key == "screen_height" || key == "scale" ||
-               key == "battery_level" || key == "run_seconds") {
-        if (!parseDoubleEnv(value, &d)) return fail("a number");
-        if (key == "screen_width") screenWidth = d;
-        else if (key == "screen_height") screenHeight = d;
-        else if (key == "scale") scale = d;
-        else if (key == "battery_level") batteryLevel = d;
-        else runSeconds = d;
-    } else if (key == "idiom") {
-        if (value == "phone") idiom = Idiom::Phone;
-        else if (value == "pad") idiom = Idiom::Pad;
-        else if (value == "none") idiom = Idiom::Unanswered;
-        else return fail("phone, pad or none");
-    } else if (key == "system_version") {
-        if (!parseDoubleEnv(value, &d)) return fail("a version such as 9.0");
-        systemVersion = value;
-    } else if (key == "status_bar_orientation" || key == "run_frames") {
-        if (!parseLongEnv(value, &n)) return fail("a whole number");
-        if (key == "run_frames") runFrames = n;
-        else statusBarOrientation = static_cast<int>(n);
-    } else if (key == "battery_from_system" || key == "wifi" || key == "wwan" ||
-               key == "open_url_answer" || key == "window" || key == "capture") {
-        if (!parseBoolEnv(value, &b)) return fail("true or false");
-        if (key == "battery_from_system") readBatteryFromSystem = b;
-        else if (key == "wifi") wifiReachable = b;
-        else if (key == "wwan") wwanReachable = b;
-        else if (key == "open_url_answer") openURLAnswer = b;
-        else if (key == "window") window = b;
-        else capture = b;
-    } else if (key == "languages") {
-        languages = splitListEnv(value);
-    } else if (key == "vendor_identifier") {
-        vendorIdentifier = value;
-    } else if (key == "documents_dir") {
-        documentsDirectory = value;
-    } else if (key == "app_name") {
-        if (value.empty() || value.find('/') != std::string::npos || value == "." || value == "..")
-            return fail("a plain folder name");
-        appName = value;
-    } else if (key == "store_receipt_key" || key == "share_app_key" || key == "wechat_app_id" ||
-               key == "wechat_app_secret") {
-        // A bad secret is named by its key only: the value must not reach a log.
-        auto failSecret = [&](const char* expected) {
-            if (error) *error = "host: invalid setting " + key + ": expected " + expected;
-            return false;
-        };
-        auto isHex = [](const std::string& t, size_t from) { return ge::isHexText(t, ge::HexCase::Lower, from); };
-        if (key == "store_receipt_key") {
-            storeReceiptKey = value;
-        } else if (key == "share_app_key") {
-            if (!value.empty() && (value.size() != 12 || !isHex(value, 0)))
-                return failSecret("12 lower-case hexadecimal digits");
-            shareAppKey = value;
-        } else if (key == "wechat_app_id") {
-            if (!value.empty() && (value.size() != 18 || !std::islower(static_cast<unsigned char>(value[0])) ||
-                                   !std::islower(static_cast<unsigned char>(value[1])) || !isHex(value, 2)))
-                return failSecret("two lower-case letters and 16 hexadecimal digits");
-            weChatAppId = value;
-        } else {
-            if (!value.empty() && (value.size() != 32 || !isHex(value, 0)))
-                return failSecret("32 lower-case hexadecimal digits");
-            weChatAppSecret = value;
-        }
-    } else if (key == "display") {
-        display = value;
-    } else if (key == "out_dir") {
-        outDirectory = value;
-    } else {
+    const SettingKey* k = findKey(key);
+    if (!k) {
         if (error) *error = "host: unknown setting " + key;
+        return false;
+    }
+    if (!k->apply(*this, value)) {
+        // A bad secret is named by its key only: the value must not reach a log.
+        if (error)
+            *error = k->secret ? "host: invalid setting " + key + ": expected " + k->expected
+                               : badValue(key, value, k->expected);
         return false;
     }
     // A range error is reported at once too, so a bad file names its key.
@@ -198,12 +345,8 @@ bool Environment::loadFile(const std::string& path, std::string* error) {
             if (v.IsString()) value = v.GetString();
             else if (v.IsBool()) value = v.GetBool() ? "true" : "false";
             else if (v.IsInt64()) value = std::to_string(v.GetInt64());
-            else if (v.IsNumber()) {
-                std::ostringstream os;
-                os.precision(17);
-                os << v.GetDouble();
-                value = os.str();
-            } else if (v.IsArray()) {
+            else if (v.IsNumber()) value = showNumber(v.GetDouble());
+            else if (v.IsArray()) {
                 for (auto& item : v.GetArray()) {
                     if (!item.IsString()) continue;
                     if (!value.empty()) value += ",";
@@ -217,17 +360,27 @@ bool Environment::loadFile(const std::string& path, std::string* error) {
         }
         return true;
     }
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        line = trimEnv(line);
-        if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            if (error) *error = "host: settings line without '=': " + line;
-            return false;
+    // Each line stands alone: no continuation lines, no comments after a value, no line limit.
+    ini_allow_multiline = false;
+    ini_allow_inline_comments = false;
+    ini_stop_on_first_error = true;
+    ini_use_stack = false;
+    ini_allow_realloc = true;
+    ini_max_line = 1 << 20;
+    // Indented lines are plain lines too.
+    std::string lines;
+    std::istringstream in2(text);
+    for (std::string line; std::getline(in2, line);) lines += trimEnv(line) + "\n";
+    IniReading reading{this, ""};
+    const int bad = ini_parse_string(lines.c_str(), onIniPair, &reading);
+    if (bad != 0) {
+        if (error) {
+            *error = !reading.error.empty() ? reading.error
+                     : bad > 0 ? "host: settings file " + path + " line " + std::to_string(bad) +
+                                     ": expected key = value"
+                               : "host: cannot read settings file " + path;
         }
-        if (!set(trimEnv(line.substr(0, eq)), line.substr(eq + 1), error)) return false;
+        return false;
     }
     return true;
 }
@@ -244,34 +397,70 @@ bool Environment::loadVariables(std::string* error) {
             if (!loadFile(eq + 1, error)) return false;
             continue;
         }
-        if (!set(key, eq + 1, error)) return false;
+        if (!set(key, eq + 1, error)) {
+            // Named as the user wrote it too.
+            if (error) *error += " (variable " + std::string(static_cast<const char*>(*e), eq) + ")";
+            return false;
+        }
     }
     return true;
 }
 
 bool Environment::loadArguments(int argc, char** argv, std::string* error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i] ? argv[i] : "";
-        auto next = [&](const char* key) -> bool {
-            if (i + 1 >= argc) {
-                if (error) *error = "host: " + arg + " needs a value";
+    cxxopts::Options parser(argc > 0 && argv[0] ? argv[0] : "plaza");
+    parser.allow_unrecognised_options();
+    auto adder = parser.add_options();
+    adder("h,help", "");
+    for (const CommandOption& o : kOptions) {
+        auto value = cxxopts::value<std::string>();
+        if (o.on) value->implicit_value("true");
+        adder(o.name, o.meaning, value);
+    }
+    std::vector<std::string> unmatched;
+    std::vector<cxxopts::KeyValue> given;
+    try {
+        // cxxopts does not keep argv's strings; a copy keeps argv itself untouched.
+        std::vector<std::string> copies(argv, argv + argc);
+        std::vector<char*> args;
+        for (std::string& s : copies) args.push_back(&s[0]);
+        cxxopts::ParseResult result = parser.parse(argc, args.data());
+        if (result.count("help")) {
+            helpRequested = true;
+            return true;
+        }
+        unmatched = result.unmatched();
+        given = result.arguments();
+    } catch (const cxxopts::exceptions::exception& e) {
+        if (error) *error = std::string("host: ") + e.what();
+        return false;
+    }
+    if (!unmatched.empty()) {
+        const std::string& first = unmatched.front();
+        if (error)
+            *error = (!first.empty() && first[0] == '-' ? "host: unknown option " : "host: unexpected argument ") +
+                     first + " (--help lists the options)";
+        return false;
+    }
+    for (const cxxopts::KeyValue& kv : given) {
+        const CommandOption* o = findOption(kv.key());
+        if (!o) continue;
+        if (std::strcmp(o->key, "config") == 0) {
+            if (!loadFile(kv.value(), error)) return false;
+            continue;
+        }
+        std::string value = kv.value();
+        if (o->on) {
+            bool on = false;
+            if (!parseFlag(value, &on)) {
+                if (error) *error = "host: invalid value of --" + std::string(o->name) + ": \"" + value +
+                                    "\": expected " + kFlagValues;
                 return false;
             }
-            return set(key, argv[++i], error);
-        };
-        if (arg == "--window") window = true;
-        else if (arg == "--virtual-clock") clock = ClockMode::Virtual;
-        else if (arg == "--capture") capture = true;
-        else if (arg == "--run-frames") { if (!next("run_frames")) return false; }
-        else if (arg == "--run-seconds") { if (!next("run_seconds")) return false; }
-        else if (arg == "--out") { if (!next("out_dir")) return false; }
-        else if (arg == "--display") { if (!next("display")) return false; }
-        else if (arg == "--config") {
-            if (i + 1 >= argc) {
-                if (error) *error = "host: --config needs a file";
-                return false;
-            }
-            if (!loadFile(argv[++i], error)) return false;
+            value = on ? o->on : o->off;
+        }
+        if (!set(o->key, value, error)) {
+            if (error) *error += " (option --" + std::string(o->name) + ")";
+            return false;
         }
     }
     return true;
@@ -295,6 +484,40 @@ std::string Environment::validate() const {
     if (runFrames < 0) return bad("run_frames", std::to_string(runFrames), "0 or more");
     if (runSeconds < 0) return bad("run_seconds", std::to_string(runSeconds), "0 or more");
     return "";
+}
+
+std::string Environment::helpText(const std::string& program) {
+    const Environment defaults;
+    std::ostringstream out;
+    auto column = [&out](const std::string& left, const std::string& right) {
+        out << "  " << left;
+        if (left.size() < 24) out << std::string(24 - left.size(), ' ');
+        else out << "\n  " << std::string(24, ' ');
+        out << right << "\n";
+    };
+    out << "usage: " << program << " [options]\n\n"
+        << "Without options, a headless run plays the main road and ends with its result.\n\n"
+        << "Options (read after the variables, in their order):\n";
+    for (const CommandOption& o : kOptions) {
+        std::string left = std::string("--") + o.name;
+        if (o.on) left += "[=FLAG]";
+        else left += std::string(" ") + o.valueName;
+        std::string right = o.meaning;
+        if (std::strcmp(o.key, "config") != 0) right += std::string(" (setting ") + o.key + ")";
+        column(left, right);
+    }
+    column("-h, --help", "print this text and exit");
+    out << "\nSettings: key = value in a --config file, or the variable GE_HOST_<KEY>\n"
+        << "(GE_HOST_SCALE=2; GE_HOST_CONFIG=FILE reads a file as --config does).\n"
+        << "FLAG values: " << kFlagValues << ".\n";
+    for (const SettingKey& k : kSettingKeys) {
+        std::string shown = k.show(defaults);
+        const char* expected = k.expected == kFlagValues ? "a flag" : k.expected;
+        column(k.key, std::string(k.meaning) + "; " + expected + " [default: " + (shown.empty() ? "none" : shown) + "]");
+    }
+    out << "\nExit codes: 0 finished, 1 a step of the road failed, 2 bad settings or options,\n"
+        << "128 + signal number when stopped by a signal (after the usual shutdown).\n";
+    return out.str();
 }
 
 } // namespace host

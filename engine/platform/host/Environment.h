@@ -1,10 +1,13 @@
 // host::Environment: every setting of the host layer in one record (screen, device, clock,
-// window, smoke-test limits). Loaded from an INI or flat JSON file, from GE_HOST_* variables and
-// from the command line; tests set it directly. Main thread.
+// window, smoke-test limits, log level). Loaded from an INI or flat JSON file, from GE_HOST_*
+// variables and from the command line; tests set it directly. The key table in Environment.cpp
+// is the one list of settings: parsing, errors and --help all read it. Main thread.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "base/Log.h"
 
 namespace host {
 
@@ -60,6 +63,12 @@ struct Environment {
     long runFrames = 0;
     double runSeconds = 0.0;
 
+    // The most detailed log lines written (applied at start-up).
+    ge::LogLevel logLevel = ge::LogLevel::Info;
+
+    // --help was given: nothing else of the command line was applied.
+    bool helpRequested = false;
+
     // The environment in use; tests may assign to it before creating host objects.
     static Environment& current();
     // Back to the defaults.
@@ -70,13 +79,21 @@ struct Environment {
     bool set(const std::string& key, const std::string& value, std::string* error);
     // Reads an INI ("key = value", '#' or ';' comments, [sections] ignored) or flat JSON file.
     bool loadFile(const std::string& path, std::string* error);
-    // Applies GE_HOST_<KEY> variables (GE_HOST_REFRESH_RATE=30, ...).
+    // Applies GE_HOST_<KEY> variables (GE_HOST_REFRESH_RATE=30, ...); an error also names the
+    // variable.
     bool loadVariables(std::string* error);
-    // Takes the options the layer knows (--window, --run-frames N, --run-seconds S,
-    // --config FILE, --out DIR, --virtual-clock, --capture) and ignores the rest.
+    // Applies the command line in its order (--window, --display NAME, --run-frames N,
+    // --run-seconds S, --virtual-clock, --capture, --out DIR, --config FILE; a switch also takes
+    // =FLAG). An unknown option, a stray argument or a bad value fails, naming it. With --help
+    // only helpRequested is set.
     bool loadArguments(int argc, char** argv, std::string* error);
     // Checks ranges: "" when valid, else a message naming the key.
     std::string validate() const;
+
+    // The one reader of flag values: 1/0, true/false, yes/no, on/off (any case).
+    static bool parseFlag(const std::string& value, bool* out);
+    // Every option and every setting key with its meaning and default, and the exit codes.
+    static std::string helpText(const std::string& program);
 };
 
 } // namespace host

@@ -29,8 +29,8 @@ std::atomic<std::thread::id> gMainThreadId{};
 volatile sig_atomic_t gSignalArrived = 0;
 std::atomic<int> gSignalPipeWrite{-1};
 
-void onHostSignal(int) {
-    gSignalArrived = 1;
+void onHostSignal(int signalNumber) {
+    gSignalArrived = signalNumber;
     int fd = gSignalPipeWrite.load();
     if (fd >= 0) {
         char c = 's';
@@ -184,14 +184,16 @@ void RunLoop::drainForeign() {
 }
 
 void RunLoop::checkSignal() {
-    if (!gSignalArrived) return;
+    const int signalNumber = gSignalArrived;
+    if (!signalNumber) return;
     gSignalArrived = 0;
-    ge::log("host: stop requested by signal");
+    ge::log("host: stop requested by signal %d", signalNumber);
     if (onSignal_) {
         Task handler = onSignal_;
         handler();
     }
-    stop(0);
+    // As a shell reports a process the signal ended, though the shutdown ran in full.
+    stop(128 + signalNumber);
 }
 
 void RunLoop::runPass() {

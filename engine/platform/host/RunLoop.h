@@ -67,7 +67,8 @@ public:
     bool stopRequested() const { return stopRequested_.load(); }
     // 0 means no limit.
     void setLimits(long frames, double seconds);
-    // SIGINT and SIGTERM become a stop on the next pass; the handler only writes to a pipe.
+    // SIGINT and SIGTERM become a stop with exit code 128 + the signal number on the next pass;
+    // the handler only writes to a pipe.
     void installSignalHandlers();
     // Called once on the main thread when a signal asked for the stop (before run returns).
     void setSignalHandler(Task onSignal) { onSignal_ = std::move(onSignal); }

@@ -120,8 +120,8 @@ TEST_F(ApplicationTest, applicationMainLaunchesRunsFramesAndTerminates) {
 }
 
 TEST_F(ApplicationTest, applicationMainFailsForAnUnregisteredDelegate) {
-    const char* argv[] = {"plaza", "--virtual-clock"};
-    EXPECT_EQ(host::ApplicationMain(2, const_cast<char**>(argv), "NoSuchController"), 1);
+    const char* argv[] = {"plaza", "--virtual-clock", "--run-frames", "1"};
+    EXPECT_EQ(host::ApplicationMain(4, const_cast<char**>(argv), "NoSuchController"), 1);
 }
 
 TEST_F(ApplicationTest, registryMakesRegisteredClassesOnlyAndAnswersSelectors) {

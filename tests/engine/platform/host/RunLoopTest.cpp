@@ -180,7 +180,7 @@ TEST_F(RunLoopTest, signalBecomesAStopOnTheNextPass) {
         if (l.fireCount() == 3) ::raise(SIGTERM);
     });
     link->addToRunLoop();
-    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(loop.run(), 128 + SIGTERM);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(link->fireCount(), 3u);
     ::signal(SIGTERM, SIG_DFL);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "HostFixture.h"
+#include "engine/base/StdoutCapture.h"
 #include "platform/host/GLContext.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/TouchInjector.h"
@@ -156,16 +157,19 @@ TEST_F(X11BackendTest, windowShowsPresentedFramesAndTheMouseBecomesTouches) {
     host::Backend::setCurrent(nullptr);
 }
 
-TEST_F(X11BackendTest, noDisplayGivesAClearError) {
+TEST_F(X11BackendTest, noDisplayGivesAClearErrorAndARunRefusesToStart) {
     std::string error;
     EXPECT_EQ(host::X11Backend::open(":987", 100, 100, &error), nullptr);
     EXPECT_NE(error.find(":987"), std::string::npos) << error;
-    // Asked for a window that cannot open, the layer runs headless.
-    host::Environment::current().window = true;
-    host::Environment::current().display = ":987";
+    // A run asked for a window that cannot open stops at start-up, saying why.
     host::Backend::setCurrent(nullptr);
-    EXPECT_STREQ(host::Backend::current()->name(), "headless");
-    host::Backend::setCurrent(nullptr);
+    const char* argv[] = {"plaza", "--window", "--display", ":987"};
+    const std::string err = getest::captureStderr([&] {
+        EXPECT_EQ(host::ApplicationMain(4, const_cast<char**>(argv), "NoSuchDelegate"), host::kExitBadSettings);
+    });
+    EXPECT_NE(err.find("error: host: --window"), std::string::npos) << err;
+    EXPECT_NE(err.find(":987"), std::string::npos) << err;
+    EXPECT_EQ(host::Backend::existing(), nullptr);
 }
 
 } // namespace
