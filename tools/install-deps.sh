@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs whatever Debian package of debian-packages.txt is missing (apt-get update first).
+# Installs whatever Debian package of debian-packages.txt is missing (apt-get update first), and
+# the decimal-comma locale the number tests switch to.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
 mapfile -t wanted < <(grep -v '^\s*#' "$top/debian-packages.txt" | awk 'NF{print $1}')
 missing=()
 for p in "${wanted[@]}"; do
@@ -9,8 +12,11 @@ for p in "${wanted[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# From the locales package's sources; without it the locale tests would skip themselves.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "generating the de_DE.UTF-8 locale"
+  $sudo_cmd localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
