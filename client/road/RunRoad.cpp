@@ -2,8 +2,10 @@
 #include "client/road/RunRoad.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
+#include "2d/Label.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
@@ -17,10 +19,13 @@
 #include "client/ui/CShowInfoLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "platform/GLView.h"
+#include "platform/Image.h"
 #include "platform/host/ClassRegistry.h"
 #include "platform/host/Environment.h"
 #include "platform/host/RunLoop.h"
 #include "ui/UIButton.h"
+#include "ui/UILayout.h"
+#include "ui/UILoadingBar.h"
 
 namespace {
 
@@ -33,6 +38,12 @@ T* runRoadFind() {
     return static_cast<T*>(RunRoad::FindNode(runRoadScene(), [](ge::Node* n) { return dynamic_cast<T*>(n) != nullptr; }));
 }
 
+// The first node of that class under root (root included); null without a root.
+template <class T>
+T* runRoadFindIn(ge::Node* root) {
+    return static_cast<T*>(RunRoad::FindNode(root, [](ge::Node* n) { return dynamic_cast<T*>(n) != nullptr; }));
+}
+
 // Visible all the way up to the scene.
 bool runRoadShown(ge::Node* node) {
     for (; node; node = node->getParent()) {
@@ -41,36 +52,75 @@ bool runRoadShown(ge::Node* node) {
     return true;
 }
 
+// A key node of the login screen, through its accessor.
+template <class T>
+RunRoad::KeyNode runRoadLoginNode(const char* what, T* (CLoginLayer::*get)() const) {
+    return {what, [get]() -> ge::Node* {
+                CLoginLayer* login = runRoadFind<CLoginLayer>();
+                return login ? (login->*get)() : nullptr;
+            }};
+}
+
 } // namespace
 
-RunRoad::RunRoad(std::string outDirectory) : m_outDirectory(std::move(outDirectory)) {
+RunRoad::RunRoad(std::string outDirectory, std::vector<Step> steps)
+    : m_outDirectory(std::move(outDirectory)), m_steps(std::move(steps)) {
     if (!m_outDirectory.empty() && m_outDirectory.back() != '/') m_outDirectory += '/';
-    m_steps = {
-        // Start-up and loading pass in a few frames: their screenshots come at first sight.
-        {"01-options", 1, [] { return runRoadFind<COptionsLayer>() != nullptr; }, [] { return true; }},
-        {"02-loading", 1, [] { return runRoadFind<CLoadingLayer>() != nullptr; }, [] { return true; }},
-        {"03-login", kSettleFrames,
-         [] {
-             CLoginLayer* login = runRoadFind<CLoginLayer>();
-             // The notice reply is in and its request overlay gone.
-             return login && !login->GetNoticeText().empty() && !runRoadScene()->getChildByTag(kHttpClientLayerTag);
-         },
-         [] {
-             CLoginLayer* login = runRoadFind<CLoginLayer>();
-             return login && TapNode(login->GetVisitorButton());
-         }},
-        {"04-visitor-account", kSettleFrames,
-         [] {
-             CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
-             return info && info->GetCloseButton() && runRoadShown(info);
-         },
-         [] {
-             CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
-             return info && TapNode(info->GetCloseButton());
-         }},
-        {"05-plaza", kSettleFrames, [] { return runRoadFind<CPlazaLayer>() != nullptr; }, [] { return true; }},
-    };
 }
+
+RunRoad::RunRoad(std::string outDirectory)
+    : RunRoad(std::move(outDirectory),
+              {
+                  // Start-up and loading pass in a few frames: their screenshots come at first sight.
+                  {"01-options", 1, [] { return runRoadFind<COptionsLayer>() != nullptr; }, [] { return true; },
+                   {{"start-up artwork", [] { return runRoadFindIn<ge::ui::Layout>(runRoadFind<COptionsLayer>()); }}}},
+                  {"02-loading", 1, [] { return runRoadFind<CLoadingLayer>() != nullptr; }, [] { return true; },
+                   {{"loading artwork", [] { return runRoadFindIn<ge::ui::Layout>(runRoadFind<CLoadingLayer>()); }},
+                    {"progress bar", []() -> ge::Node* {
+                         CLoadingLayer* loading = runRoadFind<CLoadingLayer>();
+                         return loading ? loading->GetProgressBar() : nullptr;
+                     }}}},
+                  {"03-login", kSettleFrames,
+                   [] {
+                       CLoginLayer* login = runRoadFind<CLoginLayer>();
+                       // The notice reply is in and its request overlay gone.
+                       return login && !login->GetNoticeText().empty() &&
+                              !runRoadScene()->getChildByTag(kHttpClientLayerTag);
+                   },
+                   [] {
+                       CLoginLayer* login = runRoadFind<CLoginLayer>();
+                       return login && TapNode(login->GetVisitorButton());
+                   },
+                   {runRoadLoginNode("account box", &CLoginLayer::GetAccountBox),
+                    runRoadLoginNode("password box", &CLoginLayer::GetPasswordBox),
+                    runRoadLoginNode("login button", &CLoginLayer::GetLoginButton),
+                    runRoadLoginNode("visitor button", &CLoginLayer::GetVisitorButton),
+                    runRoadLoginNode("register button", &CLoginLayer::GetRegisterButton)}},
+                  {"04-visitor-account", kSettleFrames,
+                   [] {
+                       CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+                       return info && info->GetCloseButton() && runRoadShown(info);
+                   },
+                   [] {
+                       CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+                       return info && TapNode(info->GetCloseButton());
+                   },
+                   {{"information panel", []() -> ge::Node* {
+                         CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+                         return info ? info->GetPanel() : nullptr;
+                     }},
+                    {"first information line", []() -> ge::Node* {
+                         CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+                         return info && !info->GetLineLabels().empty() ? info->GetLineLabels().front() : nullptr;
+                     }},
+                    {"close button", []() -> ge::Node* {
+                         CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+                         return info ? info->GetCloseButton() : nullptr;
+                     }}}},
+                  // The plaza screen is still a blank stand-in: only its layer is looked for.
+                  {"05-plaza", kSettleFrames, [] { return runRoadFind<CPlazaLayer>() != nullptr; },
+                   [] { return true; }, {}, true},
+              }) {}
 
 void RunRoad::Start() {
     ge::log("run road: %zu steps", m_steps.size());
@@ -93,7 +143,7 @@ void RunRoad::Tick(float delta) {
             return;
         }
         if (!step.act()) {
-            ge::log("run road: the action of step %s could not be done", step.name.c_str());
+            ge::logError("run road: step %s failed: its action could not be done", step.name.c_str());
             Finish(1);
             return;
         }
@@ -107,22 +157,66 @@ void RunRoad::Tick(float delta) {
     if (!runRoadScene() || !step.ready()) {
         m_readyFrames = 0;
         if (m_waited > kStepTimeLimit) {
-            ge::log("run road: step %s did not come within %.0f s", step.name.c_str(), kStepTimeLimit);
+            ge::logError("run road: step %s failed: its screen did not come within %.0f s", step.name.c_str(),
+                         kStepTimeLimit);
             Finish(1);
         }
         return;
     }
     if (++m_readyFrames < step.settleFrames) return;
+    if (step.standIn) {
+        ge::log("run road: %s is a stand-in screen: its layer is checked, not what it shows", step.name.c_str());
+    } else {
+        const std::string missing = CheckKeyNodes(step);
+        if (!missing.empty()) {
+            ge::logError("run road: step %s failed: %s", step.name.c_str(), missing.c_str());
+            Finish(1);
+            return;
+        }
+    }
     if (!step.name.empty()) {
         const std::string path = m_outDirectory + step.name + ".png";
+        const std::string stepName = step.name;
+        const bool checkContent = !step.standIn;
         ge::utils::captureScreen(
-            [this](bool written, const std::string& file) {
-                ge::log(written ? "run road: screenshot %s" : "run road: screenshot %s not written", file.c_str());
-                if (!written) m_screenshotFailed = true;
+            [this, stepName, checkContent](bool written, const std::string& file) {
+                if (!written) {
+                    ge::logError("run road: step %s failed: screenshot %s not written", stepName.c_str(), file.c_str());
+                    m_screenshotFailed = true;
+                    return;
+                }
+                ge::log("run road: screenshot %s", file.c_str());
+                if (checkContent && IsSingleColourImage(file)) {
+                    ge::logError("run road: step %s failed: its screenshot is a single colour", stepName.c_str());
+                    m_screenshotFailed = true;
+                }
             },
             path);
     }
     m_captured = true;
+}
+
+std::string RunRoad::CheckKeyNodes(const Step& step) {
+    for (const KeyNode& key : step.keyNodes) {
+        ge::Node* node = key.find ? key.find() : nullptr;
+        if (!node) return key.what + " is missing";
+        if (!runRoadShown(node)) return key.what + " is hidden";
+    }
+    return "";
+}
+
+bool RunRoad::IsSingleColourImage(const std::string& path) {
+    ge::Image* image = new ge::Image();
+    bool single = false;
+    if (image->initWithImageFile(path) && image->getData() && image->getBitPerPixel() >= 8) {
+        const size_t stride = static_cast<size_t>(image->getBitPerPixel() / 8);
+        const size_t size = static_cast<size_t>(image->getDataLen());
+        const unsigned char* data = image->getData();
+        single = size >= stride;
+        for (size_t at = stride; single && at + stride <= size; at += stride) single = std::memcmp(data, data + at, stride) == 0;
+    }
+    image->release();
+    return single;
 }
 
 void RunRoad::Finish(int code) {

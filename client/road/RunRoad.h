@@ -1,7 +1,9 @@
 // The headless main road of ./run.sh: start-up, loading, login as a visitor and the plaza,
 // played through the real screens by touches on the GL view against the local test peers,
-// with a screenshot of each screen in the out folder. A step that does not come in time ends
-// the run with exit code 1. Main thread.
+// with a screenshot of each screen in the out folder. Each step checks what its screen shows:
+// its key nodes are there and visible and its screenshot is not a single colour. A step that
+// does not come in time or fails a check ends the run with exit code 1, naming the step.
+// Main thread.
 #pragma once
 
 #include <functional>
@@ -17,15 +19,24 @@ class Node;
 
 class RunRoad {
 public:
+    // A node the screen must show, by what it is (for the failure line) and how it is found.
+    struct KeyNode {
+        std::string what;
+        std::function<ge::Node*()> find;
+    };
     struct Step {
         std::string name;                  // also the screenshot's name; "" takes none
         int settleFrames;                  // ready frames in a row before the screenshot
         std::function<bool()> ready;       // the screen the step waits for is up
         std::function<bool()> act;         // done once after the screenshot; false fails the road
+        std::vector<KeyNode> keyNodes;     // each missing or hidden fails the step
+        bool standIn = false;              // a blank stand-in screen: no content checks
     };
 
-    // Screenshots go to outDirectory (the writable folder when empty).
+    // Screenshots go to outDirectory (the writable folder when empty). The main road's steps,
+    // or the given ones.
     explicit RunRoad(std::string outDirectory);
+    RunRoad(std::string outDirectory, std::vector<Step> steps);
     // Steps run on the director's scheduler, one check per frame.
     void Start();
     // Called once with the exit code when the road ends.
@@ -35,6 +46,8 @@ public:
     static bool TapNode(ge::Node* node);
     // The first node under root (root itself included), depth first, that the test accepts.
     static ge::Node* FindNode(ge::Node* root, const std::function<bool(ge::Node*)>& test);
+    // True when the PNG file reads and every pixel of it has one colour.
+    static bool IsSingleColourImage(const std::string& path);
 
     // Seconds a step may wait for its screen.
     static constexpr float kStepTimeLimit = 30.0f;
@@ -45,6 +58,8 @@ public:
 private:
     void Tick(float delta);
     void Finish(int code);
+    // "" when the step's key nodes are all shown, else what is wrong.
+    static std::string CheckKeyNodes(const Step& step);
 
     std::string m_outDirectory;
     std::vector<Step> m_steps;

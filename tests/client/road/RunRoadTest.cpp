@@ -1,11 +1,16 @@
 // The main road's tools: a tap on a node goes through the GL view's touch entry and lands on
-// the node's centre, whatever the view's scale; hidden nodes are not tapped; the node search.
+// the node's centre, whatever the view's scale; hidden nodes are not tapped; the node search;
+// a step that fails its content checks ends the road naming itself.
 #include <gtest/gtest.h>
 
 #include "2d/Scene.h"
 #include "client/road/RunRoad.h"
 #include "client/ui/OverlayTestSupport.h"
+#include "client/ui/WidgetHelpers.h"
+#include "engine/base/StdoutCapture.h"
+#include "engine/renderer/TestFramebuffer.h"
 #include "ui/UIButton.h"
+#include "ui/UILayout.h"
 
 namespace {
 
@@ -67,6 +72,60 @@ TEST_F(RunRoadTest, findNodeSearchesDepthFirstFromTheRoot) {
     EXPECT_EQ(RunRoad::FindNode(a, [](ge::Node* n) { return n->getTag() == 1; }), a);
     EXPECT_EQ(RunRoad::FindNode(scene, [](ge::Node* n) { return n->getTag() == 3; }), nullptr);
     EXPECT_EQ(RunRoad::FindNode(nullptr, [](ge::Node*) { return true; }), nullptr);
+}
+
+TEST_F(RunRoadTest, aStepFailsNamingItselfWhenItsScreenIsBlankOrAKeyNodeIsHidden) {
+    // Frames draw into a framebuffer of the view's size, so the screenshots hold what was drawn.
+    gltest::Framebuffer target(960, 640);
+    ASSERT_TRUE(target.complete());
+    writePng("road_background.png", 400, 300);
+    struct Case {
+        bool hidden;        // the screen's background
+        bool listed;        // the background is one of the step's key nodes
+        bool standIn;
+        int code;
+        const char* says;
+    } cases[] = {
+        {false, true, false, 0, "run road: finished"},
+        {true, true, false, 1, "run road: step 01-screen failed: background is hidden"},
+        {true, false, false, 1, "run road: step 01-screen failed: its screenshot is a single colour"},
+        {true, true, true, 0, "run road: 01-screen is a stand-in screen"},
+    };
+    for (const Case& c : cases) {
+        ge::ui::Layout* background = AddImageLayout(scene, "road_background.png", 0);
+        ASSERT_NE(background, nullptr);
+        background->setPosition(ge::Vec2(480, 320));
+        background->setVisible(!c.hidden);
+        RunRoad::Step step{"01-screen", 1, [] { return true; }, [] { return true; }, {}, c.standIn};
+        if (c.listed) step.keyNodes.push_back({"background", [background]() -> ge::Node* { return background; }});
+        RunRoad road(dir.path(), {step});
+        int code = -1;
+        road.SetFinishCallback([&code](int finished) { code = finished; });
+        std::string out;
+        const std::string err = getest::captureStderr([&] {
+            out = getest::captureStdout([&] {
+                road.Start();
+                for (int i = 0; i < 30 && code < 0; ++i) getest::runFrame();
+            });
+        });
+        EXPECT_EQ(code, c.code) << c.says << "\n" << out << err;
+        EXPECT_NE((out + err).find(c.says), std::string::npos) << out << err;
+        if (c.code != 0) {
+            EXPECT_NE(err.find("error: run road: step 01-screen"), std::string::npos) << err;
+        }
+        background->removeFromParent();
+    }
+}
+
+TEST_F(RunRoadTest, singleColourIsToldFromAnImageWithTwoColours) {
+    writePng("flat.png", 8, 8);
+    getest::Bytes pixels(8 * 8 * 4, 200);
+    pixels[4 * 37] = 10;
+    const getest::Bytes png = getest::makeRgbaPng(8, 8, pixels);
+    ASSERT_TRUE(ge_test::writeFile(dir / "two.png", std::string(png.begin(), png.end())));
+    EXPECT_TRUE(RunRoad::IsSingleColourImage(dir / "flat.png"));
+    EXPECT_FALSE(RunRoad::IsSingleColourImage(dir / "two.png"));
+    EXPECT_FALSE(RunRoad::IsSingleColourImage(dir / "missing.png"));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "base/Director.h"
 #include "engine/platform/host/HostFixture.h"
 #include "engine/renderer/GLCallLog.h"
+#include "engine/renderer/TestFramebuffer.h"
 #include "platform/host/Backend.h"
 #include "platform/host/GLContext.h"
 #include "renderer/GLProgramCache.h"
@@ -49,8 +50,7 @@ protected:
             ge::Director::getInstance()->end();
             ge::Director::getInstance()->mainLoop();
             ge::PoolManager::getInstance()->getCurrentPool()->clear();
-            if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
-            if (colorTexture) glDeleteTextures(1, &colorTexture);
+            target.reset();
             host::GLContext::setCurrent(nullptr);
         }
         context.reset();
@@ -62,14 +62,9 @@ protected:
     void gatherGPUInfo() { ge::Configuration::getInstance()->gatherGPUInfo(); }
 
     void makeFramebuffer() {
-        glGenTextures(1, &colorTexture);
-        glBindTexture(GL_TEXTURE_2D, colorTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        target = std::make_unique<Framebuffer>(kSize, kSize);
+        framebuffer = target->name();
+        ASSERT_TRUE(target->complete());
         glViewport(0, 0, kSize, kSize);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -113,8 +108,8 @@ protected:
     }
 
     std::shared_ptr<host::GLContext> context;
-    GLuint framebuffer = 0;
-    GLuint colorTexture = 0;
+    std::unique_ptr<Framebuffer> target;
+    GLuint framebuffer = 0;  // target's
 };
 
 // Two triangles over the whole viewport, in clip space, with texture coordinates 0-1.
