@@ -6,6 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
 tools/install-deps.sh
-tools/build.sh build
+# Only the client executable and its resource tree: no test or benchmark (./test.sh builds those).
+tools/build.sh build --target plaza
 # The build's resource tree: res/ copied, the generated sprite sheets and the CJK font.
 exec tools/run-road.sh build/client/plaza "${GE_RESOURCE_ROOT:-$top/build/client/Resources}" out "$@"
