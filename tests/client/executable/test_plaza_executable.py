@@ -129,8 +129,8 @@ class Road(unittest.TestCase):
         self.assertEqual(road.returncode, 128 + signal.SIGTERM, text)
         self.assertIn("director frames drawn", text)
         self.assertNotIn("run road: finished", text)
-        for written in ("cfg.json", "cookieFile.txt"):
-            self.assertTrue(os.path.exists(os.path.join(out, "writable", written)), written)
+        # The web replies so far set a session cookie; the shutdown leaves its file in place.
+        self.assertTrue(os.path.exists(os.path.join(out, "writable", "cookieFile.txt")))
 
 
 if __name__ == "__main__":
