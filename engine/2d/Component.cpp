@@ -9,10 +9,10 @@ namespace ge {
 
 namespace {
 
-// Component events reach only a script kind 2 engine, and not while the call itself comes
+// Component events reach only an object-tracking engine, and not while the call itself comes
 // from the script.
 void sendComponentEventToScript(Component* component, int32_t action) {
-    if (component->getScriptKind() != 2) return;
+    if (component->getScriptKind() != kScriptKindObjectTracking) return;
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
     if (!engine) return;
     if (engine->isCalledFromScript()) {

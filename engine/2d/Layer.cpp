@@ -15,9 +15,7 @@ namespace ge {
 
 namespace {
 
-// Script kinds of a node, and the actions of touch records.
-constexpr int32_t kLayerScriptNone = 0;
-constexpr int32_t kLayerScriptLua = 1;
+// The actions of touch records.
 constexpr int32_t kLayerTouchBegan = 0;
 constexpr int32_t kLayerTouchMoved = 1;
 constexpr int32_t kLayerTouchEnded = 2;
@@ -141,55 +139,55 @@ void Layer::setAccelerometerInterval(double seconds) {
 // --- Default handlers -------------------------------------------------------------------------
 
 bool Layer::onTouchBegan(Touch* touch, Event* event) {
-    if (getScriptKind() != kLayerScriptLua) return true;
+    if (getScriptKind() != kScriptKindLua) return true;
     TouchScriptData data(kLayerTouchBegan, this, touch, event);
     return layerSendScriptEvent(kTouchEvent, &data) != 0;
 }
 
 void Layer::onTouchMoved(Touch* touch, Event* event) {
-    if (getScriptKind() != kLayerScriptLua) return;
+    if (getScriptKind() != kScriptKindLua) return;
     TouchScriptData data(kLayerTouchMoved, this, touch, event);
     layerSendScriptEvent(kTouchEvent, &data);
 }
 
 void Layer::onTouchEnded(Touch* touch, Event* event) {
-    if (getScriptKind() != kLayerScriptLua) return;
+    if (getScriptKind() != kScriptKindLua) return;
     TouchScriptData data(kLayerTouchEnded, this, touch, event);
     layerSendScriptEvent(kTouchEvent, &data);
 }
 
 void Layer::onTouchCancelled(Touch* touch, Event* event) {
-    if (getScriptKind() != kLayerScriptLua) return;
+    if (getScriptKind() != kScriptKindLua) return;
     TouchScriptData data(kLayerTouchCancelled, this, touch, event);
     layerSendScriptEvent(kTouchEvent, &data);
 }
 
 void Layer::onTouchesBegan(const std::vector<Touch*>& touches, Event* event) {
-    if (getScriptKind() != kLayerScriptLua) return;
+    if (getScriptKind() != kScriptKindLua) return;
     TouchesScriptData data(kLayerTouchBegan, this, &touches, event);
     layerSendScriptEvent(kTouchesEvent, &data);
 }
 
 void Layer::onTouchesMoved(const std::vector<Touch*>& touches, Event* event) {
-    if (getScriptKind() != kLayerScriptLua) return;
+    if (getScriptKind() != kScriptKindLua) return;
     TouchesScriptData data(kLayerTouchMoved, this, &touches, event);
     layerSendScriptEvent(kTouchesEvent, &data);
 }
 
 void Layer::onTouchesEnded(const std::vector<Touch*>& touches, Event* event) {
-    if (getScriptKind() != kLayerScriptLua) return;
+    if (getScriptKind() != kScriptKindLua) return;
     TouchesScriptData data(kLayerTouchEnded, this, &touches, event);
     layerSendScriptEvent(kTouchesEvent, &data);
 }
 
 void Layer::onTouchesCancelled(const std::vector<Touch*>& touches, Event* event) {
-    if (getScriptKind() != kLayerScriptLua) return;
+    if (getScriptKind() != kScriptKindLua) return;
     TouchesScriptData data(kLayerTouchCancelled, this, &touches, event);
     layerSendScriptEvent(kTouchesEvent, &data);
 }
 
 void Layer::onAcceleration(Acceleration* acc, Event*) {
-    if (getScriptKind() == kLayerScriptNone) return;
+    if (getScriptKind() == kScriptKindNone) return;
     BasicScriptData data(this, acc);
     layerSendScriptEvent(kAccelerometerEvent, &data);
 }
@@ -197,7 +195,7 @@ void Layer::onAcceleration(Acceleration* acc, Event*) {
 void Layer::onKeyPressed(int32_t, Event*) {}
 
 void Layer::onKeyReleased(int32_t keyCode, Event*) {
-    if (getScriptKind() == kLayerScriptNone) return;
+    if (getScriptKind() == kScriptKindNone) return;
     KeypadScriptData data(keyCode, this);
     layerSendScriptEvent(kKeypadEvent, &data);
 }

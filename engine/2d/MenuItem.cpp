@@ -64,7 +64,7 @@ void MenuItem::activate() {
     // The callback may drop the last other reference to the item.
     retain();
     if (callback) callback(this);
-    if (scriptKind != 0) {
+    if (scriptKind != kScriptKindNone) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
             BasicScriptData data(static_cast<Ref*>(this));
             ScriptEvent event(kMenuClickedEvent, &data);

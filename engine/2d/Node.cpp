@@ -370,42 +370,42 @@ void Node::setGLProgram(GLProgram* program) {
 
 void Node::onEnter() {
     if (onEnterCallback) onEnterCallback();
-    if (scriptKind == 2 && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnEnter)) return;
+    if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnEnter)) return;
     isTransitionFinished = false;
     for (size_t i = 0; i < children.size(); ++i) children.at(i)->onEnter();
     resume();
     running = true;
-    if (scriptKind == 1) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnter);
+    if (scriptKind == kScriptKindLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnter);
 }
 
 void Node::onEnterTransitionDidFinish() {
     if (onEnterTransitionDidFinishCallback) onEnterTransitionDidFinishCallback();
-    if (scriptKind == 2 && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnEnterTransitionDidFinish)) return;
+    if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnEnterTransitionDidFinish)) return;
     isTransitionFinished = true;
     for (size_t i = 0; i < children.size(); ++i) children.at(i)->onEnterTransitionDidFinish();
-    if (scriptKind == 1) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnterTransitionDidFinish);
+    if (scriptKind == kScriptKindLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
     if (onExitTransitionDidStartCallback) onExitTransitionDidStartCallback();
-    if (scriptKind == 2 && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnExitTransitionDidStart)) return;
+    if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnExitTransitionDidStart)) return;
     for (size_t i = 0; i < children.size(); ++i) children.at(i)->onExitTransitionDidStart();
-    if (scriptKind == 1) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExitTransitionDidStart);
+    if (scriptKind == kScriptKindLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExitTransitionDidStart);
 }
 
 void Node::onExit() {
     if (onExitCallback) onExitCallback();
-    if (scriptKind == 2 && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnExit)) return;
+    if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnExit)) return;
     pause();
     running = false;
     for (size_t i = 0; i < children.size(); ++i) children.at(i)->onExit();
-    if (scriptKind == 1) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExit);
+    if (scriptKind == kScriptKindLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExit);
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleAll();
-    if (scriptKind != 0) {
+    if (scriptKind != kScriptKindNone) {
         int32_t action = kNodeOnCleanup;
         BasicScriptData data(this, &action);
         sendNodeScriptEventDirect(kNodeEvent, &data);

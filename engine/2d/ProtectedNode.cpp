@@ -174,7 +174,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 // --- Life cycle ---------------------------------------------------------------------------
 
 void ProtectedNode::onEnter() {
-    if (scriptKind == 2 && ScriptEngineManager::sendNodeEventToScriptFromOverride(this, kNodeOnEnter)) return;
+    if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScriptFromOverride(this, kNodeOnEnter)) return;
     Node::onEnter();
     for (size_t i = 0; i < protectedChildren.size(); ++i) protectedChildren.at(i)->onEnter();
 }

@@ -18,7 +18,7 @@ Ref::~Ref() {
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
     if (scriptId != 0) {
         if (engine) engine->forgetObject(this);
-    } else if (engine && engine->getScriptKind() == 2) {
+    } else if (engine && engine->getScriptKind() == kScriptKindObjectTracking) {
         engine->forgetObject(this);
     }
 }

@@ -96,11 +96,18 @@ struct ScriptEvent {
     ScriptEvent(int32_t t, void* d) : type(t), data(d) {}
 };
 
+// What getScriptKind answers (kept an int32_t in every signature): no script engine, Lua, or an
+// engine that hears about every destroyed object and receives node events before Lua does.
+enum ScriptKind : int32_t {
+    kScriptKindNone = 0,
+    kScriptKindLua = 1,
+    kScriptKindObjectTracking = 2,
+};
+
 class ScriptEngineProtocol {
 public:
     virtual ~ScriptEngineProtocol() = default;
-    // 0 none, 1 Lua, 2 an engine that hears about every destroyed object.
-    virtual int32_t getScriptKind() { return 0; }
+    virtual int32_t getScriptKind() { return kScriptKindNone; }
     virtual void forgetObject(Ref* object) = 0;
     virtual void releaseHandler(int32_t handler) = 0;
     virtual int32_t duplicateHandler(int32_t handler) = 0;

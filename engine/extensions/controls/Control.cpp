@@ -14,10 +14,6 @@
 namespace ge {
 namespace extension {
 
-namespace {
-constexpr int kControlScriptKindLua = 1;
-}
-
 Control* Control::create() {
     auto* control = new (std::nothrow) Control();
     if (control && control->init()) {
@@ -113,7 +109,7 @@ void Control::sendActionsForControlEvents(EventType events) {
         // A copy: a handler may add or remove registrations while the list runs.
         const Vector<Invocation*> invocations = dispatchListforControlEvent(1 << i);
         for (Invocation* invocation : invocations) invocation->invoke(this);
-        if (scriptKind == kControlScriptKindLua) {
+        if (scriptKind == kScriptKindLua) {
             if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
                 BasicScriptData data(this, &mask);
                 ScriptEvent event(kControlEvent, &data);

@@ -71,7 +71,7 @@ public:
 
     LuaStack* luaStack() const { return stack; }
 
-    int32_t getScriptKind() override { return 1; }
+    int32_t getScriptKind() override { return kScriptKindLua; }
     void forgetObject(Ref* object) override;
     void releaseHandler(int32_t handler) override;
     int32_t duplicateHandler(int32_t handler) override;
