@@ -12,9 +12,9 @@ TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCRIPT = os.path.join(TOOLS, "check-layers.py")
 REPO = os.path.dirname(os.path.abspath(TOOLS))
 
-spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
-layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(layers)
+loader_spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
+layers = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(layers)
 
 
 def write(root, rel, text):
