@@ -1,9 +1,12 @@
 // ge::log, the levelled lines beside it, and ge::formatString.
 #include "base/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "base/Console.h"
 #include "base/MainThreadHandOff.h"
@@ -93,14 +96,30 @@ void logDebug(const char* format, ...) { GE_LOG_AT(LogLevel::Debug); }
 #undef GE_LOG_AT
 
 std::string formatString(const char* format, ...) {
-    char* buffer = static_cast<char*>(malloc(kMaxFormatLength));
-    if (!buffer) return std::string();
+    // A first pass into a small stack buffer sizes the result; most texts (labels, descriptions)
+    // fit there, and only longer ones are formatted a second time into the string itself.
+    char small[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, kMaxFormatLength, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int needed = vsnprintf(small, sizeof small, format, args);
     va_end(args);
-    std::string result(buffer);
-    free(buffer);
+    std::string result;
+    try {
+        if (needed >= 0 && static_cast<size_t>(needed) < sizeof small) {
+            result.assign(small);
+        } else if (needed > 0) {
+            const size_t length = std::min(static_cast<size_t>(needed), kMaxFormatLength - 1);
+            result.resize(length);
+            vsnprintf(&result[0], length + 1, format, again);
+            // The text ends at its first terminator, as a C string would (a %c of 0).
+            result.resize(std::strlen(result.c_str()));
+        }
+    } catch (const std::bad_alloc&) {
+        result.clear();
+    }
+    va_end(again);
     return result;
 }
 

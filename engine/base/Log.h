@@ -8,7 +8,7 @@
 namespace ge {
 
 constexpr size_t kMaxLogLength = 16380;        // characters per log line, before the newline
-constexpr size_t kMaxFormatLength = 102400;    // formatter buffer, terminator included
+constexpr size_t kMaxFormatLength = 102400;    // longest formatted text plus its terminator
 
 // Formats at most kMaxLogLength characters, appends "\n", writes to standard output and hands
 // the line to the director's console, which forwards it while its debugmsg switch is on.

@@ -21,13 +21,16 @@ TEST(FormatString, formatsAndCutsLongOutputToExactlyTheLimit) {
     struct Case {
         size_t length;
         size_t expected;
-    } cases[] = {{102398, 102398}, {102399, 102399}, {102400, 102399}, {300000, 102399}};
+    } cases[] = {{255, 255},       {256, 256},       {257, 257},       {102398, 102398},
+                 {102399, 102399}, {102400, 102399}, {300000, 102399}};
     for (const Case& c : cases) {
         std::string input(c.length, 'a');
         input.back() = 'z';
         std::string out = ge::formatString("%s", input.c_str());
         EXPECT_EQ(out.size(), c.expected) << c.length;
         EXPECT_EQ(out, input.substr(0, c.expected)) << c.length;
+        // A terminator inside the text ends it, short or long.
+        EXPECT_EQ(ge::formatString("%s%c%s", input.c_str(), 0, "tail"), input.substr(0, c.expected)) << c.length;
     }
 }
 
