@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 #include <regex>
+#include <vector>
 
 #include "2d/ActionManager.h"
 #include "2d/ComponentContainer.h"
@@ -192,28 +193,36 @@ Node* Node::getChildByName(const std::string& childName) const {
 
 namespace {
 
-// One level: the first component of the pattern against the children's whole names; the rest
-// of the pattern continues under each match. Answers true when the callback stopped the search.
-bool enumerateNodeLevel(const Node* node, const std::string& pattern, const std::function<bool(Node*)>& callback) {
-    std::string component = pattern;
-    std::string remainder;
-    const size_t slash = pattern.find('/');
-    const bool descend = slash != std::string::npos;
-    if (descend) {
-        component = pattern.substr(0, slash);
-        remainder = pattern.substr(slash + 1);
+// The search pattern split at its slashes, each component compiled once for the whole search.
+using NamePattern = std::vector<std::regex>;
+
+bool compileNamePattern(const std::string& search, NamePattern* components) {
+    size_t begin = 0;
+    for (;;) {
+        const size_t slash = search.find('/', begin);
+        const std::string component =
+            search.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        try {
+            components->emplace_back(component, std::regex::ECMAScript);
+        } catch (const std::regex_error& e) {
+            log("Node::enumerateChildren: invalid name pattern \"%s\": %s", component.c_str(), e.what());
+            return false;
+        }
+        if (slash == std::string::npos) return true;
+        begin = slash + 1;
     }
-    std::regex expression;
-    try {
-        expression.assign(component, std::regex::ECMAScript);
-    } catch (const std::regex_error& e) {
-        log("Node::enumerateChildren: invalid name pattern \"%s\": %s", component.c_str(), e.what());
-        return false;
-    }
+}
+
+// One level: component `level` against the children's whole names; the later components
+// continue under each match. Answers true when the callback stopped the search.
+bool enumerateNodeLevel(const Node* node, const NamePattern& pattern, size_t level,
+                        const std::function<bool(Node*)>& callback) {
+    const std::regex& expression = pattern[level];
+    const bool descend = level + 1 < pattern.size();
     for (Node* child : node->getChildren()) {
         if (!std::regex_match(child->getName(), expression)) continue;
         if (descend) {
-            if (enumerateNodeLevel(child, remainder, callback)) return true;
+            if (enumerateNodeLevel(child, pattern, level + 1, callback)) return true;
         } else if (callback(child)) {
             return true;
         }
@@ -221,8 +230,8 @@ bool enumerateNodeLevel(const Node* node, const std::string& pattern, const std:
     return false;
 }
 
-bool enumerateNodeSubtree(const Node* node, const std::string& pattern, const std::function<bool(Node*)>& callback) {
-    if (enumerateNodeLevel(node, pattern, callback)) return true;
+bool enumerateNodeSubtree(const Node* node, const NamePattern& pattern, const std::function<bool(Node*)>& callback) {
+    if (enumerateNodeLevel(node, pattern, 0, callback)) return true;
     for (Node* child : node->getChildren()) {
         if (enumerateNodeSubtree(child, pattern, callback)) return true;
     }
@@ -249,10 +258,12 @@ void Node::enumerateChildren(const std::string& pattern, const std::function<boo
     }
     std::string search = pattern.substr(start, subLength);
     if (oneLevelFurther) search.insert(0, "[[:alnum:]]+/");
+    NamePattern compiled;
+    if (!compileNamePattern(search, &compiled)) return;
     if (recursive) {
-        enumerateNodeSubtree(this, search, callback);
+        enumerateNodeSubtree(this, compiled, callback);
     } else {
-        enumerateNodeLevel(this, search, callback);
+        enumerateNodeLevel(this, compiled, 0, callback);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "engine/base/FakeScriptEngine.h"
+#include "engine/base/StdoutCapture.h"
 
 using namespace getest;
 
@@ -258,6 +259,21 @@ TEST_F(EnumerateTest, invalidPatternMatchesNothing) {
     EXPECT_NO_THROW(EXPECT_TRUE(visit("item[").empty()));
     EXPECT_NO_THROW(EXPECT_TRUE(visit("//(unclosed").empty()));
     EXPECT_NO_THROW(EXPECT_TRUE(visit("panel/*bad").empty()));
+}
+
+// Each component is compiled once per search, not once per level or per node reached: a bad
+// one is reported once even when a recursive search would reach every node.
+TEST_F(EnumerateTest, invalidPatternIsReportedOncePerSearch) {
+    for (const char* pattern : {"//(unclosed", "//panel/*bad", "item["}) {
+        SCOPED_TRACE(pattern);
+        const std::string out = captureStdout([&] { visit(pattern); });
+        size_t reports = 0;
+        for (size_t at = out.find("invalid name pattern"); at != std::string::npos;
+             at = out.find("invalid name pattern", at + 1)) {
+            ++reports;
+        }
+        EXPECT_EQ(reports, 1u) << out;
+    }
 }
 
 TEST_F(NodeTest, descriptions) {
