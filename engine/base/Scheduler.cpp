@@ -56,36 +56,6 @@ void Timer::setupTimerWithInterval(float seconds, uint32_t repeatCount, float de
     runForever = repeatCount == kRepeatForever;
 }
 
-void Timer::update(float dt) {
-    if (elapsed == -1.0f) {
-        // The update in which a timer is first seen only starts it.
-        elapsed = 0.0f;
-        timesExecuted = 0;
-        return;
-    }
-    elapsed += dt;
-    if (runForever && !useDelay) {
-        if (elapsed >= interval) {
-            trigger(elapsed);
-            elapsed = 0.0f;
-        }
-        return;
-    }
-    if (useDelay) {
-        if (elapsed >= delay) {
-            trigger(elapsed);
-            elapsed -= delay;  // the remainder after the first delay carries over
-            timesExecuted += 1;
-            useDelay = false;
-        }
-    } else if (elapsed >= interval) {
-        trigger(elapsed);
-        elapsed = 0.0f;
-        timesExecuted += 1;
-    }
-    if (!runForever && timesExecuted > repeat) cancel();
-}
-
 bool TimerTargetSelector::initWithSelector(Scheduler* owner, SEL_SCHEDULE sel, Ref* t, float seconds,
                                            uint32_t repeatCount, float delaySeconds) {
     scheduler = owner;
@@ -103,12 +73,12 @@ void TimerTargetSelector::cancel() {
     if (scheduler) scheduler->unschedule(selector, target);
 }
 
-bool TimerTargetCallback::initWithCallback(Scheduler* owner, const SchedulerFunc& fn, void* t,
+bool TimerTargetCallback::initWithCallback(Scheduler* owner, SchedulerFunc fn, void* t,
                                            const std::string& k, float seconds, uint32_t repeatCount,
                                            float delaySeconds) {
     scheduler = owner;
     target = t;
-    callback = fn;
+    callback = std::move(fn);
     key = k;
     setupTimerWithInterval(seconds, repeatCount, delaySeconds);
     return true;
@@ -168,7 +138,7 @@ void Scheduler::removeTimerElement(TimerElement* element) {
     delete element;
 }
 
-void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, uint32_t repeat,
+void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, uint32_t repeat,
                          float delay, bool paused, const std::string& key) {
     if (!target || key.empty()) return;
     TimerElement* element = findOrAddTimerElement(target, paused);
@@ -180,7 +150,7 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
         }
     }
     auto* timer = new TimerTargetCallback();
-    timer->initWithCallback(this, callback, target, key, interval, repeat, delay);
+    timer->initWithCallback(this, std::move(callback), target, key, interval, repeat, delay);
     element->timers.push_back(timer);  // the array holds the creation reference
 }
 
@@ -267,9 +237,9 @@ bool Scheduler::isScheduled(const std::string& key, void* target) {
 
 // --- Per-frame updates -----------------------------------------------------------------------
 
-void Scheduler::addUpdateEntry(UpdateEntry** list, const SchedulerFunc& callback, void* target,
+void Scheduler::addUpdateEntry(UpdateEntry** list, SchedulerFunc&& callback, void* target,
                                int32_t priority, bool paused, bool sorted) {
-    auto* entry = new UpdateEntry{nullptr, nullptr, callback, target, priority, paused, false};
+    auto* entry = new UpdateEntry{nullptr, nullptr, std::move(callback), target, priority, paused, false};
     UpdateEntry* before = nullptr;
     if (sorted) {
         // Before the first entry of strictly greater priority: equal priorities keep arrival order.
@@ -293,7 +263,7 @@ void Scheduler::addUpdateEntry(UpdateEntry** list, const SchedulerFunc& callback
     HASH_ADD_PTR(updatesByTarget, target, index);
 }
 
-void Scheduler::schedulePerFrame(const SchedulerFunc& callback, void* target, int32_t priority, bool paused) {
+void Scheduler::schedulePerFrame(SchedulerFunc callback, void* target, int32_t priority, bool paused) {
     if (!target) return;
     UpdateIndexEntry* index = nullptr;
     HASH_FIND_PTR(updatesByTarget, &target, index);
@@ -308,19 +278,16 @@ void Scheduler::schedulePerFrame(const SchedulerFunc& callback, void* target, in
         unscheduleUpdate(target);
     }
     if (priority == 0) {
-        addUpdateEntry(&zeroUpdates, callback, target, priority, paused, false);
+        addUpdateEntry(&zeroUpdates, std::move(callback), target, priority, paused, false);
     } else if (priority < 0) {
-        addUpdateEntry(&negativeUpdates, callback, target, priority, paused, true);
+        addUpdateEntry(&negativeUpdates, std::move(callback), target, priority, paused, true);
     } else {
-        addUpdateEntry(&positiveUpdates, callback, target, priority, paused, true);
+        addUpdateEntry(&positiveUpdates, std::move(callback), target, priority, paused, true);
     }
 }
 
-void Scheduler::removeUpdateEntry(UpdateEntry* entry) {
-    UpdateIndexEntry* index = nullptr;
-    void* target = entry->target;
-    HASH_FIND_PTR(updatesByTarget, &target, index);
-    if (!index) return;
+void Scheduler::removeUpdateEntry(UpdateIndexEntry* index) {
+    UpdateEntry* entry = index->entry;
     DL_DELETE(*index->list, entry);
     HASH_DEL(updatesByTarget, index);
     delete index;
@@ -335,8 +302,9 @@ void Scheduler::unscheduleUpdate(void* target) {
     if (!index) return;
     if (updatesLocked) {
         index->entry->markedForDeletion = true;
+        updatesMarked = true;
     } else {
-        removeUpdateEntry(index->entry);
+        removeUpdateEntry(index);
     }
 }
 
@@ -444,6 +412,7 @@ void Scheduler::unscheduleScriptEntry(uint32_t entryId) {
 void Scheduler::performFunctionInMainThread(const std::function<void()>& fn) {
     std::lock_guard<std::mutex> lock(mainThreadMutex);
     mainThreadFunctions.push_back(fn);
+    mainThreadFunctionsQueued.store(true, std::memory_order_release);
 }
 
 // --- The frame -------------------------------------------------------------------------------
@@ -484,9 +453,17 @@ void Scheduler::update(float dt) {
         element = following;
     }
 
-    for (UpdateEntry** list : {&negativeUpdates, &zeroUpdates, &positiveUpdates}) {
-        DL_FOREACH_SAFE(*list, entry, next) {
-            if (entry->markedForDeletion) removeUpdateEntry(entry);
+    // Only a walk in which something was unscheduled has entries to remove.
+    if (updatesMarked) {
+        updatesMarked = false;
+        for (UpdateEntry** list : {&negativeUpdates, &zeroUpdates, &positiveUpdates}) {
+            DL_FOREACH_SAFE(*list, entry, next) {
+                if (!entry->markedForDeletion) continue;
+                UpdateIndexEntry* index = nullptr;
+                void* target = entry->target;
+                HASH_FIND_PTR(updatesByTarget, &target, index);
+                if (index) removeUpdateEntry(index);
+            }
         }
     }
 
@@ -514,9 +491,12 @@ void Scheduler::update(float dt) {
 void Scheduler::runFunctionsFromOtherThreads() {
     // Taken out under the lock, called after it, so a function may queue further ones (they
     // run in the next pass).
+    // A function queued after this check runs in the next pass, as one queued during it would.
+    if (!mainThreadFunctionsQueued.load(std::memory_order_acquire)) return;
     std::vector<std::function<void()>> functions;
     {
         std::lock_guard<std::mutex> lock(mainThreadMutex);
+        mainThreadFunctionsQueued.store(false, std::memory_order_relaxed);
         if (mainThreadFunctions.empty()) return;
         functions.swap(mainThreadFunctions);
         mainThreadFunctions.reserve(kSchedulerQueueReserve);

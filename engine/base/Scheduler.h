@@ -3,6 +3,7 @@
 // performFunctionInMainThread, which any thread may call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -54,6 +55,37 @@ protected:
     float interval = 0.0f;
 };
 
+// Inline: the scheduler runs it for every timer of every frame.
+inline void Timer::update(float dt) {
+    if (elapsed == -1.0f) {
+        // The update in which a timer is first seen only starts it.
+        elapsed = 0.0f;
+        timesExecuted = 0;
+        return;
+    }
+    elapsed += dt;
+    if (runForever && !useDelay) {
+        if (elapsed >= interval) {
+            trigger(elapsed);
+            elapsed = 0.0f;
+        }
+        return;
+    }
+    if (useDelay) {
+        if (elapsed >= delay) {
+            trigger(elapsed);
+            elapsed -= delay;  // the remainder after the first delay carries over
+            timesExecuted += 1;
+            useDelay = false;
+        }
+    } else if (elapsed >= interval) {
+        trigger(elapsed);
+        elapsed = 0.0f;
+        timesExecuted += 1;
+    }
+    if (!runForever && timesExecuted > repeat) cancel();
+}
+
 class TimerTargetSelector : public Timer {
 public:
     bool initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float seconds,
@@ -71,7 +103,7 @@ private:
 
 class TimerTargetCallback : public Timer {
 public:
-    bool initWithCallback(Scheduler* scheduler, const SchedulerFunc& callback, void* target,
+    bool initWithCallback(Scheduler* scheduler, SchedulerFunc callback, void* target,
                           const std::string& key, float seconds, uint32_t repeat, float delay);
     const SchedulerFunc& getCallback() const { return callback; }
     const std::string& getKey() const { return key; }
@@ -115,7 +147,7 @@ public:
     void update(float dt);
 
     // Keyed callback timer; scheduling an existing key again only changes its interval.
-    void schedule(const SchedulerFunc& callback, void* target, float interval, uint32_t repeat,
+    void schedule(SchedulerFunc callback, void* target, float interval, uint32_t repeat,
                   float delay, bool paused, const std::string& key);
     // Selector timer; scheduling an existing selector again only changes its interval.
     void schedule(SEL_SCHEDULE selector, Ref* target, float interval, uint32_t repeat, float delay,
@@ -127,7 +159,7 @@ public:
     void scheduleUpdate(T* target, int32_t priority, bool paused) {
         schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
     }
-    void schedulePerFrame(const SchedulerFunc& callback, void* target, int32_t priority, bool paused);
+    void schedulePerFrame(SchedulerFunc callback, void* target, int32_t priority, bool paused);
 
     void unschedule(const std::string& key, void* target);
     void unschedule(SEL_SCHEDULE selector, Ref* target);
@@ -156,9 +188,9 @@ public:
     struct TimerElement;
 
 private:
-    void removeUpdateEntry(UpdateEntry* entry);
+    void removeUpdateEntry(UpdateIndexEntry* index);
     void removeTimerElement(TimerElement* element);
-    void addUpdateEntry(UpdateEntry** list, const SchedulerFunc& callback, void* target,
+    void addUpdateEntry(UpdateEntry** list, SchedulerFunc&& callback, void* target,
                         int32_t priority, bool paused, bool sorted);
     TimerElement* findOrAddTimerElement(void* target, bool paused);
     // Shared tail of the two unschedule forms, once the timer is found at index.
@@ -173,9 +205,12 @@ private:
     TimerElement* currentTimerElement = nullptr;
     bool currentElementSalvaged = false;
     bool updatesLocked = false;
+    bool updatesMarked = false;  // an entry was marked for deletion during this walk
     std::vector<SchedulerScriptHandlerEntry*> scriptEntries;  // each retained
     std::vector<std::function<void()>> mainThreadFunctions;   // guarded by mainThreadMutex
     std::mutex mainThreadMutex;
+    // Set under the mutex with each queued function: an empty queue costs no lock per frame.
+    std::atomic<bool> mainThreadFunctionsQueued{false};
 };
 
 } // namespace ge
