@@ -1,6 +1,7 @@
 // The plain GLES2 baseline for the sprite benchmark: N moving 32 x 32 quads from one client-side
 // vertex array rebuilt each frame, one draw call per 16,383 quads, into a 960 x 640 off-screen
-// surface. Shared by bench_raw_quads and bench_sprites (which prints the ratio). Main thread only.
+// surface, and the check that a frame really covered it. Shared by bench_raw_quads and
+// bench_sprites (which prints the ratio). Main thread only.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -41,6 +42,7 @@ struct Surface {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
         glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);  // black: what litFraction counts as not drawn
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     void close() {
@@ -184,6 +186,31 @@ double framesPerSecond(Frame&& frame, double seconds) {
     return frames / elapsed;
 }
 
+// A frame rate means nothing when the quads missed the target (a wrong projection draws them
+// off screen, and fast): every size reads its last frame back and must cover this share.
+constexpr double kMinLitFraction = 0.75;
+
+// The share of the bound 960 x 640 target's pixels that are not black.
+inline double litFraction() {
+    std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    size_t lit = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        if (rgba[i] | rgba[i + 1] | rgba[i + 2]) ++lit;
+    }
+    return static_cast<double>(lit) / (static_cast<double>(kWidth) * kHeight);
+}
+
+// Says which drawing at which size covered too little, and answers false then.
+inline bool coverageHolds(const char* what, int n, double lit) {
+    if (lit >= kMinLitFraction) return true;
+    std::fprintf(stderr, "%s N=%d: only %.1f %% of the pixels lit (at least %.0f %% expected)\n", what, n, lit * 100,
+                 kMinLitFraction * 100);
+    return false;
+}
+
+// Frames per second of the baseline; its last frame stays in the target for litFraction.
 inline double rawFramesPerSecond(int n, double seconds) {
     RawQuads raw;
     if (!raw.init()) return 0;

@@ -1,5 +1,6 @@
 // bench_raw_quads: frames per second of the plain GLES2 quad baseline at 1,000, 10,000 and
-// 50,000 moving 32 x 32 quads. Usage: bench_raw_quads [seconds per size].
+// 50,000 moving 32 x 32 quads; fails, naming the size, when a frame covers too little.
+// Usage: bench_raw_quads [seconds per size].
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +13,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no off-screen GL surface\n");
         return 1;
     }
-    for (int n : {1000, 10000, 50000})
-        std::printf("raw quads  N=%6d  %8.1f fps\n", n, rawquads::rawFramesPerSecond(n, seconds));
+    bool covered = true;
+    for (int n : {1000, 10000, 50000}) {
+        const double fps = rawquads::rawFramesPerSecond(n, seconds);
+        const double lit = rawquads::litFraction();
+        std::printf("raw quads  N=%6d  %8.1f fps  lit %5.1f %%\n", n, fps, lit * 100);
+        std::fflush(stdout);
+        covered = rawquads::coverageHolds("raw quads", n, lit) && covered;
+    }
     surface.close();
-    return 0;
+    return covered ? 0 : 1;
 }

@@ -1,8 +1,13 @@
 // bench_sprites: frames per second of N = 1,000, 10,000 and 50,000 moving 32 x 32 self-rendering
 // sprites of one texture drawn through the engine (each its own node, no batch node) into a
-// 960 x 640 off-screen surface, beside the plain GLES2 baseline, with the ratio engine/raw.
-// Usage: bench_sprites [seconds per size].
+// 960 x 640 off-screen surface, beside the plain GLES2 baseline, with the ratio engine/raw and
+// the engine's main-thread CPU per frame split into visit, batch building and GL submission.
+// Each size runs in a process of its own, so no GL or director state carries from one to the
+// next; a size whose last frame covers too little of the surface fails, named.
+// Usage: bench_sprites [seconds per size] [one size, run in this process].
 #include <GLES2/gl2.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 #include "2d/Sprite.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "base/NumberUtils.h"
 #include "platform/GLView.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -35,7 +41,15 @@ public:
     void setIMEKeyboardState(bool) override {}
 };
 
-double engineFramesPerSecond(int n, double seconds) {
+// The engine's run at one size: its rate and its main-thread CPU seconds per timed frame.
+struct EngineRun {
+    double fps = 0;
+    double visit = 0;
+    double batch = 0;
+    double submit = 0;
+};
+
+EngineRun engineRun(int n, double seconds) {
     ge::Director* director = ge::Director::getInstance();
     ge::Renderer* renderer = director->getRenderer();
     const std::vector<unsigned char> pixels = rawquads::texturePixels();
@@ -53,7 +67,10 @@ double engineFramesPerSecond(int n, double seconds) {
     }
     ge::PoolManager::getInstance()->getCurrentPool()->clear();
 
-    const double fps = rawquads::framesPerSecond(
+    EngineRun run;
+    int timed = 0;
+    renderer->setSubmissionTiming(true);
+    run.fps = rawquads::framesPerSecond(
         [&](int frame) {
             for (int i = 0; i < n; ++i) {
                 float x, y;
@@ -61,20 +78,33 @@ double engineFramesPerSecond(int n, double seconds) {
                 sprites[static_cast<size_t>(i)]->setPosition(x, y);
             }
             glClear(GL_COLOR_BUFFER_BIT);
+            renderer->resetDrawCounters();
+            const double started = ge::utils::threadCpuTime();
             root->visit(renderer, ge::Mat4::IDENTITY, 0);
+            const double visited = ge::utils::threadCpuTime();
             renderer->render();
+            const double rendered = ge::utils::threadCpuTime();
             glFinish();
+            if (frame == 0) return;  // the warm-up frame is not timed
+            ++timed;
+            run.visit += visited - started;
+            run.submit += renderer->getSubmissionSeconds();
+            run.batch += rendered - visited - renderer->getSubmissionSeconds();
         },
         seconds);
+    renderer->setSubmissionTiming(false);
+    if (timed > 0) {
+        run.visit /= timed;
+        run.batch /= timed;
+        run.submit /= timed;
+    }
     root->release();
     texture->release();
-    return fps;
+    return run;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+// One size, engine then baseline, each frame checked; answers the process's exit code.
+int runSize(int n, double seconds) {
     rawquads::Surface surface;
     if (!surface.open()) {
         std::fprintf(stderr, "no off-screen GL surface\n");
@@ -84,19 +114,47 @@ int main(int argc, char** argv) {
     director->setOpenGLView(SpritesBenchView::create());
     glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
     glViewport(0, 0, rawquads::kWidth, rawquads::kHeight);
-    for (int n : {1000, 10000, 50000}) {
-        const double engine = engineFramesPerSecond(n, seconds);
-        // The baseline works behind the state cache's back: no vertex array object, then forgotten.
-        ge::GLStateCache::bindVAO(0);
-        const double raw = rawquads::rawFramesPerSecond(n, seconds);
-        ge::GLStateCache::invalidateStateCache();
-        std::printf("N=%6d  engine %8.1f fps  raw %8.1f fps  engine/raw %.2f\n", n, engine, raw,
-                    raw > 0 ? engine / raw : 0.0);
-        std::fflush(stdout);
-    }
+
+    const EngineRun engine = engineRun(n, seconds);
+    const double engineLit = rawquads::litFraction();
+    // The baseline works behind the state cache's back: no vertex array object.
+    ge::GLStateCache::bindVAO(0);
+    const double raw = rawquads::rawFramesPerSecond(n, seconds);
+    const double rawLit = rawquads::litFraction();
+    std::printf("N=%6d  engine %8.1f fps  raw %8.1f fps  engine/raw %.2f  lit %5.1f %% / %5.1f %%  "
+                "engine CPU per frame: visit %.3f ms  batch %.3f ms  GL submission %.3f ms\n",
+                n, engine.fps, raw, raw > 0 ? engine.fps / raw : 0.0, engineLit * 100, rawLit * 100,
+                engine.visit * 1e3, engine.batch * 1e3, engine.submit * 1e3);
+    std::fflush(stdout);
+    const bool covered = rawquads::coverageHolds("engine sprites", n, engineLit);
+    const bool rawCovered = rawquads::coverageHolds("raw quads", n, rawLit);
+
     director->end();
     director->mainLoop();
     ge::PoolManager::getInstance()->getCurrentPool()->clear();
     surface.close();
-    return 0;
+    return covered && rawCovered ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    if (argc > 2) return runSize(std::atoi(argv[2]), seconds);
+    bool passed = true;
+    for (int n : {1000, 10000, 50000}) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("fork");
+            return 1;
+        }
+        if (child == 0) std::exit(runSize(n, seconds));
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "N=%d failed\n", n);
+            passed = false;
+        }
+    }
+    return passed ? 0 : 1;
 }

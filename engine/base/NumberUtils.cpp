@@ -2,6 +2,7 @@
 #include "base/NumberUtils.h"
 
 #include <sys/time.h>
+#include <time.h>
 
 #include "math/DecimalText.h"
 
@@ -28,6 +29,12 @@ double gettime() {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1000000.0;
+}
+
+double threadCpuTime() {
+    struct timespec ts;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 } // namespace utils

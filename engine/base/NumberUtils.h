@@ -1,4 +1,5 @@
-// ge::utils number and time helpers: the engine's decimal parser, next power of two, wall clock.
+// ge::utils number and time helpers: the engine's decimal parser, next power of two, wall
+// clock, thread CPU clock.
 // Pure functions; any thread.
 #pragma once
 
@@ -16,6 +17,9 @@ double atof(const char* text);
 
 // Seconds since the epoch, with microseconds.
 double gettime();
+
+// CPU seconds the calling thread has used (for timing the main thread's share of a frame).
+double threadCpuTime();
 
 } // namespace utils
 } // namespace ge

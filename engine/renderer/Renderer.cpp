@@ -11,6 +11,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/NumberUtils.h"
 #include "math/Mat4.h"
 #include "math/Size.h"
 #include "renderer/BatchCommand.h"
@@ -327,6 +328,7 @@ void Renderer::drawQuadBatch() {
         quadCount = 0;
         return;
     }
+    const double submitStarted = timeSubmission ? utils::threadCpuTime() : 0;
     const size_t bytes = static_cast<size_t>(quadCount) * sizeof(TexturedQuad);
     if (useVAO) {
         GLStateCache::bindVAO(quadVAO);
@@ -381,6 +383,7 @@ void Renderer::drawQuadBatch() {
     }
     quadBatch.clear();
     quadCount = 0;
+    if (timeSubmission) submissionSeconds += utils::threadCpuTime() - submitStarted;
 }
 
 void Renderer::flushBatches() {

@@ -82,7 +82,12 @@ public:
     void resetDrawCounters() {
         drawnBatches = 0;
         drawnVertices = 0;
+        submissionSeconds = 0;
     }
+    // While on, the main thread's CPU seconds spent handing quad batches to GL (buffer upload
+    // and draw calls) add up until resetDrawCounters; the benchmarks split a frame with it.
+    void setSubmissionTiming(bool on) { timeSubmission = on; }
+    double getSubmissionSeconds() const { return submissionSeconds; }
 
     // The batch vertices as transformed (for the tests of the quad path).
     const TexturedVertex* getBatchVertices() const { return quadVerts; }
@@ -120,6 +125,8 @@ private:
 
     int64_t drawnBatches = 0;
     int64_t drawnVertices = 0;
+    bool timeSubmission = false;
+    double submissionSeconds = 0;
     GroupCommandManager* groupCommandManager = nullptr;  // owned
 };
 

@@ -1,10 +1,11 @@
-// The engine's decimal parser, next power of two and wall clock.
+// The engine's decimal parser, next power of two, wall clock and thread CPU clock.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>
 #include <clocale>
 #include <string>
+#include <thread>
 
 #include "base/NumberUtils.h"
 
@@ -86,6 +87,18 @@ TEST(NumberUtils, gettimeIsWallClockSeconds) {
         sawFraction = v != static_cast<double>(static_cast<long long>(v));
     }
     EXPECT_TRUE(sawFraction);
+}
+
+// The thread's own CPU clock: work moves it, sleeping does not.
+TEST(NumberUtils, threadCpuTimeCountsWorkNotSleep) {
+    const double start = ge::utils::threadCpuTime();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    volatile unsigned spin = 0;
+    while (ge::utils::threadCpuTime() - start < 0.005 && std::chrono::steady_clock::now() < deadline) ++spin;
+    const double worked = ge::utils::threadCpuTime();
+    EXPECT_GE(worked - start, 0.005);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(ge::utils::threadCpuTime() - worked, 0.05);
 }
 
 } // namespace

@@ -401,6 +401,28 @@ TEST_P(RendererTest, frameOfTwoQuadsDrawsTheirPixelsAndCountsEveryDraw) {
     }
 }
 
+// The benchmarks split a frame's CPU with this: only while asked for, only GL submission, and
+// back to nothing with the draw counters.
+TEST_P(RendererTest, submissionTimeAddsUpOnlyWhileTimingIsOn) {
+    auto quads = makeQuads(2000);
+    ge::QuadCommand command;
+    command.init(0, white, state, ge::BlendFunc::DISABLE, quads.data(), 2000, ge::Mat4::IDENTITY);
+    renderer->resetDrawCounters();
+    renderer->addCommand(&command);
+    renderer->render();
+    EXPECT_EQ(renderer->getSubmissionSeconds(), 0.0);
+    renderer->setSubmissionTiming(true);
+    renderer->addCommand(&command);
+    renderer->render();
+    const double once = renderer->getSubmissionSeconds();
+    EXPECT_GT(once, 0.0);
+    renderer->render();  // nothing queued: nothing submitted
+    EXPECT_EQ(renderer->getSubmissionSeconds(), once);
+    renderer->setSubmissionTiming(false);
+    renderer->resetDrawCounters();
+    EXPECT_EQ(renderer->getSubmissionSeconds(), 0.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(VaoModes, RendererTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("withVAO") : std::string("withoutVAO");
