@@ -1,12 +1,28 @@
 # Helpers that turn a folder of sources into a library or a test executable, so that
 # adding a file never needs an edit here.
 
-# ge_add_library(NAME ROOT [EXCLUDE dir...] [DEPS target...])
+# The standard headers most sources include, parsed once per target into a precompiled header
+# instead of once per translation unit; a target adds its heavy third-party headers to them.
+set(GE_PCH_STANDARD <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <map> <memory> <mutex> <string> <unordered_map> <utility> <vector>)
+
+function(ge_precompile target)
+  if(GE_PCH)
+    target_precompile_headers(${target} PRIVATE ${GE_PCH_STANDARD} ${ARGN})
+  endif()
+endfunction()
+
+# ge_add_library(NAME ROOT [EXCLUDE dir...] [DEPS target...] [PCH header...] [BATCH n])
 # Every .cpp/.c below ROOT (minus the EXCLUDE sub-folders) goes into the static library NAME.
 # No source- or build-folder path is compiled into a library (the product finds its files
 # through the resource tree), so the compiler cache can share objects between checkouts.
+# PCH names third-party headers to precompile beside the standard ones; BATCH is the number of
+# sources per unity file (16 unless a library's sources are heavy enough to need fewer).
 function(ge_add_library name root)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "EXCLUDE;DEPS;PCH" ${ARGN})
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH 16)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.c)
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${root}/${ex}/")
@@ -16,8 +32,9 @@ function(ge_add_library name root)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     if(GE_UNITY)
-      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
     endif()
+    ge_precompile(${name} ${ARG_PCH})
     set(kind PUBLIC)
   else()
     # Nothing built yet in this folder: an interface target keeps the dependency chain whole.
@@ -28,10 +45,11 @@ function(ge_add_library name root)
   target_include_directories(${name} ${kind} ${root})
 endfunction()
 
-# ge_add_tests(NAME ROOT [EXCLUDE dir...] DEPS target...)
+# ge_add_tests(NAME ROOT [EXCLUDE dir...] DEPS target... [PCH header...])
 # One GoogleTest executable from every .cpp below ROOT, its tests registered with CTest.
+# GoogleTest's header, the heaviest one every test includes, is precompiled with the rest.
 function(ge_add_tests name root)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${root}/${ex}/")
@@ -46,6 +64,7 @@ function(ge_add_tests name root)
     target_link_libraries(${name}_peers PRIVATE ${ARG_DEPS} ge_test_support
       GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name}_peers PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    ge_precompile(${name}_peers <gtest/gtest.h> ${ARG_PCH})
     target_compile_definitions(${name}_peers PRIVATE
       GE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       GE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
@@ -69,6 +88,7 @@ function(ge_add_tests name root)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  ge_precompile(${name} <gtest/gtest.h> ${ARG_PCH})
   # Test code gains nothing from -O2 but compiles twice as fast at -O1.
   target_compile_options(${name} PRIVATE -O1)
   target_compile_definitions(${name} PRIVATE

@@ -2,6 +2,7 @@
 # Configures and builds one build folder: tools/build.sh DIR [cmake options...] [--target NAME...]
 # Without --target everything is built (tests and benchmarks included). Configure warnings
 # (a missing font package, say) stay visible; its routine status lines do not.
+# Prints the wall time and the CPU seconds (configure and compile, every process) it took.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
@@ -10,7 +11,21 @@ while [ $# -gt 0 ]; do
   if [ "$1" = --target ]; then targets+=(--target "$2"); shift 2; else options+=("$1"); shift; fi
 done
 start=$(date +%s)
+# The compiler cache keys on paths relative to the checkout, so a clone in another folder hits
+# the same entries; precompiled headers are only cached with these two sloppiness settings.
+export CCACHE_BASEDIR=$top
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 cmake -S "$top" -B "$dir" -G Ninja --log-level=NOTICE "${options[@]}"
 jobs=${GE_JOBS:-$(nproc)}
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
-echo "build of $dir took $(( $(date +%s) - start )) s"
+# The second line of `times` is what the finished children used, compilers included; it is
+# written from this shell (a pipe would run it in a fresh subshell that has no children yet).
+usage=$(mktemp)
+times >"$usage"
+cpu=$(awk 'NR == 2 {
+  total = 0
+  for (i = 1; i <= 2; i++) { split($i, p, "m"); total += p[1] * 60 + p[2] }
+  printf "%.0f", total
+}' "$usage")
+rm -f "$usage"
+echo "build of $dir took $(( $(date +%s) - start )) s wall, $cpu s CPU (GE_JOBS=$jobs)"
