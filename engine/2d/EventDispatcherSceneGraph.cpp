@@ -111,12 +111,23 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const std::string& 
     std::vector<EventListener*>* sceneGraph = record->getSceneGraphPriorityListeners();
     if (!sceneGraph) return;
     nodePriorityCounter = 0;
-    nodePriorities.clear();
+    // Zeroed rather than emptied: a node the numbering does not reach counts 0 either way, and
+    // the entries of the nodes it does reach are reused instead of made again on every sort.
+    for (auto& entry : nodePriorities) entry.second = 0;
     visitTarget(rootNode, true);
-    // Front-most first; a node outside the running scene counts 0.
-    std::stable_sort(sceneGraph->begin(), sceneGraph->end(), [this](EventListener* a, EventListener* b) {
-        return nodePriorities[a->getAssociatedNode()] > nodePriorities[b->getAssociatedNode()];
+    // Front-most first; a node outside the running scene counts 0. Each listener's number is
+    // looked up once, and its place in the list breaks ties, which keeps the order a stable sort
+    // would give without the sort's buffer.
+    sceneGraphSortKeys.clear();
+    sceneGraphSortKeys.reserve(sceneGraph->size());
+    for (size_t i = 0; i < sceneGraph->size(); ++i) {
+        EventListener* l = (*sceneGraph)[i];
+        sceneGraphSortKeys.push_back({nodePriorities[l->getAssociatedNode()], i, l});
+    }
+    std::sort(sceneGraphSortKeys.begin(), sceneGraphSortKeys.end(), [](const SortKey& a, const SortKey& b) {
+        return a.priority != b.priority ? a.priority > b.priority : a.place < b.place;
     });
+    for (size_t i = 0; i < sceneGraphSortKeys.size(); ++i) (*sceneGraph)[i] = sceneGraphSortKeys[i].listener;
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
@@ -141,14 +152,21 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
     }
 
     if (isRootNode) {
-        std::vector<float> zs;
-        zs.reserve(nodesByGlobalZ.size());
-        for (auto& entry : nodesByGlobalZ) zs.push_back(entry.first);
-        std::sort(zs.begin(), zs.end());
-        for (float z : zs) {
+        globalZsSeen.clear();
+        for (auto& entry : nodesByGlobalZ) {
+            if (!entry.second.empty()) globalZsSeen.push_back(entry.first);
+        }
+        std::sort(globalZsSeen.begin(), globalZsSeen.end());
+        for (float z : globalZsSeen) {
             for (Node* n : nodesByGlobalZ[z]) nodePriorities[n] = ++nodePriorityCounter;
         }
-        nodesByGlobalZ.clear();
+        // The lists keep their room for the next numbering; only a scene that has used many
+        // distinct global z-orders gives the table back.
+        if (nodesByGlobalZ.size() > kKeptGlobalZLists) {
+            nodesByGlobalZ.clear();
+        } else {
+            for (auto& entry : nodesByGlobalZ) entry.second.clear();
+        }
     }
 }
 

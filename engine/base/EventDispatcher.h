@@ -128,6 +128,15 @@ private:
     std::unordered_map<Node*, std::vector<EventListener*>> listenersByNode;
     std::unordered_map<Node*, int32_t> nodePriorities;
     std::unordered_map<float, std::vector<Node*>> nodesByGlobalZ;
+    // Scratch of the scene-graph sort and numbering, kept between sorts for their room.
+    struct SortKey {
+        int32_t priority;
+        size_t place;
+        EventListener* listener;
+    };
+    std::vector<SortKey> sceneGraphSortKeys;
+    std::vector<float> globalZsSeen;
+    static constexpr size_t kKeptGlobalZLists = 16;
     std::vector<EventListener*> pendingListeners;  // added during a dispatch; each retained
     std::set<Node*> dirtyNodes;
     int32_t dispatchDepth = 0;

@@ -87,6 +87,24 @@ TEST_F(EventDispatcherOrderTest, zOrderChangeRenumbersBeforeTheNextDispatch) {
     EXPECT_EQ(heard, (std::vector<std::string>{"second", "first"}));
 }
 
+// The numbering keeps its tables between sorts; many distinct global z-orders over time must
+// neither leave stale numbers behind nor change the order.
+TEST_F(EventDispatcherOrderTest, renumberingThroughManyGlobalZOrdersStaysTrue) {
+    ge::Node* a = child(scene, 0);
+    ge::Node* b = child(scene, 0);
+    onNode(a, "a");
+    onNode(b, "b");
+    onNode(b, "b2");
+    for (int i = 1; i <= 40; ++i) {
+        SCOPED_TRACE(i);
+        a->setGlobalZOrder(static_cast<float>(i));
+        b->setGlobalZOrder(static_cast<float>(i) + (i % 2 ? 0.5f : -0.5f));
+        dispatch();
+        // Two listeners of one node keep their order of registration.
+        EXPECT_EQ(heard, i % 2 ? (std::vector<std::string>{"b", "b2", "a"}) : (std::vector<std::string>{"a", "b", "b2"}));
+    }
+}
+
 TEST_F(EventDispatcherOrderTest, listenerRunsOnlyWhileItsNodeIsInTheRunningScene) {
     ge::Node* node = ge::Node::create();
     node->retain();
