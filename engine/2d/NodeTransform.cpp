@@ -208,8 +208,14 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (rotationZ_X != 0.0f || rotationZ_Y != 0.0f) {
         cx = std::cos(rotationZ_X * kNodeDegreesToRadians);
         sx = std::sin(-rotationZ_X * kNodeDegreesToRadians);
-        cy = std::cos(rotationZ_Y * kNodeDegreesToRadians);
-        sy = std::sin(-rotationZ_Y * kNodeDegreesToRadians);
+        if (rotationZ_Y == rotationZ_X) {
+            // A plain rotation (no rotation skew): the same angle gives the same values.
+            cy = cx;
+            sy = sx;
+        } else {
+            cy = std::cos(rotationZ_Y * kNodeDegreesToRadians);
+            sy = std::sin(-rotationZ_Y * kNodeDegreesToRadians);
+        }
     }
 
     const bool needsSkew = skewX != 0.0f || skewY != 0.0f;
@@ -232,7 +238,9 @@ const Mat4& Node::getNodeToParentTransform() const {
     m.m[14] = z;
     m.m[15] = 1.0f;
 
-    if (!ignoreAnchorPointForPosition_) m.translate(a.x, a.y, 0.0f);
+    // Moving by a zero anchor and back changes nothing.
+    const bool anchorTranslates = !ignoreAnchorPointForPosition_ && (a.x != 0.0f || a.y != 0.0f);
+    if (anchorTranslates) m.translate(a.x, a.y, 0.0f);
     if (rotationY != 0.0f) {
         Mat4 r;
         Mat4::createRotationY(rotationY * kNodeDegreesToRadians, &r);
@@ -243,7 +251,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         Mat4::createRotationX(rotationX * kNodeDegreesToRadians, &r);
         m.multiply(r);
     }
-    if (!ignoreAnchorPointForPosition_) m.translate(-a.x, -a.y, 0.0f);
+    if (anchorTranslates) m.translate(-a.x, -a.y, 0.0f);
 
     if (needsSkew) {
         Mat4 k;

@@ -237,9 +237,10 @@ void Mat4::scale(const Vec3& s) {
 void Mat4::scale(float s) { scale(Vec3(s, s, s)); }
 
 void Mat4::translate(float x, float y, float z) {
-    Mat4 r;
-    createTranslation(x, y, z, &r);
-    multiply(r);
+    // Of the product with a translation only the last column changes: it becomes this matrix
+    // times (x, y, z, 1), summed in the order the full product sums it.
+    const float t[4] = {x, y, z, 1.0f};
+    MathUtil::transformVec4(m, t, m + 12);
 }
 
 void Mat4::translate(const Vec3& t) { translate(t.x, t.y, t.z); }

@@ -22,12 +22,14 @@ void Node::setPhysicsBody(PhysicsBody* body) {
         body->retain();
         if (body->node && body->node != this) body->node->setPhysicsBody(nullptr);
         body->node = this;
+        ++PhysicsBody::attachedCount;
         if (!anchorPoint.fuzzyEquals(Vec2(0.5f, 0.5f), 1e-6f)) setAnchorPoint(Vec2(0.5f, 0.5f));
     }
     if (physicsBody) {
         PhysicsWorld* world = physicsBody->getWorld();
         physicsBody->removeFromWorld();
         physicsBody->node = nullptr;
+        --PhysicsBody::attachedCount;
         physicsBody->release();
         if (body && world) world->addBody(body);
     }
@@ -102,11 +104,14 @@ void Node::updatePhysicsBodyScale(Scene* scene) {
 }
 
 void Node::physicsStepForPosition() {
+    // With no body attached anywhere there is nothing to push, and no subtree to walk.
+    if (PhysicsBody::getAttachedCount() == 0) return;
     // A body writing its simulated position into the node must not get it pushed back.
     if (!physicsBody || !physicsBody->positionResetTag) updatePhysicsBodyPosition(getScene());
 }
 
 void Node::physicsStepForRotation() {
+    if (PhysicsBody::getAttachedCount() == 0) return;
     if (!physicsBody || !physicsBody->rotationResetTag) updatePhysicsBodyRotation(getScene());
 }
 

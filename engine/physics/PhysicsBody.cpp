@@ -7,6 +7,8 @@
 
 namespace ge {
 
+size_t PhysicsBody::attachedCount = 0;
+
 PhysicsBody* PhysicsBody::create() {
     PhysicsBody* body = new (std::nothrow) PhysicsBody();
     if (body) body->autorelease();

@@ -2,6 +2,8 @@
 // simulation itself belongs to the physics subsystem. Main thread only.
 #pragma once
 
+#include <cstddef>
+
 #include "base/Ref.h"
 #include "math/Vec2.h"
 
@@ -39,6 +41,10 @@ public:
     int getRotationUpdates() const { return rotationUpdates; }
     int getScaleUpdates() const { return scaleUpdates; }
 
+    // Bodies attached to a node, process-wide (Node::setPhysicsBody keeps the count): while there
+    // are none, a node's pose change has no body to push to and skips the walk of its subtree.
+    static size_t getAttachedCount() { return attachedCount; }
+
     // Raised while the simulation writes its pose into the node, so the node does not push it back.
     bool positionResetTag = false;
     bool rotationResetTag = false;
@@ -48,6 +54,7 @@ protected:
     friend class PhysicsWorld;
     PhysicsBody() = default;
 
+    static size_t attachedCount;
     Node* node = nullptr;           // not retained
     PhysicsWorld* world = nullptr;  // not retained
     Vec2 position;

@@ -181,6 +181,24 @@ TEST(Mat4, inPlaceTransformsMultiplyOnTheRight) {
     }
 }
 
+// The node transforms translate by their anchor and back: the short form must give exactly the
+// full product, not just nearly.
+TEST(Mat4, translateGivesExactlyTheProductWithATranslation) {
+    ge::Mat4 turned;
+    ge::Mat4::createRotationZ(0.3f, &turned);
+    turned.scale(ge::Vec3(1.7f, 0.9f, 1));
+    const ge::Vec3 moves[] = {{1, 2, 3}, {0.1f, -7.3f, 0}, {-16.5f, 12.25f, 0}, {1e-3f, 1e5f, -2}};
+    for (const ge::Mat4& start : {sampleMatrix(), turned}) {
+        for (const ge::Vec3& t : moves) {
+            ge::Mat4 m = start;
+            m.translate(t.x, t.y, t.z);
+            ge::Mat4 op;
+            ge::Mat4::createTranslation(t, &op);
+            EXPECT_EQ(m, start * op) << t.x << ", " << t.y << ", " << t.z;
+        }
+    }
+}
+
 TEST(Mat4, rotationsTurnAxesCounterClockwise) {
     const float q = 1.5707964f;
     const struct {

@@ -21,6 +21,8 @@ protected:
     void TearDown() override {
         DirectorTestBase::TearDown();
         EXPECT_EQ(ge::Scene::getPhysicsSceneCount(), 0);
+        // Pose setters skip their walk while this is 0: every attach must have had its detach.
+        EXPECT_EQ(ge::PhysicsBody::getAttachedCount(), 0u);
     }
 };
 
@@ -223,8 +225,10 @@ TEST_F(NodePhysicsTest, destroyedNodeDetachesItsBody) {
         scene->addChild(node);
         node->setPhysicsBody(body);
         EXPECT_NE(body->getWorld(), nullptr);
+        EXPECT_EQ(ge::PhysicsBody::getAttachedCount(), 1u);
         clearPool();
     }
+    EXPECT_EQ(ge::PhysicsBody::getAttachedCount(), 0u);
     EXPECT_EQ(body->getNode(), nullptr);
     EXPECT_EQ(body->getWorld(), nullptr);
     EXPECT_EQ(ge::Scene::getPhysicsSceneCount(), 0);
