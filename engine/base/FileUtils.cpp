@@ -39,6 +39,18 @@ int fileUtilsRemoveEntry(const char* path, const struct stat*, int, struct FTW*)
     return 0;
 }
 
+// The length of an open file, its position back at the start; -1 for a directory (fopen accepts
+// those, and their length is meaningless) or when the file cannot be measured.
+long fileLengthFromStart(FILE* fp) {
+    struct stat st;
+    long length = -1;
+    if (fstat(fileno(fp), &st) == 0 && !S_ISDIR(st.st_mode) && fseek(fp, 0, SEEK_END) == 0) {
+        length = ftell(fp);
+    }
+    if (length < 0 || fseek(fp, 0, SEEK_SET) != 0) return -1;
+    return length;
+}
+
 } // namespace
 
 FileUtils::FileUtils() = default;
@@ -81,13 +93,8 @@ Data FileUtils::readWholeFile(const std::string& filename, bool text) {
     FILE* fp = fopen(path.c_str(), text ? "rt" : "rb");
     if (!fp) return result;
 
-    // fopen accepts directories here, and their length is meaningless.
-    struct stat st;
-    long length = -1;
-    if (fstat(fileno(fp), &st) == 0 && !S_ISDIR(st.st_mode) && fseek(fp, 0, SEEK_END) == 0) {
-        length = ftell(fp);
-    }
-    if (length < 0 || fseek(fp, 0, SEEK_SET) != 0) {
+    const long length = fileLengthFromStart(fp);
+    if (length < 0) {
         fclose(fp);
         return result;
     }
@@ -126,12 +133,8 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     FILE* fp = fopen(path.c_str(), mode);
     if (!fp) return nullptr;
 
-    struct stat st;
-    long length = -1;
-    if (fstat(fileno(fp), &st) == 0 && !S_ISDIR(st.st_mode) && fseek(fp, 0, SEEK_END) == 0) {
-        length = ftell(fp);
-    }
-    if (length < 0 || fseek(fp, 0, SEEK_SET) != 0) {
+    const long length = fileLengthFromStart(fp);
+    if (length < 0) {
         fclose(fp);
         return nullptr;
     }

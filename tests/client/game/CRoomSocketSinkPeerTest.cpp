@@ -32,16 +32,6 @@ namespace {
 constexpr const char* kDigest = roomtest::kPeerDigest;
 constexpr uint32_t kOwnID = roomtest::kPeerOwnID;
 
-std::string hexOf(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 // The 201/102 payload as the protocol lays it out, built here independently of the client.
 std::string expectedLogonBytes(uint32_t userID, const std::string& digest, const std::string& machine) {
     std::string b;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/Director.h"
+#include "base/Hex.h"
 #include "base/Scheduler.h"
 #include "client/net/ISocketSink.h"
 
@@ -81,6 +82,9 @@ public:
     std::vector<SocketEventEntry> events;
     std::function<void(uint32_t)> onConnect;
 };
+
+// Lower-case hex of a payload, the form the peers' scripts and records use.
+inline std::string hexOf(const std::string& bytes) { return ge::hexEncode(bytes.data(), bytes.size()); }
 
 inline uint32_t loopbackAddress() {
     return htonl(INADDR_LOOPBACK);
