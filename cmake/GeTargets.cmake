@@ -45,6 +45,16 @@ function(ge_add_library name root)
   target_include_directories(${name} ${kind} ${root})
 endfunction()
 
+# Test files go into unity files of this many: most of a test file's cost is the headers and
+# GoogleTest's templates every file instantiates again.
+set(GE_TEST_UNITY_BATCH 8)
+
+function(ge_test_unity target)
+  if(GE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GE_TEST_UNITY_BATCH})
+  endif()
+endfunction()
+
 # ge_add_tests(NAME ROOT [EXCLUDE dir...] DEPS target... [PCH header...])
 # One GoogleTest executable from every .cpp below ROOT, its tests registered with CTest.
 # GoogleTest's header, the heaviest one every test includes, is precompiled with the rest.
@@ -65,10 +75,7 @@ function(ge_add_tests name root)
       GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name}_peers PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     ge_precompile(${name}_peers <gtest/gtest.h> ${ARG_PCH})
-    target_compile_definitions(${name}_peers PRIVATE
-      GE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      GE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-      GE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    ge_test_unity(${name}_peers)
     # Tests named slow... (minutes or seconds of waiting on purpose) also get the label "slow".
     gtest_discover_tests(${name}_peers DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       TEST_FILTER "-*.slow*" TEST_LIST ${name}_peers_quick
@@ -86,15 +93,13 @@ function(ge_add_tests name root)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ge_test_support
+    GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   ge_precompile(${name} <gtest/gtest.h> ${ARG_PCH})
+  ge_test_unity(${name})
   # Test code gains nothing from -O2 but compiles twice as fast at -O1.
   target_compile_options(${name} PRIVATE -O1)
-  target_compile_definitions(${name} PRIVATE
-    GE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    GE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    GE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,5 +1,6 @@
 // Child-process handling of the test peers: fork/exec with pipes, poll-bounded reads.
 #include "support/PeerProcess.h"
+#include "support/TestPaths.h"
 
 #include <cerrno>
 #include <chrono>
@@ -55,7 +56,7 @@ PeerProcess::~PeerProcess()
 
 std::string PeerProcess::simDir()
 {
-    return std::string(GE_SOURCE_DIR) + "/tools/sim";
+    return ge::test::sourceDir() + "/tools/sim";
 }
 
 bool PeerProcess::start(const std::string& program, const std::vector<std::string>& args,

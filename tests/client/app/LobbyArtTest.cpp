@@ -19,13 +19,14 @@
 #include "platform/host/Backend.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 const char* const kLobbyArtSheets[] = {"base", "comm", "login", "plaza", "room", "head", "express"};
 
 std::string lobbyArtPath(const std::string& sheet, const char* extension) {
-    return std::string(GE_BINARY_DIR) + "/client/Resources/platform/imgs/" + sheet + extension;
+    return ge::test::binaryDir() + "/client/Resources/platform/imgs/" + sheet + extension;
 }
 
 class LobbyArt : public HostFixture {

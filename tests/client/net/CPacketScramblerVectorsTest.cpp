@@ -11,6 +11,7 @@
 
 #include "client/net/CPacketScrambler.h"
 #include "client/settings/CProtocolSettings.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class CPacketScramblerVectors : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(settings.LoadFromFile(CProtocolSettings::DefaultPath()));
-        std::ifstream in(std::string(GE_FIXTURES_DIR) + "/net/scrambler_vectors.json");
+        std::ifstream in(ge::test::fixturesDir() + "/net/scrambler_vectors.json");
         ASSERT_TRUE(in);
         std::stringstream text;
         text << in.rdbuf();

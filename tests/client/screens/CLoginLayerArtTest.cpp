@@ -14,6 +14,7 @@
 #include "engine/platform/host/HostFixture.h"
 #include "platform/host/Backend.h"
 #include "renderer/TextureCache.h"
+#include "support/TestPaths.h"
 #include "ui/UIButton.h"
 #include "ui/UICheckBox.h"
 
@@ -25,7 +26,7 @@ protected:
         host::Environment::reset();
         host::resetHost(host::ClockMode::Virtual);
         ASSERT_TRUE(gl.Start());
-        const std::string imgs = std::string(GE_BINARY_DIR) + "/client/Resources/platform/imgs/";
+        const std::string imgs = ge::test::binaryDir() + "/client/Resources/platform/imgs/";
         for (const char* sheet : {"base", "comm", "login"}) {
             ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(imgs + sheet + ".plist",
                                                                          imgs + sheet + ".png");

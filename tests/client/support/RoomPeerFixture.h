@@ -27,6 +27,7 @@
 #include "client/support/SocketTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "scripting/lua/LuaEngine.h"
+#include "support/TestPaths.h"
 
 namespace roomtest {
 
@@ -63,7 +64,7 @@ protected:
 
         if (realGame) {
             CAppSettings::GetInstance()->RegisterGameScriptApi();
-            useLuaEngine()->addSearchPath(GE_SOURCE_DIR "/res");
+            useLuaEngine()->addSearchPath((ge::test::sourceDir() + "/res").c_str());
         } else {
             useMinimalScripts("demo");
         }

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Rgba = std::array<int, 4>;
+using IntRgba = std::array<int, 4>;
 
 class LabelEffectsTest : public labeltest::LabelGLTest {
 protected:
@@ -45,8 +45,8 @@ protected:
         renderer->render();
     }
 
-    std::vector<Rgba> readFrame() const {
-        std::vector<Rgba> frame;
+    std::vector<IntRgba> readFrame() const {
+        std::vector<IntRgba> frame;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) frame.push_back(pixel(x, y));
         return frame;
@@ -261,8 +261,8 @@ TEST_F(LabelEffectsTest, textColourRerendersOnlySystemFontLabels) {
     bitmap->setAnchorPoint(ge::Vec2::ZERO);
     bitmap->setPosition(4, 4);
     drawFrame(bitmap);
-    const std::vector<Rgba> white = readFrame();
-    EXPECT_EQ(pixel(5, 5), (Rgba{255, 255, 255, 255}));
+    const std::vector<IntRgba> white = readFrame();
+    EXPECT_EQ(pixel(5, 5), (IntRgba{255, 255, 255, 255}));
     bitmap->setTextColor(ge::Color4B(0, 0, 255, 255));
     EXPECT_FALSE(bitmap->isContentDirty());
     drawFrame(bitmap);
@@ -326,7 +326,7 @@ TEST_F(LabelEffectsTest, atlasShadowIsTheLettersAgainAtTheOffsetUnderneath) {
     drawFrame(label);
     const struct Probe {
         int x, y;
-        Rgba rgba;
+        IntRgba rgba;
         const char* what;
     } probes[] = {
         {5, 10, {255, 255, 255, 255}, "letter"},
@@ -340,21 +340,21 @@ TEST_F(LabelEffectsTest, atlasShadowIsTheLettersAgainAtTheOffsetUnderneath) {
     // the shadow follows the label when it moves
     label->setPosition(0, 8);
     drawFrame(label);
-    EXPECT_EQ(pixel(5, 6), (Rgba{255, 0, 0, 255}));
-    EXPECT_EQ(pixel(9, 6), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(5, 6), (IntRgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(9, 6), (IntRgba{0, 0, 0, 0}));
 
     // a half-transparent shadow; the letter stays opaque
     label->enableShadow(ge::Color4B(255, 0, 0, 128), ge::Size(3, -3));
     drawFrame(label);
-    const Rgba half = pixel(5, 6);
+    const IntRgba half = pixel(5, 6);
     EXPECT_NEAR(half[0], 128, 3) << "half the red over the clear frame";
     EXPECT_GT(half[3], 0);
     EXPECT_LT(half[3], 255);
-    EXPECT_EQ(pixel(1, 10), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(1, 10), (IntRgba{255, 255, 255, 255}));
 
     label->disableEffect();
     drawFrame(label);
-    EXPECT_EQ(pixel(5, 6), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(5, 6), (IntRgba{0, 0, 0, 0}));
 }
 
 TEST_F(LabelEffectsTest, trueTypeOutlineDrawsOutsideTheGlyph) {
@@ -368,14 +368,14 @@ TEST_F(LabelEffectsTest, trueTypeOutlineDrawsOutsideTheGlyph) {
         label->setPosition(kSize / 2, kSize / 2);
     }
     drawFrame(plain);
-    const std::vector<Rgba> before = readFrame();
+    const std::vector<IntRgba> before = readFrame();
     drawFrame(outlined);
-    const std::vector<Rgba> after = readFrame();
+    const std::vector<IntRgba> after = readFrame();
     int outlineOnly = 0;
     int whiteInside = 0;
     for (size_t i = 0; i < before.size(); ++i) {
-        if (before[i][3] == 0 && after[i] == Rgba{255, 0, 0, 255}) ++outlineOnly;
-        if (before[i] == Rgba{255, 255, 255, 255} && after[i] == Rgba{255, 255, 255, 255}) ++whiteInside;
+        if (before[i][3] == 0 && after[i] == IntRgba{255, 0, 0, 255}) ++outlineOnly;
+        if (before[i] == IntRgba{255, 255, 255, 255} && after[i] == IntRgba{255, 255, 255, 255}) ++whiteInside;
     }
     EXPECT_GT(outlineOnly, 0) << "outline pixels where the plain glyph has none";
     EXPECT_GT(whiteInside, 0) << "the glyph itself keeps the text colour";
@@ -390,7 +390,7 @@ TEST_F(LabelEffectsTest, glowShowsTheEffectColourAroundTheGlyph) {
     drawFrame(label);
     int glow = 0;
     int text = 0;
-    for (const Rgba& p : readFrame()) {
+    for (const IntRgba& p : readFrame()) {
         if (p[3] > 0 && p[3] < 255 && p[2] > p[0] + 40) ++glow;
         if (p[0] > 200 && p[1] > 200 && p[3] > 200) ++text;
     }
@@ -404,30 +404,30 @@ TEST_F(LabelEffectsTest, systemFontShadowIsASecondSpriteAtTheOffset) {
     label->setAnchorPoint(ge::Vec2::ZERO);
     label->setPosition(2, 5);
     drawFrame(label);
-    const std::vector<Rgba> plain = readFrame();
+    const std::vector<IntRgba> plain = readFrame();
 
     label->enableShadow(ge::Color4B(255, 0, 0, 255), ge::Size(3, -3));
     EXPECT_EQ(label->getShadowSprite(), nullptr) << "made at the next visit";
     drawFrame(label);
     ASSERT_NE(label->getShadowSprite(), nullptr);
     EXPECT_EQ(label->getShadowSprite()->getTexture(), label->getTextSprite()->getTexture());
-    const std::vector<Rgba> shadowed = readFrame();
+    const std::vector<IntRgba> shadowed = readFrame();
 
     // the red pixels are the white ones moved 3 right and 3 down, under the text
     int minX = kSize, minY = kSize, maxX = -1, maxY = -1;
     int redMaxX = -1, redMinY = kSize;
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
-            const Rgba& p = plain[static_cast<size_t>(y * kSize + x)];
-            const Rgba& s = shadowed[static_cast<size_t>(y * kSize + x)];
-            if (p == Rgba{255, 255, 255, 255}) {
+            const IntRgba& p = plain[static_cast<size_t>(y * kSize + x)];
+            const IntRgba& s = shadowed[static_cast<size_t>(y * kSize + x)];
+            if (p == IntRgba{255, 255, 255, 255}) {
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
                 EXPECT_EQ(s, p) << "text drawn over its shadow at " << x << "," << y;
             }
-            if (s == Rgba{255, 0, 0, 255}) {
+            if (s == IntRgba{255, 0, 0, 255}) {
                 redMaxX = std::max(redMaxX, x);
                 redMinY = std::min(redMinY, y);
             }

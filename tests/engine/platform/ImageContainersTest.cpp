@@ -100,7 +100,7 @@ Bytes ktx(uint32_t internalFormat, uint32_t w, uint32_t h, uint32_t levels, cons
     return out;
 }
 
-bool decode(ge::Image& image, const Bytes& bytes) {
+bool decodeContainer(ge::Image& image, const Bytes& bytes) {
     return image.initWithImageData(bytes.data(), static_cast<ssize_t>(bytes.size()));
 }
 
@@ -156,7 +156,7 @@ TEST_F(ImageContainersTest, pvr2LevelsPointIntoOneCopyAndTheLastIsCutToTheBytesL
     Bytes levels(20);
     for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<uint8_t>(i);
     ge::Image image;
-    ASSERT_TRUE(decode(image, pvr2(2, 2, 0x12, levels)));
+    ASSERT_TRUE(decodeContainer(image, pvr2(2, 2, 0x12, levels)));
     EXPECT_EQ(image.getRenderFormat(), PF::RGBA8888);
     EXPECT_EQ(image.getFileType(), ge::Image::Format::PVR);
     EXPECT_EQ(levelLengths(image), (std::vector<int>{16, 4}));
@@ -167,14 +167,14 @@ TEST_F(ImageContainersTest, pvr2LevelsPointIntoOneCopyAndTheLastIsCutToTheBytesL
 
     ge::Image::setPVRImagesHavePremultipliedAlpha(true);
     ge::Image premultiplied;
-    ASSERT_TRUE(decode(premultiplied, pvr2(2, 2, 0x12, levels)));
+    ASSERT_TRUE(decodeContainer(premultiplied, pvr2(2, 2, 0x12, levels)));
     EXPECT_TRUE(premultiplied.hasPremultipliedAlpha());
 }
 
 TEST_F(ImageContainersTest, pvr2PvrtcWithoutDeviceSupportIsDecodedOneBufferPerLevel) {
     // 0x18 (PVRTC 2 bpp): an 8x8 level occupies 32 bytes (1 x 2 blocks raised to 2 x 2).
     ge::Image image;
-    ASSERT_TRUE(decode(image, pvr2(8, 8, 0x18, repeat(pvrtcRed(), 4))));
+    ASSERT_TRUE(decodeContainer(image, pvr2(8, 8, 0x18, repeat(pvrtcRed(), 4))));
     EXPECT_EQ(image.getRenderFormat(), PF::RGBA8888);
     EXPECT_EQ(levelLengths(image), (std::vector<int>{8 * 8 * 4}));
     EXPECT_EQ(image.getDataLen(), 8 * 8 * 4);
@@ -183,7 +183,7 @@ TEST_F(ImageContainersTest, pvr2PvrtcWithoutDeviceSupportIsDecodedOneBufferPerLe
 
     // 0x19 (PVRTC 4 bpp) 4x4 then 2x2: 32 bytes each (2 x 2 blocks at least).
     ge::Image chain;
-    ASSERT_TRUE(decode(chain, pvr2(4, 4, 0x19, repeat(pvrtcRed(), 8))));
+    ASSERT_TRUE(decodeContainer(chain, pvr2(4, 4, 0x19, repeat(pvrtcRed(), 8))));
     EXPECT_EQ(levelLengths(chain), (std::vector<int>{64, 16}));
     EXPECT_EQ(rgbaAt(chain.getMipmaps()[1].address, 2, 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
 }
@@ -204,19 +204,19 @@ TEST_F(ImageContainersTest, pvr2RefusesWhatItCannotPlaceOrDecode) {
     };
     for (const Case& c : cases) {
         ge::Image image;
-        EXPECT_FALSE(decode(image, c.file)) << c.name;
+        EXPECT_FALSE(decodeContainer(image, c.file)) << c.name;
     }
 }
 
 TEST_F(ImageContainersTest, pvr2DataLengthPastTheFileAndLongChainsAreBounded) {
     // A8 4x4 (16 bytes) and 2x2 (4 bytes) with only 18 bytes present though 1000 are claimed.
     ge::Image cut;
-    ASSERT_TRUE(decode(cut, pvr2(4, 4, 0x1B, Bytes(18, 9), 1000)));
+    ASSERT_TRUE(decodeContainer(cut, pvr2(4, 4, 0x1B, Bytes(18, 9), 1000)));
     EXPECT_EQ(levelLengths(cut), (std::vector<int>{16, 2}));
 
     // 1x1 A8 levels of 4 bytes each: data for 25 of them fills only the 16 table entries.
     ge::Image capped;
-    ASSERT_TRUE(decode(capped, pvr2(1, 1, 0x1B, Bytes(100, 1))));
+    ASSERT_TRUE(decodeContainer(capped, pvr2(1, 1, 0x1B, Bytes(100, 1))));
     EXPECT_EQ(capped.getNumberOfMipmaps(), ge::Image::kMaxMipmapLevels);
 }
 
@@ -228,7 +228,7 @@ TEST_F(ImageContainersTest, pvr3Etc1LevelsAreDecodedFromTheirOffsets) {
     append(levels, etcGrey(2));
     append(levels, etcGrey(3));
     ge::Image image;
-    ASSERT_TRUE(decode(image, pvr3(pvr3Value(6), 8, 8, 3, 0, levels, Bytes(5, 0xEE))));
+    ASSERT_TRUE(decodeContainer(image, pvr3(pvr3Value(6), 8, 8, 3, 0, levels, Bytes(5, 0xEE))));
     EXPECT_EQ(image.getRenderFormat(), PF::RGB888);
     EXPECT_EQ(levelLengths(image), (std::vector<int>{192, 48, 12}));
     const int grey[3] = {19, 36, 53};
@@ -255,7 +255,7 @@ TEST_F(ImageContainersTest, pvr3PlainLayoutsAndThePremultipliedFlag) {
     for (const Case& c : cases) {
         for (uint32_t flags : {0u, 2u}) {
             ge::Image image;
-            ASSERT_TRUE(decode(image, pvr3(c.format, 4, 4, 1, flags, Bytes(16 * c.bytesPerPixel, 3))))
+            ASSERT_TRUE(decodeContainer(image, pvr3(c.format, 4, 4, 1, flags, Bytes(16 * c.bytesPerPixel, 3))))
                 << static_cast<int>(c.expected);
             EXPECT_EQ(image.getRenderFormat(), c.expected);
             EXPECT_EQ(levelLengths(image), (std::vector<int>{16 * c.bytesPerPixel}));
@@ -279,10 +279,10 @@ TEST_F(ImageContainersTest, pvr3RefusesUnknownFormatsAndDataPastTheEnd) {
     };
     for (const Case& c : cases) {
         ge::Image image;
-        EXPECT_FALSE(decode(image, c.file)) << c.name;
+        EXPECT_FALSE(decodeContainer(image, c.file)) << c.name;
     }
     ge::Image capped;
-    ASSERT_TRUE(decode(capped, pvr3({'a', 0, 0, 0, 8, 0, 0, 0}, 1, 1, 40, 0, Bytes(200))));
+    ASSERT_TRUE(decodeContainer(capped, pvr3({'a', 0, 0, 0, 8, 0, 0, 0}, 1, 1, 40, 0, Bytes(200))));
     EXPECT_EQ(capped.getNumberOfMipmaps(), ge::Image::kMaxMipmapLevels);
 }
 
@@ -300,7 +300,7 @@ Bytes pkm(int extendedWidth, int extendedHeight, int width, int height, const By
 
 TEST_F(ImageContainersTest, pkmDecodesToRGB888InsideTheImage) {
     ge::Image image;
-    ASSERT_TRUE(decode(image, pkm(8, 8, 6, 6, repeat(etcGrey(4), 4))));
+    ASSERT_TRUE(decodeContainer(image, pkm(8, 8, 6, 6, repeat(etcGrey(4), 4))));
     EXPECT_EQ(image.getFileType(), ge::Image::Format::ETC);
     EXPECT_EQ(image.getRenderFormat(), PF::RGB888);
     EXPECT_EQ(image.getWidth(), 6);
@@ -311,7 +311,7 @@ TEST_F(ImageContainersTest, pkmDecodesToRGB888InsideTheImage) {
     for (const Bytes& bad : {pkm(12, 8, 6, 6, repeat(etcGrey(4), 6)), pkm(8, 8, 6, 6, repeat(etcGrey(4), 3)),
                              pkm(0, 4, 0, 4, etcGrey(4))}) {
         ge::Image refused;
-        EXPECT_FALSE(decode(refused, bad));
+        EXPECT_FALSE(decodeContainer(refused, bad));
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(ImageContainersTest, ddsWithoutS3TCDecodesTheWholeChainIntoOneBuffer) {
     append(blocks, colourBlock(0x07E0));
     append(blocks, colourBlock(0x001F));
     ge::Image image;
-    ASSERT_TRUE(decode(image, dds("DXT1", 8, 8, 3, blocks)));
+    ASSERT_TRUE(decodeContainer(image, dds("DXT1", 8, 8, 3, blocks)));
     EXPECT_EQ(image.getFileType(), ge::Image::Format::S3TC);
     EXPECT_EQ(image.getRenderFormat(), PF::RGBA8888);
     EXPECT_EQ(image.getDataLen(), 256 + 64 + 16);
@@ -351,15 +351,15 @@ TEST_F(ImageContainersTest, ddsLevelCountsAndAlphaFormats) {
     };
     for (const Case& c : cases) {
         ge::Image image;
-        ASSERT_TRUE(decode(image, dds(c.code, 4, 4, c.mipmaps, c.blocks))) << c.name;
+        ASSERT_TRUE(decodeContainer(image, dds(c.code, 4, 4, c.mipmaps, c.blocks))) << c.name;
         EXPECT_EQ(levelLengths(image), c.lengths) << c.name;
         EXPECT_EQ(image.getRenderFormat(), PF::RGBA8888) << c.name;
     }
     ge::Image unknown;
-    ASSERT_TRUE(decode(unknown, dds("ABCD", 4, 4, 1, Bytes(16, 0xFF))));
+    ASSERT_TRUE(decodeContainer(unknown, dds("ABCD", 4, 4, 1, Bytes(16, 0xFF))));
     EXPECT_EQ(Bytes(unknown.getData(), unknown.getData() + 64), Bytes(64, 0));
     ge::Image dxt3;
-    ASSERT_TRUE(decode(dxt3, dds("DXT3", 4, 4, 1, Bytes(16, 0xFF))));
+    ASSERT_TRUE(decodeContainer(dxt3, dds("DXT3", 4, 4, 1, Bytes(16, 0xFF))));
     // Index 3 of a four-colour palette between two equal whites, and alpha nibbles 0xF.
     EXPECT_EQ(rgbaAt(dxt3.getData(), 4, 2, 2), (std::array<int, 4>{244, 251, 244, 255}));
 }
@@ -383,7 +383,7 @@ TEST_F(ImageContainersTest, ddsAndKtxRefuseHeadersAndLevelsPastTheEnd) {
     };
     for (const Case& c : cases) {
         ge::Image image;
-        EXPECT_FALSE(decode(image, c.file)) << c.name;
+        EXPECT_FALSE(decodeContainer(image, c.file)) << c.name;
     }
 }
 
@@ -395,7 +395,7 @@ TEST_F(ImageContainersTest, ktxLevelsSkipTheirImageSizeWords) {
     const Bytes red = {0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0};
     const Bytes green = {0x00, 0x00, 0xE0, 0x07, 0xFF, 0xFF, 0xFF, 0xFF};  // every pixel c1, green 63
     ge::Image image;
-    ASSERT_TRUE(decode(image, ktx(0x8C92, 8, 8, 2, {repeat(red, 4), green}, 12)));
+    ASSERT_TRUE(decodeContainer(image, ktx(0x8C92, 8, 8, 2, {repeat(red, 4), green}, 12)));
     EXPECT_EQ(image.getFileType(), ge::Image::Format::ATITC);
     EXPECT_EQ(image.getRenderFormat(), PF::RGBA8888);
     EXPECT_EQ(levelLengths(image), (std::vector<int>{256, 64}));
@@ -407,10 +407,10 @@ TEST_F(ImageContainersTest, ktxLevelsSkipTheirImageSizeWords) {
     alphaBlock.resize(8, 0xFF);  // index 7 everywhere: 36
     append(alphaBlock, red);
     ge::Image alpha;
-    ASSERT_TRUE(decode(alpha, ktx(0x87EE, 4, 4, 1, {alphaBlock})));
+    ASSERT_TRUE(decodeContainer(alpha, ktx(0x87EE, 4, 4, 1, {alphaBlock})));
     EXPECT_EQ(rgbaAt(alpha.getData(), 4, 3, 3)[3], 36);
     ge::Image unknown;
-    ASSERT_TRUE(decode(unknown, ktx(0x1234, 4, 4, 1, {Bytes(8, 0xFF)})));
+    ASSERT_TRUE(decodeContainer(unknown, ktx(0x1234, 4, 4, 1, {Bytes(8, 0xFF)})));
     EXPECT_EQ(Bytes(unknown.getData(), unknown.getData() + 64), Bytes(64, 0));
 }
 
@@ -423,16 +423,16 @@ TEST_F(ImageContainersDeviceTest, pvrtcStaysCompressedWhereTheDeviceSamplesIt) {
     gatherGPUInfo();
     ASSERT_TRUE(ge::Configuration::getInstance()->supportsPVRTC());
     ge::Image twoBit;
-    ASSERT_TRUE(decode(twoBit, pvr2(8, 8, 0x18, repeat(pvrtcRed(), 4))));
+    ASSERT_TRUE(decodeContainer(twoBit, pvr2(8, 8, 0x18, repeat(pvrtcRed(), 4))));
     EXPECT_EQ(twoBit.getRenderFormat(), PF::PVRTC2A);
     EXPECT_EQ(levelLengths(twoBit), (std::vector<int>{32}));
     ge::Image chain;
-    ASSERT_TRUE(decode(chain, pvr2(4, 4, 0x19, repeat(pvrtcRed(), 8))));
+    ASSERT_TRUE(decodeContainer(chain, pvr2(4, 4, 0x19, repeat(pvrtcRed(), 8))));
     EXPECT_EQ(chain.getRenderFormat(), PF::PVRTC4A);
     EXPECT_EQ(levelLengths(chain), (std::vector<int>{32, 32}));
     EXPECT_EQ(levelOffsets(chain), (std::vector<long>{0, 32}));
     ge::Image v3;
-    ASSERT_TRUE(decode(v3, pvr3(pvr3Value(2), 8, 8, 2, 0, repeat(pvrtcRed(), 8))));
+    ASSERT_TRUE(decodeContainer(v3, pvr3(pvr3Value(2), 8, 8, 2, 0, repeat(pvrtcRed(), 8))));
     EXPECT_EQ(v3.getRenderFormat(), PF::PVRTC4);
     EXPECT_EQ(levelLengths(v3), (std::vector<int>{32, 32}));
 }
@@ -449,7 +449,7 @@ TEST_F(ImageContainersDeviceTest, reportedS3TCAndATITCStillGiveTexturesTheDevice
     const Bytes files[] = {dds("DXT1", 8, 8, 3, blocks), ktx(0x8C92, 4, 4, 1, {colourBlock(0x001F)})};
     for (const Bytes& file : files) {
         auto* image = new ge::Image();
-        ASSERT_TRUE(decode(*image, file));
+        ASSERT_TRUE(decodeContainer(*image, file));
         EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
         auto* texture = new ge::Texture2D();
         EXPECT_TRUE(texture->initWithImage(image));
@@ -465,7 +465,7 @@ TEST_F(ImageContainersDeviceTest, hiddenS3TCTakesTheSameSoftwarePath) {
     gatherGPUInfo();
     ASSERT_FALSE(ge::Configuration::getInstance()->supportsS3TC());
     ge::Image image;
-    ASSERT_TRUE(decode(image, dds("DXT1", 4, 4, 1, colourBlock(0x07E0))));
+    ASSERT_TRUE(decodeContainer(image, dds("DXT1", 4, 4, 1, colourBlock(0x07E0))));
     EXPECT_EQ(image.getRenderFormat(), PF::RGBA8888);
     EXPECT_EQ(rgbaAt(image.getData(), 4, 0, 0), (std::array<int, 4>{0, 255, 0, 255}));
 }

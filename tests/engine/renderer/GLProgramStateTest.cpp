@@ -71,12 +71,6 @@ void main()
 }
 )";
 
-std::vector<float> uniformFloats(GLuint program, const char* name, int count) {
-    std::vector<float> values(static_cast<size_t>(count), -99.0f);
-    glGetUniformfv(program, glGetUniformLocation(program, name), values.data());
-    return values;
-}
-
 GLint uniformInt(GLuint program, const char* name) {
     GLint value = -99;
     glGetUniformiv(program, glGetUniformLocation(program, name), &value);
@@ -210,11 +204,11 @@ TEST_F(GLProgramStateTest, valuesAreSentAsTheUniformTypeSays) {
     state->apply(Mat4());
     const GLuint name = program->getProgram();
     EXPECT_EQ(uniformInt(name, "u_int"), 4);
-    EXPECT_EQ(uniformFloats(name, "u_float", 1), std::vector<float>{0.25f});
-    EXPECT_EQ(uniformFloats(name, "u_vec2", 2), (std::vector<float>{1, 2}));
-    EXPECT_EQ(uniformFloats(name, "u_vec3", 3), (std::vector<float>{3, 4, 5}));
-    EXPECT_EQ(uniformFloats(name, "u_vec4", 4), (std::vector<float>{6, 7, 8, 9}));
-    EXPECT_EQ(uniformFloats(name, "u_mat4", 16), std::vector<float>(matrix.m, matrix.m + 16));
+    EXPECT_EQ(gltest::uniformFloats(name, "u_float", 1), std::vector<float>{0.25f});
+    EXPECT_EQ(gltest::uniformFloats(name, "u_vec2", 2), (std::vector<float>{1, 2}));
+    EXPECT_EQ(gltest::uniformFloats(name, "u_vec3", 3), (std::vector<float>{3, 4, 5}));
+    EXPECT_EQ(gltest::uniformFloats(name, "u_vec4", 4), (std::vector<float>{6, 7, 8, 9}));
+    EXPECT_EQ(gltest::uniformFloats(name, "u_mat4", 16), std::vector<float>(matrix.m, matrix.m + 16));
     EXPECT_EQ(uniformInt(name, "u_sampler"), 1);
     EXPECT_EQ(GLStateCache::getBoundTexture(1), 21u);
 
@@ -227,7 +221,7 @@ TEST_F(GLProgramStateTest, valuesAreSentAsTheUniformTypeSays) {
     // followed by what the area held.
     state->setUniformFloat("u_vec4", 0.5f);
     state->applyUniforms();
-    EXPECT_EQ(uniformFloats(name, "u_vec4", 4), (std::vector<float>{0.5f, 7, 8, 9}));
+    EXPECT_EQ(gltest::uniformFloats(name, "u_vec4", 4), (std::vector<float>{0.5f, 7, 8, 9}));
 }
 
 TEST_F(GLProgramStateTest, callbackRunsWithProgramAndUniformUntilAValueReplacesIt) {
@@ -245,13 +239,13 @@ TEST_F(GLProgramStateTest, callbackRunsWithProgramAndUniformUntilAValueReplacesI
     state->apply(Mat4());
     state->applyUniforms();
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(uniformFloats(program->getProgram(), "u_float", 1), std::vector<float>{0.75f});
+    EXPECT_EQ(gltest::uniformFloats(program->getProgram(), "u_float", 1), std::vector<float>{0.75f});
 
     state->setUniformFloat("u_float", 0.125f);
     EXPECT_FALSE(state->getUniformValue("u_float")->usesCallback());
     state->applyUniforms();
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(uniformFloats(program->getProgram(), "u_float", 1), std::vector<float>{0.125f});
+    EXPECT_EQ(gltest::uniformFloats(program->getProgram(), "u_float", 1), std::vector<float>{0.125f});
 }
 
 TEST_F(GLProgramStateTest, settingTheHeldProgramKeepsEverythingAndAnotherForgetsIt) {
@@ -273,7 +267,7 @@ TEST_F(GLProgramStateTest, settingTheHeldProgramKeepsEverythingAndAnotherForgets
     EXPECT_EQ(state->getVertexAttribsFlags(), 0u);
     EXPECT_FALSE(state->getVertexAttribValue("a_position")->isEnabled());
     state->apply(Mat4());
-    EXPECT_EQ(uniformFloats(other->getProgram(), "u_float", 1), std::vector<float>{0});
+    EXPECT_EQ(gltest::uniformFloats(other->getProgram(), "u_float", 1), std::vector<float>{0});
 }
 
 // A draw of the textured built-in through a state, with vertex array objects used where Mesa
@@ -339,7 +333,7 @@ TEST_F(GLProgramStateReloadTest, sharedStateResolvesAgainAfterTheProgramsAreRelo
     EXPECT_EQ(state->getUniformValue("u_color")->getUniform(), program->getUniform("u_color"));
     EXPECT_EQ(state->getVertexAttribValue("a_texCoord")->getVertexAttrib(), program->getVertexAttrib("a_texCoord"));
     EXPECT_EQ(state->getVertexAttribsFlags(), 4u);
-    EXPECT_EQ(uniformFloats(program->getProgram(), "u_color", 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(gltest::uniformFloats(program->getProgram(), "u_color", 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
     GLStateCache::enableVertexAttribs(0);
 }
 
@@ -355,7 +349,7 @@ TEST_F(GLProgramStateReloadTest, reloadWithOtherLightCountsDropsAndAddsUniforms)
     EXPECT_EQ(state->getUniformValue("u_PointLightSourceColor"), nullptr);
     EXPECT_NE(state->getUniformValue("u_DirLightSourceColor"), nullptr);
     EXPECT_LT(state->getUniformCount(), withAllKinds);
-    EXPECT_EQ(uniformFloats(state->getGLProgram()->getProgram(), "u_AmbientLightSourceColor", 3),
+    EXPECT_EQ(gltest::uniformFloats(state->getGLProgram()->getProgram(), "u_AmbientLightSourceColor", 3),
               (std::vector<float>{0.5f, 0.5f, 0.5f}));
 
     ge::Configuration::getInstance()->setMaxLightsInShader(1, 1, 1);

@@ -62,12 +62,6 @@ struct DirectorFrames : Director {
     }
 };
 
-std::vector<float> uniformFloats(GLuint program, const char* name, int count) {
-    std::vector<float> values(static_cast<size_t>(count), -99.0f);
-    glGetUniformfv(program, glGetUniformLocation(program, name), values.data());
-    return values;
-}
-
 class GLProgramTest : public gltest::GLTest {
 protected:
     static GLProgram* build(const char* vertex, const char* fragment) {
@@ -211,7 +205,7 @@ TEST_F(GLProgramTest, uniformValueIsSentOnlyWhenItChanges) {
         EXPECT_EQ(GLCallLog::count(c.glFunction), 2) << c.glFunction;
         EXPECT_EQ(GLCallLog::calls().size(), 2u) << c.glFunction;
     }
-    EXPECT_EQ(uniformFloats(program->getProgram(), "u_vec4", 4), (std::vector<float>{1, 2, 3, 5}));
+    EXPECT_EQ(gltest::uniformFloats(program->getProgram(), "u_vec4", 4), (std::vector<float>{1, 2, 3, 5}));
 
     ScopedGLCallLog log;
     program->setUniformLocationWith4f(-1, 1, 2, 3, 4);
@@ -230,10 +224,10 @@ TEST_F(GLProgramTest, laterLongerValueGrowsItsCacheBlock) {
     program->setUniformLocationWith1f(location, 1);  // a 4-byte block
     program->setUniformLocationWith1fv(location, four, 4);  // 16 bytes: grows, and is sent
     EXPECT_EQ(GLCallLog::count("glUniform1fv"), 1);
-    EXPECT_EQ(uniformFloats(program->getProgram(), "u_values", 1)[0], 1.0f);
+    EXPECT_EQ(gltest::uniformFloats(program->getProgram(), "u_values", 1)[0], 1.0f);
     for (int i = 0; i < 4; i++) {
         const std::string element = "u_values[" + std::to_string(i) + "]";
-        EXPECT_EQ(uniformFloats(program->getProgram(), element.c_str(), 1)[0], four[i]) << element;
+        EXPECT_EQ(gltest::uniformFloats(program->getProgram(), element.c_str(), 1)[0], four[i]) << element;
     }
     // All four were kept: the same four again, or a shorter equal prefix, send nothing.
     program->setUniformLocationWith1fv(location, four, 4);
@@ -299,16 +293,16 @@ void main()
 
     const GLuint name = program->getProgram();
     const Mat4 mvp = projection * modelView;
-    EXPECT_EQ(uniformFloats(name, "GE_PMatrix", 16), std::vector<float>(projection.m, projection.m + 16));
-    EXPECT_EQ(uniformFloats(name, "GE_MVMatrix", 16), std::vector<float>(modelView.m, modelView.m + 16));
-    const std::vector<float> sentMVP = uniformFloats(name, "GE_MVPMatrix", 16);
+    EXPECT_EQ(gltest::uniformFloats(name, "GE_PMatrix", 16), std::vector<float>(projection.m, projection.m + 16));
+    EXPECT_EQ(gltest::uniformFloats(name, "GE_MVMatrix", 16), std::vector<float>(modelView.m, modelView.m + 16));
+    const std::vector<float> sentMVP = gltest::uniformFloats(name, "GE_MVPMatrix", 16);
     for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(sentMVP[i], mvp.m[i]) << "element " << i;
 
     // Inverse transpose of the model-view without its translation, upper 3x3.
     Mat4 linear = modelView;
     linear.m[12] = linear.m[13] = linear.m[14] = 0;
     Mat4 normal = linear.getInversed().getTransposed();
-    const std::vector<float> sentNormal = uniformFloats(name, "GE_NormalMatrix", 9);
+    const std::vector<float> sentNormal = gltest::uniformFloats(name, "GE_NormalMatrix", 9);
     const int upperLeft[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
     for (int i = 0; i < 9; i++) EXPECT_NEAR(sentNormal[i], normal.m[upperLeft[i]], 1e-5f) << "element " << i;
     // Checked without Mat4::inverse too: the transposed normal matrix times the linear part is I.
@@ -324,7 +318,7 @@ void main()
     const Mat4 identity;
     director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, identity);
     program->setUniformsForBuiltins();
-    EXPECT_EQ(uniformFloats(name, "GE_MVMatrix", 16), std::vector<float>(identity.m, identity.m + 16));
+    EXPECT_EQ(gltest::uniformFloats(name, "GE_MVMatrix", 16), std::vector<float>(identity.m, identity.m + 16));
 }
 
 TEST_F(GLProgramBuiltinsTest, timeUniformsFollowTheFrameCountAndInterval) {
@@ -336,11 +330,11 @@ TEST_F(GLProgramBuiltinsTest, timeUniformsFollowTheFrameCountAndInterval) {
     program->setUniformsForBuiltins(modelView);
     const float t = 2.0f;
     const GLuint name = program->getProgram();
-    EXPECT_EQ(uniformFloats(name, "GE_Time", 4), (std::vector<float>{t / 10, t, 2 * t, 4 * t}));
-    const std::vector<float> sine = uniformFloats(name, "GE_SinTime", 4);
+    EXPECT_EQ(gltest::uniformFloats(name, "GE_Time", 4), (std::vector<float>{t / 10, t, 2 * t, 4 * t}));
+    const std::vector<float> sine = gltest::uniformFloats(name, "GE_SinTime", 4);
     EXPECT_EQ(std::vector<float>(sine.begin(), sine.begin() + 3), (std::vector<float>{t / 8, t / 4, t / 2}));
     EXPECT_FLOAT_EQ(sine[3], std::sin(t));
-    EXPECT_FLOAT_EQ(uniformFloats(name, "GE_CosTime", 4)[3], std::cos(t));
+    EXPECT_FLOAT_EQ(gltest::uniformFloats(name, "GE_CosTime", 4)[3], std::cos(t));
 }
 
 TEST_F(GLProgramBuiltinsTest, programUsingOnlySineTimeStillGetsIt) {
@@ -355,7 +349,7 @@ TEST_F(GLProgramBuiltinsTest, programUsingOnlySineTimeStillGetsIt) {
                                                            std::to_string(program->getBuiltInUniformLocation(
                                                                GLProgram::UNIFORM_SIN_TIME)) +
                                                            ")"});
-    EXPECT_FLOAT_EQ(uniformFloats(program->getProgram(), "GE_SinTime", 4)[3], std::sin(0.5f));
+    EXPECT_FLOAT_EQ(gltest::uniformFloats(program->getProgram(), "GE_SinTime", 4)[3], std::sin(0.5f));
 }
 
 TEST_F(GLProgramBuiltinsTest, randomValuesStayInTheUnitInterval) {
@@ -365,7 +359,7 @@ TEST_F(GLProgramBuiltinsTest, randomValuesStayInTheUnitInterval) {
     float lowest = 1, highest = 0;
     for (int i = 0; i < 200; i++) {
         program->setUniformsForBuiltins(modelView);
-        for (float v : uniformFloats(program->getProgram(), "GE_Random01", 4)) {
+        for (float v : gltest::uniformFloats(program->getProgram(), "GE_Random01", 4)) {
             EXPECT_GE(v, 0.0f);
             EXPECT_LT(v, 1.0f);
             lowest = std::min(lowest, v);

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
@@ -119,5 +120,12 @@ struct FullScreenQuad {
     const unsigned char colors[16] = {255, 255, 255, 255, 255, 255, 255, 255,
                                       255, 255, 255, 255, 255, 255, 255, 255};
 };
+
+// A program's float uniform of count components as GL reads it back (-99 where it wrote nothing).
+inline std::vector<float> uniformFloats(GLuint program, const char* name, int count) {
+    std::vector<float> values(static_cast<size_t>(count), -99.0f);
+    glGetUniformfv(program, glGetUniformLocation(program, name), values.data());
+    return values;
+}
 
 } // namespace gltest

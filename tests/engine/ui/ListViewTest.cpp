@@ -20,7 +20,7 @@ using ge::Vec2;
 using ge::ui::LinearLayoutParameter;
 using ge::ui::ListView;
 using ge::ui::Widget;
-using Gravity = ge::ui::ListView::Gravity;
+using ListGravity = ge::ui::ListView::Gravity;
 using LinearGravity = ge::ui::LinearLayoutParameter::LinearGravity;
 
 class ListViewTest : public WidgetSceneTestBase {
@@ -67,7 +67,7 @@ TEST_F(ListViewTest, newListIsAVerticalColumnWithNoMarginAndIndexZero) {
     EXPECT_EQ(list->getLayoutType(), ge::ui::Layout::Type::VERTICAL);
     EXPECT_FLOAT_EQ(list->getItemsMargin(), 0);
     EXPECT_EQ(list->getCurSelectedIndex(), 0);
-    EXPECT_EQ(list->getGravity(), Gravity::CENTER_VERTICAL);
+    EXPECT_EQ(list->getGravity(), ListGravity::CENTER_VERTICAL);
     EXPECT_EQ(list->getDescription(), "ListView");
     EXPECT_TRUE(list->isClippingEnabled());
 
@@ -120,18 +120,18 @@ TEST_F(ListViewTest, horizontalListRunsFromTheLeft) {
 TEST_F(ListViewTest, gravityPlacesItemsAcrossTheListOnlyOnItsOwnAxis) {
     struct Case {
         ListView::Direction dir;
-        Gravity gravity;
+        ListGravity gravity;
         float left, bottom;  // of a 100 x 40 item in a 300 x 300 list
     };
     const Case cases[] = {
-        {ListView::Direction::VERTICAL, Gravity::LEFT, 0, 260},
-        {ListView::Direction::VERTICAL, Gravity::RIGHT, 200, 260},
-        {ListView::Direction::VERTICAL, Gravity::CENTER_HORIZONTAL, 100, 260},
-        {ListView::Direction::VERTICAL, Gravity::BOTTOM, 0, 260},  // not this axis: like left
-        {ListView::Direction::HORIZONTAL, Gravity::TOP, 0, 260},
-        {ListView::Direction::HORIZONTAL, Gravity::BOTTOM, 0, 0},
-        {ListView::Direction::HORIZONTAL, Gravity::CENTER_VERTICAL, 0, 130},
-        {ListView::Direction::HORIZONTAL, Gravity::RIGHT, 0, 260},  // not this axis: like top
+        {ListView::Direction::VERTICAL, ListGravity::LEFT, 0, 260},
+        {ListView::Direction::VERTICAL, ListGravity::RIGHT, 200, 260},
+        {ListView::Direction::VERTICAL, ListGravity::CENTER_HORIZONTAL, 100, 260},
+        {ListView::Direction::VERTICAL, ListGravity::BOTTOM, 0, 260},  // not this axis: like left
+        {ListView::Direction::HORIZONTAL, ListGravity::TOP, 0, 260},
+        {ListView::Direction::HORIZONTAL, ListGravity::BOTTOM, 0, 0},
+        {ListView::Direction::HORIZONTAL, ListGravity::CENTER_VERTICAL, 0, 130},
+        {ListView::Direction::HORIZONTAL, ListGravity::RIGHT, 0, 260},  // not this axis: like top
     };
     for (const Case& c : cases) {
         makeList();
@@ -148,7 +148,7 @@ TEST_F(ListViewTest, gravityPlacesItemsAcrossTheListOnlyOnItsOwnAxis) {
 TEST_F(ListViewTest, anItemsOwnLinearParameterKeepsItsGravityWhenTheListsDoesNotApply) {
     makeList();
     list->setItemsMargin(7);
-    list->setGravity(Gravity::TOP);  // means nothing to a vertical list
+    list->setGravity(ListGravity::TOP);  // means nothing to a vertical list
     list->pushBackCustomItem(item(100, 40));
     Widget* own = item(100, 40);
     LinearLayoutParameter* parameter = LinearLayoutParameter::create();
@@ -162,7 +162,7 @@ TEST_F(ListViewTest, anItemsOwnLinearParameterKeepsItsGravityWhenTheListsDoesNot
     layOut();
     EXPECT_FLOAT_EQ(own->getRightBoundary(), 300);
 
-    list->setGravity(Gravity::LEFT);  // applies: it wins
+    list->setGravity(ListGravity::LEFT);  // applies: it wins
     layOut();
     EXPECT_EQ(parameter->getGravity(), LinearGravity::LEFT);
     EXPECT_FLOAT_EQ(own->getLeftBoundary(), 0);
@@ -190,7 +190,7 @@ TEST_F(ListViewTest, refreshesOnlyWhenAskedAndRemovalsShrinkTheList) {
     list->setItemsMargin(10);
     layOut();
     EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, 410);
-    list->setGravity(Gravity::RIGHT);
+    list->setGravity(ListGravity::RIGHT);
     layOut();
     EXPECT_FLOAT_EQ(list->getInnerContainerSize().height, 310);
 
@@ -322,7 +322,7 @@ TEST_F(ListViewSelectionTest, editorCallbackHearsScrollAndSelectionNumbers) {
 TEST_F(ListViewSelectionTest, cloneCopiesItemsModelMarginAndGravity) {
     list->setItemModel(item(50, 20, "model"));
     list->setItemsMargin(4);
-    list->setGravity(Gravity::RIGHT);
+    list->setGravity(ListGravity::RIGHT);
     auto* copy = dynamic_cast<ListView*>(list->clone());
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->getItems().size(), 3u);
@@ -330,7 +330,7 @@ TEST_F(ListViewSelectionTest, cloneCopiesItemsModelMarginAndGravity) {
     EXPECT_NE(copy->getItem(2), list->getItem(2));
     EXPECT_EQ(copy->getItemModel(), list->getItemModel());
     EXPECT_FLOAT_EQ(copy->getItemsMargin(), 4);
-    EXPECT_EQ(copy->getGravity(), Gravity::RIGHT);
+    EXPECT_EQ(copy->getGravity(), ListGravity::RIGHT);
     EXPECT_EQ(copy->getInnerContainer()->getChildrenCount(), 3);
 }
 

@@ -59,7 +59,7 @@ std::string storedKey(const char* prefix, const std::string& packageUrl) {
     return std::string(prefix) + std::to_string(static_cast<int64_t>(hash));
 }
 
-struct Heard {
+struct DelegateHeard {
     std::vector<int> errors;
     std::vector<int> percents;
     int successes = 0;
@@ -97,7 +97,7 @@ protected:
     }
 
     AssetsManager* makeManager(const std::string& package, const std::string& versionFile,
-                               const std::string& storagePath, Heard* heard) {
+                               const std::string& storagePath, DelegateHeard* heard) {
         AssetsManager* m = AssetsManager::create(
             (base + package).c_str(), (base + versionFile).c_str(), storagePath.c_str(),
             [heard](int code) { heard->errors.push_back(code); },
@@ -107,7 +107,7 @@ protected:
         return m;
     }
 
-    bool waitForEnd(const Heard& heard) {
+    bool waitForEnd(const DelegateHeard& heard) {
         return test::pumpMainThreadUntil([&] { return heard.ended(); }, 60);
     }
     // Runs frames until the manager's last task (the release of its hold) has run.
@@ -173,7 +173,7 @@ TEST(AssetsManagerTest, keysCarryThePackageUrlHashAsASignedNumber) {
 
 TEST_F(AssetsManagerPeerTest, equalVersionReportsNoNewVersionAndPutsTheStorageFirstEachTime) {
     ASSERT_TRUE(startServer(R"({"/version": {"text": "1.0\n"}})"));
-    Heard heard;
+    DelegateHeard heard;
     AssetsManager* m = makeManager("pkg.zip", "version", storage, &heard);
     UserDefault::getInstance()->setStringForKey(m->keyWithHash("current-version-code").c_str(), "1.0\n");
     m->update();
@@ -183,7 +183,7 @@ TEST_F(AssetsManagerPeerTest, equalVersionReportsNoNewVersionAndPutsTheStorageFi
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths[0], storage);
 
-    heard = Heard();
+    heard = DelegateHeard();
     m->update();
     ASSERT_TRUE(waitForEnd(heard));
     EXPECT_EQ(heard.errors, std::vector<int>{2});
@@ -196,7 +196,7 @@ TEST_F(AssetsManagerPeerTest, equalVersionReportsNoNewVersionAndPutsTheStorageFi
 
 TEST_F(AssetsManagerPeerTest, checkFindsANewVersionByExactBytes) {
     ASSERT_TRUE(startServer(R"({"/version": {"text": "1.0\n"}})"));
-    Heard heard;
+    DelegateHeard heard;
     AssetsManager* m = makeManager("pkg.zip", "version", storage, &heard);
     struct Case {
         const char* recorded;
@@ -216,7 +216,7 @@ TEST_F(AssetsManagerPeerTest, checkFindsANewVersionByExactBytes) {
 
 TEST_F(AssetsManagerPeerTest, updateWithoutZipInThePackageUrlDoesNothing) {
     ASSERT_TRUE(startServer(R"({"/version": {"text": "2"}})"));
-    Heard heard;
+    DelegateHeard heard;
     AssetsManager* m = makeManager("package.tar", "version", storage, &heard);
     m->update();
     test::pumpMainThreadFor(0.5);
@@ -234,7 +234,7 @@ TEST_F(AssetsManagerPeerTest, updateDownloadsUnpacksAndRecordsTheNewVersion) {
                                                  {"src/game/deep/main.lua", "print(1)"}}));
     // Slow enough for many progress steps.
     ASSERT_TRUE(startServer(R"({"/version": {"text": "2.0"}, "/pkg.zip": {"file": true, "rate": 60000}})"));
-    Heard heard;
+    DelegateHeard heard;
     AssetsManager* m = makeManager("pkg.zip", "version", storage, &heard);
     UserDefault::getInstance()->setStringForKey(m->keyWithHash("current-version-code").c_str(), "1.0");
     m->update();
@@ -266,7 +266,7 @@ TEST_F(AssetsManagerPeerTest, updateDownloadsUnpacksAndRecordsTheNewVersion) {
 TEST_F(AssetsManagerPeerTest, aDownloadedPackageIsUnpackedWithoutFetchingItAgain) {
     ASSERT_TRUE(writePackage(storage + AssetsManager::kTemporaryPackageName, {{"left.txt", "left over"}}));
     ASSERT_TRUE(startServer(R"({"/version": {"text": "3"}})"));
-    Heard heard;
+    DelegateHeard heard;
     AssetsManager* m = makeManager("pkg.zip", "version", storage, &heard);
     UserDefault::getInstance()->setStringForKey(m->keyWithHash("current-version-code").c_str(), "2");
     UserDefault::getInstance()->setStringForKey(m->keyWithHash("downloaded-version-code").c_str(), "3");
@@ -295,7 +295,7 @@ TEST_F(AssetsManagerPeerTest, entriesLeavingTheStorageFolderFailTheUnpacking) {
     for (const Case& c : cases) {
         const std::string package = "bad" + std::to_string(run++) + ".zip";
         ASSERT_TRUE(writePackage(root + package, c.entries));
-        Heard heard;
+        DelegateHeard heard;
         AssetsManager* m = makeManager(package, "version", storage, &heard);
         m->update();
         ASSERT_TRUE(waitForEnd(heard)) << c.label;
@@ -313,7 +313,7 @@ TEST_F(AssetsManagerPeerTest, entriesLeavingTheStorageFolderFailTheUnpacking) {
 TEST_F(AssetsManagerPeerTest, aMissingStorageFolderReportsCreateFileFailed) {
     ASSERT_TRUE(writePackage(root + "pkg.zip", {{"a.txt", "a"}}));
     ASSERT_TRUE(startServer(R"({"/version": {"text": "1"}})"));
-    Heard heard;
+    DelegateHeard heard;
     AssetsManager* m = makeManager("pkg.zip", "version", folder + "missing/", &heard);
     m->update();
     ASSERT_TRUE(waitForEnd(heard));
@@ -338,7 +338,7 @@ TEST_F(AssetsManagerPeerTest, anErrorStatusIsANetworkFailureAndRecordsNothing) {
         {"package 500", "gone.zip", "version", 1},
     };
     for (const Case& c : cases) {
-        Heard heard;
+        DelegateHeard heard;
         AssetsManager* m = makeManager(c.package, c.versionFile, storage, &heard);
         m->update();
         ASSERT_TRUE(waitForEnd(heard)) << c.label;
@@ -355,8 +355,8 @@ TEST_F(AssetsManagerPeerTest, differentPackageUrlsKeepSeparateVersions) {
     ASSERT_TRUE(writePackage(root + "a.zip", {{"a.txt", "a"}}));
     ASSERT_TRUE(writePackage(root + "b.zip", {{"b.txt", "b"}}));
     ASSERT_TRUE(startServer(R"({"/version": {"text": "7"}})"));
-    Heard heardA;
-    Heard heardB;
+    DelegateHeard heardA;
+    DelegateHeard heardB;
     AssetsManager* a = makeManager("a.zip", "version", storage, &heardA);
     AssetsManager* b = makeManager("b.zip", "version", storage, &heardB);
     a->update();
@@ -372,7 +372,7 @@ TEST_F(AssetsManagerPeerTest, differentPackageUrlsKeepSeparateVersions) {
     EXPECT_EQ(heardB.successes, 1);
     EXPECT_EQ(test::readWholeFile(storage + "b.txt"), "b");
     // A manager for the same package URL shares A's record.
-    Heard heardSame;
+    DelegateHeard heardSame;
     AssetsManager* same = makeManager("a.zip", "version", folder, &heardSame);
     EXPECT_EQ(same->getVersion(), "7");
 }
@@ -380,7 +380,7 @@ TEST_F(AssetsManagerPeerTest, differentPackageUrlsKeepSeparateVersions) {
 TEST_F(AssetsManagerPeerTest, aManagerReleasedDuringItsUpdateLivesUntilItsLastReport) {
     ASSERT_TRUE(writePackage(root + "pkg.zip", {{"a.txt", assetsNoise(50000, 5)}}));
     ASSERT_TRUE(startServer(R"({"/version": {"text": "9"}, "/pkg.zip": {"file": true, "rate": 100000}})"));
-    Heard heard;
+    DelegateHeard heard;
     AssetsManager* m = makeManager("pkg.zip", "version", storage, &heard);
     const std::string key = m->keyWithHash(AssetsManager::kCurrentVersionKey);
     m->update();
@@ -397,7 +397,7 @@ TEST_F(AssetsManagerPeerTest, theDirectorsPurgeAbortsAnUpdateAndGivesUpItsHold) 
     // The package would take some 25 s at this rate.
     ASSERT_TRUE(writePackage(root + "pkg.zip", {{"a.txt", assetsNoise(50000, 6)}}));
     ASSERT_TRUE(startServer(R"({"/version": {"text": "9"}, "/pkg.zip": {"file": true, "rate": 2000}})"));
-    Heard heard;
+    DelegateHeard heard;
     AssetsManager* m = makeManager("pkg.zip", "version", storage, &heard);
     const uint32_t held = m->getReferenceCount();
     m->update();

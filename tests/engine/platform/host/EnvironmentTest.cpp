@@ -10,6 +10,7 @@
 #include "engine/base/StdoutCapture.h"
 #include "platform/host/ClassRegistry.h"
 #include "platform/host/Environment.h"
+#include "support/TestPaths.h"
 
 using host::Environment;
 
@@ -18,7 +19,7 @@ namespace {
 class EnvironmentTest : public HostFixture {};
 
 std::string tempFile(const std::string& name, const std::string& text) {
-    std::string path = std::string(GE_BINARY_DIR) + "/" + name;
+    std::string path = ge::test::binaryDir() + "/" + name;
     std::ofstream(path) << text;
     return path;
 }

@@ -13,6 +13,7 @@
 #include "platform/host/Backend.h"
 #include "platform/host/GLContext.h"
 #include "platform/host/Layer.h"
+#include "support/TestPaths.h"
 
 using host::Backend;
 using host::GLContext;
@@ -161,7 +162,7 @@ TEST_F(GLContextTest, presentCapturesTheClearedColourAndCountsFrames) {
     ASSERT_TRUE(context->presentRenderbuffer());
     EXPECT_EQ(context->presentedFrames(), before + 2);
 
-    const std::string png = std::string(GE_BINARY_DIR) + "/host-present.png";
+    const std::string png = ge::test::binaryDir() + "/host-present.png";
     ASSERT_TRUE(frame.writePng(png));
     std::ifstream in(png, std::ios::binary);
     char sig[8] = {};

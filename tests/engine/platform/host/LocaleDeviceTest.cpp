@@ -10,6 +10,7 @@
 #include "platform/host/Device.h"
 #include "platform/host/Locale.h"
 #include "platform/host/Screen.h"
+#include "support/TestPaths.h"
 
 using host::Environment;
 using host::Locale;
@@ -84,7 +85,7 @@ TEST_F(LocaleDeviceTest, screenAndDeviceFollowTheEnvironment) {
 }
 
 TEST_F(LocaleDeviceTest, vendorIdentifierIsARandomUpperCaseUuidKeptPerInstall) {
-    const std::string dir = std::string(GE_BINARY_DIR) + "/host-docs-" + std::to_string(::getpid());
+    const std::string dir = ge::test::binaryDir() + "/host-docs-" + std::to_string(::getpid());
     Environment::current().documentsDirectory = dir + "/a/Documents";
     auto& device = host::Device::current();
     const std::string& id = device.identifierForVendor();

@@ -9,6 +9,7 @@
 
 #include "LuaScriptLoader.h"
 #include "base/FileUtils.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
         files = ge::FileUtils::getInstance();
         ASSERT_NE(files, nullptr);
         savedPaths = files->getSearchPaths();
-        root = std::string(GE_BINARY_DIR) + "/lua-loader-" +
+        root = ge::test::binaryDir() + "/lua-loader-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str()), 0);
         files->setSearchPaths({root + "update/", root + "res/"});

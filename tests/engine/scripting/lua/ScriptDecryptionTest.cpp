@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/TestPaths.h"
 #include "xxtea.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST_F(ScriptDecryptionTest, unsignedFilesLoadAsTheyAre) {
 
 #ifdef GE_LUAC
 TEST_F(ScriptDecryptionTest, precompiledChunksLoadPlainAndEncrypted) {
-    const std::string dir = std::string(GE_BINARY_DIR) + "/lua-test-fixtures";
+    const std::string dir = ge::test::binaryDir() + "/lua-test-fixtures";
     const std::string source = dir + "/bytecode.lua";
     const std::string output = dir + "/bytecode.luac";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
