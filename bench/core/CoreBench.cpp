@@ -1,11 +1,17 @@
 // The scheduler's frame and the object life cycle, each beside a plain baseline doing the
-// same calls without the engine's bookkeeping.
+// same calls without the engine's bookkeeping; the formatting of a statistics line and a
+// pattern search over children.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "2d/Node.h"
+
 #include "base/AutoreleasePool.h"
+#include "base/Log.h"
 #include "base/Ref.h"
 #include "base/Scheduler.h"
 
@@ -83,6 +89,56 @@ void BM_CreateAutoreleaseClearBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLifeCycles);
 }
 BENCHMARK(BM_CreateAutoreleaseClearBaseline)->Unit(benchmark::kMicrosecond);
+
+// The statistics labels format a line like this every frame.
+void BM_FormatStringStatsLine(benchmark::State& state) {
+    float fps = 59.7f;
+    for (auto _ : state) {
+        std::string line = ge::formatString("%.1f / %.3f", fps, 1.0f / fps);
+        benchmark::DoNotOptimize(line);
+        fps += 0.01f;
+    }
+}
+BENCHMARK(BM_FormatStringStatsLine);
+
+void BM_FormatStringStatsLineBaseline(benchmark::State& state) {
+    float fps = 59.7f;
+    for (auto _ : state) {
+        char buffer[64];
+        snprintf(buffer, sizeof buffer, "%.1f / %.3f", static_cast<double>(fps), static_cast<double>(1.0f / fps));
+        std::string line(buffer);
+        benchmark::DoNotOptimize(line);
+        fps += 0.01f;
+    }
+}
+BENCHMARK(BM_FormatStringStatsLineBaseline);
+
+// 50 rows of 20 cells; the search names both levels with patterns ("row[0-9]+/cell1[0-9]").
+void BM_EnumerateChildrenTwoLevels(benchmark::State& state) {
+    ge::Node* root = ge::Node::create();
+    root->retain();
+    for (int r = 0; r < 50; ++r) {
+        ge::Node* row = ge::Node::create();
+        row->setName("row" + std::to_string(r));
+        root->addChild(row);
+        for (int c = 0; c < 20; ++c) {
+            ge::Node* cell = ge::Node::create();
+            cell->setName("cell" + std::to_string(c));
+            row->addChild(cell);
+        }
+    }
+    long found = 0;
+    for (auto _ : state) {
+        root->enumerateChildren("row[0-9]+/cell1[0-9]", [&found](ge::Node*) {
+            ++found;
+            return false;
+        });
+    }
+    benchmark::DoNotOptimize(found);
+    root->release();
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_EnumerateChildrenTwoLevels)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
