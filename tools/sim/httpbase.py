@@ -11,6 +11,8 @@ import json
 import mimetypes
 import os
 import re
+import shutil
+import signal
 import socket
 import socketserver
 import ssl
@@ -117,6 +119,7 @@ class HttpPeer:
             self.set_route(path, answer)
         self.httpd = None
         self.cert = None
+        self.own_cert_dir = None        # a temporary folder made here, removed when the peer ends
         # In-flight requests (from the end of the request body to the end of the reply), the most
         # seen at once, and bursts: a burst starts whenever a request arrives at an idle peer.
         self.active = 0
@@ -459,7 +462,9 @@ class HttpPeer:
 
         self.httpd = Server((simcore.LOOPBACK, port), Handler)
         if tls:
-            folder = cert_dir or tempfile.mkdtemp(prefix="plaza-sim-tls-")
+            folder = cert_dir
+            if not folder:
+                folder = self.own_cert_dir = tempfile.mkdtemp(prefix="plaza-sim-tls-")
             os.makedirs(folder, exist_ok=True)
             self.cert, key = make_test_certificate(folder)
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -500,6 +505,9 @@ def run_peer(peer_factory, description, extra_args=None, argv=None):
     script = simcore.load_script(args.script)
     peer = peer_factory(script, args)
     life = simcore.Life(simcore.lifetime(args, script))
+    # The test fixtures end a peer with SIGTERM; it leaves through the same door as a quit, so
+    # the certificate folder it made (a private key among it) does not stay behind.
+    signal.signal(signal.SIGTERM, lambda *_: life.stop.set())
     port = peer.serve(args.port or int(script.get("port", 0)), tls=args.tls or bool(script.get("tls")),
                       cert_dir=args.cert_dir)
     simcore.emit(str(port))
@@ -508,4 +516,6 @@ def run_peer(peer_factory, description, extra_args=None, argv=None):
     if args.control:
         simcore.serve_control(life, peer.control)
     life.wait()
+    if peer.own_cert_dir:
+        shutil.rmtree(peer.own_cert_dir, ignore_errors=True)
     return 0

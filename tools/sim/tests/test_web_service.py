@@ -3,6 +3,8 @@ import hashlib
 import hmac
 import http.client
 import json
+import os
+import signal
 import unittest
 import urllib.parse
 
@@ -125,6 +127,20 @@ class WebServiceTest(unittest.TestCase):
         self.peer.request(op="route", path="User/Visitor", answer={"status": 204})
         r, data = post(self.peer.port, "User/Visitor", "")
         self.assertEqual((r.status, data), (204, b""))
+
+
+class TlsCertificateFolderTest(unittest.TestCase):
+    def test_the_folder_made_for_the_certificate_goes_with_the_peer(self):
+        for end in ("quit", "SIGTERM"):
+            with self.subTest(end=end):
+                peer = Peer("web_service.py", "--tls", script={})
+                folder = os.path.dirname(peer.request(op="info")["cert"])
+                self.assertTrue(os.path.isdir(folder))
+                if end == "SIGTERM":
+                    peer.proc.send_signal(signal.SIGTERM)
+                    self.assertEqual(peer.proc.wait(5), 0)
+                peer.stop()
+                self.assertFalse(os.path.exists(folder))
 
 
 def make_receipt(key, payload, signature=None):
