@@ -4,16 +4,30 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <new>
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/ScriptSupport.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
 
-int ClippingNode::activeLayers = 0;
-bool ClippingNode::warnedNoBits = false;
+int ClippingNode::stencilLayer = -1;
+bool ClippingNode::layerDepthLogged = false;
+
+namespace {
+
+// The stencil keeps the program afterwards, as do all its descendants.
+void setGLProgramOnTree(Node* node, GLProgram* program) {
+    node->setGLProgram(program);
+    for (Node* child : node->getChildren()) setGLProgramOnTree(child, program);
+}
+
+} // namespace
 
 ClippingNode* ClippingNode::create() {
     auto* node = new (std::nothrow) ClippingNode();
@@ -26,9 +40,13 @@ ClippingNode* ClippingNode::create() {
 }
 
 ClippingNode* ClippingNode::create(Node* stencilNode) {
-    ClippingNode* node = create();
-    if (node) node->setStencil(stencilNode);
-    return node;
+    auto* node = new (std::nothrow) ClippingNode();
+    if (node && node->init(stencilNode)) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
 }
 
 ClippingNode::~ClippingNode() {
@@ -38,18 +56,28 @@ ClippingNode::~ClippingNode() {
     }
 }
 
-void ClippingNode::setStencil(Node* node) {
-    if (stencil == node) return;
-    if (node) node->retain();
-    if (stencil) {
-        if (running) stencil->onExit();
-        stencil->release();
-    }
-    stencil = node;
-    if (stencil && running) stencil->onEnter();
+bool ClippingNode::init() { return init(nullptr); }
+
+bool ClippingNode::init(Node* stencilNode) {
+    if (!Node::init()) return false;
+    if (stencilNode) stencilNode->retain();
+    if (stencil) stencil->release();
+    stencil = stencilNode;
+    alphaThreshold = 1.0f;
+    inverted = false;
+    return true;
 }
 
+void ClippingNode::setStencil(Node* node) {
+    if (node) node->retain();
+    if (stencil) stencil->release();
+    stencil = node;
+}
+
+bool ClippingNode::hasContent() const { return !children.empty(); }
+
 void ClippingNode::onEnter() {
+    if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScriptFromOverride(this, kNodeOnEnter)) return;
     Node::onEnter();
     if (stencil) stencil->onEnter();
 }
@@ -70,32 +98,38 @@ void ClippingNode::onExit() {
 }
 
 void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visible) return;
-    if (!stencil || !stencil->isVisible()) {
-        // Nothing marks the stencil, so nothing of the children would show.
-        if (inverted) Node::visit(renderer, parentTransform, parentFlags);
-        return;
-    }
-    if (!renderer) return;
+    if (!visible || !hasContent() || !renderer) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
     director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
     director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform);
 
-    groupCommand.init(globalZOrder);
-    renderer->addCommand(&groupCommand);
-    renderer->pushGroup(groupCommand.getQueueId());
+    stencilGroupCommand.init(globalZOrder);
+    renderer->addCommand(&stencilGroupCommand);
+    renderer->pushGroup(stencilGroupCommand.getQueueId());
 
-    beforeVisitCommand.init(globalZOrder);
-    beforeVisitCommand.func = [this] { onBeforeVisit(); };
-    renderer->addCommand(&beforeVisitCommand);
+    prepareStencilCommand.init(globalZOrder);
+    prepareStencilCommand.func = [this] { prepareStencil(); };
+    renderer->addCommand(&prepareStencilCommand);
 
-    stencil->visit(renderer, modelViewTransform, flags);
+    if (stencil) {
+        if (alphaThreshold < 1.0f) {
+            // Texels at or below the threshold are discarded, so they mark no stencil bit.
+            GLProgram* program =
+                GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV);
+            if (program) {
+                program->use();
+                program->setUniformLocationWith1f(program->getUniformLocation("GE_alpha_value"), alphaThreshold);
+                setGLProgramOnTree(stencil, program);
+            }
+        }
+        stencil->visit(renderer, modelViewTransform, flags);
+    }
 
-    afterDrawStencilCommand.init(globalZOrder);
-    afterDrawStencilCommand.func = [this] { onAfterDrawStencil(); };
-    renderer->addCommand(&afterDrawStencilCommand);
+    applyStencilCommand.init(globalZOrder);
+    applyStencilCommand.func = [this] { applyStencil(); };
+    renderer->addCommand(&applyStencilCommand);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
     size_t i = 0;
@@ -110,61 +144,73 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     if (visibleByCamera) draw(renderer, modelViewTransform, flags);
     for (; i < children.size(); ++i) children.at(i)->visit(renderer, modelViewTransform, flags);
 
-    afterVisitCommand.init(globalZOrder);
-    afterVisitCommand.func = [this] { onAfterVisit(); };
-    renderer->addCommand(&afterVisitCommand);
+    restoreStencilCommand.init(globalZOrder);
+    restoreStencilCommand.func = [this] { restoreStencil(); };
+    renderer->addCommand(&restoreStencilCommand);
 
     renderer->popGroup();
     director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
-void ClippingNode::onBeforeVisit() {
-    GLint bits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &bits);
-    if (bits <= 0 || activeLayers >= bits || activeLayers >= 31) {
-        // No bit left for this level: its children draw unclipped rather than corrupt the
-        // outer levels' bits.
-        if (!warnedNoBits) {
-            warnedNoBits = true;
-            log("ClippingNode: no stencil bit left (%d bits): drawing unclipped", static_cast<int>(bits));
-        }
-        layer = -1;
-        return;
-    }
-    layer = activeLayers++;
-    const GLuint maskLayer = 1u << layer;
-
-    savedStencil = StencilState::current();
+void ClippingNode::prepareStencil() {
+    ++stencilLayer;
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    currentDepthWriteMask = depthMask == GL_TRUE;
+    savedDepthWriteMask = depthMask != GL_FALSE;
+
+    // Past the buffer's bits a layer would overwrite nothing it owns (and the shift stops
+    // being defined at 32): this level leaves the buffer alone and its shape reaches no buffer.
+    layerSkipped = stencilLayer >= std::min<GLint>(stencilBits, 32);
+    if (layerSkipped) {
+        if (!layerDepthLogged) {
+            layerDepthLogged = true;
+            log("ClippingNode: nested %d deep past the %d stencil bits; deeper nodes draw their children unclipped",
+                stencilLayer + 1, static_cast<int>(stencilBits));
+        }
+        GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+        for (int k = 0; k < 4; ++k) savedColorWriteMask[k] = colorMask[k] != GL_FALSE;
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        return;
+    }
+
+    const GLuint maskLayer = 1u << stencilLayer;
+    stencilMaskUpToLayer = maskLayer | (maskLayer - 1);
+    savedStencil = StencilState::current();
 
     glEnable(GL_STENCIL_TEST);
-    // Only this level's bit is cleared and written.
     glStencilMask(maskLayer);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
     glDepthMask(GL_FALSE);
-    // The stencil's fragments never reach the colour buffer; each one sets the bit.
+
+    // Every fragment fails, so the layer's bit becomes 0 everywhere (1 when inverted) and no
+    // colour is written.
+    glStencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
+    glStencilOp(inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
+    StencilState::fillScreenQuad();
+
+    // The stencil's fragments fail too and write the bit inside the shape (clear it when inverted).
     glStencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
     glStencilOp(inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
 }
 
-void ClippingNode::onAfterDrawStencil() {
-    if (layer < 0) return;
-    const GLuint maskLayer = 1u << layer;
-    const GLuint maskLayerLE = maskLayer | (maskLayer - 1);
-    glDepthMask(currentDepthWriteMask ? GL_TRUE : GL_FALSE);
-    // Children draw where this level's bit and every outer level's bit are set.
-    glStencilFunc(GL_EQUAL, static_cast<GLint>(maskLayerLE), maskLayerLE);
+void ClippingNode::applyStencil() {
+    glDepthMask(savedDepthWriteMask ? GL_TRUE : GL_FALSE);
+    if (layerSkipped) {
+        glColorMask(savedColorWriteMask[0], savedColorWriteMask[1], savedColorWriteMask[2], savedColorWriteMask[3]);
+        return;
+    }
+    // The children draw where this layer's bit and those of all enclosing layers are set.
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(stencilMaskUpToLayer), stencilMaskUpToLayer);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void ClippingNode::onAfterVisit() {
-    if (layer < 0) return;
-    savedStencil.restore();
-    --activeLayers;
-    layer = -1;
+void ClippingNode::restoreStencil() {
+    if (!layerSkipped) savedStencil.restore();
+    layerSkipped = false;
+    --stencilLayer;
 }
 
 } // namespace ge

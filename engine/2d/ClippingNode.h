@@ -1,7 +1,8 @@
-// ge::ClippingNode: draws its children only where its stencil node draws, through one bit of
-// the stencil buffer per nesting level. This form keeps the default settings (alpha threshold
-// 1, not inverted): every pixel the stencil's geometry covers counts. Main thread only; the
-// stencil steps run inside the renderer's draw.
+// ge::ClippingNode: draws its children only where its stencil node draws (or, inverted, only
+// where it does not), through one bit of the stencil buffer per nesting level, so nested nodes
+// clip to the intersection of their shapes. Below an alpha threshold of 1 only the stencil's
+// texels more opaque than the threshold count. Main thread only; the stencil steps run inside
+// the renderer's draw.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +21,19 @@ public:
 
     ~ClippingNode() override;
 
-    // Retained; null leaves the children undrawn.
+    bool init() override;
+    // Retains the stencil (none is allowed), threshold 1, not inverted.
+    virtual bool init(Node* stencil);
+
+    // Retained; the swap runs no enter or exit callback of either stencil.
     Node* getStencil() const { return stencil; }
     void setStencil(Node* stencil);
     float getAlphaThreshold() const { return alphaThreshold; }
+    void setAlphaThreshold(float threshold) { alphaThreshold = threshold; }
     bool isInverted() const { return inverted; }
+    void setInverted(bool inverted) { this->inverted = inverted; }
+    // At least one child.
+    virtual bool hasContent() const;
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
@@ -33,32 +42,35 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::visit;
 
-    // Nesting levels drawn so far in this frame's draw; for tests.
-    static int getActiveLayerCount() { return activeLayers; }
-
 protected:
     ClippingNode() = default;
 
-    void onBeforeVisit();
-    void onAfterDrawStencil();
-    void onAfterVisit();
+    // The three steps the queued commands run: before the stencil, after it, after the children.
+    void prepareStencil();
+    void applyStencil();
+    void restoreStencil();
 
-    Node* stencil = nullptr;
+    Node* stencil = nullptr;  // retained
     float alphaThreshold = 1.0f;
     bool inverted = false;
 
-    GroupCommand groupCommand;
-    CustomCommand beforeVisitCommand;
-    CustomCommand afterDrawStencilCommand;
-    CustomCommand afterVisitCommand;
-
-    // Saved around the node's own stencil use so that nesting restores the outer state.
-    int layer = -1;
+    // Saved when this node's drawing begins, put back when it ends, so enclosing and later
+    // nodes carry on unaffected.
     StencilState savedStencil;
-    bool currentDepthWriteMask = true;
+    bool savedDepthWriteMask = true;
+    bool savedColorWriteMask[4] = {true, true, true, true};
+    uint32_t stencilMaskUpToLayer = 0;
+    // Nested deeper than the stencil has bits: the children draw clipped only by the outer levels.
+    bool layerSkipped = false;
 
-    static int activeLayers;
-    static bool warnedNoBits;
+    GroupCommand stencilGroupCommand;
+    CustomCommand prepareStencilCommand;
+    CustomCommand applyStencilCommand;
+    CustomCommand restoreStencilCommand;
+
+    // The layer of the innermost clipping node being drawn; -1 when none is.
+    static int stencilLayer;
+    static bool layerDepthLogged;
 };
 
 } // namespace ge

@@ -1,5 +1,6 @@
 // ge::StencilState: the GL stencil-test settings a clipping level finds before it writes its
-// own bit, read back afterwards so that nested and later clips see the outer state again.
+// own bit, read back afterwards so that nested and later clips see the outer state again; and
+// the full-screen quad that clears a level's bit.
 // Render thread, with the context current.
 #pragma once
 
@@ -21,6 +22,10 @@ struct StencilState {
     static StencilState current();
     // Puts these settings back; the test is switched off when it was off.
     void restore() const;
+
+    // A quad over the whole viewport in the current stencil settings, so that one layer's bit
+    // can be set or cleared everywhere at once.
+    static void fillScreenQuad();
 };
 
 } // namespace ge

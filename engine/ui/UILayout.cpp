@@ -486,31 +486,7 @@ void Layout::onBeforeVisitStencil() {
     glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
 }
 
-void Layout::drawFullScreenQuadClearStencil() {
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-    director->loadIdentityMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadIdentityMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
-    if (program) {
-        const GLfloat vertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
-        const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        const int32_t colorLocation = program->getUniformLocation("u_color");
-        program->use();
-        program->setUniformsForBuiltins();
-        program->setUniformLocationWith4fv(colorLocation, white, 1);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        GLStateCache::enableVertexAttribs(GLStateCache::kVertexAttribFlagPosition);
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-        if (Renderer* renderer = director->getRenderer()) renderer->countDraw(4);
-    }
-
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-}
+void Layout::drawFullScreenQuadClearStencil() { StencilState::fillScreenQuad(); }
 
 void Layout::onAfterDrawStencil() {
     if (stencilLayerSkipped) {
