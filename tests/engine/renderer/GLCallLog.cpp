@@ -198,6 +198,12 @@ void GL_APIENTRY glDisable(GLenum cap) {
     real(cap);
 }
 
+void GL_APIENTRY glClear(GLbitfield mask) {
+    GLTEST_REAL(glClear);
+    record("glClear", {mask});
+    real(mask);
+}
+
 void GL_APIENTRY glBlendFunc(GLenum sfactor, GLenum dfactor) {
     GLTEST_REAL(glBlendFunc);
     record("glBlendFunc", {sfactor, dfactor});
