@@ -1,18 +1,138 @@
-// ge::TransitionScene. Main thread only.
+// ge::TransitionScene and ge::TransitionSceneOriented. Main thread only.
 #include "2d/TransitionScene.h"
 
 #include <new>
 
+#include "2d/ActionInstant.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+
 namespace ge {
 
-TransitionScene* TransitionScene::create() {
-    TransitionScene* scene = new (std::nothrow) TransitionScene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
+namespace {
+void transitionSetInputEnabled(bool on) {
+    Director* director = Director::getInstance();
+    if (director && director->getEventDispatcher()) director->getEventDispatcher()->setEnabled(on);
+}
+
+// Back to the plain pose the scene had before the effect moved, scaled, turned or tilted it.
+void transitionResetPose(Scene* scene, bool visible) {
+    if (!scene) return;
+    scene->setVisible(visible);
+    scene->setPosition(0.0f, 0.0f);
+    scene->setScale(1.0f);
+    scene->setRotation(0.0f);
+    scene->setAdditionalTransform(nullptr);
+}
+} // namespace
+
+TransitionScene* TransitionScene::create(float duration, Scene* scene) {
+    return createWith(new (std::nothrow) TransitionScene(), duration, scene);
+}
+
+TransitionScene::~TransitionScene() {
+    if (inScene) inScene->release();
+    if (outScene) outScene->release();
+    inScene = nullptr;
+    outScene = nullptr;
+}
+
+bool TransitionScene::initWithDuration(float seconds, Scene* scene) {
+    Director* director = Director::getInstance();
+    Scene* running = director ? director->getRunningScene() : nullptr;
+    // A transition retains its incoming scene and hands it to the director: it must be one,
+    // and not the scene it leaves.
+    if (!scene || scene == running) return false;
+    if (!Scene::init()) return false;
+    duration = seconds;
+    inScene = scene;
+    inScene->retain();
+    outScene = running ? running : Scene::create();
+    if (!outScene) {
+        inScene->release();
+        inScene = nullptr;
+        return false;
     }
-    delete scene;
+    outScene->retain();
+    setSceneDrawOrder();
+    return true;
+}
+
+void TransitionScene::setSceneDrawOrder() {
+    isInSceneOnTop_ = true;
+}
+
+void TransitionScene::onEnter() {
+    Scene::onEnter();
+    transitionSetInputEnabled(false);
+    if (outScene) outScene->onExitTransitionDidStart();
+    if (inScene) inScene->onEnter();
+}
+
+void TransitionScene::onExit() {
+    Scene::onExit();
+    transitionSetInputEnabled(true);
+    if (outScene) outScene->onExit();
+    if (inScene) inScene->onEnterTransitionDidFinish();
+}
+
+void TransitionScene::cleanup() {
+    Scene::cleanup();
+    if (isSendCleanupToScene && outScene) outScene->cleanup();
+}
+
+void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    Scene::draw(renderer, transform, flags);
+    Scene* first = isInSceneOnTop_ ? outScene : inScene;
+    Scene* second = isInSceneOnTop_ ? inScene : outScene;
+    if (first) first->visit(renderer, transform, flags);
+    if (second) second->visit(renderer, transform, flags);
+}
+
+void TransitionScene::finish() {
+    transitionResetPose(inScene, true);
+    transitionResetPose(outScene, false);
+    // The hand-over waits for the next tick: finish runs inside an action of this transition.
+    schedule(GE_SCHEDULE_SELECTOR(TransitionScene::replaceWithInScene), 0.0f);
+}
+
+void TransitionScene::replaceWithInScene(float) {
+    unschedule(GE_SCHEDULE_SELECTOR(TransitionScene::replaceWithInScene));
+    Director* director = Director::getInstance();
+    if (!director || !inScene) return;
+    isSendCleanupToScene = director->isSendCleanupToScene();
+    director->replaceScene(inScene);
+    if (outScene) outScene->setVisible(true);
+}
+
+CallFunc* TransitionScene::makeCall(void (TransitionScene::*method)()) {
+    std::weak_ptr<TransitionScene*> handle = liveHandle;
+    return CallFunc::create([handle, method] {
+        if (std::shared_ptr<TransitionScene*> live = handle.lock()) ((*live)->*method)();
+    });
+}
+
+void TransitionScene::hideOutShowIn() {
+    if (inScene) inScene->setVisible(true);
+    if (outScene) outScene->setVisible(false);
+}
+
+// --- TransitionSceneOriented --------------------------------------------------------------
+
+TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, int32_t orientation) {
+    auto* transition = new (std::nothrow) TransitionSceneOriented();
+    if (transition && transition->initWithDuration(duration, scene, orientation)) {
+        transition->autorelease();
+        return transition;
+    }
+    delete transition;
     return nullptr;
+}
+
+bool TransitionSceneOriented::initWithDuration(float seconds, Scene* scene, int32_t value) {
+    if (!TransitionScene::initWithDuration(seconds, scene)) return false;
+    orientation = value;
+    return true;
 }
 
 } // namespace ge

@@ -23,6 +23,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 
 namespace gltest {
 
@@ -88,6 +89,18 @@ protected:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
         glBindTexture(GL_TEXTURE_2D, 0);
         ge::GLStateCache::invalidateStateCache();
+        return texture;
+    }
+
+    // An autoreleased engine texture of w x h texels of one colour.
+    static ge::Texture2D* solidTexture(int w, int h, unsigned char r, unsigned char g, unsigned char b,
+                                       unsigned char a = 255) {
+        std::vector<unsigned char> texels;
+        for (int i = 0; i < w * h; ++i) texels.insert(texels.end(), {r, g, b, a});
+        auto* texture = new ge::Texture2D();
+        texture->initWithData(texels.data(), texels.size(), ge::Texture2D::PixelFormat::RGBA8888, w, h,
+                              ge::Size(static_cast<float>(w), static_cast<float>(h)));
+        texture->autorelease();
         return texture;
     }
 
