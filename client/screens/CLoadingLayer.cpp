@@ -4,15 +4,12 @@
 #include <algorithm>
 
 #include "2d/Scene.h"
-#include "2d/Sprite.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "client/base/CommonHelpers.h"
 #include "client/screens/CLoginLayer.h"
-#include "client/settings/CAppSettings.h"
 #include "client/ui/SpriteHelpers.h"
-#include "client/ui/WidgetHelpers.h"
-#include "ui/UILayout.h"
+#include "client/ui/StartupArtwork.h"
 #include "ui/UILoadingBar.h"
 
 namespace {
@@ -46,30 +43,9 @@ CLoadingLayer::CLoadingLayer()
 bool CLoadingLayer::init() {
     if (!CBaseLayer::init()) return false;
     ++g_loadingLayersCreated;
-    CAppSettings* settings = CAppSettings::GetInstance();
-    float w = 0, h = 0;
-    settings->GetVisibleSize(w, h);
-
-    ge::ui::Layout* background = AddImageLayout(this, "bg1.png", 1);
-    if (background) {
-        background->setPosition(settings->GetPosX(w / 2, 0), settings->GetPosY(h / 2, 0));
-        struct LoadingArt {
-            const char* name;
-            float dy;
-        };
-        static const LoadingArt kLoadingArt[] = {{"logo.png", 56}, {"loadres.png", -205}, {"fillbg.png", -238}};
-        for (const LoadingArt& art : kLoadingArt) {
-            if (ge::Sprite* sprite = AddSprite(background, art.name, true)) {
-                sprite->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
-                sprite->setPosition(w / 2, h / 2 + art.dy);
-            }
-        }
-        m_progressBar = AddLoadingBar(background, "fill.png", 1);
-        if (m_progressBar) {
-            m_progressBar->setPosition(ge::Vec2(w / 2, h / 2 - 238));
-            m_progressBar->setPercent(0);
-        }
-    }
+    const tagStartupArtwork art = AddStartupArtwork(this, "loadres.png");
+    // Its percentage is first set by the first sheet's tick.
+    if (art.background) m_progressBar = AddStartupProgressBar(art.background);
     ScheduleLayerTask(kLoadSheetTask, kLoadSheetTaskKey, ge::kRepeatForever, 0, 0);
     ge::log("plaza: loading screen");
     return true;

@@ -14,6 +14,7 @@
 #include "client/settings/CAppSettings.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/SpriteHelpers.h"
+#include "client/ui/StartupArtwork.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/web/WebApiPaths.h"
 #include "network/HttpClient.h"
@@ -50,26 +51,8 @@ COptionsLayer::~COptionsLayer() = default;
 
 bool COptionsLayer::init() {
     if (!CBaseLayer::init()) return false;
-    CAppSettings* settings = CAppSettings::GetInstance();
-    float width = 0;
-    float height = 0;
-    if (settings) settings->GetVisibleSize(width, height);
-
     // The start-up artwork; frames or files that are missing are left out.
-    ge::ui::Layout* background = AddImageLayout(this, "bg1.png", 1);
-    if (!background) return false;
-    if (settings) background->setPosition(settings->GetPosX(width * 0.5f, 0), settings->GetPosY(height * 0.5f, 0));
-    struct OptionsArt {
-        const char* name;
-        float dy;
-    };
-    static const OptionsArt kOptionsArt[] = {{"logo.png", 56}, {"loadoptions.png", -205}, {"fillbg.png", -238}};
-    for (const auto& art : kOptionsArt) {
-        ge::Sprite* sprite = AddSprite(background, art.name, true);
-        if (!sprite) continue;
-        sprite->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
-        sprite->setPosition(width * 0.5f, height * 0.5f + art.dy);
-    }
+    if (!AddStartupArtwork(this, "loadoptions.png").background) return false;
 
     RequestAppOptions();
     return true;
@@ -117,16 +100,17 @@ void COptionsLayer::OnAppOptionsResponse(ge::network::HttpClient*, ge::network::
     if (settings && settings->ShouldCheckHotUpdate()) {
         ShowAssetsManagerLayer(
             this, kOptionsCheckingUpdateText, settings->GetUpdateDir(),
-            [this](ge::Node* sender, int code, const std::string& message) { OnUpdateFinished(sender, code, message); },
+            [this](ge::Ref* sender, int code, void* text) { OnUpdateFinished(sender, code, text); },
             0);
     } else {
         EnterLoading();
     }
 }
 
-void COptionsLayer::OnUpdateFinished(ge::Node*, int code, const std::string& message) {
-    if (code != 7 && code != 8) {
-        ShowToast(GetRunningScene(), message, kReplyToastOpacity, kReplyToastPosition);
+void COptionsLayer::OnUpdateFinished(ge::Ref*, int code, void* text) {
+    if (code != CAssetsManagerLayer::kResultUpToDate && code != CAssetsManagerLayer::kResultUpdated) {
+        ShowToast(GetRunningScene(), text ? static_cast<const char*>(text) : "", kReplyToastOpacity,
+                  kReplyToastPosition);
     }
     EnterLoading();
 }

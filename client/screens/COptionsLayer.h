@@ -28,7 +28,8 @@ public:
 
     void RequestAppOptions();
     void OnAppOptionsResponse(ge::network::HttpClient* client, ge::network::HttpResponse* response);
-    void OnUpdateFinished(ge::Node* sender, int code, const std::string& message);
+    // The hot-update dialog's result: 7 and 8 are success; any other shows the dialog's text.
+    void OnUpdateFinished(ge::Ref* sender, int code, void* text);
     void EnterLoading();
 
     const tagAppOptionsRequest& GetRequest() const { return m_request; }

@@ -1,39 +1,100 @@
-// CAssetsManagerLayer: the hot-update dialog of a game. A least form on ge::Node that keeps its
-// settings and knows the result texts; the update itself comes with the assets manager. Main
-// thread only.
+// CAssetsManagerLayer: the modal hot-update dialog. It brings one resource tree up to date from
+// its manifest through the engine's assets manager, shows a picture and a per-file progress bar,
+// and ends by handing one result code and its text to its caller, after which it hides and
+// closes itself. It has no buttons; the modal sheet swallows every touch while it is up.
+// Main thread only: the manager's events are handed back to the main thread before dispatch.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "2d/Node.h"
+#include "client/ui/CMaskLayer.h"
 
-// Receives the dialog, the result code and its text.
-using AssetsResultCallback = std::function<void(ge::Node* sender, int code, const std::string& message)>;
+namespace ge {
+class Sprite;
+namespace ui {
+class LoadingBar;
+}
+namespace extension {
+class AssetsManagerEx;
+class EventAssetsManagerEx;
+class EventListenerAssetsManagerEx;
+} // namespace extension
+} // namespace ge
 
-class CAssetsManagerLayer : public ge::Node {
+// Receives the dialog's parent node, the result code and the text (a NUL-terminated UTF-8
+// const char*, valid during the call).
+using AssetsResultCallback = std::function<void(ge::Ref* sender, int code, void* text)>;
+
+class CAssetsManagerLayer : public CMaskLayer {
 public:
+    // Result codes. 4 (one asset failed) has a text but is never reported: a failed asset only
+    // counts towards the update-failed event that follows it.
+    enum : int {
+        kResultNoLocalManifest = 1,
+        kResultManifestDownloadFailed = 2,
+        kResultManifestParseFailed = 3,
+        kResultAssetFailed = 4,
+        kResultUnzipFailed = 5,
+        kResultDownloadFailed = 6,
+        kResultUpToDate = 7,
+        kResultUpdated = 8,
+        kResultUnknown = 9,
+    };
+    // Update-failed events answered by another download of the failed assets before giving up.
+    static constexpr int kFailedAssetRetries = 4;
+    static constexpr const char* kLocalManifestName = "project.manifest";
+    // Seconds between entering the scene and starting the update.
+    static constexpr float kStartDelay = 0.5f;
+
     static CAssetsManagerLayer* create();
+    ~CAssetsManagerLayer() override;
 
-    // The text shown for a result code.
-    static std::string GetResultMessage(int code);
+    // The result code and text of a manager event code.
+    static int GetResultCode(int eventCode);
+    static std::string GetResultText(int eventCode);
 
-    // Relative to the writable folder.
-    void SetStorageDir(const std::string& folder) { m_storageDir = folder; }
-    void SetRequireLocalManifest(int require) { m_requireLocalManifest = require; }
+    // Relative to the writable folder, joined to it without a separator.
+    void SetStorageDir(const char* dir) { m_storageDir = dir ? dir : ""; }
+    // 1: the storage folder must already hold the local manifest.
+    void SetRequireLocalManifest(const int& flag) { m_requireLocalManifest = flag != 0; }
     void SetResultCallback(const AssetsResultCallback& callback) { m_resultCallback = callback; }
-    void SetTipText(const std::string& text) { m_tipText = text; }
-    void Show() { setVisible(true); }
-    // Hands a finished update's code, with its text, to the result callback.
-    void ReportResult(int code);
+    // The dialog shows no text: the tip is accepted and dropped.
+    void SetTipText(const std::string& /*text*/) {}
+
+    void OnUpdateEvent(ge::extension::EventAssetsManagerEx* event);
+    void StartUpdate(float elapsed);
+
+    bool init() override;
+    void onEnter() override;
+    // Removes the listener and lets the manager go, so no event reaches a dialog that has left.
+    void onExit() override;
 
     const std::string& GetStorageDir() const { return m_storageDir; }
-    int GetRequireLocalManifest() const { return m_requireLocalManifest; }
-    const std::string& GetTipText() const { return m_tipText; }
+    int GetRequireLocalManifest() const { return m_requireLocalManifest ? 1 : 0; }
+    ge::ui::LoadingBar* GetProgressBar() const { return m_progressBar; }
+    ge::Sprite* GetVersionPicture() const { return m_versionPicture; }
+    ge::extension::AssetsManagerEx* GetAssetsManager() const { return m_manager; }
+    const std::vector<std::string>& GetFailedAssets() const { return m_failedAssets; }
+    bool HasReported() const { return m_reported; }
+    // Update-failed events counted by every dialog since the last give-up.
+    static int GetFailureCount();
 
 private:
-    std::string m_storageDir;
-    int m_requireLocalManifest = 0;
+    CAssetsManagerLayer() = default;
+
+    // The common end: the callback once, then hidden and closed.
+    void Report(int resultCode, const std::string& text);
+    void ReleaseManager();
+
+    ge::Sprite* m_versionPicture = nullptr;
+    ge::ui::LoadingBar* m_progressBar = nullptr;
     AssetsResultCallback m_resultCallback;
-    std::string m_tipText;
+    ge::extension::AssetsManagerEx* m_manager = nullptr;          // retained
+    ge::extension::EventListenerAssetsManagerEx* m_listener = nullptr;  // held by the dispatcher
+    std::string m_storageDir;
+    bool m_requireLocalManifest = false;
+    bool m_reported = false;
+    std::vector<std::string> m_failedAssets;
 };

@@ -149,12 +149,13 @@ void ShowAssetsManagerLayer(ge::Node* node, const std::string& tipText, const st
     if (!dialog) {
         return;
     }
-    dialog->SetStorageDir(storageFolder);
+    dialog->setTag(kAssetsManagerLayerTag);
+    dialog->SetStorageDir(storageFolder.c_str());
     dialog->SetRequireLocalManifest(requireLocalManifest);
     dialog->SetResultCallback(callback);
     dialog->SetTipText(tipText);
-    dialog->Show();
-    node->addChild(dialog, 0, kAssetsManagerLayerTag);
+    dialog->setVisible(true);
+    node->addChild(dialog);
 }
 
 std::string ResponseDataToString(const std::vector<char>* data) {

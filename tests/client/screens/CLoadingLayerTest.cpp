@@ -73,7 +73,7 @@ TEST_F(CLoadingLayerTest, loadsOneSheetPerTickThenPushesTheLoginScene) {
     scene->addChild(loading);
     ge::ui::LoadingBar* bar = loading->GetProgressBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_FLOAT_EQ(bar->getPercent(), 0);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 100) << "the bar's own initial value until the first sheet";
     EXPECT_EQ(bar->getContentSize(), ge::Size(50, 6)) << "the bar shows the fill frame";
     EXPECT_EQ(bar->getPosition(), ge::Vec2(480, 320 - 238));
     ASSERT_EQ(loading->GetSheets().size(), 6u);

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@
 #include "client/ui/CToastLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/platform/FileTestSupport.h"
+#include "extensions/assets-manager/AssetsManagerEx.h"
+#include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "network/HttpClient.h"
 #include "platform/FileUtilsLinux.h"
@@ -213,34 +217,52 @@ TEST_F(COptionsLayerPeerTest, replyFailuresToastTheirTextAndKeepTheSettings) {
 }
 
 TEST_F(COptionsLayerPeerTest, hotUpdateDialogRunsFirstAndItsResultDecidesTheToast) {
+    // The client's own tree: a local manifest in the update folder, its server never reached
+    // (the events are handed to the dialog before its delayed start).
+    ASSERT_TRUE(std::filesystem::create_directories(scratch + "update"));
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(ge::test::unusedLoopbackPort()) + "/";
+    ASSERT_TRUE(ge_test::writeFile(scratch + "update/project.manifest",
+                                   R"({"packageUrl": ")" + nowhere + R"(", "remoteManifestUrl": ")" + nowhere +
+                                       R"(project.manifest", "remoteVersionUrl": ")" + nowhere +
+                                       R"(version.manifest", "version": "1.0.0", "assets": {}, "searchPaths": []})"));
     const struct {
-        int code;
+        int event;
         const char* toast;
     } cases[] = {
-        {4, "已经更新到最新版本！"},
+        {4, "<no toast>"},
         {8, "<no toast>"},
-        {7, "<no toast>"},
         {1, "下载更新配置文件失败，请稍后重试！"},
-        {99, "更新失败，未知错误！"},
+        {10, "文件解压失败，请稍后重试！"},
     };
     ASSERT_TRUE(startService(R"({"routes": {"appoptions": {"merge": {"hv": 1}, "times": 100}}})"));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.event);
         scene->removeChildByTag(kToastLayerTag);
         COptionsLayer* layer = showOptions();
         ASSERT_NE(layer, nullptr);
         auto* dialog = dynamic_cast<CAssetsManagerLayer*>(layer->getChildByTag(kAssetsManagerLayerTag));
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->GetTipText(), "正在检查更新，请稍后...");
         EXPECT_EQ(dialog->GetStorageDir(), "update");
         EXPECT_EQ(dialog->GetRequireLocalManifest(), 0);
+        ASSERT_NE(dialog->GetAssetsManager(), nullptr);
         EXPECT_EQ(loadingChildren(layer), 0);
 
-        dialog->ReportResult(c.code);
+        ge::extension::EventAssetsManagerEx event(
+            dialog->GetAssetsManager()->getEventName(), dialog->GetAssetsManager(),
+            static_cast<ge::extension::EventAssetsManagerEx::EventCode>(c.event));
+        dialog->OnUpdateEvent(&event);
         EXPECT_EQ(toastText(scene), c.toast);
         EXPECT_EQ(loadingChildren(layer), 1);
         layer->removeFromParent();
     }
+}
+
+TEST_F(COptionsLayerPeerTest, clientTreeWithoutAnyLocalManifestToastsAndGoesOn) {
+    ASSERT_TRUE(startService(R"({"routes": {"appoptions": {"merge": {"hv": 1}}}})"));
+    COptionsLayer* layer = showOptions();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return loadingChildren(layer) == 1; }));
+    EXPECT_EQ(toastText(scene), "更新失败，本地更新配置文件不存在，请重新下载安装或联系官方客服！");
 }
 
 TEST_F(COptionsLayerPeerTest, debugModeWithSkipLeavesTheHotUpdateOut) {

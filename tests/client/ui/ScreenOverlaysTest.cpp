@@ -91,7 +91,6 @@ TEST_F(ScreenOverlaysTest, replacingOverlaysKeepOneAndMessageBoxesStack) {
     auto* dialog = dynamic_cast<CAssetsManagerLayer*>(dialogs[0]);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetStorageDir(), "update/game2");
-    EXPECT_EQ(dialog->GetTipText(), "tip 2");
     EXPECT_EQ(dialog->GetRequireLocalManifest(), 0);
     EXPECT_EQ(dialog->getLocalZOrder(), 0);
 }
@@ -168,29 +167,27 @@ TEST_F(ScreenOverlaysTest, waitingAndInfoCloseButtonsRunTheirCallbacks) {
     EXPECT_EQ(infoCloses, 1);
 }
 
-TEST_F(ScreenOverlaysTest, hotUpdateResultsCarryTheirTexts) {
-    const std::pair<int, const char*> table[] = {
-        {0, "更新失败，本地更新配置文件不存在，请重新下载安装或联系官方客服！"},
-        {1, "下载更新配置文件失败，请稍后重试！"},
-        {2, "解析更新配置文件失败，请稍后重试！"},
-        {3, "更新失败，未知错误！"},
-        {4, "已经更新到最新版本！"},
-        {7, "下载失败，请稍后重试！"},
-        {8, "更新完成！"},
-        {9, "更新失败，下载错误！"},
-        {10, "文件解压失败，请稍后重试！"},
-        {-1, "更新失败，未知错误！"},
+TEST_F(ScreenOverlaysTest, hotUpdateEventsMapToResultCodesAndTexts) {
+    const struct {
+        int event;
+        int result;
+        const char* text;
+    } table[] = {
+        {0, 1, "更新失败，本地更新配置文件不存在，请重新下载安装或联系官方客服！"},
+        {1, 2, "下载更新配置文件失败，请稍后重试！"},
+        {2, 3, "解析更新配置文件失败，请稍后重试！"},
+        {3, 9, "更新失败，未知错误！"},
+        {4, 7, "已经更新到最新版本！"},
+        {7, 4, "下载失败，请稍后重试！"},
+        {8, 8, "更新完成！"},
+        {9, 6, "更新失败，下载错误！"},
+        {10, 5, "文件解压失败，请稍后重试！"},
+        {-1, 9, "更新失败，未知错误！"},
     };
-    std::vector<std::pair<int, std::string>> results;
-    ShowAssetsManagerLayer(
-        screen, "tip", "update/g", [&results](ge::Node*, int code, const std::string& text) { results.emplace_back(code, text); },
-        1);
-    auto* dialog = dynamic_cast<CAssetsManagerLayer*>(screen->getChildByTag(kAssetsManagerLayerTag));
-    ASSERT_NE(dialog, nullptr);
     for (const auto& row : table) {
-        dialog->ReportResult(row.first);
-        ASSERT_FALSE(results.empty());
-        EXPECT_EQ(results.back(), (std::pair<int, std::string>(row.first, row.second)));
+        SCOPED_TRACE(row.event);
+        EXPECT_EQ(CAssetsManagerLayer::GetResultCode(row.event), row.result);
+        EXPECT_EQ(CAssetsManagerLayer::GetResultText(row.event), row.text);
     }
 }
 
