@@ -4,7 +4,8 @@
 Writes OUTPUT/platform/imgs/<sheet>.png and <sheet>.plist for the sheets "base" (start-up
 screens, loaded at launch), "comm" (shared dialogs and overlays), "login", "plaza", "room",
 "head" (faces, six by four cells) and "express" (expressions, ten by six cells). The property
-lists are in sprite-sheet format 2 with "textureFileName" in their metadata.
+lists are in sprite-sheet format 2 with "textureFileName" in their metadata. Beside them, loose
+pictures the client opens by path: "plaza/icon.png", the common game icon.
 
 The art is flat shapes without text: rounded panels with a darker border, light input boxes,
 buttons whose pressed variant is darker and whose disabled variant is grey, ticks in the check
@@ -369,6 +370,40 @@ def icon_minus(c, w, h):
     icon_lines(c, w, h, [(-0.24, 0.5), (0.24, 0.5)])
 
 
+def line_mark(*lines):
+    """A round button's mark: white strokes, points in units of the button's size."""
+    def mark(c, s):
+        for points in lines:
+            c.paint(polyline_fn([(x * s, y * s) for x, y in points], 0.08 * s, WHITE))
+    return mark
+
+
+def chest(w, h, opened):
+    """The sign-in chest: a box with a band, its lid raised when opened."""
+    def draw(c):
+        body, band = (150, 90, 40, 255), (240, 200, 60, 255)
+        base_top, base_h = int(h * 0.45), int(h * 0.5)
+        c.round_rect(4, base_top, w - 8, base_h, 8, shade(body, 0.6))
+        c.round_rect(8, base_top + 4, w - 16, base_h - 8, 6, body)
+        lid_top = int(h * (0.05 if opened else 0.2))
+        c.round_rect(4, lid_top, w - 8, int(h * 0.28), 10, shade(body, 0.8))
+        c.rect(w // 2 - 6, lid_top, 12, int(h * 0.95) - lid_top, band)
+        if opened:
+            c.ellipse(w / 2, h * 0.42, w * 0.2, h * 0.08, (255, 230, 90, 255))
+    return w, h, draw
+
+
+def game_icon(s):
+    """The common game icon, a card table the kind's name is written over."""
+    def draw(c):
+        c.round_rect(0, 0, s, s, s // 6, (40, 90, 50, 255))
+        c.round_rect(6, 6, s - 12, s - 12, s // 6 - 6, lambda t: mix((70, 160, 90, 255), (30, 100, 50, 255), t))
+        for i in range(3):
+            c.round_rect(int(s * (0.22 + 0.2 * i)), int(s * 0.18), int(s * 0.16), int(s * 0.24), 4,
+                         (255, 248, 230, 255))
+    return s, s, draw
+
+
 def face_sheet(cell):
     """Six by four faces of cell x cell pixels: a coloured tile, hair, face, eyes and mouth."""
     w, h = 6 * cell, 4 * cell
@@ -494,6 +529,31 @@ def sheets():
     for size in (72, 38, 32):
         for colour_name, colour in diamond_colours:
             plaza.append(("diamond_%s_%d.png" % (colour_name, size), diamond(size, colour)))
+    plaza_buttons = (
+        ("btn_share", 64, GREEN, line_mark([(0.3, 0.5), (0.68, 0.3)], [(0.3, 0.5), (0.68, 0.7)])),
+        ("btn_mail", 64, BLUE, line_mark([(0.28, 0.34), (0.72, 0.34), (0.72, 0.66), (0.28, 0.66), (0.28, 0.34)],
+                                         [(0.28, 0.34), (0.5, 0.52), (0.72, 0.34)])),
+        ("btn_set", 64, SLATE, line_mark([(0.5, 0.26), (0.5, 0.74)], [(0.26, 0.5), (0.74, 0.5)],
+                                         [(0.33, 0.33), (0.67, 0.67)], [(0.33, 0.67), (0.67, 0.33)])),
+        ("icon_store", 104, ORANGE, line_mark([(0.3, 0.4), (0.7, 0.4), (0.65, 0.72), (0.35, 0.72), (0.3, 0.4)],
+                                              [(0.4, 0.4), (0.5, 0.26), (0.6, 0.4)])),
+        ("icon_activity", 104, RED, line_mark([(0.5, 0.25), (0.58, 0.45), (0.76, 0.45), (0.62, 0.58), (0.68, 0.76),
+                                               (0.5, 0.65), (0.32, 0.76), (0.38, 0.58), (0.24, 0.45), (0.42, 0.45),
+                                               (0.5, 0.25)])),
+        ("icon_rank", 104, BLUE, line_mark([(0.32, 0.74), (0.32, 0.5)], [(0.5, 0.74), (0.5, 0.28)],
+                                           [(0.68, 0.74), (0.68, 0.42)])),
+    )
+    for name, size, colour, mark in plaza_buttons:
+        for state in ("nor", "press"):
+            plaza.append(("%s_%s.png" % (name, state), round_button(size, colour, state, mark)))
+    plaza += [
+        ("title_tovrenal.png", caption(260, 48, (230, 170, 70, 255), 4)),
+        ("labelbg1.png", panel(42, 29, 12, (40, 24, 14, 200), (150, 110, 70, 235), bw=2)),
+        ("bottom1.png", panel(24, 63, 0, (96, 56, 30, 255), (220, 170, 90, 255), bw=3, gradient=0.3)),
+        ("btn_chestbox_nor.png", chest(96, 88, False)),
+        ("btn_chestbox_press.png", chest(96, 88, True)),
+        ("gametypebg.png", panel(106, 42, 14, RED, shade(RED, 0.5), bw=2)),
+    ]
     room = [
         ("us_free.png", status_icon(28, (150, 150, 150, 255))),
         ("us_sit.png", status_icon(28, BLUE)),
@@ -505,6 +565,7 @@ def sheets():
         ("message_type_horn.png", panel(56, 28, 8, ORANGE, shade(ORANGE, 0.5), bw=2)),
         ("message_type_user.png", panel(56, 28, 8, BLUE, shade(BLUE, 0.5), bw=2)),
         ("message_type_wisper.png", panel(56, 28, 8, (150, 80, 200, 255), (75, 40, 100, 255), bw=2)),
+        ("room.png", panel(372, 151, 26, (120, 70, 36, 255), GOLD, bw=4, gradient=0.25)),
     ]
     head = [("head_%d.png" % s, face_sheet(s)) for s in (320, 167, 123, 79, 52)]
     express = [("express%d.png" % s, expression_sheet(s)) for s in (100, 44, 30)]
@@ -602,6 +663,12 @@ def main(argv):
                 raise SystemExit("gen_lobby_art: %s is in both %s and %s" % (frame_name, all_names[frame_name], name))
             all_names[frame_name] = name
         write_sheet(folder, name, frames)
+    # Loose files, looked up by path rather than as frames.
+    for path, (w, h, draw) in (("plaza/icon.png", game_icon(180)),):
+        art = Canvas(w, h)
+        draw(art)
+        os.makedirs(os.path.dirname(os.path.join(folder, path)), exist_ok=True)
+        write_file(os.path.join(folder, path), png_bytes(art))
     return 0
 
 

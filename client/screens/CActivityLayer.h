@@ -1,0 +1,7 @@
+// CActivityLayer: the activity list. A least form so far (CStandInScreen): the plaza opens it as its child; the
+// screen's own work completes it. Main thread only.
+#pragma once
+
+#include "client/screens/CStandInScreen.h"
+
+class CActivityLayer : public CStandInScreen<CActivityLayer> {};
