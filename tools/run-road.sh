@@ -16,7 +16,19 @@ resources=$(cd "$resources" && pwd)
 # The peers stop by themselves when this script goes away; the trap stops them sooner.
 ports_file=$out/peers.json
 rm -f "$ports_file" "$out"/[0-9][0-9]-*.png
-"$python" "$top/tools/sim/run_peers.py" --lifetime 900 --out "$ports_file" > "$out/peers.log" 2>&1 &
+# Hot update on: the client's own tree is up to date, the demo game has a newer version on the
+# update server (its icon), published from a folder of its files.
+update_root=$out/update-root
+rm -rf "$update_root" && mkdir -p "$update_root/game/demo"
+cp "$resources/platform/imgs/plaza/icon.png" "$update_root/game/demo/icon.png"
+cat > "$out/web-script.json" <<'JSON'
+{"routes": {"appoptions": {"merge": {"hv": 1}}}}
+JSON
+cat > "$out/update-script.json" <<'JSON'
+{"trees": {"client": {"version": "1.0.0"}, "game/demo": {"version": "1.0.1", "dir": "game/demo"}}}
+JSON
+"$python" "$top/tools/sim/run_peers.py" --lifetime 900 --out "$ports_file" --update-root "$update_root" \
+  --web-script "$out/web-script.json" --update-script "$out/update-script.json" > "$out/peers.log" 2>&1 &
 peers_pid=$!
 trap 'kill "$peers_pid" 2>/dev/null || true; wait "$peers_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 300); do
@@ -37,8 +49,22 @@ json.dump(settings, open(sys.argv[3], "w"), indent=1)
 PY
 echo "run-road: peers $(cat "$ports_file")"
 
-# A fresh writable folder each run: no remembered accounts or settings of an earlier one.
+# A fresh writable folder each run: no remembered accounts or settings of an earlier one. It
+# holds the local manifests the hot updates start from: the client's (the version the server
+# has) and the demo game's (one older), as an installed client has them.
 rm -rf "$out/writable" && mkdir -p "$out/writable"
+"$python" - "$ports_file" "$out/writable/update" <<'PY'
+import json, os, sys
+ports = json.load(open(sys.argv[1]))
+base = "http://127.0.0.1:%d/" % ports["update"]
+for folder, tree, version in (("", "client", "1.0.0"), ("src/game/demo", "game/demo", "1.0.0")):
+    manifest = {"packageUrl": base + tree + "/", "remoteManifestUrl": base + tree + "/project.manifest",
+                "remoteVersionUrl": base + tree + "/version.manifest", "version": version,
+                "engineVersion": "ge 1.0", "assets": {}, "searchPaths": []}
+    path = os.path.join(sys.argv[2], folder)
+    os.makedirs(path, exist_ok=True)
+    json.dump(manifest, open(os.path.join(path, "project.manifest"), "w"), indent=1)
+PY
 export PLAZA_PROTOCOL_FILE="$out/protocol.json"
 export GE_RESOURCE_ROOT="$resources"
 export GE_WRITABLE_PATH="$out/writable"

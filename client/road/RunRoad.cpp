@@ -8,6 +8,7 @@
 #include "2d/Label.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
@@ -16,6 +17,8 @@
 #include "client/screens/CLoginLayer.h"
 #include "client/screens/COptionsLayer.h"
 #include "client/screens/CPlazaLayer.h"
+#include "client/screens/CRoomListLayer.h"
+#include "client/ui/CAssetsManagerLayer.h"
 #include "client/ui/CShowInfoLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "platform/GLView.h"
@@ -25,6 +28,7 @@
 #include "platform/host/RunLoop.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
+#include "ui/UIListView.h"
 #include "ui/UILoadingBar.h"
 
 namespace {
@@ -59,6 +63,21 @@ RunRoad::KeyNode runRoadLoginNode(const char* what, T* (CLoginLayer::*get)() con
                 CLoginLayer* login = runRoadFind<CLoginLayer>();
                 return login ? (login->*get)() : nullptr;
             }};
+}
+
+// A key node of the plaza, through its accessor.
+template <class T>
+RunRoad::KeyNode runRoadPlazaNode(const char* what, T* (CPlazaLayer::*get)() const) {
+    return {what, [get]() -> ge::Node* {
+                CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                return plaza ? (plaza->*get)() : nullptr;
+            }};
+}
+
+// The plaza's hot-update dialog while it is up.
+CAssetsManagerLayer* runRoadUpdateDialog() {
+    CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+    return plaza ? dynamic_cast<CAssetsManagerLayer*>(plaza->getChildByTag(kAssetsManagerLayerTag)) : nullptr;
 }
 
 } // namespace
@@ -117,9 +136,58 @@ RunRoad::RunRoad(std::string outDirectory)
                          CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
                          return info ? info->GetCloseButton() : nullptr;
                      }}}},
-                  // The plaza screen is still a blank stand-in: only its layer is looked for.
-                  {"05-plaza", kSettleFrames, [] { return runRoadFind<CPlazaLayer>() != nullptr; },
-                   [] { return true; }, {}, true},
+                  {"05-plaza", kSettleFrames,
+                   [] {
+                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                       return plaza && plaza->GetGameList() && plaza->GetGameList()->getItem(0);
+                   },
+                   [] {
+                       // The first game: its hot update, then its room list.
+                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                       return plaza && TapNode(plaza->GetGameList()->getItem(0));
+                   },
+                   {runRoadPlazaNode("game list", &CPlazaLayer::GetGameList),
+                    {"first game cell", []() -> ge::Node* {
+                         CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                         return plaza ? plaza->GetGameList()->getItem(0) : nullptr;
+                     }},
+                    runRoadPlazaNode("face", &CPlazaLayer::GetFaceFrame),
+                    runRoadPlazaNode("account name", &CPlazaLayer::GetNameLabel),
+                    runRoadPlazaNode("gold", &CPlazaLayer::GetGoldLabel),
+                    runRoadPlazaNode("title picture", &CPlazaLayer::GetTitlePicture),
+                    {"shop button", []() -> ge::Node* {
+                         CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                         return plaza ? plaza->GetButton(CPlazaLayer::kBtnShop) : nullptr;
+                     }}}},
+                  // The dialog is up for as long as the download takes: its screenshot comes at
+                  // first sight.
+                  {"06-hot-update", 1, [] {
+                       CAssetsManagerLayer* dialog = runRoadUpdateDialog();
+                       return dialog && runRoadShown(dialog);
+                   }, [] { return true; },
+                   {{"update picture", []() -> ge::Node* {
+                         CAssetsManagerLayer* dialog = runRoadUpdateDialog();
+                         return dialog ? dialog->GetVersionPicture() : nullptr;
+                     }},
+                    {"progress bar", []() -> ge::Node* {
+                         CAssetsManagerLayer* dialog = runRoadUpdateDialog();
+                         return dialog ? dialog->GetProgressBar() : nullptr;
+                     }}}},
+                  {"07-room-list", kSettleFrames,
+                   [] {
+                       // Shown only after an update that ended well (up to date or finished).
+                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                       return plaza && plaza->GetRoomList() && !runRoadUpdateDialog() &&
+                              runRoadShown(plaza->GetRoomList());
+                   },
+                   [] { return true; },
+                   {{"first room", []() -> ge::Node* {
+                         CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                         CRoomListLayer* rooms = plaza ? plaza->GetRoomList() : nullptr;
+                         return rooms && !rooms->GetRoomCells().empty() ? rooms->GetRoomCells().front() : nullptr;
+                     }},
+                    runRoadPlazaNode("back button", &CPlazaLayer::GetBackButton),
+                    runRoadPlazaNode("game name", &CPlazaLayer::GetTitleLabel)}},
               }) {}
 
 void RunRoad::Start() {

@@ -1,6 +1,7 @@
-// The headless main road of ./run.sh: start-up, loading, login as a visitor and the plaza,
-// played through the real screens by touches on the GL view against the local test peers,
-// with a screenshot of each screen in the out folder. Each step checks what its screen shows:
+// The headless main road of ./run.sh: start-up, loading, login as a visitor, the plaza with
+// its game list, the first game's hot update and its room list, played through the real
+// screens by touches on the GL view against the local test peers, with a screenshot of each
+// screen in the out folder. Each step checks what its screen shows:
 // its key nodes are there and visible and its screenshot is not a single colour. A step that
 // does not come in time or fails a check ends the run with exit code 1, naming the step.
 // Main thread.

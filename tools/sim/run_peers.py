@@ -3,6 +3,7 @@
 naming the game server), web service, update server and WebSocket echo server.
 
   python3 tools/sim/run_peers.py [--lifetime S] [--out FILE] [--update-root DIR]
+                                 [--web-script F] [--update-script F]
 
 Prints one JSON line with the ports ({"lobby": P, "game": P, "web": P, "update": P, "ws": P}) as
 its first line (and to --out), then waits; stopping it (or its lifetime, or its parent going
@@ -34,6 +35,8 @@ def main(argv=None):
     p.add_argument("--lifetime", type=float, default=600.0)
     p.add_argument("--out", help="also write the ports to this file")
     p.add_argument("--update-root", help="folder the update server serves")
+    p.add_argument("--web-script", help="script of the web service")
+    p.add_argument("--update-script", help="script of the update server (its trees, say)")
     args = p.parse_args(argv)
     life = ["--lifetime", str(args.lifetime)]
     procs, ports = [], {}
@@ -42,9 +45,11 @@ def main(argv=None):
         procs.append(proc)
         proc, ports["lobby"] = start("lobby_server.py", "--role", "lobby", "--server-port", str(ports["game"]), *life)
         procs.append(proc)
-        proc, ports["web"] = start("web_service.py", *life)
+        extra = ["--script", args.web_script] if args.web_script else []
+        proc, ports["web"] = start("web_service.py", *(life + extra))
         procs.append(proc)
         extra = ["--root", args.update_root] if args.update_root else []
+        extra += ["--script", args.update_script] if args.update_script else []
         proc, ports["update"] = start("update_server.py", *(life + extra))
         procs.append(proc)
         proc, ports["ws"] = start("ws_echo_server.py", *life)
