@@ -1,12 +1,16 @@
 // ge::TransitionFade and ge::TransitionCrossFade. Main thread only.
 #include "2d/TransitionFade.h"
 
+#include <GLES2/gl2.h>
+
 #include <new>
 
 #include "2d/ActionFade.h"
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
 #include "2d/LayerColor.h"
+#include "2d/RenderTexture.h"
+#include "2d/Sprite.h"
 #include "base/Create.h"
 
 namespace ge {
@@ -49,5 +53,52 @@ void TransitionFade::onExit() {
     TransitionScene::onExit();
     removeChildByTag(kSceneFade, false);
 }
+
+// --- TransitionCrossFade ------------------------------------------------------------------
+
+TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene) {
+    return createWith(new (std::nothrow) TransitionCrossFade(), duration, scene);
+}
+
+void TransitionCrossFade::onEnter() {
+    TransitionScene::onEnter();
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
+    // Without either snapshot there is no effect to show: a plain change of scene.
+    RenderTexture* in = layer ? createWindowTexture() : nullptr;
+    if (!in) {
+        finish();
+        return;
+    }
+    // The incoming scene has had its onEnter before it is captured.
+    in->begin();
+    inScene->visit();
+    in->end();
+    RenderTexture* out = createWindowTexture();
+    if (!out) {
+        finish();
+        return;
+    }
+    out->begin();
+    outScene->visit();
+    out->end();
+
+    // The incoming picture is added in full; the outgoing one fades out over it.
+    in->getSprite()->setBlendFunc(BlendFunc{GL_ONE, GL_ONE});
+    out->getSprite()->setBlendFunc(BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+    layer->addChild(in);
+    layer->addChild(out);
+    in->getSprite()->setOpacity(255);
+    out->getSprite()->setOpacity(255);
+    out->getSprite()->runAction(Sequence::create(FadeTo::create(duration, 0), makeCall(&TransitionScene::hideOutShowIn),
+                                                 makeCall(&TransitionScene::finish), nullptr));
+    addChild(layer, kFadeLayerZ, kSceneFade);
+}
+
+void TransitionCrossFade::onExit() {
+    removeChildByTag(kSceneFade, false);
+    TransitionScene::onExit();
+}
+
+void TransitionCrossFade::draw(Renderer*, const Mat4&, uint32_t) {}
 
 } // namespace ge

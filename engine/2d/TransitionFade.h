@@ -30,4 +30,17 @@ protected:
     Color4B color{0, 0, 0, 0};
 };
 
+class TransitionCrossFade : public TransitionScene {
+public:
+    static TransitionCrossFade* create(float duration, Scene* scene);
+
+    void onEnter() override;
+    void onExit() override;
+    // Nothing: only the two still snapshots (a child) show while the effect runs.
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+protected:
+    TransitionCrossFade() = default;
+};
+
 } // namespace ge

@@ -1,9 +1,14 @@
 // ge::TransitionScene and ge::TransitionSceneOriented. Main thread only.
 #include "2d/TransitionScene.h"
 
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
 #include <new>
 
 #include "2d/ActionInstant.h"
+#include "2d/RenderTexture.h"
+#include "2d/Sprite.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 
@@ -110,6 +115,17 @@ CallFunc* TransitionScene::makeCall(void (TransitionScene::*method)()) {
     return CallFunc::create([handle, method] {
         if (std::shared_ptr<TransitionScene*> live = handle.lock()) ((*live)->*method)();
     });
+}
+
+RenderTexture* TransitionScene::createWindowTexture() {
+    const Size size = Director::getInstance()->getWinSize();
+    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
+                                                   Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    if (!texture) return nullptr;
+    texture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));
+    texture->setPosition(size.width / 2, size.height / 2);
+    texture->setAnchorPoint(Vec2(0.5f, 0.5f));
+    return texture;
 }
 
 void TransitionScene::hideOutShowIn() {

@@ -15,6 +15,7 @@ namespace ge {
 
 class ActionInterval;
 class CallFunc;
+class RenderTexture;
 
 class TransitionScene : public Scene {
 public:
@@ -62,6 +63,9 @@ protected:
     // An action calling the method while this transition lives: the scenes may outlive it with
     // the effect's actions still on them when the director leaves it in the middle.
     CallFunc* makeCall(void (TransitionScene::*method)());
+    // A window-sized render texture centred on the window, for the kinds that show snapshots;
+    // null when none can be made.
+    static RenderTexture* createWindowTexture();
     Scene* inScene = nullptr;   // retained
     Scene* outScene = nullptr;  // retained
     float duration = 0.0f;

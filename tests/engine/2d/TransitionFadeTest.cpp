@@ -64,4 +64,48 @@ TEST_F(TransitionFadeTest, fadeIsThroughBlackByDefault) {
     EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
+TEST_F(TransitionFadeTest, crossFadeFadesAStillSnapshotOfTheOutgoingSceneOverOneOfTheIncoming) {
+    ge::TransitionCrossFade* transition = ge::TransitionCrossFade::create(1, incoming);
+    ASSERT_NE(transition, nullptr);
+    transition->retain();
+    start(transition);
+    ge::Node* layer = transition->getChildByTag(ge::kSceneFade);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getLocalZOrder(), 2);
+    EXPECT_EQ(layer->getChildrenCount(), 2);  // the two render textures
+    runFrame();
+    EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{255, 0, 0, 255}));
+
+    // The live scenes change, the snapshots do not.
+    auto* paint = dynamic_cast<ge::LayerColor*>(outgoing->getChildren().back());
+    ASSERT_NE(paint, nullptr);
+    paint->setColor(ge::Color3B(0, 255, 0));
+    advance(0.5f);
+    runFrame();
+    const auto halfWay = pixel(8, 8);
+    // Half the red snapshot over the blue one, and none of the green the live scene has now.
+    EXPECT_NEAR(halfWay[0], 128, 3);
+    EXPECT_EQ(halfWay[1], 0);
+    EXPECT_NEAR(halfWay[2], 128, 3);
+
+    runToEnd(0.5f);
+    EXPECT_EQ(director()->getRunningScene(), incoming);
+    EXPECT_EQ(transition->getChildByTag(ge::kSceneFade), nullptr);
+    EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{0, 0, 255, 255}));
+    transition->release();
+}
+
+TEST_F(TransitionFadeTest, crossFadeWithoutARenderTextureChangesTheSceneAtOnce) {
+    // A content scale that leaves the window no pixel: no render texture can be made.
+    ge::Director::getInstance()->setContentScaleFactor(0.01f);
+    ge::TransitionCrossFade* transition = ge::TransitionCrossFade::create(1, incoming);
+    start(transition);
+    EXPECT_EQ(transition->getChildByTag(ge::kSceneFade), nullptr);
+    step(kStep);
+    runFrame();
+    EXPECT_EQ(director()->getRunningScene(), incoming);
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+    ge::Director::getInstance()->setContentScaleFactor(1.0f);
+}
+
 } // namespace

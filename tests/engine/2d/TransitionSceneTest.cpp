@@ -10,6 +10,7 @@
 #include "2d/TransitionFade.h"
 #include "2d/TransitionFlip.h"
 #include "2d/TransitionMoveIn.h"
+#include "2d/TransitionProgress.h"
 #include "2d/TransitionScene.h"
 #include "2d/TransitionSlideIn.h"
 #include "2d/TransitionZoom.h"
@@ -53,6 +54,13 @@ const std::vector<TransitionKindCase>& allTransitionKinds() {
         transitionKind<ge::TransitionZoomFlipY>("ZoomFlipY"),
         transitionKind<ge::TransitionZoomFlipAngular>("ZoomFlipAngular"),
         transitionKind<ge::TransitionFade>("Fade"),
+        transitionKind<ge::TransitionCrossFade>("CrossFade"),
+        transitionKind<ge::TransitionProgressRadialCCW>("ProgressRadialCCW"),
+        transitionKind<ge::TransitionProgressRadialCW>("ProgressRadialCW"),
+        transitionKind<ge::TransitionProgressHorizontal>("ProgressHorizontal"),
+        transitionKind<ge::TransitionProgressVertical>("ProgressVertical"),
+        transitionKind<ge::TransitionProgressInOut>("ProgressInOut"),
+        transitionKind<ge::TransitionProgressOutIn>("ProgressOutIn"),
     };
     return kinds;
 }

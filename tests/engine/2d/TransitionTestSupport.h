@@ -10,6 +10,7 @@
 #include "2d/LayerColor.h"
 #include "2d/TransitionScene.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
 #include "base/Scheduler.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
