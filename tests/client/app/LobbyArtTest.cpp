@@ -1,6 +1,7 @@
 // The generated lobby sprite sheets in the build's resource tree: every sheet loads through the
 // sprite-frame cache, each frame lies in its own texture and draws something, and the frames the
-// start-up, loading and login screens ask for exist in sizes that fit their layouts.
+// start-up, loading, login, plaza and room-list screens ask for exist in sizes that fit their
+// layouts.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -111,6 +112,16 @@ TEST_F(LobbyArt, screensFindTheirFramesInTheSheetsThatHoldThem) {
         {"comm", "fill_top2.png"}, {"comm", "fill_bottom2.png"}, {"comm", "showinfo/bg.png"},
         {"comm", "popup/btn_yes0.png"}, {"comm", "popup/btn_no1.png"}, {"comm", "popup/btn_cancel0.png"},
         {"head", "head_79.png"}, {"express", "express30.png"},
+        // The hot-update dialog draws from base too; the plaza, its game cells and the room list.
+        {"base", "loadversion.png"}, {"comm", "top_bg1.png"}, {"comm", "top_left1.png"},
+        {"comm", "top_center1.png"}, {"comm", "btn_back1_nor.png"}, {"comm", "btn_back1_press.png"},
+        {"plaza", "title_tovrenal.png"}, {"plaza", "labelbg1.png"}, {"plaza", "btn_share_nor.png"},
+        {"plaza", "btn_share_press.png"}, {"plaza", "btn_mail_nor.png"}, {"plaza", "btn_mail_press.png"},
+        {"plaza", "btn_set_nor.png"}, {"plaza", "btn_set_press.png"}, {"plaza", "bottom1.png"},
+        {"plaza", "icon_store_nor.png"}, {"plaza", "icon_store_press.png"}, {"plaza", "icon_activity_nor.png"},
+        {"plaza", "icon_activity_press.png"}, {"plaza", "icon_rank_nor.png"}, {"plaza", "icon_rank_press.png"},
+        {"plaza", "btn_chestbox_nor.png"}, {"plaza", "btn_chestbox_press.png"}, {"plaza", "gametypebg.png"},
+        {"plaza", "diamond_blue_32.png"}, {"room", "room.png"},
     };
     for (const auto& w : wanted) {
         ge::SpriteFrame* frame = frames->getSpriteFrameByName(w.second);
@@ -124,6 +135,33 @@ TEST_F(LobbyArt, screensFindTheirFramesInTheSheetsThatHoldThem) {
     EXPECT_EQ(frameSize("head_79.png").height, 4 * 79);
     EXPECT_EQ(frameSize("express44.png").width, 10 * 44);
     EXPECT_EQ(frameSize("express44.png").height, 6 * 44);
+}
+
+TEST_F(LobbyArt, plazaFramesFitTheirPlaces) {
+    // Pressed variants keep the normal image's size; the two chests stand in one place.
+    for (const char* button : {"btn_share", "btn_mail", "btn_set", "icon_store", "icon_activity", "icon_rank"}) {
+        const std::string name = button;
+        EXPECT_EQ(frameSize(name + "_press.png").width, frameSize(name + "_nor.png").width) << name;
+        EXPECT_EQ(frameSize(name + "_press.png").height, frameSize(name + "_nor.png").height) << name;
+    }
+    EXPECT_EQ(frameSize("btn_chestbox_press.png").width, frameSize("btn_chestbox_nor.png").width);
+    // A room cell's picture fills the 372 x 151 cell; the type badge its 106 x 42 panel.
+    EXPECT_EQ(frameSize("room.png").width, 372);
+    EXPECT_EQ(frameSize("room.png").height, 151);
+    EXPECT_EQ(frameSize("gametypebg.png").width, 106);
+    EXPECT_EQ(frameSize("gametypebg.png").height, 42);
+    // Nine-slice frames drawn 29 and 63 points high: the insets (20, 18, 2, 2) and (0, 0, 12, 63)
+    // leave their lower caps inside those heights.
+    EXPECT_GE(frameSize("labelbg1.png").width, 2 * 20 + 2);
+    EXPECT_GE(frameSize("labelbg1.png").height, 18 + 2);
+    EXPECT_LE(frameSize("labelbg1.png").height, 29);
+    EXPECT_GE(frameSize("bottom1.png").width, 12);
+    EXPECT_EQ(frameSize("bottom1.png").height, 63);
+    // The common game icon is a loose file that fits the 200 x 310 game cell.
+    ge::Image icon;
+    ASSERT_TRUE(icon.initWithImageFile(ge::test::binaryDir() + "/client/Resources/platform/imgs/plaza/icon.png"));
+    EXPECT_LE(icon.getWidth(), 200);
+    EXPECT_LE(icon.getHeight(), 310);
 }
 
 TEST_F(LobbyArt, loginAndOverlayFramesFitTheirLayouts) {
