@@ -426,8 +426,9 @@ void CPlazaLayer::OnGameUpdateResult(ge::Ref*, int code, void* text) {
         Overlays()->ShowMessageBox(this, kPlazaNoGameManifestText, kMessageBoxOneButton, nullptr);
         return;
     }
-    const std::string message = text ? plazaText(static_cast<const char*>(text)) : std::string();
-    Overlays()->ShowMessageBox(this, message, kMessageBoxOneButton, nullptr);
+    // The dialog's own UTF-8 text, shown as it is: run through the GB2312 converter, a text
+    // that happens to be valid GB2312 would come out garbled.
+    Overlays()->ShowMessageBox(this, text ? static_cast<const char*>(text) : "", kMessageBoxOneButton, nullptr);
 }
 
 void CPlazaLayer::EnterRoomList() {
