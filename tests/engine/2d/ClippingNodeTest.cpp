@@ -17,6 +17,7 @@
 #include "2d/Sprite.h"
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/base/FakeScriptEngine.h"
 #include "engine/base/StdoutCapture.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLTestSupport.h"
@@ -377,6 +378,22 @@ TEST_F(ClippingNodeTest, swappingTheStencilRunsNoEnterOrExit) {
     EXPECT_TRUE(isEmpty(3, 8));
     clipper->onExit();
     first->onExit();
+}
+
+TEST_F(ClippingNodeTest, aScriptTakingOverTheEnterKeepsNodeAndStencilOut) {
+    for (const int handled : {1, 0}) {
+        getest::InstalledEngine engine(2);
+        engine->sendEventResult = handled;
+        ge::Sprite* stencil = clippingTestQuad(white, 0, 0, 8, 16);
+        ge::ClippingNode* clipper = ge::ClippingNode::create(stencil);
+        clipper->onEnter();
+        ASSERT_FALSE(engine->events.empty());
+        EXPECT_EQ(engine->events[0].nativeObject, clipper);
+        EXPECT_EQ(engine->events[0].value, ge::kNodeOnEnter);
+        EXPECT_EQ(clipper->isRunning(), !handled);
+        EXPECT_EQ(stencil->isRunning(), !handled);
+        if (!handled) clipper->onExit();
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "2d/LayerColor.h"
 #include "2d/RenderTexture.h"
 #include "2d/Sprite.h"
+#include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "engine/base/DirectorTestSupport.h"
@@ -390,6 +391,29 @@ TEST_F(RenderTextureTest, saveWithoutAnImageStillCallsBack) {
     renderer->render();
     EXPECT_EQ(path, folder + "none.png");
     EXPECT_FALSE(std::filesystem::exists(path)) << "no image, no file";
+}
+
+TEST_F(RenderTextureTest, onDriversNamingGL_QCOMACopyIsClearedThroughTheFramebufferFirst) {
+    gltest::GLCallLog::overrideExtensions("GL_QCOM_tiled_rendering");
+    gatherGPUInfo();
+    ASSERT_TRUE(ge::Configuration::getInstance()->checkForGLExtension("GL_QCOM"));
+    ge::RenderTexture* rt = ge::RenderTexture::create(4, 4);
+    ASSERT_NE(rt, nullptr);
+    Probe paint([] { paintRows(0, 4, 0, 1, 0); });
+    rt->begin();
+    paint.queue();
+    rt->end();
+    renderer->render();
+    {
+        gltest::ScopedGLCallLog log;
+        rt->begin();
+        rt->end();
+        renderer->render();
+        EXPECT_EQ(gltest::GLCallLog::callsOf("glClear"), std::vector<std::string>{"glClear(16640)"});
+    }
+    EXPECT_EQ(texel(rt, 2, 2), (Pixel{0, 255, 0, 255})) << "the texture itself keeps what was drawn";
+    gltest::GLCallLog::clearExtensionOverride();
+    gatherGPUInfo();
 }
 
 } // namespace
