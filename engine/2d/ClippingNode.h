@@ -22,8 +22,6 @@ public:
     ~ClippingNode() override;
 
     bool init() override;
-    // Retains the stencil (none is allowed), threshold 1, not inverted.
-    virtual bool init(Node* stencil);
 
     // Retained; the swap runs no enter or exit callback of either stencil.
     Node* getStencil() const { return stencil; }
@@ -34,6 +32,8 @@ public:
     void setInverted(bool inverted) { this->inverted = inverted; }
     // At least one child.
     virtual bool hasContent() const;
+    // Retains the stencil (none is allowed), threshold 1, not inverted.
+    virtual bool init(Node* stencil);
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
