@@ -6,6 +6,7 @@
 #include "2d/Node.h"
 #include "base/Director.h"
 #include "base/Touch.h"
+#include "math/MathBase.h"
 #include "math/Vec4.h"
 
 namespace ge {
@@ -206,37 +207,49 @@ const Mat4& Node::getNodeToParentTransform() const {
     // The z rotation enters with its sign inverted: positive turns clockwise with y up.
     float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
     if (rotationZ_X != 0.0f || rotationZ_Y != 0.0f) {
-        cx = std::cos(rotationZ_X * kNodeDegreesToRadians);
-        sx = std::sin(-rotationZ_X * kNodeDegreesToRadians);
+        // One call for both values (the same results as sinf and cosf); sine is odd, so the
+        // inverted angle only flips its sign.
+        sincosf(rotationZ_X * kNodeDegreesToRadians, &sx, &cx);
+        sx = -sx;
         if (rotationZ_Y == rotationZ_X) {
             // A plain rotation (no rotation skew): the same angle gives the same values.
             cy = cx;
             sy = sx;
         } else {
-            cy = std::cos(rotationZ_Y * kNodeDegreesToRadians);
-            sy = std::sin(-rotationZ_Y * kNodeDegreesToRadians);
+            sincosf(rotationZ_Y * kNodeDegreesToRadians, &sy, &cy);
+            sy = -sy;
         }
     }
 
     const bool needsSkew = skewX != 0.0f || skewY != 0.0f;
     const Vec2 a(anchorPointInPoints.x * scaleX, anchorPointInPoints.y * scaleY);
-    const bool anchorIsZero = anchorPointInPoints.equals(Vec2::ZERO);
+    // Vec2::equals(Vec2::ZERO), written out: this runs for every dirty node of every frame.
+    const bool anchorIsZero =
+        std::fabs(anchorPointInPoints.x) < kMathEpsilon && std::fabs(anchorPointInPoints.y) < kMathEpsilon;
     if (!needsSkew && !anchorIsZero) {
         x += sx * a.y - cy * a.x;
         y += -sy * a.x - cx * a.y;
     }
 
+    // Every entry written once, columns in order.
     Mat4& m = transform_;
-    m.setZero();
-    m.m[0] = cy * scaleX;
-    m.m[1] = sy * scaleX;
-    m.m[4] = -sx * scaleY;
-    m.m[5] = cx * scaleY;
-    m.m[10] = scaleZ;
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    m.m[15] = 1.0f;
+    float* e = m.m;
+    e[0] = cy * scaleX;
+    e[1] = sy * scaleX;
+    e[2] = 0.0f;
+    e[3] = 0.0f;
+    e[4] = -sx * scaleY;
+    e[5] = cx * scaleY;
+    e[6] = 0.0f;
+    e[7] = 0.0f;
+    e[8] = 0.0f;
+    e[9] = 0.0f;
+    e[10] = scaleZ;
+    e[11] = 0.0f;
+    e[12] = x;
+    e[13] = y;
+    e[14] = z;
+    e[15] = 1.0f;
 
     // Moving by a zero anchor and back changes nothing.
     const bool anchorTranslates = !ignoreAnchorPointForPosition_ && (a.x != 0.0f || a.y != 0.0f);

@@ -54,7 +54,8 @@ public:
     // The single director, made (and initialised) on first use. Code inside init that asks
     // for the director gets the one being initialised. Main thread only: worker threads use
     // MainThreadHandOff instead.
-    static Director* getInstance();
+    // Inline because every visited node asks for it.
+    static Director* getInstance() { return sharedDirector ? sharedDirector : createSharedDirector(); }
 
     ~Director() override;
 
@@ -159,6 +160,10 @@ public:
     // Low memory: drops what the caches can rebuild.
     void purgeCachedData();
     void setDefaultValues();
+
+private:
+    static Director* sharedDirector;
+    static Director* createSharedDirector();
 
 protected:
     Director();

@@ -42,8 +42,9 @@
 
 namespace ge {
 
+Director* Director::sharedDirector = nullptr;
+
 namespace {
-DisplayLinkDirector* g_sharedDirector = nullptr;
 constexpr int kDirectorDefaultFps = 60;
 constexpr float kDirectorFloatEpsilon = 1.1920929e-7f;
 constexpr double kDirectorPausedInterval = 0.25;
@@ -64,18 +65,16 @@ const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 
 // --- Life ---------------------------------------------------------------------------------
 
-Director* Director::getInstance() {
-    if (!g_sharedDirector) {
-        DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
-        if (!director) {
-            log("Director: cannot allocate the director");
-            return nullptr;
-        }
-        // Published before init, so code run by init that asks for the director gets this one.
-        g_sharedDirector = director;
-        director->init();
+Director* Director::createSharedDirector() {
+    DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
+    if (!director) {
+        log("Director: cannot allocate the director");
+        return nullptr;
     }
-    return g_sharedDirector;
+    // Published before init, so code run by init that asks for the director gets this one.
+    sharedDirector = director;
+    director->init();
+    return sharedDirector;
 }
 
 Director::Director() = default;
@@ -141,7 +140,7 @@ Director::~Director() {
     safeRelease(textureCache);
     safeRelease(openGLView);
     Configuration::destroyInstance();
-    if (g_sharedDirector == this) g_sharedDirector = nullptr;
+    if (sharedDirector == this) sharedDirector = nullptr;
 }
 
 void Director::setDefaultValues() {
