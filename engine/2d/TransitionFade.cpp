@@ -51,7 +51,9 @@ void TransitionFade::onEnter() {
 
 void TransitionFade::onExit() {
     TransitionScene::onExit();
-    removeChildByTag(kSceneFade, false);
+    // With cleanup: a fade left before its end still runs its sequence on the layer, which would
+    // keep the layer and the action manager holding each other.
+    removeChildByTag(kSceneFade, true);
 }
 
 // --- TransitionCrossFade ------------------------------------------------------------------
@@ -95,7 +97,8 @@ void TransitionCrossFade::onEnter() {
 }
 
 void TransitionCrossFade::onExit() {
-    removeChildByTag(kSceneFade, false);
+    // With cleanup, as the fade's: the outgoing snapshot may still be fading.
+    removeChildByTag(kSceneFade, true);
     TransitionScene::onExit();
 }
 

@@ -26,9 +26,14 @@ constexpr FlipKind kZoomFlipX{1, 0.0f, 0.0f, true};
 constexpr FlipKind kZoomFlipY{0, 90.0f, 90.0f, true};
 constexpr FlipKind kZoomFlipAngular{1, -45.0f, 45.0f, true};
 
-// Called after the base onEnter; finish is the transition's own call action.
-void flipStart(const FlipKind& kind, int32_t orientation, float duration, Scene* inScene, Scene* outScene,
-               CallFunc* finish) {
+struct FlipActions {
+    Action* in;
+    Action* out;
+};
+
+// Called after the base onEnter; finish is the transition's own call action. The incoming
+// scene's sequence starts first.
+FlipActions flipActions(const FlipKind& kind, int32_t orientation, float duration, Scene* inScene, CallFunc* finish) {
     inScene->setVisible(false);
     const bool positive = orientation == kind.positiveOrientation;
     const float inAngleZ = positive ? 270.0f : 90.0f;
@@ -37,16 +42,15 @@ void flipStart(const FlipKind& kind, int32_t orientation, float duration, Scene*
     OrbitCamera* inOrbit = OrbitCamera::create(half, 1, 0, inAngleZ, deltaZ, kind.inAngleX, 0);
     OrbitCamera* outOrbit = OrbitCamera::create(half, 1, 0, 0, deltaZ, kind.outAngleX, 0);
     if (!kind.zoom) {
-        inScene->runAction(Sequence::create(DelayTime::create(half), Show::create(), inOrbit, finish, nullptr));
-        outScene->runAction(Sequence::create(outOrbit, Hide::create(), DelayTime::create(half), nullptr));
-        return;
+        return {Sequence::create(DelayTime::create(half), Show::create(), inOrbit, finish, nullptr),
+                Sequence::create(outOrbit, Hide::create(), DelayTime::create(half), nullptr)};
     }
     inScene->setScale(0.5f);
-    inScene->runAction(Sequence::create(
-        DelayTime::create(half), Spawn::create(inOrbit, ScaleTo::create(half, 1.0f), Show::create(), nullptr), finish,
-        nullptr));
-    outScene->runAction(Sequence::create(Spawn::create(outOrbit, ScaleTo::create(half, 0.5f), nullptr), Hide::create(),
-                                         DelayTime::create(half), nullptr));
+    return {Sequence::create(DelayTime::create(half),
+                             Spawn::create(inOrbit, ScaleTo::create(half, 1.0f), Show::create(), nullptr), finish,
+                             nullptr),
+            Sequence::create(Spawn::create(outOrbit, ScaleTo::create(half, 0.5f), nullptr), Hide::create(),
+                             DelayTime::create(half), nullptr)};
 }
 } // namespace
 
@@ -59,7 +63,10 @@ void flipStart(const FlipKind& kind, int32_t orientation, float duration, Scene*
     Name* Name::create(float duration, Scene* scene) { return create(duration, scene, kind.positiveOrientation); } \
     void Name::onEnter() {                                                                               \
         TransitionSceneOriented::onEnter();                                                              \
-        flipStart(kind, orientation, duration, inScene, outScene, makeCall(&TransitionScene::finish));   \
+        const FlipActions actions = flipActions(kind, orientation, duration, inScene,                    \
+                                                makeCall(&TransitionScene::finish));                     \
+        runEffect(inScene, actions.in);                                                                  \
+        runEffect(outScene, actions.out);                                                                \
     }
 
 GE_TRANSITION_FLIP_IMPL(TransitionFlipX, kFlipX)

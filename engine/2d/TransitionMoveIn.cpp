@@ -18,7 +18,7 @@ void TransitionMoveInL::onEnter() {
     TransitionScene::onEnter();
     initScenePositions();
     ActionInterval* move = action();
-    inScene->runAction(Sequence::create(easeActionWithAction(move), makeCall(&TransitionScene::finish), nullptr));
+    runEffect(inScene, Sequence::create(easeActionWithAction(move), makeCall(&TransitionScene::finish), nullptr));
 }
 
 ActionInterval* TransitionMoveInL::action() {

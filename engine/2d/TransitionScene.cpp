@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "2d/Action.h"
 #include "2d/ActionInstant.h"
 #include "2d/RenderTexture.h"
 #include "2d/Sprite.h"
@@ -15,6 +16,9 @@
 namespace ge {
 
 namespace {
+// Marks the actions a transition runs on its scenes.
+constexpr int32_t kTransitionEffectTag = static_cast<int32_t>(0x7E5CE4E5);
+
 void transitionSetInputEnabled(bool on) {
     Director* director = Director::getInstance();
     if (director && director->getEventDispatcher()) director->getEventDispatcher()->setEnabled(on);
@@ -77,8 +81,17 @@ void TransitionScene::onEnter() {
 void TransitionScene::onExit() {
     Scene::onExit();
     transitionSetInputEnabled(true);
+    for (Scene* scene : {inScene, outScene}) {
+        if (scene) scene->stopAllActionsByTag(kTransitionEffectTag);
+    }
     if (outScene) outScene->onExit();
     if (inScene) inScene->onEnterTransitionDidFinish();
+}
+
+void TransitionScene::runEffect(Scene* scene, Action* action) {
+    if (!scene || !action) return;
+    action->setTag(kTransitionEffectTag);
+    scene->runAction(action);
 }
 
 void TransitionScene::cleanup() {

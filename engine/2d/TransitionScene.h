@@ -13,6 +13,7 @@
 
 namespace ge {
 
+class Action;
 class ActionInterval;
 class CallFunc;
 class RenderTexture;
@@ -63,6 +64,10 @@ protected:
     // An action calling the method while this transition lives: the scenes may outlive it with
     // the effect's actions still on them when the director leaves it in the middle.
     CallFunc* makeCall(void (TransitionScene::*method)());
+    // Runs one of the effect's actions on one of the two scenes. Those still running when the
+    // transition exits (the director left it before its end) are stopped there: they would keep
+    // the scenes and the action manager holding each other for good.
+    static void runEffect(Scene* scene, Action* action);
     // A window-sized render texture centred on the window, for the kinds that show snapshots;
     // null when none can be made.
     static RenderTexture* createWindowTexture();

@@ -29,8 +29,8 @@ void TransitionSlideInL::onEnter() {
     initScenePositions();
     ActionInterval* in = action();
     ActionInterval* out = action();
-    inScene->runAction(easeActionWithAction(in));
-    outScene->runAction(Sequence::create(easeActionWithAction(out), makeCall(&TransitionScene::finish), nullptr));
+    runEffect(inScene, easeActionWithAction(in));
+    runEffect(outScene, Sequence::create(easeActionWithAction(out), makeCall(&TransitionScene::finish), nullptr));
 }
 
 ActionInterval* TransitionSlideInL::easeActionWithAction(ActionInterval* move) {

@@ -24,8 +24,8 @@ void TransitionRotoZoom::onEnter() {
     ActionInterval* rotozoom = Sequence::create(
         Spawn::create(ScaleBy::create(half, 0.001f), RotateBy::create(half, 720.0f), nullptr), DelayTime::create(half),
         nullptr);
-    outScene->runAction(rotozoom);
-    inScene->runAction(Sequence::create(rotozoom->reverse(), makeCall(&TransitionScene::finish), nullptr));
+    runEffect(outScene, rotozoom);
+    runEffect(inScene, Sequence::create(rotozoom->reverse(), makeCall(&TransitionScene::finish), nullptr));
 }
 
 TransitionJumpZoom* TransitionJumpZoom::create(float duration, Scene* scene) {
@@ -43,10 +43,10 @@ void TransitionJumpZoom::onEnter() {
     ActionInterval* jump = JumpBy::create(quarter, Vec2(-size.width, 0.0f), size.width / 4, 2);
     ActionInterval* scaleIn = ScaleTo::create(quarter, 1.0f);
     ActionInterval* scaleOut = ScaleTo::create(quarter, 0.5f);
-    outScene->runAction(Sequence::create(scaleOut, jump, nullptr));
+    runEffect(outScene, Sequence::create(scaleOut, jump, nullptr));
     // The incoming scene hops with its own copy: the two uses follow one another, and a shared
     // object would hand its target over within the frame both reach the middle.
-    inScene->runAction(Sequence::create(DelayTime::create(duration / 2), Sequence::create(jump->clone(), scaleIn, nullptr),
+    runEffect(inScene, Sequence::create(DelayTime::create(duration / 2), Sequence::create(jump->clone(), scaleIn, nullptr),
                                         makeCall(&TransitionScene::finish), nullptr));
 }
 
@@ -60,8 +60,8 @@ void TransitionShrinkGrow::onEnter() {
     outScene->setScale(1.0f);
     inScene->setAnchorPoint(Vec2(2 / 3.0f, 0.5f));
     outScene->setAnchorPoint(Vec2(1 / 3.0f, 0.5f));
-    inScene->runAction(easeActionWithAction(ScaleTo::create(duration, 1.0f)));
-    outScene->runAction(Sequence::create(easeActionWithAction(ScaleTo::create(duration, 0.01f)),
+    runEffect(inScene, easeActionWithAction(ScaleTo::create(duration, 1.0f)));
+    runEffect(outScene, Sequence::create(easeActionWithAction(ScaleTo::create(duration, 0.01f)),
                                          makeCall(&TransitionScene::finish), nullptr));
 }
 

@@ -220,7 +220,7 @@ TEST_P(TransitionKindTest, handsOverExactlyOneTickAfterItsDurationAndLeavesBothS
                                                      "B:onEnterTransitionDidFinish", "A:cleanup"}));
 }
 
-TEST_P(TransitionKindTest, leftInTheMiddleItsCallsReachNothing) {
+TEST_P(TransitionKindTest, leftInTheMiddleItStopsItsEffectAndItsCallsReachNothing) {
     // The director replaces the transition half way; the scenes keep the effect's actions.
     ge::TransitionScene* transition = GetParam().create(1, incoming);
     start(transition);
@@ -230,6 +230,9 @@ TEST_P(TransitionKindTest, leftInTheMiddleItsCallsReachNothing) {
     runFrame();
     ASSERT_EQ(director()->getRunningScene(), next);
     EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+    // The effect's actions stop with it: left running they would keep the scenes for good.
+    EXPECT_EQ(incoming->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(outgoing->getNumberOfRunningActions(), 0);
     advance(1);
     runFrame();
     EXPECT_EQ(director()->getRunningScene(), next);
