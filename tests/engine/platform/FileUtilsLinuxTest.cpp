@@ -198,8 +198,6 @@ TEST_F(FileUtilsLinuxTest, relativeNamesResolveUnderTheResourceRoot) {
     EXPECT_FALSE(fu->isFileExist(""));
 }
 
-} // namespace
-
 // The bundle folder is taken when the instance is made (a relative GE_RESOURCE_ROOT from the
 // folder current then); search paths left relative by an empty root are looked up in it.
 TEST_F(FileUtilsLinuxTest, relativeSearchPathsAnswerWithTheFullPathInTheBundle) {
@@ -267,3 +265,5 @@ TEST_F(FileUtilsLinuxTest, openStepFilesAndDataReadLikeTheOtherForms) {
     EXPECT_TRUE(fu->getValueMapFromFile("cut.plist").empty());
     EXPECT_TRUE(fu->getValueVectorFromFile("cut.plist").empty());
 }
+
+} // namespace
