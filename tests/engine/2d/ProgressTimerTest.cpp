@@ -49,9 +49,7 @@ protected:
     void SetUp() override {
         gltest::GLTest::SetUp();
         if (HasFatalFailure()) return;
-        gatherGPUInfo();
-        renderer = ge::Director::getInstance()->getRenderer();
-        renderer->setupForGLView();
+        renderer = setUpRenderer();
     }
     void TearDown() override {
         ge::Director::getInstance()->getTextureCache()->removeAllTextures();

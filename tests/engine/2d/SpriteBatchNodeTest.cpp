@@ -49,9 +49,7 @@ protected:
     void SetUp() override {
         gltest::GLTest::SetUp();
         if (HasFatalFailure()) return;
-        gatherGPUInfo();
-        renderer = ge::Director::getInstance()->getRenderer();
-        renderer->setupForGLView();
+        renderer = setUpRenderer();
         texture = makeBatchTestTexture(16, 16);
         batch = ge::SpriteBatchNode::createWithTexture(texture, 0);
         ASSERT_NE(batch, nullptr);

@@ -53,9 +53,7 @@ protected:
     void SetUp() override {
         gltest::GLTest::SetUp();
         if (HasFatalFailure()) return;
-        gatherGPUInfo();
-        renderer = ge::Director::getInstance()->getRenderer();
-        renderer->setupForGLView();
+        renderer = setUpRenderer();
         cache = ge::Director::getInstance()->getTextureCache();
     }
     void TearDown() override {

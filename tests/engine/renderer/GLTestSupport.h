@@ -23,6 +23,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
 namespace gltest {
@@ -62,6 +63,14 @@ protected:
 
     // Reads the GPU facts, so vertex array objects count as supported where Mesa offers them.
     void gatherGPUInfo() { ge::Configuration::getInstance()->gatherGPUInfo(); }
+
+    // The director's renderer set up for drawing into this test's context, GPU facts read first.
+    ge::Renderer* setUpRenderer() {
+        gatherGPUInfo();
+        ge::Renderer* renderer = ge::Director::getInstance()->getRenderer();
+        renderer->setupForGLView();
+        return renderer;
+    }
 
     void makeFramebuffer() {
         target = std::make_unique<Framebuffer>(kSize, kSize);
