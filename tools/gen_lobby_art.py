@@ -446,6 +446,39 @@ def expression_sheet(cell):
     return w, h, draw
 
 
+def day_card(w, h, claimable):
+    """A sign-in day card: a warm one to claim, a pale one otherwise."""
+    fill = (255, 214, 120, 255) if claimable else (236, 224, 204, 255)
+    border = (200, 120, 40, 255) if claimable else (170, 150, 120, 255)
+    return panel(w, h, 12, fill, border, bw=3, gradient=0.2)
+
+
+def tick(w, h, colour):
+    """A done mark: one thick tick."""
+    def draw(c):
+        c.paint(polyline_fn([(w * 0.12, h * 0.5), (w * 0.4, h * 0.85), (w * 0.9, h * 0.15)], 0.16 * h, colour))
+    return w, h, draw
+
+
+# Seven segments (a top, b top right, c bottom right, d bottom, e bottom left, f top left, g middle).
+DIGIT_SEGMENTS = ["abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"]
+
+
+def digit_strip(cw, ch, colour):
+    """The digits 0 to 9 side by side in cells of cw x ch: the sign-in amounts' character map."""
+    def draw(c):
+        t = max(2, cw // 6)
+        for n, segments in enumerate(DIGIT_SEGMENTS):
+            x0, top, mid, bottom = n * cw + 3, 2, ch // 2 - t // 2, ch - 2 - t
+            wide = cw - 6
+            bars = {"a": (x0, top, wide, t), "g": (x0, mid, wide, t), "d": (x0, bottom, wide, t),
+                    "f": (x0, top, t, mid - top + t), "b": (x0 + wide - t, top, t, mid - top + t),
+                    "e": (x0, mid, t, bottom - mid + t), "c": (x0 + wide - t, mid, t, bottom - mid + t)}
+            for seg in segments:
+                c.rect(*bars[seg], colour)
+    return 10 * cw, ch, draw
+
+
 # --- The sheets ---------------------------------------------------------------------------
 
 CREAM = (255, 244, 224, 255)
@@ -522,6 +555,15 @@ def sheets():
         ("title_register.png", caption(220, 44, (230, 170, 70, 255), 3)),
         ("btn_registersubmit_nor.png", button(260, 76, ORANGE, "nor", icon_tick)),
         ("btn_registersubmit_press.png", button(260, 76, ORANGE, "press", icon_tick)),
+        ("title_findpwd.png", caption(220, 44, (230, 170, 70, 255), 4)),
+        ("btn_findpwd_nor.png", button(260, 76, GREEN, "nor", icon_tick)),
+        ("btn_findpwd_press.png", button(260, 76, GREEN, "press", icon_tick)),
+        ("bang/title_bang.png", caption(220, 44, (230, 170, 70, 255), 5)),
+        ("bang/btn_bangconfirm_nor.png", button(260, 76, BLUE, "nor", icon_tick)),
+        ("bang/btn_bangconfirm_press.png", button(260, 76, BLUE, "press", icon_tick)),
+        ("insurepass/title_insurepass.png", caption(240, 44, (230, 170, 70, 255), 6)),
+        ("insurepass/btn_modifysub_nor.png", button(260, 76, ORANGE, "nor", icon_tick)),
+        ("insurepass/btn_modifysub_press.png", button(260, 76, ORANGE, "press", icon_tick)),
     ]
     diamond_colours = (("null", (150, 150, 150, 255)), ("red", RED), ("blue", BLUE),
                        ("yellow", (240, 200, 40, 255)), ("purple", (150, 80, 200, 255)))
@@ -553,7 +595,15 @@ def sheets():
         ("btn_chestbox_nor.png", chest(96, 88, False)),
         ("btn_chestbox_press.png", chest(96, 88, True)),
         ("gametypebg.png", panel(106, 42, 14, RED, shade(RED, 0.5), bw=2)),
+        ("loginreward/title.png", caption(260, 48, (230, 120, 50, 255), 7)),
+        ("loginreward/get.png", day_card(95, 166, True)),
+        ("loginreward/got.png", day_card(95, 166, False)),
+        ("loginreward/arrow.png", tick(44, 34, GREEN)),
+        ("loginreward/explainbg.png", panel(42, 42, 8, (255, 246, 230, 255), (200, 150, 90, 255), bw=2)),
     ]
+    for name, colour in (("xufei", ORANGE), ("jrvip", RED), ("bang", BLUE)):
+        for state in ("nor", "press"):
+            plaza.append(("loginreward/btn_%s_%s.png" % (name, state), button(180, 60, colour, state)))
     room = [
         ("us_free.png", status_icon(28, (150, 150, 150, 255))),
         ("us_sit.png", status_icon(28, BLUE)),
@@ -626,6 +676,24 @@ def plist_text(places, width, height, texture):
     return "\n".join(out)
 
 
+# The sign-in amounts' character cells.
+NUM_CELL = (16, 21)
+
+
+def char_map_plist(texture, cell, first):
+    """A character-map property list: its texture, cell size and first character."""
+    return "\n".join(['<?xml version="1.0" encoding="UTF-8"?>',
+                      '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
+                      '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">',
+                      '<plist version="1.0">', "<dict>",
+                      "    <key>version</key>", "    <integer>1</integer>",
+                      "    <key>textureFilename</key>", "    <string>%s</string>" % texture,
+                      "    <key>itemWidth</key>", "    <integer>%d</integer>" % cell[0],
+                      "    <key>itemHeight</key>", "    <integer>%d</integer>" % cell[1],
+                      "    <key>firstChar</key>", "    <integer>%d</integer>" % ord(first),
+                      "</dict>", "</plist>", ""])
+
+
 def write_file(path, data):
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
@@ -664,11 +732,13 @@ def main(argv):
             all_names[frame_name] = name
         write_sheet(folder, name, frames)
     # Loose files, looked up by path rather than as frames.
-    for path, (w, h, draw) in (("plaza/icon.png", game_icon(180)),):
+    for path, (w, h, draw) in (("plaza/icon.png", game_icon(180)),
+                               ("loginreward/num.png", digit_strip(NUM_CELL[0], NUM_CELL[1], (255, 200, 40, 255)))):
         art = Canvas(w, h)
         draw(art)
         os.makedirs(os.path.dirname(os.path.join(folder, path)), exist_ok=True)
         write_file(os.path.join(folder, path), png_bytes(art))
+    write_file(os.path.join(folder, "loginreward", "num.plist"), char_map_plist("num.png", NUM_CELL, "0").encode("utf-8"))
     return 0
 
 

@@ -56,13 +56,10 @@ struct tagOwnUserData {
     uint32_t GetLevel() const;
 };
 
-// 44 bytes of the lobby logon read by the sign-in reward screen.
+// 44 bytes of the lobby logon read by the sign-in reward dialog.
 struct tagLogonBlock {
-    uint8_t bytes96[16];
-    uint8_t bytes112[16];
-    uint32_t value128;
-    uint32_t value132;
-    uint32_t value136;
+    uint32_t dailyRewards[7];    // coins of consecutive days 1 to 7
+    uint32_t memberRewards[4];   // extra coins of member orders 1 to 4
 };
 static_assert(sizeof(tagLogonBlock) == 44);
 

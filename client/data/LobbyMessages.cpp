@@ -74,6 +74,37 @@ std::vector<uint8_t> BuildLogonAccounts(uint32_t plazaVersion, const std::string
     return out;
 }
 
+std::vector<uint8_t> BuildModifyUserInfo(const tagOwnUserData& own, const std::string& newBankDigest,
+                                         const std::string& oldBankDigest) {
+    std::vector<uint8_t> out(kModifyUserInfoSize, 0);
+    std::memcpy(out.data(), &own.userID, sizeof(own.userID));
+    std::memcpy(out.data() + 4, own.passwordDigest, sizeof(own.passwordDigest));
+    out[4 + 32] = 0;
+    lobbyMsgPut(out, 37, newBankDigest, 32);
+    std::memcpy(out.data() + 70, own.profileText, sizeof(own.profileText));
+    const uint32_t faceID = own.faceID;
+    std::memcpy(out.data() + 134, &faceID, sizeof(faceID));
+    out[138] = own.gender;
+    lobbyMsgPut(out, 139, oldBankDigest, 32);
+    out[172] = own.profileChoice;
+    return out;
+}
+
+std::vector<uint8_t> BuildSignIn(const tagOwnUserData& own) {
+    std::vector<uint8_t> out(kSignInSize, 0);
+    out[0] = 1;
+    std::memcpy(out.data() + 1, &own.userID, sizeof(own.userID));
+    std::memcpy(out.data() + 5, own.passwordDigest, sizeof(own.passwordDigest));
+    out[5 + 32] = 0;
+    return out;
+}
+
+std::string ReadLobbyText(const void* data, size_t size, size_t offset) {
+    if (!data || size <= offset) return std::string();
+    const char* text = static_cast<const char*>(data) + offset;
+    return std::string(text, strnlen(text, size - offset));
+}
+
 bool ReadLogonUserInfo(const void* data, size_t size, tagOwnUserData& own, tagLogonBlock& block) {
     if (!data || size < kLogonUserInfoFixedSize) {
         return false;

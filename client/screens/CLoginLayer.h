@@ -17,6 +17,7 @@
 
 namespace ge {
 class Label;
+class MenuItemLabel;
 class Node;
 class Scene;
 namespace ui {
@@ -103,6 +104,7 @@ public:
     ge::ui::Button* GetLoginButton() const { return m_loginButton; }
     ge::ui::Button* GetVisitorButton() const { return m_visitorButton; }
     ge::ui::Button* GetRegisterButton() const { return m_registerButton; }
+    ge::MenuItemLabel* GetForgotPasswordItem() const { return m_forgotItem; }
     ge::ui::EditBox* GetAccountBox() const { return m_accountBox; }
     ge::ui::EditBox* GetPasswordBox() const { return m_passwordBox; }
     ge::ui::CheckBox* GetAgreementBox() const { return m_agreeBox; }
@@ -163,6 +165,7 @@ protected:
     ge::ui::Layout* m_accountListFrame = nullptr;
     ge::ui::ListView* m_accountList = nullptr;
     ge::Label* m_noticeLabel = nullptr;
+    ge::MenuItemLabel* m_forgotItem = nullptr;
     std::string m_noticeText;
     tagVisitorRequest m_visitorRequest;
     tagListNoticeRequest m_noticeRequest;

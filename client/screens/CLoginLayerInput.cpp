@@ -14,6 +14,8 @@
 #include "client/ui/ScreenOverlays.h"
 #include "client/web/WebApiPaths.h"
 #include "ui/UICheckBox.h"
+#include "ui/UILayout.h"
+#include "ui/UIListView.h"
 
 namespace {
 

@@ -164,6 +164,7 @@ void CLoginLayer::BuildScreen() {
     ge::MenuItemLabel* forgot = ge::MenuItemLabel::create(loginMenuLabel("忘记密码", ge::Color4B(255, 235, 12, 255)),
                                                           [this](ge::Ref* s) { OnMenuItem(s, kMenuForgotPassword); });
     forgot->setPosition(ge::Vec2(589.5f, 68.5f));
+    m_forgotItem = forgot;
     ge::Menu* menu = ge::Menu::create(forgot, nullptr);
     menu->setPosition(ge::Vec2::ZERO);
     panel->addChild(menu);

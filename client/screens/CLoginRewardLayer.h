@@ -1,7 +1,87 @@
-// CLoginRewardLayer: the daily sign-in reward dialog. A least form so far (CStandInScreen): the plaza opens it as its child; the
-// screen's own work completes it. Main thread only.
+// CLoginRewardLayer: the daily sign-in reward dialog the plaza opens. Seven day cards with the
+// coins of each consecutive day and the member bonus, a membership panel with its join or
+// renew button and, without a bound mobile number, a bind button. A tap on today's card signs
+// in over one short lobby connection (104/149, one 104/150 reply). Main thread only: socket
+// events arrive through the socket's per-frame queue.
 #pragma once
 
-#include "client/screens/CStandInScreen.h"
+#include <cstdint>
+#include <vector>
 
-class CLoginRewardLayer : public CStandInScreen<CLoginRewardLayer> {};
+#include "client/net/CClientSocket.h"
+#include "client/net/ISocketSink.h"
+#include "client/ui/CMaskLayer.h"
+
+namespace ge {
+namespace ui {
+class Button;
+class Layout;
+} // namespace ui
+} // namespace ge
+class IScreenOverlays;
+
+class CLoginRewardLayer : public CMaskLayer, public ISocketSink {
+public:
+    enum emBtnID : int { kBtnClose = 0, kBtnMember = 1, kBtnBindMobile = 2 };
+    enum emLayoutID : int { kLayoutTodayCard = 0 };
+    enum emLayerTask : int { kTaskConnectServer = 0 };
+    enum CardState : int { kCardLater = 0, kCardClaimable = 1, kCardDone = 2 };
+    static constexpr int kDayCount = 7;
+
+    static CLoginRewardLayer* create();
+    bool init() override;
+
+    void OnWidgetClickA(ge::Ref* sender, int id) override;
+    void OnWidgetClickB(ge::Ref* sender, int id) override;
+    void OnLayerTask(int taskId, float elapsed) override;
+
+    void StartSignIn();
+    void OnWaittingCancel();
+
+    // [SECTION] ISocketSink
+    void OnSocketConnect(uint16_t socketId, uint32_t errorCode, const char* text) override;
+    void OnSocketClose(uint16_t socketId, uint8_t reason) override;
+    bool OnSocketRead(uint16_t socketId, uint32_t command, const void* data, uint16_t size) override;
+
+    int GetToday() const { return m_today; }
+    bool IsSignedToday() const { return m_signedToday; }
+    CardState GetCardState(int index) const;
+    // The amount a card shows: its day reward plus the member bonus of the own member order.
+    int GetCardAmount(int index) const;
+    // Outer card layouts in day order; each holds one inner layout named "card".
+    const std::vector<ge::ui::Layout*>& GetDayCards() const { return m_dayCards; }
+    ge::ui::Layout* GetPanel() const { return m_panel; }
+    ge::ui::Button* GetCloseButton() const { return m_closeButton; }
+    ge::ui::Button* GetMemberButton() const { return m_memberButton; }
+    // Null for a member or a player with a valid mobile number.
+    ge::ui::Button* GetBindButton() const { return m_bindButton; }
+    CClientSocket& GetSocket() { return m_socket; }
+    // Null for the real overlays; tests put a recording double here.
+    void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+
+protected:
+    CLoginRewardLayer();
+    ~CLoginRewardLayer() override;
+
+private:
+    IScreenOverlays* Overlays() const;
+    ge::ui::Layout* CreateDayPanel();
+    // The card's content for its state; today's claimable card takes touches of group B.
+    ge::ui::Layout* FillDayCell(int index);
+    void PlaceDayCell(int index);
+    ge::ui::Layout* CreateMemberPanel();
+    ge::ui::Button* AddDialogButton(ge::Node* parent, const char* normal, const char* pressed, int id);
+
+    std::vector<int> m_dayRewards;
+    std::vector<int> m_memberBonuses;   // by member order; entry 0 is 0
+    int m_today = 0;
+    bool m_signedToday = false;
+    ge::ui::Layout* m_panel = nullptr;
+    ge::ui::Layout* m_dayPanel = nullptr;
+    std::vector<ge::ui::Layout*> m_dayCards;   // owned by the node tree
+    ge::ui::Button* m_closeButton = nullptr;
+    ge::ui::Button* m_memberButton = nullptr;
+    ge::ui::Button* m_bindButton = nullptr;
+    IScreenOverlays* m_overlays = nullptr;
+    CClientSocket m_socket;
+};

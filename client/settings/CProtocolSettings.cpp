@@ -108,6 +108,13 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
         }
     }
 
+    std::string servicePhone = m_servicePhone;
+    auto service = doc.FindMember("service");
+    if (service != doc.MemberEnd() && service->value.IsObject()) {
+        auto phone = service->value.FindMember("phone");
+        if (phone != service->value.MemberEnd() && phone->value.IsString()) servicePhone = phone->value.GetString();
+    }
+
     tagScramblerConstants c{};
     uint32_t step = 0;
     if (!protocolSettingsReadU32(doc, "step", step) ||
@@ -135,6 +142,7 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
     m_hasScrambler = true;
     m_lobbyHost = host;
     m_lobbyPort = port;
+    m_servicePhone = servicePhone;
     SetWebBaseUrl(webBaseUrl);
     return true;
 }

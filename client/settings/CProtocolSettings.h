@@ -1,7 +1,7 @@
-// CProtocolSettings: the lobby address, the web service's base address and the packet
-// scrambler's constants, read once from
-// the protocol setting (platform/protocol.json in the resource tree, or PLAZA_PROTOCOL_FILE)
-// that the test peers read as well.
+// CProtocolSettings: the lobby address, the web service's base address, the customer-service
+// number and the packet scrambler's constants, read once from the protocol setting
+// (platform/protocol.json in the resource tree, or PLAZA_PROTOCOL_FILE) that the test peers
+// read as well.
 // Loaded on the main thread at start-up; read-only afterwards, so any thread may read it.
 #pragma once
 
@@ -49,6 +49,9 @@ public:
     const std::string& GetWebBaseUrl() const { return m_webBaseUrl; }
     bool SetWebBaseUrl(const std::string& url);
     static bool IsAcceptableWebBaseUrl(const std::string& url);
+    // The customer-service telephone number ("service.phone"); "" when the setting has none.
+    const std::string& GetServicePhone() const { return m_servicePhone; }
+    void SetServicePhone(const std::string& phone) { m_servicePhone = phone; }
 
 private:
     tagScramblerConstants m_scrambler{};
@@ -56,4 +59,5 @@ private:
     std::string m_lobbyHost = "127.0.0.1";
     uint16_t m_lobbyPort = kDefaultLobbyPort;
     std::string m_webBaseUrl = "http://127.0.0.1:24880/";
+    std::string m_servicePhone;
 };

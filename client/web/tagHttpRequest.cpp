@@ -78,8 +78,8 @@ tagVisitorRequest::tagVisitorRequest() {
 }
 
 tagFindPassRequest::tagFindPassRequest() {
-    names = {"mobile", "password", "checkcode", "logicscene"};
-    values["logicscene"] = "findpass";
+    // The scene word and the flag are never set: both go out empty.
+    names = {"mobile", "password", "checkcode", "logicscene", "findpass"};
 }
 
 tagListNoticeRequest::tagListNoticeRequest() {

@@ -49,6 +49,8 @@ def default_world():
             "servers": [{"server_id": 1, "kind_id": 1, "name": "演示房间", "port": 0}],
             "modifyResult": 1,
             "modifyText": "",
+            "bankPassword": None,       # digest: when set, 104/145 must carry it as the old one
+            "bankFailText": "银行密码错误，修改失败",
             "signInResult": 0,
             "signInText": "签到成功",
         },
@@ -485,6 +487,12 @@ class Server:
                 self.flow(conn, "lobbyLogon", {"request": fields})
             elif (main, sub) == (104, 145):
                 lob = self.world["lobby"]
+                # Like the real lobby, the old bank digest is checked here, whatever the client checked.
+                if lob["bankPassword"] is not None and fields.get("oldBankPassword") != lob["bankPassword"]:
+                    conn.send_msg("modifyReply", result=0, text=lob["bankFailText"])
+                    return
+                if lob["bankPassword"] is not None and lob["modifyResult"] == 1:
+                    lob["bankPassword"] = fields.get("newBankPassword")
                 conn.send_msg("modifyReply", result=lob["modifyResult"], text=lob["modifyText"])
             elif (main, sub) == (104, 149):
                 lob = self.world["lobby"]

@@ -51,7 +51,7 @@ API = {
                        "userentrypoint", "cooperchannel", "devicetype", "machineserical"], [], None),
     "User/Visitor": (["accounts", "nickname", "password", "userentrypoint", "cooperchannel", "devicetype",
                       "machineserical"], [], None),
-    "User/FindPass": (["mobile", "password", "checkcode", "logicscene"], [], None),
+    "User/FindPass": (["mobile", "password", "checkcode", "logicscene", "findpass"], [], None),
     "Topic/ListNotice": (["top", "website", "classcode"], [], ("itemcount", "itemlist", "notice")),
     "Topic/ListActivity": (["top", "website"], [], ("itemcount", "itemlist", "activity")),
     "Pay/GetGiftList/11": (["t"], [], ("itemcount", "itemlist", "gift")),

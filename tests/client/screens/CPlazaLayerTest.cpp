@@ -132,13 +132,11 @@ TEST_F(CPlazaLayerTest, topBarShowsTheSignedInPlayer) {
 TEST_F(CPlazaLayerTest, signedTodayChoosesTheChestAndTheSignInDialog) {
     ASSERT_TRUE(addKind(1, 1, "游戏", "game"));   // else the modal maintenance box takes the taps
     data->GetOwnUser().signedIn = 0;
-    const int rewardsBefore = CLoginRewardLayer::GetCreatedCount();
     CPlazaLayer* plaza = showPlaza();
     ASSERT_NE(plaza, nullptr);
     EXPECT_TRUE(plaza->GetClosedChest()->isVisible());
     EXPECT_FALSE(plaza->GetOpenedChest()->isVisible());
     EXPECT_EQ(countChildren<CLoginRewardLayer>(plaza), 1);
-    EXPECT_EQ(CLoginRewardLayer::GetCreatedCount(), rewardsBefore + 1);
 
     const struct {
         int value;

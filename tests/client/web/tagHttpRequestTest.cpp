@@ -36,8 +36,8 @@ std::vector<RequestKind> allRequestKinds() {
         {"visitor", requestMaker<tagVisitorRequest>(),
          {"accounts", "nickname", "password", "userentrypoint", "cooperchannel", "devicetype", "machineserical"},
          {{"userentrypoint", "www"}, {"cooperchannel", "CC_Velmor"}}},
-        {"findpass", requestMaker<tagFindPassRequest>(), {"mobile", "password", "checkcode", "logicscene"},
-         {{"logicscene", "findpass"}}},
+        {"findpass", requestMaker<tagFindPassRequest>(), {"mobile", "password", "checkcode", "logicscene", "findpass"},
+         {}},
         {"listnotice", requestMaker<tagListNoticeRequest>(), {"top", "website", "classcode"}, {}},
         {"listactivity", requestMaker<tagListActivityRequest>(), {"top", "website"}, {}},
         {"goldlist", requestMaker<tagGoldListRequest>(), {"t"}, {}},
@@ -113,7 +113,8 @@ TEST(tagHttpRequestTest, everyKindHasItsNamesAndPresets) {
 
 TEST(tagHttpRequestTest, freshBodiesOfTheKindsWithFixedTexts) {
     EXPECT_EQ(tagSmsCodeRequest().GetQueryString(), "mobile=&logicscene=&website=&webcode=");
-    EXPECT_EQ(tagFindPassRequest().GetQueryString(), "mobile=&password=&checkcode=&logicscene=findpass");
+    // The reset goes out with its scene word and the findpass flag both empty.
+    EXPECT_EQ(tagFindPassRequest().GetQueryString(), "mobile=&password=&checkcode=&logicscene=&findpass=");
     std::string visitor = tagVisitorRequest().GetQueryString();
     EXPECT_NE(visitor.find("userentrypoint=www"), std::string::npos);
     EXPECT_NE(visitor.find("cooperchannel=CC_Velmor"), std::string::npos);
@@ -143,9 +144,9 @@ TEST(tagHttpRequestTest, valuesAreSetByPositionAndTheLaterWins) {
     EXPECT_EQ(value, "unchanged");
     order.GetValue(2, value);
     EXPECT_EQ(value, "second");
-    tagFindPassRequest findPass;
-    findPass.GetValue(3, value);
-    EXPECT_EQ(value, "findpass");
+    tagVisitorRequest visitor;
+    visitor.GetValue(3, value);
+    EXPECT_EQ(value, "www");
 }
 
 TEST(tagHttpRequestTest, valuesArePercentEncoded) {

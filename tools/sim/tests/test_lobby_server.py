@@ -84,6 +84,29 @@ class LobbyTest(PeerCase):
         self.assertIsNone(c.recv())
 
 
+def modify_user_info(new_bank, old_bank):
+    return (struct.pack("<I", 1001) + packet.cstr(DIGEST, 33) + packet.cstr(new_bank, 33) + bytes(64) +
+            struct.pack("<IB", 1, 1) + packet.cstr(old_bank, 33) + b"\0")
+
+
+class LobbyBankPasswordTest(PeerCase):
+    OLD, NEW = "0" * 32, "1" * 32
+    script = {"world": {"lobby": {"bankPassword": "0" * 32}}}
+
+    def test_old_bank_digest_is_checked_and_replaced(self):
+        c = self.client()
+        c.send(104, 145, modify_user_info(self.NEW, self.NEW))
+        main, sub, data = c.recv()
+        self.assertEqual((main, sub, data[0]), (104, 146, 0))
+        self.assertEqual(data[1:-1].decode("gb2312"), "银行密码错误，修改失败")
+        c.send(104, 145, modify_user_info(self.NEW, self.OLD))
+        self.assertEqual(c.recv()[:3], (104, 146, b"\x01"))
+        c.send(104, 145, modify_user_info(self.OLD, self.OLD))   # the old digest is the new one now
+        self.assertEqual(c.recv()[2][0], 0)
+        c.send(104, 145, modify_user_info(self.OLD, self.NEW))
+        self.assertEqual(c.recv()[:3], (104, 146, b"\x01"))
+
+
 class LobbyAccountsTest(PeerCase):
     script = {"world": {"lobby": {"accounts": {"alice": DIGEST}, "failText": "密码错误"}}}
 
