@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "2d/Label.h"
+#include "2d/MenuItem.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
@@ -13,10 +14,14 @@
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/Utils.h"
+#include "client/screens/CBangMobileLayer.h"
+#include "client/screens/CFindPwdLayer.h"
 #include "client/screens/CLoadingLayer.h"
 #include "client/screens/CLoginLayer.h"
+#include "client/screens/CLoginRewardLayer.h"
 #include "client/screens/COptionsLayer.h"
 #include "client/screens/CPlazaLayer.h"
+#include "client/screens/CRegisterLayer.h"
 #include "client/screens/CRoomListLayer.h"
 #include "client/ui/CAssetsManagerLayer.h"
 #include "client/ui/CShowInfoLayer.h"
@@ -74,6 +79,51 @@ RunRoad::KeyNode runRoadPlazaNode(const char* what, T* (CPlazaLayer::*get)() con
             }};
 }
 
+// An account screen with its picture code in and no request in flight.
+template <class T>
+T* runRoadAccountScreen() {
+    T* screen = runRoadFind<T>();
+    return screen && runRoadShown(screen) && screen->GetPictureArea()->getChildrenCount() > 0 &&
+                   !screen->getChildByTag(kHttpClientLayerTag)
+               ? screen
+               : nullptr;
+}
+
+// An account screen's step: its screenshot, then its back button.
+template <class T>
+RunRoad::Step runRoadAccountStep(const char* name, const char* what) {
+    return {name, RunRoad::kSettleFrames, [] { return runRoadAccountScreen<T>() != nullptr; },
+            [] {
+                T* screen = runRoadFind<T>();
+                return screen && RunRoad::TapNode(screen->GetBackButton());
+            },
+            {{what, []() -> ge::Node* {
+                  T* screen = runRoadFind<T>();
+                  return screen ? screen->GetPictureArea() : nullptr;
+              }},
+             {"get-code button", []() -> ge::Node* {
+                  T* screen = runRoadFind<T>();
+                  return screen ? screen->GetCodeButton() : nullptr;
+              }}}};
+}
+
+// Once the screen of the class has gone, the login screen's node is tapped.
+template <class T, class N>
+RunRoad::Step runRoadBackOnLogin(N* (CLoginLayer::*get)() const) {
+    return {"", 1, [] { return runRoadFind<T>() == nullptr && runRoadFind<CLoginLayer>() != nullptr; },
+            [get] {
+                CLoginLayer* login = runRoadFind<CLoginLayer>();
+                return login && RunRoad::TapNode((login->*get)());
+            },
+            {}};
+}
+
+// The sign-in dialog while it is up, with nothing over it.
+CLoginRewardLayer* runRoadRewardDialog() {
+    CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+    return dialog && runRoadShown(dialog) && !dialog->getChildByTag(kWaittingLayerTag) ? dialog : nullptr;
+}
+
 // The plaza's hot-update dialog while it is up.
 CAssetsManagerLayer* runRoadUpdateDialog() {
     CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
@@ -108,13 +158,17 @@ RunRoad::RunRoad(std::string outDirectory)
                    },
                    [] {
                        CLoginLayer* login = runRoadFind<CLoginLayer>();
-                       return login && TapNode(login->GetVisitorButton());
+                       return login && TapNode(login->GetRegisterButton());
                    },
                    {runRoadLoginNode("account box", &CLoginLayer::GetAccountBox),
                     runRoadLoginNode("password box", &CLoginLayer::GetPasswordBox),
                     runRoadLoginNode("login button", &CLoginLayer::GetLoginButton),
                     runRoadLoginNode("visitor button", &CLoginLayer::GetVisitorButton),
                     runRoadLoginNode("register button", &CLoginLayer::GetRegisterButton)}},
+                  runRoadAccountStep<CRegisterLayer>("03a-register", "picture code"),
+                  runRoadBackOnLogin<CRegisterLayer>(&CLoginLayer::GetForgotPasswordItem),
+                  runRoadAccountStep<CFindPwdLayer>("03b-find-password", "picture code"),
+                  runRoadBackOnLogin<CFindPwdLayer>(&CLoginLayer::GetVisitorButton),
                   {"04-visitor-account", kSettleFrames,
                    [] {
                        CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
@@ -136,10 +190,50 @@ RunRoad::RunRoad(std::string outDirectory)
                          CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
                          return info ? info->GetCloseButton() : nullptr;
                      }}}},
+                  // The plaza opens the sign-in dialog: today's card signs in, the bind button
+                  // opens the mobile binding, and the close button leaves the plaza.
+                  {"04a-sign-in", kSettleFrames,
+                   [] {
+                       CLoginRewardLayer* dialog = runRoadRewardDialog();
+                       return dialog && !dialog->IsSignedToday();
+                   },
+                   [] {
+                       CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+                       return dialog && TapNode(dialog->GetDayCards()[dialog->GetToday() - 1]);
+                   },
+                   {{"today's card", []() -> ge::Node* {
+                         CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+                         return dialog ? dialog->GetDayCards()[dialog->GetToday() - 1] : nullptr;
+                     }},
+                    {"close button", []() -> ge::Node* {
+                         CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+                         return dialog ? dialog->GetCloseButton() : nullptr;
+                     }}}},
+                  {"04b-signed-in", kSettleFrames,
+                   [] {
+                       CLoginRewardLayer* dialog = runRoadRewardDialog();
+                       return dialog && dialog->IsSignedToday();
+                   },
+                   [] {
+                       CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+                       return dialog && TapNode(dialog->GetBindButton());
+                   },
+                   {{"bind button", []() -> ge::Node* {
+                         CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+                         return dialog ? dialog->GetBindButton() : nullptr;
+                     }}}},
+                  runRoadAccountStep<CBangMobileLayer>("04c-bind-mobile", "picture code"),
+                  {"", 1, [] { return runRoadFind<CBangMobileLayer>() == nullptr && runRoadRewardDialog(); },
+                   [] {
+                       CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+                       return dialog && TapNode(dialog->GetCloseButton());
+                   },
+                   {}},
                   {"05-plaza", kSettleFrames,
                    [] {
                        CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && plaza->GetGameList() && plaza->GetGameList()->getItem(0);
+                       return plaza && plaza->GetGameList() && plaza->GetGameList()->getItem(0) &&
+                              !runRoadFind<CLoginRewardLayer>();
                    },
                    [] {
                        // The first game: its hot update, then its room list.

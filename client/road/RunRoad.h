@@ -1,4 +1,6 @@
-// The headless main road of ./run.sh: start-up, loading, login as a visitor, the plaza with
+// The headless main road of ./run.sh: start-up, loading, the login screen with the registration
+// and password-recovery screens, login as a visitor, the sign-in dialog with the mobile binding,
+// the plaza with
 // its game list, the first game's hot update and its room list, played through the real
 // screens by touches on the GL view against the local test peers, with a screenshot of each
 // screen in the out folder. Each step checks what its screen shows:
