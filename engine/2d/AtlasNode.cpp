@@ -72,7 +72,7 @@ void AtlasNode::calculateItemsPerRowAndColumn() {
         itemsPerRow = itemsPerColumn = 0;
         return;
     }
-    const Size size = ignoreContentScaleFactor ? tex->getContentSizeInPixels() : tex->getContentSize();
+    const Size size = ignoreContentScale ? tex->getContentSizeInPixels() : tex->getContentSize();
     itemsPerColumn = static_cast<int>(size.height / static_cast<float>(itemHeight));
     itemsPerRow = static_cast<int>(size.width / static_cast<float>(itemWidth));
 }

@@ -50,8 +50,8 @@ public:
     int getItemsPerColumn() const { return itemsPerColumn; }
 
     // Counts cells on the texture's pixel size instead of its point size; set before initialising.
-    void setIgnoreContentScaleFactor(bool ignore) { ignoreContentScaleFactor = ignore; }
-    bool isIgnoreContentScaleFactor() const { return ignoreContentScaleFactor; }
+    void setIgnoreContentScale(bool ignore) { ignoreContentScale = ignore; }
+    bool isIgnoreContentScale() const { return ignoreContentScale; }
 
     // Queues the first quads-to-draw quads of the atlas (never more than it holds).
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
@@ -77,7 +77,7 @@ protected:
     bool opacityModifyRGB = false;
     BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     int64_t quadsToDraw = 0;
-    bool ignoreContentScaleFactor = false;
+    bool ignoreContentScale = false;
     QuadCommand quadCommand;
 };
 

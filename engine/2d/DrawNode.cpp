@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "2d/CurvePoints.h"
 #include "2d/PointArray.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int32_t kInitialTriangleVertices = 512;
 constexpr int32_t kInitialPointVertices = 64;
 constexpr int32_t kInitialLineVertices = 256;
-constexpr float kTwoPi = 6.2831855f;
 
 TexturedVertex2D vertex(const Vec2& p, const Color4B& color, const Vec2& uv = Vec2::ZERO) {
     TexturedVertex2D v;
@@ -215,14 +215,12 @@ void DrawNode::appendLines(const Vec2* poli, int64_t numberOfPoints, bool closeP
 
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
                           float scaleX, float scaleY, const Color4F& color) {
+    // No segments would give no angle step, only points of NaN.
+    if (segments == 0) return;
     const size_t rim = static_cast<size_t>(segments) + 1;
     std::unique_ptr<Vec2[]> vertices = curvePoints(rim + 1);
     if (!vertices) return;
-    const float coef = kTwoPi / static_cast<float>(segments);
-    for (size_t i = 0; i < rim; ++i) {
-        const float rads = coef * static_cast<float>(i) + angle;
-        vertices[i] = Vec2(center.x + std::cos(rads) * radius * scaleX, center.y + std::sin(rads) * radius * scaleY);
-    }
+    curve::circleRim(center, radius, angle, segments, scaleX, scaleY, vertices.get());
     size_t count = rim;
     if (drawLineToCenter) vertices[count++] = center;
     appendLines(vertices.get(), static_cast<int64_t>(count), true, color);
@@ -238,14 +236,7 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
     const size_t count = static_cast<size_t>(segments) + 1;
     std::unique_ptr<Vec2[]> vertices = curvePoints(count);
     if (!vertices) return;
-    float t = 0;
-    for (size_t i = 0; i < segments; ++i) {
-        const float u = 1 - t;
-        vertices[i] = Vec2(u * u * origin.x + 2.0f * u * t * control.x + t * t * destination.x,
-                           u * u * origin.y + 2.0f * u * t * control.y + t * t * destination.y);
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = destination;
+    curve::quadBezier(origin, control, destination, segments, vertices.get());
     appendLines(vertices.get(), static_cast<int64_t>(count), false, color);
 }
 
@@ -254,15 +245,7 @@ void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const V
     const size_t count = static_cast<size_t>(segments) + 1;
     std::unique_ptr<Vec2[]> vertices = curvePoints(count);
     if (!vertices) return;
-    float t = 0;
-    for (size_t i = 0; i < segments; ++i) {
-        const float u = 1 - t;
-        const float a = u * u * u, b = 3.0f * u * u * t, c = 3.0f * u * t * t, d = t * t * t;
-        vertices[i] = Vec2(a * origin.x + b * control1.x + c * control2.x + d * destination.x,
-                           a * origin.y + b * control1.y + c * control2.y + d * destination.y);
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = destination;
+    curve::cubicBezier(origin, control1, control2, destination, segments, vertices.get());
     appendLines(vertices.get(), static_cast<int64_t>(count), false, color);
 }
 
@@ -272,23 +255,7 @@ void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned in
     const size_t count = static_cast<size_t>(segments) + 1;
     std::unique_ptr<Vec2[]> vertices = curvePoints(count);
     if (!vertices) return;
-    const ssize_t n = config->count();
-    const float deltaT = 1.0f / static_cast<float>(n);
-    for (size_t i = 0; i < count; ++i) {
-        const float dt = static_cast<float>(i) / static_cast<float>(segments);
-        ssize_t p;
-        float lt;
-        if (dt == 1) {
-            p = n - 1;
-            lt = 1;
-        } else {
-            p = static_cast<ssize_t>(dt / deltaT);
-            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
-        }
-        vertices[i] = cardinalSplineAt(config->getControlPointAtIndex(p - 1), config->getControlPointAtIndex(p),
-                                       config->getControlPointAtIndex(p + 1), config->getControlPointAtIndex(p + 2),
-                                       tension, lt);
-    }
+    curve::cardinalSpline(*config, tension, segments, vertices.get());
     appendLines(vertices.get(), static_cast<int64_t>(count), false, color);
 }
 
@@ -426,13 +393,10 @@ void DrawNode::drawSolidPoly(const Vec2* poli, unsigned int numberOfPoints, cons
 
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                                float scaleY, const Color4F& color) {
-    std::unique_ptr<Vec2[]> vertices = curvePoints(segments);
+    if (segments == 0) return;
+    std::unique_ptr<Vec2[]> vertices = curvePoints(static_cast<size_t>(segments) + 1);
     if (!vertices) return;
-    const float coef = kTwoPi / static_cast<float>(segments);
-    for (size_t i = 0; i < segments; ++i) {
-        const float rads = coef * static_cast<float>(i) + angle;
-        vertices[i] = Vec2(center.x + std::cos(rads) * radius * scaleX, center.y + std::sin(rads) * radius * scaleY);
-    }
+    curve::circleRim(center, radius, angle, segments, scaleX, scaleY, vertices.get());
     drawSolidPoly(vertices.get(), segments, color);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "2d/Font.h"
 #include "2d/FontAtlasCache.h"
 #include "2d/LabelTextFormatter.h"
 #include "2d/Sprite.h"

@@ -52,7 +52,7 @@ void LabelAtlas::updateAtlasValues() {
     if (!(textureWide > 0.0f) || !(textureHigh > 0.0f)) return;
     float cellWide = static_cast<float>(itemWidth);
     float cellHigh = static_cast<float>(itemHeight);
-    if (!ignoreContentScaleFactor) {
+    if (!ignoreContentScale) {
         const float scale = Director::getInstance()->getContentScaleFactor();
         cellWide *= scale;
         cellHigh *= scale;

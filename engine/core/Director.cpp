@@ -200,7 +200,7 @@ void Director::purgeDirector() {
 
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
-    DrawPrimitives::freeSharedState();
+    DrawPrimitives::releaseShader();
 
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
@@ -657,7 +657,7 @@ void Director::createStatsLabels() {
         LabelAtlas* label = LabelAtlas::create();
         if (!label) return nullptr;
         label->retain();
-        label->setIgnoreContentScaleFactor(true);
+        label->setIgnoreContentScale(true);
         label->initWithString(text, texture, 12, 32, '.');
         label->setScale(scale);
         return label;

@@ -95,7 +95,7 @@ TEST_F(LabelAtlasTest, cellsAreCountedOnPointsOrPixels) {
         ge::Director::getInstance()->setContentScaleFactor(c.contentScale);
         ge::Texture2D* texture = cellTexture(c.texW, c.texH, c.texW, c.texH, {{1, 2, 3, 4}});
         auto* node = new ProbeAtlasNode();
-        node->setIgnoreContentScaleFactor(c.ignoreScale);
+        node->setIgnoreContentScale(c.ignoreScale);
         ASSERT_TRUE(node->initWithAtlasTexture(texture, c.item, c.item, 3));
         EXPECT_EQ(node->getItemsPerRow(), c.perRow) << c.texW << " / " << c.item << " scale " << c.contentScale;
         EXPECT_EQ(node->getItemsPerColumn(), c.perColumn) << c.texW << " / " << c.item;

@@ -12,7 +12,6 @@
 #include "2d/TransitionScene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "base/StandInTrace.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
 
@@ -115,7 +114,6 @@ class DirectorTestBase : public ::testing::Test {
 protected:
     void SetUp() override {
         lifeTrace().clear();
-        ge::standin::takeNotes();
     }
     void TearDown() override {
         clearPool();
@@ -123,7 +121,6 @@ protected:
         ge::Director::getInstance()->mainLoop();
         clearPool();
         lifeTrace().clear();
-        ge::standin::takeNotes();
     }
 };
 

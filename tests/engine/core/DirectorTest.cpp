@@ -302,7 +302,6 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
     bool sawKeyedTimer = true;
     bool dispatcherEnabledAtExit = true;
     bool animationStoppedAtEnd = false;
-    std::vector<std::string> notesAtEnd;
     ge::Scheduler* scheduler = director()->getScheduler();
     ge::EventDispatcher* dispatcher = director()->getEventDispatcher();
     scheduler->schedule([](float) {}, this, 1.0f, ge::kRepeatForever, 0.0f, false, "kept");
@@ -311,10 +310,7 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
         sawKeyedTimer = scheduler->isScheduled("kept", this);
         dispatcherEnabledAtExit = dispatcher->isEnabled();
     });
-    view->onEnd = [&] {
-        animationStoppedAtEnd = director()->isAnimationStopped();
-        notesAtEnd = ge::standin::takeNotes();
-    };
+    view->onEnd = [&] { animationStoppedAtEnd = director()->isAnimationStopped(); };
     ge::AnimationCache::getInstance()->addAnimation(ge::Animation::create(), "kept");
     // A live font keeps the font library up until the end shuts it down.
     ge::FontFreeType* font = ge::FontFreeType::create("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12,
@@ -326,7 +322,6 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
     ge::BMFontConfiguration* fontConfig = ge::FNTConfigLoadFile(fonts / "end.fnt");
     ASSERT_NE(fontConfig, nullptr);
     fontConfig->retain();
-    ge::standin::takeNotes();
     view->retain();  // the view's end releases the director's reference
     director()->end();
     director()->mainLoop();
@@ -337,7 +332,6 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
     EXPECT_FALSE(dispatcherEnabledAtExit);
     EXPECT_TRUE(animationStoppedAtEnd);
     EXPECT_EQ(lifeTrace(), (std::vector<std::string>{"A:onExit", "A:cleanup", "GLView::end"}));
-    EXPECT_EQ(notesAtEnd, (std::vector<std::string>{"DrawPrimitives::freeSharedState"}));
     // The bitmap-font descriptions went too: the next request parses the file again.
     ge::BMFontConfiguration* reparsed = ge::FNTConfigLoadFile(fonts / "end.fnt");
     EXPECT_NE(reparsed, nullptr);

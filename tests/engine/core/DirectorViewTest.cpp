@@ -188,7 +188,7 @@ TEST_F(DirectorViewTest, statsLabelsSitInTheLowerLeftCornerAtEitherScale) {
             ASSERT_NE(labels[i], nullptr);
             EXPECT_EQ(labels[i]->getPosition(), ge::Vec2(0, c.spacing * i)) << "scale " << c.scale << " label " << i;
             EXPECT_FLOAT_EQ(labels[i]->getScale(), c.labelScale);
-            EXPECT_TRUE(labels[i]->isIgnoreContentScaleFactor());
+            EXPECT_TRUE(labels[i]->isIgnoreContentScale());
             EXPECT_EQ(labels[i]->getStartCharMap(), '.');
             EXPECT_EQ(labels[i]->getItemWidth(), 12);
             EXPECT_EQ(labels[i]->getItemHeight(), 32);
