@@ -492,6 +492,39 @@ RED = (210, 60, 50, 255)
 SLATE = (110, 125, 145, 255)
 
 
+def user_centre_frames():
+    """The user centre's tabs, profile card, member rights and referral list (in the plaza sheet)."""
+    frames = []
+    for name, colour in (("info", BLUE), ("vip", (150, 80, 200, 255)), ("spread", GREEN)):
+        frames.append(("usercenter/btn_%s_nor.png" % name, button(150, 56, colour, "nor")))
+        frames.append(("usercenter/btn_%s_press.png" % name, button(150, 56, colour, "press")))
+    for name, colour, icon in (("bang", BLUE, icon_person), ("modifyinsure", ORANGE, icon_tick),
+                               ("wytuiguang", GREEN, icon_arrow_right), ("lingqu", ORANGE, None)):
+        size = (96, 36) if name == "lingqu" else (200, 64)
+        frames.append(("usercenter/btn_%s_nor.png" % name, button(size[0], size[1], colour, "nor", icon)))
+        frames.append(("usercenter/btn_%s_press.png" % name, button(size[0], size[1], colour, "press", icon)))
+    frames += [
+        ("usercenter/btn_spreadsum.png", button(150, 56, BLUE, "nor", icon_minus)),
+        ("usercenter/btn_spreaddetail.png", button(150, 56, BLUE, "nor", icon_plus)),
+        ("usercenter/modify_head.png", panel(108, 26, 10, (30, 18, 10, 200), GOLD, bw=2)),
+        ("usercenter/userinfobg.png", panel(450, 298, 20, DARK_PANEL, GOLD, bw=3)),
+        ("usercenter/confirm_head.png", check_box(40, GREEN, "tick")),
+        ("usercenter/vip_right.png", progress(498, 76, (120, 70, 36, 255), GOLD)),
+        ("usercenter/vip_right_flag.png", diamond(40, (255, 220, 60, 255))),
+        ("usercenter/vip_right_title.png", panel(100, 300, 16, (150, 80, 200, 255), GOLD, bw=3)),
+        ("usercenter/spread_list_head.png", panel(872, 40, 10, (244, 184, 96, 255), (150, 90, 40, 255), bw=2)),
+        ("labelbg2.png", panel(10, 10, 3, (40, 24, 14, 200), (150, 110, 70, 235), bw=1)),
+        ("fill4.png", panel(40, 38, 12, (251, 234, 208, 255), (150, 90, 40, 255), bw=3)),
+        ("fill7.png", panel(44, 44, 14, (60, 170, 70, 90), GREEN, bw=4)),
+        ("fill8.png", panel(56, 56, 18, (70, 42, 24, 200), GOLD, bw=3)),
+        ("radiobox1_nor.png", check_box(36, CREAM, "bg")),
+        ("radiobox1_selected.png", check_box(36, GREEN, "selected")),
+    ]
+    for i in range(1, 10):
+        frames.append(("usercenter/vip_tequan%d.png" % i, panel(112, 146, 16, hue(i / 9.0, 0.5, 0.8), GOLD, bw=3)))
+    return frames
+
+
 def sheets():
     """Sheet name -> list of (frame name, (width, height, draw))."""
     base = [
@@ -616,6 +649,13 @@ def sheets():
         ("message_type_user.png", panel(56, 28, 8, BLUE, shade(BLUE, 0.5), bw=2)),
         ("message_type_wisper.png", panel(56, 28, 8, (150, 80, 200, 255), (75, 40, 100, 255), bw=2)),
         ("room.png", panel(372, 151, 26, (120, 70, 36, 255), GOLD, bw=4, gradient=0.25)),
+    ]
+    plaza += user_centre_frames()
+    room += [
+        ("bank/btn_save_nor.png", button(170, 64, GREEN, "nor", icon_plus)),
+        ("bank/btn_save_press.png", button(170, 64, GREEN, "press", icon_plus)),
+        ("bank/btn_get_nor.png", button(170, 64, ORANGE, "nor", icon_minus)),
+        ("bank/btn_get_press.png", button(170, 64, ORANGE, "press", icon_minus)),
     ]
     head = [("head_%d.png" % s, face_sheet(s)) for s in (320, 167, 123, 79, 52)]
     express = [("express%d.png" % s, expression_sheet(s)) for s in (100, 44, 30)]

@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "client/net/RoomMessages.h"
+#include "client/support/SocketTestSupport.h"
 #include "support/PeerFixture.h"
 
 namespace {
 
 class RoomMessagesPeerTest : public ge::test::PeerFixture {};
-
-std::vector<uint8_t> fromHex(const std::string& hex) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 TEST_F(RoomMessagesPeerTest, sizeRulesAgreeWithTheGameServer) {
     auto* game = startPeer("lobby_server.py", {"--role", "game"});
@@ -35,7 +30,7 @@ TEST_F(RoomMessagesPeerTest, sizeRulesAgreeWithTheGameServer) {
         const int mainCmd = std::stoi(cmd.substr(0, slash));
         const int subCmd = std::stoi(cmd.substr(slash + 1));
         if (mainCmd < 201) continue;   // lobby messages are not the room's
-        const auto payload = fromHex(c["hex"].GetString());
+        const auto payload = bytesOfHex(c["hex"].GetString());
         EXPECT_EQ(IsRoomMessageValid(uint16_t(mainCmd), uint16_t(subCmd), payload.data(), payload.size()),
                   c["valid"].GetBool())
             << cmd << " " << c["hex"].GetString();

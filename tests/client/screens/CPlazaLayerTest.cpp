@@ -214,7 +214,9 @@ TEST_F(CPlazaLayerTest, buttonsAndPanelsOpenTheirScreensAsChildren) {
     EXPECT_EQ(findChild(static_cast<CShopLayer*>(nullptr))->GetOpenTab(), CShopLayer::kTabMember);
     tapNode(plaza->GetFaceFrame());
     ASSERT_NE(findChild(static_cast<CUserCenterLayer*>(nullptr)), nullptr);
-    EXPECT_TRUE(findChild(static_cast<CUserCenterLayer*>(nullptr))->IsInfoTabOpened());
+    const auto& pages = findChild(static_cast<CUserCenterLayer*>(nullptr))->GetPages();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[0]->isVisible() && !pages[1]->isVisible() && !pages[2]->isVisible()) << "the information tab is open";
     // Every tap is followed by the click sound.
     int clicks = 0;
     for (const auto& call : audio.calls) clicks += call.what == "effect" && call.file == "effect_click_1.mp3";

@@ -85,6 +85,14 @@ public:
 
 // Lower-case hex of a payload, the form the peers' scripts and records use.
 inline std::string hexOf(const std::string& bytes) { return ge::hexEncode(bytes.data(), bytes.size()); }
+// The bytes of such hex (pairs of digits; a trailing odd digit is dropped).
+inline std::vector<uint8_t> bytesOfHex(const std::string& hex) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        out.push_back(static_cast<uint8_t>(ge::hexDigitValue(hex[i]) * 16 + ge::hexDigitValue(hex[i + 1])));
+    }
+    return out;
+}
 
 inline uint32_t loopbackAddress() {
     return htonl(INADDR_LOOPBACK);
