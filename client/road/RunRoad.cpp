@@ -23,7 +23,9 @@
 #include "client/screens/CPlazaLayer.h"
 #include "client/screens/CRegisterLayer.h"
 #include "client/screens/CRoomListLayer.h"
+#include "client/screens/CUserCenterLayer.h"
 #include "client/ui/CAssetsManagerLayer.h"
+#include "client/ui/CPopupLayer.h"
 #include "client/ui/CShowInfoLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "platform/GLView.h"
@@ -122,6 +124,21 @@ RunRoad::Step runRoadBackOnLogin(N* (CLoginLayer::*get)() const) {
 CLoginRewardLayer* runRoadRewardDialog() {
     CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
     return dialog && runRoadShown(dialog) && !dialog->getChildByTag(kWaittingLayerTag) ? dialog : nullptr;
+}
+
+// A key node of the user centre, through its accessor.
+template <class T>
+RunRoad::KeyNode runRoadUserCentreNode(const char* what, T* (CUserCenterLayer::*get)() const) {
+    return {what, [get]() -> ge::Node* {
+                CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+                return centre ? (centre->*get)() : nullptr;
+            }};
+}
+
+// The user centre is up with that tab's page shown.
+bool runRoadUserCentreTab(int tab) {
+    CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+    return centre && centre->GetPages().size() == 3 && runRoadShown(centre->GetPages()[static_cast<size_t>(tab)]);
 }
 
 // The plaza's hot-update dialog while it is up.
@@ -236,9 +253,9 @@ RunRoad::RunRoad(std::string outDirectory)
                               !runRoadFind<CLoginRewardLayer>();
                    },
                    [] {
-                       // The first game: its hot update, then its room list.
+                       // The own face opens the user centre.
                        CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && TapNode(plaza->GetGameList()->getItem(0));
+                       return plaza && TapNode(plaza->GetFaceFrame());
                    },
                    {runRoadPlazaNode("game list", &CPlazaLayer::GetGameList),
                     {"first game cell", []() -> ge::Node* {
@@ -253,6 +270,78 @@ RunRoad::RunRoad(std::string outDirectory)
                          CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
                          return plaza ? plaza->GetButton(CPlazaLayer::kBtnShop) : nullptr;
                      }}}},
+                  {"05a-user-centre", kSettleFrames, [] { return runRoadUserCentreTab(CUserCenterLayer::kTabInfo); },
+                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetTabButtons()[CUserCenterLayer::kTabVip]); },
+                   {runRoadUserCentreNode("head", &CUserCenterLayer::GetHeadFrame),
+                    runRoadUserCentreNode("face", &CUserCenterLayer::GetFaceSprite),
+                    runRoadUserCentreNode("level", &CUserCenterLayer::GetLevelLabel),
+                    runRoadUserCentreNode("level title", &CUserCenterLayer::GetTitleLabel),
+                    runRoadUserCentreNode("member icon", &CUserCenterLayer::GetMemberIcon),
+                    runRoadUserCentreNode("back button", &CUserCenterLayer::GetBackButton)}},
+                  {"05b-member-page", kSettleFrames, [] { return runRoadUserCentreTab(CUserCenterLayer::kTabVip); },
+                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetTabButtons()[CUserCenterLayer::kTabSpread]); },
+                   {runRoadUserCentreNode("greeting", &CUserCenterLayer::GetVipGreeting)}},
+                  {"05c-referral-summary", kSettleFrames,
+                   [] {
+                       // The summary reply is in and its request overlay gone.
+                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+                       return runRoadUserCentreTab(CUserCenterLayer::kTabSpread) && centre->GetSpreadSummary() &&
+                              !centre->getChildByTag(kHttpClientLayerTag);
+                   },
+                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetSpreadToggles()[1]); },
+                   {runRoadUserCentreNode("summary", &CUserCenterLayer::GetSpreadSummary),
+                    runRoadUserCentreNode("title", &CUserCenterLayer::GetSpreadTitle)}},
+                  {"05d-referral-list", kSettleFrames,
+                   [] {
+                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+                       return centre && centre->GetSpreadList() && centre->GetSpreadList()->getItem(0) &&
+                              !centre->getChildByTag(kHttpClientLayerTag);
+                   },
+                   [] {
+                       // Back on the profile, the head opens the face picker.
+                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+                       return TapNode(centre->GetTabButtons()[CUserCenterLayer::kTabInfo]) && TapNode(centre->GetHeadFrame());
+                   },
+                   {runRoadUserCentreNode("referral list", &CUserCenterLayer::GetSpreadList),
+                    {"first referred player", []() -> ge::Node* {
+                         CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+                         return centre && centre->GetSpreadList() ? centre->GetSpreadList()->getItem(0) : nullptr;
+                     }}}},
+                  {"05e-face-picker", kSettleFrames,
+                   [] {
+                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+                       return centre && centre->GetFacePicker() && runRoadShown(centre->GetFacePicker());
+                   },
+                   [] {
+                       // Another face, then back: the change is saved with the lobby.
+                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+                       const ssize_t face = centre->GetEditedFaceID() == 2 ? 1 : 2;
+                       return TapNode(centre->GetFaceList()->getItem(face)) && TapNode(centre->GetSelectMark()) &&
+                              TapNode(centre->GetBackButton());
+                   },
+                   {runRoadUserCentreNode("face list", &CUserCenterLayer::GetFaceList),
+                    runRoadUserCentreNode("selection mark", &CUserCenterLayer::GetSelectMark)}},
+                  {"05f-profile-saved", kSettleFrames,
+                   [] {
+                       CPopupLayer* box = runRoadFind<CPopupLayer>();
+                       return box && box->GetMessage() == "个人信息修改成功！" && box->GetButton(0);
+                   },
+                   [] { return TapNode(runRoadFind<CPopupLayer>()->GetButton(0)); },
+                   {{"message box", []() -> ge::Node* {
+                        CPopupLayer* box = runRoadFind<CPopupLayer>();
+                        return box ? box->GetPanel() : nullptr;
+                    }}}},
+                  {"", 1,
+                   [] {
+                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                       return plaza && !runRoadFind<CUserCenterLayer>() && !runRoadFind<CPopupLayer>();
+                   },
+                   [] {
+                       // The first game: its hot update, then its room list.
+                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                       return plaza && TapNode(plaza->GetGameList()->getItem(0));
+                   },
+                   {}},
                   // The dialog is up for as long as the download takes: its screenshot comes at
                   // first sight.
                   {"06-hot-update", 1, [] {
