@@ -7,6 +7,8 @@
 #include "base/Log.h"
 #include "client/base/IScreenOverlays.h"
 #include "client/data/LobbyMessages.h"
+#include "client/screens/CBangMobileLayer.h"
+#include "client/screens/CInsurePwdLayer.h"
 #include "client/screens/CPlazaLayer.h"
 #include "client/screens/CUserCenterLayerParts.h"
 #include "client/settings/CAppSettings.h"
@@ -170,8 +172,9 @@ void CUserCenterLayer::InitInfoPage(ge::ui::Layout* page) {
         m_memberIcon->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
         m_memberIcon->setPosition(ge::Vec2(87, 40));
     }
-    AddBoundButton(page, "usercenter/btn_bang_nor.png", "usercenter/btn_bang_press.png", ge::Vec2(557, 40), kBtnBangMobile);
-    AddBoundButton(page, "usercenter/btn_modifyinsure_nor.png", "usercenter/btn_modifyinsure_press.png",
+    m_bindMobileButton =
+        AddBoundButton(page, "usercenter/btn_bang_nor.png", "usercenter/btn_bang_press.png", ge::Vec2(557, 40), kBtnBangMobile);
+    m_bankPasswordButton = AddBoundButton(page, "usercenter/btn_modifyinsure_nor.png", "usercenter/btn_modifyinsure_press.png",
                    ge::Vec2(779, 40), kBtnInsurePwd);
 
     // The face picker, closed until the head is tapped.
@@ -291,10 +294,14 @@ void CUserCenterLayer::OnWidgetClickA(ge::Ref* sender, int id) {
             SendSpreadRequest(kBtnGetReward);
         }
         break;
-    default:
-        // kBtnBangMobile and kBtnInsurePwd open the account screens, kBtnShare the plaza's
-        // invitation: none of them is part of the client yet.
+    case kBtnBangMobile:
+        if (CBangMobileLayer* bind = CBangMobileLayer::create()) addChild(bind);
         break;
+    case kBtnInsurePwd:
+        if (CInsurePwdLayer* bankPassword = CInsurePwdLayer::create()) addChild(bankPassword);
+        break;
+    default:
+        break;   // kBtnShare: the plaza's share invitation is not part of the client yet
     }
 }
 

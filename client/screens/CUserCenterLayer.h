@@ -95,6 +95,8 @@ public:
     const std::vector<ge::ui::Button*>& GetTabButtons() const { return m_tabButtons; }
     const std::vector<ge::ui::Layout*>& GetPages() const { return m_pages; }
     ge::ui::Button* GetBackButton() const { return m_backButton; }
+    ge::ui::Button* GetBindMobileButton() const { return m_bindMobileButton; }
+    ge::ui::Button* GetBankPasswordButton() const { return m_bankPasswordButton; }
     ge::ui::Layout* GetHeadFrame() const { return m_headFrame; }
     ge::Sprite* GetFaceSprite() const { return m_faceSprite; }
     ge::ui::Layout* GetFacePicker() const { return m_facePicker; }
@@ -157,6 +159,8 @@ private:
     std::vector<ge::ui::Button*> m_tabButtons;
     std::vector<ge::ui::Layout*> m_pages;
     ge::ui::Button* m_backButton = nullptr;
+    ge::ui::Button* m_bindMobileButton = nullptr;
+    ge::ui::Button* m_bankPasswordButton = nullptr;
     ge::ui::Layout* m_headFrame = nullptr;
     ge::Sprite* m_faceSprite = nullptr;
     ge::ui::Layout* m_facePicker = nullptr;

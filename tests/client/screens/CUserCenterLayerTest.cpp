@@ -6,6 +6,8 @@
 #include <string>
 
 #include "2d/Label.h"
+#include "client/screens/CBangMobileLayer.h"
+#include "client/screens/CInsurePwdLayer.h"
 #include "client/screens/CUserCenterLayer.h"
 #include "client/support/PlazaFixture.h"
 #include "client/ui/SpriteHelpers.h"
@@ -176,6 +178,22 @@ TEST_F(CUserCenterLayerTest, radioGroupsStartFromTheRecordAndSetTheirValues) {
     EXPECT_EQ(highlighted(screen->GetGiftPasswordBar()), 1);
     // Nothing reaches the record before a save.
     EXPECT_EQ(data->GetOwnUser().gender, 7);
+}
+
+TEST_F(CUserCenterLayerTest, accountButtonsOpenTheirScreensOverTheUserCentre) {
+    CUserCenterLayer* screen = open();
+    ASSERT_NE(screen, nullptr);
+    tapNode(screen->GetBindMobileButton());
+    EXPECT_EQ(countChildren<CBangMobileLayer>(screen), 1);
+    // The binding screen covers the user centre: gone again, the next button can be reached.
+    for (ge::Node* child : screen->getChildren()) {
+        if (dynamic_cast<CBangMobileLayer*>(child)) {
+            child->removeFromParent();
+            break;
+        }
+    }
+    tapNode(screen->GetBankPasswordButton());
+    EXPECT_EQ(countChildren<CInsurePwdLayer>(screen), 1);
 }
 
 TEST_F(CUserCenterLayerTest, oddGenderAndNoClickLeavesWithoutConnecting) {
