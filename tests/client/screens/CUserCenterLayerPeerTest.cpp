@@ -312,11 +312,16 @@ TEST_F(CUserCenterLayerPeerTest, referralTabPostsTheEncodedCredentialsAndShowsTh
 }
 
 TEST_F(CUserCenterLayerPeerTest, detailsReloadTheListEveryTimeAndRowsShowTheirCells) {
+    // 1,200 bytes of GB2312: more than the converter's buffer holds.
+    std::string longDesc;
+    for (int i = 0; i < 600; ++i) longDesc += "奖";
     ASSERT_TRUE(startWeb(R"({"routes": {"User/listspread": {"itemList": [
         {"rewardid": 7, "nickname": "abcdefghijklmn", "gameid": 1234, "rewarddesc": "首充奖励", "rewardgold": 500,
          "timer": "2026-12-01", "getflag": 0},
         {"rewardid": 8, "nickname": "张三李四王五赵六孙七周八", "gameid": 99, "rewarddesc": "对局奖励",
-         "rewardgold": 20, "timer": "2026-12-02", "getflag": 1}]}}})"));
+         "rewardgold": 20, "timer": "2026-12-02", "getflag": 1},
+        {"rewardid": 9, "nickname": "long", "gameid": 5, "rewarddesc": ")" + longDesc + R"(", "rewardgold": 1,
+         "timer": "", "getflag": 1}]}}})"));
     openReferral();
     showDetails();
     EXPECT_EQ(lastBody("User/listspread"), "userid=1001&password=p%26w%3D1%2B2%20%E4%B8%AD&top=10");
@@ -325,7 +330,11 @@ TEST_F(CUserCenterLayerPeerTest, detailsReloadTheListEveryTimeAndRowsShowTheirCe
     EXPECT_FALSE(screen->GetSpreadSummary()->isVisible());
     EXPECT_TRUE(screen->GetSpreadListArea()->isVisible());
     ASSERT_NE(screen->GetSpreadList(), nullptr);
-    ASSERT_EQ(screen->GetSpreadList()->getItems().size(), 2u);
+    ASSERT_EQ(screen->GetSpreadList()->getItems().size(), 3u);
+    const std::string cut = labelTexts(screen->GetSpreadList()->getItem(2)).at(2);
+    EXPECT_GT(cut.size(), 900u);
+    EXPECT_LT(cut.size(), 1024u);
+    EXPECT_EQ(longDesc.compare(0, cut.size(), cut), 0) << "cut at a whole character";
     EXPECT_EQ(labelTexts(screen->GetSpreadList()->getItem(0)),
               (std::vector<std::string>{"abcdefghij", "1234", "首充奖励", "500"}));
     EXPECT_EQ(labelTexts(screen->GetSpreadList()->getItem(1)),
