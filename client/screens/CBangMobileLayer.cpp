@@ -22,7 +22,7 @@ enum : int { kBindUserId = 0, kBindPassword = 1, kBindMobile = 2, kBindCheckCode
 
 } // namespace
 
-CBangMobileLayer::CBangMobileLayer() : m_codeFlow("bangmobile") {
+CBangMobileLayer::CBangMobileLayer() : CVerifyCodeLayer("bangmobile") {
     const tagOwnUserData& own = CPlazaData::GetInstance()->GetOwnUser();
     m_bindRequest.SetValue(kBindUserId, std::to_string(own.userID));
     m_bindRequest.SetValue(kBindPassword, std::string(own.passwordDigest, strnlen(own.passwordDigest, 33)));
@@ -70,26 +70,8 @@ bool CBangMobileLayer::init() {
                                        ge::Vec2(settings->GetPosX(w / 2, 0), settings->GetPosY(h / 2 - 217, 0)),
                                        kBtnConfirm);
 
-    m_codeFlow.Attach(this, m_pictureArea, m_mobileBox, m_pictureCodeBox, m_codeButton);
-    m_codeFlow.RequestPictureCode();
+    StartCodeFlow();
     return true;
-}
-
-void CBangMobileLayer::OnWidgetClickA(ge::Ref*, int id) {
-    switch (id) {
-    case kBtnBack: Close(); break;
-    case kBtnGetCode: m_codeFlow.RequestSmsCode(); break;
-    case kBtnConfirm: SubmitBind(); break;
-    default: break;
-    }
-}
-
-void CBangMobileLayer::OnWidgetClickB(ge::Ref*, int id) {
-    if (id == kLayoutPictureCode) m_codeFlow.RequestPictureCode();
-}
-
-void CBangMobileLayer::OnLayerTask(int taskId, float) {
-    if (taskId == CVerifyCodeFlow::kCountdownTask) m_codeFlow.OnCountdownTick();
 }
 
 void CBangMobileLayer::SubmitBind() {

@@ -24,8 +24,6 @@ enum : int { kFindMobile = 0, kFindPassword = 1, kFindCheckCode = 2 };
 
 } // namespace
 
-CFindPwdLayer::CFindPwdLayer() : m_codeFlow("findpass") {}
-
 CFindPwdLayer* CFindPwdLayer::create() {
     auto* layer = new CFindPwdLayer();
     if (layer->init()) {
@@ -75,30 +73,12 @@ bool CFindPwdLayer::init() {
     menu->setPosition(ge::Vec2::ZERO);
     background->addChild(menu);
 
-    m_codeFlow.Attach(this, m_pictureArea, m_mobileBox, m_pictureCodeBox, m_codeButton);
-    m_codeFlow.RequestPictureCode();
+    StartCodeFlow();
     return true;
-}
-
-void CFindPwdLayer::OnWidgetClickA(ge::Ref*, int id) {
-    switch (id) {
-    case kBtnBack: Close(); break;
-    case kBtnGetCode: m_codeFlow.RequestSmsCode(); break;
-    case kBtnSubmit: SubmitFindPass(); break;
-    default: break;
-    }
-}
-
-void CFindPwdLayer::OnWidgetClickB(ge::Ref*, int id) {
-    if (id == kLayoutPictureCode) m_codeFlow.RequestPictureCode();
 }
 
 void CFindPwdLayer::OnMenuItemClick(ge::Ref*, int id) {
     if (id == kMenuServicePhone) ge::Device::callPhone(CProtocolSettings::GetInstance().GetServicePhone().c_str());
-}
-
-void CFindPwdLayer::OnLayerTask(int taskId, float) {
-    if (taskId == CVerifyCodeFlow::kCountdownTask) m_codeFlow.OnCountdownTick();
 }
 
 void CFindPwdLayer::SubmitFindPass() {

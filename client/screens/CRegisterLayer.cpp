@@ -35,7 +35,7 @@ constexpr const char* kRegisterPasswordMask = "******";
 
 } // namespace
 
-CRegisterLayer::CRegisterLayer() : m_codeFlow("regedit") {
+CRegisterLayer::CRegisterLayer() : CVerifyCodeLayer("regedit") {
     m_registerRequest.SetValue(kRegLogicScene, "regedit");
     m_registerRequest.SetValue(kRegEntryPoint, "www");
     m_registerRequest.SetValue(kRegChannel, "CC_Velmor");
@@ -82,31 +82,14 @@ bool CRegisterLayer::init() {
                                       ge::Vec2(settings->GetPosX(w / 2, 0), settings->GetPosY(h / 2 - 280, 0)),
                                       kBtnSubmit);
 
-    m_codeFlow.Attach(this, m_pictureArea, m_mobileBox, m_pictureCodeBox, m_codeButton);
-    m_codeFlow.RequestPictureCode();
+    StartCodeFlow();
     return true;
 }
 
-void CRegisterLayer::OnWidgetClickA(ge::Ref*, int id) {
-    switch (id) {
-    case kBtnBack: Close(); break;
-    case kBtnGetCode: m_codeFlow.RequestSmsCode(); break;
-    case kBtnSubmit:
-        if (!CheckAndFillRegister()) return;
-        SendHttpRequest(this, "正在注册帐号，请稍后...", MakeWebServiceUrl(kWebPathRegister),
-                        m_registerRequest.GetQueryString(),
-                        [this](ge::Node*, const std::vector<char>* body, bool ok) { OnRegisterResult(body, ok); }, 1);
-        break;
-    default: break;
-    }
-}
-
-void CRegisterLayer::OnWidgetClickB(ge::Ref*, int id) {
-    if (id == kLayoutPictureCode) m_codeFlow.RequestPictureCode();
-}
-
-void CRegisterLayer::OnLayerTask(int taskId, float) {
-    if (taskId == CVerifyCodeFlow::kCountdownTask) m_codeFlow.OnCountdownTick();
+void CRegisterLayer::Submit() {
+    if (!CheckAndFillRegister()) return;
+    SendHttpRequest(this, "正在注册帐号，请稍后...", MakeWebServiceUrl(kWebPathRegister), m_registerRequest.GetQueryString(),
+                    [this](ge::Node*, const std::vector<char>* body, bool ok) { OnRegisterResult(body, ok); }, 1);
 }
 
 bool CRegisterLayer::CheckAndFillRegister() {

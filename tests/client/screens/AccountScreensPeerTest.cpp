@@ -27,41 +27,24 @@ namespace {
 
 using accounttest::hexOf;
 
-// One of the three screens with the picture and SMS code, made the same way.
+// One of the three screens with the picture and SMS code.
 struct CodeScreen {
     const char* name;
     const char* scene;
-    std::function<CBaseLayer*()> make;
-    std::function<CVerifyCodeFlow&(CBaseLayer*)> flow;
-    std::function<ge::ui::EditBox*(CBaseLayer*)> mobileBox;
-    std::function<ge::ui::EditBox*(CBaseLayer*)> pictureBox;
-    std::function<ge::ui::Layout*(CBaseLayer*)> pictureArea;
-    std::function<ge::ui::Button*(CBaseLayer*)> codeButton;
+    std::function<CVerifyCodeLayer*()> make;
 };
 
-template <class T>
-CodeScreen codeScreen(const char* name, const char* scene) {
-    return {name,
-            scene,
-            [] { return T::create(); },
-            [](CBaseLayer* s) -> CVerifyCodeFlow& { return static_cast<T*>(s)->GetCodeFlow(); },
-            [](CBaseLayer* s) { return static_cast<T*>(s)->GetMobileBox(); },
-            [](CBaseLayer* s) { return static_cast<T*>(s)->GetPictureCodeBox(); },
-            [](CBaseLayer* s) { return static_cast<T*>(s)->GetPictureArea(); },
-            [](CBaseLayer* s) { return static_cast<T*>(s)->GetCodeButton(); }};
-}
-
 const CodeScreen kCodeScreens[] = {
-    codeScreen<CRegisterLayer>("register", "regedit"),
-    codeScreen<CFindPwdLayer>("findpwd", "findpass"),
-    codeScreen<CBangMobileLayer>("bangmobile", "bangmobile"),
+    {"register", "regedit", [] { return CRegisterLayer::create(); }},
+    {"findpwd", "findpass", [] { return CFindPwdLayer::create(); }},
+    {"bangmobile", "bangmobile", [] { return CBangMobileLayer::create(); }},
 };
 
 class AccountScreensPeerTest : public accounttest::AccountScreenFixture {
 protected:
     // The screen on the running scene once its first picture code is in.
-    CBaseLayer* show(const CodeScreen& kind) {
-        CBaseLayer* screen = kind.make();
+    CVerifyCodeLayer* show(const CodeScreen& kind) {
+        CVerifyCodeLayer* screen = kind.make();
         if (!screen) return nullptr;
         scene->addChild(screen);
         EXPECT_TRUE(waitForReplies(screen));
@@ -78,9 +61,9 @@ TEST_F(AccountScreensPeerTest, pictureCodeFillsTheAreaAndAFailureKeepsTheOldOne)
     route("sys/ValidCode", R"({"hex": ")" + hexOf(jpeg) + R"(", "contentType": "image/jpeg"})");
     for (const CodeScreen& kind : kCodeScreens) {
         SCOPED_TRACE(kind.name);
-        CBaseLayer* screen = show(kind);
+        CVerifyCodeLayer* screen = show(kind);
         ASSERT_NE(screen, nullptr);
-        ge::ui::Layout* area = kind.pictureArea(screen);
+        ge::ui::Layout* area = screen->GetPictureArea();
         ge::Sprite* first = picture(area);
         ASSERT_NE(first, nullptr) << "the sim's own picture is a 4 x 2 PNG, the route's a 30 x 10 JPEG";
         EXPECT_FLOAT_EQ(first->getContentSize().width * first->getScaleX(), 153);
@@ -93,9 +76,9 @@ TEST_F(AccountScreensPeerTest, pictureCodeFillsTheAreaAndAFailureKeepsTheOldOne)
     EXPECT_STREQ(posted["request"]["method"].GetString(), "POST");
     EXPECT_STREQ(posted["request"]["body"].GetString(), "");
 
-    CBaseLayer* screen = show(kCodeScreens[0]);
+    CVerifyCodeLayer* screen = show(kCodeScreens[0]);
     ASSERT_NE(screen, nullptr);
-    ge::ui::Layout* area = kCodeScreens[0].pictureArea(screen);
+    ge::ui::Layout* area = screen->GetPictureArea();
     ge::Sprite* shown = picture(area);
     ASSERT_NE(shown, nullptr);
     const struct {
@@ -131,12 +114,12 @@ TEST_F(AccountScreensPeerTest, smsCodeIsRefusedBeforeSendingForABadMobileOrNoPic
         {"13800138000", "", "请输入图形验证码！"},
     };
     for (const CodeScreen& kind : kCodeScreens) {
-        CBaseLayer* screen = show(kind);
+        CVerifyCodeLayer* screen = show(kind);
         ASSERT_NE(screen, nullptr);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(kind.name) + " " + c.mobile + "/" + c.pictureCode);
-            kind.mobileBox(screen)->setText(c.mobile);
-            kind.pictureBox(screen)->setText(c.pictureCode);
+            screen->GetMobileBox()->setText(c.mobile);
+            screen->GetPictureCodeBox()->setText(c.pictureCode);
             screen->OnWidgetClickA(nullptr, 1);
             EXPECT_EQ(toastOn(screen), c.toast);
             EXPECT_EQ(screen->getChildByTag(kHttpClientLayerTag), nullptr);
@@ -153,10 +136,10 @@ TEST_F(AccountScreensPeerTest, smsCodeCarriesThePictureCookieAndStartsTheCountdo
         SCOPED_TRACE(kind.name);
         route("sys/ValidCode", std::string(R"({"hex": ")") + hexOf(getest::makeRgbaPng(2, 2, getest::Bytes(16, 255))) +
                                    R"(", "setCookie": "ASP.NET_SessionId=)" + kind.name + R"(; Path=/"})");
-        CBaseLayer* screen = show(kind);
+        CVerifyCodeLayer* screen = show(kind);
         ASSERT_NE(screen, nullptr);
-        kind.mobileBox(screen)->setText("13800138000");
-        kind.pictureBox(screen)->setText("a&b=1");
+        screen->GetMobileBox()->setText("13800138000");
+        screen->GetPictureCodeBox()->setText("a&b=1");
         screen->OnWidgetClickA(nullptr, 1);
         ASSERT_TRUE(waitForReplies(screen));
         auto posted = waitRequest("User/SmsCode", ++sent);
@@ -168,7 +151,7 @@ TEST_F(AccountScreensPeerTest, smsCodeCarriesThePictureCookieAndStartsTheCountdo
         EXPECT_STREQ(request["cookies"]["ASP.NET_SessionId"].GetString(), kind.name);
         EXPECT_EQ(toastOn(screen), "验证码已发送");
 
-        ge::ui::Button* button = kind.codeButton(screen);
+        ge::ui::Button* button = screen->GetCodeButton();
         EXPECT_EQ(button->getTitleText(), "120");
         EXPECT_FALSE(button->isEnabled());
         EXPECT_FALSE(button->isBright());
@@ -187,15 +170,15 @@ TEST_F(AccountScreensPeerTest, smsCodeCarriesThePictureCookieAndStartsTheCountdo
 
 TEST_F(AccountScreensPeerTest, refusedSmsCodeToastsTheServersTextAndLeavesTheButtonReady) {
     startWebService(R"({"routes": {"User/SmsCode": {"error": "手机号已注册"}}})");
-    CBaseLayer* screen = show(kCodeScreens[0]);
+    CVerifyCodeLayer* screen = show(kCodeScreens[0]);
     ASSERT_NE(screen, nullptr);
-    kCodeScreens[0].mobileBox(screen)->setText("13800138000");
-    kCodeScreens[0].pictureBox(screen)->setText("ab12");
+    screen->GetMobileBox()->setText("13800138000");
+    screen->GetPictureCodeBox()->setText("ab12");
     screen->OnWidgetClickA(nullptr, 1);
     ASSERT_TRUE(waitForReplies(screen));
     EXPECT_EQ(toastOn(screen), "手机号已注册");
-    EXPECT_TRUE(kCodeScreens[0].codeButton(screen)->isEnabled());
-    EXPECT_EQ(kCodeScreens[0].flow(screen).GetCountdown(), 0);
+    EXPECT_TRUE(screen->GetCodeButton()->isEnabled());
+    EXPECT_EQ(screen->GetCodeFlow().GetCountdown(), 0);
 }
 
 TEST_F(AccountScreensPeerTest, registrationChecksRunInOrderWithTheirTexts) {
