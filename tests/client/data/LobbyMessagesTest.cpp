@@ -77,14 +77,25 @@ TEST(LobbyMessagesTest, userRecordOfExactly145BytesSetsFixedFieldsAndNoText) {
     EXPECT_EQ(own.gold, 123456789012LL);
     const uint16_t expiry[6] = {2027, 6, 15, 8, 30, 59};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(own.memberExpiry[i], expiry[i]) << i;
-    uint32_t day1 = 0, member4 = 0;
-    std::memcpy(&day1, reinterpret_cast<const uint8_t*>(&block), 4);
-    std::memcpy(&member4, reinterpret_cast<const uint8_t*>(&block) + 40, 4);
-    EXPECT_EQ(day1, 100u);
-    EXPECT_EQ(member4, 4000u);
+    EXPECT_EQ(block.dailyRewards[0], 100u);
+    EXPECT_EQ(block.memberRewards[3], 4000u);
     EXPECT_EQ(own.signInCount, 5u);
     EXPECT_EQ(own.signedIn, 1);
     EXPECT_STREQ(own.accounts, "kept");
+}
+
+TEST(LobbyMessagesTest, lobbyTextsEndAtTheirNulOrTheMessage) {
+    const char message[] = {1, 'a', 'b', 0, 'c', 'd', 'e'};
+    const struct {
+        size_t size;
+        size_t offset;
+        const char* text;
+    } cases[] = {{7, 1, "ab"}, {7, 4, "cde"}, {3, 1, "ab"}, {2, 1, "a"}, {1, 1, ""}, {0, 1, ""}, {7, 9, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + "/" + std::to_string(c.offset));
+        EXPECT_EQ(ReadLobbyText(message, c.size, c.offset), c.text);
+    }
+    EXPECT_EQ(ReadLobbyText(nullptr, 7, 1), "");
 }
 
 TEST(LobbyMessagesTest, shortUserRecordIsRefusedAndChangesNothing) {

@@ -36,6 +36,8 @@ protected:
         const std::string resources = ge::test::binaryDir() + "/client/Resources/";
         ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(resources + "platform/imgs/login.plist",
                                                                      resources + "platform/imgs/login.png");
+        // The loose pictures are looked up below the image folder, as the client's search paths do.
+        files->addSearchPath(resources + "platform/imgs/", false);
         savedBaseUrl = CProtocolSettings::GetInstance().GetWebBaseUrl();
         savedHost = CProtocolSettings::GetInstance().GetLobbyHost();
         savedPort = CProtocolSettings::GetInstance().GetLobbyPort();
