@@ -6,6 +6,7 @@
 #include "2d/Label.h"
 #include "client/screens/CLoginRewardLayer.h"
 #include "client/screens/CPlazaLayer.h"
+#include "client/screens/CShopLayer.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 
@@ -101,6 +102,13 @@ TEST_F(CLoginRewardLayerPeerTest, memberOrderAddsItsBonusAndChoosesTheButtons) {
     EXPECT_EQ(member->GetBindButton(), nullptr);
     const float w = member->GetMemberButton()->getContentSize().width;
     EXPECT_EQ(member->GetMemberButton()->getPosition(), ge::Vec2(358.5f - w / 2, 41));
+    member->OnWidgetClickA(member->GetMemberButton(), CLoginRewardLayer::kBtnMember);
+    ASSERT_EQ(countChildren<CShopLayer>(member), 1);
+    for (ge::Node* child : member->getChildren()) {
+        if (auto* shop = dynamic_cast<CShopLayer*>(child)) {
+            EXPECT_EQ(shop->GetOpenTab(), CShopLayer::kTabMember);
+        }
+    }
     member->removeFromParent();
 
     const struct {
