@@ -236,11 +236,18 @@ def match_waiting(hide=0):
     return _u8(hide)
 
 
-def gift_item(gift_id=1, charm=1, data=b""):
-    """22-byte gift record: id at 0, charm change at 16; the rest is kept as given."""
+def gift_item(gift_id=1, charm=1, data=b"", price=None, discount=None, display=None):
+    """22-byte gift record: id at 0, price of one gift (int64) at 4, charm change at 16, member
+    discount in percent at 20 (0 means none), display flag at 21; the rest is kept as given."""
     rec = bytearray(_hex_or_bytes(data, 22))
     struct.pack_into("<I", rec, 0, gift_id)
     struct.pack_into("<i", rec, 16, charm)
+    if price is not None:
+        struct.pack_into("<q", rec, 4, price)
+    if discount is not None:
+        rec[20] = discount
+    if display is not None:
+        rec[21] = display
     return bytes(rec)
 
 
@@ -259,9 +266,17 @@ def prop_counts(counts=()):
     return b"".join(_u32(v) for v in c)
 
 
-def prop_item(prop_id=4, data=b""):
+def prop_item(prop_id=4, data=b"", count=None, price=None, discount=None):
+    """126-byte prop record: id at 0 (4 the loudspeaker), items in the offer (int32) at 4, the
+    offer's price in gold (int64) at 44, member discount in percent at 124."""
     rec = bytearray(_hex_or_bytes(data, 126))
     struct.pack_into("<I", rec, 0, prop_id)
+    if count is not None:
+        struct.pack_into("<i", rec, 4, count)
+    if price is not None:
+        struct.pack_into("<q", rec, 44, price)
+    if discount is not None:
+        rec[124] = discount
     return bytes(rec)
 
 

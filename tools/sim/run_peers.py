@@ -3,7 +3,7 @@
 naming the game server), web service, update server and WebSocket echo server.
 
   python3 tools/sim/run_peers.py [--lifetime S] [--out FILE] [--update-root DIR]
-                                 [--web-script F] [--update-script F]
+                                 [--web-script F] [--update-script F] [--game-script F]
 
 Prints one JSON line with the ports ({"lobby": P, "game": P, "web": P, "update": P, "ws": P}) as
 its first line (and to --out), then waits; stopping it (or its lifetime, or its parent going
@@ -37,11 +37,13 @@ def main(argv=None):
     p.add_argument("--update-root", help="folder the update server serves")
     p.add_argument("--web-script", help="script of the web service")
     p.add_argument("--update-script", help="script of the update server (its trees, say)")
+    p.add_argument("--game-script", help="script of the game server (its room and game round, say)")
     args = p.parse_args(argv)
     life = ["--lifetime", str(args.lifetime)]
     procs, ports = [], {}
     try:
-        proc, ports["game"] = start("lobby_server.py", "--role", "game", *life)
+        extra = ["--script", args.game_script] if args.game_script else []
+        proc, ports["game"] = start("lobby_server.py", "--role", "game", *(life + extra))
         procs.append(proc)
         proc, ports["lobby"] = start("lobby_server.py", "--role", "lobby", "--server-port", str(ports["game"]), *life)
         procs.append(proc)

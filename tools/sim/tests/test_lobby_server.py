@@ -280,6 +280,20 @@ class SizeRulesTest(unittest.TestCase):
                          [("402/554", 157, True), ("402/554", 156, False), ("402/554", 158, False)])
 
 
+class RoomRecordsTest(unittest.TestCase):
+    def test_gift_and_prop_records_put_each_field_at_its_offset(self):
+        gift = protocol.gift_item(gift_id=2, charm=5, price=100, discount=80, display=1)
+        self.assertEqual(len(gift), 22)
+        self.assertEqual(struct.unpack_from("<IqIi", gift), (2, 100, 0, 5))
+        self.assertEqual((gift[20], gift[21]), (80, 1))
+        prop = protocol.prop_item(prop_id=4, count=10, price=5000, discount=80)
+        self.assertEqual(len(prop), 126)
+        self.assertEqual(struct.unpack_from("<Ii", prop), (4, 10))
+        self.assertEqual(struct.unpack_from("<q", prop, 44), (5000,))
+        self.assertEqual(prop[124], 80)
+        self.assertEqual(protocol.gift_item(gift_id=3, charm=1, data="ff" * 22)[20:], b"\xff\xff", "kept as given")
+
+
 class RoomLogonLayoutTest(unittest.TestCase):
     def test_room_logon_layout_is_checked_byte_by_byte(self):
         good = room_logon(1001)
