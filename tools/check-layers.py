@@ -51,6 +51,8 @@ DOORS = [
     ("client/base/IScreenOverlays.h", "client/ui/ScreenOverlaysDefault.cpp",
      "data and game show toasts and message boxes through IScreenOverlays::GetDefault, which "
      "the overlay layers in ui answer"),
+    ("client/game/CGameEngine.h", "client/screens/CGameEngineWindows.cpp",
+     "the chat and gift windows a game script opens are the lobby's chat dialog and player card"),
     ("client/settings/CAppSettings.h", "client/app/CAppSettingsWiring.cpp",
      "music by the plaza's state and the script host set-up reach the plaza data and the "
      "game bridge's cxx_ API"),

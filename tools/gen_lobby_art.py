@@ -657,10 +657,72 @@ def sheets():
         ("bank/btn_get_nor.png", button(170, 64, ORANGE, "nor", icon_minus)),
         ("bank/btn_get_press.png", button(170, 64, ORANGE, "press", icon_minus)),
     ]
+    room += room_screen_frames()
     head = [("head_%d.png" % s, face_sheet(s)) for s in (320, 167, 123, 79, 52)]
     express = [("express%d.png" % s, expression_sheet(s)) for s in (100, 44, 30)]
     return {"base": base, "comm": comm, "login": login, "plaza": plaza, "room": room,
             "head": head, "express": express}
+
+
+def flower(s, petal):
+    """A gift: five round petals of the colour around a yellow heart, on a light tile."""
+    def draw(c):
+        c.round_rect(0, 0, s, s, s // 6, (250, 236, 214, 255))
+        for k in range(5):
+            a = 2 * math.pi * k / 5
+            c.ellipse(s / 2 + math.cos(a) * s * 0.2, s / 2 + math.sin(a) * s * 0.2, s * 0.16, s * 0.16, petal)
+        c.ellipse(s / 2, s / 2, s * 0.12, s * 0.12, (250, 210, 60, 255))
+    return s, s, draw
+
+
+def head_frame(s):
+    """A ring that frames the 123-point face."""
+    def fn(x, y):
+        d = math.hypot(x - s / 2, y - s / 2)
+        return (200, 150, 90, 255) if s / 2 - 6 <= d <= s / 2 else None
+    return s, s, lambda c: c.paint(fn)
+
+
+def room_screen_frames():
+    """The room screen, its loudspeaker, chat and gift dialogs and the player card."""
+    frames = [
+        ("title_room.png", caption(200, 52, (230, 170, 70, 255), 2)),
+        ("goldcoin.png", (30, 30, lambda c: (c.ellipse(15, 15, 14.5, 14.5, (170, 110, 20, 255)),
+                                             c.ellipse(15, 15, 11, 11, (250, 200, 60, 255))))),
+        ("userlist.png", panel(474, 186, 18, DARK_PANEL, GOLD, bw=3)),
+        ("userchatlist.png", panel(474, 290, 18, DARK_PANEL, GOLD, bw=3)),
+        ("userdetail.png", panel(393, 323, 20, (96, 56, 30, 235), GOLD, bw=3, gradient=0.2)),
+        ("inputbox3.png", panel(60, 42, 10, CREAM, (176, 128, 80, 255), bw=2)),
+        ("listitem1.png", panel(24, 24, 0, (250, 234, 206, 255), (250, 234, 206, 255), bw=0)),
+        ("listitem2.png", panel(24, 24, 0, (240, 220, 186, 255), (240, 220, 186, 255), bw=0)),
+        ("listitemline.png", (24, 2, lambda c: c.rect(0, 0, 24, 2, (200, 170, 130, 255)))),
+        ("listbg.png", panel(42, 42, 14, (251, 234, 208, 255), (176, 128, 80, 255), bw=2)),
+        ("recordlabel.png", caption(120, 36, (200, 120, 60, 255), 2)),
+        ("horn/expressbg.png", panel(42, 42, 14, (251, 234, 208, 255), (176, 128, 80, 255), bw=2)),
+        ("horn/inputbox.png", panel(42, 42, 14, CREAM, (176, 128, 80, 255), bw=2)),
+        ("inputbox1_press.png", panel(300, 54, 10, (255, 252, 240, 255), (200, 140, 60, 255), bw=2)),
+        ("inputbox1_disabled.png", panel(300, 54, 10, (220, 220, 220, 255), (150, 150, 150, 255), bw=2)),
+        ("prop/table.png", panel(501, 196, 12, (251, 234, 208, 255), (176, 128, 80, 255), bw=2)),
+        ("prop/propbg.png", panel(463, 346, 26, DARK_PANEL, GOLD, bw=4)),
+        ("prop/headbg.png", head_frame(123)),
+        ("prop/flower_default.png", flower(80, (230, 90, 130, 255))),
+    ]
+    for gift, petal in ((2, RED), (5, (120, 200, 240, 255)), (8, (140, 120, 60, 255)),
+                        (9, (170, 80, 50, 255)), (10, (60, 60, 60, 255))):
+        frames.append(("prop/flower%d.png" % gift, flower(80, petal)))
+    buttons = (
+        ("btn_coinbuy", 40, 36, GREEN, icon_plus), ("btn_horns", 200, 40, ORANGE, None),
+        ("btn_chat", 200, 40, BLUE, None), ("btn_search", 90, 50, BLUE, None),
+        ("btn_peiwan", 110, 60, GREEN, icon_person), ("btn_give", 110, 60, RED, None),
+        ("btn_bank", 180, 80, SLATE, None), ("btn_start", 180, 80, GREEN, icon_arrow_right),
+        ("btn_saying", 110, 44, ORANGE, None), ("btn_express", 110, 44, BLUE, None),
+        ("horn/btn_send", 150, 56, GREEN, icon_tick), ("chat/btn_horn", 140, 64, ORANGE, None),
+        ("chat/btn_send", 140, 64, GREEN, icon_tick), ("prop/btn_present", 150, 56, RED, icon_tick),
+    )
+    for name, w, h, colour, icon in buttons:
+        for state in ("nor", "press"):
+            frames.append(("%s_%s.png" % (name, state), button(w, h, colour, state, icon)))
+    return frames
 
 
 # --- Packing and writing ------------------------------------------------------------------

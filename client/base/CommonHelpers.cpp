@@ -121,6 +121,17 @@ void StringToLower(std::string& text) {
     }
 }
 
+std::string CutGB2312Text(const std::string& text, size_t maxBytes) {
+    size_t end = 0;
+    while (end < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[end]);
+        const size_t width = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+        if (end + width > maxBytes || end + width > text.size()) break;
+        end += width;
+    }
+    return text.substr(0, end);
+}
+
 int SubStringByChars(std::string& out, int count, const char* text) {
     out.clear();
     if (!text) return 0;

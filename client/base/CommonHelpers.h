@@ -53,6 +53,9 @@ void StringToLower(std::string& text);
 // A sequence cut short by the end of the text is not taken.
 int SubStringByChars(std::string& out, int count, const char* text);
 
+// At most maxBytes of GB2312 text, never splitting a double-byte character (lead 0x81-0xFE).
+std::string CutGB2312Text(const std::string& text, size_t maxBytes);
+
 // [SECTION] Time, identifiers, errors
 // Wall-clock seconds * 1000 + microseconds / 1000, cut to 32 bits.
 uint32_t GetTickMillis();

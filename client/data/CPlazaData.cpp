@@ -106,6 +106,25 @@ bool plazaReplaceList(std::vector<Record>& list, const void* data, size_t size) 
 }
 } // namespace
 
+// The records keep the wire's bytes; fields off the natural alignment are read byte-wise.
+int64_t tagGiftItem::GetPrice() const {
+    int64_t price = 0;
+    std::memcpy(&price, bytes4, sizeof price);
+    return price;
+}
+
+int32_t tagPropItem::GetItemCount() const {
+    int32_t count = 0;
+    std::memcpy(&count, bytes4, sizeof count);
+    return count;
+}
+
+int64_t tagPropItem::GetPrice() const {
+    int64_t price = 0;
+    std::memcpy(&price, bytes4 + 40, sizeof price);
+    return price;
+}
+
 bool CPlazaData::ReplaceGiftList(const void* data, size_t size) { return plazaReplaceList(m_gifts, data, size); }
 bool CPlazaData::ReplacePropList(const void* data, size_t size) { return plazaReplaceList(m_props, data, size); }
 

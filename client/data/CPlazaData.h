@@ -82,15 +82,37 @@ struct tagGiftItem {
     uint8_t bytes4[12];
     int32_t charmChange;    // per gift
     uint8_t bytes20[2];
+
+    // Price of one gift in bank gold (bytes 4-11).
+    int64_t GetPrice() const;
+    // Member discount in percent; 0 on the wire counts as 100.
+    uint8_t GetDiscount() const { return bytes20[0] == 0 ? 100 : bytes20[0]; }
+    // Not 0: the player card shows the gift's cell without a picture.
+    uint8_t GetDisplayFlag() const { return bytes20[1]; }
 };
 // A record of the room prop list, kept as received.
 struct tagPropItem {
     uint32_t propID;        // 4 = loudspeaker
     uint8_t bytes4[122];
+
+    // Items in the offer (offset 4), its price in gold (offset 44) and the member discount in
+    // percent (offset 124; 0 counts as 100).
+    int32_t GetItemCount() const;
+    int64_t GetPrice() const;
+    uint8_t GetDiscount() const { return bytes4[120] == 0 ? 100 : bytes4[120]; }
 };
 #pragma pack(pop)
 static_assert(sizeof(tagGiftItem) == 22);
 static_assert(sizeof(tagPropItem) == 126);
+
+// A price with a member discount in percent, truncated toward zero.
+inline int64_t ApplyMemberDiscount(int64_t price, uint8_t discountPercent) { return price * discountPercent / 100; }
+
+// One message of a message history (room screen, game engine, chat dialog).
+struct tagChatMessage {
+    uint32_t kind;      // 0 system, 1 loudspeaker, 2 chat, 3 whisper
+    std::string text;   // UTF-8
+};
 
 struct tagScoreRankItem {
     uint32_t userID;

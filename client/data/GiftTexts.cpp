@@ -23,7 +23,18 @@ const tagGiftText kGiftTextTable[kGiftTextCount] = {
     {"砖头", " 狠狠地砸了 ", " 砖头1块", "，抱歉 ", "块 ", " 魅力值减少 %d 点！"},
     {"炸弹", " 狠狠地扔了 ", " 炸弹1枚", "，抱歉 ", "枚 ", " 魅力值减少 %d 点！"},
 };
+
+constexpr const char* kGiftPictureDefault = "prop/flower_default.png";
+const char* const kGiftPictures[kGiftTextCount] = {
+    kGiftPictureDefault, kGiftPictureDefault, "prop/flower2.png", kGiftPictureDefault,
+    kGiftPictureDefault, "prop/flower5.png",  kGiftPictureDefault, kGiftPictureDefault,
+    "prop/flower8.png",  "prop/flower9.png",  "prop/flower10.png",
+};
 } // namespace
+
+const char* GetGiftPictureName(uint32_t giftID) {
+    return giftID < kGiftTextCount ? kGiftPictures[giftID] : kGiftPictureDefault;
+}
 
 const tagGiftText* GetGiftText(uint16_t giftID) {
     return giftID < kGiftTextCount ? &kGiftTextTable[giftID] : nullptr;

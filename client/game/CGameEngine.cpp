@@ -286,7 +286,8 @@ void CGameEngine::InsertSystemString(const char* text) { InsertString(0, GBK2UTF
 
 void CGameEngine::InsertString(int32_t kind, const std::string& text) {
     while (m_messages.size() >= kMaxMessages) m_messages.pop_front();
-    m_messages.push_back({kind, text});
+    m_messages.push_back({static_cast<uint32_t>(kind), text});
+    if (m_chatOpen && m_chatWnd) ShowInChatWnd(static_cast<uint32_t>(kind), text);
 }
 
 bool CGameEngine::SendUserReady(const void* data, uint16_t size) {
@@ -320,11 +321,7 @@ ge::Node* CGameEngine::HostNode() const {
     return director ? director->getRunningScene() : nullptr;
 }
 
-void CGameEngine::ShowChatWnd(int32_t) { m_chatOpen = true; }
-
-void CGameEngine::ShowPresentWnd(uint16_t chair, int32_t) {
-    if (tagRoomUser* user = GetChairUser(chair)) m_presentUser = user->GetUserID();
-}
+// ShowChatWnd, ShowPresentWnd and ShowInChatWnd open the lobby's dialogs: client/screens/CGameEngineWindows.cpp.
 
 void CGameEngine::ShowMatchWaittingWnd() { Overlays()->ShowWaittingLayer(HostNode(), kMatchWaitText, nullptr, true); }
 

@@ -3,6 +3,7 @@
 // is the current one the script API acts on. Main thread only.
 #pragma once
 
+#include "client/data/CPlazaData.h"
 #include "client/game/CGameEngineHelper.h"
 #include "client/game/IGameEngine.h"
 
@@ -10,15 +11,11 @@
 #include <deque>
 #include <string>
 
+class CChatLayer;
 class IScreenOverlays;
 namespace ge {
 class Node;
 }
-
-struct tagGameMessage {
-    int32_t kind;   // 0 system, 2 chat
-    std::string text;   // UTF-8
-};
 
 class CGameEngine : public IRoomGameEngine {
 public:
@@ -89,7 +86,7 @@ public:
     void InsertSystemString(const char* text);
     void InsertShtickString(const char* text) { InsertSystemString(text); }
     void InsertGeneralString(const char* text) { InsertSystemString(text); }
-    // kind and UTF-8 text; the list keeps the last 15.
+    // kind and UTF-8 text; the list keeps the last 15, and an open chat window shows it too.
     void InsertString(int32_t kind, const std::string& text);
     uint16_t GetMeChairID() const;
     tagRoomUser* GetChairUser(uint16_t chair) const;
@@ -109,14 +106,19 @@ public:
     void SetTimer(int32_t timerID, int32_t period) { m_helper->SetTimer(timerID, period); }
     void KillTimer(int32_t timerID) { m_helper->KillTimer(timerID); }
     uint16_t SwitchViewChairID(uint16_t chair) const;
+    // The lobby's chat dialog with the game's messages, and the player card of the user at the
+    // chair, on the host node at the z order.
     void ShowChatWnd(int32_t zOrder);
     void ShowPresentWnd(uint16_t chair, int32_t zOrder);
     void ShowMatchWaittingWnd();
     void CloseMatchWaittingWnd();
-    void DetachChatWnd() { m_chatOpen = false; }
+    void DetachChatWnd() {
+        m_chatOpen = false;
+        m_chatWnd = nullptr;
+    }
 
     // [SECTION] Inspection and test seams
-    const std::deque<tagGameMessage>& GetMessages() const { return m_messages; }
+    const std::deque<tagChatMessage>& GetMessages() const { return m_messages; }
     bool IsChatWndOpen() const { return m_chatOpen; }
     bool IsSceneReceived() const { return m_sceneReceived; }
     bool IsLookonAllowed() const { return m_allowLookon; }
@@ -124,12 +126,12 @@ public:
     void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
     // Where boxes, toasts and windows go; the running scene unless set.
     void SetHostNode(ge::Node* node) { m_hostNode = node; }
-    // The gift window asked for (user id), 0 when none; the window itself comes with the lobby UI.
-    uint32_t GetPresentWndUser() const { return m_presentUser; }
+    CChatLayer* GetChatWnd() const { return m_chatWnd; }
 
 private:
     IScreenOverlays* Overlays() const;
     ge::Node* HostNode() const;
+    void ShowInChatWnd(uint32_t kind, const std::string& text);
     tagRoomUser* GetMeUser() const;
     void OnFrameChat(const void* data, uint16_t size);
     void OnFrameSystemMessage(const void* data, uint16_t size);
@@ -140,7 +142,7 @@ private:
     tagServerInfo* m_serverInfo = nullptr;
     IRoomHelper* m_roomHelper = nullptr;
     bool m_chatOpen = false;
-    std::deque<tagGameMessage> m_messages;
+    std::deque<tagChatMessage> m_messages;
     CGameEngineHelper* m_helper;
     bool m_sceneReceived = false;
     uint8_t m_gameStatus = 0;
@@ -149,5 +151,5 @@ private:
     bool m_allowSound = true;
     IScreenOverlays* m_overlays = nullptr;
     ge::Node* m_hostNode = nullptr;
-    uint32_t m_presentUser = 0;
+    CChatLayer* m_chatWnd = nullptr;   // on the host node while open; not owned
 };

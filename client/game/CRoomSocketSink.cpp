@@ -208,7 +208,7 @@ void CRoomSocketSink::OnLogonRoomSuccess() {
     if (m_serverItem && m_serverItem->GetServerType() == kMatchServerType) {
         screen->LoadMatchDetail(m_serverItem->GetKindID(), m_serverItem->GetServerID(), "");
     }
-    screen->SetRoomSink(&m_socket);
+    screen->SetClientSocket(&m_socket);
     screen->SetRoomHelper(this);
     ge::Scene* scene = ge::Scene::create();
     if (scene) {
@@ -327,13 +327,13 @@ void CRoomSocketSink::OnSocketMainPresent(uint16_t sub, const void* data, uint16
 
 bool CRoomSocketSink::SendHorn(uint8_t place, const std::string& senderName, const std::string& text, uint32_t value) {
     const std::vector<uint8_t> body = BuildHorn(place, senderName, text, value);
-    return m_socket.SendData(kMdmGfPresent, 554, body.data(), static_cast<uint16_t>(body.size()));
+    return SendSocket()->SendData(kMdmGfPresent, 554, body.data(), static_cast<uint16_t>(body.size()));
 }
 
 bool CRoomSocketSink::SendPresent(uint8_t place, uint32_t giverID, uint32_t receiverID, uint16_t count,
                                   uint16_t giftID, const std::string& bankPassword) {
     const std::vector<uint8_t> body = BuildPresent(place, giverID, receiverID, giftID, count, bankPassword);
-    return m_socket.SendData(kMdmGfPresent, 501, body.data(), static_cast<uint16_t>(body.size()));
+    return SendSocket()->SendData(kMdmGfPresent, 501, body.data(), static_cast<uint16_t>(body.size()));
 }
 
 void CRoomSocketSink::OnSocketMainLogon(uint16_t sub, const void* data, uint16_t size) {
@@ -843,23 +843,23 @@ void CRoomSocketSink::LeaveRoom() {
 
 bool CRoomSocketSink::SendUserSitDown(uint16_t tableID, uint16_t chairID, const std::string& password) {
     const std::vector<uint8_t> payload = BuildUserSitDown(tableID, chairID, password);
-    return m_socket.SendData(kMdmGrUser, 101, payload.data(), static_cast<uint16_t>(payload.size()));
+    return SendSocket()->SendData(kMdmGrUser, 101, payload.data(), static_cast<uint16_t>(payload.size()));
 }
 
-bool CRoomSocketSink::SendStandUp() { return m_socket.SendData(kMdmGrUser, 103, nullptr, 0); }
+bool CRoomSocketSink::SendStandUp() { return SendSocket()->SendData(kMdmGrUser, 103, nullptr, 0); }
 
 bool CRoomSocketSink::SendUserChat(uint32_t targetUserID, const std::string& text) {
     CPlazaData* plaza = CPlazaData::GetInstance();
     if (!plaza) return false;
     const std::vector<uint8_t> payload = BuildUserChat(plaza->GetOwnUser().userID, targetUserID, text);
-    return m_socket.SendData(kMdmGrUser, 120, payload.data(), static_cast<uint16_t>(payload.size()));
+    return SendSocket()->SendData(kMdmGrUser, 120, payload.data(), static_cast<uint16_t>(payload.size()));
 }
 
 bool CRoomSocketSink::SendGameChat(uint32_t targetUserID, const std::string& text) {
     CPlazaData* plaza = CPlazaData::GetInstance();
     if (!plaza) return false;
     const std::vector<uint8_t> payload = BuildUserChat(plaza->GetOwnUser().userID, targetUserID, text);
-    return m_socket.SendData(kMdmGfFrame, 200, payload.data(), static_cast<uint16_t>(payload.size()));
+    return SendSocket()->SendData(kMdmGfFrame, 200, payload.data(), static_cast<uint16_t>(payload.size()));
 }
 
 void CRoomSocketSink::OnEnterBackground() {

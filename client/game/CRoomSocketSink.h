@@ -96,6 +96,9 @@ public:
     void SetGameEngineFactory(GameEngineFactory factory) { m_gameEngineFactory = std::move(factory); }
     void SetMatchRegisterFactory(MatchRegisterFactory factory) { m_matchRegisterFactory = std::move(factory); }
     void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+    // The seat, stand-up, chat, loudspeaker and present messages go through this socket in place
+    // of the connection's own (tests record them there); null gives the own one back.
+    void SetSendSocket(IClientSocket* socket) { m_sendSocket = socket; }
     // Game scripts are looked up below this folder ("src/" when empty).
     static constexpr const char* kCommonGameScript = "src/common/game.lua";
 
@@ -108,6 +111,7 @@ public:
 
 private:
     IScreenOverlays* Overlays() const;
+    IClientSocket* SendSocket() { return m_sendSocket ? m_sendSocket : &m_socket; }
     ge::Node* OwnerNode() const;
     ge::Node* RoomNode() const;
     void SendLogonRoom();
@@ -162,4 +166,5 @@ private:
     GameEngineFactory m_gameEngineFactory;
     MatchRegisterFactory m_matchRegisterFactory;
     IScreenOverlays* m_overlays = nullptr;
+    IClientSocket* m_sendSocket = nullptr;   // not owned
 };

@@ -9,7 +9,7 @@
 namespace ge {
 class Node;
 }
-class CClientSocket;
+class IClientSocket;
 class IRoomHelper;
 
 class IRoomScreen {
@@ -20,7 +20,8 @@ public:
     virtual ge::Node* GetNode() = 0;
     virtual void LoadMatchDetail(uint16_t kindID, uint16_t serverID, const std::string& text) = 0;
     virtual void SetRoomHelper(IRoomHelper* helper) = 0;
-    virtual void SetRoomSink(CClientSocket* socket) = 0;
+    // The room socket: seat requests and the bank dialog's messages go through it.
+    virtual void SetClientSocket(IClientSocket* socket) = 0;
     // kind: 0 system, 1 loudspeaker, 2 chat, 3 whisper; text UTF-8.
     virtual void AddChatMessage(int kind, const std::string& text) = 0;
     virtual void RefreshUserList() = 0;

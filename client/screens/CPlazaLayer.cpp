@@ -17,6 +17,7 @@
 #include "client/screens/CLoginRewardLayer.h"
 #include "client/screens/CMailLayer.h"
 #include "client/screens/CRankLayer.h"
+#include "client/screens/CRoomLayer.h"
 #include "client/screens/CRoomListLayer.h"
 #include "client/screens/CSetLayer.h"
 #include "client/screens/CShopLayer.h"
@@ -107,6 +108,8 @@ int CPlazaLayer::GetCreatedCount() { return g_plazaLayersCreated; }
 
 CPlazaLayer::CPlazaLayer() : m_buttons(kBtnChestBox + 1, nullptr) {
     g_currentPlaza = this;
+    // The room connection shows the room screen once its logon has gone through.
+    m_roomSink.SetRoomScreenFactory([]() -> IRoomScreen* { return CRoomLayer::create(); });
     ++g_plazaLayersCreated;
 }
 

@@ -259,7 +259,7 @@ void spriteHelpersAppendChat(ge::ui::RichText* richText, const std::vector<tagCh
                     richText->pushBackElement(element);
                 }
             }
-        } else if (auto* element = CreateRichElementText(tag, GBK2UTF8(piece.text.c_str()), color, fontSize)) {
+        } else if (auto* element = CreateRichElementText(tag, piece.text, color, fontSize)) {
             richText->pushBackElement(element);
         }
     }

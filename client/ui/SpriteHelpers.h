@@ -25,7 +25,8 @@ struct tagChatPiece {
 
 void SplitChatText(const std::string& text, std::vector<tagChatPiece>& pieces);
 
-// Appends the pieces (text pieces are GB2312, shown in the colour and size; expression n as cell
+// Appends the pieces (text pieces are UTF-8: peer texts are converted when they arrive; shown in
+// the colour and size; expression n as cell
 // n - 1 of "express44.png" or "express30.png") with tag = piece index, then lays the text out.
 void AppendChatRichText44(ge::ui::RichText* richText, const std::vector<tagChatPiece>& pieces,
                           const ge::Color3B& color, float fontSize);

@@ -273,7 +273,7 @@ TEST_F(GameEngineTest, messageListKeepsTheLastFifteen) {
     ASSERT_EQ(engine->GetMessages().size(), 15u);
     EXPECT_EQ(engine->GetMessages().front().text, "line5");
     EXPECT_EQ(engine->GetMessages().back().text, "line19");
-    EXPECT_EQ(engine->GetMessages().back().kind, 0);
+    EXPECT_EQ(engine->GetMessages().back().kind, 0u);
 }
 
 TEST_F(GameEngineTest, tableChatAddsKindTwoLineAndPlaysQuickChatSound) {
@@ -294,7 +294,7 @@ TEST_F(GameEngineTest, tableChatAddsKindTwoLineAndPlaysQuickChatSound) {
     EXPECT_EQ(audio.effects[1], plaza->GetChatSoundNames()[phrase.index]);
     EXPECT_EQ(audio.effects[0].rfind("ChatSound_", 0), 0u);
     ASSERT_EQ(engine->GetMessages().size(), 3u);
-    EXPECT_EQ(engine->GetMessages()[0].kind, 2);
+    EXPECT_EQ(engine->GetMessages()[0].kind, 2u);
     EXPECT_EQ(engine->GetMessages()[0].text, "ann对me说：" + phrase.phrase);
     EXPECT_EQ(engine->GetMessages()[1].text, "bob说：hi");
     const auto got = calls();

@@ -20,6 +20,7 @@
 #include "client/base/IScreenOverlays.h"
 #include "client/data/tagRoomUser.h"
 #include "client/game/IGameEngine.h"
+#include "client/net/IClientSocket.h"
 #include "client/net/IRoomScreen.h"
 
 namespace roomtest {
@@ -112,6 +113,34 @@ inline Payload roomConfig(uint16_t tables, uint16_t chairs, uint32_t value) {
     return p.zeros(31 - p.size());
 }
 
+// An in-process room socket that records every packet sent through it.
+struct SentPacket {
+    uint16_t main;
+    uint16_t sub;
+    std::vector<uint8_t> bytes;
+};
+class RecordingSocket : public IClientSocket {
+public:
+    void CloseSocket() override {}
+    int ConnectByAddr(uint32_t, uint16_t) override { return 0; }
+    int ConnectByName(const char*, uint16_t) override { return 0; }
+    bool SendCmd(uint16_t mainCmd, uint16_t subCmd) override { return SendData(mainCmd, subCmd, nullptr, 0); }
+    bool SendData(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t size) override {
+        const auto* b = static_cast<const uint8_t*>(data);
+        sent.push_back({mainCmd, subCmd, b ? std::vector<uint8_t>(b, b + size) : std::vector<uint8_t>()});
+        return true;
+    }
+    uint16_t GetSocketID() override { return 0; }
+    void SetSocketID(uint16_t) override {}
+    bool SetSocketSink(ISocketSink*) override { return true; }
+    uint8_t GetSocketStatus() override { return 0; }
+    uint32_t GetLastSendTick() override { return 0; }
+    uint32_t GetLastRecvTick() override { return 0; }
+    uint32_t GetSendPacketCount() override { return static_cast<uint32_t>(sent.size()); }
+    uint32_t GetRecvPacketCount() override { return 0; }
+    std::vector<SentPacket> sent;
+};
+
 struct OverlayCall {
     std::string kind;   // "box", "wait", "closeWait", "toast"
     ge::Node* node;
@@ -165,7 +194,7 @@ public:
         helper = h;
         log.push_back("helper");
     }
-    void SetRoomSink(CClientSocket* s) override {
+    void SetClientSocket(IClientSocket* s) override {
         socket = s;
         log.push_back("sink");
     }
@@ -176,7 +205,7 @@ public:
     void ShowUserInfo(uint32_t userID) override { log.push_back("userInfo:" + std::to_string(userID)); }
 
     IRoomHelper* helper = nullptr;
-    CClientSocket* socket = nullptr;
+    IClientSocket* socket = nullptr;
     std::vector<std::string> log;
     std::vector<std::pair<int, std::string>> chat;
     std::vector<std::string> leaveMessages;

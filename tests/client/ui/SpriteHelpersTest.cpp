@@ -242,8 +242,8 @@ TEST_F(SpriteHelpersSprites, clickAnimationAlternatesItsFramesForwardsThenBackwa
 TEST_F(SpriteHelpersSprites, chatPiecesBecomeRichTextElementsTaggedByIndex) {
     writePng("express30.png", 10, 6);  // 1 x 1 cells
     std::vector<tagChatPiece> pieces;
-    // GB2312 text around expressions 12 and 2
-    SplitChatText("hi/:12\xc4\xe3\xba\xc3/:2", pieces);
+    // UTF-8 text around expressions 12 and 2; read as GBK these bytes would be other characters
+    SplitChatText("hi/:12童生一/:2", pieces);
     pieces.push_back({"x9", true});  // not a number: dropped
     const ge::Color3B brown(64, 33, 12);
 
@@ -285,7 +285,7 @@ TEST_F(SpriteHelpersSprites, chatPiecesBecomeRichTextElementsTaggedByIndex) {
 
         auto* greeting = dynamic_cast<ge::ui::RichElementText*>(elements.at(2));
         ASSERT_NE(greeting, nullptr);
-        EXPECT_EQ(greeting->getText(), "\xe4\xbd\xa0\xe5\xa5\xbd") << "converted to UTF-8";
+        EXPECT_EQ(greeting->getText(), "童生一") << "the client's texts are UTF-8 already";
         EXPECT_NE(dynamic_cast<ge::ui::RichElementCustomNode*>(elements.at(3)), nullptr);
         EXPECT_EQ(rich->getRowsNode()->getChildrenCount(), 4);
     }

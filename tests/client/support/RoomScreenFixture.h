@@ -1,0 +1,152 @@
+// Fixture of the room screen and its dialogs: the plaza fixture (real GL, the build's lobby
+// sheets, recording overlays and audio) with the expression and login sheets too, the room's
+// users and tables filled by the test, a current room connection whose messages go to a
+// recording socket, and a room screen on its own recording socket. Main thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2d/Label.h"
+#include "2d/SpriteFrameCache.h"
+#include "client/data/CPlazaData.h"
+#include "client/data/tagRoomUser.h"
+#include "client/game/CRoomSocketSink.h"
+#include "client/net/IRoomHelper.h"
+#include "client/screens/CRoomLayer.h"
+#include "client/support/PlazaFixture.h"
+#include "client/support/RoomTestSupport.h"
+#include "client/ui/CToastLayer.h"
+#include "client/ui/ScreenOverlays.h"
+#include "support/TestPaths.h"
+
+namespace roomscreentest {
+
+constexpr uint32_t kOwnID = 1001;
+
+class RecordingHelper : public IRoomHelper {
+public:
+    void LeaveRoom() override { ++leaves; }
+    void CloseGameView() override {}
+    int leaves = 0;
+};
+
+struct UserSpec {
+    uint32_t userID;
+    uint32_t gameID;
+    std::string name;   // ASCII or UTF-8; stored as GB2312
+    int64_t score = 0;
+    uint16_t table = kInvalidTableID;
+    uint16_t chair = kInvalidChairID;
+    uint8_t status = 1;
+};
+
+class RoomScreenFixture : public plazatest::PlazaFixture {
+protected:
+    void SetUp() override {
+        PlazaFixture::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string resources = ge::test::binaryDir() + "/client/Resources/";
+        for (const char* sheet : {"login", "express"}) {
+            ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+                resources + "platform/imgs/" + sheet + ".plist", resources + "platform/imgs/" + sheet + ".png");
+        }
+        data->DeleteAllUsers();
+        data->DeleteAllTables();
+        data->GetGiftList().clear();
+        data->GetPropList().clear();
+        data->GetOwnUser().userID = kOwnID;
+        plazatest::copyField(data->GetOwnUser().nickname, sizeof data->GetOwnUser().nickname, "me");
+        data->SetPlazaStatus(2);
+        sink = std::make_unique<CRoomSocketSink>();
+        sink->SetOverlays(&overlays);
+        sink->SetSendSocket(&sinkSocket);
+    }
+    void TearDown() override {
+        if (room) room->removeFromParent();
+        room = nullptr;
+        getest::runFrame();
+        sink.reset();
+        if (data) {
+            data->DeleteAllUsers();
+            data->DeleteAllTables();
+            data->GetGiftList().clear();
+            data->GetPropList().clear();
+            data->SetPlazaStatus(0);
+        }
+        PlazaFixture::TearDown();
+    }
+
+    tagRoomUser* addUser(const UserSpec& spec) {
+        auto* user = new tagRoomUser(tagRoomUser::Zeroed());
+        user->userID = spec.userID;
+        user->gameID = spec.gameID;
+        plazatest::copyField(user->accounts, sizeof user->accounts, plazatest::gb(spec.name));
+        user->score = spec.score;
+        user->tableID = spec.table;
+        user->chairID = spec.chair;
+        user->userStatus = spec.status;
+        if (!data->InsertUser(user)) {
+            delete user;
+            return nullptr;
+        }
+        if (tagRoomTable* table = data->SearchTable(spec.table)) table->SetChairUser(spec.chair, spec.userID);
+        return user;
+    }
+    tagRoomUser* addMe() { return addUser({kOwnID, 501001, "me", 100}); }
+    tagRoomTable* addTable(uint16_t id, uint16_t chairs, bool playing = false) {
+        auto* table = new tagRoomTable();
+        table->SetTableID(id);
+        table->SetChairCount(chairs);
+        table->SetPlaying(playing ? 1 : 0);
+        if (!data->InsertTable(table)) {
+            delete table;
+            return nullptr;
+        }
+        return table;
+    }
+    // The room screen on the scene, wired as the room connection wires it.
+    CRoomLayer* showRoom() {
+        room = CRoomLayer::create();
+        if (!room) return nullptr;
+        room->SetOverlays(&overlays);
+        room->SetClientSocket(&roomSocket);
+        room->SetRoomHelper(&helper);
+        scene->addChild(room);
+        return room;
+    }
+
+    // The text of the toast shown on node, "" when there is none.
+    static std::string toastOn(ge::Node* node) {
+        auto* toast = node ? dynamic_cast<CToastLayer*>(node->getChildByTag(kToastLayerTag)) : nullptr;
+        return toast ? toast->GetText() : "";
+    }
+    static std::string hex(const std::vector<uint8_t>& bytes) {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (uint8_t b : bytes) {
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        return out;
+    }
+    template <class T>
+    static T* findChild(ge::Node* parent) {
+        for (ge::Node* child : parent->getChildren()) {
+            if (auto* found = dynamic_cast<T*>(child)) return found;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<CRoomSocketSink> sink;
+    roomtest::RecordingSocket sinkSocket;   // what the room connection sends
+    roomtest::RecordingSocket roomSocket;   // what the room screen sends itself
+    RecordingHelper helper;
+    CRoomLayer* room = nullptr;
+};
+
+} // namespace roomscreentest
