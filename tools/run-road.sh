@@ -27,8 +27,36 @@ JSON
 cat > "$out/update-script.json" <<'JSON'
 {"trees": {"client": {"version": "1.0.0"}, "game/demo": {"version": "1.0.1", "dir": "game/demo"}}}
 JSON
+# The room of the demo game: two more players (one waiting at table 0), gifts and the
+# loudspeaker offer; a seat at table 0 starts one round: the scene, the deal, and the result
+# when the player calls.
+"$python" - "$out/game-script.json" <<'PY'
+import json, struct, sys
+def le(fmt, *values): return struct.pack("<" + fmt, *values).hex()
+deal = le("HiqB", 1, 50, 5000000000, 0x2C) + b"round one".ljust(32, b"\0").hex()
+room = {
+    "users": [
+        {"user_id": 7, "game_id": 500007, "accounts": "other", "gender": 2, "score": 777, "win": 5,
+         "table_id": 0, "chair_id": 0, "status": 2, "member_order": 2, "charm": 30, "level": 12},
+        {"user_id": 8, "game_id": 500008, "accounts": "third", "score": 300, "win": 1, "lost": 3},
+    ],
+    "gifts": [{"gift_id": g, "price": 100 * (g + 1), "charm": g + 1, "discount": 80} for g in (0, 2, 5, 8)],
+    "props": [{"prop_id": 4, "count": 10, "price": 5000, "discount": 80}],
+    "propCounts": [0, 0, 0, 0, 3],
+    "gameStatus": 1,
+    "scene": le("HB", 100, 3),
+    "afterScene": [
+        {"msg": "userStatus", "args": {"user_id": 1001, "table_id": 0, "chair_id": 1, "status": 5}},
+        {"msg": "userStatus", "args": {"user_id": 7, "table_id": 0, "chair_id": 0, "status": 5}},
+        {"send": "400/100", "hex": deal},
+    ],
+}
+rules = [{"when": "400/1", "steps": [{"send": "400/101", "hex": le("qB", -100, 0)}], "times": 1}]
+json.dump({"world": {"room": room}, "on": rules}, open(sys.argv[1], "w"), indent=1)
+PY
 "$python" "$top/tools/sim/run_peers.py" --lifetime 900 --out "$ports_file" --update-root "$update_root" \
-  --web-script "$out/web-script.json" --update-script "$out/update-script.json" > "$out/peers.log" 2>&1 &
+  --web-script "$out/web-script.json" --update-script "$out/update-script.json" \
+  --game-script "$out/game-script.json" > "$out/peers.log" 2>&1 &
 peers_pid=$!
 trap 'kill "$peers_pid" 2>/dev/null || true; wait "$peers_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 300); do

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include <lua.hpp>
+
 #include "2d/Label.h"
 #include "2d/MenuItem.h"
 #include "2d/Node.h"
@@ -15,13 +17,18 @@
 #include "base/Scheduler.h"
 #include "base/Utils.h"
 #include "client/screens/CBangMobileLayer.h"
+#include "client/screens/CChatLayer.h"
 #include "client/screens/CFindPwdLayer.h"
+#include "client/screens/CHornLayer.h"
 #include "client/screens/CLoadingLayer.h"
 #include "client/screens/CLoginLayer.h"
 #include "client/screens/CLoginRewardLayer.h"
 #include "client/screens/COptionsLayer.h"
 #include "client/screens/CPlazaLayer.h"
+#include "client/screens/CPropGiveLayer.h"
+#include "client/screens/CPropLayer.h"
 #include "client/screens/CRegisterLayer.h"
+#include "client/screens/CRoomLayer.h"
 #include "client/screens/CRoomListLayer.h"
 #include "client/screens/CUserCenterLayer.h"
 #include "client/ui/CAssetsManagerLayer.h"
@@ -36,7 +43,12 @@
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
+#include "ui/UIEditBox.h"
+#include "ui/UIRichText.h"
 #include "ui/UILoadingBar.h"
+#include "ui/UITextField.h"
+#include "scripting/lua/LuaEngine.h"
+#include "scripting/lua/LuaStack.h"
 
 namespace {
 
@@ -145,6 +157,46 @@ bool runRoadUserCentreTab(int tab) {
 CAssetsManagerLayer* runRoadUpdateDialog() {
     CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
     return plaza ? dynamic_cast<CAssetsManagerLayer*>(plaza->getChildByTag(kAssetsManagerLayerTag)) : nullptr;
+}
+
+// A key node of the room screen.
+RunRoad::KeyNode runRoadRoomNode(const char* what, ge::Node* (*get)(CRoomLayer*)) {
+    return {what, [get]() -> ge::Node* {
+                CRoomLayer* room = runRoadFind<CRoomLayer>();
+                return room ? get(room) : nullptr;
+            }};
+}
+
+// A key node of a dialog of the room.
+template <class T>
+RunRoad::KeyNode runRoadDialogNode(const char* what, ge::Node* (*get)(T*)) {
+    return {what, [get]() -> ge::Node* {
+                T* dialog = runRoadFind<T>();
+                return dialog ? get(dialog) : nullptr;
+            }};
+}
+
+bool runRoadTapRoomButton(CRoomLayer::emBtnCommand id) {
+    CRoomLayer* room = runRoadFind<CRoomLayer>();
+    return room && RunRoad::TapNode(room->GetButton(id));
+}
+
+// The plaza's room connection.
+CRoomSocketSink* runRoadRoomSink() {
+    CPlazaLayer* plaza = CPlazaLayer::GetCurrent();
+    return plaza ? &plaza->GetRoomSink() : nullptr;
+}
+
+// Whether a Lua expression of the game scripts holds.
+bool runRoadLua(const char* expression) {
+    ge::LuaEngine* engine = ge::LuaEngine::getInstance();
+    lua_State* L = engine && engine->luaStack() ? engine->luaStack()->luaState() : nullptr;
+    if (!L) return false;
+    const int top = lua_gettop(L);
+    const std::string chunk = std::string("return ") + expression;
+    const bool holds = luaL_dostring(L, chunk.c_str()) == 0 && lua_toboolean(L, -1);
+    lua_settop(L, top);
+    return holds;
 }
 
 } // namespace
@@ -363,7 +415,11 @@ RunRoad::RunRoad(std::string outDirectory)
                        return plaza && plaza->GetRoomList() && !runRoadUpdateDialog() &&
                               runRoadShown(plaza->GetRoomList());
                    },
-                   [] { return true; },
+                   [] {
+                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                       CRoomListLayer* rooms = plaza ? plaza->GetRoomList() : nullptr;
+                       return rooms && !rooms->GetRoomCells().empty() && TapNode(rooms->GetRoomCells().front());
+                   },
                    {{"first room", []() -> ge::Node* {
                          CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
                          CRoomListLayer* rooms = plaza ? plaza->GetRoomList() : nullptr;
@@ -371,6 +427,73 @@ RunRoad::RunRoad(std::string outDirectory)
                      }},
                     runRoadPlazaNode("back button", &CPlazaLayer::GetBackButton),
                     runRoadPlazaNode("game name", &CPlazaLayer::GetTitleLabel)}},
+                  // The room after its logon: the player, the other two users and the welcome
+                  // on the loudspeaker bar.
+                  {"08-room", kSettleFrames,
+                   [] {
+                       CRoomLayer* room = runRoadFind<CRoomLayer>();
+                       return room && !room->getChildByTag(kWaittingLayerTag) &&
+                              room->GetUserList()->getItems().size() >= 3;
+                   },
+                   [] { return runRoadTapRoomButton(CRoomLayer::BTN_HORN); },
+                   {runRoadRoomNode("user list", [](CRoomLayer* r) -> ge::Node* { return r->GetUserList()->getItem(0); }),
+                    runRoadRoomNode("message list", [](CRoomLayer* r) -> ge::Node* { return r->GetChatList(); }),
+                    runRoadRoomNode("details", [](CRoomLayer* r) -> ge::Node* { return r->GetNicknameLabel(); }),
+                    runRoadRoomNode("loudspeaker text", [](CRoomLayer* r) -> ge::Node* { return r->GetHornText(); }),
+                    runRoadRoomNode("own gold", [](CRoomLayer* r) -> ge::Node* { return r->GetOwnGoldLabel(); }),
+                    runRoadRoomNode("start button",
+                                    [](CRoomLayer* r) -> ge::Node* { return r->GetButton(CRoomLayer::BTN_START); })}},
+                  {"09-loudspeaker", kSettleFrames, [] { return runRoadFind<CHornLayer>() != nullptr; },
+                   [] {
+                       CHornLayer* horn = runRoadFind<CHornLayer>();
+                       return horn && TapNode(horn->GetCloseButton());
+                   },
+                   {runRoadDialogNode<CHornLayer>("text field", [](CHornLayer* d) -> ge::Node* { return d->GetTextField(); }),
+                    runRoadDialogNode<CHornLayer>("prices", [](CHornLayer* d) -> ge::Node* { return d->GetPriceLabel(); }),
+                    runRoadDialogNode<CHornLayer>("send button", [](CHornLayer* d) -> ge::Node* { return d->GetSendButton(); })}},
+                  {"", 1, [] { return runRoadFind<CHornLayer>() == nullptr; },
+                   [] { return runRoadTapRoomButton(CRoomLayer::BTN_CHAT); }, {}},
+                  {"10-chat", kSettleFrames, [] { return runRoadFind<CChatLayer>() != nullptr; },
+                   [] {
+                       CChatLayer* chat = runRoadFind<CChatLayer>();
+                       return chat && TapNode(chat->GetCloseButton());
+                   },
+                   {runRoadDialogNode<CChatLayer>("phrases", [](CChatLayer* d) -> ge::Node* { return d->GetPhraseList(); }),
+                    runRoadDialogNode<CChatLayer>("edit box", [](CChatLayer* d) -> ge::Node* { return d->GetEditBox(); })}},
+                  {"", 1, [] { return runRoadFind<CChatLayer>() == nullptr; },
+                   [] {
+                       CRoomLayer* room = runRoadFind<CRoomLayer>();
+                       return room && TapNode(room->GetOwnFace());
+                   },
+                   {}},
+                  {"11-player-card", kSettleFrames, [] { return runRoadFind<CPropLayer>() != nullptr; },
+                   [] {
+                       CPropLayer* card = runRoadFind<CPropLayer>();
+                       return card && TapNode(card->GetGiftBar()->getItem(0));
+                   },
+                   {runRoadDialogNode<CPropLayer>("face", [](CPropLayer* d) -> ge::Node* { return d->GetHeadPanel(); }),
+                    runRoadDialogNode<CPropLayer>("score", [](CPropLayer* d) -> ge::Node* { return d->GetScoreLabel(); }),
+                    runRoadDialogNode<CPropLayer>("first gift",
+                                                  [](CPropLayer* d) -> ge::Node* { return d->GetGiftBar()->getItem(0); })}},
+                  {"12-gift", kSettleFrames, [] { return runRoadFind<CPropGiveLayer>() != nullptr; },
+                   [] {
+                       CPropGiveLayer* gift = runRoadFind<CPropGiveLayer>();
+                       return gift && TapNode(gift->GetCloseButton());
+                   },
+                   {runRoadDialogNode<CPropGiveLayer>("count box", [](CPropGiveLayer* d) -> ge::Node* { return d->GetCountBox(); }),
+                    runRoadDialogNode<CPropGiveLayer>("total price",
+                                                      [](CPropGiveLayer* d) -> ge::Node* { return d->GetTotalPriceLabel(); })}},
+                  // The card closes on a touch away from its widgets: its middle is only picture.
+                  {"", 1, [] { return runRoadFind<CPropGiveLayer>() == nullptr; },
+                   [] { return TapNode(runRoadFind<CPropLayer>()); }, {}},
+                  {"", 1, [] { return runRoadFind<CPropLayer>() == nullptr; },
+                   [] { return runRoadTapRoomButton(CRoomLayer::BTN_START); }, {}},
+                  // Seated by the game server: the demo game runs over the room (it draws nothing
+                  // of its own yet).
+                  {"13-game", 1, [] { return runRoadRoomSink() && runRoadRoomSink()->IsInGame(); }, [] { return true; },
+                   {runRoadRoomNode("room under the game", [](CRoomLayer* r) -> ge::Node* { return r->GetMainPanel(); })}},
+                  {"14-game-round", 1, [] { return runRoadLua("DemoGame ~= nil and DemoGame.result ~= nil"); },
+                   [] { return true; }, {}},
               }) {}
 
 void RunRoad::Start() {
