@@ -124,12 +124,7 @@ bool CRoomLayer::init() {
 
 ge::ui::Button* CRoomLayer::AddCommandButton(ge::Node* parent, const char* normal, const char* pressed,
                                              const ge::Vec2& at, emBtnCommand id) {
-    ge::ui::Button* button = AddButton(parent, normal, true, pressed, "", 1);
-    if (!button) return nullptr;
-    button->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
-    button->setPosition(at);
-    button->addTouchEventListener(
-        [this, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { OnWidgetTouchA(sender, type, id); });
+    ge::ui::Button* button = AddDialogButton(this, parent, normal, pressed, ge::Vec2(0.5f, 0.5f), at, id);
     m_buttons[id] = button;
     return button;
 }

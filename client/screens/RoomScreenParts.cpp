@@ -7,6 +7,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "client/settings/CAppSettings.h"
+#include "client/ui/CBaseLayer.h"
 #include "client/ui/CMaskLayer.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
@@ -45,15 +46,34 @@ ge::ui::Layout* AddDialogCell(CMaskLayer* dialog, ge::Node* parent, const ge::Si
     return cell;
 }
 
-ge::ui::Button* AddDialogButton(CMaskLayer* dialog, ge::Node* parent, const char* normal, const char* pressed,
-                                const ge::Vec2& anchor, const ge::Vec2& at, int id) {
+namespace {
+
+ge::ui::Button* roomPartsButton(ge::Node* parent, const char* normal, const char* pressed, const ge::Vec2& anchor,
+                                const ge::Vec2& at, const ge::ui::Widget::WidgetTouchCallback& onTouch) {
     ge::ui::Button* button = AddButton(parent, normal, true, pressed, "", 1);
     if (!button) return nullptr;
     button->setAnchorPoint(anchor);
     button->setPosition(at);
-    button->addTouchEventListener(
-        [dialog, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { dialog->OnWidgetTouchA(sender, type, id); });
+    button->addTouchEventListener(onTouch);
     return button;
+}
+
+} // namespace
+
+ge::ui::Button* AddDialogButton(CMaskLayer* dialog, ge::Node* parent, const char* normal, const char* pressed,
+                                const ge::Vec2& anchor, const ge::Vec2& at, int id) {
+    return roomPartsButton(parent, normal, pressed, anchor, at,
+                           [dialog, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
+                               dialog->OnWidgetTouchA(sender, type, id);
+                           });
+}
+
+ge::ui::Button* AddDialogButton(CBaseLayer* screen, ge::Node* parent, const char* normal, const char* pressed,
+                                const ge::Vec2& anchor, const ge::Vec2& at, int id) {
+    return roomPartsButton(parent, normal, pressed, anchor, at,
+                           [screen, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
+                               screen->OnWidgetTouchA(sender, type, id);
+                           });
 }
 
 ge::Label* AddDialogLabel(ge::Node* parent, const ge::Size& size, float fontSize, const ge::Vec2& anchor,

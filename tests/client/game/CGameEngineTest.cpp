@@ -29,47 +29,8 @@ namespace {
 
 using roomtest::Payload;
 
-struct SentPacket {
-    uint16_t mainCmd;
-    uint16_t subCmd;
-    std::vector<uint8_t> body;
-};
-
-class RecordingClientSocket : public IClientSocket {
-public:
-    void CloseSocket() override {}
-    int ConnectByAddr(uint32_t, uint16_t) override { return 0; }
-    int ConnectByName(const char*, uint16_t) override { return 0; }
-    bool SendCmd(uint16_t m, uint16_t s) override { return SendData(m, s, nullptr, 0); }
-    bool SendData(uint16_t m, uint16_t s, const void* d, uint16_t n) override {
-        const auto* p = static_cast<const uint8_t*>(d);
-        sent.push_back({m, s, p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>()});
-        return true;
-    }
-    uint16_t GetSocketID() override { return 0; }
-    void SetSocketID(uint16_t) override {}
-    bool SetSocketSink(ISocketSink*) override { return true; }
-    uint8_t GetSocketStatus() override { return 1; }
-    uint32_t GetLastSendTick() override { return 0; }
-    uint32_t GetLastRecvTick() override { return 0; }
-    uint32_t GetSendPacketCount() override { return 0; }
-    uint32_t GetRecvPacketCount() override { return 0; }
-    bool has(uint16_t m, uint16_t s) const {
-        for (const auto& p : sent) {
-            if (p.mainCmd == m && p.subCmd == s) return true;
-        }
-        return false;
-    }
-    std::vector<SentPacket> sent;
-};
-
-class RecordingRoomHelper : public IRoomHelper {
-public:
-    void LeaveRoom() override { ++leaves; }
-    void CloseGameView() override { ++closes; }
-    int leaves = 0;
-    int closes = 0;
-};
+using RecordingClientSocket = roomtest::RecordingSocket;
+using RecordingRoomHelper = roomtest::RecordingRoomHelper;
 
 constexpr uint32_t kEngineOwnID = 7001;
 

@@ -55,9 +55,9 @@ TEST_F(CRoomLayerTest, startAndPlayAlongSendTheSeatRequestOrSayWhyNot) {
     ASSERT_NE(showRoom(), nullptr);
     click(CRoomLayer::BTN_START);
     ASSERT_EQ(roomSocket.sent.size(), 1u);
-    EXPECT_EQ(roomSocket.sent[0].main, 202);
-    EXPECT_EQ(roomSocket.sent[0].sub, 101);
-    EXPECT_EQ(hex(roomSocket.sent[0].bytes), "ffffffff0100");
+    EXPECT_EQ(roomSocket.sent[0].mainCmd, 202);
+    EXPECT_EQ(roomSocket.sent[0].subCmd, 101);
+    EXPECT_EQ(hex(roomSocket.sent[0].body), "ffffffff0100");
 
     addTable(0, 3);
     addTable(1, 3, true);
@@ -88,10 +88,10 @@ TEST_F(CRoomLayerTest, startAndPlayAlongSendTheSeatRequestOrSayWhyNot) {
         room->ShowUserInfo(c.selected);
         click(CRoomLayer::BTN_PLAYALONG);
         EXPECT_EQ(takeToast(), c.toast);
-        EXPECT_EQ(roomSocket.sent.empty() ? "" : hex(roomSocket.sent[0].bytes), c.roomBytes);
-        EXPECT_EQ(sinkSocket.sent.empty() ? "" : hex(sinkSocket.sent[0].bytes), c.sinkBytes);
+        EXPECT_EQ(roomSocket.sent.empty() ? "" : hex(roomSocket.sent[0].body), c.roomBytes);
+        EXPECT_EQ(sinkSocket.sent.empty() ? "" : hex(sinkSocket.sent[0].body), c.sinkBytes);
         if (!sinkSocket.sent.empty()) {
-            EXPECT_EQ(sinkSocket.sent[0].sub, 101);
+            EXPECT_EQ(sinkSocket.sent[0].subCmd, 101);
         }
     }
 }

@@ -16,7 +16,6 @@
 #include "client/data/CPlazaData.h"
 #include "client/data/tagRoomUser.h"
 #include "client/game/CRoomSocketSink.h"
-#include "client/net/IRoomHelper.h"
 #include "client/screens/CRoomLayer.h"
 #include "client/support/PlazaFixture.h"
 #include "client/support/RoomTestSupport.h"
@@ -27,13 +26,6 @@
 namespace roomscreentest {
 
 constexpr uint32_t kOwnID = 1001;
-
-class RecordingHelper : public IRoomHelper {
-public:
-    void LeaveRoom() override { ++leaves; }
-    void CloseGameView() override {}
-    int leaves = 0;
-};
 
 struct UserSpec {
     uint32_t userID;
@@ -145,7 +137,7 @@ protected:
     std::unique_ptr<CRoomSocketSink> sink;
     roomtest::RecordingSocket sinkSocket;   // what the room connection sends
     roomtest::RecordingSocket roomSocket;   // what the room screen sends itself
-    RecordingHelper helper;
+    roomtest::RecordingRoomHelper helper;
     CRoomLayer* room = nullptr;
 };
 

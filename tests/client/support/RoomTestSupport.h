@@ -21,6 +21,7 @@
 #include "client/data/tagRoomUser.h"
 #include "client/game/IGameEngine.h"
 #include "client/net/IClientSocket.h"
+#include "client/net/IRoomHelper.h"
 #include "client/net/IRoomScreen.h"
 
 namespace roomtest {
@@ -115,30 +116,44 @@ inline Payload roomConfig(uint16_t tables, uint16_t chairs, uint32_t value) {
 
 // An in-process room socket that records every packet sent through it.
 struct SentPacket {
-    uint16_t main;
-    uint16_t sub;
-    std::vector<uint8_t> bytes;
+    uint16_t mainCmd;
+    uint16_t subCmd;
+    std::vector<uint8_t> body;
 };
 class RecordingSocket : public IClientSocket {
 public:
     void CloseSocket() override {}
     int ConnectByAddr(uint32_t, uint16_t) override { return 0; }
     int ConnectByName(const char*, uint16_t) override { return 0; }
-    bool SendCmd(uint16_t mainCmd, uint16_t subCmd) override { return SendData(mainCmd, subCmd, nullptr, 0); }
-    bool SendData(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t size) override {
-        const auto* b = static_cast<const uint8_t*>(data);
-        sent.push_back({mainCmd, subCmd, b ? std::vector<uint8_t>(b, b + size) : std::vector<uint8_t>()});
+    bool SendCmd(uint16_t m, uint16_t s) override { return SendData(m, s, nullptr, 0); }
+    bool SendData(uint16_t m, uint16_t s, const void* d, uint16_t n) override {
+        const auto* p = static_cast<const uint8_t*>(d);
+        sent.push_back({m, s, p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>()});
         return true;
     }
     uint16_t GetSocketID() override { return 0; }
     void SetSocketID(uint16_t) override {}
     bool SetSocketSink(ISocketSink*) override { return true; }
-    uint8_t GetSocketStatus() override { return 0; }
+    uint8_t GetSocketStatus() override { return 1; }
     uint32_t GetLastSendTick() override { return 0; }
     uint32_t GetLastRecvTick() override { return 0; }
-    uint32_t GetSendPacketCount() override { return static_cast<uint32_t>(sent.size()); }
+    uint32_t GetSendPacketCount() override { return 0; }
     uint32_t GetRecvPacketCount() override { return 0; }
+    bool has(uint16_t m, uint16_t s) const {
+        for (const auto& p : sent) {
+            if (p.mainCmd == m && p.subCmd == s) return true;
+        }
+        return false;
+    }
     std::vector<SentPacket> sent;
+};
+
+class RecordingRoomHelper : public IRoomHelper {
+public:
+    void LeaveRoom() override { ++leaves; }
+    void CloseGameView() override { ++closes; }
+    int leaves = 0;
+    int closes = 0;
 };
 
 struct OverlayCall {
