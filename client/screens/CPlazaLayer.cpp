@@ -16,6 +16,7 @@
 #include "client/screens/CActivityLayer.h"
 #include "client/screens/CLoginRewardLayer.h"
 #include "client/screens/CMailLayer.h"
+#include "client/screens/CMatchRegisterLayer.h"
 #include "client/screens/CRankLayer.h"
 #include "client/screens/CRoomLayer.h"
 #include "client/screens/CRoomListLayer.h"
@@ -110,6 +111,15 @@ CPlazaLayer::CPlazaLayer() : m_buttons(kBtnChestBox + 1, nullptr) {
     g_currentPlaza = this;
     // The room connection shows the room screen once its logon has gone through.
     m_roomSink.SetRoomScreenFactory([]() -> IRoomScreen* { return CRoomLayer::create(); });
+    // A match room whose player has not signed up opens the registration dialog.
+    m_roomSink.SetMatchRegisterFactory([](ge::Node* owner, CRoomSocketSink* sink, uint16_t kindID, uint16_t serverID,
+                                          const std::string& startTime) {
+        CMatchRegisterLayer* dialog = owner ? CMatchRegisterLayer::create() : nullptr;
+        if (!dialog) return;
+        dialog->SetRoomSink(sink);
+        owner->addChild(dialog);
+        dialog->SetMatch(kindID, serverID, startTime);
+    });
     ++g_plazaLayersCreated;
 }
 

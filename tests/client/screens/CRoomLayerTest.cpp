@@ -12,6 +12,8 @@
 #include "base/Director.h"
 #include "client/data/UserDetailTexts.h"
 #include "client/screens/CChatLayer.h"
+#include "client/screens/CMatchRegisterLayer.h"
+#include "client/screens/CPlazaLayer.h"
 #include "client/screens/CPropLayer.h"
 #include "client/support/RoomScreenFixture.h"
 #include "ui/UIButton.h"
@@ -305,6 +307,31 @@ TEST_F(CRoomLayerTest, loudspeakerBarScrollsEachTextThroughItsClip) {
     EXPECT_NEAR(news->getPosition().x, -w, 0.5f) << "rests 0.5 s";
     advance(0.3f);
     EXPECT_EQ(news->getPosition(), ge::Vec2(0, 15)) << "and starts again";
+}
+
+TEST_F(CRoomLayerTest, thePlazasRoomConnectionOpensTheRoomScreenAndTheMatchDialog) {
+    CPlazaLayer* plaza = CPlazaLayer::create();
+    ASSERT_NE(plaza, nullptr);
+    scene->addChild(plaza);
+    CRoomSocketSink& roomSink = plaza->GetRoomSink();
+    roomSink.SetOverlays(&overlays);
+    roomSink.SetOwnerLayer(plaza);
+    roomSink.OnSocketRead(0, 201 | 110u << 16, nullptr, 0);
+    ASSERT_NE(roomSink.GetRoomScreen(), nullptr);
+    auto* shown = dynamic_cast<CRoomLayer*>(roomSink.GetRoomScreen());
+    ASSERT_NE(shown, nullptr) << "the logon shows the room screen";
+    EXPECT_EQ(CRoomLayer::GetCurrent(), shown);
+    EXPECT_EQ(data->GetPlazaStatus(), 2);
+
+    roomtest::Payload signUp;
+    signUp.u16(0).raw("10:00").u8(0);
+    signUp.zeros(75 - signUp.size());
+    roomSink.OnSocketRead(0, 208 | 101u << 16, signUp.data(), static_cast<uint16_t>(signUp.size()));
+    CMatchRegisterLayer* dialog = findChild<CMatchRegisterLayer>(plaza);
+    ASSERT_NE(dialog, nullptr) << "a match room without sign-up opens the registration dialog";
+    EXPECT_EQ(dialog->GetRoomSink(), &roomSink);
+    EXPECT_EQ(dialog->GetStartTime(), "10:00");
+    roomSink.LeaveRoom();
 }
 
 TEST_F(CRoomLayerTest, messageAndLeaveLeavesOnOk) {
