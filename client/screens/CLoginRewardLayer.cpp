@@ -5,6 +5,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "base/Log.h"
 #include "base/Utils.h"
 #include "client/base/CommonHelpers.h"
 #include "client/base/IScreenOverlays.h"

@@ -1,6 +1,7 @@
 // CVerifyCodeFlow. Main thread only.
 #include "client/screens/CVerifyCodeFlow.h"
 
+#include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "client/base/CommonHelpers.h"
 #include "client/screens/AccountScreenParts.h"
