@@ -22,20 +22,7 @@ protected:
         if (game) game->stop();
         PlazaFixture::TearDown();
     }
-    // The simulator's record of the first packet of that command, polled while the client's
-    // frames go on (the connection is made on a later tick).
-    rapidjson::Document waitForPacket(const std::string& command) {
-        rapidjson::Document found;
-        found.SetObject();
-        ge::test::pumpMainThreadUntil(
-            [&] {
-                found = ge::test::parseJson(
-                    game->request(R"({"op": "wait", "cmd": ")" + command + R"(", "timeout": 0.05})"));
-                return found.HasMember("ok") && found["ok"].GetBool();
-            },
-            15);
-        return found;
-    }
+    rapidjson::Document waitForPacket(const std::string& command) { return waitForPeerPacket(*game, command); }
 
     std::unique_ptr<ge::test::PeerProcess> game;
 };

@@ -34,18 +34,7 @@ protected:
         if (!scripts.empty()) ge::test::removeTree(scripts);
         PlazaFixture::TearDown();
     }
-    rapidjson::Document waitForPacket(const std::string& command) {
-        rapidjson::Document found;
-        found.SetObject();
-        ge::test::pumpMainThreadUntil(
-            [&] {
-                found = ge::test::parseJson(
-                    game->request(R"({"op": "wait", "cmd": ")" + command + R"(", "timeout": 0.05})"));
-                return found.HasMember("ok") && found["ok"].GetBool();
-            },
-            15);
-        return found;
-    }
+    rapidjson::Document waitForPacket(const std::string& command) { return waitForPeerPacket(*game, command); }
     bool frameUntil(const std::function<bool()>& holds) {
         for (int i = 0; i < 900 && !holds(); ++i) {
             getest::runFrame();

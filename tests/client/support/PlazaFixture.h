@@ -23,6 +23,7 @@
 #include "engine/network/NetworkTestSupport.h"
 #include "network/HttpClient.h"
 #include "platform/FileUtilsLinux.h"
+#include "support/PeerProcess.h"
 #include "support/TestPaths.h"
 
 namespace plazatest {
@@ -165,6 +166,21 @@ protected:
         const ge::Size size = node->getContentSize();
         const ge::Vec2 at = node->convertToWorldSpace(ge::Vec2(size.width / 2, size.height / 2));
         tap(at.x, at.y);
+    }
+
+    // The game-server simulator's record of the first packet of that command ("main/sub"), polled
+    // while the client's frames go on (its connection is made on a later tick).
+    static rapidjson::Document waitForPeerPacket(ge::test::PeerProcess& peer, const std::string& command) {
+        rapidjson::Document found;
+        found.SetObject();
+        ge::test::pumpMainThreadUntil(
+            [&] {
+                found = ge::test::parseJson(
+                    peer.request(R"({"op": "wait", "cmd": ")" + command + R"(", "timeout": 0.05})"));
+                return found.HasMember("ok") && found["ok"].GetBool();
+            },
+            15);
+        return found;
     }
 
     ge::FileUtilsLinux* linuxFiles = nullptr;
