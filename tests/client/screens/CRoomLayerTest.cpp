@@ -11,6 +11,7 @@
 #include "2d/Sprite.h"
 #include "base/Director.h"
 #include "client/data/UserDetailTexts.h"
+#include "client/screens/CBankLayer.h"
 #include "client/screens/CChatLayer.h"
 #include "client/screens/CMatchRegisterLayer.h"
 #include "client/screens/CPlazaLayer.h"
@@ -134,6 +135,11 @@ TEST_F(CRoomLayerTest, searchGiveAndBack) {
     card = findChild<CPropLayer>(room);
     ASSERT_NE(card, nullptr) << "the own face opens the own card";
     EXPECT_EQ(card->GetUserID(), kOwnID);
+
+    click(CRoomLayer::BTN_BANK);
+    CBankLayer* bank = findChild<CBankLayer>(room);
+    ASSERT_NE(bank, nullptr) << "the bank dialog over the room";
+    EXPECT_NE(bank->GetScoreLabel(), nullptr) << "filled for the own room record";
 
     click(CRoomLayer::BTN_BACK);
     EXPECT_EQ(helper.leaves, 1) << "no question first";
