@@ -172,8 +172,9 @@ void zipUnscramble(unsigned char* buffer, ssize_t length, const uint32_t* stream
 
 // Z_OK with *out owning outLength bytes, or a zlib error code.
 int zipInflateWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength,
-                       size_t bufferSize) {
-    const size_t maxSize = ZipUtils::getMaxInflateSize();
+                       size_t bufferSize, size_t callLimit) {
+    size_t maxSize = ZipUtils::getMaxInflateSize();
+    if (callLimit > 0 && callLimit < maxSize) maxSize = callLimit;
     // One byte beyond the maximum tells an oversize result from one that just fits.
     const size_t cap = maxSize < SIZE_MAX ? maxSize + 1 : maxSize;
     if (bufferSize == 0) bufferSize = 1;
@@ -244,14 +245,14 @@ void ZipUtils::setMaxInflateSize(size_t bytes) {
 }
 
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                        ssize_t outLengthHint) {
+                                        ssize_t outLengthHint, size_t maxOutLength) {
     if (!out) return 0;
     *out = nullptr;
     if (!in || inLength <= 0) return 0;
     ssize_t outLength = 0;
     unsigned char* buffer = nullptr;
     int err = zipInflateWithHint(in, inLength, &buffer, &outLength,
-                                 outLengthHint > 0 ? static_cast<size_t>(outLengthHint) : 1);
+                                 outLengthHint > 0 ? static_cast<size_t>(outLengthHint) : 1, maxOutLength);
     if (err != Z_OK) {
         free(buffer);
         return 0;
@@ -260,8 +261,9 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
     return outLength;
 }
 
-ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out) {
-    return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint);
+ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                size_t maxOutLength) {
+    return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint, maxOutLength);
 }
 
 bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length) {

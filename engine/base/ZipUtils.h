@@ -12,11 +12,13 @@ class ZipUtils {
 public:
     // Inflates a zlib or gzip stream into a malloc block (caller frees) that starts at the hint
     // and doubles as needed. Returns the output length; on failure 0 with *out null. Output
-    // larger than getMaxInflateSize fails the same way.
+    // larger than getMaxInflateSize, or than maxOutLength when that is above 0, fails the same
+    // way: callers that know their expected size bound a single call below the process cap.
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                         ssize_t outLengthHint);
+                                         ssize_t outLengthHint, size_t maxOutLength = 0);
     // The same with a first guess of 256 KiB.
-    static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
+    static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                 size_t maxOutLength = 0);
 
     static bool isGZipBuffer(const unsigned char* buffer, ssize_t length);
     static bool isGEZBuffer(const unsigned char* buffer, ssize_t length);

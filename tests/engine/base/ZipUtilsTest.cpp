@@ -137,6 +137,42 @@ TEST(ZipUtils, resultAboveTheConfiguredMaximumFails) {
     EXPECT_EQ(ge::ZipUtils::getMaxInflateSize(), size_t(256) << 20);
 }
 
+TEST(ZipUtils, perCallLimitBoundsOneCallUnderTheProcessCap) {
+    ge::ZipUtils::setMaxInflateSize(8192);
+    struct Case {
+        const char* name;
+        size_t rawSize;
+        size_t limit;
+        ssize_t hint;
+        ssize_t expected;
+    } cases[] = {
+        {"exactly the limit", 4096, 4096, 16, 4096},
+        {"one byte over", 4097, 4096, 16, 0},
+        {"hint above the limit", 4097, 4096, 1 << 20, 0},
+        {"no limit: the process cap holds", 8192, 0, 16, 8192},
+        {"limit above the cap: the cap holds", 8193, 1 << 20, 16, 0},
+    };
+    for (const auto& c : cases) {
+        Bytes raw = patterned(c.rawSize);
+        Bytes z = zlibOf(raw);
+        unsigned char* out = reinterpret_cast<unsigned char*>(1);
+        ssize_t n = ge::ZipUtils::inflateMemoryWithHint(z.data(), static_cast<ssize_t>(z.size()), &out, c.hint, c.limit);
+        EXPECT_EQ(n, c.expected) << c.name;
+        if (c.expected > 0) {
+            EXPECT_EQ(Bytes(out, out + n), raw) << c.name;
+        } else {
+            EXPECT_EQ(out, nullptr) << c.name;
+        }
+        free(out);
+    }
+    Bytes g = gzipOf(patterned(3000));
+    unsigned char* out = nullptr;
+    EXPECT_EQ(ge::ZipUtils::inflateMemory(g.data(), static_cast<ssize_t>(g.size()), &out, 2999), 0);
+    EXPECT_EQ(ge::ZipUtils::inflateMemory(g.data(), static_cast<ssize_t>(g.size()), &out, 3000), 3000);
+    free(out);
+    ge::ZipUtils::setMaxInflateSize(ge::ZipUtils::kDefaultMaxInflateSize);
+}
+
 TEST(ZipUtils, recognisesBufferKinds) {
     Bytes gez = gezOf(patterned(100), '!');
     EXPECT_TRUE(ge::ZipUtils::isGEZBuffer(gez.data(), 16));
