@@ -73,7 +73,8 @@ public:
     virtual void updateWithNoTime();
 
     bool addParticle();
-    bool isFull() const { return particleCount == totalParticles; }
+    // Also true while a shrunk count is below the particles still alive: they only run out.
+    bool isFull() const { return particleCount >= totalParticles; }
     void stopSystem();
     void resetSystem();
     virtual bool isActive() const { return active; }

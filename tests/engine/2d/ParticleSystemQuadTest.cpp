@@ -149,6 +149,7 @@ TEST_F(ParticleSystemQuadTest, totalParticlesKeepsOrRenewsTheStorageAndStartsOve
     EXPECT_EQ(system->getAllocatedCount(), 10);
     EXPECT_EQ(system->getQuads(), storage);
     EXPECT_FLOAT_EQ(system->getEmissionRate(), 2);
+    EXPECT_FALSE(system->addParticle());  // 10 alive above a count of 4: no record past them
     system->setEmissionRate(0);
     system->update(0.01f);
     EXPECT_EQ(system->getParticleCount(), 0);
