@@ -3,13 +3,17 @@
 
 Seeds are well-formed inputs, so that the fuzzers start inside the decoders instead of at their
 input checks: small TrueType fonts built here (outlines, composite glyphs, hinting bytecode,
-kerning, two cmap formats), server packet streams scrambled with the test peers' own codec, and
-the lobby and room records the test peers send. Standard library only.
+kerning, two cmap formats), server packet streams scrambled with the test peers' own codec, the
+lobby and room records the test peers send, and TMX tile maps with layer data in every encoding.
+Standard library only.
 """
 
+import base64
+import gzip
 import os
 import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "sim"))
 
@@ -284,11 +288,40 @@ def room_seeds():
             for i, (main, sub, payload) in enumerate(room_messages())}
 
 
+# == TMX tile maps =============================================================================
+
+def tile_map(data_element, width=3, height=2):
+    """A map of one tileset, one layer around the data element and one object group."""
+    return ('<?xml version="1.0"?><map version="1.0" orientation="orthogonal" width="%d" height="%d" '
+            'tilewidth="32" tileheight="32"><properties><property name="p" value="1"/></properties>'
+            '<tileset firstgid="1" name="t" tilewidth="32" tileheight="32" spacing="2" margin="1">'
+            '<image source="t.png" width="104" height="104"/><tile id="0"><properties>'
+            '<property name="kind" value="wall"/></properties></tile></tileset>'
+            '<layer name="L" width="%d" height="%d" opacity="0.5">%s</layer>'
+            '<objectgroup name="G" x="1" y="1"><object name="o" x="32" y="64" width="16" height="16">'
+            '<polygon points="0,0 32,0 32,32"/></object></objectgroup></map>'
+            % (width, height, width, height, data_element)).encode()
+
+
+def tile_map_seeds():
+    words = struct.pack("<6I", 1, 2, 0x80000003, 4, 0, 6)
+    b64 = lambda raw: base64.b64encode(raw).decode()
+    return {
+        "plain": tile_map("<data>%s</data>" % "".join('<tile gid="%d"/>' % g for g in (1, 2, 3, 4, 0, 6))),
+        "base64": tile_map('<data encoding="base64">%s</data>' % b64(words)),
+        "zlib": tile_map('<data encoding="base64" compression="zlib">%s</data>' % b64(zlib.compress(words))),
+        "gzip": tile_map('<data encoding="base64" compression="gzip">%s</data>'
+                         % b64(gzip.compress(words, mtime=0))),
+        "csv": tile_map('<data encoding="csv">1,2,3,4,0,6</data>'),
+    }
+
+
 TARGETS = {
     "FontFileFuzz": font_seeds,
     "ClientPacketFuzz": packet_seeds,
     "ClientLobbyMessageFuzz": lobby_seeds,
     "ClientRoomMessageFuzz": room_seeds,
+    "TileMapFuzz": tile_map_seeds,
 }
 
 

@@ -1,10 +1,13 @@
 """The fuzz seed generator: fonts that are whole sfnt files mapping the characters the font
 target draws, and packet streams that the test peers' codec reads back message by message."""
+import base64
 import os
 import struct
 import sys
 import tempfile
 import unittest
+import zlib
+from xml.etree import ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
@@ -56,7 +59,8 @@ class FuzzSeedsTest(unittest.TestCase):
     def test_everyTargetGetsSeeds(self):
         with tempfile.TemporaryDirectory() as folder:
             self.assertEqual(gen_fuzz_seeds.main(["gen_fuzz_seeds.py", folder]), 0)
-            for target in ("FontFileFuzz", "ClientPacketFuzz", "ClientLobbyMessageFuzz", "ClientRoomMessageFuzz"):
+            for target in ("FontFileFuzz", "ClientPacketFuzz", "ClientLobbyMessageFuzz", "ClientRoomMessageFuzz",
+                           "TileMapFuzz"):
                 names = os.listdir(os.path.join(folder, target))
                 self.assertTrue(names, target)
 
@@ -92,6 +96,20 @@ class FuzzSeedsTest(unittest.TestCase):
                     main, sub, payload, _ = codec.decode(one)
                     decoded.append((main, sub, payload))
                 self.assertEqual(decoded, messages)
+
+    def test_tileMapsHoldEveryWordOfTheirLayer(self):
+        for name, data in gen_fuzz_seeds.tile_map_seeds().items():
+            with self.subTest(map=name):
+                layer = ElementTree.fromstring(data).find("layer")
+                element = layer.find("data")
+                words = int(layer.get("width")) * int(layer.get("height"))
+                if element.get("encoding") == "base64":
+                    raw = base64.b64decode(element.text)
+                    if element.get("compression"):
+                        raw = zlib.decompress(raw, 47)  # either wrapping
+                    self.assertEqual(len(raw), 4 * words)
+                elif element.get("encoding") is None:
+                    self.assertEqual(len(element.findall("tile")), words)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "2d/AtlasNode.h"
 #include "2d/LabelAtlas.h"
 #include "base/Director.h"
+#include "engine/2d/QuadCornerCheck.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"
@@ -67,14 +68,6 @@ protected:
         ge::Director::getInstance()->setContentScaleFactor(1.0f);
         gltest::GLTest::TearDown();
     }
-    // Points to pixels of the 16 x 16 framebuffer: the renderer's projection is the identity here.
-    static ge::Mat4 pointsToPixels() {
-        ge::Mat4 translate, scale;
-        ge::Mat4::createTranslation(-1, -1, 0, &translate);
-        ge::Mat4::createScale(ge::Vec3(2.0f / kSize, 2.0f / kSize, 1), &scale);
-        return translate * scale;
-    }
-
     ge::Renderer* renderer = nullptr;
 };
 
@@ -162,20 +155,11 @@ TEST_F(LabelAtlasTest, eachByteBecomesTheQuadOfItsCell) {
     EXPECT_EQ(label->getContentSize(), ge::Size(8, 4));
     EXPECT_EQ(label->getQuadsToDraw(), 2);
     const ge::TexturedQuad* quads = label->getTextureAtlas()->getQuads();
-    const struct Corner {
-        const ge::TexturedVertex& vertex;
-        float x, y, u, v;
-    } corners[] = {
+    getest::expectCorners({
         {quads[0].bl, 0, 0, 0.1f, 0.5f},  {quads[0].tr, 4, 4, 0.2f, 0.0f},
         {quads[1].bl, 4, 0, 0.0f, 0.5f},  {quads[1].tr, 8, 4, 0.1f, 0.0f},
         {quads[1].tl, 4, 4, 0.0f, 0.0f},  {quads[1].br, 8, 0, 0.1f, 0.5f},
-    };
-    for (const Corner& c : corners) {
-        EXPECT_FLOAT_EQ(c.vertex.vertices.x, c.x);
-        EXPECT_FLOAT_EQ(c.vertex.vertices.y, c.y);
-        EXPECT_FLOAT_EQ(c.vertex.texCoords.u, c.u) << c.x << "," << c.y;
-        EXPECT_FLOAT_EQ(c.vertex.texCoords.v, c.v) << c.x << "," << c.y;
-    }
+    });
 
     // A byte below the first character wraps: '/' is cell 255, column 5 of row 25, past the image.
     label->setString("/");

@@ -167,12 +167,17 @@ inline Bytes gzipBytes(const Bytes& in) {
     return out;
 }
 
-// "GEZ!" container: magic, compression 0, version 2, reserved, length (big-endian), zlib data.
-inline Bytes gezBytes(const Bytes& in) {
+inline Bytes zlibBytes(const Bytes& in) {
     uLongf n = compressBound(in.size());
     Bytes packed(n);
     compress(packed.data(), &n, in.data(), in.size());
     packed.resize(n);
+    return packed;
+}
+
+// "GEZ!" container: magic, compression 0, version 2, reserved, length (big-endian), zlib data.
+inline Bytes gezBytes(const Bytes& in) {
+    const Bytes packed = zlibBytes(in);
     Bytes out = {'G', 'E', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0};
     const uint32_t len = static_cast<uint32_t>(in.size());
     out.push_back(static_cast<unsigned char>(len >> 24));

@@ -18,6 +18,7 @@
 #include "engine/platform/host/HostFixture.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/TestFramebuffer.h"
+#include "math/Mat4.h"
 #include "platform/host/Backend.h"
 #include "platform/host/GLContext.h"
 #include "renderer/GLProgramCache.h"
@@ -70,6 +71,15 @@ protected:
         ge::Renderer* renderer = ge::Director::getInstance()->getRenderer();
         renderer->setupForGLView();
         return renderer;
+    }
+
+    // Points to pixels of the framebuffer, for drawing through a renderer whose projection is
+    // the identity.
+    static ge::Mat4 pointsToPixels() {
+        ge::Mat4 translate, scale;
+        ge::Mat4::createTranslation(-1, -1, 0, &translate);
+        ge::Mat4::createScale(ge::Vec3(2.0f / kSize, 2.0f / kSize, 1), &scale);
+        return translate * scale;
     }
 
     void makeFramebuffer() {
