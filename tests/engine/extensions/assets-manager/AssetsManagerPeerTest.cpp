@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/AutoreleasePool.h"
 #include "base/CityHash.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
@@ -103,6 +104,9 @@ protected:
             [heard](int code) { heard->errors.push_back(code); },
             [heard](int percent) { heard->percents.push_back(percent); }, [heard] { heard->successes++; });
         m->retain();
+        // Only the fixture's reference is left, so a release really frees the manager and
+        // joins its worker; nothing else drains the pool between frames here.
+        PoolManager::getInstance()->getCurrentPool()->clear();
         managers.push_back(m);
         return m;
     }
