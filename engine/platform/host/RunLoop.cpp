@@ -25,7 +25,9 @@ std::unique_ptr<RunLoop>& mainLoopSlot() {
     return loop;
 }
 
-std::atomic<std::thread::id> gMainThreadId{};
+// Static initialisation runs on the process's main thread, so calls made before the first loop
+// exists are checked too; a loop made later (tests make them afresh) takes its own thread.
+std::atomic<std::thread::id> gMainThreadId{std::this_thread::get_id()};
 volatile sig_atomic_t gSignalArrived = 0;
 std::atomic<int> gSignalPipeWrite{-1};
 

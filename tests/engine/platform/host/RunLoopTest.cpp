@@ -141,6 +141,16 @@ TEST_F(RunLoopTest, tasksFromOtherThreadsRunOnTheMainThread) {
     EXPECT_TRUE(mainFlag);
 }
 
+// No fixture: the process's main thread is known before any run loop is made (ctest runs each
+// test in a process of its own), and no other thread passes for it.
+TEST(HostMainThread, isKnownBeforeTheFirstLoopAndOnlyThatThreadPasses) {
+    EXPECT_TRUE(host::isMainThread());
+    bool workerPassed = true;
+    std::thread worker([&] { workerPassed = host::isMainThread(); });
+    worker.join();
+    EXPECT_FALSE(workerPassed);
+}
+
 TEST_F(RunLoopTest, runUntilIdleGivesUpOnWorkThatKeepsComing) {
     std::function<void()> again = [&] { host::performAfterDelay(again, 0); };
     host::performAfterDelay(again, 0);
