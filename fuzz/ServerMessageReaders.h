@@ -155,7 +155,8 @@ inline bool readGiftNotice(const uint8_t* data, size_t size, size_t&) {
 inline bool readHorn(const uint8_t* data, size_t size, size_t& text) {
     tagHornMsg out;
     if (!ReadHorn(data, size, out)) return false;
-    if (out.senderName.size() >= kHornNameSize || out.text.size() >= kHornTextSize) abort();
+    // A sender may fill either field to its last byte, with no terminator.
+    if (out.senderName.size() > kHornNameSize || out.text.size() > kHornTextSize) abort();
     text = out.text.size();
     return true;
 }
