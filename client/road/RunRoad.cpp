@@ -20,6 +20,7 @@
 #include "client/screens/CChatLayer.h"
 #include "client/screens/CFindPwdLayer.h"
 #include "client/screens/CHornLayer.h"
+#include "client/screens/CInsurePwdLayer.h"
 #include "client/screens/CLoadingLayer.h"
 #include "client/screens/CLoginLayer.h"
 #include "client/screens/CLoginRewardLayer.h"
@@ -383,6 +384,37 @@ RunRoad::RunRoad(std::string outDirectory)
                         CPopupLayer* box = runRoadFind<CPopupLayer>();
                         return box ? box->GetPanel() : nullptr;
                     }}}},
+                  // The user centre once more, for its bank password screen.
+                  {"", 1,
+                   [] {
+                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                       return plaza && !runRoadFind<CUserCenterLayer>() && !runRoadFind<CPopupLayer>();
+                   },
+                   [] {
+                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+                       return plaza && TapNode(plaza->GetFaceFrame());
+                   },
+                   {}},
+                  {"", 1, [] { return runRoadUserCentreTab(CUserCenterLayer::kTabInfo); },
+                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetBankPasswordButton()); },
+                   {}},
+                  {"05g-bank-password", kSettleFrames,
+                   [] {
+                       CInsurePwdLayer* screen = runRoadFind<CInsurePwdLayer>();
+                       return screen && runRoadShown(screen);
+                   },
+                   [] { return TapNode(runRoadFind<CInsurePwdLayer>()->GetBackButton()); },
+                   {{"new password box", []() -> ge::Node* {
+                         CInsurePwdLayer* screen = runRoadFind<CInsurePwdLayer>();
+                         return screen ? screen->GetNewPasswordBox() : nullptr;
+                     }},
+                    {"submit button", []() -> ge::Node* {
+                         CInsurePwdLayer* screen = runRoadFind<CInsurePwdLayer>();
+                         return screen ? screen->GetSubmitButton() : nullptr;
+                     }}}},
+                  {"", 1, [] { return !runRoadFind<CInsurePwdLayer>() && runRoadUserCentreTab(CUserCenterLayer::kTabInfo); },
+                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetBackButton()); },
+                   {}},
                   {"", 1,
                    [] {
                        CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
