@@ -95,6 +95,21 @@ const char* GBK2UTF8(const char* text) {
     return GBK2UTF8Buf(text, commonHelpersUtf8Buffer, sizeof(commonHelpersUtf8Buffer));
 }
 
+std::string GBK2UTF8Text(const std::string& text) {
+    if (text.empty()) return text;
+    iconv_t cd = iconv_open("utf-8", "gb2312");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    std::vector<char> area(4 * text.size());
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* out = area.data();
+    size_t outLeft = area.size();
+    const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || inLeft != 0) return text;
+    return std::string(area.data(), area.size() - outLeft);
+}
+
 const char* UTF82GBK(const char* text) {
     return UTF82GBKBuf(text, commonHelpersGbBuffer, sizeof(commonHelpersGbBuffer));
 }

@@ -44,6 +44,9 @@ char* UTF82GBKBuf(const char* text, char* buffer, size_t capacity);
 // The same into a per-thread 1024-byte buffer, valid until the next call of that direction.
 const char* GBK2UTF8(const char* text);
 const char* UTF82GBK(const char* text);
+// The same rule without a length limit, for reply texts of any size: the whole text converted,
+// or the text unchanged when it is not GB2312.
+std::string GBK2UTF8Text(const std::string& text);
 
 // [SECTION] String helpers
 // Replaces every occurrence of from, left to right, never searching inserted text again.

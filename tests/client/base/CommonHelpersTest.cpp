@@ -73,6 +73,24 @@ TEST(CommonHelpers, longResultIsCutAtCharacterBoundary) {
     EXPECT_STREQ(UTF82GBKBuf(kUtf8Game, gbBuf, sizeof(gbBuf)), "\xD3\xCE");
 }
 
+TEST(CommonHelpers, replyTextsOfAnyLengthConvertWholeOrStayAsTheyAre) {
+    std::string gb;
+    std::string utf8;
+    for (int i = 0; i < 700; ++i) {
+        gb += kGbGame;
+        utf8 += kUtf8Game;
+    }
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {gb, utf8},                              // 2,800 bytes in, 4,200 out: nothing cut
+        {utf8, utf8},                            // not GB2312: unchanged, whatever its length
+        {"ab\xD3", "ab\xD3"},                    // a lone lead byte: unchanged
+        {"", ""},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GBK2UTF8Text(c.in), c.out) << c.in.size() << " bytes";
+}
+
 TEST(CommonHelpers, replaceAllTable) {
     struct Case { const char* text; const char* from; const char* to; const char* expected; };
     const Case cases[] = {
