@@ -479,6 +479,99 @@ def digit_strip(cw, ch, colour):
     return 10 * cw, ch, draw
 
 
+# --- The information screens (rankings, news, activities, mail, rules, feedback, settings) ------
+
+def trophy(s, colour):
+    def draw(c):
+        c.ellipse(s / 2, s * 0.4, s * 0.34, s * 0.32, shade(colour, 0.6))
+        c.ellipse(s / 2, s * 0.4, s * 0.28, s * 0.26, colour)
+        c.rect(int(s * 0.44), int(s * 0.66), int(s * 0.12), int(s * 0.14), shade(colour, 0.7))
+        c.round_rect(int(s * 0.28), int(s * 0.8), int(s * 0.44), int(s * 0.14), 3, shade(colour, 0.6))
+    return s, s, draw
+
+
+def face_ring(s, colour):
+    """A frame over a face: only its border is drawn, the middle stays clear."""
+    def draw(c):
+        c.rect(0, 0, s, 3, colour)
+        c.rect(0, s - 3, s, 3, colour)
+        c.rect(0, 0, 3, s, colour)
+        c.rect(s - 3, 0, 3, s, colour)
+    return s, s, draw
+
+
+def envelope(w, h, fill, opened):
+    def draw(c):
+        c.round_rect(0, 0, w, h, 6, shade(fill, 0.55))
+        c.round_rect(3, 3, w - 6, h - 6, 4, fill)
+        flap = [(0.12, 0.2), (0.5, 0.58), (0.88, 0.2)] if not opened else [(0.12, 0.45), (0.5, 0.1), (0.88, 0.45)]
+        c.paint(polyline_fn([(x * w, y * h) for x, y in flap], 2.5, (255, 255, 255, 255)))
+    return w, h, draw
+
+
+def switch_part(w, h, fill):
+    def draw(c):
+        c.round_rect(0, 0, w, h, h // 2, shade(fill, 0.6))
+        c.round_rect(2, 2, w - 4, h - 4, h // 2 - 2, fill)
+    return w, h, draw
+
+
+def setting_captions(w, h):
+    """The captions of the three switches, one strip per row (music, effects, vibration)."""
+    def draw(c):
+        for i, y in enumerate((243, 151, 56)):
+            top = h - y - 18
+            c.round_rect(20, top, 150, 36, 18, shade(BROWN, 1.0, 220))
+            for k in range(i + 1):
+                c.ellipse(45 + 22 * k, top + 18, 6, 6, CREAM)
+    return w, h, draw
+
+
+def information_frames():
+    frames = [
+        ("fill_top3.png", panel(82, 58, 16, (244, 184, 96, 255), (150, 90, 40, 255), bw=3)),
+        ("fill_bottom3.png", panel(82, 20, 6, (251, 234, 208, 255), (150, 90, 40, 255), bw=3)),
+        ("fill3.png", panel(42, 38, 12, DARK_PANEL, GOLD, bw=2)),
+        ("fill6.png", face_ring(79, GOLD)),
+        ("listbg1.png", panel(22, 22, 8, DARK_PANEL, GOLD, bw=2)),
+        ("btn_details_nor.png", button(140, 56, ORANGE, "nor", icon_arrow_right)),
+        ("btn_details_press.png", button(140, 56, ORANGE, "press", icon_arrow_right)),
+        ("rank/listline.png", (10, 4, lambda c: c.rect(0, 1, 10, 2, (150, 110, 70, 255)))),
+        ("news/title_news.png", caption(200, 44, (230, 170, 70, 255), 2)),
+        ("activity/title_activity.png", caption(200, 44, (230, 170, 70, 255), 3)),
+        ("activity/timeline.png", panel(465, 51, 20, (90, 56, 30, 230), GOLD, bw=2)),
+        ("gameintro/title_gameintro.png", caption(200, 44, (230, 170, 70, 255), 5)),
+        ("gameintro/introbg.png", panel(193, 263, 24, (250, 226, 190, 255), (150, 90, 40, 255), bw=4)),
+        ("suggest/title_suggest.png", caption(200, 44, (230, 170, 70, 255), 6)),
+        ("mail/listbg.png", panel(42, 42, 14, DARK_PANEL, GOLD, bw=2)),
+        ("mail/mailflag_open.png", envelope(64, 46, SLATE, True)),
+        ("mail/mailflag_unopen.png", envelope(64, 46, RED, False)),
+        ("horn/inputbox.png", panel(42, 38, 12, CREAM, (176, 128, 80, 255), bw=2)),
+        ("inputbox1_press.png", panel(300, 54, 10, (255, 252, 240, 255), ORANGE, bw=2)),
+        ("inputbox1_disabled.png", panel(300, 54, 10, (210, 210, 210, 255), (150, 150, 150, 255), bw=2)),
+        ("setitem.png", setting_captions(357, 303)),
+        ("switch1_bg.png", switch_part(120, 44, (255, 255, 255, 255))),
+        ("switch1_off.png", switch_part(120, 44, GREEN)),
+        ("switch1_on.png", switch_part(120, 44, SLATE)),
+        ("switch1_btn.png", (44, 44, lambda c: (c.ellipse(22, 22, 21.5, 21.5, shade(CREAM, 0.6)),
+                                                 c.ellipse(22, 22, 19, 19, CREAM)))),
+    ]
+    for rank, colour in enumerate(((150, 150, 150, 255), (240, 200, 40, 255), (200, 200, 210, 255),
+                                   (200, 120, 60, 255))):
+        frames.append(("rank/trophy%d.png" % rank, trophy(64, colour)))
+    for name, w, h, colour, icon in (("rank/btn_topscore", 150, 56, ORANGE, None),
+                                     ("rank/btn_charm", 150, 56, RED, None),
+                                     ("suggest/btn_question", 180, 60, ORANGE, icon_plus),
+                                     ("suggest/btn_answer", 180, 60, BLUE, icon_tick),
+                                     ("suggest/btn_submit", 200, 64, GREEN, icon_tick),
+                                     ("btn_gameintroduce", 200, 64, BLUE, None),
+                                     ("btn_suggest", 200, 64, ORANGE, None),
+                                     ("btn_accounswitch", 200, 64, RED, None)):
+        for state in ("nor", "press"):
+            frames.append(("%s_%s.png" % (name, state), button(w, h, colour, state, icon)))
+    return frames
+
+
 # --- The sheets ---------------------------------------------------------------------------
 
 CREAM = (255, 244, 224, 255)
@@ -637,6 +730,7 @@ def sheets():
     for name, colour in (("xufei", ORANGE), ("jrvip", RED), ("bang", BLUE)):
         for state in ("nor", "press"):
             plaza.append(("loginreward/btn_%s_%s.png" % (name, state), button(180, 60, colour, state)))
+    plaza += information_frames()
     room = [
         ("us_free.png", status_icon(28, (150, 150, 150, 255))),
         ("us_sit.png", status_icon(28, BLUE)),
@@ -778,8 +872,9 @@ def plist_text(places, width, height, texture):
     return "\n".join(out)
 
 
-# The sign-in amounts' character cells.
+# The sign-in amounts' character cells, and the rank numbers'.
 NUM_CELL = (16, 21)
+RANK_NUM_CELL = (24, 32)
 
 
 def char_map_plist(texture, cell, first):
@@ -835,12 +930,14 @@ def main(argv):
         write_sheet(folder, name, frames)
     # Loose files, looked up by path rather than as frames.
     for path, (w, h, draw) in (("plaza/icon.png", game_icon(180)),
-                               ("loginreward/num.png", digit_strip(NUM_CELL[0], NUM_CELL[1], (255, 200, 40, 255)))):
+                               ("loginreward/num.png", digit_strip(NUM_CELL[0], NUM_CELL[1], (255, 200, 40, 255))),
+                               ("rank/num.png", digit_strip(RANK_NUM_CELL[0], RANK_NUM_CELL[1], CREAM))):
         art = Canvas(w, h)
         draw(art)
         os.makedirs(os.path.dirname(os.path.join(folder, path)), exist_ok=True)
         write_file(os.path.join(folder, path), png_bytes(art))
     write_file(os.path.join(folder, "loginreward", "num.plist"), char_map_plist("num.png", NUM_CELL, "0").encode("utf-8"))
+    write_file(os.path.join(folder, "rank", "num.plist"), char_map_plist("num.png", RANK_NUM_CELL, "0").encode("utf-8"))
     return 0
 
 

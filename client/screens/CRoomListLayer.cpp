@@ -32,13 +32,7 @@ ge::ui::Layout* roomListHolder(ge::Node* parent, const ge::Size& size) {
 
 ge::Label* roomListLabel(ge::Node* parent, const ge::Size& size, float fontSize, const ge::Vec2& position,
                          const ge::Color4B& colour, const std::string& text) {
-    ge::Label* label = AddLabel(parent, size, true, fontSize);
-    if (!label) return nullptr;
-    label->setAnchorPoint(ge::Vec2(0, 1));
-    label->setPosition(position);
-    label->setTextColor(colour);
-    label->setString(text);
-    return label;
+    return AddPlacedLabel(parent, size, fontSize, colour, position, text);
 }
 
 } // namespace

@@ -64,6 +64,17 @@ ge::Label* AddLabel(ge::Node* parent, const ge::Size& dimensions, bool visible, 
     return lobbyWidgetsAdd(parent, CreateLabel(dimensions, visible, fontSize));
 }
 
+ge::Label* AddPlacedLabel(ge::Node* parent, const ge::Size& dimensions, float fontSize, const ge::Color4B& colour,
+                          const ge::Vec2& position, const std::string& text) {
+    ge::Label* label = AddLabel(parent, dimensions, true, fontSize);
+    if (!label) return nullptr;
+    label->setAnchorPoint(ge::Vec2(0, 1));
+    label->setPosition(position);
+    label->setTextColor(colour);
+    label->setString(text);
+    return label;
+}
+
 ge::ui::Scale9Sprite* CreateScale9Sprite(const std::string& name) {
     if (name.empty()) return nullptr;
     if (ge::SpriteFrame* frame = ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {

@@ -51,6 +51,9 @@ extern const ge::Color3B kLobbyPlaceholderColor;  // (120, 81, 55)
 ge::Label* CreateLabel(const ge::Size& dimensions, bool visible = true, float fontSize = kLobbyFontSize);
 ge::Label* AddLabel(ge::Node* parent, const ge::Size& dimensions, bool visible = true,
                     float fontSize = kLobbyFontSize);
+// The same with its colour and text, anchored at its top left at position.
+ge::Label* AddPlacedLabel(ge::Node* parent, const ge::Size& dimensions, float fontSize, const ge::Color4B& colour,
+                          const ge::Vec2& position, const std::string& text);
 
 // Nine-slice sprite of a frame, else a file, without insets; the anchor is left as made.
 ge::ui::Scale9Sprite* CreateScale9Sprite(const std::string& name);

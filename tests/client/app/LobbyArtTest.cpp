@@ -208,4 +208,36 @@ TEST_F(LobbyArt, loginAndOverlayFramesFitTheirLayouts) {
     }
 }
 
+TEST_F(LobbyArt, informationScreenFramesLieInThePlazaSheetAndCoverTheirInsets) {
+    struct Caps { const char* name; float x, y, w, h; };
+    const Caps nineSlices[] = {{"fill_top3.png", 40, 28, 2, 2},   {"fill_bottom3.png", 40, 8, 2, 2},
+                               {"fill3.png", 20, 18, 2, 2},       {"fill6.png", 0, 0, 79, 79},
+                               {"rank/listline.png", 0, 0, 10, 4}, {"listbg1.png", 10, 10, 2, 2},
+                               {"mail/listbg.png", 20, 20, 2, 2},  {"horn/inputbox.png", 20, 18, 2, 2}};
+    for (const Caps& c : nineSlices) {
+        ge::SpriteFrame* frame = frames->getSpriteFrameByName(c.name);
+        ASSERT_NE(frame, nullptr) << c.name;
+        EXPECT_EQ(frame->getTexture(), sheetTextures["plaza"]) << c.name;
+        EXPECT_GE(frameSize(c.name).width, 2 * c.x + c.w) << c.name;
+        EXPECT_GE(frameSize(c.name).height, 2 * c.y + c.h) << c.name;
+    }
+    // The game card and the timeline strip are drawn at the size their screens lay out.
+    EXPECT_EQ(frameSize("gameintro/introbg.png"), ge::Size(193, 263));
+    EXPECT_EQ(frameSize("activity/timeline.png"), ge::Size(465, 51));
+    EXPECT_EQ(frameSize("setitem.png"), ge::Size(357, 303));
+    for (const char* name : {"rank/trophy0.png", "rank/trophy3.png", "mail/mailflag_open.png", "switch1_btn.png",
+                             "btn_details_press.png", "suggest/btn_submit_nor.png", "btn_accounswitch_press.png"}) {
+        EXPECT_NE(frames->getSpriteFrameByName(name), nullptr) << name;
+    }
+    // The rank digits: a char map of ten cells from "0", the image beside its property list.
+    const std::string folder = ge::test::binaryDir() + "/client/Resources/platform/imgs/rank/";
+    const ge::ValueMap map = ge::FileUtils::getInstance()->getValueMapFromFile(folder + "num.plist");
+    ASSERT_EQ(map.count("textureFilename"), 1u);
+    ge::Image digits;
+    ASSERT_TRUE(digits.initWithImageFile(folder + map.at("textureFilename").asString()));
+    EXPECT_EQ(digits.getWidth(), 10 * map.at("itemWidth").asInt());
+    EXPECT_EQ(digits.getHeight(), map.at("itemHeight").asInt());
+    EXPECT_EQ(map.at("firstChar").asInt(), '0');
+}
+
 } // namespace

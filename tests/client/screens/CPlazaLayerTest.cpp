@@ -188,14 +188,6 @@ TEST_F(CPlazaLayerTest, buttonsAndPanelsOpenTheirScreensAsChildren) {
     ASSERT_TRUE(addKind(1, 1, "游戏", "game"));   // else the modal maintenance box takes the taps
     CPlazaLayer* plaza = showPlaza();
     ASSERT_NE(plaza, nullptr);
-    tapNode(plaza->GetButton(CPlazaLayer::kBtnSettings));
-    tapNode(plaza->GetButton(CPlazaLayer::kBtnMail));
-    tapNode(plaza->GetButton(CPlazaLayer::kBtnActivity));
-    tapNode(plaza->GetButton(CPlazaLayer::kBtnRank));
-    EXPECT_EQ(countChildren<CSetLayer>(plaza), 1);
-    EXPECT_EQ(countChildren<CMailLayer>(plaza), 1);
-    EXPECT_EQ(countChildren<CActivityLayer>(plaza), 1);
-    ASSERT_EQ(countChildren<CRankLayer>(plaza), 1);
     auto findChild = [&](auto* none) {
         using T = std::remove_pointer_t<decltype(none)>;
         T* found = nullptr;
@@ -204,7 +196,25 @@ TEST_F(CPlazaLayerTest, buttonsAndPanelsOpenTheirScreensAsChildren) {
         }
         return found;
     };
-    EXPECT_TRUE(findChild(static_cast<CRankLayer*>(nullptr))->IsGoldRankOpened());
+    // Each screen covers the plaza (or takes its taps): it is checked, then taken away.
+    auto opens = [&](CPlazaLayer::emBtnCommand button, auto* none) {
+        using T = std::remove_pointer_t<decltype(none)>;
+        tapNode(plaza->GetButton(button));
+        EXPECT_EQ(countChildren<T>(plaza), 1);
+        T* screen = findChild(none);
+        if (screen) screen->removeFromParent();
+        return screen != nullptr;
+    };
+    EXPECT_TRUE(opens(CPlazaLayer::kBtnSettings, static_cast<CSetLayer*>(nullptr)));
+    EXPECT_TRUE(opens(CPlazaLayer::kBtnMail, static_cast<CMailLayer*>(nullptr)));
+    EXPECT_TRUE(opens(CPlazaLayer::kBtnActivity, static_cast<CActivityLayer*>(nullptr)));
+    tapNode(plaza->GetButton(CPlazaLayer::kBtnRank));
+    ASSERT_EQ(countChildren<CRankLayer>(plaza), 1);
+    CRankLayer* rank = findChild(static_cast<CRankLayer*>(nullptr));
+    ASSERT_NE(rank->GetTab(0), nullptr);
+    EXPECT_EQ(rank->GetTab(0)->getBrightStyle(), ge::ui::Widget::BrightStyle::HIGHLIGHT) << "opened on the gold tab";
+    EXPECT_FALSE(rank->GetPage(1)->isVisible());
+    rank->removeFromParent();
 
     tapNode(plaza->GetButton(CPlazaLayer::kBtnShop));
     ASSERT_NE(findChild(static_cast<CShopLayer*>(nullptr)), nullptr);

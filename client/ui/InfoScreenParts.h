@@ -1,0 +1,89 @@
+// The parts the information screens share (rankings, news, activities, mail, game rules,
+// feedback): the full-screen frame with its top bar and back button, the rows of the notice and
+// activity lists, a long text that scrolls, and the question asked before a web page is opened
+// away from Wi-Fi. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "math/Color.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
+#include "ui/UIWidget.h"
+
+namespace ge {
+class Label;
+class Node;
+class Ref;
+namespace ui {
+class Button;
+class Layout;
+class ListView;
+} // namespace ui
+} // namespace ge
+
+// Colours of the information screens: titles on the light panels, the yellow of list titles and
+// the cream of values on dark panels.
+extern const ge::Color4B kInfoTitleColor;      // (72, 36, 11)
+extern const ge::Color4B kInfoHeadlineColor;   // (255, 203, 22)
+extern const ge::Color4B kInfoValueColor;      // (255, 233, 173)
+
+// The product name the mail and notice pages show beside their dates.
+extern const char* const kInfoProductName;
+extern const char* const kCellularBrowsingQuestion;
+
+struct tagInfoScreenFrame {
+    ge::ui::Layout* background = nullptr;   // "bg1.png", centred on the visible area
+    ge::ui::Layout* topBar = nullptr;       // visible width x bar height, at the visible top-left
+    ge::ui::Button* backButton = nullptr;   // centred in the 93 x 85 back box
+};
+
+// The frame of a full-screen information screen. A title image also adds the title plate
+// "top_center1.png" behind it, both in the middle of the bar (the 68-point bar of most screens);
+// without one the bar holds only its art and the back box (the rankings' taller bar).
+tagInfoScreenFrame AddInfoScreenFrame(ge::Node* screen, float barHeight, const std::string& titleImage);
+
+// Sends the widget's touches to the layer's dispatcher A or B under the id.
+template <class Layer>
+void BindTouchesA(Layer* layer, ge::ui::Widget* widget, int id) {
+    if (!widget) return;
+    widget->addTouchEventListener(
+        [layer, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { layer->OnWidgetTouchA(sender, type, id); });
+}
+template <class Layer>
+void BindTouchesB(Layer* layer, ge::ui::Widget* widget, int id) {
+    if (!widget) return;
+    widget->addTouchEventListener(
+        [layer, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { layer->OnWidgetTouchB(sender, type, id); });
+}
+
+// A page of the size in the middle of the visible area, moved 24 points down (on the frame's
+// background).
+ge::ui::Layout* AddInfoPage(ge::Node* background, const ge::Size& size);
+// A label of that size with its text centred on each line, anchored middle-top at position.
+ge::Label* AddCentredLabel(ge::Node* parent, const ge::Size& size, float fontSize, const ge::Color4B& colour,
+                           const ge::Vec2& position, const std::string& text);
+
+// The 960 x 400 area of the notice and activity lists, in the middle of the visible area moved
+// down by drop points (on the frame's background).
+ge::ui::Layout* AddInfoContentArea(ge::Node* background, float drop);
+// Empties the area and puts a new vertical list of its size in it (rows 20 points apart).
+ge::ui::ListView* ResetInfoList(ge::ui::Layout* area);
+
+// The first count characters of a UTF-8 text, followed by "..." whatever the text's length.
+std::string InfoPreview(const std::string& utf8, int count);
+
+// One row of the notice and activity lists (960 x 120 on "listbg1.png"): three lines and the
+// details button (tag = index), which is returned for the caller to bind.
+ge::ui::Button* AddInfoListRow(ge::ui::ListView* list, int index, const std::string& title, const std::string& second,
+                               const std::string& preview);
+
+// A vertical list view of the size, anchored middle-top at position, holding one layout with a
+// 24-point wrapped label (line height 35) of the text, so that a long text scrolls.
+ge::ui::ListView* AddScrollingText(ge::Node* parent, const ge::Size& size, const ge::Vec2& position,
+                                   const std::string& text);
+
+// On Wi-Fi open() runs at once; otherwise a yes/no box on node asks first and only its yes
+// button runs it.
+void AskBeforeCellularBrowsing(ge::Node* node, const std::function<void()>& open);
