@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include <lua.hpp>
@@ -16,6 +17,7 @@
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/Utils.h"
+#include "client/road/InformationRoadSteps.h"
 #include "client/screens/CBangMobileLayer.h"
 #include "client/screens/CChatLayer.h"
 #include "client/screens/CFindPwdLayer.h"
@@ -526,7 +528,20 @@ RunRoad::RunRoad(std::string outDirectory)
                    {runRoadRoomNode("room under the game", [](CRoomLayer* r) -> ge::Node* { return r->GetMainPanel(); })}},
                   {"14-game-round", 1, [] { return runRoadLua("DemoGame ~= nil and DemoGame.result ~= nil"); },
                    [] { return true; }, {}},
-              }) {}
+              }) {
+    InsertStepsBefore("03-login", LoginInformationRoadSteps());
+    InsertStepsBefore("05-plaza", PlazaInformationRoadSteps());
+}
+
+void RunRoad::InsertStepsBefore(const std::string& name, std::vector<Step> steps) {
+    auto at = m_steps.begin();
+    while (at != m_steps.end() && at->name != name) ++at;
+    m_steps.insert(at, std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+}
+
+ge::Node* RunRoad::RunningScene() { return runRoadScene(); }
+
+bool RunRoad::IsShown(ge::Node* node) { return runRoadShown(node); }
 
 void RunRoad::Start() {
     ge::log("run road: %zu steps", m_steps.size());

@@ -47,10 +47,21 @@ public:
     // Called once with the exit code when the road ends.
     void SetFinishCallback(const std::function<void(int)>& callback) { m_onFinish = callback; }
 
+    // Puts steps in front of the step of that name (at the end when there is none).
+    void InsertStepsBefore(const std::string& name, std::vector<Step> steps);
+
     // A tap (finger down and up) at the centre of the node, through the GL view's touch entry.
     static bool TapNode(ge::Node* node);
     // The first node under root (root itself included), depth first, that the test accepts.
     static ge::Node* FindNode(ge::Node* root, const std::function<bool(ge::Node*)>& test);
+    // The first node of the class under the running scene; null without one.
+    template <class T>
+    static T* FindOnScene() {
+        return static_cast<T*>(FindNode(RunningScene(), [](ge::Node* n) { return dynamic_cast<T*>(n) != nullptr; }));
+    }
+    static ge::Node* RunningScene();
+    // Visible all the way up to the scene.
+    static bool IsShown(ge::Node* node);
     // True when the PNG file reads and every pixel of it has one colour.
     static bool IsSingleColourImage(const std::string& path);
 

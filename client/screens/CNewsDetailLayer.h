@@ -1,26 +1,39 @@
-// CNewsDetailLayer: the notice detail screen. A least form so far: the screen the login screen opens, added as its child
-// and counted, so the login's taps can be checked; the screen's own issue completes it. Main
-// thread only.
+// CNewsDetailLayer: the full-screen page of one notice: its title, the product name with the
+// date, and the whole text in a scrolling view. It copies what it shows, so the notice need not
+// outlive SetNotice. Main thread only.
 #pragma once
 
-#include <string>
-
 #include "client/ui/CBaseLayer.h"
-
 #include "client/web/ReplyRecords.h"
+
+namespace ge {
+namespace ui {
+class Button;
+class Layout;
+} // namespace ui
+} // namespace ge
 
 class CNewsDetailLayer : public CBaseLayer {
 public:
+    enum emBtnID { BTN_BACK = 0 };
+
     static CNewsDetailLayer* create();
 
-    // The notice to show; its title and text are kept.
+    // The frame only; SetNotice builds the page.
+    bool init() override;
+    // Adds a page for the notice (a second call adds a second page over the first); a null
+    // notice adds nothing.
     void SetNotice(const tagNoticeItem* notice);
-    const std::string& GetNoticeTitle() const { return m_title; }
+    void OnWidgetClickA(ge::Ref* sender, int id) override;
 
-    // Screens of this kind made so far in this process.
-    static int GetCreatedCount();
+    ge::ui::Button* GetBackButton() const { return m_backButton; }
+    // The page of the last notice; null before.
+    ge::ui::Layout* GetPage() const { return m_page; }
 
 private:
-    std::string m_title;
-    std::string m_detail;
+    CNewsDetailLayer() = default;
+
+    ge::ui::Layout* m_background = nullptr;
+    ge::ui::Button* m_backButton = nullptr;
+    ge::ui::Layout* m_page = nullptr;
 };
