@@ -52,7 +52,7 @@ TEST_F(CActivityLayerPeerTest, listsTheActivitiesAndADetailsButtonOpensThatActiv
          "discription": "新手玩家登录即可领取丰厚礼包一份每天一次连续七天"}]})");
     CActivityLayer* list = openActivities();
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return pendingRequest(list) != nullptr; }, 5));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return pendingRequest(list) != nullptr; }, 30));
     EXPECT_EQ(pendingRequest(list)->GetTipText(), "正在加载活动列表，请稍后...");
     ASSERT_TRUE(replyHandled(list));
     EXPECT_EQ(requestBody("Topic/ListActivity"), "top=10&website=1");

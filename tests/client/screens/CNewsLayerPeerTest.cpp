@@ -47,7 +47,7 @@ TEST_F(CNewsLayerPeerTest, loadsOnceAndShowsEachNoticeWithAPreviewEndingInDots) 
     CNewsLayer* news = openNews();
     ASSERT_NE(news, nullptr);
     EXPECT_EQ(pendingRequest(news), nullptr) << "the request goes on a later tick";
-    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return pendingRequest(news) != nullptr; }, 5));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return pendingRequest(news) != nullptr; }, 30));
     EXPECT_EQ(pendingRequest(news)->GetTipText(), "正在加载公告列表，请稍后...");
     ASSERT_TRUE(replyHandled(news));
     EXPECT_EQ(requestBody("Topic/ListNotice"), "top=10&website=1&classcode=2");

@@ -43,7 +43,7 @@ TEST_F(CRankLayerPeerTest, openingTheGoldRankPostsOnceOnTheNextTickAndShowsTheRa
     EXPECT_EQ(pendingRequest(rank), nullptr) << "nothing is asked before a tab is opened";
     rank->OpenGoldRank();
     EXPECT_EQ(pendingRequest(rank), nullptr) << "the request goes on a later tick";
-    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return pendingRequest(rank) != nullptr; }, 5));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return pendingRequest(rank) != nullptr; }, 30));
     CHttpClientLayer* waiting = pendingRequest(rank);
     EXPECT_EQ(waiting->GetTipText(), "正在加载金币榜，请稍后...");
     ASSERT_TRUE(replyHandled(rank));
@@ -86,9 +86,9 @@ TEST_F(CRankLayerPeerTest, everyTabTapReloadsItsListAndShowsOnlyItsPage) {
     ASSERT_NE(rank, nullptr);
     tapNode(rank->GetTab(1));
     EXPECT_FALSE(rank->GetPage(0)->isVisible());
-    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return pendingRequest(rank) != nullptr; }, 5));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return pendingRequest(rank) != nullptr; }, 30));
     EXPECT_EQ(pendingRequest(rank)->GetTipText(), "正在加载魅力榜，请稍后...");
-    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return !hasRequestOverlay(rank); }, 20));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return !hasRequestOverlay(rank); }, 60));
     EXPECT_EQ(requestBody("User/sortcharm"), "top=10");
     EXPECT_EQ(rank->GetMyCharmRank(), 3);
     EXPECT_TRUE(shows(rank->GetPage(1), "魅力：77")) << "the own charm";

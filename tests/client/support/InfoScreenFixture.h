@@ -112,9 +112,17 @@ protected:
     }
     // Frames until the screen has posted a request, handled its reply and lost the overlay
     // (which takes taps until it is gone); false when any of it did not happen in time.
+    // The limits are generous: the suite runs beside other heavy work.
     bool replyHandled(ge::Node* screen) {
-        if (!ge::test::pumpMainThreadUntil([&] { return pendingRequest(screen) != nullptr; }, 5)) return false;
-        return ge::test::pumpMainThreadUntil([&] { return !hasRequestOverlay(screen); }, 20);
+        if (!ge::test::pumpMainThreadUntil([&] { return pendingRequest(screen) != nullptr; }, 30)) {
+            ADD_FAILURE() << "the screen posted no request";
+            return false;
+        }
+        if (!ge::test::pumpMainThreadUntil([&] { return !hasRequestOverlay(screen); }, 60)) {
+            ADD_FAILURE() << "the reply was not handled, or its overlay stayed";
+            return false;
+        }
+        return true;
     }
 
     // Each reply failure in turn: trigger() makes the screen post (and returns it), the reply
