@@ -38,6 +38,37 @@ ge::Sprite* infoSprite(ge::Node* parent, const std::string& name, const ge::Vec2
 
 } // namespace
 
+tagDialogPanel AddDialogPanel(ge::Node* parent, const ge::Size& size, const std::string& title, float titleDrop) {
+    tagDialogPanel dialog;
+    CAppSettings* settings = CAppSettings::GetInstance();
+    float w = 0, h = 0;
+    settings->GetVisibleSize(w, h);
+    dialog.panel = AddLayout(parent, size);
+    if (!dialog.panel) return dialog;
+    dialog.panel->setPosition(ge::Vec2(settings->GetPosX(w / 2, 0), settings->GetPosY(h / 2, 0)));
+    const float headerHeight = 73;
+    if (ge::ui::Scale9Sprite* header = AddScale9Sprite(dialog.panel, ge::Rect(20, 20, 2, 2), "fill_top2.png")) {
+        header->setContentSize(ge::Size(size.width, headerHeight));
+        header->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+        header->setPosition(ge::Vec2(size.width / 2, size.height - headerHeight / 2));
+    }
+    if (ge::Label* label = AddPlacedLabel(dialog.panel, ge::Size::ZERO, 28, kInfoTitleColor,
+                                          ge::Vec2(size.width / 2, size.height - titleDrop), title)) {
+        label->setAnchorPoint(ge::Vec2(0.5f, 1));
+    }
+    if (ge::ui::Scale9Sprite* body = AddScale9Sprite(dialog.panel, ge::Rect(20, 15, 2, 2), "fill_bottom2.png")) {
+        body->setContentSize(ge::Size(size.width, size.height - headerHeight));
+        body->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+        body->setPosition(ge::Vec2(size.width / 2, (size.height - headerHeight) / 2));
+    }
+    dialog.closeButton = AddButton(dialog.panel, "bt_close1_nor.png", true, "bt_close1_press.png", "", 1);
+    if (dialog.closeButton) {
+        dialog.closeButton->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+        dialog.closeButton->setPosition(ge::Vec2(size.width, size.height));
+    }
+    return dialog;
+}
+
 tagInfoScreenFrame AddInfoScreenFrame(ge::Node* screen, float barHeight, const std::string& titleImage) {
     tagInfoScreenFrame frame;
     CAppSettings* settings = CAppSettings::GetInstance();
@@ -75,6 +106,39 @@ std::string InfoPreview(const std::string& utf8, int count) {
     std::string cut;
     SubStringByChars(cut, count, utf8.c_str());
     return cut + "...";
+}
+
+ge::ui::Layout* AddInfoContentPanel(ge::Node* background) {
+    CAppSettings* settings = CAppSettings::GetInstance();
+    float w = 0, h = 0;
+    settings->GetVisibleSize(w, h);
+    const ge::Size size(928, 524);
+    ge::ui::Layout* panel = AddLayout(background, size);
+    if (!panel) return nullptr;
+    panel->setTouchEnabled(false);
+    panel->setPosition(ge::Vec2(settings->GetPosX(w / 2, 0), settings->GetPosY(h / 2 - 42, 0)));
+    if (ge::ui::Scale9Sprite* header = AddScale9Sprite(panel, ge::Rect(40, 28, 2, 2), "fill_top3.png")) {
+        header->setContentSize(ge::Size(size.width, 96));
+        header->setPosition(ge::Vec2(0, size.height));
+    }
+    if (ge::ui::Scale9Sprite* body = AddScale9Sprite(panel, ge::Rect(40, 8, 2, 2), "fill_bottom3.png")) {
+        body->setContentSize(ge::Size(size.width, 428));
+        body->setAnchorPoint(ge::Vec2(0.5f, 0));
+        body->setPosition(ge::Vec2(size.width / 2, 0));
+    }
+    return panel;
+}
+
+void SelectInfoTab(const std::vector<ge::ui::Button*>& tabs, const std::vector<ge::ui::Layout*>& pages, int index) {
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        if (tabs[i]) {
+            tabs[i]->setBrightStyle(static_cast<int>(i) == index ? ge::ui::Widget::BrightStyle::HIGHLIGHT
+                                                                  : ge::ui::Widget::BrightStyle::NORMAL);
+        }
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i]) pages[i]->setVisible(static_cast<int>(i) == index);
+    }
 }
 
 ge::ui::Layout* AddInfoPage(ge::Node* background, const ge::Size& size) {
@@ -168,13 +232,12 @@ ge::ui::ListView* AddScrollingText(ge::Node* parent, const ge::Size& size, const
     return view;
 }
 
-void AskBeforeCellularBrowsing(ge::Node* node, const std::function<void()>& open) {
-    if (!open) return;
+void AskBeforeCellularBrowsing(ge::Node* node, const std::function<void(int buttonTag)>& answer) {
+    if (!answer) return;
     if (ge::Device::isWifiReachable()) {
-        open();
+        answer(0);
         return;
     }
-    ShowMessageBox(node, kCellularBrowsingQuestion, kMessageBoxTwoButtons, [open](ge::Node* button) {
-        if (button && button->getTag() == 0) open();
-    });
+    ShowMessageBox(node, kCellularBrowsingQuestion, kMessageBoxTwoButtons,
+                   [answer](ge::Node* button) { answer(button ? button->getTag() : -1); });
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "math/Color.h"
 #include "math/Size.h"
@@ -39,6 +40,15 @@ struct tagInfoScreenFrame {
     ge::ui::Button* backButton = nullptr;   // centred in the 93 x 85 back box
 };
 
+struct tagDialogPanel {
+    ge::ui::Layout* panel = nullptr;         // centred on the visible area, takes the touches on it
+    ge::ui::Button* closeButton = nullptr;   // on the panel's top-right corner
+};
+
+// The frame of a dialog: the panel of the size with the 73-point header "fill_top2.png", the
+// title (28 points, titleDrop below the panel's top) and the body "fill_bottom2.png" under it.
+tagDialogPanel AddDialogPanel(ge::Node* parent, const ge::Size& size, const std::string& title, float titleDrop);
+
 // The frame of a full-screen information screen. A title image also adds the title plate
 // "top_center1.png" behind it, both in the middle of the bar (the 68-point bar of most screens);
 // without one the bar holds only its art and the back box (the rankings' taller bar).
@@ -56,6 +66,19 @@ void BindTouchesB(Layer* layer, ge::ui::Widget* widget, int id) {
     if (!widget) return;
     widget->addTouchEventListener(
         [layer, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { layer->OnWidgetTouchB(sender, type, id); });
+}
+
+// The 928 x 524 panel of the rankings and the feedback form, 42 points below the visible centre,
+// with its header "fill_top3.png" and body "fill_bottom3.png" (on the frame's background).
+ge::ui::Layout* AddInfoContentPanel(ge::Node* background);
+
+// Tab button i gets the highlighted style and page i is shown when i is index; the others are
+// normal and hidden.
+void SelectInfoTab(const std::vector<ge::ui::Button*>& tabs, const std::vector<ge::ui::Layout*>& pages, int index);
+// The item at index; null outside.
+template <class T>
+T* InfoItemAt(const std::vector<T*>& items, int index) {
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)] : nullptr;
 }
 
 // A page of the size in the middle of the visible area, moved 24 points down (on the frame's
@@ -84,6 +107,6 @@ ge::ui::Button* AddInfoListRow(ge::ui::ListView* list, int index, const std::str
 ge::ui::ListView* AddScrollingText(ge::Node* parent, const ge::Size& size, const ge::Vec2& position,
                                    const std::string& text);
 
-// On Wi-Fi open() runs at once; otherwise a yes/no box on node asks first and only its yes
-// button runs it.
-void AskBeforeCellularBrowsing(ge::Node* node, const std::function<void()>& open);
+// On Wi-Fi answer(0) runs at once, as if yes were pressed; otherwise a yes/no box on node asks
+// first and answer gets the pressed button's tag (0 yes, 1 no).
+void AskBeforeCellularBrowsing(ge::Node* node, const std::function<void(int buttonTag)>& answer);
