@@ -1,20 +1,27 @@
 // InformationRoadSteps. Main thread only.
 #include "client/road/InformationRoadSteps.h"
 
+#include "2d/MenuItem.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "client/screens/CActivityDetailLayer.h"
 #include "client/screens/CActivityLayer.h"
+#include "client/screens/CGameIntroLayer.h"
 #include "client/screens/CLoginLayer.h"
 #include "client/screens/CLoginRewardLayer.h"
+#include "client/screens/CMailDetailLayer.h"
+#include "client/screens/CMailLayer.h"
 #include "client/screens/CNewsDetailLayer.h"
 #include "client/screens/CNewsLayer.h"
 #include "client/screens/CPlazaLayer.h"
 #include "client/screens/CRankLayer.h"
+#include "client/screens/CSetLayer.h"
+#include "client/screens/CSuggestLayer.h"
 #include "client/ui/CHttpClientLayer.h"
 #include "client/ui/ScreenOverlays.h"
+#include "extensions/controls/ControlSwitch.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
@@ -48,7 +55,7 @@ bool infoRoadScreenUp() {
     ge::Node* scene = RunRoad::RunningScene();
     return RunRoad::FindNode(scene, [](ge::Node* n) {
         return infoRoadIs<CRankLayer>(n) || infoRoadIs<CActivityLayer>(n) || infoRoadIs<CNewsLayer>(n) ||
-               infoRoadIs<CLoginRewardLayer>(n);
+               infoRoadIs<CMailLayer>(n) || infoRoadIs<CSetLayer>(n) || infoRoadIs<CLoginRewardLayer>(n);
     }) != nullptr;
 }
 
@@ -124,6 +131,78 @@ void infoRoadListAndPage(std::vector<RunRoad::Step>& steps, const char* listShot
                      [] { return infoRoadBack<T>(); }, {}});
 }
 
+// The mail dialog (its list loaded), the page of its first mail (opened already in the
+// simulator's list), then closed again.
+void infoRoadMail(std::vector<RunRoad::Step>& steps) {
+    steps.push_back({"05-plaza-mail", RunRoad::kSettleFrames,
+                     [] {
+                         CMailLayer* mail = infoRoadLoaded<CMailLayer>();
+                         return mail && infoRoadFirstDetails(mail) && !RunRoad::FindOnScene<CMailDetailLayer>();
+                     },
+                     [] { return RunRoad::TapNode(infoRoadFirstDetails(RunRoad::FindOnScene<CMailLayer>())); },
+                     {infoRoadNode<CMailLayer>("close button", [](CMailLayer* m) -> ge::Node* { return m->GetCloseButton(); }),
+                      infoRoadNode<CMailLayer>("first mail", [](CMailLayer* m) { return infoRoadFirstRow(m); }),
+                      infoRoadNode<CMailLayer>("details button", [](CMailLayer* m) { return infoRoadFirstDetails(m); })}});
+    steps.push_back(
+        {"05-plaza-mail-page", RunRoad::kSettleFrames,
+         [] { return infoRoadLoaded<CMailLayer>() && RunRoad::FindOnScene<CMailDetailLayer>(); },
+         [] {
+             CMailDetailLayer* page = RunRoad::FindOnScene<CMailDetailLayer>();
+             return page && RunRoad::TapNode(page->GetCloseButton());
+         },
+         {infoRoadNode<CMailDetailLayer>("mail text", [](CMailDetailLayer* p) -> ge::Node* {
+              return RunRoad::FindNode(p->GetContentArea(), infoRoadIs<ge::ui::ListView>);
+          }),
+          infoRoadNode<CMailDetailLayer>("close button", [](CMailDetailLayer* p) -> ge::Node* { return p->GetCloseButton(); })}});
+    steps.push_back({"", 1, [] { return !RunRoad::FindOnScene<CMailDetailLayer>() && RunRoad::FindOnScene<CMailLayer>(); },
+                     [] {
+                         CMailLayer* mail = RunRoad::FindOnScene<CMailLayer>();
+                         return mail && RunRoad::TapNode(mail->GetCloseButton());
+                     },
+                     {}});
+}
+
+bool infoRoadTapSettingsButton(int id) {
+    CSetLayer* dialog = RunRoad::FindOnScene<CSetLayer>();
+    return dialog && RunRoad::TapNode(dialog->GetButton(id));
+}
+
+// The settings dialog, the game rules and the feedback form it opens, then closed again.
+void infoRoadSettings(std::vector<RunRoad::Step>& steps) {
+    steps.push_back(
+        {"05-plaza-settings", RunRoad::kSettleFrames, [] { return RunRoad::FindOnScene<CSetLayer>() != nullptr; },
+         [] { return infoRoadTapSettingsButton(CSetLayer::BTN_GAME_INTRO); },
+         {infoRoadNode<CSetLayer>("music switch", [](CSetLayer* s) -> ge::Node* { return s->GetSwitch(CSetLayer::SWITCH_MUSIC); }),
+          infoRoadNode<CSetLayer>("effect switch", [](CSetLayer* s) -> ge::Node* { return s->GetSwitch(CSetLayer::SWITCH_EFFECT); }),
+          infoRoadNode<CSetLayer>("vibration switch", [](CSetLayer* s) -> ge::Node* { return s->GetSwitch(CSetLayer::SWITCH_SHAKE); }),
+          infoRoadNode<CSetLayer>("game rules button", [](CSetLayer* s) -> ge::Node* { return s->GetButton(CSetLayer::BTN_GAME_INTRO); }),
+          infoRoadNode<CSetLayer>("feedback button", [](CSetLayer* s) -> ge::Node* { return s->GetButton(CSetLayer::BTN_SUGGEST); }),
+          infoRoadNode<CSetLayer>("switch account button",
+                                  [](CSetLayer* s) -> ge::Node* { return s->GetButton(CSetLayer::BTN_SWITCH_ACCOUNT); })}});
+    steps.push_back(
+        {"05-plaza-game-rules", RunRoad::kSettleFrames,
+         [] {
+             CGameIntroLayer* rules = RunRoad::FindOnScene<CGameIntroLayer>();
+             return rules && !rules->GetCards().empty();
+         },
+         [] { return infoRoadBack<CGameIntroLayer>(); },
+         {infoRoadNode<CGameIntroLayer>("first game card", [](CGameIntroLayer* r) -> ge::Node* { return r->GetCards().front(); }),
+          infoRoadNode<CGameIntroLayer>("back button", [](CGameIntroLayer* r) -> ge::Node* { return r->GetBackButton(); })}});
+    steps.push_back({"", 1, [] { return !RunRoad::FindOnScene<CGameIntroLayer>() && RunRoad::FindOnScene<CSetLayer>(); },
+                     [] { return infoRoadTapSettingsButton(CSetLayer::BTN_SUGGEST); }, {}});
+    steps.push_back(
+        {"05-plaza-feedback", RunRoad::kSettleFrames, [] { return RunRoad::FindOnScene<CSuggestLayer>() != nullptr; },
+         [] { return infoRoadBack<CSuggestLayer>(); },
+         {infoRoadNode<CSuggestLayer>("question tab", [](CSuggestLayer* f) -> ge::Node* { return f->GetTab(0); }),
+          infoRoadNode<CSuggestLayer>("replies tab", [](CSuggestLayer* f) -> ge::Node* { return f->GetTab(1); }),
+          infoRoadNode<CSuggestLayer>("name box", [](CSuggestLayer* f) -> ge::Node* { return f->GetNameBox(); }),
+          infoRoadNode<CSuggestLayer>("mobile box", [](CSuggestLayer* f) -> ge::Node* { return f->GetMobileBox(); }),
+          infoRoadNode<CSuggestLayer>("submit button", [](CSuggestLayer* f) -> ge::Node* { return f->GetSubmitButton(); }),
+          infoRoadNode<CSuggestLayer>("service line", [](CSuggestLayer* f) -> ge::Node* { return f->GetServiceLine(); })}});
+    steps.push_back({"", 1, [] { return !RunRoad::FindOnScene<CSuggestLayer>() && RunRoad::FindOnScene<CSetLayer>(); },
+                     [] { return infoRoadTapSettingsButton(CSetLayer::BTN_CLOSE); }, {}});
+}
+
 } // namespace
 
 std::vector<RunRoad::Step> LoginInformationRoadSteps() {
@@ -158,6 +237,12 @@ std::vector<RunRoad::Step> PlazaInformationRoadSteps() {
     steps.push_back({"", RunRoad::kSettleFrames, [] { return infoRoadPlaza() != nullptr; },
                      [] { return infoRoadTapPlazaButton(CPlazaLayer::kBtnActivity); }, {}});
     infoRoadListAndPage<CActivityLayer, CActivityDetailLayer>(steps, "05-plaza-activities", "05-plaza-activity-page");
+    steps.push_back({"", RunRoad::kSettleFrames, [] { return infoRoadPlaza() != nullptr; },
+                     [] { return infoRoadTapPlazaButton(CPlazaLayer::kBtnMail); }, {}});
+    infoRoadMail(steps);
+    steps.push_back({"", RunRoad::kSettleFrames, [] { return infoRoadPlaza() != nullptr; },
+                     [] { return infoRoadTapPlazaButton(CPlazaLayer::kBtnSettings); }, {}});
+    infoRoadSettings(steps);
     // Back on the plaza once the last screen has gone.
     steps.push_back({"", 1, [] { return infoRoadPlaza() != nullptr; }, [] { return true; }, {}});
     return steps;

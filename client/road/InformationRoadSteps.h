@@ -1,6 +1,6 @@
 // The road's visits to the information screens: from the plaza into each screen it opens
-// (rankings, activities, ...) and from the login screen into the news, a screenshot of each with
-// its key nodes, and back. Main thread.
+// (rankings, activities, mail, settings with the game rules and the feedback form) and from the
+// login screen into the news, a screenshot of each with its key nodes, and back. Main thread.
 #pragma once
 
 #include <vector>

@@ -84,7 +84,7 @@ void CActivityDetailLayer::OnWidgetClickA(ge::Ref* /*sender*/, int id) {
 
 void CActivityDetailLayer::OnWidgetClickB(ge::Ref* /*sender*/, int id) {
     if (id != LAYOUT_LINK) return;
-    AskBeforeCellularBrowsing(this, [this] { OpenTarget(); });
+    AskBeforeCellularBrowsing(this, [this](int buttonTag) { OnNetworkWarningResult(buttonTag); });
 }
 
 void CActivityDetailLayer::OnNetworkWarningResult(int buttonTag) {

@@ -131,12 +131,7 @@ bool CRankLayer::init() {
         m_tabs.push_back(button);
     }
 
-    ge::ui::Layout* panel = rankHolder(frame.background, ge::Size(kRankPanelWidth, kRankPanelHeight));
-    rankPlace(panel, ge::Vec2(0.5f, 0.5f), ge::Vec2(settings->GetPosX(w / 2, 0), settings->GetPosY(h / 2 - 42, 0)));
-    rankNineSlice(panel, ge::Rect(40, 28, 2, 2), "fill_top3.png", ge::Size(kRankPanelWidth, 96), ge::Vec2(0, 1),
-                  ge::Vec2(0, kRankPanelHeight));
-    rankNineSlice(panel, ge::Rect(40, 8, 2, 2), "fill_bottom3.png", ge::Size(kRankPanelWidth, 428), ge::Vec2(0.5f, 0),
-                  ge::Vec2(kRankPanelWidth / 2, 0));
+    ge::ui::Layout* panel = AddInfoContentPanel(frame.background);
     m_goldPage = rankHolder(panel, ge::Size(kRankPanelWidth, kRankPanelHeight));
     m_charmPage = rankHolder(panel, ge::Size(kRankPanelWidth, kRankPanelHeight));
     rankPlace(m_goldPage, ge::Vec2(0.5f, 0.5f), ge::Vec2(kRankPanelWidth / 2, kRankPanelHeight / 2));
@@ -151,15 +146,7 @@ void CRankLayer::OpenGoldRank() {
 }
 
 void CRankLayer::SelectTab(int index) {
-    for (size_t i = 0; i < m_tabs.size(); ++i) {
-        if (m_tabs[i]) {
-            m_tabs[i]->setBrightStyle(static_cast<int>(i) == index ? ge::ui::Widget::BrightStyle::HIGHLIGHT
-                                                                    : ge::ui::Widget::BrightStyle::NORMAL);
-        }
-    }
-    for (size_t i = 0; i < m_pages.size(); ++i) {
-        if (m_pages[i]) m_pages[i]->setVisible(static_cast<int>(i) == index);
-    }
+    SelectInfoTab(m_tabs, m_pages, index);
 }
 
 void CRankLayer::OnWidgetClickA(ge::Ref* /*sender*/, int id) {
@@ -329,10 +316,6 @@ ge::ui::Layout* CRankLayer::CreateCharmLabel(ge::Node* parent, int value) {
     return rankValueLabel(parent, text);
 }
 
-ge::ui::Button* CRankLayer::GetTab(int index) const {
-    return index >= 0 && index < static_cast<int>(m_tabs.size()) ? m_tabs[static_cast<size_t>(index)] : nullptr;
-}
+ge::ui::Button* CRankLayer::GetTab(int index) const { return InfoItemAt(m_tabs, index); }
 
-ge::ui::Layout* CRankLayer::GetPage(int index) const {
-    return index >= 0 && index < static_cast<int>(m_pages.size()) ? m_pages[static_cast<size_t>(index)] : nullptr;
-}
+ge::ui::Layout* CRankLayer::GetPage(int index) const { return InfoItemAt(m_pages, index); }

@@ -1,7 +1,44 @@
-// CSetLayer: the settings screen. A least form so far (CStandInScreen): the plaza opens it as its child; the
-// screen's own work completes it. Main thread only.
+// CSetLayer: the settings dialog over the plaza: switches for music, sound effects and
+// vibration that act at once on the settings store (and cfg.json), the ways to the game rules
+// and the feedback form, and switching account. It does not block touches to the plaza; a
+// touch outside its panel closes it. Main thread only.
 #pragma once
 
-#include "client/screens/CStandInScreen.h"
+#include "client/ui/CBaseLayer.h"
 
-class CSetLayer : public CStandInScreen<CSetLayer> {};
+namespace ge {
+namespace extension {
+class ControlSwitch;
+}
+namespace ui {
+class Button;
+class Layout;
+} // namespace ui
+} // namespace ge
+
+class CSetLayer : public CBaseLayer {
+public:
+    enum emBtnID { BTN_CLOSE = 0, BTN_SWITCH_ACCOUNT = 1, BTN_GAME_INTRO = 2, BTN_SUGGEST = 3 };
+    // The switches' tags.
+    enum emSwitchTag { SWITCH_MUSIC = 0, SWITCH_EFFECT = 1, SWITCH_SHAKE = 2 };
+
+    static CSetLayer* create();
+
+    bool init() override;
+    void OnWidgetClickA(ge::Ref* sender, int id) override;
+    void OnControlValueChanged(ge::Ref* sender, ControlEvent event) override;
+    void OnLayerTouchEnded(ge::Touch* touch, ge::Event* event) override;
+
+    ge::ui::Layout* GetPanel() const { return m_panel; }
+    // By emSwitchTag; null outside.
+    ge::extension::ControlSwitch* GetSwitch(int tag) const;
+    // By emBtnID; null outside.
+    ge::ui::Button* GetButton(int id) const;
+
+private:
+    CSetLayer() = default;
+
+    ge::ui::Layout* m_panel = nullptr;
+    ge::extension::ControlSwitch* m_switches[3] = {};
+    ge::ui::Button* m_buttons[4] = {};
+};
