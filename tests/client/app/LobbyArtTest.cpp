@@ -213,7 +213,7 @@ TEST_F(LobbyArt, informationScreenFramesLieInThePlazaSheetAndCoverTheirInsets) {
     const Caps nineSlices[] = {{"fill_top3.png", 40, 28, 2, 2},   {"fill_bottom3.png", 40, 8, 2, 2},
                                {"fill3.png", 20, 18, 2, 2},       {"fill6.png", 0, 0, 79, 79},
                                {"rank/listline.png", 0, 0, 10, 4}, {"listbg1.png", 10, 10, 2, 2},
-                               {"mail/listbg.png", 20, 20, 2, 2},  {"horn/inputbox.png", 20, 18, 2, 2}};
+                               {"mail/listbg.png", 20, 20, 2, 2}};
     for (const Caps& c : nineSlices) {
         ge::SpriteFrame* frame = frames->getSpriteFrameByName(c.name);
         ASSERT_NE(frame, nullptr) << c.name;
@@ -221,6 +221,9 @@ TEST_F(LobbyArt, informationScreenFramesLieInThePlazaSheetAndCoverTheirInsets) {
         EXPECT_GE(frameSize(c.name).width, 2 * c.x + c.w) << c.name;
         EXPECT_GE(frameSize(c.name).height, 2 * c.y + c.h) << c.name;
     }
+    // The feedback form's text box is the loudspeaker dialog's, in the room sheet.
+    EXPECT_GE(frameSize("horn/inputbox.png").width, 2 * 20 + 2);
+    EXPECT_GE(frameSize("horn/inputbox.png").height, 2 * 18 + 2);
     // The game card and the timeline strip are drawn at the size their screens lay out.
     EXPECT_EQ(frameSize("gameintro/introbg.png"), ge::Size(193, 263));
     EXPECT_EQ(frameSize("activity/timeline.png"), ge::Size(465, 51));

@@ -15,13 +15,7 @@
 
 namespace {
 
-std::string repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
-
-const std::string kLongMail = repeat("邮件正文内容", 100);   // 1,800 bytes of UTF-8
+const std::string kLongMail = infotest::repeat("邮件正文内容", 100);   // 1,800 bytes of UTF-8
 const std::string kMails = R"({"itemList": [
     {"messageid": 41, "title": "欢迎", "description": "一二三四五六七八九十甲乙丙", "text": "你好", "timer": "2026-12-01",
      "readflag": 0},

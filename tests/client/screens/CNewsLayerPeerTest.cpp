@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
-
 class CNewsLayerPeerTest : public infotest::InfoScreenFixture {
 protected:
     CNewsLayer* openNews() {
@@ -33,7 +27,7 @@ protected:
 };
 
 // 30, 2 and 600 characters of text; the last is 1,800 bytes in UTF-8.
-const std::string kLongText = repeat("公告正文", 150);
+const std::string kLongText = infotest::repeat("公告正文", 150);
 const std::string kNotices = R"({"itemList": [
     {"classcode": 2, "id": 1, "newsdate": "2026-12-01", "newstitle": "维护通知", "siteid": 1,
      "newsdetail": "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"},

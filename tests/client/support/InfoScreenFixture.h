@@ -24,6 +24,13 @@
 
 namespace infotest {
 
+// A text of times copies, for replies longer than a fixed buffer.
+inline std::string repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 constexpr const char* kUserPassword = "e10adc3949ba59abbe56e057f20f883e";
 
 // The failures every list screen meets the same way: a toast, and the screen as it was.
