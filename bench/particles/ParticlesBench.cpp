@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../raw_quads/EngineBench.h"
 #include "../raw_quads/RawQuads.h"
 #include "2d/Node.h"
 #include "2d/ParticleBatchNode.h"
@@ -29,20 +30,6 @@ namespace {
 
 constexpr int kParticles = 10000;
 constexpr int kBatchedSystems = 10;
-
-class ParticlesBenchView : public ge::GLView {
-public:
-    static ParticlesBenchView* create() {
-        auto* view = new ParticlesBenchView();
-        view->setFrameSize(rawquads::kWidth, rawquads::kHeight);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
 
 // Long-lived particles spread over the whole surface, drifting slowly, all emitted at once.
 ge::ParticleSystemQuad* spreadSystem(int count, ge::Texture2D* texture) {
@@ -143,14 +130,7 @@ EngineRun engineRun(bool batched, double seconds) {
 
 int runCase(bool batched, double seconds) {
     rawquads::Surface surface;
-    if (!surface.open()) {
-        std::fprintf(stderr, "no off-screen GL surface\n");
-        return 1;
-    }
-    ge::Director* director = ge::Director::getInstance();
-    director->setOpenGLView(ParticlesBenchView::create());
-    glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
-    glViewport(0, 0, rawquads::kWidth, rawquads::kHeight);
+    if (!enginebench::openEngine(surface)) return 1;
 
     const EngineRun engine = engineRun(batched, seconds);
     const double engineLit = rawquads::litFraction();
@@ -167,10 +147,7 @@ int runCase(bool batched, double seconds) {
     std::fflush(stdout);
     const bool covered = rawquads::coverageHolds(name, kParticles, engineLit) && engine.live == kParticles;
 
-    director->end();
-    director->mainLoop();
-    ge::PoolManager::getInstance()->getCurrentPool()->clear();
-    surface.close();
+    enginebench::closeEngine(surface);
     return covered ? 0 : 1;
 }
 
@@ -179,20 +156,5 @@ int runCase(bool batched, double seconds) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     if (argc > 2) return runCase(std::atoi(argv[2]) != 0, seconds);
-    bool passed = true;
-    for (bool batched : {false, true}) {
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child < 0) {
-            std::perror("fork");
-            return 1;
-        }
-        if (child == 0) std::exit(runCase(batched, seconds));
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "%s failed\n", batched ? "batched" : "single");
-            passed = false;
-        }
-    }
-    return passed ? 0 : 1;
+    return enginebench::eachInOwnProcess({0, 1}, [&](int batched) { return runCase(batched != 0, seconds); }) ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../raw_quads/EngineBench.h"
 #include "../raw_quads/RawQuads.h"
 #include "2d/Node.h"
 #include "2d/Sprite.h"
@@ -25,21 +26,6 @@
 #include "renderer/Texture2D.h"
 
 namespace {
-
-// A view of the off-screen surface: the director only needs its size.
-class SpritesBenchView : public ge::GLView {
-public:
-    static SpritesBenchView* create() {
-        auto* view = new SpritesBenchView();
-        view->setFrameSize(rawquads::kWidth, rawquads::kHeight);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
 
 // The engine's run at one size: its rate and its main-thread CPU seconds per timed frame.
 struct EngineRun {
@@ -106,14 +92,7 @@ EngineRun engineRun(int n, double seconds) {
 // One size, engine then baseline, each frame checked; answers the process's exit code.
 int runSize(int n, double seconds) {
     rawquads::Surface surface;
-    if (!surface.open()) {
-        std::fprintf(stderr, "no off-screen GL surface\n");
-        return 1;
-    }
-    ge::Director* director = ge::Director::getInstance();
-    director->setOpenGLView(SpritesBenchView::create());
-    glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
-    glViewport(0, 0, rawquads::kWidth, rawquads::kHeight);
+    if (!enginebench::openEngine(surface)) return 1;
 
     const EngineRun engine = engineRun(n, seconds);
     const double engineLit = rawquads::litFraction();
@@ -129,10 +108,7 @@ int runSize(int n, double seconds) {
     const bool covered = rawquads::coverageHolds("engine sprites", n, engineLit);
     const bool rawCovered = rawquads::coverageHolds("raw quads", n, rawLit);
 
-    director->end();
-    director->mainLoop();
-    ge::PoolManager::getInstance()->getCurrentPool()->clear();
-    surface.close();
+    enginebench::closeEngine(surface);
     return covered && rawCovered ? 0 : 1;
 }
 
@@ -141,20 +117,5 @@ int runSize(int n, double seconds) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     if (argc > 2) return runSize(std::atoi(argv[2]), seconds);
-    bool passed = true;
-    for (int n : {1000, 10000, 50000}) {
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child < 0) {
-            std::perror("fork");
-            return 1;
-        }
-        if (child == 0) std::exit(runSize(n, seconds));
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "N=%d failed\n", n);
-            passed = false;
-        }
-    }
-    return passed ? 0 : 1;
+    return enginebench::eachInOwnProcess({1000, 10000, 50000}, [&](int n) { return runSize(n, seconds); }) ? 0 : 1;
 }
