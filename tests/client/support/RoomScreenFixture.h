@@ -27,7 +27,7 @@ namespace roomscreentest {
 
 constexpr uint32_t kOwnID = 1001;
 
-struct UserSpec {
+struct RoomUserFields {
     uint32_t userID;
     uint32_t gameID;
     std::string name;   // ASCII or UTF-8; stored as GB2312
@@ -73,20 +73,20 @@ protected:
         PlazaFixture::TearDown();
     }
 
-    tagRoomUser* addUser(const UserSpec& spec) {
+    tagRoomUser* addUser(const RoomUserFields& fields) {
         auto* user = new tagRoomUser(tagRoomUser::Zeroed());
-        user->userID = spec.userID;
-        user->gameID = spec.gameID;
-        plazatest::copyField(user->accounts, sizeof user->accounts, plazatest::gb(spec.name));
-        user->score = spec.score;
-        user->tableID = spec.table;
-        user->chairID = spec.chair;
-        user->userStatus = spec.status;
+        user->userID = fields.userID;
+        user->gameID = fields.gameID;
+        plazatest::copyField(user->accounts, sizeof user->accounts, plazatest::gb(fields.name));
+        user->score = fields.score;
+        user->tableID = fields.table;
+        user->chairID = fields.chair;
+        user->userStatus = fields.status;
         if (!data->InsertUser(user)) {
             delete user;
             return nullptr;
         }
-        if (tagRoomTable* table = data->SearchTable(spec.table)) table->SetChairUser(spec.chair, spec.userID);
+        if (tagRoomTable* table = data->SearchTable(fields.table)) table->SetChairUser(fields.chair, fields.userID);
         return user;
     }
     tagRoomUser* addMe() { return addUser({kOwnID, 501001, "me", 100}); }
