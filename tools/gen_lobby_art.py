@@ -615,6 +615,22 @@ def user_centre_frames():
     return frames
 
 
+def shop_frames():
+    """The shop's tabs, price cards and record rows (in the plaza sheet)."""
+    frames = []
+    for name, colour in (("gold", ORANGE), ("vip", (150, 80, 200, 255)), ("record", BLUE)):
+        frames.append(("shop/btn_%s_nor.png" % name, button(150, 56, colour, "nor")))
+        frames.append(("shop/btn_%s_press.png" % name, button(150, 56, colour, "press")))
+    frames += [
+        ("shop/btn_vip_privi_nor.png", button(170, 50, (150, 80, 200, 255), "nor", icon_arrow_right)),
+        ("shop/btn_vip_privi_press.png", button(170, 50, (150, 80, 200, 255), "press", icon_arrow_right)),
+        ("shop/itembg.png", panel(266, 157, 18, CREAM, GOLD, bw=3, gradient=0.2)),
+        ("shop/goldflag.png", panel(96, 96, 48, (250, 200, 60, 255), shade((250, 200, 60, 255), 0.6), bw=4)),
+        ("fill2.png", panel(64, 60, 20, (251, 234, 208, 255), (150, 90, 40, 255), bw=3)),
+    ]
+    return frames
+
+
 def sheets():
     """Sheet name -> list of (frame name, (width, height, draw))."""
     base = [
@@ -742,6 +758,7 @@ def sheets():
         ("room.png", panel(372, 151, 26, (120, 70, 36, 255), GOLD, bw=4, gradient=0.25)),
     ]
     plaza += user_centre_frames()
+    plaza += shop_frames()
     room += [
         ("bank/btn_save_nor.png", button(170, 64, GREEN, "nor", icon_plus)),
         ("bank/btn_save_press.png", button(170, 64, GREEN, "press", icon_plus)),

@@ -11,6 +11,7 @@
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
 #include "client/settings/CAppSettings.h"
+#include "client/support/FakeIAPPlugin.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "engine/base/DirectorTestSupport.h"
@@ -188,66 +189,19 @@ ge::Scene* runningScene() {
     return scene;
 }
 
-struct FakeIAPLog {
-    std::vector<std::string> calls;
-    std::vector<ge::plugin::TIAPDeveloperInfo> developerInfos;
-    std::vector<ge::plugin::TProductInfo> payments;
-    std::string productIds;
-    bool debug = false;
-    const host::Object* object = nullptr;
-};
-
-FakeIAPLog* g_fakeIAPLog = nullptr;
-
-ge::plugin::TProductInfo plainMap(const ge::ValueMap& dict) {
-    ge::plugin::TProductInfo out;
-    for (const auto& pair : dict) out[pair.first] = pair.second.asString();
-    return out;
-}
-
-// A platform purchase plugin that records what the protocol sends it.
-class FakeIAPObject : public host::Object, public ge::plugin::InterfaceIAP {
-    HOST_DECLARE_CLASS(FakeIAPObject, host::Object)
-public:
-    FakeIAPObject() { g_fakeIAPLog->object = this; }
-    ~FakeIAPObject() override { g_fakeIAPLog->calls.push_back("deleted"); }
-    void setDebugMode(bool debug) override { g_fakeIAPLog->debug = debug; g_fakeIAPLog->calls.push_back("setDebugMode"); }
-    std::string getSDKVersion() override { return "t"; }
-    std::string getPluginVersion() override { return "t"; }
-    void configDeveloperInfo(const ge::ValueMap& info) override {
-        g_fakeIAPLog->developerInfos.push_back(plainMap(info));
-        g_fakeIAPLog->calls.push_back("configDeveloperInfo");
-    }
-    void payForProduct(const ge::ValueMap& info) override {
-        g_fakeIAPLog->payments.push_back(plainMap(info));
-        g_fakeIAPLog->calls.push_back("payForProduct");
-    }
-    void requestProducts(const std::string& ids) override { g_fakeIAPLog->productIds = ids; g_fakeIAPLog->calls.push_back("requestProducts"); }
-    int addObserver(bool checking) override { g_fakeIAPLog->calls.push_back(checking ? "addObserver:1" : "addObserver:0"); return 0; }
-    void removeObserver() override { g_fakeIAPLog->calls.push_back("removeObserver"); }
-    int CheckUnDoneTransactions() override { return 0; }
-    void doUnDoneTransactions() override { g_fakeIAPLog->calls.push_back("doUnDoneTransactions"); }
-    void finishTransaction(const std::string& id) override { g_fakeIAPLog->calls.push_back("finish:" + id); }
-    void setServerMode() override { g_fakeIAPLog->calls.push_back("setServerMode"); }
-};
-
 class CPlazaDataIAPTest : public getest::DirectorTestBase {
 protected:
     void SetUp() override {
         DirectorTestBase::SetUp();
         scene = runningScene();
-        g_fakeIAPLog = &log;
-        ge::plugin::PluginFactory::getInstance();  // registers the built-in classes first; the fake replaces one
-        host::ClassRegistry::registerClass(
-            CPlazaData::kIAPPluginName, [] { return std::shared_ptr<host::Object>(std::make_shared<FakeIAPObject>()); },
-            {"setDebugMode:", "setServerMode", "configDeveloperInfo:", "payForProduct:", "addObserver:"});
+        clienttest::registerFakeIAP(&log);
         CAppSettings::GetInstance()->SetIAPEnabled(true);
         CAppSettings::GetInstance()->SetDebugMode(true);
     }
     void TearDown() override {
         data.ReleaseIAP();
         ge::plugin::registerBuiltinPlugins();
-        g_fakeIAPLog = nullptr;
+        clienttest::g_fakeIAPLog = nullptr;
         CAppSettings::GetInstance()->SetIAPEnabled(true);
         CAppSettings::GetInstance()->SetDebugMode(false);
         DirectorTestBase::TearDown();
@@ -266,7 +220,7 @@ protected:
     }
 
     ge::Scene* scene = nullptr;
-    FakeIAPLog log;
+    clienttest::FakeIAPLog log;
     CPlazaData data;
 };
 

@@ -219,9 +219,12 @@ TEST_F(CPlazaLayerTest, buttonsAndPanelsOpenTheirScreensAsChildren) {
     tapNode(plaza->GetButton(CPlazaLayer::kBtnShop));
     ASSERT_NE(findChild(static_cast<CShopLayer*>(nullptr)), nullptr);
     EXPECT_EQ(findChild(static_cast<CShopLayer*>(nullptr))->GetOpenTab(), CShopLayer::kTabGold);
+    // The shop's list request covers the screen while it runs: each shop goes before the next tap.
+    findChild(static_cast<CShopLayer*>(nullptr))->removeFromParent();
     tapNode(plaza->GetUserInfoArea());
-    EXPECT_EQ(countChildren<CShopLayer>(plaza), 2);
+    EXPECT_EQ(countChildren<CShopLayer>(plaza), 1);
     EXPECT_EQ(findChild(static_cast<CShopLayer*>(nullptr))->GetOpenTab(), CShopLayer::kTabMember);
+    findChild(static_cast<CShopLayer*>(nullptr))->removeFromParent();
     tapNode(plaza->GetFaceFrame());
     ASSERT_NE(findChild(static_cast<CUserCenterLayer*>(nullptr)), nullptr);
     const auto& pages = findChild(static_cast<CUserCenterLayer*>(nullptr))->GetPages();
