@@ -34,6 +34,8 @@ void WebView::evaluateJS(const std::string& script) { impl->evaluateJS(script); 
 
 void WebView::setScalesPageToFit(bool scalesPageToFit) { impl->setScalesPageToFit(scalesPageToFit); }
 
+void WebView::setViewOption(const Color4B& option) { impl->setViewOption(option); }
+
 void WebView::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Widget::draw(renderer, transform, flags);
     impl->draw(renderer, transform, flags);

@@ -9,6 +9,7 @@
 #include "ui/UIWidget.h"
 
 namespace ge {
+struct Color4B;
 namespace experimental {
 namespace ui {
 
@@ -27,6 +28,8 @@ public:
     // The result is not returned.
     void evaluateJS(const std::string& script);
     void setScalesPageToFit(bool scalesPageToFit);
+    // Four bytes whose meaning the device leaves open; the device view ignores them.
+    void setViewOption(const Color4B& option);
 
     // An empty function object clears the callback; without a should-start callback every
     // navigation proceeds.

@@ -3,9 +3,7 @@
 #include "ui/UIWebViewImpl.h"
 
 #include "2d/Node.h"
-#include "base/Director.h"
-#include "platform/GEEAGLView.h"
-#include "platform/GLView.h"
+#include "ui/UIDeviceViewFrame.h"
 #include "ui/UIWebView.h"
 #include "ui/UIWebViewWrapper.h"
 
@@ -54,29 +52,12 @@ void WebViewImpl::setVisible(bool visible) { uiWebViewWrapper->setVisible(visibl
 
 void WebViewImpl::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t flags) {
     if (!(flags & Node::kFlagTransformDirty)) return;
-    Director* director = Director::getInstance();
-    GLView* glview = director ? director->getOpenGLView() : nullptr;
-    if (!glview) return;
-
-    const Size& frameSize = glview->getFrameSize();
-    double scaleFactor = glview->getContentScaleFactor();
-    if (GEEAGLView* eaglview = glview->getEAGLView()) scaleFactor = eaglview->contentScaleFactor();
-    if (scaleFactor <= 0.0) scaleFactor = 1.0;
-    const Size& winSize = director->getWinSize();
-    const double scaleX = glview->getScaleX();
-    const double scaleY = glview->getScaleY();
-
-    const Size& contentSize = webView->getContentSize();
-    const Vec2 leftBottom = webView->convertToWorldSpace(Vec2(0.0f, 0.0f));
-    const Vec2 rightTop = webView->convertToWorldSpace(Vec2(contentSize.width, contentSize.height));
-
-    // The host's origin is the top left, the engine's the bottom left.
-    const double x = (frameSize.width / 2.0 + scaleX * (leftBottom.x - winSize.width / 2.0)) / scaleFactor;
-    const double y = (frameSize.height / 2.0 - scaleY * (rightTop.y - winSize.height / 2.0)) / scaleFactor;
-    const double width = (rightTop.x - leftBottom.x) * scaleX / scaleFactor;
-    const double height = (rightTop.y - leftBottom.y) * scaleY / scaleFactor;
-    uiWebViewWrapper->setFrame(x, y, width, height);
+    ge::ui::DeviceViewFrame frame;
+    if (!ge::ui::deviceViewFrameOf(webView, &frame)) return;
+    uiWebViewWrapper->setFrame(frame.x, frame.y, frame.width, frame.height);
 }
+
+void WebViewImpl::setViewOption(const Color4B& /*option*/) {}
 
 } // namespace ui
 } // namespace experimental

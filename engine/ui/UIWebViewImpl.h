@@ -10,6 +10,7 @@
 class UIWebViewWrapper;
 
 namespace ge {
+struct Color4B;
 class Mat4;
 class Renderer;
 namespace experimental {
@@ -29,6 +30,8 @@ public:
     void reload();
     void evaluateJS(const std::string& script);
     void setScalesPageToFit(bool scalesPageToFit);
+    // Four bytes whose meaning the device leaves open: ignored.
+    void setViewOption(const Color4B& option);
 
     UIWebViewWrapper* getWrapper() const { return uiWebViewWrapper.get(); }
 

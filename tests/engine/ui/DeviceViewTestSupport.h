@@ -1,6 +1,6 @@
-// Fixture for widgets over the device view: a 320 x 480 point GL view at content scale 2
-// (640 x 960 pixels) in a shown key window, handed to the director with a running scene, on
-// the virtual clock. Runs on a real Mesa context.
+// Fixture for widgets over the device view: a GL view at content scale 2 (by default 320 x 480
+// points, 640 x 960 pixels) in a shown key window, handed to the director with a running
+// scene, on the virtual clock. Runs on a real Mesa context.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,22 +40,29 @@ protected:
     // The view, its design area shrunk by designScale so that the GL view scale is designScale,
     // and a new running scene with two frames drawn.
     void makeView(float designScale = 1.0f) {
+        makeViewWithDesign(host::Rect(0, 0, 320, 480), 640 / designScale, 960 / designScale,
+                           ge::ResolutionPolicy::EXACT_FIT, designScale != 1.0f);
+        if (eagl) {
+            ASSERT_NEAR(glview->getScaleX(), designScale, 1e-4);
+        }
+    }
+
+    // A view of that frame in points at content scale 2, with the design resolution set when
+    // setDesign is true, and a new running scene with two frames drawn.
+    void makeViewWithDesign(const host::Rect& points, float designWidth, float designHeight,
+                            ge::ResolutionPolicy policy, bool setDesign = true) {
         ge::GLViewImpl::chooseSurfaceFormats();
-        eagl = GEEAGLView::viewWithFrame(host::Rect(0, 0, 320, 480), ge::GLViewImpl::getPixelFormat(),
+        eagl = GEEAGLView::viewWithFrame(points, ge::GLViewImpl::getPixelFormat(),
                                          ge::GLViewImpl::getDepthFormat(), false, nullptr, false, 0);
         ASSERT_NE(eagl, nullptr);
         eagl->setContentScaleFactor(2.0);
-        window = host::Window::create(host::Rect(0, 0, 320, 480));
+        window = host::Window::create(points);
         window->addSubview(eagl);
         window->makeKeyAndVisible();
         eagl->layoutIfNeeded();
         glview = ge::GLViewImpl::createWithEAGLView(eagl);
         director()->setOpenGLView(glview);
-        if (designScale != 1.0f) {
-            glview->setDesignResolutionSize(640 / designScale, 960 / designScale,
-                                            static_cast<int>(ge::ResolutionPolicy::EXACT_FIT));
-        }
-        ASSERT_NEAR(glview->getScaleX(), designScale, 1e-4);
+        if (setDesign) glview->setDesignResolutionSize(designWidth, designHeight, static_cast<int>(policy));
         scene = ge::Scene::create();
         director()->runWithScene(scene);
         runFrame();

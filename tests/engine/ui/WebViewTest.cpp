@@ -18,6 +18,7 @@
 #include "platform/host/Environment.h"
 #include "platform/host/WebView.h"
 #include "platform/host/Window.h"
+#include "math/Color.h"
 #include "ui/UIWebView.h"
 #include "ui/UIWebViewImpl.h"
 #include "ui/UIWebViewWrapper.h"
@@ -240,6 +241,31 @@ TEST_F(WebViewTest, visibilityReachesTheHostViewAndTheViewLeavesWithTheWidget) {
     getest::runFrame();  // the autorelease pool drains
     EXPECT_TRUE(webViewsOnGLView().empty());
     EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(WebViewTest, theViewOptionChangesNothing) {
+    makeView(2.0f);
+    WebView* view = makeWebView(0, 0, 100, 100, scene);
+    const ge::Color4B zero(0, 0, 0, 0);
+    view->setViewOption(zero);
+    EXPECT_EQ(hostView(view), nullptr);  // makes no host view
+    view->setScalesPageToFit(true);
+    view->loadUrl("http://127.0.0.1:1/page");
+    getest::runFrame();
+    host::WebView* native = hostView(view);
+    ASSERT_NE(native, nullptr);
+    const host::Rect frame = native->frame();
+    const int frameChanges = native->frameChangeCount();
+    view->setViewOption(zero);
+    view->setViewOption(ge::Color4B(255, 255, 255, 255));
+    getest::runFrame();
+    EXPECT_EQ(native->frame(), frame);
+    EXPECT_EQ(native->frameChangeCount(), frameChanges);
+    EXPECT_FALSE(native->isHidden());
+    EXPECT_TRUE(native->scalesPageToFit());
+    EXPECT_EQ(native->startedNavigations(), std::vector<std::string>{"http://127.0.0.1:1/page"});
+    EXPECT_TRUE(native->evaluatedScripts().empty());
+    EXPECT_TRUE(native->isLoading());
 }
 
 TEST_F(WebViewTest, aCloneKeepsTheCallbacksAndGetsItsOwnHostView) {
