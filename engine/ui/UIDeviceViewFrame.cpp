@@ -10,6 +10,12 @@
 namespace ge {
 namespace ui {
 
+GEEAGLView* deviceView() {
+    Director* director = Director::getInstance();
+    GLView* glview = director ? director->getOpenGLView() : nullptr;
+    return glview ? glview->getEAGLView() : nullptr;
+}
+
 bool deviceViewFrameOf(const Node* node, DeviceViewFrame* frame) {
     Director* director = Director::getInstance();
     GLView* glview = director ? director->getOpenGLView() : nullptr;

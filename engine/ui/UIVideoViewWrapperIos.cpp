@@ -1,13 +1,12 @@
 // UIVideoViewWrapperIos: the host movie player behind the video player widget. Main thread.
 #include "ui/UIVideoViewWrapperIos.h"
 
-#include "base/Director.h"
 #include "base/FileUtils.h"
 #include "platform/GEEAGLView.h"
-#include "platform/GLView.h"
 #include "platform/host/MoviePlayerController.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/View.h"
+#include "ui/UIDeviceViewFrame.h"
 #include "ui/UIVideoPlayer.h"
 
 namespace {
@@ -15,12 +14,6 @@ namespace {
 using host::MoviePlaybackState;
 using host::MovieScalingMode;
 using ge::experimental::ui::VideoPlayer;
-
-GEEAGLView* videoWrapperEAGLView() {
-    ge::Director* director = ge::Director::getInstance();
-    ge::GLView* glview = director ? director->getOpenGLView() : nullptr;
-    return glview ? glview->getEAGLView() : nullptr;
-}
 
 MovieScalingMode videoWrapperScaling(bool keepRatio) {
     return keepRatio ? MovieScalingMode::AspectFit : MovieScalingMode::Fill;
@@ -71,7 +64,7 @@ void UIVideoViewWrapperIos::setURL(int source, const std::string& path) {
     moviePlayer_->view()->setUserInteractionEnabled(true);
     moviePlayer_->setScalingMode(videoWrapperScaling(keepRatioEnabled_));
 
-    if (GEEAGLView* eaglview = videoWrapperEAGLView()) eaglview->addSubview(moviePlayer_->view());
+    if (GEEAGLView* eaglview = ge::ui::deviceView()) eaglview->addSubview(moviePlayer_->view());
     const void* observed = moviePlayer_.get();
     host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
     center.addObserver(this, host::kMoviePlayerPlaybackDidFinishNotification, observed,

@@ -3,17 +3,10 @@
 
 #include <cctype>
 
-#include "base/Director.h"
 #include "platform/GEEAGLView.h"
-#include "platform/GLView.h"
+#include "ui/UIDeviceViewFrame.h"
 
 namespace {
-
-GEEAGLView* webViewWrapperEAGLView() {
-    ge::Director* director = ge::Director::getInstance();
-    ge::GLView* glview = director ? director->getOpenGLView() : nullptr;
-    return glview ? glview->getEAGLView() : nullptr;
-}
 
 // The scheme of an absolute URL ("" for none), compared without case as URL schemes are.
 std::string webViewWrapperScheme(const std::string& url) {
@@ -53,7 +46,7 @@ void UIWebViewWrapper::setupWebView() {
         uiWebView_->setScalesPageToFit(scalesPageToFit_);
     }
     if (!uiWebView_->superview()) {
-        if (GEEAGLView* eaglview = webViewWrapperEAGLView()) eaglview->addSubview(uiWebView_);
+        if (GEEAGLView* eaglview = ge::ui::deviceView()) eaglview->addSubview(uiWebView_);
     }
 }
 
