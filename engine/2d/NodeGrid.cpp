@@ -1,0 +1,95 @@
+// ge::NodeGrid. Main thread only; the capture steps run inside the renderer's draw.
+#include "2d/NodeGrid.h"
+
+#include <new>
+
+#include "2d/Grid.h"
+#include "renderer/Renderer.h"
+
+namespace ge {
+
+NodeGrid* NodeGrid::create() {
+    auto* node = new (std::nothrow) NodeGrid();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+NodeGrid::~NodeGrid() {
+    if (nodeGrid) nodeGrid->release();
+    if (gridTarget) gridTarget->release();
+}
+
+void NodeGrid::setTarget(Node* target) {
+    if (target) target->retain();
+    if (gridTarget) gridTarget->release();
+    gridTarget = target;
+}
+
+void NodeGrid::setGrid(GridBase* grid) {
+    if (grid) grid->retain();
+    if (nodeGrid) nodeGrid->release();
+    nodeGrid = grid;
+}
+
+void NodeGrid::onGridBeginDraw() {
+    if (nodeGrid && nodeGrid->isActive()) nodeGrid->beforeDraw();
+}
+
+void NodeGrid::onGridEndDraw() {
+    if (nodeGrid && nodeGrid->isActive()) nodeGrid->afterDraw(this);
+}
+
+void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!visible || !renderer) return;
+
+    // Everything below is one group, so the grid's begin and end enclose exactly its commands.
+    groupCommand.init(globalZOrder);
+    renderer->addCommand(&groupCommand);
+    renderer->pushGroup(groupCommand.getQueueId());
+
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform);
+
+    const bool gridActive = nodeGrid && nodeGrid->isActive();
+    Director::Projection beforeProjection = director->getProjection();
+    if (gridActive) nodeGrid->set2DProjection();
+
+    gridBeginCommand.init(globalZOrder);
+    gridBeginCommand.func = [this] { onGridBeginDraw(); };
+    renderer->addCommand(&gridBeginCommand);
+
+    if (gridTarget) gridTarget->visit(renderer, modelViewTransform, flags);
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!children.empty()) {
+        sortAllChildren();
+        size_t i = 0;
+        for (; i < children.size(); ++i) {
+            Node* child = children.at(i);
+            if (child->getLocalZOrder() >= 0) break;
+            child->visit(renderer, modelViewTransform, flags);
+        }
+        if (visibleByCamera) draw(renderer, modelViewTransform, flags);
+        for (; i < children.size(); ++i) children.at(i)->visit(renderer, modelViewTransform, flags);
+    } else if (visibleByCamera) {
+        draw(renderer, modelViewTransform, flags);
+    }
+
+    if (gridActive) director->setProjection(beforeProjection);
+
+    gridEndCommand.init(globalZOrder);
+    gridEndCommand.func = [this] { onGridEndDraw(); };
+    renderer->addCommand(&gridEndCommand);
+
+    renderer->popGroup();
+    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+} // namespace ge
