@@ -67,6 +67,10 @@ uint32_t tagOwnUserData::GetLevel() const {
     return level;
 }
 
+std::string tagOwnUserData::GetPasswordDigest() const {
+    return std::string(passwordDigest, strnlen(passwordDigest, sizeof passwordDigest));
+}
+
 void CPlazaData::ResetUserData() {
     m_ownUser = tagOwnUserData{};
     m_logonBlock = tagLogonBlock{};
@@ -210,31 +214,37 @@ void CPlazaData::ApplyRoomConfiguration(uint16_t tableCount, uint16_t chairCount
 
 // [SECTION] Purchase
 
-void CPlazaData::InitIAP(CPayResultCallback::PayHandler handler) {
+void CPlazaData::InitIAP(const void* holder, CPayResultCallback::PayHandler handler) {
     CAppSettings* settings = CAppSettings::GetInstance();
-    if (!settings || !settings->IsIAPEnabled()) {
-        m_iap = nullptr;
-        return;
-    }
-    if (m_iap) {
-        ReleaseIAP();   // a second screen opening: start from a fresh plugin and listener
-    }
-    m_pluginName = kIAPPluginName;
-    auto* plugin = ge::plugin::PluginManager::getInstance()->loadPlugin(m_pluginName);
-    m_iap = dynamic_cast<ge::plugin::ProtocolIAP*>(plugin);
+    if (!settings || !settings->IsIAPEnabled()) return;
     if (!m_iap) {
-        ge::log("purchase plugin %s unavailable", m_pluginName.c_str());
-        return;
+        m_pluginName = kIAPPluginName;
+        auto* plugin = ge::plugin::PluginManager::getInstance()->loadPlugin(m_pluginName);
+        m_iap = dynamic_cast<ge::plugin::ProtocolIAP*>(plugin);
+        if (!m_iap) {
+            ge::log("purchase plugin %s unavailable", m_pluginName.c_str());
+            return;
+        }
+        m_payListener = std::make_unique<CPayResultCallback>();
+        m_iap->setResultListener(m_payListener.get());
+        m_iap->setDebugMode(settings->IsDebugMode());
+        m_iap->setServerMode();
     }
-    m_payListener = std::make_unique<CPayResultCallback>();
+    auto held = std::find_if(m_iapHolds.begin(), m_iapHolds.end(), [holder](const auto& h) { return h.first == holder; });
+    if (held != m_iapHolds.end()) m_iapHolds.erase(held);
+    m_iapHolds.emplace_back(holder, handler);
     m_payListener->SetPayHandler(std::move(handler));
     m_payListener->SetOwnerLayer(GetRunningScene());
-    m_iap->setResultListener(m_payListener.get());
-    m_iap->setDebugMode(settings->IsDebugMode());
-    m_iap->setServerMode();
 }
 
-void CPlazaData::ReleaseIAP() {
+void CPlazaData::ReleaseIAP(const void* holder) {
+    auto held = std::find_if(m_iapHolds.begin(), m_iapHolds.end(), [holder](const auto& h) { return h.first == holder; });
+    if (held == m_iapHolds.end()) return;
+    m_iapHolds.erase(held);
+    if (!m_iapHolds.empty()) {
+        m_payListener->SetPayHandler(m_iapHolds.back().second);
+        return;
+    }
     if (m_iap) {
         m_iap->setResultListener(nullptr);
         ge::plugin::PluginManager::getInstance()->unloadPlugin(m_pluginName);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/data/CPayResultCallback.h"
@@ -54,6 +55,8 @@ struct tagOwnUserData {
     uint8_t signedIn;
 
     uint32_t GetLevel() const;
+    // The password digest as the web requests that act for the user carry it.
+    std::string GetPasswordDigest() const;
 };
 
 // 44 bytes of the lobby logon read by the sign-in reward dialog.
@@ -185,8 +188,12 @@ public:
     void ApplyRoomConfiguration(uint16_t tableCount, uint16_t chairCount, uint32_t roomValue);
 
     // [SECTION] Purchase
-    void InitIAP(CPayResultCallback::PayHandler handler);
-    void ReleaseIAP();
+    // Every screen that buys holds the plugin while it exists: the first hold loads it, the last
+    // release unloads it. Results go to the newest holder's pay handler; its release hands them
+    // back to the holder before it. Nothing is held while in-app purchase is off.
+    void InitIAP(const void* holder, CPayResultCallback::PayHandler handler);
+    void ReleaseIAP(const void* holder);
+    size_t GetIAPHoldCount() const { return m_iapHolds.size(); }
     bool PayForGoldProduct(const tagPayProductInfo& product);
     bool PayForMemberProduct(const tagPayProductInfo& product);
     void RequestProducts(const std::string& productIds, CPayResultCallback::ProductsHandler handler);
@@ -218,4 +225,5 @@ private:
     ge::plugin::ProtocolIAP* m_iap = nullptr;   // owned by the plugin manager
     std::unique_ptr<CPayResultCallback> m_payListener;
     std::string m_pluginName;
+    std::vector<std::pair<const void*, CPayResultCallback::PayHandler>> m_iapHolds;   // oldest first
 };

@@ -66,15 +66,11 @@ CRoomLayer* CRoomLayer::GetCurrent() { return g_currentRoomLayer; }
 
 CRoomLayer::CRoomLayer() : m_buttons(BTN_QUICKPAY + 1, nullptr) {
     g_currentRoomLayer = this;
-    // The quick recharge's purchase results are not handled on this screen yet: no handler.
-    if (CPlazaData* data = CPlazaData::GetInstance()) data->InitIAP(nullptr);
+    InitQuickPay();
 }
 
 CRoomLayer::~CRoomLayer() {
-    if (CPlazaData* data = CPlazaData::GetInstance()) {
-        data->ResetRoomData();
-        data->ReleaseIAP();
-    }
+    if (CPlazaData* data = CPlazaData::GetInstance()) data->ResetRoomData();
     // The chat dialog and the game reach the room through this pointer; a room screen built
     // after this one keeps its own.
     if (g_currentRoomLayer == this) g_currentRoomLayer = nullptr;
@@ -308,7 +304,8 @@ void CRoomLayer::OnWidgetClickA(ge::Ref*, int id) {
     case BTN_PLAYALONG: PlayAlong(); break;
     case BTN_GIVE: Give(); break;
     case BTN_STARTMATCH: ScheduleLayerTask(kTaskStartMatch, kStartMatchTaskKey, 0, 0, 0); break;
-    default: break;   // the quick recharge is not on this screen yet
+    case BTN_QUICKPAY: QuickPay(); break;
+    default: break;
     }
 }
 
@@ -319,6 +316,10 @@ void CRoomLayer::OnWidgetClickB(ge::Ref*, int id) {
 }
 
 void CRoomLayer::OnLayerTask(int taskId, float) {
+    if (taskId == kTaskStopCheckUndone) {
+        m_purchase.StopUnDoneCheck();
+        return;
+    }
     if (taskId != kTaskStartMatch) return;
     if (CRoomSocketSink* sink = CRoomSocketSink::GetCurrent()) {
         sink->StartGame(kInvalidTableID);

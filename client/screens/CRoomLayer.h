@@ -14,7 +14,10 @@
 
 #include "client/data/CPlazaData.h"
 #include "client/net/IRoomScreen.h"
+#include "client/screens/CPurchaseFlow.h"
 #include "client/ui/CBaseLayer.h"
+#include "client/web/ReplyRecords.h"
+#include "client/web/tagHttpRequest.h"
 
 namespace ge {
 class Label;
@@ -93,7 +96,18 @@ public:
     void DetachChatWnd();
 
     // Toasts and message boxes go through these overlays (the real ones unless a test sets others).
-    void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+    void SetOverlays(IScreenOverlays* overlays) {
+        m_overlays = overlays;
+        m_purchase.SetOverlays(overlays);
+    }
+
+    // [SECTION] Quick recharge: the web service's coin package, bought through the store (in-app
+    // purchase on, offered only after the unfinished-order check) or through an order.
+    void QuickPay();
+    void OnIAPQuickPayReply(ge::Node* sender, const std::vector<char>* body, bool succeeded);
+    void OnQuickPayReply(ge::Node* sender, const std::vector<char>* body, bool succeeded);
+    void OnPayOrderReply(ge::Node* sender, const std::vector<char>* body, bool succeeded);
+    bool IsCheckingUnDone() const { return m_purchase.IsCheckingUnDone(); }
 
     // [SECTION] Inspection
     ge::ui::Layout* GetMainPanel() const { return m_mainPanel; }
@@ -142,6 +156,12 @@ private:
     void WriteDetails(const tagRoomUser& user, const char* titleFormat);
     void FillUserRow(ge::ui::Layout* row, size_t index, const tagRoomUser& user);
     void StartHornScroll();
+    // The quick-pay requests' fixed values, and the offer after a check without unfinished orders.
+    void InitQuickPay();
+    // The "金币快冲" question for the package of the reply; OK buys it on the road chosen.
+    void OfferQuickPay(const tagQuickPayResponse& reply, bool inApp);
+    void SendRequest(const char* tip, const char* path, const std::string& body,
+                     void (CRoomLayer::*handler)(ge::Node*, const std::vector<char>*, bool));
 
     ge::ui::Layout* m_background = nullptr;
     ge::ui::Layout* m_mainPanel = nullptr;
@@ -173,4 +193,11 @@ private:
     IClientSocket* m_roomSocket = nullptr;   // the room connection's; not owned
     IRoomHelper* m_roomHelper = nullptr;     // not owned
     IScreenOverlays* m_overlays = nullptr;
+    tagIAPQuickPayRequest m_iapQuickPayRequest;
+    tagIAPQuickPayResponse m_iapQuickPayReply;
+    tagQuickPayRequest m_quickPayRequest;
+    tagQuickPayResponse m_quickPayReply;
+    tagPayOrderRequest m_payOrderRequest;
+    tagPayOrderResponse m_payOrderReply;
+    CPurchaseFlow m_purchase{this, kTaskStopCheckUndone};
 };

@@ -1,8 +1,6 @@
 // CShopLayer. Main thread only.
 #include "client/screens/CShopLayer.h"
 
-#include <cstring>
-
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
@@ -42,15 +40,7 @@ bool shopIapOn() {
 
 std::string shopUserID() { return std::to_string(CPlazaData::GetInstance()->GetOwnUser().userID); }
 
-std::string shopPassword() {
-    const tagOwnUserData& own = CPlazaData::GetInstance()->GetOwnUser();
-    return std::string(own.passwordDigest, strnlen(own.passwordDigest, sizeof own.passwordDigest));
-}
-
-std::string shopInfoField(const ge::plugin::TProductInfo& info, const char* key) {
-    auto it = info.find(key);
-    return it == info.end() ? std::string() : it->second;
-}
+std::string shopPassword() { return CPlazaData::GetInstance()->GetOwnUser().GetPasswordDigest(); }
 
 ge::Node* shopSprite(ge::Node* parent, const std::string& frame, const ge::Vec2& anchor, const ge::Vec2& at) {
     ge::Sprite* sprite = AddSprite(parent, frame);
@@ -92,22 +82,9 @@ CShopLayer::CShopLayer() {
     m_payOrderRequest.SetValue(0, userID);
     m_payOrderRequest.SetValue(1, password);
     m_payOrderRequest.SetValue(4, "0");
-    m_iapCheckRequest.SetValue(0, userID);
-    m_iapCheckRequest.SetValue(1, password);
-    std::weak_ptr<bool> alive = m_alive;
-    CPayResultCallback::PayHandler handler;
-    if (shopIapOn()) {
-        handler = [this, alive](int code, const std::string& message, const ge::plugin::TProductInfo& info) {
-            if (alive.lock()) OnPayResult(code, message, info);
-        };
-    }
-    CPlazaData::GetInstance()->InitIAP(handler);
 }
 
-CShopLayer::~CShopLayer() {
-    m_alive.reset();
-    CPlazaData::GetInstance()->ReleaseIAP();
-}
+CShopLayer::~CShopLayer() = default;
 
 CShopLayer* CShopLayer::create() {
     auto* layer = new CShopLayer();
@@ -238,10 +215,7 @@ void CShopLayer::OnWidgetClickB(ge::Ref* sender, int id) {
     tagPayProductInfo product;
     if (!MakeProduct(list, index, product)) return;
     if (shopIapOn()) {
-        Overlays()->ShowWaittingLayer(
-            this, std::string("正在向iTunes store购买[") + GBK2UTF8(product.productName.c_str()) + "]产品，请耐心等候...", nullptr,
-            false);
-        Pay(list, product);
+        m_purchase.Buy(product, list == kListGold);
         return;
     }
     m_payOrderRequest.SetValue(2, product.productID);
@@ -264,14 +238,6 @@ bool CShopLayer::MakeProduct(int list, int index, tagPayProductInfo& product) co
     product.productName = item->GetGiftName();   // GB2312 as the web service sent it
     product.buyerID = shopUserID();
     return true;
-}
-
-void CShopLayer::Pay(int list, const tagPayProductInfo& product) {
-    if (list == kListGold) {
-        CPlazaData::GetInstance()->PayForGoldProduct(product);
-    } else {
-        CPlazaData::GetInstance()->PayForMemberProduct(product);
-    }
 }
 
 void CShopLayer::SendRequest(const char* tip, const char* path, const std::string& body,
@@ -300,12 +266,7 @@ void CShopLayer::OnLayerTask(int taskId, float) {
         SendRequest("正在获取充值凭证，请稍后...", kWebPathPayOrder, m_payOrderRequest.GetQueryString(),
                     &CShopLayer::OnPayOrderReply);
         break;
-    case kTaskStopCheckUnDone:
-        if (!m_checkingUnDone) break;
-        Overlays()->CloseWaittingLayer(this);
-        CPlazaData::GetInstance()->StopPayQueue();
-        m_checkingUnDone = false;
-        break;
+    case kTaskStopCheckUnDone: m_purchase.StopUnDoneCheck(); break;
     default: break;
     }
 }
@@ -443,64 +404,23 @@ void CShopLayer::RequestProducts(const Reply& reply) {
         if (i) ids += ",";
         ids += reply.GetItem(i)->GetGiftID();
     }
-    Overlays()->ShowWaittingLayer(this, "正在连接iTunes store验证产品信息，请稍后...", nullptr, false);
-    std::weak_ptr<bool> alive = m_alive;
-    CPlazaData::GetInstance()->RequestProducts(ids, [this, alive](int code, const ge::plugin::TProductList& products) {
-        if (alive.lock()) OnRequestProduct(code, products);
-    });
+    m_purchase.RequestProducts(ids);
 }
 
-void CShopLayer::OnRequestProduct(int, const ge::plugin::TProductList&) {
-    Overlays()->CloseWaittingLayer(this);
-    Overlays()->ShowWaittingLayer(this, "正在检测未完成订单，如果存在，请继续完成...", nullptr, false);
-    m_checkingUnDone = true;
-    std::weak_ptr<bool> alive = m_alive;
-    CPlazaData::GetInstance()->StartPayQueue([this, alive](int count) {
-        if (alive.lock()) OnUnDoneTransactions(count);
-    });
-    ScheduleLayerTask(kTaskStopCheckUnDone, "stopcheckundone", 0, 0, 3.0f);
+void CShopLayer::OnRequestProduct(int code, const ge::plugin::TProductList& products) {
+    m_purchase.OnRequestProduct(code, products);
 }
 
-void CShopLayer::OnUnDoneTransactions(const int& count) {
-    Overlays()->CloseWaittingLayer(this);
-    m_checkingUnDone = false;
-    if (count == 0) return;
-    std::weak_ptr<bool> alive = m_alive;
-    Overlays()->ShowMessageBox(this, ge::formatString("您有(%d笔)未完成订单，请继续完成。", count), kMessageBoxOneButton,
-                               [this, alive](int buttonTag) {
-                                   if (alive.lock() && buttonTag == 0) OnUnDoneConfirm(nullptr);
-                               });
-}
+void CShopLayer::OnUnDoneTransactions(const int& count) { m_purchase.OnUnDoneTransactions(count); }
 
-void CShopLayer::OnUnDoneConfirm(ge::Ref*) { CPlazaData::GetInstance()->DoUnDoneTransactions(); }
+void CShopLayer::OnUnDoneConfirm(ge::Ref*) { m_purchase.OnUnDoneConfirm(); }
 
 void CShopLayer::OnPayResult(int code, const std::string& message, const ge::plugin::TProductInfo& info) {
-    if (!shopIapOn()) return;
-    Overlays()->CloseWaittingLayer(this);
-    if (code != 0) {
-        // Plugin and store texts are shown as they stand, never used as a format.
-        Overlays()->ShowToast(this, "购买" + shopInfoField(info, "productName") + "失败！" + message, kToastOpacity,
-                              kToastCentre);
-        return;
-    }
-    // Each check carries its own transaction, so a late reply can only finish the purchase it
-    // was made for.
-    const std::string transactionID = shopInfoField(info, "PRTransID");
-    m_iapCheckRequest.SetValue(2, shopInfoField(info, "PRProductID"));
-    m_iapCheckRequest.SetValue(3, shopInfoField(info, "PRReceipt"));
-    SendHttpRequest(
-        this, "正在验证购买结果，请稍后...", MakeWebServiceUrl(kWebPathIAPCheck), m_iapCheckRequest.GetQueryString(),
-        [this, transactionID](ge::Node*, const std::vector<char>* data, bool ok) {
-            OnIAPCheckReply(transactionID, data, ok);
-        },
-        CHttpClientLayer::kRequestPost);
+    m_purchase.OnPayResult(code, message, info);
 }
 
 void CShopLayer::OnIAPCheckReply(const std::string& transactionID, const std::vector<char>* body, bool succeeded) {
-    tagHttpResponse reply;
-    if (!ParseHttpResponse(this, ResponseDataToString(body), succeeded, &reply)) return;
-    CPlazaData::GetInstance()->FinishTransaction(transactionID);
-    Overlays()->ShowMessageBox(this, "购买成功，请重新登陆大厅或进入游戏房间刷新用户数据。", kMessageBoxOneButton, nullptr);
+    m_purchase.OnIAPCheckReply(transactionID, body, succeeded);
 }
 
 void CShopLayer::OnPayOrderReply(ge::Node*, const std::vector<char>* body, bool succeeded) {
@@ -509,5 +429,10 @@ void CShopLayer::OnPayOrderReply(ge::Node*, const std::vector<char>* body, bool 
     if (!MakeProduct(m_selectedList, m_selectedIndex, product)) return;
     product.transactionID = m_payOrderReply.GetTransID();
     product.orderID = m_payOrderReply.GetOrderID();
-    Pay(m_selectedList, product);
+    // The switch is off on this road: the pay call reports that recharge is not offered.
+    if (m_selectedList == kListGold) {
+        CPlazaData::GetInstance()->PayForGoldProduct(product);
+    } else {
+        CPlazaData::GetInstance()->PayForMemberProduct(product);
+    }
 }

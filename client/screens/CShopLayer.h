@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/data/CPlazaData.h"
+#include "client/screens/CPurchaseFlow.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/web/ReplyRecords.h"
 #include "client/web/tagHttpRequest.h"
@@ -85,9 +86,12 @@ public:
     ge::ui::ListView* GetPayLogView() const { return m_payLogView; }
     ge::ui::Button* GetBackButton() const { return m_backButton; }
     ge::ui::Button* GetVipPrivilegeButton() const { return m_vipButton; }
-    bool IsCheckingUnDone() const { return m_checkingUnDone; }
+    bool IsCheckingUnDone() const { return m_purchase.IsCheckingUnDone(); }
     // Null for the real overlays; tests put a recording double here.
-    void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+    void SetOverlays(IScreenOverlays* overlays) {
+        m_overlays = overlays;
+        m_purchase.SetOverlays(overlays);
+    }
 
 protected:
     CShopLayer();
@@ -105,7 +109,6 @@ private:
     void RequestProducts(const Reply& reply);
     // Product of the item at index of the gold (kListGold) or member list; false without one.
     bool MakeProduct(int list, int index, tagPayProductInfo& product) const;
-    void Pay(int list, const tagPayProductInfo& product);
     void SendRequest(const char* tip, const char* path, const std::string& body,
                      void (CShopLayer::*handler)(ge::Node*, const std::vector<char>*, bool));
 
@@ -117,7 +120,6 @@ private:
     tagPayLogResponse m_payLogReply;
     tagPayOrderRequest m_payOrderRequest;
     tagPayOrderResponse m_payOrderReply;
-    tagIAPCheckRequest m_iapCheckRequest;
     int m_selectedIndex = 0;
     int m_selectedList = kListNone;
     Tab m_selectedTab = kTabNone;
@@ -131,7 +133,6 @@ private:
     ge::ui::Button* m_vipButton = nullptr;
     std::vector<ge::ui::Button*> m_tabs;
     std::vector<ge::ui::Layout*> m_panels;
-    bool m_checkingUnDone = false;
     IScreenOverlays* m_overlays = nullptr;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);   // expires with the screen
+    CPurchaseFlow m_purchase{this, kTaskStopCheckUnDone};
 };

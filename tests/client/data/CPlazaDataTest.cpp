@@ -199,7 +199,8 @@ protected:
         CAppSettings::GetInstance()->SetDebugMode(true);
     }
     void TearDown() override {
-        data.ReleaseIAP();
+        data.ReleaseIAP(&room);
+        data.ReleaseIAP(&shop);
         ge::plugin::registerBuiltinPlugins();
         clienttest::g_fakeIAPLog = nullptr;
         CAppSettings::GetInstance()->SetIAPEnabled(true);
@@ -222,11 +223,17 @@ protected:
     ge::Scene* scene = nullptr;
     clienttest::FakeIAPLog log;
     CPlazaData data;
+    const int shop = 0, room = 0;   // two screens holding the plugin
+    int callCount(const std::string& call) const {
+        int n = 0;
+        for (const auto& c : log.calls) n += c == call;
+        return n;
+    }
 };
 
 TEST_F(CPlazaDataIAPTest, purchaseOffLeavesNoPluginAndPayShowsUnsupported) {
     CAppSettings::GetInstance()->SetIAPEnabled(false);
-    data.InitIAP(nullptr);
+    data.InitIAP(&shop, nullptr);
     EXPECT_EQ(data.GetIAPPlugin(), nullptr);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_TRUE(data.PayForGoldProduct(product()));
@@ -238,7 +245,7 @@ TEST_F(CPlazaDataIAPTest, purchaseOffLeavesNoPluginAndPayShowsUnsupported) {
 }
 
 TEST_F(CPlazaDataIAPTest, purchaseOnSetsUpThePluginAndPays) {
-    data.InitIAP(nullptr);
+    data.InitIAP(&shop, nullptr);
     ASSERT_NE(data.GetIAPPlugin(), nullptr);
     EXPECT_EQ(data.GetPluginName(), "IOSIAP");
     EXPECT_EQ(log.calls, (std::vector<std::string>{"setDebugMode", "setServerMode"}));
@@ -264,7 +271,7 @@ TEST_F(CPlazaDataIAPTest, purchaseOnSetsUpThePluginAndPays) {
     data.FinishTransaction("T9");
     EXPECT_EQ(std::vector<std::string>(log.calls.end() - 3, log.calls.end()),
               (std::vector<std::string>{"removeObserver", "doUnDoneTransactions", "finish:T9"}));
-    data.ReleaseIAP();
+    data.ReleaseIAP(&shop);
     EXPECT_EQ(data.GetIAPPlugin(), nullptr);
     EXPECT_EQ(data.GetPayListener(), nullptr);
     // Unloading stops observing the queue, then releases the platform object.
@@ -278,7 +285,7 @@ TEST_F(CPlazaDataIAPTest, purchaseOnSetsUpThePluginAndPays) {
 
 TEST_F(CPlazaDataIAPTest, pluginThatCannotLoadLeavesPurchaseUnavailable) {
     host::ClassRegistry::unregisterClass(CPlazaData::kIAPPluginName);
-    data.InitIAP(nullptr);
+    data.InitIAP(&shop, nullptr);
     EXPECT_EQ(data.GetIAPPlugin(), nullptr);
     EXPECT_EQ(data.GetPayListener(), nullptr);
     EXPECT_TRUE(data.PayForGoldProduct(product()));
@@ -288,7 +295,7 @@ TEST_F(CPlazaDataIAPTest, pluginThatCannotLoadLeavesPurchaseUnavailable) {
 TEST_F(CPlazaDataIAPTest, handlersReachTheScreenThatAskedForThem) {
     int payCode = -1;
     std::string payMessage;
-    data.InitIAP([&](int code, const std::string& message, const ge::plugin::TProductInfo&) {
+    data.InitIAP(&shop, [&](int code, const std::string& message, const ge::plugin::TProductInfo&) {
         payCode = code;
         payMessage = message;
     });
@@ -316,6 +323,47 @@ TEST_F(CPlazaDataIAPTest, handlersReachTheScreenThatAskedForThem) {
     EXPECT_EQ(productsCount, 2u);
     EXPECT_EQ(unDone, 3);
     EXPECT_EQ(toast(), "<none>");
+}
+
+TEST_F(CPlazaDataIAPTest, twoHoldersShareOnePluginAndAReleaseGivesResultsBack) {
+    // The room holds the plugin, the shop opens on top; either may go first.
+    const struct {
+        bool shopGoesFirst;
+        const char* heardAfterFirstRelease;
+    } cases[] = {{true, "room"}, {false, "shop"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shopGoesFirst ? "shop released first" : "room released first");
+        log.calls.clear();
+        std::string heard;
+        data.InitIAP(&room, [&](int, const std::string&, const ge::plugin::TProductInfo&) { heard = "room"; });
+        data.InitIAP(&shop, [&](int, const std::string&, const ge::plugin::TProductInfo&) { heard = "shop"; });
+        EXPECT_EQ(log.calls, (std::vector<std::string>{"setDebugMode", "setServerMode"})) << "loaded once";
+        EXPECT_EQ(data.GetIAPHoldCount(), 2u);
+        ge::plugin::IAPWrapper::onPayResult(log.object, 0, "p", "T1", "UkVD", "ok");
+        EXPECT_EQ(heard, "shop") << "the newest holder hears the results";
+
+        data.ReleaseIAP(c.shopGoesFirst ? &shop : &room);
+        data.ReleaseIAP(c.shopGoesFirst ? &shop : &room);   // a second release of the same holder: nothing
+        ASSERT_NE(data.GetIAPPlugin(), nullptr);
+        EXPECT_EQ(data.GetIAPPlugin()->getResultListener(), data.GetPayListener());
+        EXPECT_EQ(callCount("deleted"), 0);
+        heard.clear();
+        ge::plugin::IAPWrapper::onPayResult(log.object, 0, "p", "T2", "UkVD", "ok");
+        EXPECT_EQ(heard, c.heardAfterFirstRelease);
+
+        data.ReleaseIAP(c.shopGoesFirst ? &room : &shop);
+        EXPECT_EQ(data.GetIAPPlugin(), nullptr);
+        EXPECT_EQ(data.GetPayListener(), nullptr);
+        EXPECT_EQ(callCount("deleted"), 1) << "the last release unloads";
+    }
+    // With the switch off nothing is held, so a release cannot drop another screen's hold.
+    data.InitIAP(&room, nullptr);
+    CAppSettings::GetInstance()->SetIAPEnabled(false);
+    data.InitIAP(&shop, nullptr);
+    CAppSettings::GetInstance()->SetIAPEnabled(true);
+    data.ReleaseIAP(&shop);
+    EXPECT_NE(data.GetIAPPlugin(), nullptr);
+    EXPECT_EQ(data.GetIAPHoldCount(), 1u);
 }
 
 class CPayResultCallbackTest : public getest::DirectorTestBase {

@@ -15,6 +15,7 @@
 #include "client/support/FakeIAPPlugin.h"
 #include "client/support/PlazaFixture.h"
 #include "client/support/SocketTestSupport.h"
+#include "client/support/WebPeer.h"
 #include "client/ui/CHttpClientLayer.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/ScreenOverlays.h"
@@ -35,7 +36,6 @@ protected:
     void SetUp() override {
         PlazaFixture::SetUp();
         if (HasFatalFailure()) return;
-        savedWebBase = CProtocolSettings::GetInstance().GetWebBaseUrl();
         clienttest::registerFakeIAP(&iap);
         tagOwnUserData& user = data->GetOwnUser();
         user.userID = 1001;
@@ -44,22 +44,14 @@ protected:
     void TearDown() override {
         if (shop) shop->removeFromParent();
         getest::runFrame();
-        if (web) web->stop();
-        CProtocolSettings::GetInstance().SetWebBaseUrl(savedWebBase);
+        web.Stop();
         ge::plugin::registerBuiltinPlugins();
         clienttest::g_fakeIAPLog = nullptr;
         CAppSettings::GetInstance()->SetIAPEnabled(true);
         PlazaFixture::TearDown();
     }
 
-    bool startWeb(const std::string& script = "{}") {
-        web = std::make_unique<ge::test::PeerProcess>();
-        if (!web->start("web_service.py", {}, script)) {
-            ADD_FAILURE() << web->error();
-            return false;
-        }
-        return CProtocolSettings::GetInstance().SetWebBaseUrl("http://127.0.0.1:" + std::to_string(web->port()) + "/");
-    }
+    bool startWeb(const std::string& script = "{}") { return web.Start(script); }
     void openShop(bool iapOn) {
         CAppSettings::GetInstance()->SetIAPEnabled(iapOn);
         shop = CShopLayer::create();
@@ -67,26 +59,10 @@ protected:
         shop->SetOverlays(&overlays);
         scene->addChild(shop);
     }
-    rapidjson::Document webRequests(const std::string& path) {
-        return ge::test::parseJson(web->request(R"({"op": "requests", "path": ")" + path + R"("})"));
-    }
-    int requestCount(const std::string& path) {
-        rapidjson::Document recorded = webRequests(path);
-        return recorded.HasMember("requests") ? static_cast<int>(recorded["requests"].Size()) : -1;
-    }
-    std::string body(const std::string& path, size_t index = 0) {
-        rapidjson::Document recorded = webRequests(path);
-        if (!recorded.HasMember("requests") || recorded["requests"].Size() <= index) return "<none>";
-        return recorded["requests"][static_cast<rapidjson::SizeType>(index)]["body"].GetString();
-    }
-    // The decoded form value of a recorded request.
-    std::string formValue(const std::string& path, size_t index, const std::string& name) {
-        rapidjson::Document recorded = webRequests(path);
-        if (!recorded.HasMember("requests") || recorded["requests"].Size() <= index) return "<none>";
-        for (const auto& pair : recorded["requests"][static_cast<rapidjson::SizeType>(index)]["form"].GetArray()) {
-            if (pair[0].GetString() == name) return pair[1].GetString();
-        }
-        return "<absent>";
+    int requestCount(const std::string& path) { return web.RequestCount(path); }
+    std::string body(const std::string& path, int index = 0) { return web.Body(path, index); }
+    std::string formValue(const std::string& path, int index, const std::string& name) {
+        return web.FormValue(path, index, name);
     }
     // Frames until the shop has no request overlay left.
     bool waitForReplies() {
@@ -130,8 +106,7 @@ protected:
 
     clienttest::FakeIAPLog iap;
     CShopLayer* shop = nullptr;
-    std::unique_ptr<ge::test::PeerProcess> web;
-    std::string savedWebBase;
+    webtest::WebPeer web;
 };
 
 TEST_F(CShopLayerPeerTest, listRequestsFollowThePurchaseSwitch) {
@@ -169,7 +144,7 @@ TEST_F(CShopLayerPeerTest, listRequestsFollowThePurchaseSwitch) {
                                                                        : ge::ui::Widget::BrightStyle::NORMAL);
         }
         const std::string expected = c.tab == CShopLayer::kBtnRecordTab ? std::string(c.body) + kDigest : c.body;
-        EXPECT_EQ(body(c.path, static_cast<size_t>(requestCount(c.path) - 1)), expected);
+        EXPECT_EQ(body(c.path, requestCount(c.path) - 1), expected);
         // A loaded price list asks the store for its products only on the in-app road.
         const bool products = c.iapOn && c.tab != CShopLayer::kBtnRecordTab;
         EXPECT_EQ(callCount("requestProducts"), products ? 1 : 0);
@@ -197,7 +172,6 @@ TEST_F(CShopLayerPeerTest, priceGridColumnsWidthsAndCards) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.items);
-        if (web) web->stop();
         const std::string n = std::to_string(c.items);
         ASSERT_TRUE(startWeb(R"({"routes": {"Pay/GetGiftList/11": {"items": )" + n +
                              R"(, "itemMerge": [{"index": 0, "set": {"amount": 60000, "giftmoney": 6}}]},
@@ -277,7 +251,6 @@ TEST_F(CShopLayerPeerTest, badRepliesStopBeforeAnyProductRequest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.route);
-        if (web) web->stop();
         iap.calls.clear();
         loadGoldList(true, std::string(R"({"routes": {"Pay/GetGiftListStoreId/13": )") + c.route + "}}");
         EXPECT_EQ(shopToast(), c.toast);
