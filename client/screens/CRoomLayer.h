@@ -160,8 +160,6 @@ private:
     void InitQuickPay();
     // The "金币快冲" question for the package of the reply; OK buys it on the road chosen.
     void OfferQuickPay(const tagQuickPayResponse& reply, bool inApp);
-    void SendRequest(const char* tip, const char* path, const std::string& body,
-                     void (CRoomLayer::*handler)(ge::Node*, const std::vector<char>*, bool));
 
     ge::ui::Layout* m_background = nullptr;
     ge::ui::Layout* m_mainPanel = nullptr;

@@ -8,9 +8,7 @@
 #include "client/base/CommonHelpers.h"
 #include "client/base/IScreenOverlays.h"
 #include "client/settings/CAppSettings.h"
-#include "client/ui/CHttpClientLayer.h"
 #include "client/ui/ScreenOverlays.h"
-#include "client/web/WebApiPaths.h"
 
 namespace {
 
@@ -46,19 +44,11 @@ void CRoomLayer::InitQuickPay() {
     m_purchase.SetOnNoUnDone([this] { OfferQuickPay(m_iapQuickPayReply, true); });
 }
 
-void CRoomLayer::SendRequest(const char* tip, const char* path, const std::string& body,
-                             void (CRoomLayer::*handler)(ge::Node*, const std::vector<char>*, bool)) {
-    SendHttpRequest(
-        this, tip, MakeWebServiceUrl(path), body,
-        [this, handler](ge::Node* sender, const std::vector<char>* data, bool ok) { (this->*handler)(sender, data, ok); },
-        CHttpClientLayer::kRequestPost);
-}
-
 void CRoomLayer::QuickPay() {
     if (roomIapOn()) {
-        SendRequest(kQuickPayTip, kWebPathIAPQuickPay, m_iapQuickPayRequest.GetQueryString(), &CRoomLayer::OnIAPQuickPayReply);
+        PostWebRequest(this, kQuickPayTip, kWebPathIAPQuickPay, m_iapQuickPayRequest.GetQueryString(), &CRoomLayer::OnIAPQuickPayReply);
     } else {
-        SendRequest(kQuickPayTip, kWebPathQuickPay, m_quickPayRequest.GetQueryString(), &CRoomLayer::OnQuickPayReply);
+        PostWebRequest(this, kQuickPayTip, kWebPathQuickPay, m_quickPayRequest.GetQueryString(), &CRoomLayer::OnQuickPayReply);
     }
 }
 
@@ -90,7 +80,7 @@ void CRoomLayer::OfferQuickPay(const tagQuickPayResponse& reply, bool inApp) {
             }
             m_payOrderRequest.SetValue(2, giftID);
             m_payOrderRequest.SetValue(3, kQuickPayGold);
-            SendRequest(kQuickPayOrderTip, kWebPathPayOrder, m_payOrderRequest.GetQueryString(), &CRoomLayer::OnPayOrderReply);
+            PostWebRequest(this, kQuickPayOrderTip, kWebPathPayOrder, m_payOrderRequest.GetQueryString(), &CRoomLayer::OnPayOrderReply);
         });
 }
 

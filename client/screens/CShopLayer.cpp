@@ -240,30 +240,22 @@ bool CShopLayer::MakeProduct(int list, int index, tagPayProductInfo& product) co
     return true;
 }
 
-void CShopLayer::SendRequest(const char* tip, const char* path, const std::string& body,
-                             void (CShopLayer::*handler)(ge::Node*, const std::vector<char>*, bool)) {
-    SendHttpRequest(
-        this, tip, MakeWebServiceUrl(path), body,
-        [this, handler](ge::Node* sender, const std::vector<char>* data, bool ok) { (this->*handler)(sender, data, ok); },
-        CHttpClientLayer::kRequestPost);
-}
-
 void CShopLayer::OnLayerTask(int taskId, float) {
     switch (taskId) {
     case kTaskLoadGoldList:
-        SendRequest("正在加载金币列表，请稍后...", shopIapOn() ? kWebPathGoldListStore : kWebPathGoldList,
+        PostWebRequest(this, "正在加载金币列表，请稍后...", shopIapOn() ? kWebPathGoldListStore : kWebPathGoldList,
                     m_goldListRequest.GetQueryString(), &CShopLayer::OnGoldListReply);
         break;
     case kTaskLoadMemberList:
-        SendRequest("正在加载会员列表，请稍后...", shopIapOn() ? kWebPathMemberListStore : kWebPathMemberList,
+        PostWebRequest(this, "正在加载会员列表，请稍后...", shopIapOn() ? kWebPathMemberListStore : kWebPathMemberList,
                     m_memberListRequest.GetQueryString(), &CShopLayer::OnMemberListReply);
         break;
     case kTaskLoadPayLog:
-        SendRequest("正在加载充值记录，请稍后...", kWebPathPayLog, m_payLogRequest.GetQueryString(),
+        PostWebRequest(this, "正在加载充值记录，请稍后...", kWebPathPayLog, m_payLogRequest.GetQueryString(),
                     &CShopLayer::OnPayLogReply);
         break;
     case kTaskGetPayOrder:
-        SendRequest("正在获取充值凭证，请稍后...", kWebPathPayOrder, m_payOrderRequest.GetQueryString(),
+        PostWebRequest(this, "正在获取充值凭证，请稍后...", kWebPathPayOrder, m_payOrderRequest.GetQueryString(),
                     &CShopLayer::OnPayOrderReply);
         break;
     case kTaskStopCheckUnDone: m_purchase.StopUnDoneCheck(); break;

@@ -109,8 +109,6 @@ private:
     void RequestProducts(const Reply& reply);
     // Product of the item at index of the gold (kListGold) or member list; false without one.
     bool MakeProduct(int list, int index, tagPayProductInfo& product) const;
-    void SendRequest(const char* tip, const char* path, const std::string& body,
-                     void (CShopLayer::*handler)(ge::Node*, const std::vector<char>*, bool));
 
     tagGoldListRequest m_goldListRequest;
     tagGoldListResponse m_goldListReply;

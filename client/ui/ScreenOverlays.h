@@ -12,6 +12,7 @@
 #include "client/ui/CAssetsManagerLayer.h"
 #include "client/ui/CHttpClientLayer.h"
 #include "client/ui/CPopupLayer.h"
+#include "client/web/WebApiPaths.h"
 
 namespace ge {
 class Node;
@@ -67,6 +68,16 @@ ge::ui::CheckBox* AddCheckBox(ge::Node* parent, const std::string& background, c
 // Adds an HTTP request overlay (tag 3) that posts the body to the URL (request type 0 GET, 1 POST).
 void SendHttpRequest(ge::Node* node, const std::string& tipText, const std::string& url, const std::string& body,
                      const HttpResultCallback& callback, int requestType);
+// Posts the body to the web-service path with the screen's request overlay; the reply goes to
+// the screen's member handler.
+template <class Screen>
+void PostWebRequest(Screen* screen, const char* tipText, const char* path, const std::string& body,
+                    void (Screen::*handler)(ge::Node*, const std::vector<char>*, bool)) {
+    SendHttpRequest(
+        screen, tipText, MakeWebServiceUrl(path), body,
+        [screen, handler](ge::Node* sender, const std::vector<char>* data, bool ok) { (screen->*handler)(sender, data, ok); },
+        CHttpClientLayer::kRequestPost);
+}
 // Replaces the node's hot-update dialog (tag 4).
 void ShowAssetsManagerLayer(ge::Node* node, const std::string& tipText, const std::string& storageFolder,
                             const AssetsResultCallback& callback, int requireLocalManifest);

@@ -201,9 +201,7 @@ protected:
     void TearDown() override {
         data.ReleaseIAP(&room);
         data.ReleaseIAP(&shop);
-        ge::plugin::registerBuiltinPlugins();
-        clienttest::g_fakeIAPLog = nullptr;
-        CAppSettings::GetInstance()->SetIAPEnabled(true);
+        clienttest::restoreBuiltinIAP();
         CAppSettings::GetInstance()->SetDebugMode(false);
         DirectorTestBase::TearDown();
     }
@@ -224,11 +222,6 @@ protected:
     clienttest::FakeIAPLog log;
     CPlazaData data;
     const int shop = 0, room = 0;   // two screens holding the plugin
-    int callCount(const std::string& call) const {
-        int n = 0;
-        for (const auto& c : log.calls) n += c == call;
-        return n;
-    }
 };
 
 TEST_F(CPlazaDataIAPTest, purchaseOffLeavesNoPluginAndPayShowsUnsupported) {
@@ -346,7 +339,7 @@ TEST_F(CPlazaDataIAPTest, twoHoldersShareOnePluginAndAReleaseGivesResultsBack) {
         data.ReleaseIAP(c.shopGoesFirst ? &shop : &room);   // a second release of the same holder: nothing
         ASSERT_NE(data.GetIAPPlugin(), nullptr);
         EXPECT_EQ(data.GetIAPPlugin()->getResultListener(), data.GetPayListener());
-        EXPECT_EQ(callCount("deleted"), 0);
+        EXPECT_EQ(log.count("deleted"), 0);
         heard.clear();
         ge::plugin::IAPWrapper::onPayResult(log.object, 0, "p", "T2", "UkVD", "ok");
         EXPECT_EQ(heard, c.heardAfterFirstRelease);
@@ -354,7 +347,7 @@ TEST_F(CPlazaDataIAPTest, twoHoldersShareOnePluginAndAReleaseGivesResultsBack) {
         data.ReleaseIAP(c.shopGoesFirst ? &room : &shop);
         EXPECT_EQ(data.GetIAPPlugin(), nullptr);
         EXPECT_EQ(data.GetPayListener(), nullptr);
-        EXPECT_EQ(callCount("deleted"), 1) << "the last release unloads";
+        EXPECT_EQ(log.count("deleted"), 1) << "the last release unloads";
     }
     // With the switch off nothing is held, so a release cannot drop another screen's hold.
     data.InitIAP(&room, nullptr);

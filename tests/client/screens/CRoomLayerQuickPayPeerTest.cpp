@@ -35,9 +35,7 @@ protected:
         room = nullptr;
         getest::runFrame();
         web.Stop();
-        ge::plugin::registerBuiltinPlugins();
-        clienttest::g_fakeIAPLog = nullptr;
-        CAppSettings::GetInstance()->SetIAPEnabled(true);
+        clienttest::restoreBuiltinIAP();
         RoomScreenFixture::TearDown();
     }
     // The room on the road chosen, with the simulator answering from the script.
@@ -72,11 +70,6 @@ protected:
         }
         return out;
     }
-    int callCount(const std::string& call) const {
-        int n = 0;
-        for (const auto& c : iap.calls) n += c == call;
-        return n;
-    }
 
     clienttest::FakeIAPLog iap;
     webtest::WebPeer web;
@@ -86,7 +79,7 @@ TEST_F(CRoomLayerQuickPayPeerTest, inAppRoadOffersThePackageOnlyAfterTheCheckAnd
     quickPayInApp();
     EXPECT_EQ(web.Body("Pay/IAPQuickPay"), "giftid=-1&pid=1");
     EXPECT_EQ(web.RequestCount("Pay/QuickPay"), 0);
-    ASSERT_EQ(callCount("requestProducts"), 1);
+    ASSERT_EQ(iap.count("requestProducts"), 1);
     EXPECT_EQ(iap.productIds, "1");
     EXPECT_EQ(overlays.count("box"), 0) << "no offer before the unfinished-order check";
 
@@ -98,7 +91,7 @@ TEST_F(CRoomLayerQuickPayPeerTest, inAppRoadOffersThePackageOnlyAfterTheCheckAnd
     tick(2.9f);
     EXPECT_EQ(overlays.count("box"), 0);
     tick(0.2f);
-    EXPECT_EQ(callCount("removeObserver"), 1);
+    EXPECT_EQ(iap.count("removeObserver"), 1);
     EXPECT_FALSE(room->IsCheckingUnDone());
     const roomtest::OverlayCall* offer = overlays.last("box");
     ASSERT_NE(offer, nullptr);
@@ -124,11 +117,11 @@ TEST_F(CRoomLayerQuickPayPeerTest, unfinishedOrdersAreCompletedInsteadOfTheOffer
     EXPECT_EQ(box->text, "您有(2笔)未完成订单，请继续完成。");
     EXPECT_EQ(box->style, kMessageBoxOneButton);
     box->result(0);
-    EXPECT_EQ(callCount("doUnDoneTransactions"), 1);
+    EXPECT_EQ(iap.count("doUnDoneTransactions"), 1);
     tick();
     tick(3.5f);
     EXPECT_EQ(overlays.count("box"), 1) << "the package is not offered";
-    EXPECT_EQ(callCount("removeObserver"), 0);
+    EXPECT_EQ(iap.count("removeObserver"), 0);
 }
 
 TEST_F(CRoomLayerQuickPayPeerTest, orderRoadAsksAtOnceAndEndsInNoRecharge) {
@@ -152,7 +145,7 @@ TEST_F(CRoomLayerQuickPayPeerTest, orderRoadAsksAtOnceAndEndsInNoRecharge) {
     EXPECT_EQ(web.Body("Pay/SetOrder"), std::string("userid=1001&password=") + kQuickPayDigest + "&giftid=1&pid=1&quickpay=1");
     EXPECT_EQ(toastOn(scene), "游戏充值赞不支持ios版本！");
     EXPECT_TRUE(iap.payments.empty());
-    EXPECT_EQ(callCount("requestProducts"), 0);
+    EXPECT_EQ(iap.count("requestProducts"), 0);
 }
 
 TEST_F(CRoomLayerQuickPayPeerTest, webFailuresStopTheFlowAtTheirStep) {
@@ -174,7 +167,7 @@ TEST_F(CRoomLayerQuickPayPeerTest, webFailuresStopTheFlowAtTheirStep) {
             ASSERT_TRUE(waitForReplies(room));
         }
         EXPECT_EQ(toastOn(room), c.toast);
-        EXPECT_EQ(callCount("requestProducts"), 0);
+        EXPECT_EQ(iap.count("requestProducts"), 0);
         EXPECT_EQ(toastOn(scene), "") << "no pay call";
         EXPECT_TRUE(iap.payments.empty());
         room->removeFromParent();
@@ -193,7 +186,7 @@ TEST_F(CRoomLayerQuickPayPeerTest, aShopOpenedOverTheRoomLeavesTheRoomItsPurchas
     EXPECT_EQ(data->GetIAPHoldCount(), 2u);
     shop->removeFromParent();
     getest::runFrame();
-    EXPECT_EQ(callCount("deleted"), 0) << "the room still holds the plugin";
+    EXPECT_EQ(iap.count("deleted"), 0) << "the room still holds the plugin";
 
     // A refused receipt finishes nothing; an accepted one finishes exactly its transaction.
     const std::string receipt = "eyJh+Yi/Ij==";
@@ -205,8 +198,8 @@ TEST_F(CRoomLayerQuickPayPeerTest, aShopOpenedOverTheRoomLeavesTheRoomItsPurchas
     ASSERT_EQ(web.RequestCount("Pay/IAPCheck"), 2);
     EXPECT_EQ(web.FormValue("Pay/IAPCheck", 0, "transreceipt"), receipt);
     EXPECT_EQ(web.Body("Pay/IAPCheck", 1), std::string("userid=1001&password=") + kQuickPayDigest + "&giftid=1&transreceipt=UkVD");
-    EXPECT_EQ(callCount("finish:T1"), 0);
-    EXPECT_EQ(callCount("finish:T2"), 1);
+    EXPECT_EQ(iap.count("finish:T1"), 0);
+    EXPECT_EQ(iap.count("finish:T2"), 1);
     EXPECT_EQ(overlays.last("box")->text, "购买成功，请重新登陆大厅或进入游戏房间刷新用户数据。");
 }
 

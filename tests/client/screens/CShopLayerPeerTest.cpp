@@ -45,9 +45,7 @@ protected:
         if (shop) shop->removeFromParent();
         getest::runFrame();
         web.Stop();
-        ge::plugin::registerBuiltinPlugins();
-        clienttest::g_fakeIAPLog = nullptr;
-        CAppSettings::GetInstance()->SetIAPEnabled(true);
+        clienttest::restoreBuiltinIAP();
         PlazaFixture::TearDown();
     }
 
@@ -77,11 +75,6 @@ protected:
     std::string shopToast() {
         auto* toast = dynamic_cast<CToastLayer*>(shop->getChildByTag(kToastLayerTag));
         return toast ? toast->GetText() : std::string("<none>");
-    }
-    int callCount(const std::string& call) {
-        int n = 0;
-        for (const auto& c : iap.calls) n += c == call;
-        return n;
     }
     static std::string labelText(ge::Node* card, const std::string& name) {
         auto* label = dynamic_cast<ge::Label*>(card ? card->getChildByName(name) : nullptr);
@@ -147,7 +140,7 @@ TEST_F(CShopLayerPeerTest, listRequestsFollowThePurchaseSwitch) {
         EXPECT_EQ(body(c.path, requestCount(c.path) - 1), expected);
         // A loaded price list asks the store for its products only on the in-app road.
         const bool products = c.iapOn && c.tab != CShopLayer::kBtnRecordTab;
-        EXPECT_EQ(callCount("requestProducts"), products ? 1 : 0);
+        EXPECT_EQ(iap.count("requestProducts"), products ? 1 : 0);
         if (products) {
             EXPECT_EQ(iap.productIds, "giftid1,giftid2");
             EXPECT_EQ(lastText("wait"), "正在连接iTunes store验证产品信息，请稍后...");
@@ -255,7 +248,7 @@ TEST_F(CShopLayerPeerTest, badRepliesStopBeforeAnyProductRequest) {
         loadGoldList(true, std::string(R"({"routes": {"Pay/GetGiftListStoreId/13": )") + c.route + "}}");
         EXPECT_EQ(shopToast(), c.toast);
         EXPECT_TRUE(shop->GetGoldView()->getChildren().empty());
-        EXPECT_EQ(callCount("requestProducts"), 0);
+        EXPECT_EQ(iap.count("requestProducts"), 0);
         shop->removeFromParent();
         getest::runFrame();
         shop = nullptr;
@@ -264,7 +257,7 @@ TEST_F(CShopLayerPeerTest, badRepliesStopBeforeAnyProductRequest) {
 
 TEST_F(CShopLayerPeerTest, unfinishedOrderCheck) {
     loadGoldList(true, "{}");
-    ASSERT_EQ(callCount("requestProducts"), 1);
+    ASSERT_EQ(iap.count("requestProducts"), 1);
     ge::plugin::IAPWrapper::onRequestProduct(iap.object, 0, nullptr);
     EXPECT_EQ(lastText("wait"), "正在检测未完成订单，如果存在，请继续完成...");
     EXPECT_EQ(iap.calls.back(), "addObserver:1");
@@ -278,19 +271,19 @@ TEST_F(CShopLayerPeerTest, unfinishedOrderCheck) {
     EXPECT_EQ(box->text, "您有(2笔)未完成订单，请继续完成。");
     EXPECT_EQ(box->style, kMessageBoxOneButton);
     box->result(0);
-    EXPECT_EQ(callCount("doUnDoneTransactions"), 1);
+    EXPECT_EQ(iap.count("doUnDoneTransactions"), 1);
     tick(3.5f);
     tick(0.1f);
-    EXPECT_EQ(callCount("removeObserver"), 0);
+    EXPECT_EQ(iap.count("removeObserver"), 0);
 
     // No answer: 3 seconds later the check ends by itself.
     ge::plugin::IAPWrapper::onRequestProduct(iap.object, 0, nullptr);
     const int closes = overlays.count("closeWait");
     tick(2.0f);
-    EXPECT_EQ(callCount("removeObserver"), 0);
+    EXPECT_EQ(iap.count("removeObserver"), 0);
     tick(1.5f);
     tick(0.1f);
-    EXPECT_EQ(callCount("removeObserver"), 1);
+    EXPECT_EQ(iap.count("removeObserver"), 1);
     EXPECT_FALSE(shop->IsCheckingUnDone());
     EXPECT_GT(overlays.count("closeWait"), closes);
 }
@@ -318,8 +311,8 @@ TEST_F(CShopLayerPeerTest, paidPurchaseIsCheckedAndFinishedExactlyOnce) {
     EXPECT_EQ(formValue("Pay/IAPCheck", 0, "giftid"), "item1");
     EXPECT_EQ(body("Pay/IAPCheck", 0).rfind(std::string("userid=1001&password=") + kDigest + "&giftid=item1&transreceipt=", 0),
               0u);
-    EXPECT_EQ(callCount("finish:T1"), 1);
-    EXPECT_EQ(callCount("finish:T2"), 0);
+    EXPECT_EQ(iap.count("finish:T1"), 1);
+    EXPECT_EQ(iap.count("finish:T2"), 0);
     EXPECT_EQ(lastText("box"), "购买成功，请重新登陆大厅或进入游戏房间刷新用户数据。");
 
     // A failed payment toasts and sends nothing.
@@ -346,7 +339,7 @@ TEST_F(CShopLayerPeerTest, orderRoadPostsTheOrderAndReportsNoRecharge) {
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->GetText(), "游戏充值赞不支持ios版本！");
     EXPECT_TRUE(iap.payments.empty());
-    EXPECT_EQ(callCount("requestProducts"), 0);
+    EXPECT_EQ(iap.count("requestProducts"), 0);
 }
 
 TEST_F(CShopLayerPeerTest, resultsAfterTheShopIsGoneAreNotDelivered) {
@@ -356,9 +349,9 @@ TEST_F(CShopLayerPeerTest, resultsAfterTheShopIsGoneAreNotDelivered) {
     shop->removeFromParent();
     shop = nullptr;
     getest::runFrame();
-    EXPECT_EQ(callCount("deleted"), 1);   // the plugin is released with the shop
+    EXPECT_EQ(iap.count("deleted"), 1);   // the plugin is released with the shop
     ge::test::pumpMainThreadUntil([] { return false; }, 1.0);
-    EXPECT_EQ(callCount("finish:T9"), 0);
+    EXPECT_EQ(iap.count("finish:T9"), 0);
     EXPECT_EQ(overlays.count("box"), 0);
 }
 

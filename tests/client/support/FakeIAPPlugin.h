@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "client/settings/CAppSettings.h"
 #include "platform/host/ClassRegistry.h"
 #include "platform/host/Object.h"
 #include "plugin/PluginManager.h"
 #include "plugin/ProtocolIAP.h"
+#include "plugin/platform/BuiltinPlugins.h"
 #include "plugin/platform/PluginInterfaces.h"
 
 namespace clienttest {
@@ -20,6 +22,13 @@ struct FakeIAPLog {
     std::string productIds;
     bool debug = false;
     const host::Object* object = nullptr;
+
+    // How often the plugin heard that call.
+    int count(const std::string& call) const {
+        int n = 0;
+        for (const auto& c : calls) n += c == call;
+        return n;
+    }
 };
 
 inline FakeIAPLog* g_fakeIAPLog = nullptr;
@@ -57,13 +66,20 @@ public:
 };
 
 // Puts the fake in place of the built-in purchase plugin ("IOSIAP"), recording into log;
-// ge::plugin::registerBuiltinPlugins() puts the built-in one back.
+// restoreBuiltinIAP() puts the built-in one back.
 inline void registerFakeIAP(FakeIAPLog* log) {
     g_fakeIAPLog = log;
     ge::plugin::PluginFactory::getInstance();  // registers the built-in classes first; the fake replaces one
     host::ClassRegistry::registerClass(
         "IOSIAP", [] { return std::shared_ptr<host::Object>(std::make_shared<FakeIAPObject>()); },
         {"setDebugMode:", "setServerMode", "configDeveloperInfo:", "payForProduct:", "addObserver:"});
+}
+
+// The built-in purchase plugin back in place of the fake, with in-app purchase on again.
+inline void restoreBuiltinIAP() {
+    ge::plugin::registerBuiltinPlugins();
+    g_fakeIAPLog = nullptr;
+    CAppSettings::GetInstance()->SetIAPEnabled(true);
 }
 
 } // namespace clienttest
