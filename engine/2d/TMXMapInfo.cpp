@@ -22,18 +22,6 @@ namespace ge {
 
 namespace {
 
-// Tile arrays are indexed with 32-bit integers and their bytes counted in them too.
-constexpr size_t kMaxLayerWords = INT32_MAX / 4;
-
-// The words of a layer's tile array (integer part of width x height); 0 when the size is no
-// usable count.
-size_t layerWords(const Size& size) {
-    if (!(size.width >= 0) || !(size.height >= 0)) return 0;
-    const double product = static_cast<double>(size.width) * static_cast<double>(size.height);
-    if (!(product < static_cast<double>(kMaxLayerWords) + 1)) return 0;
-    return static_cast<size_t>(product);
-}
-
 // A zero-filled array of the layer's words, or null for none.
 uint32_t* newTileArray(const Size& size) {
     const size_t words = layerWords(size);
@@ -82,6 +70,15 @@ std::vector<std::string> splitAtSpaces(const std::string& text) {
 }
 
 } // namespace
+
+// Tile arrays are indexed with 32-bit integers and their bytes counted in them too.
+size_t layerWords(const Size& size) {
+    constexpr size_t kMaxLayerWords = INT32_MAX / 4;
+    if (!(size.width >= 0) || !(size.height >= 0)) return 0;
+    const double product = static_cast<double>(size.width) * static_cast<double>(size.height);
+    if (!(product < static_cast<double>(kMaxLayerWords) + 1)) return 0;
+    return static_cast<size_t>(product);
+}
 
 // --- Records --------------------------------------------------------------------------------
 

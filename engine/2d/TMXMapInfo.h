@@ -3,6 +3,7 @@
 // with the map's, layers', groups', objects' and tiles' properties. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,10 @@ enum : uint32_t {
     kTMXFlippedAll = kTMXTileHorizontalFlag | kTMXTileVerticalFlag | kTMXTileDiagonalFlag,
     kTMXFlippedMask = ~kTMXFlippedAll,
 };
+
+// The words of a layer's tile array (integer part of width x height); 0 when the size is no
+// usable count.
+size_t layerWords(const Size& layerSize);
 
 // One tile layer. Its tile array, width x height words row after row from the top row, is a
 // malloc block freed with the record while it owns it; a layer node that takes it over clears
