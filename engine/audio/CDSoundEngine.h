@@ -1,0 +1,157 @@
+// sound::CDSoundEngine: the effects engine of the simple audio engine: the shared OpenAL
+// device and context, a pool of at most 32 sources dealt out to source groups, and a growable
+// table of buffers addressed by sound id. Main thread; loadBufferFromData may also run on a
+// loader thread (it takes the buffer-load lock).
+#pragma once
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/Value.h"
+
+namespace host {
+class AudioDevice;
+}
+
+namespace sound {
+
+class CDSoundSource;
+
+constexpr int kCDSourceLimit = 32;
+constexpr int kCDInitialBufferTotal = 64;
+constexpr int kCDBufferIncrement = 16;
+// Results of a play request that gives no source name.
+constexpr ALuint kCDPlayRefused = 0xFEEDBAB;   // disabled, not functioning, not loaded, silenced
+constexpr ALuint kCDNoFreeSource = 0xFEEDFAC;  // bad group, no source to be had, OpenAL error
+enum : int { kCDBufferEmpty = 0, kCDBufferLoaded = 1, kCDBufferFailed = 2 };
+// Posted when a play fails with no OpenAL context current.
+extern const char* const kCDN_BadAlContext;
+
+struct CDBufferInfo {
+    ALuint bufferId = 0;
+    int bufferState = kCDBufferEmpty;
+    int format = 0;
+    ALsizei sizeInBytes = 0;
+    ALsizei frequencyInHertz = 0;
+};
+
+struct CDSourceInfo {
+    bool usable = false;
+    ALuint sourceId = 0;
+    ALuint attachedBufferId = 0;
+};
+
+struct CDSourceGroup {
+    int startIndex = 0;    // where the next search starts
+    int currentIndex = 0;  // scan position
+    int totalSources = 0;
+    bool silenced = false;
+    bool nonInterruptible = false;
+    // Source index << 1, bit 0 set while a CDSoundSource holds that source.
+    std::vector<int> sourceStatuses;
+};
+
+class CDSoundEngine {
+public:
+    // For engines made later; 44100 until set.
+    static void setMixerSampleRate(float sampleRate);
+
+    // Opens the device and sets up sources, buffers and one group of every source; when no
+    // device opens the engine exists but is not functioning.
+    CDSoundEngine();
+    ~CDSoundEngine();
+    CDSoundEngine(const CDSoundEngine&) = delete;
+    CDSoundEngine& operator=(const CDSoundEngine&) = delete;
+
+    // Counts per group; an element that is not a number counts as 0.
+    bool defineSourceGroups(const ge::ValueVector& sourceGroupDefinitions);
+    // False, keeping the old groups, when the counts ask for more sources than there are.
+    bool defineSourceGroups(const int* sourceGroupDefinitions, int total);
+    unsigned int sourceGroupTotal() const { return static_cast<unsigned int>(groups_.size()); }
+    void setSourceGroupNonInterruptible(int sourceGroupId, bool isNonInterruptible);
+    // Inverted on purpose, as callers have always used it: true silences the group and stops
+    // its sources, false lets it play again; sourceGroupEnabled reports the silenced flag.
+    void setSourceGroupEnabled(int sourceGroupId, bool enabled);
+    bool sourceGroupEnabled(int sourceGroupId) const;
+
+    bool loadBuffer(int soundId, const std::string& filePath);
+    bool loadBufferFromData(int soundId, const void* soundData, ALenum format, ALsizei size, ALsizei freq);
+    bool unloadBuffer(int soundId);
+    bool validateBufferId(int soundId) const;
+    float bufferDurationInSeconds(int soundId) const;
+    ALsizei bufferSizeInBytes(int soundId) const;
+    ALsizei bufferFrequencyInHertz(int soundId) const;
+
+    // The OpenAL source name that plays the sound, or kCDPlayRefused / kCDNoFreeSource.
+    ALuint playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
+    // A source of the group held for the caller until it is released (autoreleased), or null.
+    CDSoundSource* soundSourceForSound(int soundId, int sourceGroupId);
+
+    void stopSound(ALuint sourceId);
+    void pauseSound(ALuint sourceId);
+    void resumeSound(ALuint sourceId);
+    void stopAllSounds();
+    void pauseAllSounds();
+    void resumeAllSounds();
+    void stopSourceGroup(int sourceGroupId);
+
+    float masterGain() const;
+    void setMasterGain(float gain);
+    bool mute() const { return mute_; }
+    void setMute(bool mute);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    ALCcontext* openALContext() const;
+    ALenum lastErrorCode() const { return lastErrorCode_; }
+    bool functioning() const { return functioning_; }
+    bool getGainWorks() const { return getGainWorks_; }
+    int sourceTotal() const { return sourceTotal_; }
+    int bufferTotal() const { return static_cast<int>(buffers_.size()); }
+    float asynchLoadProgress() const { return asynchLoadProgress_; }
+
+    // The records, for inspection; null outside the tables.
+    const CDBufferInfo* bufferInfo(int soundId) const;
+    const CDSourceInfo* sourceInfo(int sourceIndex) const;
+    const CDSourceGroup* sourceGroup(int sourceGroupId) const;
+
+private:
+    friend class CDSoundSource;
+
+    bool initOpenAL();
+    void generateSources();
+    void generateBuffers(int start, int end);
+    bool growBuffers(int increment);
+    bool setUpSourceGroups(const std::vector<int>& counts);
+    int sourceIndexForSourceGroup(int sourceGroupId);
+    bool sourceIsPlaying(ALuint sourceId) const;
+    // Attaches the sound's buffer to the source's OpenAL source (stopping it first).
+    bool attachBuffer(CDSoundSource* source, int soundId);
+    void lockSource(int sourceIndex, bool lock);
+    void forgetSoundSource(CDSoundSource* source);
+    // A failed play with no context current is a lost context, not a busy source.
+    static void postBadContextIfNone();
+
+    std::shared_ptr<host::AudioDevice> device_;
+    std::vector<CDBufferInfo> buffers_;
+    std::vector<CDSourceInfo> sources_;
+    std::vector<CDSourceGroup> groups_;
+    int sourceTotal_ = 0;
+    float preMuteGain_ = 1.0f;
+    std::mutex bufferLock_;
+    bool mute_ = false;
+    bool enabled_ = false;
+    bool functioning_ = false;
+    bool getGainWorks_ = false;
+    ALenum lastErrorCode_ = AL_NO_ERROR;
+    float asynchLoadProgress_ = 0.0f;
+    std::set<CDSoundSource*> handedOut_;  // told when the engine goes first
+};
+
+} // namespace sound

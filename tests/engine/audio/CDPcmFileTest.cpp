@@ -1,0 +1,82 @@
+// Reading sound files into OpenAL buffer layouts: which reader a name goes to, the layouts
+// each gives and the files refused.
+#include <gtest/gtest.h>
+
+#include "audio/CDPcmFile.h"
+#include "engine/audio/AudioTestFiles.h"
+#include "platform/host/ExtAudioFile.h"
+
+namespace {
+
+using ge_test::WavLayout;
+
+int64_t mp3Frames(const std::string& path) {
+    auto file = host::ExtAudioFile::open(path, nullptr);
+    return file ? file->lengthFrames() : -1;
+}
+
+TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
+    ge_test::TempDir dir;
+    const std::string data = ge_test::patternBytes(4000);
+    const WavLayout stereo16{2, 16, 22050, 1, false, false, false};
+    const WavLayout mono8{1, 8, 11025, 1, false, false, false};
+    const WavLayout rifx{1, 16, 44100, 1, true, false, false};
+    const WavLayout deep{1, 24, 44100, 1, false, false, false};
+    const WavLayout floats{1, 32, 44100, 3, false, false, false};
+    const WavLayout three{3, 16, 44100, 1, false, false, false};
+    ASSERT_TRUE(ge_test::writeWav(dir / "x.WAV", stereo16, data));
+    ASSERT_TRUE(ge_test::writeWav(dir / "noext", mono8, data));
+    ASSERT_TRUE(ge_test::writeWav(dir / "be.WAV", rifx, data));
+    ASSERT_TRUE(ge_test::writeWav(dir / "be.caf", rifx, data));  // same bytes, converting reader
+    ASSERT_TRUE(ge_test::writeWav(dir / "deep.wav", deep, data.substr(0, 3000)));
+    ASSERT_TRUE(ge_test::writeWav(dir / "float.wav", floats, data));
+    ASSERT_TRUE(ge_test::writeWav(dir / "three.wav", three, data.substr(0, 3000)));
+    ASSERT_TRUE(ge_test::writeTone(dir / "three.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 3, 44100, 100));
+    ASSERT_TRUE(ge_test::writeWav(dir / "over.wav", mono8, data, 0x40000000));
+    ASSERT_TRUE(ge_test::writeMp3(dir / "mono.mp3", 1));
+    ASSERT_TRUE(ge_test::writeMp3(dir / "stereo.mp3", 2, 22050, 22050));
+    ASSERT_TRUE(ge_test::writeFile(dir / "corrupt.mp3", std::string(3000, '\x55')));
+    const int64_t monoFrames = mp3Frames(dir / "mono.mp3");
+    const int64_t stereoFrames = mp3Frames(dir / "stereo.mp3");
+    ASSERT_GT(monoFrames, 40000);
+    ASSERT_GT(stereoFrames, 20000);
+
+    const struct {
+        const char* file;
+        bool ok;
+        ALenum format;
+        long size;
+        int frequency;
+        bool rawData;  // the data chunk bytes come back unchanged
+    } cases[] = {
+        {"x.WAV", true, AL_FORMAT_STEREO16, 4000, 22050, true},
+        {"noext", true, AL_FORMAT_MONO8, 4000, 11025, true},
+        {"be.WAV", false, 0, 0, 0, false},   // capitals still take the PCM-only reader
+        {"be.caf", true, AL_FORMAT_MONO16, 4000, 44100, false},
+        {"deep.wav", false, 0, 0, 0, false},
+        {"float.wav", false, 0, 0, 0, false},
+        {"three.wav", false, 0, 0, 0, false},
+        {"three.aiff", false, 0, 0, 0, false},
+        {"over.wav", true, AL_FORMAT_MONO8, 4000, 11025, true},  // only what the file holds
+        {"mono.mp3", true, AL_FORMAT_MONO16, static_cast<long>(monoFrames * 2), 44100, false},
+        {"stereo.mp3", true, AL_FORMAT_STEREO16, static_cast<long>(stereoFrames * 4), 22050, false},
+        {"corrupt.mp3", false, 0, 0, 0, false},
+        {"missing.wav", false, 0, 0, 0, false},
+        {"missing.mp3", false, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        sound::CDPcmData pcm;
+        pcm.size = 99;
+        EXPECT_EQ(c.ok, sound::CDReadPcmFile(dir / c.file, pcm));
+        EXPECT_EQ(c.format, pcm.format);
+        EXPECT_EQ(c.size, pcm.size);
+        EXPECT_EQ(static_cast<size_t>(c.size), pcm.data.size());
+        EXPECT_EQ(c.frequency, pcm.frequency);
+        if (c.rawData) {
+            EXPECT_EQ(data, std::string(pcm.data.begin(), pcm.data.end()));
+        }
+    }
+}
+
+} // namespace
