@@ -119,9 +119,11 @@ protected:
     }
     // Frames until the screen has posted a request, handled its reply and lost the overlay
     // (which takes taps until it is gone); false when any of it did not happen in time.
-    // The limits are generous: the suite runs beside other heavy work.
+    // The limits are generous: the suite runs beside other heavy work. On a slow frame the
+    // reply can come back within the frame that posted it, so an overlay that no longer waits
+    // but has not gone yet counts as posted too.
     bool replyHandled(ge::Node* screen) {
-        if (!ge::test::pumpMainThreadUntil([&] { return pendingRequest(screen) != nullptr; }, 30)) {
+        if (!ge::test::pumpMainThreadUntil([&] { return hasRequestOverlay(screen); }, 30)) {
             ADD_FAILURE() << "the screen posted no request";
             return false;
         }
