@@ -814,6 +814,8 @@ def room_screen_frames():
         ("prop/propbg.png", panel(463, 346, 26, DARK_PANEL, GOLD, bw=4)),
         ("prop/headbg.png", head_frame(123)),
         ("prop/flower_default.png", flower(80, (230, 90, 130, 255))),
+        ("matchregister/infobg.png", panel(445, 261, 20, (96, 56, 30, 235), GOLD, bw=3, gradient=0.2)),
+        ("matchregister/divline1.png", (700, 4, lambda c: c.rect(0, 0, 700, 4, (220, 170, 90, 255)))),
     ]
     for gift, petal in ((2, RED), (5, (120, 200, 240, 255)), (8, (140, 120, 60, 255)),
                         (9, (170, 80, 50, 255)), (10, (60, 60, 60, 255))):
@@ -826,6 +828,7 @@ def room_screen_frames():
         ("btn_saying", 110, 44, ORANGE, None), ("btn_express", 110, 44, BLUE, None),
         ("horn/btn_send", 150, 56, GREEN, icon_tick), ("chat/btn_horn", 140, 64, ORANGE, None),
         ("chat/btn_send", 140, 64, GREEN, icon_tick), ("prop/btn_present", 150, 56, RED, icon_tick),
+        ("btn_startmatch", 220, 80, GREEN, icon_arrow_right), ("matchregister/btn_apply", 220, 80, ORANGE, icon_tick),
     )
     for name, w, h, colour, icon in buttons:
         for state in ("nor", "press"):

@@ -520,7 +520,20 @@ RunRoad::RunRoad(std::string outDirectory)
                   // The card closes on a touch away from its widgets: its middle is only picture.
                   {"", 1, [] { return runRoadFind<CPropGiveLayer>() == nullptr; },
                    [] { return TapNode(runRoadFind<CPropLayer>()); }, {}},
+                  // The gold panel's coin button: the web service's quick-recharge package.
                   {"", 1, [] { return runRoadFind<CPropLayer>() == nullptr; },
+                   [] { return runRoadTapRoomButton(CRoomLayer::BTN_QUICKPAY); }, {}},
+                  {"12a-quick-recharge", kSettleFrames,
+                   [] {
+                       CPopupLayer* box = runRoadFind<CPopupLayer>();
+                       return box && box->GetMessage().rfind("金币快冲", 0) == 0 && box->GetButton(1);
+                   },
+                   [] { return TapNode(runRoadFind<CPopupLayer>()->GetButton(1)); },
+                   {{"offer", []() -> ge::Node* {
+                        CPopupLayer* box = runRoadFind<CPopupLayer>();
+                        return box ? box->GetPanel() : nullptr;
+                    }}}},
+                  {"", 1, [] { return runRoadFind<CPopupLayer>() == nullptr; },
                    [] { return runRoadTapRoomButton(CRoomLayer::BTN_START); }, {}},
                   // Seated by the game server: the demo game runs over the room (it draws nothing
                   // of its own yet).

@@ -2,7 +2,7 @@
 // and password-recovery screens, login as a visitor, the sign-in dialog with the mobile binding,
 // the plaza with its game list, the user centre (profile, member page, referral summary and
 // list, a new face saved with the lobby), the first game's hot update and its room list, the
-// room with its loudspeaker, chat, player card and gift dialogs, and a round of the demo game
+// room with its loudspeaker, chat, player card and gift dialogs and the quick-recharge offer, and a round of the demo game
 // after the start button's seat request, played through the real
 // screens by touches on the GL view against the local test peers, with a screenshot of each
 // screen in the out folder. Each step checks what its screen shows:

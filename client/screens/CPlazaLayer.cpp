@@ -21,12 +21,17 @@
 #include "client/screens/CRoomLayer.h"
 #include "client/screens/CRoomListLayer.h"
 #include "client/screens/CSetLayer.h"
+#include "client/screens/CShareResultCallback.h"
 #include "client/screens/CShopLayer.h"
 #include "client/screens/CUserCenterLayer.h"
 #include "client/settings/CAppSettings.h"
+#include "client/settings/CProtocolSettings.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/web/WebApiPaths.h"
+#include "plugin/PluginManager.h"
+#include "plugin/ProtocolShare.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
@@ -124,10 +129,16 @@ CPlazaLayer::CPlazaLayer() : m_buttons(kBtnChestBox + 1, nullptr) {
 }
 
 CPlazaLayer::~CPlazaLayer() {
+    ReleaseSharePlugin();
     if (CPlazaData* data = CPlazaData::GetInstance()) data->ResetUserData();
     // The screens that reach the plaza through this pointer live inside it; a plaza built
     // after this one keeps its own.
     if (g_currentPlaza == this) g_currentPlaza = nullptr;
+}
+
+void CPlazaLayer::SetOverlays(IScreenOverlays* overlays) {
+    m_overlays = overlays;
+    if (m_shareListener && m_shareListener->GetOwner()) m_shareListener->SetOwner(this, overlays);
 }
 
 IScreenOverlays* CPlazaLayer::Overlays() const { return m_overlays ? m_overlays : IScreenOverlays::GetDefault(); }
@@ -151,6 +162,7 @@ bool CPlazaLayer::init() {
     if (!signedToday) {
         if (CLoginRewardLayer* reward = CLoginRewardLayer::create()) addChild(reward);
     }
+    ScheduleLayerTask(kTaskInitSharePlugin, "initshareplugin", 0, 0, 0);
     return true;
 }
 
@@ -366,8 +378,8 @@ void CPlazaLayer::OnWidgetClickA(ge::Ref*, int id) {
     case kBtnChestBox:
         if (CLoginRewardLayer* screen = CLoginRewardLayer::create()) addChild(screen);
         break;
-    default:
-        break;   // kBtnShare: the share invitation is not part of this screen yet
+    case kBtnShare: Share(); break;
+    default: break;
     }
 }
 
@@ -408,6 +420,10 @@ void CPlazaLayer::OnWidgetClickC(ge::Ref* sender, int id) {
 }
 
 void CPlazaLayer::OnLayerTask(int taskId, float) {
+    if (taskId == kTaskInitSharePlugin) {
+        m_shareReady = InitSharePlugin();
+        return;
+    }
     if (taskId != kTaskUpdateGame) return;
     CGameKindItem* kind = SelectedKind();
     if (!kind) return;
@@ -464,4 +480,44 @@ void CPlazaLayer::ShowRoomListView(bool roomList) {
     if (m_titlePicture) m_titlePicture->setVisible(!roomList);
     if (m_titleLabel) m_titleLabel->setVisible(roomList);
     if (m_backButton) m_backButton->setVisible(roomList);
+}
+
+// [SECTION] Share invitation
+
+bool CPlazaLayer::InitSharePlugin() {
+    m_sharePlugin = dynamic_cast<ge::plugin::ProtocolShare*>(
+        ge::plugin::PluginManager::getInstance()->loadPlugin(kSharePluginName));
+    m_shareListener = std::make_unique<CShareResultCallback>();
+    if (!m_sharePlugin) return false;
+    // The keys are settings of the build; the map is never logged.
+    const CProtocolSettings& protocol = CProtocolSettings::GetInstance();
+    ge::plugin::TShareDeveloperInfo info{{"winxinappid", protocol.GetWeChatAppID()},
+                                         {"winxinsecret", protocol.GetWeChatSecret()}};
+    m_sharePlugin->setDebugMode(CAppSettings::GetInstance()->IsDebugMode());
+    m_sharePlugin->configDeveloperInfo(info);
+    m_sharePlugin->setResultListener(m_shareListener.get());
+    m_shareListener->SetOwner(this, m_overlays);
+    return true;
+}
+
+bool CPlazaLayer::Share() {
+    if (!m_shareReady || !m_sharePlugin) return false;
+    const std::string target =
+        MakeWebServiceUrl(ge::formatString(kWebPageUserRegister, static_cast<int>(CPlazaData::GetInstance()->GetOwnUser().userID)));
+    // Own UTF-8 texts and the web service's share text go as they are: no conversion, no format.
+    const std::string text = CAppSettings::GetInstance()->GetShareText();
+    ge::plugin::TShareInfo info{{"target", target},
+                                {"content", text + target},
+                                {"image", MakeWebServiceUrl(ge::formatString(kWebPageSpreadImage, GetWebsiteID()))},
+                                {"title", kShareTitle},
+                                {"content_weixin", text}};
+    m_sharePlugin->share(info);
+    return true;
+}
+
+void CPlazaLayer::ReleaseSharePlugin() {
+    if (m_sharePlugin) m_sharePlugin->setResultListener(nullptr);
+    if (m_shareListener) ge::plugin::PluginManager::getInstance()->unloadPlugin(kSharePluginName);
+    m_sharePlugin = nullptr;
+    m_shareListener.reset();
 }

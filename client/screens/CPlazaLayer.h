@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,13 @@ class ListView;
 } // namespace ge
 class CGameKindItem;
 class CRoomListLayer;
+class CShareResultCallback;
 class IScreenOverlays;
+namespace ge {
+namespace plugin {
+class ProtocolShare;
+}
+} // namespace ge
 
 class CPlazaLayer : public CBaseLayer, public ge::ui::EditBoxDelegate {
 public:
@@ -43,8 +50,11 @@ public:
     enum emLayoutID : int { kLayoutUserInfo = 0, kLayoutFace = 1 };
     // Group C: the row index is the cell's tag.
     enum emListItemID : int { kListItemGame = 0 };
-    // Layer task of the game update.
+    // Layer tasks: the share plugin on the first tick, the game update.
+    static constexpr int kTaskInitSharePlugin = 0;
     static constexpr int kTaskUpdateGame = 3;
+    static constexpr const char* kSharePluginName = "SocialShareCall";
+    static constexpr const char* kShareTitle = "我爱墨岚游戏中心";
     static constexpr int kNameChars = 9;
     static constexpr int kTitleChars = 6;
 
@@ -82,8 +92,16 @@ public:
     // true: the room-list view (back button and title label); false: the game list.
     void ShowRoomListView(bool roomList);
 
+    // [SECTION] Share invitation
+    // Loads and configures the share plugin; false when it does not load.
+    bool InitSharePlugin();
+    // Shares the invitation; false (nothing happens) before the plugin is ready.
+    bool Share();
+    void ReleaseSharePlugin();
+    bool IsShareReady() const { return m_shareReady; }
+
     // Message boxes go through these overlays (the real ones unless a test sets others).
-    void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+    void SetOverlays(IScreenOverlays* overlays);
 
     ge::ui::Layout* GetBackground() const { return m_background; }
     ge::ui::Layout* GetFaceFrame() const { return m_faceFrame; }
@@ -132,4 +150,7 @@ private:
     int m_selectedKind = -1;
     CRoomSocketSink m_roomSink;
     IScreenOverlays* m_overlays = nullptr;
+    bool m_shareReady = false;
+    ge::plugin::ProtocolShare* m_sharePlugin = nullptr;   // owned by the plugin manager
+    std::unique_ptr<CShareResultCallback> m_shareListener;
 };

@@ -320,6 +320,10 @@ void CRoomLayer::OnLayerTask(int taskId, float) {
         m_purchase.StopUnDoneCheck();
         return;
     }
+    if (taskId == kTaskLoadMatchDetail) {
+        PostMatchDetailRequest();
+        return;
+    }
     if (taskId != kTaskStartMatch) return;
     if (CRoomSocketSink* sink = CRoomSocketSink::GetCurrent()) {
         sink->StartGame(kInvalidTableID);
@@ -398,13 +402,6 @@ void CRoomLayer::SendSitDown(int tableId, int chairId, const char* password) {
 void CRoomLayer::DetachChatWnd() {
     m_chatOpen = 0;
     m_chatWnd = nullptr;
-}
-
-void CRoomLayer::LoadMatchDetail(uint16_t, uint16_t, const std::string&) {
-    // A match room shows its match panel in place of the main panel; what it holds comes with
-    // the match work.
-    if (m_mainPanel) m_mainPanel->setVisible(false);
-    if (m_matchPanel) m_matchPanel->setVisible(true);
 }
 
 void CRoomLayer::ShowMessageAndLeave(const std::string& text) {

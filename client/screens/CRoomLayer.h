@@ -15,6 +15,7 @@
 #include "client/data/CPlazaData.h"
 #include "client/net/IRoomScreen.h"
 #include "client/screens/CPurchaseFlow.h"
+#include "client/screens/MatchInfoPanel.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/web/ReplyRecords.h"
 #include "client/web/tagHttpRequest.h"
@@ -78,6 +79,7 @@ public:
     void OnWidgetClickA(ge::Ref* sender, int id) override;
     void OnWidgetClickB(ge::Ref* sender, int id) override;
     void OnLayerTask(int taskId, float elapsed) override;
+    void OnMenuItemClick(ge::Ref* sender, int id) override;
 
     // [SECTION] IRoomScreen: the room connection's calls
     ge::Node* GetNode() override { return this; }
@@ -108,6 +110,12 @@ public:
     void OnQuickPayReply(ge::Node* sender, const std::vector<char>* body, bool succeeded);
     void OnPayOrderReply(ge::Node* sender, const std::vector<char>* body, bool succeeded);
     bool IsCheckingUnDone() const { return m_purchase.IsCheckingUnDone(); }
+
+    // [SECTION] Match room: the match panel from the web service's details, the ranking page.
+    void OnMatchDetailReply(ge::Node* sender, const std::vector<char>* body, bool succeeded);
+    // The ranking page of the current room in the page overlay (after the question away from Wi-Fi).
+    void OpenMatchRank();
+    const tagMatchInfoPanel& GetMatchInfo() const { return m_matchInfo; }
 
     // [SECTION] Inspection
     ge::ui::Layout* GetMainPanel() const { return m_mainPanel; }
@@ -156,6 +164,7 @@ private:
     void WriteDetails(const tagRoomUser& user, const char* titleFormat);
     void FillUserRow(ge::ui::Layout* row, size_t index, const tagRoomUser& user);
     void StartHornScroll();
+    void PostMatchDetailRequest();
     // The quick-pay requests' fixed values, and the offer after a check without unfinished orders.
     void InitQuickPay();
     // The "金币快冲" question for the package of the reply; OK buys it on the road chosen.
@@ -197,5 +206,7 @@ private:
     tagQuickPayResponse m_quickPayReply;
     tagPayOrderRequest m_payOrderRequest;
     tagPayOrderResponse m_payOrderReply;
+    tagGetMatchDetailRequest m_matchDetailRequest;
+    tagMatchInfoPanel m_matchInfo;
     CPurchaseFlow m_purchase{this, kTaskStopCheckUndone};
 };

@@ -300,8 +300,10 @@ void CUserCenterLayer::OnWidgetClickA(ge::Ref* sender, int id) {
     case kBtnInsurePwd:
         if (CInsurePwdLayer* bankPassword = CInsurePwdLayer::create()) addChild(bankPassword);
         break;
-    default:
-        break;   // kBtnShare: the plaza's share invitation is not part of the client yet
+    case kBtnShare:
+        if (CPlazaLayer* plaza = CPlazaLayer::GetCurrent()) plaza->Share();
+        break;
+    default: break;
     }
 }
 

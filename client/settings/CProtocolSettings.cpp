@@ -115,6 +115,15 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
         if (phone != service->value.MemberEnd() && phone->value.IsString()) servicePhone = phone->value.GetString();
     }
 
+    std::string weChatAppID = m_weChatAppID, weChatSecret = m_weChatSecret;
+    auto share = doc.FindMember("share");
+    if (share != doc.MemberEnd() && share->value.IsObject()) {
+        auto id = share->value.FindMember("wechatAppId");
+        if (id != share->value.MemberEnd() && id->value.IsString()) weChatAppID = id->value.GetString();
+        auto secret = share->value.FindMember("wechatSecret");
+        if (secret != share->value.MemberEnd() && secret->value.IsString()) weChatSecret = secret->value.GetString();
+    }
+
     tagScramblerConstants c{};
     uint32_t step = 0;
     if (!protocolSettingsReadU32(doc, "step", step) ||
@@ -143,6 +152,7 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
     m_lobbyHost = host;
     m_lobbyPort = port;
     m_servicePhone = servicePhone;
+    SetWeChatKeys(weChatAppID, weChatSecret);
     SetWebBaseUrl(webBaseUrl);
     return true;
 }

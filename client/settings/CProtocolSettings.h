@@ -52,6 +52,14 @@ public:
     // The customer-service telephone number ("service.phone"); "" when the setting has none.
     const std::string& GetServicePhone() const { return m_servicePhone; }
     void SetServicePhone(const std::string& phone) { m_servicePhone = phone; }
+    // The share kit's WeChat application id and secret ("share.wechatAppId", "share.wechatSecret");
+    // "" when the setting has none. Never logged.
+    const std::string& GetWeChatAppID() const { return m_weChatAppID; }
+    const std::string& GetWeChatSecret() const { return m_weChatSecret; }
+    void SetWeChatKeys(const std::string& appID, const std::string& secret) {
+        m_weChatAppID = appID;
+        m_weChatSecret = secret;
+    }
 
 private:
     tagScramblerConstants m_scrambler{};
@@ -60,4 +68,6 @@ private:
     uint16_t m_lobbyPort = kDefaultLobbyPort;
     std::string m_webBaseUrl = "http://127.0.0.1:24880/";
     std::string m_servicePhone;
+    std::string m_weChatAppID;
+    std::string m_weChatSecret;
 };

@@ -73,6 +73,21 @@ TEST(CProtocolSettings, webBaseAddressIsHttpsOrLoopbackHttp) {
     EXPECT_EQ(s.GetWebBaseUrl(), "https://w.test/");
 }
 
+TEST(CProtocolSettings, weChatKeysOfTheShareKitComeFromTheSetting) {
+    CProtocolSettings s;
+    std::string text = settingsText("59", false);
+    ASSERT_TRUE(s.LoadFromText(text));
+    EXPECT_EQ(s.GetWeChatAppID(), "");
+    EXPECT_EQ(s.GetWeChatSecret(), "");
+    ASSERT_TRUE(s.LoadFromText(text.substr(0, text.size() - 1) +
+                               ",\"share\":{\"wechatAppId\":\"wx0011223344556677\",\"wechatSecret\":\"5ec\"}}"));
+    EXPECT_EQ(s.GetWeChatAppID(), "wx0011223344556677");
+    EXPECT_EQ(s.GetWeChatSecret(), "5ec");
+    // A setting without them keeps the ones read before.
+    ASSERT_TRUE(s.LoadFromText(text));
+    EXPECT_EQ(s.GetWeChatAppID(), "wx0011223344556677");
+}
+
 TEST(CProtocolSettings, refusesDamagedSettings) {
     const std::string bad[] = {
         "", "[]", "{\"lobby\":{}}", settingsText("256", false), settingsText("-1", false),
