@@ -39,7 +39,7 @@ bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile) {
 }
 
 void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo) {
-    contents.copyFrom(mapInfo);
+    copyFieldsFrom(mapInfo);
     tmx::addVisibleLayers(this, mapInfo, [&](TMXLayerInfo* record) { return createLayer(record, mapInfo); });
 }
 
@@ -48,11 +48,7 @@ TMXLayer* TMXTiledMap::createLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 }
 
 TMXLayer* TMXTiledMap::getLayer(const std::string& layerName) const {
-    for (Node* child : children) {
-        auto* layer = dynamic_cast<TMXLayer*>(child);
-        if (layer && layer->getLayerName() == layerName) return layer;
-    }
-    return nullptr;
+    return tmx::findLayer<TMXLayer>(children, layerName);
 }
 
 std::string TMXTiledMap::getDescription() const {

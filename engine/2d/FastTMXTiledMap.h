@@ -22,7 +22,8 @@ namespace experimental {
 
 class TMXLayer;
 
-class TMXTiledMap : public Node {
+// The map size, tile size, orientation, object groups and properties come with the fields.
+class TMXTiledMap : public Node, public tmx::TMXMapFields {
 public:
     // Null when the file yields no map information.
     static TMXTiledMap* create(const std::string& tmxFile);
@@ -35,32 +36,15 @@ public:
 
     // The first child layer of that name, or null.
     TMXLayer* getLayer(const std::string& layerName) const;
-    TMXObjectGroup* getObjectGroup(const std::string& groupName) const { return contents.getObjectGroup(groupName); }
-    Value getProperty(const std::string& propertyName) const { return contents.getProperty(propertyName); }
-    Value getPropertiesForGID(int gid) const { return contents.getPropertiesForGID(gid); }
-
-    const Size& getMapSize() const { return contents.mapSize; }
-    void setMapSize(const Size& size) { contents.mapSize = size; }
-    const Size& getTileSize() const { return contents.tileSize; }
-    void setTileSize(const Size& size) { contents.tileSize = size; }
-    int getMapOrientation() const { return contents.orientation; }
-    void setMapOrientation(int orientation) { contents.orientation = orientation; }
-    const Vector<TMXObjectGroup*>& getObjectGroups() const { return contents.objectGroups; }
-    Vector<TMXObjectGroup*>& getObjectGroups() { return contents.objectGroups; }
-    void setObjectGroups(const Vector<TMXObjectGroup*>& groups) { contents.objectGroups = groups; }
-    const ValueMap& getProperties() const { return contents.properties; }
-    void setProperties(const ValueMap& map) { contents.properties = map; }
+    // Copies the map's fields and adds a layer child per visible layer.
+    void buildWithMapInfo(TMXMapInfo* mapInfo);
 
     std::string getDescription() const override;
 
 protected:
     TMXTiledMap();
 
-    // Copies the map's fields and adds a layer child per visible layer.
-    void buildWithMapInfo(TMXMapInfo* mapInfo);
     TMXLayer* createLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-
-    tmx::TMXMapContents contents;
 };
 
 } // namespace experimental
