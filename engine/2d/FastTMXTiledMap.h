@@ -5,47 +5,26 @@
 
 #include <string>
 
-#include "2d/Node.h"
-#include "2d/TMXTileSupport.h"
-#include "base/Value.h"
-#include "base/Vector.h"
-#include "math/Size.h"
+#include "2d/FastTMXLayer.h"
+#include "2d/TMXTiledMapOf.h"
 
 namespace ge {
-
-class TMXLayerInfo;
-class TMXMapInfo;
-class TMXObjectGroup;
-class TMXTilesetInfo;
-
 namespace experimental {
 
-class TMXLayer;
-
-// The map size, tile size, orientation, object groups and properties come with the fields.
-class TMXTiledMap : public Node, public tmx::TMXMapFields {
+class TMXTiledMap : public tmx::TMXTiledMapOf<TMXTiledMap, TMXLayer> {
 public:
-    // Null when the file yields no map information.
-    static TMXTiledMap* create(const std::string& tmxFile);
-    // Null when the text yields no map information; paths resolve against resourcePath.
-    static TMXTiledMap* createWithXML(const std::string& tmxString, const std::string& resourcePath);
+    // Copies the map's fields and adds a layer child per visible layer.
+    void buildWithMapInfo(TMXMapInfo* mapInfo) { buildMap(mapInfo); }
 
     ~TMXTiledMap() override;
-
-    bool initWithTMXFile(const std::string& tmxFile);
-
-    // The first child layer of that name, or null.
-    TMXLayer* getLayer(const std::string& layerName) const;
-    // Copies the map's fields and adds a layer child per visible layer.
-    void buildWithMapInfo(TMXMapInfo* mapInfo);
 
     std::string getDescription() const override;
 
 protected:
+    friend class tmx::TMXTiledMapOf<TMXTiledMap, TMXLayer>;
     TMXTiledMap();
-
-    TMXLayer* createLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
 };
 
 } // namespace experimental
 } // namespace ge
+

@@ -3,11 +3,9 @@
 // flips of a tile's sprite, and the fields and look-ups of a map. Main thread only.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "2d/Node.h"
 #include "2d/TMXMapInfo.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -105,33 +103,6 @@ Layer* createLayer(TMXLayerInfo* record, TMXMapInfo* info) {
     record->ownTiles = false;
     layer->setupTiles();
     return layer;
-}
-
-// The first child that is a Layer of that layer name, or null.
-template <class Layer>
-Layer* findLayer(const Vector<Node*>& children, const std::string& layerName) {
-    for (Node* child : children) {
-        auto* layer = dynamic_cast<Layer*>(child);
-        if (layer && layer->getLayerName() == layerName) return layer;
-    }
-    return nullptr;
-}
-
-// One child per visible layer record, with z order and tag counting the layers added from 0;
-// the map's content size grows to the largest layer extent in each direction.
-template <class CreateLayer>
-void addVisibleLayers(Node* map, TMXMapInfo* info, CreateLayer&& createLayerFor) {
-    int32_t index = 0;
-    for (TMXLayerInfo* record : info->getLayers()) {
-        if (!record->visible) continue;
-        Node* layer = createLayerFor(record);
-        if (!layer) continue;
-        map->addChild(layer, index, index);
-        const Size& own = map->getContentSize();
-        const Size& theirs = layer->getContentSize();
-        map->setContentSize(Size(std::max(own.width, theirs.width), std::max(own.height, theirs.height)));
-        ++index;
-    }
 }
 
 } // namespace tmx
