@@ -118,24 +118,24 @@ Texture2D* loadTilesetTexture(TMXTilesetInfo* tileset, const TMXLayerInfo* recor
     return texture;
 }
 
-// --- Map contents -----------------------------------------------------------------------------
+// --- Map fields -----------------------------------------------------------------------------
 
-void TMXMapContents::copyFrom(TMXMapInfo* info) {
+void TMXMapFields::copyFieldsFrom(TMXMapInfo* info) {
     mapSize = info->getMapSize();
     tileSize = info->getTileSize();
-    orientation = info->getOrientation();
+    mapOrientation = info->getOrientation();
     objectGroups = info->getObjectGroups();
     properties = info->getProperties();
     tileProperties = info->getTileProperties();
 }
 
-TMXObjectGroup* TMXMapContents::getObjectGroup(const std::string& name) const {
+TMXObjectGroup* TMXMapFields::getObjectGroup(const std::string& name) const {
     for (TMXObjectGroup* group : objectGroups)
         if (group && group->getGroupName() == name) return group;
     return nullptr;
 }
 
-Value TMXMapContents::getPropertiesForGID(int gid) const {
+Value TMXMapFields::getPropertiesForGID(int gid) const {
     const auto it = tileProperties.find(gid);
     return it != tileProperties.end() ? it->second : Value();
 }

@@ -3,11 +3,9 @@
 // flips of a tile's sprite, and the fields and look-ups of a map. Main thread only.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "2d/Node.h"
 #include "2d/TMXMapInfo.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -54,20 +52,38 @@ Value valueOf(const ValueMap& map, const std::string& name);
 // and shows the flips of the tile word: the diagonal bit turns it about its centre.
 void setupTileSprite(Sprite* sprite, const Vec2& position, float z, uint8_t opacity, uint32_t word);
 
-// The fields a tiled map copies from its parsed document, and their look-ups.
-class TMXMapContents {
+// The fields both tiled-map kinds copy from their parsed document, with their accessors and
+// look-ups: a mix-in beside ge::Node.
+class TMXMapFields {
 public:
-    void copyFrom(TMXMapInfo* info);
-
     // First object group with that name, or null.
-    TMXObjectGroup* getObjectGroup(const std::string& name) const;
-    Value getProperty(const std::string& name) const { return valueOf(properties, name); }
+    TMXObjectGroup* getObjectGroup(const std::string& groupName) const;
+    // A copy of the map property, or a null Value.
+    Value getProperty(const std::string& propertyName) const { return valueOf(properties, propertyName); }
     // The tile's property map as a Value, or a null Value.
     Value getPropertiesForGID(int gid) const;
 
+    const Size& getMapSize() const { return mapSize; }
+    void setMapSize(const Size& size) { mapSize = size; }
+    const Size& getTileSize() const { return tileSize; }
+    void setTileSize(const Size& size) { tileSize = size; }
+    int getMapOrientation() const { return mapOrientation; }
+    void setMapOrientation(int orientation) { mapOrientation = orientation; }
+    const Vector<TMXObjectGroup*>& getObjectGroups() const { return objectGroups; }
+    Vector<TMXObjectGroup*>& getObjectGroups() { return objectGroups; }
+    void setObjectGroups(const Vector<TMXObjectGroup*>& groups) { objectGroups = groups; }
+    const ValueMap& getProperties() const { return properties; }
+    ValueMap& getProperties() { return properties; }
+    void setProperties(const ValueMap& map) { properties = map; }
+
+protected:
+    // Map size, tile size, orientation, object groups (the same groups, retained again) and
+    // copies of the properties and tile properties.
+    void copyFieldsFrom(TMXMapInfo* info);
+
     Size mapSize;   // tiles
     Size tileSize;  // pixels
-    int orientation = TMXMapInfo::TMXOrientationOrtho;
+    int mapOrientation = TMXMapInfo::TMXOrientationOrtho;
     Vector<TMXObjectGroup*> objectGroups;
     ValueMap properties;
     ValueMapIntKey tileProperties;
@@ -87,23 +103,6 @@ Layer* createLayer(TMXLayerInfo* record, TMXMapInfo* info) {
     record->ownTiles = false;
     layer->setupTiles();
     return layer;
-}
-
-// One child per visible layer record, with z order and tag counting the layers added from 0;
-// the map's content size grows to the largest layer extent in each direction.
-template <class CreateLayer>
-void addVisibleLayers(Node* map, TMXMapInfo* info, CreateLayer&& createLayerFor) {
-    int32_t index = 0;
-    for (TMXLayerInfo* record : info->getLayers()) {
-        if (!record->visible) continue;
-        Node* layer = createLayerFor(record);
-        if (!layer) continue;
-        map->addChild(layer, index, index);
-        const Size& own = map->getContentSize();
-        const Size& theirs = layer->getContentSize();
-        map->setContentSize(Size(std::max(own.width, theirs.width), std::max(own.height, theirs.height)));
-        ++index;
-    }
 }
 
 } // namespace tmx

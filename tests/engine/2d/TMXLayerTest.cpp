@@ -10,6 +10,8 @@
 #include "engine/2d/TMXTestSupport.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/TextureAtlas.h"
+#include "engine/base/StdoutCapture.h"
 
 namespace {
 
@@ -18,8 +20,8 @@ using namespace tmxtest;
 template <class Kind>
 class TMXLayerKindTest : public TMXKindTest<Kind> {};
 
-using Kinds = ::testing::Types<FastKind>;
-TYPED_TEST_SUITE(TMXLayerKindTest, Kinds);
+using LayerKinds = ::testing::Types<BatchKind, FastKind>;
+TYPED_TEST_SUITE(TMXLayerKindTest, LayerKinds);
 
 constexpr uint32_t H = ge::kTMXTileHorizontalFlag;
 constexpr uint32_t V = ge::kTMXTileVerticalFlag;
@@ -259,6 +261,127 @@ TYPED_TEST(TMXLayerKindTest, coordinatesOutsideTheLayerAreNoTiles) {
         EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(static_cast<float>(i % 3), static_cast<float>(i / 3))),
                   static_cast<uint32_t>(i + 1));
     EXPECT_EQ(layer->getChildrenCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tmxtest;
+
+// The batch layer's own bookkeeping: quads in tile order, sprite atlas indices kept in step.
+class TMXBatchLayerTest : public TMXKindTest<BatchKind> {
+protected:
+    static float quadU(ge::TMXLayer* layer, int quad) {
+        return layer->getTextureAtlas()->getQuads()[quad].bl.texCoords.u;
+    }
+    // The u of the left edge of tile gid's rectangle in the test image.
+    static float tileU(uint32_t gid) { return (1.0f + 5.0f * static_cast<float>((gid - 1) % 4)) / kImageW; }
+};
+
+TEST_F(TMXBatchLayerTest, quadsStayInTileOrderAsTilesComeAndGo) {
+    // Tiles 0, 2, 5 and 7 of a 4 x 2 layer.
+    ge::TMXLayer* layer = layerOf(oneLayerMap(4, 2, {1, 0, 2, 0, 0, 3, 0, 4}));
+    ASSERT_NE(layer, nullptr);
+    ge::TextureAtlas* atlas = layer->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 4);
+    ge::Sprite* five = layer->getTileAt(ge::Vec2(1, 1));
+    ge::Sprite* seven = layer->getTileAt(ge::Vec2(3, 1));
+    ASSERT_NE(five, nullptr);
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(five->getAtlasIndex(), 2);
+    EXPECT_EQ(seven->getAtlasIndex(), 3);
+    EXPECT_EQ(atlas->getTotalQuads(), 4);  // the sprites took the tiles' quads over
+
+    // A tile placed on empty tile 1 goes between tiles 0 and 2; the sprites after it move on.
+    layer->setTileGID(2, ge::Vec2(1, 0));
+    EXPECT_EQ(atlas->getTotalQuads(), 5);
+    EXPECT_FLOAT_EQ(quadU(layer, 1), tileU(2));
+    EXPECT_EQ(five->getAtlasIndex(), 3);
+    EXPECT_EQ(seven->getAtlasIndex(), 4);
+    // Tile 2 has no sprite: its quad goes and the sprites after it move back.
+    layer->removeTileAt(ge::Vec2(2, 0));
+    EXPECT_EQ(atlas->getTotalQuads(), 4);
+    EXPECT_EQ(five->getAtlasIndex(), 2);
+    EXPECT_EQ(seven->getAtlasIndex(), 3);
+    // Tile 5 has one: the sprite goes with its quad.
+    five->retain();
+    layer->removeTileAt(ge::Vec2(1, 1));
+    EXPECT_EQ(five->getParent(), nullptr);
+    five->release();
+    EXPECT_EQ(atlas->getTotalQuads(), 3);
+    EXPECT_EQ(seven->getAtlasIndex(), 2);
+    // A tile without a sprite changes its quad in place.
+    layer->setTileGID(3, ge::Vec2(0, 0));
+    EXPECT_FLOAT_EQ(quadU(layer, 0), tileU(3));
+
+    drawNode(layer);
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    EXPECT_EQ(cellPixel(0, 2, BL), tileColours()[2]);
+    EXPECT_EQ(cellPixel(1, 2, BL), tileColours()[1]);
+    EXPECT_EQ(cellPixel(2, 2, BL), kNone);
+    EXPECT_EQ(cellPixel(1, 3, BL), kNone);
+    EXPECT_EQ(cellPixel(3, 3, BL), tileColours()[3]);
+}
+
+TEST_F(TMXBatchLayerTest, theAtlasStartsWithRoomForAThirdOfTheTiles) {
+    std::vector<uint32_t> words(100, 0);
+    words[42] = 1;
+    ge::TMXLayer* layer = layerOf(oneLayerMap(10, 10, words));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTextureAtlas()->getCapacity(), 36);  // 35 % of 100 tiles, plus one
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 1);
+}
+
+TEST_F(TMXBatchLayerTest, releaseMapEndsTheTileOperationsButTheQuadsStillDraw) {
+    ge::TMXLayer* layer = layerOf(oneLayerMap(2, 2, {1, 2, 3, 4}));
+    ASSERT_NE(layer, nullptr);
+    ge::Sprite* sprite = layer->getTileAt(ge::Vec2(1, 1));
+    ASSERT_NE(sprite, nullptr);
+    layer->releaseMap();
+    EXPECT_EQ(layer->getTiles(), nullptr);
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(0, 0)), 0u);
+    EXPECT_EQ(layer->getTileAt(ge::Vec2(0, 0)), nullptr);
+    layer->setTileGID(5, ge::Vec2(0, 0));
+    layer->removeTileAt(ge::Vec2(1, 0));
+    layer->removeChild(sprite, true);
+    EXPECT_EQ(layer->getChildrenCount(), 0);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 3);
+    drawNode(layer);
+    EXPECT_EQ(cellPixel(0, 2, BL), tileColours()[0]);
+    EXPECT_EQ(cellPixel(1, 2, BL), tileColours()[1]);
+    EXPECT_EQ(cellPixel(0, 3, BL), tileColours()[2]);
+}
+
+TEST_F(TMXBatchLayerTest, childrenComeOnlyThroughTheTileOperations) {
+    ge::TMXLayer* layer = layerOf(oneLayerMap(2, 2, {1, 2, 3, 4}));
+    ASSERT_NE(layer, nullptr);
+    layer->addChild(ge::Sprite::createWithTexture(layer->getTexture()), 0, 9);
+    EXPECT_EQ(layer->getChildrenCount(), 0);
+    // Taking a tile sprite away by hand empties its tile.
+    ge::Sprite* sprite = layer->getTileAt(ge::Vec2(0, 1));
+    ASSERT_NE(sprite, nullptr);
+    layer->removeChild(sprite, true);
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(0, 1)), 0u);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 3);
+    layer->setTileGID(4, ge::Vec2(0, 1));
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 4);
+}
+
+TEST_F(TMXBatchLayerTest, aBatchHoldsAtMostSixteenThousandTilesAndSaysSo) {
+    ge::TMXLayer* layer = nullptr;
+    const std::string logged =
+        getest::captureStdout([&] { layer = layerOf(oneLayerMap(130, 130, std::vector<uint32_t>(16900, 1))); });
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), ge::TextureAtlas::kMaxCapacity);
+    EXPECT_NE(logged.find("holds at most 16384 tiles"), std::string::npos) << logged;
+    // Tiles past the limit have no quad: no sprite, and removing them touches no quad.
+    EXPECT_NE(layer->getTileAt(ge::Vec2(3, 126)), nullptr);
+    EXPECT_EQ(layer->getTileAt(ge::Vec2(129, 129)), nullptr);
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(129, 129)), 1u);
+    layer->removeTileAt(ge::Vec2(129, 129));
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(129, 129)), 0u);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), ge::TextureAtlas::kMaxCapacity);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "2d/FastTMXLayer.h"
 #include "2d/FastTMXTiledMap.h"
 #include "2d/Sprite.h"
+#include "2d/TMXLayer.h"
+#include "2d/TMXTiledMap.h"
 #include "base/AutoreleasePool.h"
 #include "base/Base64.h"
 #include "base/Director.h"
@@ -31,6 +33,13 @@ using getest::Bytes;
 using RGBA = std::array<int, 4>;
 
 // The two kinds of map and layer, with the names their descriptions use.
+struct BatchKind {
+    using Map = ge::TMXTiledMap;
+    using Layer = ge::TMXLayer;
+    static constexpr const char* kMapName = "TMXTiledMap";
+    static constexpr const char* kLayerName = "TMXLayer";
+    static constexpr bool kFast = false;
+};
 struct FastKind {
     using Map = ge::experimental::TMXTiledMap;
     using Layer = ge::experimental::TMXLayer;

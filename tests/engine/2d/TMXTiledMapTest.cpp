@@ -16,8 +16,8 @@ using namespace tmxtest;
 template <class Kind>
 class TMXTiledMapTest : public TMXKindTest<Kind> {};
 
-using Kinds = ::testing::Types<FastKind>;
-TYPED_TEST_SUITE(TMXTiledMapTest, Kinds);
+using MapKinds = ::testing::Types<BatchKind, FastKind>;
+TYPED_TEST_SUITE(TMXTiledMapTest, MapKinds);
 
 TYPED_TEST(TMXTiledMapTest, buildsOneChildPerVisibleLayerSizedByTheLargest) {
     // The first layer is 4 x 2 tiles, the third 2 x 5: the map is as wide as one and as high as
