@@ -9,6 +9,9 @@
 
 namespace {
 
+// Keeps the reads from being optimised away.
+volatile size_t sink;
+
 size_t walk(const studio::BinaryLoader& loader, const studio::stExpBinaryNode* node) {
     size_t sum = std::strlen(node->getName(&loader)) + std::strlen(node->getValue(&loader)) +
                  size_t(node->getType(&loader));
@@ -22,6 +25,6 @@ size_t walk(const studio::BinaryLoader& loader, const studio::stExpBinaryNode* n
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string image(reinterpret_cast<const char*>(data), size);
     studio::BinaryLoader loader;
-    if (loader.readBinaryBuffer(image.data(), image.size())) walk(loader, loader.getRootNode());
+    if (loader.readBinaryBuffer(image.data(), image.size())) sink = walk(loader, loader.getRootNode());
     return 0;
 }

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "2d/Component.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
+#include "engine/platform/ImageTestSupport.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
 #include "studio/ComAudio.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/StudioLoader.h"
+#include "ui/UIListView.h"
 
 using gsb::NodeOptions;
 
@@ -254,4 +258,64 @@ TEST_F(StudioLoaderTest, soundHolderNodeCarriesItsAudioComponent) {
     ASSERT_NE(nullptr, audio);
     EXPECT_STREQ("theme.mp3", audio->getFile());
     EXPECT_TRUE(audio->isLoop());
+}
+
+TEST_F(StudioLoaderTest, loadsTheListedSpriteSheetsBeforeTheTree) {
+    getest::Bytes png = getest::makeRgbaPng(4, 2, getest::Bytes(4 * 2 * 4, 200));
+    put("sheet.png", std::string(png.begin(), png.end()));
+    std::string sheet = put("sheet.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>frames</key><dict><key>hero_0.png</key><dict>
+<key>frame</key><string>{{2,0},{2,2}}</string><key>offset</key><string>{0,0}</string>
+<key>rotated</key><false/><key>sourceSize</key><string>{2,2}</string></dict></dict>
+<key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string>
+</dict></dict></plist>)");
+    flatbuffers::FlatBufferBuilder fbb;
+    auto common = gsb::nodeOptions(fbb, named("hero"));
+    auto sprite = studio::CreateSpriteOptionsRecord(fbb, common, gsb::resource(fbb, "hero_0.png", 1, sheet));
+    auto tree = gsb::node(fbb, "Sprite", studio::asTableOffset(sprite));
+    auto* hero = dynamic_cast<ge::Sprite*>(load(put("hero.gsb", gsb::finish(fbb, tree, {sheet}))));
+    ASSERT_NE(nullptr, hero);
+    ge::SpriteFrame* frame = ge::SpriteFrameCache::getInstance()->getSpriteFrameByName("hero_0.png");
+    ASSERT_NE(nullptr, frame);
+    EXPECT_TRUE(hero->isFrameDisplayed(frame));
+}
+
+namespace studioloader_test {
+
+// Builds list views from a "ListView" options table.
+class ListReader : public ge::Ref, public studio::NodeReaderProtocol {
+public:
+    static ge::Ref* instance() {
+        static ListReader* reader = new ListReader();
+        return reader;
+    }
+    flatbuffers::Offset<flatbuffers::Table> createOptionsFromXml(const tinyxml2::XMLElement*,
+                                                                 flatbuffers::FlatBufferBuilder*) override {
+        return {};
+    }
+    void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override {
+        const auto* o = studio::tableAs<studio::ListViewOptionsRecord>(options)->widgetOptions();
+        studio::NodeReader::getInstance()->applyFlatBuffersOptions(node, studio::asTable(o));
+    }
+    ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override {
+        ge::ui::ListView* list = ge::ui::ListView::create();
+        applyFlatBuffersOptions(list, options);
+        return list;
+    }
+};
+
+} // namespace studioloader_test
+
+TEST_F(StudioLoaderTest, listViewTakesOnlyWidgetsAsItems) {
+    static ge::ObjectFactory::TypeInfo list("TestListReader", &studioloader_test::ListReader::instance);
+    flatbuffers::FlatBufferBuilder fbb;
+    auto item = gsb::buttonNode(fbb, named("item"), "TestButton");
+    auto plain = gsb::plainNode(fbb, named("plain"));
+    auto widgetOptions = gsb::nodeOptions(fbb, named("list"));
+    auto options = studio::CreateListViewOptionsRecord(fbb, widgetOptions);
+    auto tree = gsb::node(fbb, "ListView", studio::asTableOffset(options), {item, plain}, "TestList");
+    auto* view = dynamic_cast<ge::ui::ListView*>(load(put("list.gsb", gsb::finish(fbb, tree))));
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(1u, view->getItems().size());
+    EXPECT_EQ("item", view->getItems().at(0)->getName());
 }
