@@ -21,12 +21,8 @@ flatbuffers::Offset<flatbuffers::Table> ComAudioReader::createOptionsFromXml(con
     // Stored cut toward zero and never read back: 0.8 is 0.
     int volume = static_cast<int>(xmlFloat(element->Attribute("Volume")));
     const char* name = element->Attribute("Name");
-    XmlResource resource;
-    for (const tinyxml2::XMLElement* child = element->FirstChildElement("FileData"); child;
-         child = child->NextSiblingElement("FileData"))
-        resource = readXmlResource(child);
     auto nameOffset = builder->CreateString(name ? name : "");
-    auto fileNameData = CreateResourceRecordDirect(*builder, resource.path.c_str(), resource.plist.c_str(), 0);
+    auto fileNameData = plainFileFromXml(element, builder);
     return asTableOffset(CreateComAudioOptionsRecord(*builder, flatbuffers::Offset<NodeOptionsRecord>(nodeOptions.o),
                                                      nameOffset, false, loop, volume, fileNameData));
 }

@@ -24,12 +24,8 @@ ge::Ref* ParticleReader::createInstance() { return getInstance(); }
 flatbuffers::Offset<flatbuffers::Table> ParticleReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                              flatbuffers::FlatBufferBuilder* builder) {
     auto nodeOptions = NodeReader::getInstance()->createOptionsFromXml(element, builder);
-    XmlResource resource;
-    for (const tinyxml2::XMLElement* child = element->FirstChildElement("FileData"); child;
-         child = child->NextSiblingElement("FileData"))
-        resource = readXmlResource(child);
     // A particle system always comes from a plain file, whatever "Type" says.
-    auto fileNameData = CreateResourceRecordDirect(*builder, resource.path.c_str(), resource.plist.c_str(), 0);
+    auto fileNameData = plainFileFromXml(element, builder);
     return asTableOffset(
         CreateParticleOptionsRecord(*builder, flatbuffers::Offset<NodeOptionsRecord>(nodeOptions.o), fileNameData));
 }

@@ -7,6 +7,7 @@
 
 #include "base/NumberUtils.h"
 #include "studio/NodeFileConverter.h"
+#include "studio/NodeFile_generated.h"
 
 namespace studio {
 
@@ -29,6 +30,15 @@ XmlResource readXmlResource(const tinyxml2::XMLElement* fileData) {
         }
     }
     return resource;
+}
+
+flatbuffers::Offset<ResourceRecord> plainFileFromXml(const tinyxml2::XMLElement* element,
+                                                     flatbuffers::FlatBufferBuilder* builder) {
+    XmlResource resource;
+    for (const tinyxml2::XMLElement* child = element->FirstChildElement("FileData"); child;
+         child = child->NextSiblingElement("FileData"))
+        resource = readXmlResource(child);
+    return CreateResourceRecordDirect(*builder, resource.path.c_str(), resource.plist.c_str(), 0);
 }
 
 int32_t resourceTypeOf(const std::string& typeText) {

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include <flatbuffers/flatbuffers.h>
+
 namespace tinyxml2 {
 class XMLElement;
 }
 
 namespace studio {
+
+struct ResourceRecord;
 
 // True only for the exact text "True".
 bool xmlBool(const char* text);
@@ -25,6 +29,10 @@ struct XmlResource {
     bool hasType = false;
 };
 XmlResource readXmlResource(const tinyxml2::XMLElement* fileData);
+
+// The last "FileData" child of element as a plain file: its "Type" is not read.
+flatbuffers::Offset<ResourceRecord> plainFileFromXml(const tinyxml2::XMLElement* element,
+                                                     flatbuffers::FlatBufferBuilder* builder);
 
 // "Normal" and "Default" are plain files (0), "MarkedSubImage" too while the converter works
 // for the simulator; any other text names a sprite frame (1).

@@ -9,6 +9,7 @@
 #include "base/ObjectFactory.h"
 #include "studio/ComAudio.h"
 #include "studio/ComAudioReader.h"
+#include "studio/GameMapReader.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
@@ -54,6 +55,7 @@ StudioLoader::StudioLoader() {
     registerReader("SingleNodeReader", &studio::SingleNodeReader::createInstance);
     registerReader("SpriteReader", &studio::SpriteReader::createInstance);
     registerReader("ParticleReader", &studio::ParticleReader::createInstance);
+    registerReader("GameMapReader", &studio::GameMapReader::createInstance);
 }
 
 StudioLoader::~StudioLoader() = default;

@@ -7,11 +7,15 @@
 
 #include <tinyxml2.h>
 
+#include "2d/ParticleSystemQuad.h"
 #include "2d/Sprite.h"
+#include "2d/TMXTiledMap.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
+#include "engine/platform/ImageTestSupport.h"
 #include "studio/ComAudio.h"
 #include "studio/ComAudioReader.h"
+#include "studio/GameMapReader.h"
 #include "studio/NodeFileConverter.h"
 #include "studio/ParticleReader.h"
 #include "studio/ProjectNodeReader.h"
@@ -145,28 +149,43 @@ TEST_F(NodeReaderTest, spriteTakesItsImageByResourceTypeAndOpacityFromItsColour)
     }
 }
 
-TEST_F(NodeReaderTest, particleSystemNeedsAPlainFileThatLoads) {
+TEST_F(NodeReaderTest, particlesAndTileMapsNeedAPlainFileThatLoads) {
     std::string plist = put("fire.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>maxParticles</key><integer>5</integer><key>duration</key><real>-1</real>
 <key>emitterType</key><integer>0</integer></dict></plist>)");
+    getest::Bytes png = getest::makeRgbaPng(2, 2, getest::Bytes(2 * 2 * 4, 90));
+    put("tiles.png", std::string(png.begin(), png.end()));
+    std::string tmx = put("map.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.0" orientation="orthogonal" width="1" height="1" tilewidth="2" tileheight="2">
+<tileset firstgid="1" name="t" tilewidth="2" tileheight="2"><image source="tiles.png" width="2" height="2"/></tileset>
+<layer name="ground" width="1" height="1"><data><tile gid="1"/></data></layer></map>)");
+    studio::NodeReaderProtocol* particles = studio::ParticleReader::getInstance();
+    studio::NodeReaderProtocol* maps = studio::GameMapReader::getInstance();
     struct Case {
+        studio::NodeReaderProtocol* reader;
         std::string path;
         int type;
         bool built;
     };
-    const Case cases[] = {{plist, 0, true}, {plist, 1, false}, {"", 0, false}, {dir / "none.plist", 0, false}};
+    const Case cases[] = {{particles, plist, 0, true}, {particles, plist, 1, false}, {particles, "", 0, false},
+                          {particles, dir / "none.plist", 0, false}, {maps, tmx, 0, true}, {maps, tmx, 1, false},
+                          {maps, "", 0, false}, {maps, dir / "none.tmx", 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " type " + std::to_string(c.type));
         gsb::NodeOptions o;
         o.tag = 3;
         flatbuffers::FlatBufferBuilder fbb;
         auto common = gsb::nodeOptions(fbb, o);
-        fbb.Finish(studio::CreateParticleOptionsRecord(fbb, common, gsb::resource(fbb, c.path, c.type)));
-        ge::Node* node = studio::ParticleReader::getInstance()->createNodeFromFlatBuffers(
-            studio::asTable(flatbuffers::GetRoot<studio::ParticleOptionsRecord>(fbb.GetBufferPointer())));
+        auto file = gsb::resource(fbb, c.path, c.type);
+        if (c.reader == maps) fbb.Finish(studio::CreateGameMapOptionsRecord(fbb, common, file));
+        else fbb.Finish(studio::CreateParticleOptionsRecord(fbb, common, file));
+        ge::Node* node = c.reader->createNodeFromFlatBuffers(
+            flatbuffers::GetRoot<flatbuffers::Table>(fbb.GetBufferPointer()));
         EXPECT_EQ(c.built, node != nullptr);
         if (node) {
             EXPECT_EQ(3, node->getTag());
+            if (c.reader == maps) EXPECT_NE(nullptr, dynamic_cast<ge::TMXTiledMap*>(node));
+            else EXPECT_NE(nullptr, dynamic_cast<ge::ParticleSystemQuad*>(node));
         }
     }
 }
