@@ -28,6 +28,15 @@ ge_pkg(vorbisfile vorbisfile)
 ge_pkg(openssl openssl)
 ge_pkg(rapidjson RapidJSON)
 ge_pkg(protobuf_lite protobuf-lite)
+# The studio node file: flatc turns its schema into the reading and building code at build
+# time; the runtime the generated code needs is header only.
+find_program(GE_FLATC flatc)
+find_path(GE_FLATBUFFERS_INCLUDE flatbuffers/flatbuffers.h)
+if(GE_FLATC AND GE_FLATBUFFERS_INCLUDE)
+  add_library(ge_dep_flatbuffers INTERFACE)
+  target_include_directories(ge_dep_flatbuffers INTERFACE ${GE_FLATBUFFERS_INCLUDE})
+  add_library(dep::flatbuffers ALIAS ge_dep_flatbuffers)
+endif()
 # The host settings: inih reads the INI form, cxxopts the command line (header only).
 ge_pkg(inih inih)
 find_package(cxxopts CONFIG QUIET)

@@ -31,6 +31,8 @@ SimpleAudioEngine::~SimpleAudioEngine() {
     if (g_simpleAudioBuiltIn == this) g_simpleAudioBuiltIn = nullptr;
 }
 
+void SimpleAudioEngine::preloadBackgroundMusic(const char*) {}
+
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool) {
     if (!filePath || !*filePath) return;
     musicFile_ = filePath;
@@ -50,7 +52,19 @@ void SimpleAudioEngine::pauseBackgroundMusic() {
 
 void SimpleAudioEngine::resumeBackgroundMusic() { musicPaused_ = false; }
 
+void SimpleAudioEngine::rewindBackgroundMusic() {}
+
+bool SimpleAudioEngine::willPlayBackgroundMusic() { return false; }
+
 bool SimpleAudioEngine::isBackgroundMusicPlaying() { return musicPlaying_ && !musicPaused_; }
+
+float SimpleAudioEngine::getBackgroundMusicVolume() { return musicVolume_; }
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) { musicVolume_ = volume; }
+
+float SimpleAudioEngine::getEffectsVolume() { return effectsVolume_; }
+
+void SimpleAudioEngine::setEffectsVolume(float volume) { effectsVolume_ = volume; }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool, float, float, float) {
     if (!filePath || !*filePath) return 0;
@@ -58,6 +72,20 @@ unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool, float, fl
     return lastEffectId_;
 }
 
+void SimpleAudioEngine::pauseEffect(unsigned int) {}
+
+void SimpleAudioEngine::pauseAllEffects() {}
+
+void SimpleAudioEngine::resumeEffect(unsigned int) {}
+
+void SimpleAudioEngine::resumeAllEffects() {}
+
+void SimpleAudioEngine::stopEffect(unsigned int) {}
+
 void SimpleAudioEngine::stopAllEffects() {}
+
+void SimpleAudioEngine::preloadEffect(const char*) {}
+
+void SimpleAudioEngine::unloadEffect(const char*) {}
 
 } // namespace sound

@@ -1,0 +1,82 @@
+#include "studio/NodeFileVerifier.h"
+
+#include <unordered_map>
+
+#include <flatbuffers/flatbuffers.h>
+
+#include "studio/NodeFile_generated.h"
+
+namespace studio {
+
+namespace {
+
+using OptionsCheck = bool (*)(flatbuffers::Verifier&, const flatbuffers::Table*);
+
+template <class T>
+bool checkOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) {
+    return verifier.VerifyTable(reinterpret_cast<const T*>(table));
+}
+
+const std::unordered_map<std::string, OptionsCheck>& optionsChecks() {
+    static const std::unordered_map<std::string, OptionsCheck> checks = {
+        {"Node", &checkOptions<NodeOptionsRecord>},
+        {"SingleNode", &checkOptions<SingleNodeOptionsRecord>},
+        {"Sprite", &checkOptions<SpriteOptionsRecord>},
+        {"Particle", &checkOptions<ParticleOptionsRecord>},
+        {"GameMap", &checkOptions<GameMapOptionsRecord>},
+        {"ProjectNode", &checkOptions<ProjectNodeOptionsRecord>},
+        {"SimpleAudio", &checkOptions<ComAudioOptionsRecord>},
+        {"Button", &checkOptions<ButtonOptionsRecord>},
+        {"CheckBox", &checkOptions<CheckBoxOptionsRecord>},
+        {"ImageView", &checkOptions<ImageViewOptionsRecord>},
+        {"LoadingBar", &checkOptions<LoadingBarOptionsRecord>},
+        {"Slider", &checkOptions<SliderOptionsRecord>},
+        {"Text", &checkOptions<TextOptionsRecord>},
+        {"TextAtlas", &checkOptions<TextAtlasOptionsRecord>},
+        {"TextBMFont", &checkOptions<TextBMFontOptionsRecord>},
+        {"TextField", &checkOptions<TextFieldOptionsRecord>},
+        {"Layout", &checkOptions<LayoutOptionsRecord>},
+        {"ScrollView", &checkOptions<ScrollViewOptionsRecord>},
+        {"ListView", &checkOptions<ListViewOptionsRecord>},
+        {"PageView", &checkOptions<PageViewOptionsRecord>},
+    };
+    return checks;
+}
+
+OptionsCheck optionsCheckFor(const std::string& className) {
+    const auto& checks = optionsChecks();
+    auto it = checks.find(NodeFileVerifier::widgetClassNameFor(className));
+    return it == checks.end() ? nullptr : it->second;
+}
+
+// The generic pass has bounded the depth already, so this walk recurses at most that deep.
+bool verifyNode(flatbuffers::Verifier& verifier, const NodeTreeRecord* node) {
+    if (OptionsCheck check = optionsCheckFor(node->classname()->str())) {
+        if (!check(verifier, reinterpret_cast<const flatbuffers::Table*>(node->options()->data()))) return false;
+    }
+    for (const NodeTreeRecord* child : *node->children())
+        if (!verifyNode(verifier, child)) return false;
+    return true;
+}
+
+} // namespace
+
+bool NodeFileVerifier::verify(const uint8_t* data, size_t size) {
+    if (!data || size == 0) return false;
+    flatbuffers::Verifier verifier(data, size, kMaxDepth, kMaxTables);
+    if (!VerifyNodeFileRootBuffer(verifier)) return false;
+    return verifyNode(verifier, GetNodeFileRoot(data)->nodeTree());
+}
+
+bool NodeFileVerifier::knowsClass(const std::string& className) { return optionsCheckFor(className) != nullptr; }
+
+std::string NodeFileVerifier::widgetClassNameFor(const std::string& className) {
+    static const std::unordered_map<std::string, std::string> legacy = {
+        {"Panel", "Layout"},       {"TextArea", "Text"},           {"TextButton", "Button"},
+        {"Label", "Text"},         {"LabelAtlas", "TextAtlas"},    {"LabelBMFont", "TextBMFont"},
+    };
+    auto it = legacy.find(className);
+    return it == legacy.end() ? className : it->second;
+}
+
+} // namespace studio

@@ -1,0 +1,48 @@
+#include "studio/ParticleReader.h"
+
+#include <tinyxml2.h>
+
+#include "2d/ParticleSystemQuad.h"
+#include "base/ObjectFactory.h"
+#include "studio/NodeFile_generated.h"
+#include "studio/NodeReader.h"
+#include "studio/ReaderXml.h"
+
+namespace studio {
+
+namespace {
+ge::ObjectFactory::TypeInfo particleReaderType("ParticleReader", &ParticleReader::createInstance);
+}
+
+ParticleReader* ParticleReader::getInstance() {
+    static ParticleReader* instance = new ParticleReader();
+    return instance;
+}
+
+ge::Ref* ParticleReader::createInstance() { return getInstance(); }
+
+flatbuffers::Offset<flatbuffers::Table> ParticleReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
+                                                                             flatbuffers::FlatBufferBuilder* builder) {
+    auto nodeOptions = NodeReader::getInstance()->createOptionsFromXml(element, builder);
+    // A particle system always comes from a plain file, whatever "Type" says.
+    auto fileNameData = plainFileFromXml(element, builder);
+    return asTableOffset(
+        CreateParticleOptionsRecord(*builder, flatbuffers::Offset<NodeOptionsRecord>(nodeOptions.o), fileNameData));
+}
+
+void ParticleReader::applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* table) {
+    const auto* options = tableAs<ParticleOptionsRecord>(table);
+    if (options) NodeReader::getInstance()->applyFlatBuffersOptions(node, asTable(options->nodeOptions()));
+}
+
+ge::Node* ParticleReader::createNodeFromFlatBuffers(const flatbuffers::Table* table) {
+    const auto* options = tableAs<ParticleOptionsRecord>(table);
+    if (!options) return nullptr;
+    const ResourceRecord* file = options->fileNameData();
+    if (file->resourceType() != 0 || file->path()->size() == 0) return nullptr;
+    ge::ParticleSystemQuad* particles = ge::ParticleSystemQuad::create(file->path()->str());
+    if (particles) applyFlatBuffersOptions(particles, table);
+    return particles;
+}
+
+} // namespace studio

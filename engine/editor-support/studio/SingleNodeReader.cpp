@@ -1,0 +1,38 @@
+#include "studio/SingleNodeReader.h"
+
+#include "2d/Node.h"
+#include "base/ObjectFactory.h"
+#include "studio/NodeFile_generated.h"
+#include "studio/NodeReader.h"
+
+namespace studio {
+
+namespace {
+ge::ObjectFactory::TypeInfo singleNodeReaderType("SingleNodeReader", &SingleNodeReader::createInstance);
+}
+
+SingleNodeReader* SingleNodeReader::getInstance() {
+    static SingleNodeReader* instance = new SingleNodeReader();
+    return instance;
+}
+
+ge::Ref* SingleNodeReader::createInstance() { return getInstance(); }
+
+flatbuffers::Offset<flatbuffers::Table> SingleNodeReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
+                                                                               flatbuffers::FlatBufferBuilder* builder) {
+    auto nodeOptions = NodeReader::getInstance()->createOptionsFromXml(element, builder);
+    return asTableOffset(CreateSingleNodeOptionsRecord(*builder, flatbuffers::Offset<NodeOptionsRecord>(nodeOptions.o)));
+}
+
+void SingleNodeReader::applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* table) {
+    const auto* options = tableAs<SingleNodeOptionsRecord>(table);
+    if (options) NodeReader::getInstance()->applyFlatBuffersOptions(node, asTable(options->nodeOptions()));
+}
+
+ge::Node* SingleNodeReader::createNodeFromFlatBuffers(const flatbuffers::Table* options) {
+    ge::Node* node = ge::Node::create();
+    applyFlatBuffersOptions(node, options);
+    return node;
+}
+
+} // namespace studio

@@ -1,0 +1,183 @@
+#include "studio/StudioLoader.h"
+
+#include <algorithm>
+
+#include "2d/Node.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/Data.h"
+#include "base/FileUtils.h"
+#include "base/ObjectFactory.h"
+#include "studio/ComAudio.h"
+#include "studio/ComAudioReader.h"
+#include "studio/GameMapReader.h"
+#include "studio/NodeFileVerifier.h"
+#include "studio/NodeFile_generated.h"
+#include "studio/NodeReader.h"
+#include "studio/ParticleReader.h"
+#include "studio/ProjectNodeReader.h"
+#include "studio/SingleNodeReader.h"
+#include "studio/SpriteReader.h"
+#include "studio/WidgetCallBackHandlerProtocol.h"
+#include "ui/UIListView.h"
+#include "ui/UIWidget.h"
+
+namespace ge {
+
+namespace {
+
+StudioLoader* sharedLoader = nullptr;
+
+void registerReader(const std::string& name, ObjectFactory::Instance creator) {
+    ObjectFactory::TypeInfo type;
+    type.className = name;
+    type.creator = creator;
+    ObjectFactory::getInstance()->registerType(type);
+}
+
+const flatbuffers::Table* optionsOf(const studio::NodeTreeRecord* record) {
+    return reinterpret_cast<const flatbuffers::Table*>(record->options()->data());
+}
+
+} // namespace
+
+StudioLoader* StudioLoader::getInstance() {
+    if (!sharedLoader) sharedLoader = new StudioLoader();
+    return sharedLoader;
+}
+
+void StudioLoader::destroyInstance() {
+    delete sharedLoader;
+    sharedLoader = nullptr;
+}
+
+StudioLoader::StudioLoader() {
+    registerReader("NodeReader", &studio::NodeReader::createInstance);
+    registerReader("SingleNodeReader", &studio::SingleNodeReader::createInstance);
+    registerReader("SpriteReader", &studio::SpriteReader::createInstance);
+    registerReader("ParticleReader", &studio::ParticleReader::createInstance);
+    registerReader("GameMapReader", &studio::GameMapReader::createInstance);
+}
+
+StudioLoader::~StudioLoader() = default;
+
+Node* StudioLoader::createNode(const std::string& filename) {
+    size_t dot = filename.rfind('.');
+    std::string extension = dot == std::string::npos ? filename : filename.substr(dot + 1);
+    if (extension == "gsb") return getInstance()->createNodeWithFlatBuffersFile(filename);
+    return nullptr;
+}
+
+Node* StudioLoader::createNodeWithFlatBuffersFile(const std::string& filename) {
+    Node* node = buildFromGsbFile(filename);
+    currentRoot = nullptr;
+    return node;
+}
+
+Node* StudioLoader::buildFromGsbFile(const std::string& filename) {
+    FileUtils* files = FileUtils::getInstance();
+    std::string fullPath = files->fullPathForFilename(filename);
+    if (filesInProgress.size() >= kMaxNesting ||
+        std::find(filesInProgress.begin(), filesInProgress.end(), fullPath) != filesInProgress.end())
+        return nullptr;
+    Data data = files->getDataFromFile(fullPath);
+    if (data.isNull()) return nullptr;
+    // Files come from outside: nothing is read before the whole buffer checks out.
+    if (!studio::NodeFileVerifier::verify(data.getBytes(), static_cast<size_t>(data.getSize()))) return nullptr;
+    const studio::NodeFileRoot* root = studio::GetNodeFileRoot(data.getBytes());
+    for (const flatbuffers::String* plist : *root->textures())
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
+    filesInProgress.push_back(fullPath);
+    Node* node = buildFromNodeRecord(root->nodeTree());
+    filesInProgress.pop_back();
+    return node;
+}
+
+Node* StudioLoader::buildFromNodeRecord(const studio::NodeTreeRecord* record) {
+    const std::string& classname = record->classname()->str();
+    Node* node = nullptr;
+    if (classname == "ProjectNode") {
+        node = buildProjectNode(record);
+    } else if (classname == "SimpleAudio") {
+        node = buildAudioHolder(record);
+    } else {
+        node = buildByReader(record);
+    }
+    // Children of a node that was not built are still built (their readers may keep state
+    // such as the callback handler), but go nowhere.
+    for (const studio::NodeTreeRecord* childRecord : *record->children()) {
+        Node* child = buildFromNodeRecord(childRecord);
+        if (child && node) attachChild(node, child);
+    }
+    return node;
+}
+
+Node* StudioLoader::buildProjectNode(const studio::NodeTreeRecord* record) {
+    const auto* options = reinterpret_cast<const studio::ProjectNodeOptionsRecord*>(optionsOf(record));
+    const std::string& fileName = options->fileName()->str();
+    if (fileName.empty() || !FileUtils::getInstance()->isFileExist(fileName)) return nullptr;
+    Node* node = buildFromGsbFile(fileName);
+    currentRoot = nullptr;
+    if (node) studio::ProjectNodeReader::getInstance()->applyFlatBuffersOptions(node, optionsOf(record));
+    return node;
+}
+
+Node* StudioLoader::buildAudioHolder(const studio::NodeTreeRecord* record) {
+    Node* node = Node::create();
+    studio::ComAudioReader* reader = studio::ComAudioReader::getInstance();
+    if (studio::ComAudio* audio = reader->createComAudioFromFlatBuffers(optionsOf(record))) {
+        node->addComponent(audio);
+        reader->applyFlatBuffersOptions(node, optionsOf(record));
+    }
+    return node;
+}
+
+Node* StudioLoader::buildByReader(const studio::NodeTreeRecord* record) {
+    // Only options the verifier checked are read: a class it does not know gives no node.
+    if (!studio::NodeFileVerifier::knowsClass(record->classname()->str())) return nullptr;
+    const flatbuffers::String* custom = record->customClassName();
+    std::string name = custom && custom->size() > 0 ? custom->str() : record->classname()->str();
+    Ref* object = ObjectFactory::getInstance()->createObject(studio::NodeFileVerifier::widgetClassNameFor(name) +
+                                                             "Reader");
+    auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(object);
+    if (!reader) return nullptr;
+    Node* node = reader->createNodeFromFlatBuffers(optionsOf(record));
+    if (auto* widget = dynamic_cast<ui::Widget*>(node))
+        bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, currentRoot);
+    if (!currentRoot) currentRoot = node;
+    return node;
+}
+
+void StudioLoader::attachChild(Node* parent, Node* child) {
+    if (auto* list = dynamic_cast<ui::ListView*>(parent)) {
+        if (auto* widget = dynamic_cast<ui::Widget*>(child)) list->pushBackCustomItem(widget);
+        return;
+    }
+    parent->addChild(child);
+}
+
+bool StudioLoader::bindCallback(const std::string& callbackName, const std::string& callbackType,
+                                ui::Widget* sender, Node* handler) {
+    auto* callbacks = dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(handler);
+    if (!callbacks || !sender) return false;
+    if (callbackType == "Click") {
+        auto listener = callbacks->findClickCallback(callbackName);
+        if (!listener) return false;
+        sender->addClickEventListener(listener);
+        return true;
+    }
+    if (callbackType == "Touch") {
+        auto listener = callbacks->findTouchCallback(callbackName);
+        if (!listener) return false;
+        sender->addTouchEventListener(listener);
+        return true;
+    }
+    if (callbackType == "Event") {
+        auto listener = callbacks->findEventCallback(callbackName);
+        if (!listener) return false;
+        sender->addGESEventListener(listener);
+        return true;
+    }
+    return false;
+}
+
+} // namespace ge
