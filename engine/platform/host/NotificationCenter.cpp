@@ -1,7 +1,5 @@
-// Synchronous notification delivery.
+// Synchronous notification delivery, on the posting thread.
 #include "platform/host/NotificationCenter.h"
-
-#include "platform/host/RunLoop.h"
 
 namespace host {
 
@@ -18,40 +16,56 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return center;
 }
 
-void NotificationCenter::reset() { observers_.clear(); }
+void NotificationCenter::reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observers_.clear();
+}
+
+size_t NotificationCenter::observerCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return observers_.size();
+}
 
 void NotificationCenter::addObserver(const void* observer, const std::string& name,
                                      const void* object, Callback callback) {
-    assertMainThread("NotificationCenter::addObserver");
     if (!callback) return;
+    std::lock_guard<std::mutex> lock(mutex_);
     observers_.push_back({nextId_++, observer, name, object, std::move(callback)});
 }
 
 void NotificationCenter::removeObserver(const void* observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = observers_.begin(); it != observers_.end();)
         it = it->observer == observer ? observers_.erase(it) : it + 1;
 }
 
 void NotificationCenter::removeObserver(const void* observer, const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = observers_.begin(); it != observers_.end();)
         it = (it->observer == observer && it->name == name) ? observers_.erase(it) : it + 1;
 }
 
 void NotificationCenter::post(const Notification& notification) {
-    assertMainThread("NotificationCenter::post");
-    // An observer may add or remove observers while it runs: walk a snapshot of the ids and
-    // skip those removed in the meantime; observers added now first hear the next post.
+    // An observer may add or remove observers while it runs (here or on another thread): walk
+    // a snapshot of the ids and skip those removed in the meantime; observers added now first
+    // hear the next post.
     std::vector<uint64_t> ids;
-    for (auto& r : observers_)
-        if (r.name == notification.name && (!r.object || r.object == notification.object))
-            ids.push_back(r.id);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& r : observers_)
+            if (r.name == notification.name && (!r.object || r.object == notification.object))
+                ids.push_back(r.id);
+    }
     const Notification copy = notification;  // the poster's copy may die in a callback
     for (uint64_t id : ids) {
         Callback cb;
-        for (auto& r : observers_) {
-            if (r.id == id) {
-                cb = r.callback;
-                break;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto& r : observers_) {
+                if (r.id == id) {
+                    cb = r.callback;
+                    break;
+                }
             }
         }
         if (cb) cb(copy);

@@ -1,10 +1,11 @@
 // host::NotificationCenter and host::Notification: named broadcasts delivered synchronously,
-// in registration order, to the observers of that name (and of that object, or of any).
-// Main thread.
+// in registration order, to the observers of that name (and of that object, or of any), on
+// the posting thread. Any thread: audio loader and operation-queue threads post too.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -55,7 +56,7 @@ public:
     void removeObserver(const void* observer, const std::string& name);
     void post(const Notification& notification);
     void post(const std::string& name, const void* object = nullptr, UserInfo userInfo = {});
-    size_t observerCount() const { return observers_.size(); }
+    size_t observerCount() const;
 
 private:
     struct Registration {
@@ -65,6 +66,8 @@ private:
         const void* object;
         Callback callback;
     };
+    // Guards the registry only; callbacks run without it, so they may add or remove observers.
+    mutable std::mutex mutex_;
     std::vector<Registration> observers_;
     uint64_t nextId_ = 1;
 };

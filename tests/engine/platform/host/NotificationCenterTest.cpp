@@ -1,5 +1,9 @@
-// Notification delivery: order, removal, object filters and stored copies.
+// Notification delivery: order, removal, object filters, stored copies and posts from other
+// threads.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "HostFixture.h"
 #include "platform/host/NotificationCenter.h"
@@ -76,6 +80,37 @@ TEST_F(NotificationCenterTest, observerRemovedDuringAPostIsNotCalledLater) {
     center.addObserver(&second, "N", nullptr, [&](const Notification&) { calls += 10; });
     center.post("N");
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(NotificationCenterTest, postsFromOtherThreadsReachObserversOnThePostingThread) {
+    auto& center = NotificationCenter::defaultCenter();
+    constexpr int kThreads = 4, kPosts = 2000;
+    std::atomic<int> heard{0}, offThread{0};
+    thread_local int postingThread = 0;
+    int listener = 0, churn = 0;
+    center.addObserver(&listener, "Loaded", nullptr, [&](const Notification&) {
+        ++heard;
+        if (postingThread == 0) ++offThread;  // not delivered where it was posted
+    });
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+        posters.emplace_back([&center, t] {
+            postingThread = t + 1;
+            for (int i = 0; i < kPosts; ++i) center.post("Loaded");
+        });
+    }
+    // Observers come and go meanwhile, here and from inside callbacks on the posters.
+    for (int i = 0; i < 2000; ++i) {
+        center.addObserver(&churn, "Loaded", nullptr, [&center, &churn](const Notification&) {
+            center.removeObserver(&churn, "Loaded");
+        });
+        center.removeObserver(&churn);
+    }
+    for (auto& t : posters) t.join();
+    EXPECT_EQ(kThreads * kPosts, heard.load());
+    EXPECT_EQ(0, offThread.load());
+    center.removeObserver(&churn);
+    EXPECT_EQ(1u, center.observerCount());
 }
 
 } // namespace
