@@ -4,6 +4,7 @@
 #include <new>
 
 #include "2d/Sprite.h"
+#include "base/Create.h"
 #include "base/ObjectFactory.h"
 #include "ui/UIScale9Sprite.h"
 
@@ -17,23 +18,12 @@ const ObjectFactory::TypeInfo imageViewTypeInfoForFactory("ImageView", &ImageVie
 } // namespace
 
 ImageView* ImageView::create() {
-    auto* view = new (std::nothrow) ImageView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ImageView(), [](ImageView* made) { return made->init(); });
 }
 
 ImageView* ImageView::create(const std::string& imageFileName, TextureResType texType) {
-    auto* view = new (std::nothrow) ImageView();
-    if (view && view->init(imageFileName, texType)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ImageView(),
+                              [&](ImageView* made) { return made->init(imageFileName, texType); });
 }
 
 Ref* ImageView::createInstance() { return create(); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/Create.h"
 #include "base/ObjectFactory.h"
 #include "base/Touch.h"
 
@@ -18,13 +19,7 @@ constexpr float kPageScrollSeconds = 0.2f;
 } // namespace
 
 PageView* PageView::create() {
-    auto* view = new (std::nothrow) PageView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) PageView(), [](PageView* made) { return made->init(); });
 }
 
 Ref* PageView::createInstance() { return create(); }

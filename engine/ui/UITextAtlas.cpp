@@ -5,6 +5,7 @@
 #include <new>
 
 #include "2d/Label.h"
+#include "base/Create.h"
 #include "base/ObjectFactory.h"
 
 namespace ge {
@@ -17,13 +18,7 @@ const ObjectFactory::TypeInfo textAtlasTypeInfoForFactory("TextAtlas", &TextAtla
 } // namespace
 
 TextAtlas* TextAtlas::create() {
-    auto* text = new (std::nothrow) TextAtlas();
-    if (text && text->init()) {
-        text->autorelease();
-        return text;
-    }
-    delete text;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) TextAtlas(), [](TextAtlas* made) { return made->init(); });
 }
 
 TextAtlas* TextAtlas::create(const std::string& stringValue, const std::string& charMapFile, int itemWidth,

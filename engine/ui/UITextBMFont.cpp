@@ -4,6 +4,7 @@
 #include <new>
 
 #include "2d/Label.h"
+#include "base/Create.h"
 #include "base/ObjectFactory.h"
 
 namespace ge {
@@ -16,13 +17,7 @@ const ObjectFactory::TypeInfo textBMFontTypeInfoForFactory("TextBMFont", &TextBM
 } // namespace
 
 TextBMFont* TextBMFont::create() {
-    auto* text = new (std::nothrow) TextBMFont();
-    if (text && text->init()) {
-        text->autorelease();
-        return text;
-    }
-    delete text;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) TextBMFont(), [](TextBMFont* made) { return made->init(); });
 }
 
 TextBMFont* TextBMFont::create(const std::string& text, const std::string& filename) {
