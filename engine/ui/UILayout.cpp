@@ -65,6 +65,7 @@ bool Layout::init() {
     ignoreContentAdaptWithSize(false);
     setContentSize(Size::ZERO);
     setAnchorPoint(Vec2::ZERO);
+    childSearch = [this](FocusDirection direction, Widget* base) { return findChildWidgetIndex(direction, base, false); };
     return true;
 }
 
@@ -538,9 +539,7 @@ void Layout::onAfterVisitScissor() {
     if (!scissorOldState) glDisable(GL_SCISSOR_TEST);
 }
 
-// [SECTION] Focus, life cycle
-
-Widget* Layout::findNextFocusedWidget(FocusDirection, Widget* current) { return current; }
+// [SECTION] Life cycle
 
 void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible) return;

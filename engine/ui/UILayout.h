@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -125,8 +126,10 @@ public:
     void setPassFocusToChild(bool pass) { passFocusToChild = pass; }
     bool isPassFocusToChild() const { return passFocusToChild; }
 
-    // The search among the children in a direction comes with the layout's focus rules; until
-    // then focus stays where it is.
+    // A row moves the focus along itself for LEFT and RIGHT, a column for UP and DOWN; a move
+    // that leaves the layout goes to its parent, and focus arriving from outside goes to the
+    // child nearest to (or farthest from) the widget that had it. May answer the layout
+    // itself, current, or null.
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
 
     // --- Node and widget overrides --------------------------------------------------------
@@ -159,6 +162,35 @@ protected:
     void onAfterVisitScissor();
     // Zeroes this layer's stencil bit over the whole target with one quad.
     void drawFullScreenQuadClearStencil();
+
+    // Focus geometry and the searches among the children (the layout's focus file).
+    // The children's sizes added up, a row or column counted once across; a centre, not an area.
+    Size getLayoutAccumulatedSize() const;
+    // World point of the centre; a layout's centre is taken over its accumulated size.
+    static Vec2 getWorldCenterPoint(const Widget* widget);
+    // The least (or greatest) distance, in whole points, from a focus-enabled widget inside
+    // this layout to the base widget.
+    float calculateChildDistance(const Widget* baseWidget, bool farthest) const;
+    // The nearest (or farthest) focus-enabled child; the first one when the base is null or
+    // this layout; 0 when none qualifies.
+    int findChildWidgetIndex(FocusDirection direction, Widget* baseWidget, bool farthest) const;
+    // Binds childSearch to the nearest or farthest search by where the focused widget lies.
+    void findProperSearchingFunctor(FocusDirection direction, Widget* baseWidget);
+    Widget* findFirstNonLayoutWidget() const;
+    // The first widget child at or after the index, else the first one before it.
+    Widget* getChildWidgetByIndex(ssize_t index) const;
+    bool checkFocusEnabledChild() const;
+    Widget* passFocusIntoChild(FocusDirection direction, Widget* current);
+    // Whether the widget sits on its layouts' outer edge in the direction.
+    static bool isLastWidgetInContainer(Widget* widget, FocusDirection direction);
+    static bool isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection direction);
+    Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
+    Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    // Enters a focus-enabled child: a layout decides for itself, a widget takes the focus.
+    Widget* focusOnChild(FocusDirection direction, Widget* child, Widget* current);
+    // What a step that ran out of children answers when it stays: current when it is a
+    // layout, else the focused widget.
+    static Widget* stayingFocus(Widget* current);
 
     BackGroundColorType colorType = BackGroundColorType::NONE;
     LayerColor* colorRender = nullptr;        // a protected child while the type is solid
@@ -210,6 +242,12 @@ protected:
     bool followsChildTouch = false;
     bool loopFocus = false;
     bool passFocusToChild = true;
+    bool focusArriving = false;
+    // Set while this layout hands focus arriving from outside to a child: a hand-over that
+    // comes back to it is a cycle through layouts without focusable leaves.
+    bool focusHandOverRunning = false;
+    // Index of the child that receives focus entering the layout; init binds the nearest search.
+    std::function<int(FocusDirection, Widget*)> childSearch;
 };
 
 } // namespace ui

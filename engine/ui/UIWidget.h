@@ -203,6 +203,9 @@ protected:
 
     // For subclasses after their renderer changed size.
     void updateContentSizeWithTextureSize(const Size& size);
+    // Stretches a renderer from its own content size to this widget's and centres it; scale 1
+    // while the widget ignores its size. An empty renderer gets scale 1 and stays where it is.
+    void scaleRendererToContentSize(Node* renderer);
     // The handler init binds to onFocusChanged.
     void onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus);
 

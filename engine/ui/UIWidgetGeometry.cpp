@@ -126,6 +126,22 @@ void Widget::updateContentSizeWithTextureSize(const Size& size) {
     setContentSize((unifySize || ignoreSize) ? size : customSize);
 }
 
+void Widget::scaleRendererToContentSize(Node* renderer) {
+    if (!renderer) return;
+    if (ignoreSize) {
+        renderer->setScale(1.0f);
+    } else {
+        const Size rendererSize = renderer->getContentSize();
+        if (rendererSize.width <= 0.0f || rendererSize.height <= 0.0f) {
+            renderer->setScale(1.0f);
+            return;
+        }
+        renderer->setScaleX(contentSize.width / rendererSize.width);
+        renderer->setScaleY(contentSize.height / rendererSize.height);
+    }
+    renderer->setPosition(Vec2(contentSize.width / 2.0f, contentSize.height / 2.0f));
+}
+
 void Widget::updateChildrenDisplayedRGBA() {
     setColor(getColor());
     setOpacity(getOpacity());

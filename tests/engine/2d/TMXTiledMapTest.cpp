@@ -3,6 +3,8 @@
 // the map's own fields, the factories' refusals and the description.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 
 #include "2d/TMXObjectGroup.h"
@@ -125,6 +127,41 @@ TYPED_TEST(TMXTiledMapTest, factoriesAnswerNullForNoMapAndEmptyForNoVisibleLayer
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(hidden->getChildrenCount(), 0);
     EXPECT_EQ(hidden->getContentSize(), ge::Size(0, 0));
+}
+
+TYPED_TEST(TMXTiledMapTest, onlyNoTextGivesNullAndADocumentThatDoesNotParseBuildsAnEmptyMap) {
+    using Map = typename TypeParam::Map;
+    ASSERT_TRUE(ge_test::writeFile(this->dir / "empty.tmx", ""));
+    EXPECT_EQ(Map::create(this->dir / "empty.tmx"), nullptr);
+
+    // The parser delivers what it could read: nothing here, so a map without layers.
+    const std::string broken[] = {"not a map at all <", "<map version=\"1.0\" width=\"2\"><layer name=\"L\""};
+    for (const std::string& text : broken) {
+        ASSERT_TRUE(ge_test::writeFile(this->dir / "broken.tmx", text));
+        for (Map* map : {Map::create(this->dir / "broken.tmx"), this->mapOf(text)}) {
+            ASSERT_NE(map, nullptr) << text;
+            EXPECT_EQ(map->getChildrenCount(), 0) << text;
+            EXPECT_EQ(map->getContentSize(), ge::Size(0, 0)) << text;
+        }
+    }
+}
+
+TYPED_TEST(TMXTiledMapTest, aFactoryThatGivesNullKeepsNoNode) {
+    using Map = typename TypeParam::Map;
+    // Warm the file utilities' caches first, then fail many times: a node kept alive by each
+    // failure would grow the heap by its size every time. (Under a sanitizer the figures are
+    // not the allocator's, and its leak check watches instead.)
+    const std::string missing = this->dir / "missing.tmx";
+    EXPECT_EQ(Map::create(missing), nullptr);
+    EXPECT_EQ(Map::createWithXML("", this->resourcePath()), nullptr);
+    const size_t before = mallinfo2().uordblks;
+    constexpr int kTries = 200;
+    for (int i = 0; i < kTries; ++i) {
+        ASSERT_EQ(Map::create(missing), nullptr);
+        ASSERT_EQ(Map::createWithXML("", this->resourcePath()), nullptr);
+    }
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + kTries * sizeof(Map)) << before << " -> " << after;
 }
 
 } // namespace

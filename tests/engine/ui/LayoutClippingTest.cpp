@@ -16,6 +16,7 @@
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
+#include "engine/ui/StencilTargetSupport.h"
 #include "math/Mat4.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
@@ -27,11 +28,7 @@ using ge::Rect;
 using ge::Size;
 using ge::Vec2;
 using ge::ui::Layout;
-using Pixel = std::array<int, 4>;
-
-const Pixel kNone{0, 0, 0, 0};
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
+using getest::Pixel;
 
 struct StencilSeen {
     bool enabled = false;
@@ -78,43 +75,14 @@ public:
     std::vector<StencilSeen> seen;
 };
 
-class LayoutClippingTest : public gltest::GLTest {
+class LayoutClippingTest : public getest::StencilTargetTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
-        // The fixture's target has no stencil; give it eight bits.
-        glGenRenderbuffers(1, &stencilBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, stencilBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, kSize, kSize);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencilBuffer);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        GLint bits = 0;
-        glGetIntegerv(GL_STENCIL_BITS, &bits);
-        ASSERT_EQ(bits, 8);
-        glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
-
-        view = getest::FakeGLView::create(kSize, kSize);
-        view->setDesignResolutionSize(kSize, kSize, 0);
-        director = ge::Director::getInstance();
-        director->setOpenGLView(view);
-        director->setProjection(ge::Director::Projection::_2D);  // world points are pixels
-        renderer = director->getRenderer();
-        renderer->setupForGLView();
+        StencilTargetTest::SetUp();
+        if (HasFatalFailure()) return;
         glDisable(GL_SCISSOR_TEST);
         glScissor(1, 2, 3, 4);
         before = currentStencil();
-    }
-    void TearDown() override {
-        if (stencilBuffer) glDeleteRenderbuffers(1, &stencilBuffer);
-        GLTest::TearDown();
-    }
-
-    void drawFrame(ge::Node* root) {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        root->visit(renderer, ge::Mat4::IDENTITY, ge::Node::kFlagTransformDirty);
-        renderer->render();
     }
     static Layout* layout(ge::Node* parent, float x, float y, float w, float h, Layout::ClippingType type) {
         Layout* l = Layout::create();
@@ -124,18 +92,6 @@ protected:
         l->setClippingEnabled(true);
         if (parent) parent->addChild(l);
         return l;
-    }
-    // A colour layer far larger than the target, so only clipping bounds it.
-    static ge::LayerColor* flood(ge::Node* parent, const ge::Color4B& color, int z = 0) {
-        ge::LayerColor* c = ge::LayerColor::create(color, 200, 200);
-        c->setPosition(Vec2(-100, -100));
-        parent->addChild(c, z);
-        return c;
-    }
-    void expectPixels(const std::vector<std::pair<std::array<int, 2>, Pixel>>& cases) {
-        for (const auto& c : cases) {
-            EXPECT_EQ(pixel(c.first[0], c.first[1]), c.second) << "at " << c.first[0] << "," << c.first[1];
-        }
     }
     static void expectSameState(const StencilSeen& a, const StencilSeen& b) {
         EXPECT_EQ(a.enabled, b.enabled);
@@ -152,10 +108,6 @@ protected:
         EXPECT_EQ(a.scissorBox, b.scissorBox);
     }
 
-    GLuint stencilBuffer = 0;
-    getest::FakeGLView* view = nullptr;
-    ge::Director* director = nullptr;
-    ge::Renderer* renderer = nullptr;
     StencilSeen before;
 };
 
