@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <new>
 
+#include "2d/FontCharMap.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
 
 namespace ge {
 
@@ -16,17 +18,48 @@ LabelAtlas::LabelAtlas() = default;
 
 LabelAtlas::~LabelAtlas() = default;
 
+namespace {
+LabelAtlas* labelAtlasFinish(LabelAtlas* label, bool initialised) {
+    if (!label) return nullptr;
+    if (!initialised) {
+        delete label;
+        return nullptr;
+    }
+    label->autorelease();
+    return label;
+}
+} // namespace
+
 LabelAtlas* LabelAtlas::create() {
     LabelAtlas* label = new (std::nothrow) LabelAtlas();
-    if (label && label->init()) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return labelAtlasFinish(label, label && label->init());
+}
+
+LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int width, int height,
+                               int startCharMap) {
+    LabelAtlas* label = new (std::nothrow) LabelAtlas();
+    return labelAtlasFinish(label, label && label->initWithString(string, charMapFile, width, height, startCharMap));
+}
+
+LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& configFile) {
+    LabelAtlas* label = new (std::nothrow) LabelAtlas();
+    return labelAtlasFinish(label, label && label->initWithString(string, configFile));
+}
+
+bool LabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, int width, int height,
+                                int startCharMap) {
+    Texture2D* tex = Director::getInstance()->getTextureCache()->addImage(charMapFile);
+    return initWithString(string, tex, width, height, startCharMap);
+}
+
+bool LabelAtlas::initWithString(const std::string& string, const std::string& configFile) {
+    // A missing image or an empty cell fails here rather than leave a label without an atlas.
+    const FontCharMap::Config config = FontCharMap::readConfig(configFile);
+    return initWithString(string, config.textureFile, config.itemWidth, config.itemHeight, config.startChar);
 }
 
 bool LabelAtlas::initWithString(const std::string& string, Texture2D* tex, int width, int height, int startCharMap) {
+    // The atlas node refuses a missing texture and an empty cell.
     if (!initWithTexture(tex, width, height, static_cast<int>(string.size()))) return false;
     mapStartChar = startCharMap;
     setString(string);
