@@ -6,6 +6,7 @@
 #include "2d/CurvePoints.h"
 #include "2d/Node.h"
 #include "2d/PointArray.h"
+#include "base/Create.h"
 #include "base/Log.h"
 
 namespace ge {
@@ -14,20 +15,9 @@ namespace {
 constexpr float kCatmullRomTension = 0.5f;
 
 template <typename T>
-T* splineFinish(T* action, bool initialised) {
-    if (!action) return nullptr;
-    if (!initialised) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-
-template <typename T>
 T* splineCreate(float duration, PointArray* points, float tension) {
-    T* action = new (std::nothrow) T();
-    return splineFinish(action, action && action->initWithDuration(duration, points, tension));
+    return createAutoreleased(new (std::nothrow) T(),
+                              [&](T* action) { return action->initWithDuration(duration, points, tension); });
 }
 } // namespace
 
@@ -138,8 +128,8 @@ CardinalSplineBy* CardinalSplineBy::reverse() const { return create(duration, re
 // --- Catmull-Rom --------------------------------------------------------------------------
 
 CatmullRomTo* CatmullRomTo::create(float duration, PointArray* points) {
-    CatmullRomTo* action = new (std::nothrow) CatmullRomTo();
-    return splineFinish(action, action && action->initWithDuration(duration, points));
+    return createAutoreleased(new (std::nothrow) CatmullRomTo(),
+                              [&](CatmullRomTo* action) { return action->initWithDuration(duration, points); });
 }
 
 bool CatmullRomTo::initWithDuration(float duration, PointArray* newPoints) {
@@ -151,8 +141,8 @@ CatmullRomTo* CatmullRomTo::clone() const { return create(duration, points ? poi
 CatmullRomTo* CatmullRomTo::reverse() const { return create(duration, points ? points->reverse() : nullptr); }
 
 CatmullRomBy* CatmullRomBy::create(float duration, PointArray* points) {
-    CatmullRomBy* action = new (std::nothrow) CatmullRomBy();
-    return splineFinish(action, action && action->initWithDuration(duration, points));
+    return createAutoreleased(new (std::nothrow) CatmullRomBy(),
+                              [&](CatmullRomBy* action) { return action->initWithDuration(duration, points); });
 }
 
 bool CatmullRomBy::initWithDuration(float duration, PointArray* newPoints) {

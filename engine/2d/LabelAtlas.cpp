@@ -6,6 +6,7 @@
 #include <new>
 
 #include "2d/FontCharMap.h"
+#include "base/Create.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
@@ -18,32 +19,18 @@ LabelAtlas::LabelAtlas() = default;
 
 LabelAtlas::~LabelAtlas() = default;
 
-namespace {
-LabelAtlas* labelAtlasFinish(LabelAtlas* label, bool initialised) {
-    if (!label) return nullptr;
-    if (!initialised) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
-}
-} // namespace
-
-LabelAtlas* LabelAtlas::create() {
-    LabelAtlas* label = new (std::nothrow) LabelAtlas();
-    return labelAtlasFinish(label, label && label->init());
-}
+LabelAtlas* LabelAtlas::create() { return createAutoreleased(new (std::nothrow) LabelAtlas()); }
 
 LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int width, int height,
                                int startCharMap) {
-    LabelAtlas* label = new (std::nothrow) LabelAtlas();
-    return labelAtlasFinish(label, label && label->initWithString(string, charMapFile, width, height, startCharMap));
+    return createAutoreleased(new (std::nothrow) LabelAtlas(), [&](LabelAtlas* label) {
+        return label->initWithString(string, charMapFile, width, height, startCharMap);
+    });
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& configFile) {
-    LabelAtlas* label = new (std::nothrow) LabelAtlas();
-    return labelAtlasFinish(label, label && label->initWithString(string, configFile));
+    return createAutoreleased(new (std::nothrow) LabelAtlas(),
+                              [&](LabelAtlas* label) { return label->initWithString(string, configFile); });
 }
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, int width, int height,

@@ -5,6 +5,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "base/Create.h"
 #include "base/Log.h"
 
 namespace ge {
@@ -27,13 +28,9 @@ LabelBMFont* LabelBMFont::create() {
 
 LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fontFile, float width,
                                  TextHAlignment alignment, const Vec2& imageOffset) {
-    auto* wrapper = new (std::nothrow) LabelBMFont();
-    if (wrapper && wrapper->initWithString(text, fontFile, width, alignment, imageOffset)) {
-        wrapper->autorelease();
-        return wrapper;
-    }
-    delete wrapper;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) LabelBMFont(), [&](LabelBMFont* wrapper) {
+        return wrapper->initWithString(text, fontFile, width, alignment, imageOffset);
+    });
 }
 
 bool LabelBMFont::initWithString(const std::string& text, const std::string& file, float width,

@@ -8,6 +8,7 @@
 
 #include "2d/ProgressTimer.h"
 #include "2d/Sprite.h"
+#include "base/Create.h"
 #include "base/Log.h"
 #include "base/Touch.h"
 
@@ -25,13 +26,9 @@ ControlPotentiometer* ControlPotentiometer::create(const char* backgroundFile, c
     Sprite* progressSprite = progressFile ? Sprite::create(progressFile) : nullptr;
     ProgressTimer* progress = progressSprite ? ProgressTimer::create(progressSprite) : nullptr;
     Sprite* thumb = thumbFile ? Sprite::create(thumbFile) : nullptr;
-    auto* knob = new (std::nothrow) ControlPotentiometer();
-    if (knob && knob->initWithTrackSprite_ProgressTimer_ThumbSprite(track, progress, thumb)) {
-        knob->autorelease();
-        return knob;
-    }
-    delete knob;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlPotentiometer(), [&](ControlPotentiometer* knob) {
+        return knob->initWithTrackSprite_ProgressTimer_ThumbSprite(track, progress, thumb);
+    });
 }
 
 ControlPotentiometer::~ControlPotentiometer() {
