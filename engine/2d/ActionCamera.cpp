@@ -5,6 +5,7 @@
 #include <new>
 
 #include "2d/Node.h"
+#include "base/Log.h"
 #include "math/Mat4.h"
 
 namespace ge {
@@ -52,7 +53,11 @@ ActionInterval* ActionCamera::reverse() const {
 }
 
 void ActionCamera::updateTransform() {
-    if (!target) return;
+    // The vector is kept; there is no node to turn until the action runs on one.
+    if (!target) {
+        log("ActionCamera: no target to apply the camera to");
+        return;
+    }
     Mat4 lookAt;
     Mat4::createLookAt(eye, center, up, &lookAt);
     const Vec2& anchor = target->getAnchorPointInPoints();

@@ -12,7 +12,8 @@ class ActionCamera : public ActionInterval {
 public:
     ActionCamera() = default;
 
-    // Each setter applies the camera to the target at once.
+    // Each setter applies the camera to the target at once; without a target only the vector
+    // is stored.
     void setEye(const Vec3& eye);
     void setEye(float x, float y, float z);
     const Vec3& getEye() const { return eye; }

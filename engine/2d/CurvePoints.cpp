@@ -44,23 +44,28 @@ void cubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
     out[segments] = destination;
 }
 
+Vec2 cardinalSplineProgress(const PointArray& config, float tension, float deltaT, float t) {
+    ssize_t p;
+    float lt;
+    // Exactly the end: t / deltaT may truncate below the last segment.
+    if (t == 1) {
+        p = config.count() - 1;
+        lt = 1;
+    } else {
+        p = static_cast<ssize_t>(t / deltaT);
+        lt = (t - deltaT * static_cast<float>(p)) / deltaT;
+    }
+    return cardinalSplineAt(config.getControlPointAtIndex(p - 1), config.getControlPointAtIndex(p),
+                            config.getControlPointAtIndex(p + 1), config.getControlPointAtIndex(p + 2), tension, lt);
+}
+
 void cardinalSpline(const PointArray& config, float tension, unsigned int segments, Vec2* out) {
-    const ssize_t n = config.count();
-    const float deltaT = 1.0f / static_cast<float>(n);
+    // The drawn curve spreads the progress over count segments, not count - 1: its last stretch
+    // stays on the final point.
+    const float deltaT = 1.0f / static_cast<float>(config.count());
     for (size_t i = 0; i <= segments; ++i) {
         const float dt = static_cast<float>(i) / static_cast<float>(segments);
-        ssize_t p;
-        float lt;
-        if (dt == 1) {
-            p = n - 1;
-            lt = 1;
-        } else {
-            p = static_cast<ssize_t>(dt / deltaT);
-            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
-        }
-        out[i] = cardinalSplineAt(config.getControlPointAtIndex(p - 1), config.getControlPointAtIndex(p),
-                                  config.getControlPointAtIndex(p + 1), config.getControlPointAtIndex(p + 2), tension,
-                                  lt);
+        out[i] = cardinalSplineProgress(config, tension, deltaT, dt);
     }
 }
 

@@ -34,25 +34,32 @@ int fontCharMapInt(const ValueMap& dict, const char* key) {
 
 } // namespace
 
-FontCharMap* FontCharMap::create(const std::string& plistFile) {
+FontCharMap::Config FontCharMap::readConfig(const std::string& plistFile) {
+    Config config;
     FileUtils* files = FileUtils::getInstance();
-    if (!files) return nullptr;
+    if (!files) return config;
     const std::string path = files->fullPathForFilename(plistFile);
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? path + "/" : path.substr(0, slash + 1);
 
+    // The image name comes from the list, which may come with a downloaded package: it is only
+    // ever opened as an image.
     const ValueMap dict = files->getValueMapFromFile(path);
     auto name = dict.find("textureFilename");
-    const std::string textureFile = folder + (name == dict.end() ? std::string() : name->second.asString());
+    config.textureFile = folder + (name == dict.end() ? std::string() : name->second.asString());
     const float scale = fontCharMapContentScale();
     // Negative sizes from the file read as empty cells rather than wrap around.
-    const int width = static_cast<int>(std::max(0.0f, fontCharMapInt(dict, "itemWidth") / scale));
-    const int height = static_cast<int>(std::max(0.0f, fontCharMapInt(dict, "itemHeight") / scale));
-    const int startChar = fontCharMapInt(dict, "firstChar");
+    config.itemWidth = static_cast<int>(std::max(0.0f, fontCharMapInt(dict, "itemWidth") / scale));
+    config.itemHeight = static_cast<int>(std::max(0.0f, fontCharMapInt(dict, "itemHeight") / scale));
+    config.startChar = fontCharMapInt(dict, "firstChar");
+    return config;
+}
 
-    Texture2D* texture = fontCharMapLoadImage(textureFile);
+FontCharMap* FontCharMap::create(const std::string& plistFile) {
+    const Config config = readConfig(plistFile);
+    Texture2D* texture = fontCharMapLoadImage(config.textureFile);
     if (!texture) return nullptr;
-    return create(texture, width, height, startChar);
+    return create(texture, config.itemWidth, config.itemHeight, config.startChar);
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {

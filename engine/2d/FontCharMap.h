@@ -13,8 +13,19 @@ class Texture2D;
 
 class FontCharMap : public Font {
 public:
-    // From a property list ("textureFilename", "itemWidth", "itemHeight", "firstChar"); the
-    // pixel sizes are divided by the content scale factor. Null when the image cannot be loaded.
+    // What a character-map property list says: the image (beside the list) and the cells, in
+    // points. A missing key reads as 0 or an empty name.
+    struct Config {
+        std::string textureFile;
+        int itemWidth = 0;
+        int itemHeight = 0;
+        int startChar = 0;
+    };
+    // The pixel sizes of the list ("textureFilename", "itemWidth", "itemHeight", "firstChar")
+    // divided by the content scale factor; a missing or unreadable list gives zero cells.
+    static Config readConfig(const std::string& plistFile);
+
+    // From a property list (readConfig). Null when the image cannot be loaded.
     static FontCharMap* create(const std::string& plistFile);
     // Sizes in the texture's points, taken as given. Null when the image cannot be loaded.
     static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);

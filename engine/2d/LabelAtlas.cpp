@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <new>
 
+#include "2d/FontCharMap.h"
+#include "base/Create.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
 
 namespace ge {
 
@@ -16,17 +19,34 @@ LabelAtlas::LabelAtlas() = default;
 
 LabelAtlas::~LabelAtlas() = default;
 
-LabelAtlas* LabelAtlas::create() {
-    LabelAtlas* label = new (std::nothrow) LabelAtlas();
-    if (label && label->init()) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+LabelAtlas* LabelAtlas::create() { return createAutoreleased(new (std::nothrow) LabelAtlas()); }
+
+LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int width, int height,
+                               int startCharMap) {
+    return createAutoreleased(new (std::nothrow) LabelAtlas(), [&](LabelAtlas* label) {
+        return label->initWithString(string, charMapFile, width, height, startCharMap);
+    });
+}
+
+LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& configFile) {
+    return createAutoreleased(new (std::nothrow) LabelAtlas(),
+                              [&](LabelAtlas* label) { return label->initWithString(string, configFile); });
+}
+
+bool LabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, int width, int height,
+                                int startCharMap) {
+    Texture2D* tex = Director::getInstance()->getTextureCache()->addImage(charMapFile);
+    return initWithString(string, tex, width, height, startCharMap);
+}
+
+bool LabelAtlas::initWithString(const std::string& string, const std::string& configFile) {
+    // A missing image or an empty cell fails here rather than leave a label without an atlas.
+    const FontCharMap::Config config = FontCharMap::readConfig(configFile);
+    return initWithString(string, config.textureFile, config.itemWidth, config.itemHeight, config.startChar);
 }
 
 bool LabelAtlas::initWithString(const std::string& string, Texture2D* tex, int width, int height, int startCharMap) {
+    // The atlas node refuses a missing texture and an empty cell.
     if (!initWithTexture(tex, width, height, static_cast<int>(string.size()))) return false;
     mapStartChar = startCharMap;
     setString(string);

@@ -13,11 +13,20 @@ class LabelAtlas : public AtlasNode, public LabelProtocol {
 public:
     // An empty label; initWithString gives it its text and texture.
     static LabelAtlas* create();
+    // Null when the image does not load or a cell is empty.
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
+                              int itemHeight, int startCharMap);
+    // From a character-map property list; null when its image does not load or its cells are
+    // empty (a missing list names no image).
+    static LabelAtlas* create(const std::string& text, const std::string& configFile);
 
     ~LabelAtlas() override;
 
+    bool initWithString(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                        int startCharMap);
     bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
                         int startCharMap);
+    bool initWithString(const std::string& text, const std::string& configFile);
     // Grows the atlas for a longer text; the content size is one cell per byte.
     void setString(const std::string& text) override;
     const std::string& getString() const override { return text; }

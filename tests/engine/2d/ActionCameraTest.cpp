@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "2d/ActionCamera.h"
 #include "2d/ActionInterval.h"
 #include "2d/Node.h"
+#include "engine/base/StdoutCapture.h"
 #include "math/Mat4.h"
 
 namespace {
@@ -139,6 +141,32 @@ TEST(ActionCameraTest, orbitCloneCarriesItsValuesAndReversePlaysIt) {
     back->startWithTarget(c);
     back->update(0.75f);  // backwards: the orbit at 0.25
     expectCameraMatrixNear(c->getNodeToParentTransform(), a->getNodeToParentTransform());
+}
+
+TEST(ActionCameraTest, settersWithoutATargetKeepTheVectorAndTouchNoNode) {
+    ge::ActionCamera camera;
+    const std::string logged = getest::captureStdout([&] {
+        camera.setEye(1, 2, 3);
+        camera.setCenter(ge::Vec3(4, 5, 6));
+        camera.setUp(ge::Vec3(0, 0, 1));
+    });
+    EXPECT_NE(logged.find("ActionCamera: no target"), std::string::npos) << logged;
+    EXPECT_EQ(camera.getEye(), ge::Vec3(1, 2, 3));
+    EXPECT_EQ(camera.getCenter(), ge::Vec3(4, 5, 6));
+    EXPECT_EQ(camera.getUp(), ge::Vec3(0, 0, 1));
+    ge::OrbitCamera* orbit = ge::OrbitCamera::create(1, 1, 0, 0, 90, 0, 0);
+    orbit->update(1);  // never started
+    EXPECT_NEAR(orbit->getEye().x / kCameraTestEpsilon, 1, 1e-5f);
+}
+
+TEST(ActionCameraTest, quarterOrbitOfOneEpsilonEndsOnTheXAxis) {
+    ge::OrbitCamera* orbit = ge::OrbitCamera::create(1, 1, 0, 0, 90, 0, 0);
+    ge::Node* node = cameraTestNode();
+    orbit->startWithTarget(node);
+    orbit->update(1);
+    EXPECT_NEAR(orbit->getEye().x, kCameraTestEpsilon, 1e-12f);
+    EXPECT_NEAR(orbit->getEye().y, 0, 1e-12f);
+    EXPECT_NEAR(orbit->getEye().z, 0, 1e-12f);
 }
 
 } // namespace

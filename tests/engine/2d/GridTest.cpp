@@ -45,12 +45,19 @@ private:
     ge::CustomCommand command;
 };
 
-// The framebuffer object a grid captures into.
-class GrabberView : public ge::GridBase {
+// A tiled grid that tells which framebuffer object it captures into.
+class ProbedGrid : public ge::TiledGrid3D {
 public:
-    static GLint framebufferOf(ge::GridBase* grid) {
-        return static_cast<GLint>(static_cast<GrabberView*>(grid)->grabber->getFramebuffer());
+    static ProbedGrid* make(const ge::Size& size) {
+        auto* grid = new ProbedGrid();
+        if (!grid->initWithSize(size)) {
+            delete grid;
+            return nullptr;
+        }
+        grid->autorelease();
+        return grid;
     }
+    GLint framebuffer() const { return static_cast<GLint>(grabber->getFramebuffer()); }
 };
 
 TEST_F(GridTest, continuousGridSharesVerticesColumnByColumn) {
@@ -203,13 +210,13 @@ TEST_F(GridTest, activeGridCapturesAndDrawsBackThroughTheMovedMesh) {
     ge::NodeGrid* node = redBlueGridNode();
     FramebufferProbe* probe = FramebufferProbe::create();
     node->addChild(probe);
-    ge::TiledGrid3D* grid = ge::TiledGrid3D::create(ge::Size(2, 2));
+    ProbedGrid* grid = ProbedGrid::make(ge::Size(2, 2));
     ASSERT_NE(grid, nullptr);
     node->setGrid(grid);
     grid->setActive(true);
 
     draw(node);
-    EXPECT_EQ(probe->bound, GrabberView::framebufferOf(grid)) << "children land in the grid's texture";
+    EXPECT_EQ(probe->bound, grid->framebuffer()) << "children land in the grid's texture";
     EXPECT_EQ(rgb(3, 3), kRed);
     EXPECT_EQ(rgb(12, 12), kBlue);
 

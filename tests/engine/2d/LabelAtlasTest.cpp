@@ -2,14 +2,19 @@
 // the quads a label writes, and the pixels they draw in the off-screen context.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "2d/AtlasNode.h"
 #include "2d/LabelAtlas.h"
 #include "base/Director.h"
 #include "engine/2d/QuadCornerCheck.h"
+#include "engine/platform/FileTestSupport.h"
+#include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"
@@ -56,6 +61,26 @@ public:
     }
     const ge::QuadCommand& command() const { return quadCommand; }
 };
+
+// Opens the colour step to the test.
+class ColourProbeLabelAtlas : public ge::LabelAtlas {
+public:
+    static ColourProbeLabelAtlas* create(ge::Texture2D* texture, const std::string& text) {
+        auto* label = new ColourProbeLabelAtlas();
+        if (!label->initWithString(text, texture, 4, 4, '0')) {
+            delete label;
+            return nullptr;
+        }
+        label->autorelease();
+        return label;
+    }
+    using ge::LabelAtlas::updateColor;
+    void setDisplayedOpacityOnly(uint8_t opacity) { displayedOpacity = opacity; }
+};
+
+std::string labelAtlasCharMapList(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+}
 
 class LabelAtlasTest : public gltest::GLTest {
 protected:
@@ -210,6 +235,90 @@ TEST_F(LabelAtlasTest, labelDrawsTheCellsOfItsCharacters) {
     renderer->render();
     EXPECT_EQ(pixel(1, 5), (std::array<int, 4>{0, 255, 255, 255}));
     EXPECT_EQ(pixel(14, 6), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+TEST_F(LabelAtlasTest, filesAndPropertyListsMakeTheLabelOrNothing) {
+    ge_test::TempDir dir;
+    ASSERT_EQ(mkdir((dir / "maps").c_str(), 0755), 0);
+    const getest::Bytes png = getest::makeRgbaPng(40, 8, getest::Bytes(40 * 8 * 4, 255));
+    ASSERT_TRUE(ge_test::writeFile(dir / "maps/digits.png", std::string(png.begin(), png.end())));
+    const auto list = [&](const std::string& name, const std::string& body) {
+        EXPECT_TRUE(ge_test::writeFile(dir / name, labelAtlasCharMapList(body)));
+        return dir / name;
+    };
+    // The image is found beside the list; the pixel sizes are divided by the content scale.
+    const std::string good = list("maps/digits.plist",
+                                  "<key>textureFilename</key><string>digits.png</string>"
+                                  "<key>itemWidth</key><integer>8</integer><key>itemHeight</key><integer>8</integer>"
+                                  "<key>firstChar</key><integer>48</integer>");
+    ge::Director::getInstance()->setContentScaleFactor(2.0f);
+    ge::LabelAtlas* fromList = ge::LabelAtlas::create("10", good);
+    ge::Director::getInstance()->setContentScaleFactor(1.0f);
+    ASSERT_NE(fromList, nullptr);
+    EXPECT_EQ(fromList->getItemWidth(), 4);
+    EXPECT_EQ(fromList->getItemHeight(), 4);
+    EXPECT_EQ(fromList->getStartCharMap(), '0');
+    EXPECT_EQ(fromList->getString(), "10");
+
+    ge::LabelAtlas* fromFile = ge::LabelAtlas::create("123", dir / "maps/digits.png", 4, 8, '0');
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->getContentSize(), ge::Size(12, 8));
+    EXPECT_EQ(fromFile->getTextureAtlas()->getCapacity(), 3);
+
+    const struct Refused {
+        const char* name;
+        ge::LabelAtlas* (*make)(const std::string& folder);
+    } refused[] = {
+        {"missing image", [](const std::string& d) { return ge::LabelAtlas::create("1", d + "none.png", 4, 4, 48); }},
+        {"cell width 0", [](const std::string& d) { return ge::LabelAtlas::create("1", d + "maps/digits.png", 0, 4, 48); }},
+        {"cell height 0", [](const std::string& d) { return ge::LabelAtlas::create("1", d + "maps/digits.png", 4, 0, 48); }},
+        {"missing list", [](const std::string& d) { return ge::LabelAtlas::create("1", d + "none.plist"); }},
+        {"list of a missing image", [](const std::string& d) { return ge::LabelAtlas::create("1", d + "maps/lost.plist"); }},
+        {"list without a width", [](const std::string& d) { return ge::LabelAtlas::create("1", d + "maps/narrow.plist"); }},
+        {"list of a tiny cell", [](const std::string& d) { return ge::LabelAtlas::create("1", d + "maps/tiny.plist"); }},
+    };
+    list("maps/lost.plist", "<key>textureFilename</key><string>lost.png</string>"
+                            "<key>itemWidth</key><integer>4</integer><key>itemHeight</key><integer>4</integer>");
+    list("maps/narrow.plist", "<key>textureFilename</key><string>digits.png</string>"
+                              "<key>itemHeight</key><integer>4</integer>");
+    list("maps/tiny.plist", "<key>textureFilename</key><string>digits.png</string>"
+                            "<key>itemWidth</key><integer>1</integer><key>itemHeight</key><integer>4</integer>");
+    for (const Refused& r : refused) {
+        // One pixel at content scale 2 is half a point: truncated to an empty cell.
+        ge::Director::getInstance()->setContentScaleFactor(2.0f);
+        EXPECT_EQ(r.make(dir.path()), nullptr) << r.name;
+        ge::Director::getInstance()->setContentScaleFactor(1.0f);
+    }
+}
+
+TEST_F(LabelAtlasTest, colourStepPremultipliesOnlyWithTheFlagAndDescriptionNamesTheText) {
+    const struct Case {
+        bool premultiplied;
+        ge::Color4B expected;
+    } cases[] = {
+        {true, ge::Color4B(128, 128, 128, 128)},
+        {false, ge::Color4B(255, 255, 255, 128)},
+    };
+    for (const Case& c : cases) {
+        ColourProbeLabelAtlas* label = ColourProbeLabelAtlas::create(cellTexture(40, 8, 4, 4, {}, c.premultiplied), "01");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->isOpacityModifyRGB(), c.premultiplied);
+        EXPECT_EQ(label->getDisplayedColor(), ge::Color3B(255, 255, 255));
+        label->setDisplayedOpacityOnly(128);
+        label->updateColor();
+        const ge::TexturedQuad* quads = label->getTextureAtlas()->getQuads();
+        for (int i = 0; i < 2; ++i) {
+            for (const ge::TexturedVertex* corner : {&quads[i].tl, &quads[i].tr, &quads[i].bl, &quads[i].br}) {
+                EXPECT_EQ(corner->colors, c.expected) << c.premultiplied << " quad " << i;
+            }
+        }
+        // Writing the quads again takes the colour unmultiplied.
+        label->updateAtlasValues();
+        EXPECT_EQ(quads[0].tl.colors, ge::Color4B(255, 255, 255, 128)) << c.premultiplied;
+    }
+    ge::LabelAtlas* label = ColourProbeLabelAtlas::create(cellTexture(40, 8, 4, 4, {}), "42");
+    label->setTag(7);
+    EXPECT_EQ(label->getDescription(), "<LabelAtlas | Tag = 7, Label = '42'>");
 }
 
 } // namespace
