@@ -1,6 +1,7 @@
 // The effects on a continuous grid. Main thread only. All arithmetic is single precision, as
 // the effects have always been computed.
 #include "2d/ActionGrid3D.h"
+#include "math/MathBase.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 namespace ge {
 
 namespace {
-constexpr float kPi = 3.1415927f;
 
 // The create of every effect: the new effect autoreleased once initialised, else null.
 template <class T, class Init>

@@ -1,5 +1,6 @@
 // The tiled grid actions. Main thread only.
 #include "2d/ActionTiledGrid.h"
+#include "math/MathBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@ namespace ge {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr unsigned int kUnseeded = static_cast<unsigned int>(-1);
 
 // The grid action's initialisation; the action autoreleased, or released and null.

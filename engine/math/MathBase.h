@@ -1,4 +1,4 @@
-// Thresholds shared by the math types.
+// Constants and thresholds shared by the math types.
 #pragma once
 
 namespace ge {
@@ -7,5 +7,7 @@ namespace ge {
 constexpr float kMathEpsilon = 1.1920929e-7f;
 // Below this a length, scale or determinant counts as zero.
 constexpr float kMathTolerance = 2e-37f;
+// Pi in float, as the effects' sine phases take it.
+constexpr float kPi = 3.1415927f;
 
 } // namespace ge

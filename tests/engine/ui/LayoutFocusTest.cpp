@@ -21,7 +21,7 @@ using ge::Size;
 using ge::Vec2;
 using ge::ui::Layout;
 using ge::ui::Widget;
-using Dir = ge::ui::Widget::FocusDirection;
+using Focus = ge::ui::Widget::FocusDirection;
 using Type = ge::ui::Layout::Type;
 
 // A layout whose hand-over into its children and accumulated size the tests call directly.
@@ -61,7 +61,7 @@ protected:
     }
     static std::string nameOf(Widget* w) { return w ? w->getName() : "none"; }
     // The answer of the focused widget's own search, and the widget focused afterwards.
-    static std::string move(Dir d) {
+    static std::string move(Focus d) {
         Widget* from = Widget::getCurrentFocusedWidget();
         Widget* next = from->findNextFocusedWidget(d, from);
         return nameOf(next) + "/" + nameOf(Widget::getCurrentFocusedWidget());
@@ -72,13 +72,13 @@ TEST_F(LayoutFocusTest, aRowMovesSidewaysStopsAtItsEndsAndWrapsWithLoopFocus) {
     struct Case {
         bool loop;
         const char* from;
-        Dir d;
+        Focus d;
         const char* expected;  // answer/focused
     };
     const Case cases[] = {
-        {false, "b", Dir::RIGHT, "c/c"}, {false, "c", Dir::RIGHT, "c/c"}, {true, "c", Dir::RIGHT, "a/a"},
-        {false, "b", Dir::LEFT, "a/a"},  {false, "a", Dir::LEFT, "a/a"},  {true, "a", Dir::LEFT, "c/c"},
-        {false, "b", Dir::UP, "b/b"},    {true, "b", Dir::DOWN, "b/b"},
+        {false, "b", Focus::RIGHT, "c/c"}, {false, "c", Focus::RIGHT, "c/c"}, {true, "c", Focus::RIGHT, "a/a"},
+        {false, "b", Focus::LEFT, "a/a"},  {false, "a", Focus::LEFT, "a/a"},  {true, "a", Focus::LEFT, "c/c"},
+        {false, "b", Focus::UP, "b/b"},    {true, "b", Focus::DOWN, "b/b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " " + std::to_string(static_cast<int>(c.d)) + (c.loop ? " loop" : ""));
@@ -96,15 +96,15 @@ TEST_F(LayoutFocusTest, childrenWhoseFocusIsNotEnabledAreSkipped) {
         std::vector<bool> enabled;
         bool loop;
         const char* from;
-        Dir d;
+        Focus d;
         const char* expected;
     };
     const Case cases[] = {
-        {{true, false, true}, false, "a", Dir::RIGHT, "c/c"},
-        {{true, false, true}, false, "c", Dir::LEFT, "a/a"},
-        {{true, true, false}, true, "b", Dir::RIGHT, "a/a"},
-        {{false, true, true}, true, "b", Dir::LEFT, "c/c"},
-        {{true, false, false}, false, "a", Dir::RIGHT, "a/a"},
+        {{true, false, true}, false, "a", Focus::RIGHT, "c/c"},
+        {{true, false, true}, false, "c", Focus::LEFT, "a/a"},
+        {{true, true, false}, true, "b", Focus::RIGHT, "a/a"},
+        {{false, true, true}, true, "b", Focus::LEFT, "c/c"},
+        {{true, false, false}, false, "a", Focus::RIGHT, "a/a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " " + std::to_string(static_cast<int>(c.d)));
@@ -123,17 +123,17 @@ TEST_F(LayoutFocusTest, childrenWhoseFocusIsNotEnabledAreSkipped) {
 TEST_F(LayoutFocusTest, focusEnteringAColumnGoesToTheChildNearestOrFarthestFromWhereItCame) {
     // Column children top to bottom: t (y 200), m (y 100), b (y 0); the base widget moves around.
     struct Case {
-        Dir d;
+        Focus d;
         Vec2 base;
         const char* expected;
     };
     const Case cases[] = {
-        {Dir::UP, Vec2(0, -200), "b"},    // from below, going up: the nearest
-        {Dir::DOWN, Vec2(0, -200), "t"},  // from below, going down: the farthest
-        {Dir::DOWN, Vec2(0, 400), "t"},   // from above, going down: the nearest
-        {Dir::UP, Vec2(0, 400), "b"},     // from above, going up: the farthest
-        {Dir::LEFT, Vec2(300, 100), "m"},  // from the right, going left: the nearest
-        {Dir::RIGHT, Vec2(-300, 0), "b"},  // from the left, going right: the nearest
+        {Focus::UP, Vec2(0, -200), "b"},    // from below, going up: the nearest
+        {Focus::DOWN, Vec2(0, -200), "t"},  // from below, going down: the farthest
+        {Focus::DOWN, Vec2(0, 400), "t"},   // from above, going down: the nearest
+        {Focus::UP, Vec2(0, 400), "b"},     // from above, going up: the farthest
+        {Focus::LEFT, Vec2(300, 100), "m"},  // from the right, going left: the nearest
+        {Focus::RIGHT, Vec2(-300, 0), "b"},  // from the left, going right: the nearest
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.d)) + " from " + std::to_string(c.base.x) + "," +
@@ -161,7 +161,7 @@ TEST_F(LayoutFocusTest, upFromBelowAColumnEntersItAtTheNearestChildThroughThePar
     widget(inner, "m", 0, 100);
     widget(inner, "b", 0, 0);
     widget(outer, "w", 0, 0)->requestFocus();
-    EXPECT_EQ(move(Dir::UP), "b/b");
+    EXPECT_EQ(move(Focus::UP), "b/b");
 
     // The same column entered going down from a widget below it (placed before it in the
     // parent's order): the farthest child.
@@ -171,19 +171,19 @@ TEST_F(LayoutFocusTest, upFromBelowAColumnEntersItAtTheNearestChildThroughThePar
     widget(column, "t2", 0, 200);
     widget(column, "b2", 0, 0);
     child(other, "w2")->requestFocus();
-    EXPECT_EQ(move(Dir::DOWN), "t2/t2");
+    EXPECT_EQ(move(Focus::DOWN), "t2/t2");
 }
 
 TEST_F(LayoutFocusTest, aMoveAcrossARowInsideAColumnIsDecidedByTheColumn) {
     struct Case {
         bool columnLoops;
-        Dir d;
+        Focus d;
         const char* expected;
     };
     const Case cases[] = {
-        {false, Dir::UP, "top/top"},     // the row is the column's last child: up to the one above
-        {false, Dir::DOWN, "c1/c1"},     // nothing below the column's last child
-        {true, Dir::DOWN, "top/top"},    // unless the column wraps
+        {false, Focus::UP, "top/top"},     // the row is the column's last child: up to the one above
+        {false, Focus::DOWN, "c1/c1"},     // nothing below the column's last child
+        {true, Focus::DOWN, "top/top"},    // unless the column wraps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.d)) + (c.columnLoops ? " loop" : ""));
@@ -214,7 +214,7 @@ TEST_F(LayoutFocusTest, aLayoutWithoutFocusableChildrenKeepsTheFocusAndNoHandOve
     Layout* lonely = layout(scene, Type::VERTICAL, "lonely");
     widget(lonely, "off")->setFocusEnabled(false);
     lonely->requestFocus();
-    EXPECT_EQ(nameOf(lonely->findNextFocusedWidget(Dir::DOWN, lonely)), "lonely");
+    EXPECT_EQ(nameOf(lonely->findNextFocusedWidget(Focus::DOWN, lonely)), "lonely");
     EXPECT_EQ(nameOf(Widget::getCurrentFocusedWidget()), "lonely");
 
     // Without passing focus on, the layout itself answers.
@@ -222,21 +222,21 @@ TEST_F(LayoutFocusTest, aLayoutWithoutFocusableChildrenKeepsTheFocusAndNoHandOve
     widget(closed, "inside");
     closed->setPassFocusToChild(false);
     closed->requestFocus();
-    EXPECT_EQ(nameOf(closed->findNextFocusedWidget(Dir::DOWN, closed)), "closed");
+    EXPECT_EQ(nameOf(closed->findNextFocusedWidget(Focus::DOWN, closed)), "closed");
 
     // An outer column whose only child is an empty row: the row hands the focus back to the
     // column, which would hand it to the row again.
     Layout* outer = layout(scene, Type::VERTICAL, "outer");
     layout(outer, Type::HORIZONTAL, "empty");
     outer->requestFocus();
-    EXPECT_EQ(nameOf(outer->findNextFocusedWidget(Dir::DOWN, outer)), "outer");
+    EXPECT_EQ(nameOf(outer->findNextFocusedWidget(Focus::DOWN, outer)), "outer");
     EXPECT_EQ(nameOf(Widget::getCurrentFocusedWidget()), "outer");
 
     // A widget that is not focused and not a layout is answered as it is; null stays null.
     Layout* row = layout(scene, Type::HORIZONTAL, "row");
     Widget* idle = widget(row, "idle");
-    EXPECT_EQ(row->findNextFocusedWidget(Dir::RIGHT, idle), idle);
-    EXPECT_EQ(row->findNextFocusedWidget(Dir::RIGHT, nullptr), nullptr);
+    EXPECT_EQ(row->findNextFocusedWidget(Focus::RIGHT, idle), idle);
+    EXPECT_EQ(row->findNextFocusedWidget(Focus::RIGHT, nullptr), nullptr);
 }
 
 TEST_F(LayoutFocusTest, accumulatedSizeCountsARowOrColumnOnceAcrossAndNeverDividesByZero) {
