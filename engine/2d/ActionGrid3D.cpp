@@ -1,6 +1,7 @@
 // The effects on a continuous grid. Main thread only. All arithmetic is single precision, as
 // the effects have always been computed.
 #include "2d/ActionGrid3D.h"
+#include "base/Create.h"
 #include "math/MathBase.h"
 
 #include <cmath>
@@ -10,17 +11,6 @@
 namespace ge {
 
 namespace {
-
-// The create of every effect: the new effect autoreleased once initialised, else null.
-template <class T, class Init>
-T* createEffect(T* effect, Init init) {
-    if (effect && init(effect)) {
-        effect->autorelease();
-        return effect;
-    }
-    delete effect;
-    return nullptr;
-}
 
 // Every vertex (i, j) of the grid, columns outside, both ends included.
 template <class Fn>
@@ -34,7 +24,7 @@ void forEachVertex(const Size& gridSize, Fn fn) {
 // --- Waves3D -------------------------------------------------------------------------------
 
 Waves3D* Waves3D::create(float duration, const Size& gridSize, unsigned int waves, float amplitude) {
-    return createEffect(new (std::nothrow) Waves3D(), [&](Waves3D* e) {
+    return createAutoreleased(new (std::nothrow) Waves3D(), [&](Waves3D* e) {
         if (!e->initWithDuration(duration, gridSize)) return false;
         e->waves = waves;
         e->amplitude = amplitude;
@@ -57,7 +47,7 @@ void Waves3D::update(float time) {
 // --- FlipX3D and FlipY3D -------------------------------------------------------------------
 
 FlipX3D* FlipX3D::create(float duration) {
-    return createEffect(new (std::nothrow) FlipX3D(), [&](FlipX3D* e) { return e->initWithSize(Size(1, 1), duration); });
+    return createAutoreleased(new (std::nothrow) FlipX3D(), [&](FlipX3D* e) { return e->initWithSize(Size(1, 1), duration); });
 }
 
 bool FlipX3D::initWithSize(const Size& size, float d) {
@@ -108,7 +98,7 @@ void FlipX3D::fold(float time, int axis) {
 }
 
 FlipY3D* FlipY3D::create(float duration) {
-    return createEffect(new (std::nothrow) FlipY3D(), [&](FlipY3D* e) { return e->initWithSize(Size(1, 1), duration); });
+    return createAutoreleased(new (std::nothrow) FlipY3D(), [&](FlipY3D* e) { return e->initWithSize(Size(1, 1), duration); });
 }
 
 FlipY3D* FlipY3D::clone() const {
@@ -122,7 +112,7 @@ void FlipY3D::update(float time) {
 // --- Lens3D --------------------------------------------------------------------------------
 
 Lens3D* Lens3D::create(float duration, const Size& gridSize, const Vec2& position, float radius) {
-    return createEffect(new (std::nothrow) Lens3D(), [&](Lens3D* e) {
+    return createAutoreleased(new (std::nothrow) Lens3D(), [&](Lens3D* e) {
         if (!e->initWithDuration(duration, gridSize)) return false;
         e->position = position;
         e->radius = radius;
@@ -162,7 +152,7 @@ void Lens3D::update(float) {
 
 Ripple3D* Ripple3D::create(float duration, const Size& gridSize, const Vec2& position, float radius,
                            unsigned int waves, float amplitude) {
-    return createEffect(new (std::nothrow) Ripple3D(), [&](Ripple3D* e) {
+    return createAutoreleased(new (std::nothrow) Ripple3D(), [&](Ripple3D* e) {
         if (!e->initWithDuration(duration, gridSize)) return false;
         e->position = position;
         e->radius = radius;
@@ -192,7 +182,7 @@ void Ripple3D::update(float time) {
 // --- Shaky3D -------------------------------------------------------------------------------
 
 Shaky3D* Shaky3D::create(float duration, const Size& gridSize, int range, bool shakeZ) {
-    return createEffect(new (std::nothrow) Shaky3D(), [&](Shaky3D* e) {
+    return createAutoreleased(new (std::nothrow) Shaky3D(), [&](Shaky3D* e) {
         if (!e->initWithDuration(duration, gridSize)) return false;
         e->range = range;
         e->shakeZ = shakeZ;
@@ -222,7 +212,7 @@ void Shaky3D::update(float) {
 // --- Liquid --------------------------------------------------------------------------------
 
 Liquid* Liquid::create(float duration, const Size& gridSize, unsigned int waves, float amplitude) {
-    return createEffect(new (std::nothrow) Liquid(), [&](Liquid* e) {
+    return createAutoreleased(new (std::nothrow) Liquid(), [&](Liquid* e) {
         if (!e->initWithDuration(duration, gridSize)) return false;
         e->waves = waves;
         e->amplitude = amplitude;
@@ -251,7 +241,7 @@ void Liquid::update(float time) {
 
 Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
                      bool vertical) {
-    return createEffect(new (std::nothrow) Waves(), [&](Waves* e) {
+    return createAutoreleased(new (std::nothrow) Waves(), [&](Waves* e) {
         if (!e->initWithDuration(duration, gridSize)) return false;
         e->waves = waves;
         e->amplitude = amplitude;
@@ -279,7 +269,7 @@ void Waves::update(float time) {
 
 Twirl* Twirl::create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                      float amplitude) {
-    return createEffect(new (std::nothrow) Twirl(), [&](Twirl* e) {
+    return createAutoreleased(new (std::nothrow) Twirl(), [&](Twirl* e) {
         if (!e->initWithDuration(duration, gridSize)) return false;
         e->position = position;
         e->twirls = twirls;

@@ -1,5 +1,6 @@
 // ge::PageTurn3D. Main thread only.
 #include "2d/ActionPageTurn3D.h"
+#include "base/Create.h"
 
 #include <cmath>
 #include <new>
@@ -18,14 +19,8 @@ constexpr float kMinSinTheta = 1.1920929e-7f;
 } // namespace
 
 PageTurn3D* PageTurn3D::create(float duration, const Size& gridSize) {
-    auto* action = new (std::nothrow) PageTurn3D();
-    if (!action) return nullptr;
-    if (!action->initWithDuration(duration, gridSize)) {
-        action->release();
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return createAutoreleased(new (std::nothrow) PageTurn3D(),
+                              [&](PageTurn3D* a) { return a->initWithDuration(duration, gridSize); });
 }
 
 PageTurn3D* PageTurn3D::clone() const { return create(duration, gridSize); }

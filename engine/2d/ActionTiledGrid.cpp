@@ -1,5 +1,6 @@
 // The tiled grid actions. Main thread only.
 #include "2d/ActionTiledGrid.h"
+#include "base/Create.h"
 #include "math/MathBase.h"
 
 #include <algorithm>
@@ -20,13 +21,7 @@ constexpr unsigned int kUnseeded = static_cast<unsigned int>(-1);
 // The grid action's initialisation; the action autoreleased, or released and null.
 template <class T>
 T* initTiledAction(T* action, float duration, const Size& gridSize) {
-    if (!action) return nullptr;
-    if (!action->initWithDuration(duration, gridSize)) {
-        action->release();
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return createAutoreleased(action, [&](T* a) { return a->initWithDuration(duration, gridSize); });
 }
 
 // An offset in [-range, range - 1]. A range of 0 or less (a remainder modulo nothing) moves
