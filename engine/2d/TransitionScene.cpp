@@ -8,6 +8,7 @@
 
 #include "2d/Action.h"
 #include "2d/ActionInstant.h"
+#include "2d/NodeGrid.h"
 #include "2d/RenderTexture.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
@@ -139,6 +140,19 @@ RenderTexture* TransitionScene::createWindowTexture() {
     texture->setPosition(size.width / 2, size.height / 2);
     texture->setAnchorPoint(Vec2(0.5f, 0.5f));
     return texture;
+}
+
+NodeGrid* TransitionScene::createProxy() {
+    NodeGrid* proxy = NodeGrid::create();
+    if (proxy) proxy->retain();
+    return proxy;
+}
+
+void TransitionScene::detachProxy(NodeGrid* proxy) {
+    if (!proxy) return;
+    proxy->stopAllActions();
+    proxy->setTarget(nullptr);
+    proxy->onExit();
 }
 
 void TransitionScene::hideOutShowIn() {

@@ -16,6 +16,7 @@ namespace ge {
 class Action;
 class ActionInterval;
 class CallFunc;
+class NodeGrid;
 class RenderTexture;
 
 class TransitionScene : public Scene {
@@ -71,6 +72,11 @@ protected:
     // A window-sized render texture centred on the window, for the kinds that show snapshots;
     // null when none can be made.
     static RenderTexture* createWindowTexture();
+    // A new grid node the transition draws a scene through, retained; null when none is made.
+    static NodeGrid* createProxy();
+    // The proxy stops its actions, forgets its scene and exits: an action left on it (the
+    // director left the transition before its end) would keep it in the action manager.
+    static void detachProxy(NodeGrid* proxy);
     Scene* inScene = nullptr;   // retained
     Scene* outScene = nullptr;  // retained
     float duration = 0.0f;

@@ -10,7 +10,9 @@
 #include "2d/TransitionFade.h"
 #include "2d/TransitionFlip.h"
 #include "2d/TransitionMoveIn.h"
+#include "2d/TransitionPageTurn.h"
 #include "2d/TransitionProgress.h"
+#include "2d/TransitionTiles.h"
 #include "2d/TransitionScene.h"
 #include "2d/TransitionSlideIn.h"
 #include "2d/TransitionZoom.h"
@@ -61,6 +63,19 @@ const std::vector<TransitionKindCase>& allTransitionKinds() {
         transitionKind<ge::TransitionProgressVertical>("ProgressVertical"),
         transitionKind<ge::TransitionProgressInOut>("ProgressInOut"),
         transitionKind<ge::TransitionProgressOutIn>("ProgressOutIn"),
+        transitionKind<ge::TransitionTurnOffTiles>("TurnOffTiles"),
+        transitionKind<ge::TransitionSplitCols>("SplitCols"),
+        transitionKind<ge::TransitionSplitRows>("SplitRows"),
+        transitionKind<ge::TransitionFadeTR>("FadeTR"),
+        transitionKind<ge::TransitionFadeBL>("FadeBL"),
+        transitionKind<ge::TransitionFadeUp>("FadeUp"),
+        transitionKind<ge::TransitionFadeDown>("FadeDown"),
+        TransitionKindCase{"PageTurn", [](float d, ge::Scene* s) -> ge::TransitionScene* {
+                               return ge::TransitionPageTurn::create(d, s, false);
+                           }},
+        TransitionKindCase{"PageTurnBackwards", [](float d, ge::Scene* s) -> ge::TransitionScene* {
+                               return ge::TransitionPageTurn::create(d, s, true);
+                           }},
     };
     return kinds;
 }
