@@ -1,24 +1,330 @@
-// ge::experimental::AudioEngine: stop-everything hook. Main thread only.
+// ge::experimental::AudioEngine: the instance, path and profile tables and their limits.
+// Main thread only.
 #include "audio/AudioEngine.h"
 
+#include <algorithm>
+#include <list>
+#include <memory>
+#include <unordered_map>
 #include <utility>
+
+#include "audio/AudioEngineImpl.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
+#include "base/NumberUtils.h"
 
 namespace ge {
 namespace experimental {
 
 namespace {
-std::function<void()>& audioEngineStopAllListener() {
-    static std::function<void()> listener;
-    return listener;
+
+struct AudioProfileRecord {
+    AudioProfile profile;
+    std::list<int> audioIDs;  // started under it and still live, in start order
+    double lastPlayTime = 0.0;
+};
+
+struct AudioInstanceRecord {
+    std::string filePath;
+    AudioProfileRecord* profileRecord = nullptr;
+    float volume = 1.0f;
+    bool loop = false;
+    float duration = AudioEngine::kTimeUnknown;
+    int state = AudioEngine::kStateInitialising;
+};
+
+constexpr int kMaxInstancesLimit = 32;
+
+struct AudioEngineState {
+    AudioEngineImpl* impl = nullptr;
+    int maxInstances = kMaxInstancesLimit;
+    std::unordered_map<int, AudioInstanceRecord> instances;
+    std::unordered_map<std::string, std::list<int>> pathIDs;
+    std::unordered_map<std::string, AudioProfileRecord> profiles;  // nodes: pointers stay valid
+    std::unique_ptr<AudioProfileRecord> defaultProfile;
+    std::function<void()> stopAllListener;
+    std::function<double()> clock;
+};
+
+AudioEngineState& audioEngineState() {
+    static AudioEngineState state;
+    return state;
 }
+
+double audioEngineNow() {
+    const AudioEngineState& s = audioEngineState();
+    return s.clock ? s.clock() : utils::gettime();
+}
+
+AudioInstanceRecord* audioEngineRecord(int audioID) {
+    auto& instances = audioEngineState().instances;
+    auto it = instances.find(audioID);
+    return it == instances.end() ? nullptr : &it->second;
+}
+
+void audioEngineForgetProfileID(AudioInstanceRecord& record, int audioID) {
+    if (record.profileRecord) record.profileRecord->audioIDs.remove(audioID);
+}
+
 } // namespace
 
+bool AudioEngine::lazyInit() {
+    AudioEngineState& s = audioEngineState();
+    if (s.impl) return true;
+    s.impl = new AudioEngineImpl();
+    if (!s.impl->init()) {
+        s.impl->release();
+        s.impl = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void AudioEngine::end() {
+    AudioEngineState& s = audioEngineState();
+    if (s.impl) {
+        AudioEngineImpl* impl = s.impl;
+        s.impl = nullptr;
+        impl->release();
+    }
+    // The records point at the profile records and at ids of the implementation just gone.
+    s.defaultProfile.reset();
+    s.instances.clear();
+    s.pathIDs.clear();
+    s.profiles.clear();
+}
+
+int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile) {
+    if (!lazyInit()) return kInvalidAudioId;
+    if (!FileUtils::getInstance()->isFileExist(filePath)) return kInvalidAudioId;
+    AudioEngineState& s = audioEngineState();
+
+    AudioProfileRecord* profileRecord = s.defaultProfile.get();
+    if (profile && (!s.defaultProfile || profile != &s.defaultProfile->profile)) {
+        profileRecord = &s.profiles[profile->name];
+        profileRecord->profile.name = profile->name;
+        profileRecord->profile.maxInstances = profile->maxInstances;
+        profileRecord->profile.minDelay = profile->minDelay;
+    }
+
+    if (static_cast<int>(s.instances.size()) >= s.maxInstances) {
+        log("Fail to play %s cause by limited max instance of AudioEngine", filePath.c_str());
+        return kInvalidAudioId;
+    }
+    if (profileRecord) {
+        if (profileRecord->profile.maxInstances != 0 &&
+            profileRecord->audioIDs.size() >= profileRecord->profile.maxInstances) {
+            log("Fail to play %s cause by limited max instance of AudioProfile", filePath.c_str());
+            return kInvalidAudioId;
+        }
+        if (profileRecord->profile.minDelay > 0.0001) {
+            const double now = audioEngineNow();
+            if (profileRecord->lastPlayTime > 0.0001 &&
+                now - profileRecord->lastPlayTime <= profileRecord->profile.minDelay) {
+                log("Fail to play %s cause by limited minimum delay", filePath.c_str());
+                return kInvalidAudioId;
+            }
+        }
+    }
+
+    volume = std::min(1.0f, std::max(0.0f, volume));
+    const int audioID = s.impl->play2d(filePath, loop, volume);
+    if (audioID == kInvalidAudioId) return kInvalidAudioId;
+
+    s.pathIDs[filePath].push_back(audioID);
+    // The record may exist already: a file decoded before starts playing inside play2d.
+    auto made = s.instances.emplace(audioID, AudioInstanceRecord());
+    AudioInstanceRecord& record = made.first->second;
+    record.volume = volume;
+    record.loop = loop;
+    record.filePath = filePath;
+    if (profileRecord) {
+        profileRecord->lastPlayTime = audioEngineNow();
+        profileRecord->audioIDs.push_back(audioID);
+    }
+    record.profileRecord = profileRecord;
+    return audioID;
+}
+
+void AudioEngine::setLoop(int audioID, bool loop) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    if (!record || record->loop == loop) return;
+    audioEngineState().impl->setLoop(audioID, loop);
+    record->loop = loop;
+}
+
+bool AudioEngine::isLoop(int audioID) {
+    if (AudioInstanceRecord* record = audioEngineRecord(audioID)) return record->loop;
+    log("AudioEngine::isLoop-->The audio instance %d is non-existent", audioID);
+    return false;
+}
+
+void AudioEngine::setVolume(int audioID, float volume) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    if (!record) return;
+    volume = std::min(1.0f, std::max(0.0f, volume));
+    if (record->volume == volume) return;
+    audioEngineState().impl->setVolume(audioID, volume);
+    record->volume = volume;
+}
+
+float AudioEngine::getVolume(int audioID) {
+    if (AudioInstanceRecord* record = audioEngineRecord(audioID)) return record->volume;
+    log("AudioEngine::getVolume-->The audio instance %d is non-existent", audioID);
+    return 0.0f;
+}
+
+void AudioEngine::pause(int audioID) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    if (!record || record->state != kStatePlaying) return;
+    audioEngineState().impl->pause(audioID);
+    record->state = kStatePaused;
+}
+
+void AudioEngine::pauseAll() {
+    AudioEngineState& s = audioEngineState();
+    for (auto& entry : s.instances) {
+        if (entry.second.state != kStatePlaying) continue;
+        s.impl->pause(entry.first);
+        entry.second.state = kStatePaused;
+    }
+}
+
+void AudioEngine::resume(int audioID) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    if (!record || record->state != kStatePaused) return;
+    audioEngineState().impl->resume(audioID);
+    record->state = kStatePlaying;
+}
+
+void AudioEngine::resumeAll() {
+    AudioEngineState& s = audioEngineState();
+    for (auto& entry : s.instances) {
+        if (entry.second.state != kStatePaused) continue;
+        s.impl->resume(entry.first);
+        entry.second.state = kStatePlaying;
+    }
+}
+
+void AudioEngine::stop(int audioID) {
+    if (!audioEngineRecord(audioID)) return;
+    audioEngineState().impl->stop(audioID);
+    remove(audioID);
+}
+
 void AudioEngine::stopAll() {
-    if (audioEngineStopAllListener()) audioEngineStopAllListener()();
+    AudioEngineState& s = audioEngineState();
+    if (s.stopAllListener) s.stopAllListener();
+    if (!s.impl) return;
+    s.impl->stopAll();
+    for (auto& entry : s.instances) audioEngineForgetProfileID(entry.second, entry.first);
+    s.pathIDs.clear();
+    s.instances.clear();
+}
+
+void AudioEngine::uncache(const std::string& filePath) {
+    AudioEngineState& s = audioEngineState();
+    auto it = s.pathIDs.find(filePath);
+    if (it != s.pathIDs.end()) {
+        const std::list<int> ids = it->second;
+        for (int audioID : ids) {
+            s.impl->stop(audioID);
+            auto record = s.instances.find(audioID);
+            if (record != s.instances.end()) {
+                audioEngineForgetProfileID(record->second, audioID);
+                s.instances.erase(record);
+            }
+        }
+        s.pathIDs.erase(filePath);
+    }
+    if (s.impl) s.impl->uncache(filePath);
+}
+
+void AudioEngine::uncacheAll() {
+    AudioEngineState& s = audioEngineState();
+    if (!s.impl) return;
+    stopAll();
+    s.impl->uncacheAll();
+}
+
+float AudioEngine::getDuration(int audioID) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    if (!record || record->state == kStateInitialising) return kTimeUnknown;
+    if (record->duration == kTimeUnknown) record->duration = audioEngineState().impl->getDuration(audioID);
+    return record->duration;
+}
+
+bool AudioEngine::setCurrentTime(int audioID, float seconds) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    if (!record || record->state == kStateInitialising) return false;
+    return audioEngineState().impl->setCurrentTime(audioID, seconds);
+}
+
+float AudioEngine::getCurrentTime(int audioID) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    if (!record || record->state == kStateInitialising) return 0.0f;
+    return audioEngineState().impl->getCurrentTime(audioID);
+}
+
+int AudioEngine::getState(int audioID) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    return record ? record->state : kStateError;
+}
+
+void AudioEngine::setFinishCallback(int audioID, const std::function<void(int, const std::string&)>& callback) {
+    if (audioEngineRecord(audioID)) audioEngineState().impl->setFinishCallback(audioID, callback);
+}
+
+int AudioEngine::getMaxAudioInstance() { return audioEngineState().maxInstances; }
+
+bool AudioEngine::setMaxAudioInstance(int maxInstances) {
+    if (maxInstances < 1 || maxInstances > kMaxInstancesLimit) return false;
+    audioEngineState().maxInstances = maxInstances;
+    return true;
+}
+
+AudioProfile* AudioEngine::getProfile(int audioID) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    return record && record->profileRecord ? &record->profileRecord->profile : nullptr;
+}
+
+AudioProfile* AudioEngine::getProfile(const std::string& profileName) {
+    auto& profiles = audioEngineState().profiles;
+    auto it = profiles.find(profileName);
+    return it == profiles.end() ? nullptr : &it->second.profile;
+}
+
+AudioProfile* AudioEngine::getDefaultProfile() {
+    AudioEngineState& s = audioEngineState();
+    if (!s.defaultProfile) s.defaultProfile.reset(new AudioProfileRecord());
+    return &s.defaultProfile->profile;
+}
+
+void AudioEngine::remove(int audioID) {
+    AudioEngineState& s = audioEngineState();
+    auto it = s.instances.find(audioID);
+    if (it == s.instances.end()) return;
+    audioEngineForgetProfileID(it->second, audioID);
+    auto path = s.pathIDs.find(it->second.filePath);
+    if (path != s.pathIDs.end()) path->second.remove(audioID);
+    s.instances.erase(it);
 }
 
 void AudioEngine::setStopAllListener(std::function<void()> listener) {
-    audioEngineStopAllListener() = std::move(listener);
+    audioEngineState().stopAllListener = std::move(listener);
+}
+
+void AudioEngine::setClock(std::function<double()> clock) { audioEngineState().clock = std::move(clock); }
+
+AudioEngineImpl* AudioEngine::implementation() { return audioEngineState().impl; }
+
+void AudioEngine::markPlaying(int audioID) {
+    audioEngineState().instances[audioID].state = kStatePlaying;
+}
+
+std::string AudioEngine::recordFilePath(int audioID) {
+    AudioInstanceRecord* record = audioEngineRecord(audioID);
+    return record ? record->filePath : std::string();
 }
 
 } // namespace experimental

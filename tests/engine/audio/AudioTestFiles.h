@@ -72,6 +72,18 @@ inline std::string patternBytes(size_t n) {
     return s;
 }
 
+// frames x channels 16-bit little-endian samples of one constant value: any gap in playback
+// shows as silence.
+inline std::string constantPcm16(size_t frames, int channels, int16_t value = 8000) {
+    std::string s;
+    s.reserve(frames * channels * 2);
+    for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
+        s.push_back(static_cast<char>(value & 0xFF));
+        s.push_back(static_cast<char>((value >> 8) & 0xFF));
+    }
+    return s;
+}
+
 inline bool writeWav(const std::string& path, const WavLayout& l, const std::string& data,
                      long claimedDataBytes = -1) {
     return writeFile(path, wavBytes(l, data, claimedDataBytes));

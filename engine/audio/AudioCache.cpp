@@ -1,0 +1,174 @@
+// ge::experimental::AudioCache: decoding a file whole or its first chunks. readDataTask on a
+// loader thread, the rest on the main thread.
+#include "audio/AudioCache.h"
+
+#include <AL/alc.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace ge {
+namespace experimental {
+
+namespace {
+
+typedef ALvoid (*AudioCacheBufferDataStaticProc)(const ALint bid, ALenum format, ALvoid* data, ALsizei size,
+                                                 ALsizei freq);
+
+// Plays a block in place where the library offers it; looked up once and kept.
+AudioCacheBufferDataStaticProc audioCacheBufferDataStatic() {
+    static const AudioCacheBufferDataStaticProc proc =
+        reinterpret_cast<AudioCacheBufferDataStaticProc>(alcGetProcAddress(nullptr, "alBufferDataStatic"));
+    return proc;
+}
+
+const char* const kReadDataTask = "void ge::experimental::AudioCache::readDataTask()";
+
+} // namespace
+
+AudioCache::~AudioCache() {
+    exitReadDataTask_ = true;
+    // Waits for a decoding in progress (none while a task holds this cache, but cheap).
+    { std::lock_guard<std::mutex> lock(readDataTaskMutex_); }
+    if (alBufferId_) alDeleteBuffers(1, &alBufferId_);
+}
+
+int64_t AudioCache::readFrames(host::ExtAudioFile& file, int64_t frames, char* out, uint32_t bytesPerFrame) {
+    int64_t total = 0;
+    while (total < frames) {
+        int64_t got = 0;
+        if (file.read(frames - total, reinterpret_cast<int16_t*>(out + total * bytesPerFrame), &got) !=
+                host::kExtAudioFileNoError ||
+            got <= 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+void AudioCache::readDataTask() {
+    {
+        std::lock_guard<std::mutex> decoding(readDataTaskMutex_);
+        long error = host::kExtAudioFileNoError;
+        std::unique_ptr<host::ExtAudioFile> file = host::ExtAudioFile::open(fullPath_, &error);
+        // Each failure prints its line and leaves the cache not ready.
+        [&] {
+            if (!file) {
+                printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kReadDataTask, error);
+                return;
+            }
+            const double fileRate = file->fileSampleRate();
+            const int channels = file->fileChannels();
+            if (channels > 2) {
+                printf("%s: Unsupported Format, channel count is greater than stereo\n", kReadDataTask);
+                return;
+            }
+            bytesPerFrame_ = 2u * static_cast<uint32_t>(channels);
+            outputFormat_ = host::ExtAudioClientFormat();
+            outputFormat_.sampleRate = fileRate;
+            outputFormat_.channels = channels;
+            error = file->setClientFormat(outputFormat_);
+            if (error != host::kExtAudioFileNoError) {
+                printf("%s: ExtAudioFileSetProperty FAILED, Error = %ld\n", kReadDataTask, error);
+                return;
+            }
+            const int64_t frames = file->lengthFrames();
+            dataSize_ = static_cast<int32_t>(frames * bytesPerFrame_);
+            alFormat_ = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+            sampleRate_ = static_cast<int32_t>(fileRate);
+            duration_ = static_cast<float>(frames) / static_cast<float>(fileRate);
+
+            if (dataSize_ <= kMaxFullDecodeBytes) {
+                pcmData_.assign(static_cast<size_t>(dataSize_), 0);
+                alGetError();
+                alGenBuffers(1, &alBufferId_);
+                ALenum alError = alGetError();
+                if (alError != AL_NO_ERROR) {
+                    alBufferId_ = 0;
+                    printf("%s: attaching audio to buffer fail: %x\n", kReadDataTask, alError);
+                    return;
+                }
+                // Without the in-place extension (OpenAL Soft has none) the buffer gets a copy
+                // of the whole file once it is decoded; players wait for that.
+                AudioCacheBufferDataStaticProc bufferDataStatic = audioCacheBufferDataStatic();
+                if (bufferDataStatic)
+                    bufferDataStatic(static_cast<ALint>(alBufferId_), alFormat_, pcmData_.data(), dataSize_,
+                                     sampleRate_);
+                chunkFrames_ = static_cast<int64_t>(fileRate * 0.1 * 3);
+                int64_t chunkBytes = chunkFrames_ * bytesPerFrame_;
+                if (chunkBytes > dataSize_) {
+                    chunkBytes = dataSize_;
+                    chunkFrames_ = frames;
+                }
+                readFrames(*file, chunkFrames_, pcmData_.data(), bytesPerFrame_);
+                if (bufferDataStatic) {
+                    bytesDecoded_ += chunkBytes;
+                    {
+                        std::lock_guard<std::mutex> lock(callbackMutex_);
+                        ready_.store(true, std::memory_order_release);
+                    }
+                    invokePendingCallbacks();
+                } else {
+                    bytesDecoded_ += chunkBytes;
+                }
+                while (!exitReadDataTask_ && bytesDecoded_ + chunkBytes < dataSize_) {
+                    readFrames(*file, chunkFrames_, pcmData_.data() + bytesDecoded_, bytesPerFrame_);
+                    bytesDecoded_ += chunkBytes;
+                }
+                if (!exitReadDataTask_) {
+                    const int64_t rest = dataSize_ - bytesDecoded_;
+                    if (rest >= 1)
+                        readFrames(*file, rest / bytesPerFrame_, pcmData_.data() + bytesDecoded_, bytesPerFrame_);
+                }
+                const bool stopped = exitReadDataTask_;
+                bytesDecoded_ = dataSize_;
+                if (!bufferDataStatic && !stopped) {
+                    alGetError();
+                    alBufferData(alBufferId_, alFormat_, pcmData_.data(), dataSize_, sampleRate_);
+                    alError = alGetError();
+                    if (alError != AL_NO_ERROR) {
+                        printf("%s: attaching audio to buffer fail: %x\n", kReadDataTask, alError);
+                        return;
+                    }
+                    // OpenAL holds its own copy now.
+                    std::vector<char>().swap(pcmData_);
+                    std::lock_guard<std::mutex> lock(callbackMutex_);
+                    ready_.store(true, std::memory_order_release);
+                }
+            } else {
+                queueBufferFrames_ = static_cast<uint32_t>(fileRate * 0.1);
+                queueBufferSize_ = queueBufferFrames_ * bytesPerFrame_;
+                for (int i = 0; i < 3; ++i) {
+                    queueBuffers_[i].assign(queueBufferSize_, 0);
+                    queueBufferBytes_[i] = static_cast<uint32_t>(
+                        readFrames(*file, queueBufferFrames_, queueBuffers_[i].data(), bytesPerFrame_) *
+                        bytesPerFrame_);
+                }
+            }
+        }();
+    }
+    {
+        std::lock_guard<std::mutex> lock(callbackMutex_);
+        if (queueBufferFrames_ != 0) ready_.store(true, std::memory_order_release);
+        // From now on a callback runs at once, ready or not: nothing would run it later.
+        taskDone_ = true;
+    }
+    invokePendingCallbacks();
+}
+
+void AudioCache::addCallback(const std::function<void()>& callback) {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    if (ready_.load(std::memory_order_acquire) || taskDone_)
+        callback();
+    else
+        callbacks_.push_back(callback);
+}
+
+void AudioCache::invokePendingCallbacks() {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    for (const std::function<void()>& callback : callbacks_) callback();
+    callbacks_.clear();
+}
+
+} // namespace experimental
+} // namespace ge
