@@ -63,9 +63,6 @@ private:
     bool* freed = nullptr;
 };
 
-} // namespace action_timeline_test
-
-using namespace action_timeline_test;
 
 class ActionTimelineTest : public StudioTest {
 protected:
@@ -298,3 +295,5 @@ TEST_F(ActionTimelineTest, listenerMayStopTheActionAndDropItsNodeDuringAStep) {
     EXPECT_TRUE(nodeFreed);
     parent->release();
 }
+
+} // namespace action_timeline_test

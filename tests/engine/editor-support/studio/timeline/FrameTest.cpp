@@ -85,9 +85,6 @@ public:
     std::vector<std::string> calls;
 };
 
-} // namespace frame_test
-
-using namespace frame_test;
 using TimelineFrameTest = StudioTest;
 
 TEST_F(TimelineFrameTest, keyFramesSetTheirNodeAndTweenedOnesInterpolateLinearly) {
@@ -243,3 +240,5 @@ TEST_F(TimelineFrameTest, cloneKeepsIndexTweenAndValueButNotTimelineOrNode) {
         EXPECT_TRUE(c.sameValue(copy));
     }
 }
+
+} // namespace frame_test
