@@ -10,6 +10,7 @@
 #include "studio/ComAudio.h"
 #include "studio/ComAudioReader.h"
 #include "studio/GameMapReader.h"
+#include "studio/NodeFileConverter.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
@@ -18,6 +19,8 @@
 #include "studio/SingleNodeReader.h"
 #include "studio/SpriteReader.h"
 #include "studio/WidgetCallBackHandlerProtocol.h"
+#include "studio/timeline/ActionTimeline.h"
+#include "studio/timeline/ActionTimelineCache.h"
 #include "ui/UIListView.h"
 #include "ui/UIWidget.h"
 
@@ -48,9 +51,12 @@ StudioLoader* StudioLoader::getInstance() {
 void StudioLoader::destroyInstance() {
     delete sharedLoader;
     sharedLoader = nullptr;
+    studio::timeline::ActionTimelineCache::destroyInstance();
 }
 
-StudioLoader::StudioLoader() {
+StudioLoader::StudioLoader() { registerReaders(); }
+
+void StudioLoader::registerReaders() {
     registerReader("NodeReader", &studio::NodeReader::createInstance);
     registerReader("SingleNodeReader", &studio::SingleNodeReader::createInstance);
     registerReader("SpriteReader", &studio::SpriteReader::createInstance);
@@ -60,10 +66,21 @@ StudioLoader::StudioLoader() {
 
 StudioLoader::~StudioLoader() = default;
 
-Node* StudioLoader::createNode(const std::string& filename) {
+std::string StudioLoader::extensionOf(const std::string& filename) {
     size_t dot = filename.rfind('.');
-    std::string extension = dot == std::string::npos ? filename : filename.substr(dot + 1);
-    if (extension == "gsb") return getInstance()->createNodeWithFlatBuffersFile(filename);
+    return dot == std::string::npos ? filename : filename.substr(dot + 1);
+}
+
+Node* StudioLoader::createNode(const std::string& filename) {
+    if (extensionOf(filename) == "gsb") return getInstance()->createNodeWithFlatBuffersFile(filename);
+    return nullptr;
+}
+
+studio::timeline::ActionTimeline* StudioLoader::createTimeline(const std::string& filename) {
+    std::string extension = extensionOf(filename);
+    auto* cache = studio::timeline::ActionTimelineCache::getInstance();
+    if (extension == "gsb") return cache->createActionWithFlatBuffersFile(filename);
+    if (extension == "json" || extension == "ExportJson") return cache->createActionFromJson(filename);
     return nullptr;
 }
 
@@ -73,12 +90,39 @@ Node* StudioLoader::createNodeWithFlatBuffersFile(const std::string& filename) {
     return node;
 }
 
+bool StudioLoader::refusesNesting(const std::string& fullPath) const {
+    return filesInProgress.size() >= kMaxNesting ||
+           std::find(filesInProgress.begin(), filesInProgress.end(), fullPath) != filesInProgress.end();
+}
+
+Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    if (refusesNesting(fullPath)) return nullptr;
+    studio::NodeFileConverter* converter = studio::NodeFileConverter::getInstance();
+    converter->setForSimulator(true);
+    // The converter's own buffer, so not verified; it stays alive until the tree is built.
+    std::unique_ptr<studio::NodeFileConverter::Builder> builder = converter->convertXmlFile(filename);
+    if (!builder) return nullptr;
+    const studio::NodeFileRoot* root = studio::GetNodeFileRoot(builder->GetBufferPointer());
+    const auto* sheets = root->textures();
+    const auto* images = root->texturesPng();
+    for (flatbuffers::uoffset_t i = 0; i < sheets->size() && i < images->size(); ++i)
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheets->Get(i)->str(), images->Get(i)->str());
+    Node* node = nullptr;
+    if (root->nodeTree()) {
+        filesInProgress.push_back(fullPath);
+        node = buildFromNodeRecord(root->nodeTree(), true);
+        filesInProgress.pop_back();
+    }
+    currentRoot = nullptr;
+    converter->destroyBuilder(builder);
+    return node;
+}
+
 Node* StudioLoader::buildFromGsbFile(const std::string& filename) {
     FileUtils* files = FileUtils::getInstance();
     std::string fullPath = files->fullPathForFilename(filename);
-    if (filesInProgress.size() >= kMaxNesting ||
-        std::find(filesInProgress.begin(), filesInProgress.end(), fullPath) != filesInProgress.end())
-        return nullptr;
+    if (refusesNesting(fullPath)) return nullptr;
     Data data = files->getDataFromFile(fullPath);
     if (data.isNull()) return nullptr;
     // Files come from outside: nothing is read before the whole buffer checks out.
@@ -92,11 +136,11 @@ Node* StudioLoader::buildFromGsbFile(const std::string& filename) {
     return node;
 }
 
-Node* StudioLoader::buildFromNodeRecord(const studio::NodeTreeRecord* record) {
+Node* StudioLoader::buildFromNodeRecord(const studio::NodeTreeRecord* record, bool fromEditorXml) {
     const std::string& classname = record->classname()->str();
     Node* node = nullptr;
     if (classname == "ProjectNode") {
-        node = buildProjectNode(record);
+        node = buildProjectNode(record, fromEditorXml);
     } else if (classname == "SimpleAudio") {
         node = buildAudioHolder(record);
     } else {
@@ -105,19 +149,28 @@ Node* StudioLoader::buildFromNodeRecord(const studio::NodeTreeRecord* record) {
     // Children of a node that was not built are still built (their readers may keep state
     // such as the callback handler), but go nowhere.
     for (const studio::NodeTreeRecord* childRecord : *record->children()) {
-        Node* child = buildFromNodeRecord(childRecord);
+        Node* child = buildFromNodeRecord(childRecord, fromEditorXml);
         if (child && node) attachChild(node, child);
     }
     return node;
 }
 
-Node* StudioLoader::buildProjectNode(const studio::NodeTreeRecord* record) {
+Node* StudioLoader::buildProjectNode(const studio::NodeTreeRecord* record, bool fromEditorXml) {
     const auto* options = reinterpret_cast<const studio::ProjectNodeOptionsRecord*>(optionsOf(record));
     const std::string& fileName = options->fileName()->str();
     if (fileName.empty() || !FileUtils::getInstance()->isFileExist(fileName)) return nullptr;
-    Node* node = buildFromGsbFile(fileName);
+    Node* node = fromEditorXml ? createNodeWithFlatBuffersForSimulator(fileName) : buildFromGsbFile(fileName);
     currentRoot = nullptr;
-    if (node) studio::ProjectNodeReader::getInstance()->applyFlatBuffersOptions(node, optionsOf(record));
+    if (!node) return nullptr;
+    studio::ProjectNodeReader::getInstance()->applyFlatBuffersOptions(node, optionsOf(record));
+    // The embedded file plays its own animation from the start.
+    auto* cache = studio::timeline::ActionTimelineCache::getInstance();
+    studio::timeline::ActionTimeline* action = fromEditorXml ? cache->createActionWithFlatBuffersForSimulator(fileName)
+                                                             : cache->createActionWithFlatBuffersFile(fileName);
+    if (action) {
+        node->runAction(action);
+        action->gotoFrameAndPlay(0);
+    }
     return node;
 }
 

@@ -1,7 +1,8 @@
-// ge::StudioLoader: turns a studio node file (".gsb") into a tree of engine nodes: each node's
-// reader found by class name, the sprite sheets loaded first, sound holders, widget callbacks
-// bound by name to the first node built, and embedded node files ("ProjectNode"). Every buffer
-// from a file is verified before it is read. A singleton for scripts; main thread only.
+// ge::StudioLoader: turns a studio node file (".gsb"), or the editor's XML node file converted in
+// memory, into a tree of engine nodes: each node's reader found by class name, the sprite sheets
+// loaded first, sound holders, widget callbacks bound by name to the first node built, and
+// embedded node files ("ProjectNode") playing their own timeline action. Every buffer from a
+// file is verified before it is read. A singleton for scripts; main thread only.
 #pragma once
 
 #include <string>
@@ -16,7 +17,10 @@ class Widget;
 
 namespace studio {
 struct NodeTreeRecord;
+namespace timeline {
+class ActionTimeline;
 }
+} // namespace studio
 
 namespace ge {
 
@@ -27,7 +31,13 @@ public:
     static constexpr size_t kMaxNesting = 32;
 
     static StudioLoader* getInstance();
+    // Also ends the timeline cache.
     static void destroyInstance();
+    // The node and widget readers under their names in the object factory (a name already
+    // there keeps its reader).
+    static void registerReaders();
+    // The text after the last "." of the name, or the whole name without one.
+    static std::string extensionOf(const std::string& filename);
 
     // Scripts may make a loader of their own; it registers the node readers too.
     StudioLoader();
@@ -38,8 +48,14 @@ public:
     // The form by the extension after the last "." (case-sensitive): "gsb" is the node file.
     static Node* createNode(const std::string& filename);
 
+    // The timeline action of a node file by the same extensions, from the timeline cache.
+    static studio::timeline::ActionTimeline* createTimeline(const std::string& filename);
+
     // A new autoreleased tree, or null for a file that cannot be read or verified.
     Node* createNodeWithFlatBuffersFile(const std::string& filename);
+    // The same from an editor XML node file, converted in memory; null for a file the converter
+    // cannot convert. Embedded files are editor XML files too.
+    Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
 
     // Connects one widget callback to the handler's function of that name: type "Click",
     // "Touch" or "Event". False without a handler, for a handler that is not a
@@ -54,8 +70,11 @@ public:
 
 private:
     Node* buildFromGsbFile(const std::string& filename);
-    Node* buildFromNodeRecord(const studio::NodeTreeRecord* record);
-    Node* buildProjectNode(const studio::NodeTreeRecord* record);
+    // fromEditorXml: the record comes from a converted XML file, and so do the files it embeds.
+    Node* buildFromNodeRecord(const studio::NodeTreeRecord* record, bool fromEditorXml = false);
+    Node* buildProjectNode(const studio::NodeTreeRecord* record, bool fromEditorXml);
+    // Whether building this file now would nest too deep or go round in a cycle.
+    bool refusesNesting(const std::string& fullPath) const;
     Node* buildAudioHolder(const studio::NodeTreeRecord* record);
     Node* buildByReader(const studio::NodeTreeRecord* record);
     static void attachChild(Node* parent, Node* child);

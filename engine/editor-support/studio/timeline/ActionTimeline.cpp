@@ -1,0 +1,160 @@
+#include "studio/timeline/ActionTimeline.h"
+
+#include <new>
+
+#include "2d/Node.h"
+#include "base/Create.h"
+#include "studio/timeline/ActionTimelineData.h"
+
+namespace studio {
+namespace timeline {
+
+namespace {
+
+// Holds the action and its target for the length of a step or a jump: a listener called inside
+// may stop the action or take its node out of the tree, which would otherwise free either while
+// the step still works on them.
+class HeldDuringCall {
+public:
+    HeldDuringCall(ge::Ref* action, ge::Ref* target) : action(action), target(target) {
+        action->retain();
+        if (target) target->retain();
+    }
+    ~HeldDuringCall() {
+        if (target) target->release();
+        action->release();
+    }
+    HeldDuringCall(const HeldDuringCall&) = delete;
+    HeldDuringCall& operator=(const HeldDuringCall&) = delete;
+
+private:
+    ge::Ref* action;
+    ge::Ref* target;
+};
+
+} // namespace
+
+ActionTimeline* ActionTimeline::create() { return ge::createAutoreleased(new (std::nothrow) ActionTimeline()); }
+
+ActionTimeline::~ActionTimeline() {
+    for (Timeline* timeline : timelineList)
+        if (timeline->getActionTimeline() == this) timeline->setActionTimeline(nullptr);
+}
+
+ActionTimeline* ActionTimeline::clone() const {
+    ActionTimeline* action = create();
+    action->setDuration(duration);
+    action->setTimeSpeed(timeSpeed);
+    for (const auto& entry : timelineMap)
+        for (Timeline* timeline : entry.second) action->addTimeline(timeline->clone());
+    return action;
+}
+
+void ActionTimeline::startWithTarget(ge::Node* node) {
+    ge::Action::startWithTarget(node);
+    if (!node) return;
+    setTag(node->getTag());
+    // Each node before its children; the child lists are copies, so a node taken out meanwhile
+    // is still alive while it is visited.
+    std::function<void(ge::Node*)> visit = [this, &visit](ge::Node* current) {
+        if (auto* data = dynamic_cast<ActionTimelineData*>(current->getUserObject())) {
+            auto entry = timelineMap.find(data->getActionTag());
+            if (entry != timelineMap.end())
+                for (Timeline* timeline : entry->second) timeline->setNode(current);
+        }
+        ge::Vector<ge::Node*> children(current->getChildren());
+        for (ge::Node* child : children) visit(child);
+    };
+    visit(node);
+}
+
+void ActionTimeline::step(float delta) {
+    if (!playing || timelineMap.empty() || duration == 0) return;
+    HeldDuringCall held(this, target);
+    // The product in float and the sum in double, so that a frame interval's worth of steps
+    // lands where the editor's player puts it.
+    time += delta * timeSpeed;
+    currentFrame = static_cast<int>(time / frameInterval);
+    stepToFrame(currentFrame);
+    if (time > endFrame * frameInterval) {
+        if (lastFrameListener) {
+            LastFrameCallFunc listener = lastFrameListener;  // it may clear itself
+            listener();
+        }
+        playing = loop;
+        if (!playing)
+            time = endFrame * frameInterval;
+        else
+            gotoFrameAndPlay(startFrame, endFrame, true);
+    }
+}
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex) { gotoFrameAndPlay(startIndex, true); }
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex, bool loopOn) { gotoFrameAndPlay(startIndex, duration, loopOn); }
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex, int endIndex, bool loopOn) {
+    gotoFrameAndPlay(startIndex, endIndex, startIndex, loopOn);
+}
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex, int endIndex, int currentFrameIndex, bool loopOn) {
+    startFrame = startIndex;
+    endFrame = endIndex;
+    currentFrame = currentFrameIndex;
+    loop = loopOn;
+    time = currentFrame * frameInterval;
+    resume();
+    gotoFrame(currentFrame);
+}
+
+void ActionTimeline::gotoFrameAndPause(int startIndex) {
+    startFrame = currentFrame = startIndex;
+    time = currentFrame * frameInterval;
+    pause();
+    gotoFrame(currentFrame);
+}
+
+void ActionTimeline::setCurrentFrame(int frameIndex) {
+    if (frameIndex < startFrame || frameIndex > endFrame) return;
+    currentFrame = frameIndex;
+    time = currentFrame * frameInterval;
+}
+
+void ActionTimeline::addTimeline(Timeline* timeline) {
+    if (!timeline || timelineList.contains(timeline)) return;
+    timelineMap[timeline->getActionTag()].pushBack(timeline);
+    timelineList.pushBack(timeline);
+    timeline->setActionTimeline(this);
+}
+
+void ActionTimeline::removeTimeline(Timeline* timeline) {
+    if (!timeline) return;
+    auto entry = timelineMap.find(timeline->getActionTag());
+    if (entry == timelineMap.end() || !entry->second.contains(timeline)) return;
+    timeline->setActionTimeline(nullptr);
+    entry->second.eraseObject(timeline);
+    // Last: the list may hold the timeline's only reference.
+    timelineList.eraseObject(timeline);
+}
+
+void ActionTimeline::gotoFrame(int frameIndex) {
+    if (!target) return;
+    HeldDuringCall held(this, target);
+    // A copy: a listener may add or remove timelines while they move.
+    ge::Vector<Timeline*> timelines(timelineList);
+    for (Timeline* timeline : timelines) timeline->gotoFrame(frameIndex);
+}
+
+void ActionTimeline::stepToFrame(int frameIndex) {
+    ge::Vector<Timeline*> timelines(timelineList);
+    for (Timeline* timeline : timelines) timeline->stepToFrame(frameIndex);
+}
+
+void ActionTimeline::emitFrameEvent(Frame* frame) {
+    if (!frameEventListener) return;
+    FrameEventCallFunc listener = frameEventListener;  // it may replace itself
+    listener(frame);
+}
+
+} // namespace timeline
+} // namespace studio
