@@ -1,7 +1,7 @@
 // The plaza executable: hands the process to the host layer, which reads the settings and
 // options (see --help). A headless run without a frame or time limit plays the main road
-// (start-up to the plaza, see RunRoad) into the off-screen GL context and ends with its result;
-// a safety limit stops a road that hangs. A window runs until it is closed.
+// (start-up to the plaza, see RunRoad) into the off-screen GL context and ends with its result
+// (the road fails itself when it takes too long). A window runs until it is closed.
 #include <string>
 
 #include "base/Log.h"
@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr double kPlazaRoadSeconds = 240;
+// A backstop for a run whose frames stop, so that the road's own time limit cannot act.
+constexpr double kPlazaRoadSeconds = RunRoad::kRoadTimeLimit + 60;
 
 } // namespace
 

@@ -125,10 +125,7 @@ void CGameEngine::OnEventUserScoreSort(int32_t rank, int32_t userCount) {
 void CGameEngine::StartGameEngine() {
     m_helper->InitClocks(m_serverInfo ? m_serverInfo->chairCount : 0);
     OnInitGameEngine();
-    const std::string digest =
-        m_plaza ? std::string(m_plaza->GetOwnUser().passwordDigest,
-                              strnlen(m_plaza->GetOwnUser().passwordDigest, sizeof m_plaza->GetOwnUser().passwordDigest))
-                : std::string();
+    const std::string digest = m_plaza ? m_plaza->GetOwnUser().GetPasswordDigest() : std::string();
     const char* machine = ge::Device::getVendorIdentifier();
     const std::vector<uint8_t> option = BuildGameOption(m_allowLookon, machine ? machine : "", digest);
     if (m_socket) m_socket->SendData(kMdmGfFrame, 1, option.data(), static_cast<uint16_t>(option.size()));

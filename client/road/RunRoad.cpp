@@ -570,6 +570,13 @@ void RunRoad::Tick(float delta) {
     }
     Step& step = m_steps[m_current];
     m_waited += delta;
+    m_elapsed += delta;
+    if (m_elapsed > m_timeLimit) {
+        ge::logError("run road: failed: the road did not end within %g s (at step %s)", m_timeLimit,
+                     step.name.c_str());
+        Finish(1);
+        return;
+    }
     if (m_captured) {
         // The screenshot was taken at the end of the last frame; now the step's action.
         if (m_screenshotFailed) {

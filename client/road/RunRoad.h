@@ -46,6 +46,8 @@ public:
     void Start();
     // Called once with the exit code when the road ends.
     void SetFinishCallback(const std::function<void(int)>& callback) { m_onFinish = callback; }
+    // Seconds of frames the whole road may take before it fails (kRoadTimeLimit unless set).
+    void SetTimeLimit(float seconds) { m_timeLimit = seconds; }
 
     // Puts steps in front of the step of that name (at the end when there is none).
     void InsertStepsBefore(const std::string& name, std::vector<Step> steps);
@@ -67,6 +69,8 @@ public:
 
     // Seconds a step may wait for its screen.
     static constexpr float kStepTimeLimit = 30.0f;
+    // Seconds the whole road may take.
+    static constexpr float kRoadTimeLimit = 240.0f;
     // Frames a screen is usually left to settle (replies drawn, dialogs opened) before its
     // screenshot.
     static constexpr int kSettleFrames = 10;
@@ -81,6 +85,8 @@ private:
     std::vector<Step> m_steps;
     size_t m_current = 0;
     float m_waited = 0;
+    float m_elapsed = 0;
+    float m_timeLimit = kRoadTimeLimit;
     int m_readyFrames = 0;
     bool m_captured = false;
     bool m_screenshotFailed = false;

@@ -25,7 +25,7 @@ enum : int { kBindUserId = 0, kBindPassword = 1, kBindMobile = 2, kBindCheckCode
 CBangMobileLayer::CBangMobileLayer() : CVerifyCodeLayer("bangmobile") {
     const tagOwnUserData& own = CPlazaData::GetInstance()->GetOwnUser();
     m_bindRequest.SetValue(kBindUserId, std::to_string(own.userID));
-    m_bindRequest.SetValue(kBindPassword, std::string(own.passwordDigest, strnlen(own.passwordDigest, 33)));
+    m_bindRequest.SetValue(kBindPassword, own.GetPasswordDigest());
     m_bindRequest.SetValue(kBindLogicScene, "bangmobile");
 }
 

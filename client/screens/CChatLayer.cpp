@@ -11,6 +11,7 @@
 #include "client/screens/CRoomLayer.h"
 #include "client/screens/RoomScreenParts.h"
 #include "client/settings/CAppSettings.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
@@ -62,8 +63,8 @@ bool CChatLayer::init() {
     CAppSettings* settings = CAppSettings::GetInstance();
     float w = 0, h = 0;
     settings->GetVisibleSize(w, h);
-    m_closeButton = AddDialogButton(this, this, "bt_close1_nor.png", "bt_close1_press.png", ge::Vec2(1, 1),
-                    ge::Vec2(settings->GetPosX(w, 0), settings->GetPosY(h, 0)), kBtnClose);
+    m_closeButton = AddBoundButton(this, this, "bt_close1_nor.png", "bt_close1_press.png", ge::Vec2(1, 1),
+                                   ge::Vec2(settings->GetPosX(w, 0), settings->GetPosY(h, 0)), kBtnClose);
     ge::ui::Layout* panel = AddDialogHolder(this, ge::Size(880, 492), ge::Vec2(0.5f, 0.5f),
                                             ge::Vec2(settings->GetPosX(w / 2, 0), settings->GetPosY(h / 2 - 41, 0)));
     if (!panel) return false;
@@ -82,10 +83,10 @@ bool CChatLayer::init() {
         BuildExpressionPanel(expressions);
     }
     m_tabPanels.push_back(expressions);
-    m_tabButtons.push_back(AddDialogButton(this, left, "btn_saying_nor.png", "btn_saying_press.png",
-                                           ge::Vec2(0.5f, 0.5f), ge::Vec2(65, 394), kBtnPhrases));
-    m_tabButtons.push_back(AddDialogButton(this, left, "btn_express_nor.png", "btn_express_press.png",
-                                           ge::Vec2(0.5f, 0.5f), ge::Vec2(179, 394), kBtnExpressions));
+    m_tabButtons.push_back(AddBoundButton(this, left, "btn_saying_nor.png", "btn_saying_press.png",
+                                          ge::Vec2(0.5f, 0.5f), ge::Vec2(65, 394), kBtnPhrases));
+    m_tabButtons.push_back(AddBoundButton(this, left, "btn_express_nor.png", "btn_express_press.png",
+                                          ge::Vec2(0.5f, 0.5f), ge::Vec2(179, 394), kBtnExpressions));
     AddDialogSprite(right, "recordlabel.png", ge::Vec2(0.5f, 0.5f), ge::Vec2(65, 394));
     BuildRecordPanel(right);
     BuildInputBar(panel);
@@ -160,10 +161,10 @@ void CChatLayer::BuildInputBar(ge::Node* parent) {
         m_editBox->setPlaceHolder(kChatPlaceholder);
         m_editBox->setMaxLength(128);
     }
-    AddDialogButton(this, bar, "chat/btn_horn_nor.png", "chat/btn_horn_press.png", ge::Vec2(1, 1), ge::Vec2(728, 68),
-                    kBtnHorn);
-    AddDialogButton(this, bar, "chat/btn_send_nor.png", "chat/btn_send_press.png", ge::Vec2(1, 1), ge::Vec2(880, 68),
-                    kBtnSend);
+    AddBoundButton(this, bar, "chat/btn_horn_nor.png", "chat/btn_horn_press.png", ge::Vec2(1, 1), ge::Vec2(728, 68),
+                   kBtnHorn);
+    AddBoundButton(this, bar, "chat/btn_send_nor.png", "chat/btn_send_press.png", ge::Vec2(1, 1), ge::Vec2(880, 68),
+                   kBtnSend);
 }
 
 void CChatLayer::SelectTab(int tab) {

@@ -11,6 +11,7 @@
 #include "client/game/CRoomSocketSink.h"
 #include "client/net/RoomMessages.h"
 #include "client/screens/RoomScreenParts.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
@@ -57,8 +58,8 @@ bool CHornLayer::init() {
     AddDialogNineSlice(box, "fill_bottom2.png", ge::Rect(20, 15, 2, 2), ge::Size(814, 413), ge::Vec2(0.5f, 0.5f),
                        ge::Vec2(407, 206.5f));
     AddDialogLabel(box, ge::Size(), 28, ge::Vec2(0.5f, 1), ge::Vec2(407, 459), kHornBrown, kHornTitle);
-    m_closeButton = AddDialogButton(this, box, "bt_close1_nor.png", "bt_close1_press.png", ge::Vec2(0.5f, 0.5f), ge::Vec2(814, 486),
-                    kBtnClose);
+    m_closeButton = AddBoundButton(this, box, "bt_close1_nor.png", "bt_close1_press.png", ge::Vec2(0.5f, 0.5f),
+                                   ge::Vec2(814, 486), kBtnClose);
     m_expressionPanel = AddDialogHolder(box, ge::Size(512, 311), ge::Vec2(0, 1), ge::Vec2(15, 405));
     m_inputPanel = AddDialogHolder(box, ge::Size(264, 311), ge::Vec2(0, 1), ge::Vec2(535, 405));
     m_sendPanel = AddDialogHolder(box, ge::Size(784, 64), ge::Vec2(0, 1), ge::Vec2(15, 82));
@@ -161,8 +162,8 @@ void CHornLayer::BuildSendPanel(ge::ui::Layout* panel) {
     m_countLabel = AddDialogLabel(inner, ge::Size(), 22, ge::Vec2(0, 1), ge::Vec2(9, 59), kHornBrown, hornCountText());
     m_priceLabel = AddDialogLabel(inner, ge::Size(), 22, ge::Vec2(0, 1), ge::Vec2(9, 32), kHornRed,
                                   FormatPrices(GetHornProp()));
-    m_sendButton = AddDialogButton(this, inner, "horn/btn_send_nor.png", "horn/btn_send_press.png", ge::Vec2(1, 1),
-                    ge::Vec2(784, 64), kBtnSend);
+    m_sendButton = AddBoundButton(this, inner, "horn/btn_send_nor.png", "horn/btn_send_press.png", ge::Vec2(1, 1),
+                                  ge::Vec2(784, 64), kBtnSend);
 }
 
 void CHornLayer::update(float) {

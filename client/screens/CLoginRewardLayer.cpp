@@ -16,6 +16,7 @@
 #include "client/screens/CShopLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
@@ -98,9 +99,8 @@ bool CLoginRewardLayer::init() {
     m_panel->setPosition(ge::Vec2(settings->GetPosX(w / 2, 0), settings->GetPosY(h / 2, 0)));
     rewardFrame(m_panel, "fill_top2.png", ge::Rect(20, 20, 2, 2), ge::Size(748, 73), ge::Vec2(374, 478.5f));
     rewardFrame(m_panel, "fill_bottom2.png", ge::Rect(20, 15, 2, 2), ge::Size(748, 442), ge::Vec2(374, 221));
-    m_closeButton = AddDialogButton(m_panel, "bt_close1_nor.png", "bt_close1_press.png", kBtnClose);
-    m_closeButton->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
-    m_closeButton->setPosition(ge::Vec2(748, 515));
+    m_closeButton = AddBoundButton(this, m_panel, "bt_close1_nor.png", "bt_close1_press.png", ge::Vec2(0.5f, 0.5f),
+                                   ge::Vec2(748, 515), kBtnClose);
     rewardSprite(m_panel, "loginreward/title.png", ge::Vec2(374, 500));
     rewardLabel(m_panel, "连续登录天数越多，获取奖励越多", 20, kRewardBrown, ge::Vec2(0.5f, 1), ge::Vec2(374, 433));
 
@@ -113,12 +113,6 @@ bool CLoginRewardLayer::init() {
     memberPanel->setPosition(ge::Vec2(374, 218));
     m_panel->addChild(memberPanel);
     return true;
-}
-
-ge::ui::Button* CLoginRewardLayer::AddDialogButton(ge::Node* parent, const char* normal, const char* pressed, int id) {
-    ge::ui::Button* button = AddButton(parent, normal, true, pressed, "", 1);
-    button->addTouchEventListener([this, id](ge::Ref* s, ge::ui::Widget::TouchEventType t) { OnWidgetTouchA(s, t, id); });
-    return button;
 }
 
 CLoginRewardLayer::CardState CLoginRewardLayer::GetCardState(int index) const {
@@ -219,22 +213,18 @@ ge::ui::Layout* CLoginRewardLayer::CreateMemberPanel() {
                 "玩家列表前排显示等！",
                 20, ge::Color4B(72, 29, 1, 255), ge::Vec2(0, 1), ge::Vec2(18, 142), ge::Size(680, 50));
     const bool member = own.memberOrder != 0;
-    m_memberButton = member ? AddDialogButton(panel, "loginreward/btn_xufei_nor.png", "loginreward/btn_xufei_press.png",
-                                              kBtnMember)
-                            : AddDialogButton(panel, "loginreward/btn_jrvip_nor.png", "loginreward/btn_jrvip_press.png",
-                                              kBtnMember);
-    m_memberButton->setAnchorPoint(ge::Vec2(0, 0.5f));
-    const float width = m_memberButton->getContentSize().width;
+    const char *memberNormal = member ? "loginreward/btn_xufei_nor.png" : "loginreward/btn_jrvip_nor.png";
+    const char *memberPressed = member ? "loginreward/btn_xufei_press.png" : "loginreward/btn_jrvip_press.png";
+    m_memberButton =
+        AddBoundButton(this, panel, memberNormal, memberPressed, ge::Vec2(0, 0.5f), ge::Vec2(0, 41), kBtnMember);
+    const float width = m_memberButton ? m_memberButton->getContentSize().width : 0;
     const std::string mobile(own.mobileNumber, strnlen(own.mobileNumber, sizeof(own.mobileNumber)));
-    if (IsMobileNumber(mobile) || member) {
-        m_memberButton->setPosition(ge::Vec2(358.5f - width / 2, 41));
-    } else {
-        m_bindButton = AddDialogButton(panel, "loginreward/btn_bang_nor.png", "loginreward/btn_bang_press.png",
-                                       kBtnBindMobile);
-        m_bindButton->setAnchorPoint(ge::Vec2(0, 0.5f));
-        m_bindButton->setPosition(ge::Vec2(368.5f, 41));
-        m_memberButton->setPosition(ge::Vec2(348.5f - width, 41));
+    const bool sideBySide = !IsMobileNumber(mobile) && !member;
+    if (sideBySide) {
+        m_bindButton = AddBoundButton(this, panel, "loginreward/btn_bang_nor.png", "loginreward/btn_bang_press.png",
+                                      ge::Vec2(0, 0.5f), ge::Vec2(368.5f, 41), kBtnBindMobile);
     }
+    if (m_memberButton) m_memberButton->setPositionX(sideBySide ? 348.5f - width : 358.5f - width / 2);
     return panel;
 }
 

@@ -70,7 +70,6 @@ private:
     ge::ui::Layout* FillDayCell(int index);
     void PlaceDayCell(int index);
     ge::ui::Layout* CreateMemberPanel();
-    ge::ui::Button* AddDialogButton(ge::Node* parent, const char* normal, const char* pressed, int id);
 
     std::vector<int> m_dayRewards;
     std::vector<int> m_memberBonuses;   // by member order; entry 0 is 0

@@ -1,7 +1,6 @@
 // CMailLayer. Main thread only.
 #include "client/screens/CMailLayer.h"
 
-#include <cstring>
 #include <string>
 
 #include "2d/Sprite.h"
@@ -44,7 +43,7 @@ void mailSetUser(tagHttpRequest& request) {
     if (!data) return;
     const tagOwnUserData& user = data->GetOwnUser();
     request.SetValue(0, std::to_string(user.userID));
-    request.SetValue(1, std::string(user.passwordDigest, strnlen(user.passwordDigest, sizeof user.passwordDigest)));
+    request.SetValue(1, user.GetPasswordDigest());
 }
 
 } // namespace

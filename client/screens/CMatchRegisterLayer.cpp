@@ -10,6 +10,7 @@
 #include "client/screens/RoomScreenParts.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/InfoScreenParts.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/web/WebApiPaths.h"
 #include "ui/UIButton.h"
@@ -59,8 +60,8 @@ bool CMatchRegisterLayer::init() {
     if (!box) return false;
     AddDialogNineSlice(box, "showinfo/bg.png", ge::Rect(40, 40, 2, 2), size, ge::Vec2(0.5f, 0.5f), centre);
     m_content = AddDialogHolder(box, size, ge::Vec2(0.5f, 0.5f), centre);
-    m_closeButton = AddDialogButton(this, box, "bt_close1_nor.png", "bt_close1_press.png", ge::Vec2(0.5f, 0.5f),
-                                    ge::Vec2(kMatchBoxWidth, kMatchBoxHeight), kBtnClose);
+    m_closeButton = AddBoundButton(this, box, "bt_close1_nor.png", "bt_close1_press.png", ge::Vec2(0.5f, 0.5f),
+                                   ge::Vec2(kMatchBoxWidth, kMatchBoxHeight), kBtnClose);
     return m_content != nullptr;
 }
 
@@ -114,9 +115,9 @@ void CMatchRegisterLayer::ShowMatchDetail() {
     m_matchInfo = AddMatchInfoPanel(m_content, ge::Vec2(0, 1), ge::Vec2(31, 304), m_detailReply, "赛事介绍",
                                     [this](ge::Ref* sender) { OnMenuItem(sender, kMenuIntroduction); });
     m_registerButton = m_matchInfo.rightPart
-                           ? AddDialogButton(this, m_matchInfo.rightPart, "matchregister/btn_apply_nor.png",
-                                             "matchregister/btn_apply_press.png", ge::Vec2(1, 0),
-                                             ge::Vec2(kMatchInfoRightWidth, 0), kBtnRegister)
+                           ? AddBoundButton(this, m_matchInfo.rightPart, "matchregister/btn_apply_nor.png",
+                                            "matchregister/btn_apply_press.png", ge::Vec2(1, 0),
+                                            ge::Vec2(kMatchInfoRightWidth, 0), kBtnRegister)
                            : nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "client/screens/CUserCenterLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
@@ -168,13 +169,8 @@ bool CPlazaLayer::init() {
 
 ge::ui::Button* CPlazaLayer::AddCommandButton(ge::Node* parent, const char* normal, const char* pressed,
                                               const ge::Vec2& at, emBtnCommand id) {
-    ge::ui::Button* button = AddButton(parent, normal, true, pressed, "", 1);
-    if (!button) return nullptr;
-    button->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
-    button->setPosition(at);
-    button->addTouchEventListener(
-        [this, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { OnWidgetTouchA(sender, type, id); });
-    if (!m_buttons[id]) m_buttons[id] = button;
+    ge::ui::Button *button = AddBoundButton(this, parent, normal, pressed, ge::Vec2(0.5f, 0.5f), at, id);
+    if (button && !m_buttons[id]) m_buttons[id] = button;
     return button;
 }
 

@@ -14,6 +14,7 @@
 #include "client/data/tagRoomUser.h"
 #include "client/game/CRoomSocketSink.h"
 #include "client/screens/RoomScreenParts.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UILayout.h"
 
@@ -64,8 +65,8 @@ bool CPropGiveLayer::init() {
                        ge::Vec2(280, 324.5f));
     AddDialogNineSlice(box, "fill_bottom2.png", ge::Rect(20, 15, 2, 2), ge::Size(560, 233), ge::Vec2(0.5f, 0.5f),
                        ge::Vec2(280, 116.5f));
-    m_closeButton = AddDialogButton(this, box, "bt_close1_nor.png", "bt_close1_press.png", ge::Vec2(0.5f, 0.5f), ge::Vec2(560, 416),
-                    kBtnClose);
+    m_closeButton = AddBoundButton(this, box, "bt_close1_nor.png", "bt_close1_press.png", ge::Vec2(0.5f, 0.5f),
+                                   ge::Vec2(560, 416), kBtnClose);
     m_upperPanel = AddDialogHolder(box, ge::Size(518, 133), ge::Vec2(0, 1), ge::Vec2(20, 390));
     m_lowerPanel = AddDialogHolder(box, ge::Size(501, 196), ge::Vec2(0.5f, 1), ge::Vec2(280, 218));
     return m_upperPanel && m_lowerPanel;
@@ -147,8 +148,8 @@ void CPropGiveLayer::BuildGivePanel() {
         m_countBox->setText("1");
         m_countBox->setDelegate(this);
     }
-    AddDialogButton(this, inner, "prop/btn_present_nor.png", "prop/btn_present_press.png", topLeft,
-                    ge::Vec2(292, 60), kBtnGive);
+    AddBoundButton(this, inner, "prop/btn_present_nor.png", "prop/btn_present_press.png", topLeft, ge::Vec2(292, 60),
+                   kBtnGive);
 }
 
 void CPropGiveLayer::editBoxEditingDidEnd(ge::ui::EditBox* editBox) {

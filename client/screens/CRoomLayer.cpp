@@ -20,6 +20,7 @@
 #include "client/screens/CPropLayer.h"
 #include "client/screens/RoomScreenParts.h"
 #include "client/settings/CAppSettings.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
@@ -120,7 +121,7 @@ bool CRoomLayer::init() {
 
 ge::ui::Button* CRoomLayer::AddCommandButton(ge::Node* parent, const char* normal, const char* pressed,
                                              const ge::Vec2& at, emBtnCommand id) {
-    ge::ui::Button* button = AddDialogButton(this, parent, normal, pressed, ge::Vec2(0.5f, 0.5f), at, id);
+    ge::ui::Button *button = AddBoundButton(this, parent, normal, pressed, ge::Vec2(0.5f, 0.5f), at, id);
     m_buttons[id] = button;
     return button;
 }

@@ -8,6 +8,7 @@
 #include "client/data/CPlazaData.h"
 #include "client/screens/RoomScreenParts.h"
 #include "client/ui/InfoScreenParts.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/web/WebApiPaths.h"
 #include "ui/UIButton.h"
@@ -45,9 +46,9 @@ void CRoomLayer::OnMatchDetailReply(ge::Node*, const std::vector<char>* body, bo
     m_matchInfo = AddMatchInfoPanel(m_matchPanel, ge::Vec2(0.5f, 1), ge::Vec2(size.width / 2, size.height - 98), reply,
                                     "比赛排行", [this](ge::Ref* sender) { OnMenuItem(sender, MENU_MATCHRANK); });
     if (m_matchInfo.rightPart) {
-        m_buttons[BTN_STARTMATCH] = AddDialogButton(this, m_matchInfo.rightPart, "btn_startmatch_nor.png",
-                                                    "btn_startmatch_press.png", ge::Vec2(1, 0),
-                                                    ge::Vec2(kMatchInfoRightWidth, 0), BTN_STARTMATCH);
+        m_buttons[BTN_STARTMATCH] =
+            AddBoundButton(this, m_matchInfo.rightPart, "btn_startmatch_nor.png", "btn_startmatch_press.png",
+                           ge::Vec2(1, 0), ge::Vec2(kMatchInfoRightWidth, 0), BTN_STARTMATCH);
     }
 }
 

@@ -84,7 +84,7 @@ CSuggestLayer::CSuggestLayer() {
     if (CPlazaData* data = CPlazaData::GetInstance()) {
         const tagOwnUserData& user = data->GetOwnUser();
         const std::string id = std::to_string(user.userID);
-        const std::string password(user.passwordDigest, strnlen(user.passwordDigest, sizeof user.passwordDigest));
+        const std::string password = user.GetPasswordDigest();
         m_questionRequest.SetValue(0, id);
         m_questionRequest.SetValue(1, password);
         m_listRequest.SetValue(0, id);

@@ -14,6 +14,7 @@
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "client/ui/CButtonBar.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "ui/UIButton.h"
 #include "ui/UIListView.h"
 
@@ -66,17 +67,6 @@ CUserCenterLayer::~CUserCenterLayer() {
 
 IScreenOverlays* CUserCenterLayer::Overlays() const { return m_overlays ? m_overlays : IScreenOverlays::GetDefault(); }
 
-ge::ui::Button* CUserCenterLayer::AddBoundButton(ge::Node* parent, const std::string& normal, const std::string& pressed,
-                                                 const ge::Vec2& at, int id) {
-    ge::ui::Button* button = AddButton(parent, normal, true, pressed, "", 1);
-    if (!button) return nullptr;
-    button->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
-    button->setPosition(at);
-    button->addTouchEventListener(
-        [this, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { OnWidgetTouchA(sender, type, id); });
-    return button;
-}
-
 bool CUserCenterLayer::init() {
     if (!CBaseLayer::init()) return false;
     m_socket.SetSocketSink(this);
@@ -92,7 +82,8 @@ bool CUserCenterLayer::init() {
     PlaceSprite(band, "top_bg1.png", ge::Vec2(0.5f, 1), ge::Vec2(w / 2, kTopBandHeight));
     ge::ui::Layout* backArea = PlaceHolder(band, ge::Size(93, 85), ge::Vec2(0, 1), ge::Vec2(0, kTopBandHeight));
     PlaceSprite(backArea, "top_left1.png", ge::Vec2(0.5f, 0.5f), ge::Vec2(46.5f, 42.5f));
-    m_backButton = AddBoundButton(backArea, "btn_back1_nor.png", "btn_back1_press.png", ge::Vec2(46.5f, 42.5f), kBtnBack);
+    m_backButton = AddBoundButton(this, backArea, "btn_back1_nor.png", "btn_back1_press.png", ge::Vec2(0.5f, 0.5f),
+                                  ge::Vec2(46.5f, 42.5f), kBtnBack);
     const struct {
         const char* normal;
         const char* pressed;
@@ -102,7 +93,8 @@ bool CUserCenterLayer::init() {
                 {"usercenter/btn_vip_nor.png", "usercenter/btn_vip_press.png", 243, kBtnVipTab},
                 {"usercenter/btn_spread_nor.png", "usercenter/btn_spread_press.png", 86, kBtnSpreadTab}};
     for (const auto& tab : tabs) {
-        m_tabButtons.push_back(AddBoundButton(band, tab.normal, tab.pressed, ge::Vec2(w - tab.fromRight, 131), tab.id));
+        m_tabButtons.push_back(AddBoundButton(this, band, tab.normal, tab.pressed, ge::Vec2(0.5f, 0.5f),
+                                              ge::Vec2(w - tab.fromRight, 131), tab.id));
     }
 
     const struct {
@@ -172,10 +164,11 @@ void CUserCenterLayer::InitInfoPage(ge::ui::Layout* page) {
         m_memberIcon->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
         m_memberIcon->setPosition(ge::Vec2(87, 40));
     }
-    m_bindMobileButton =
-        AddBoundButton(page, "usercenter/btn_bang_nor.png", "usercenter/btn_bang_press.png", ge::Vec2(557, 40), kBtnBangMobile);
-    m_bankPasswordButton = AddBoundButton(page, "usercenter/btn_modifyinsure_nor.png", "usercenter/btn_modifyinsure_press.png",
-                   ge::Vec2(779, 40), kBtnInsurePwd);
+    m_bindMobileButton = AddBoundButton(this, page, "usercenter/btn_bang_nor.png", "usercenter/btn_bang_press.png",
+                                        ge::Vec2(0.5f, 0.5f), ge::Vec2(557, 40), kBtnBangMobile);
+    m_bankPasswordButton =
+        AddBoundButton(this, page, "usercenter/btn_modifyinsure_nor.png", "usercenter/btn_modifyinsure_press.png",
+                       ge::Vec2(0.5f, 0.5f), ge::Vec2(779, 40), kBtnInsurePwd);
 
     // The face picker, closed until the head is tapped.
     // Its touches come from the modal listener it gets while open.
@@ -231,15 +224,18 @@ void CUserCenterLayer::InitGenderGroup(ge::ui::Layout* panel) {
     const int ids[] = {kBtnGender1, kBtnGender2, kBtnGender0};
     const float xs[] = {112, 226, 336};
     for (int i = 0; i < 3; ++i) {
-        m_genderBar->AddButton(AddBoundButton(panel, "radiobox1_nor.png", "radiobox1_selected.png", ge::Vec2(xs[i], 47), ids[i]));
+        m_genderBar->AddButton(AddBoundButton(this, panel, "radiobox1_nor.png", "radiobox1_selected.png",
+                                              ge::Vec2(0.5f, 0.5f), ge::Vec2(xs[i], 47), ids[i]));
     }
     m_genderBar->SelectButton(m_gender == 1 ? 0 : m_gender == 0 ? 2 : 1);
 }
 
 void CUserCenterLayer::InitGiftPasswordGroup(ge::ui::Layout* panel) {
     m_giftBar = new CButtonBar();
-    m_giftBar->AddButton(AddBoundButton(panel, "radiobox1_nor.png", "radiobox1_selected.png", ge::Vec2(112, 47), kBtnGiftAsk));
-    m_giftBar->AddButton(AddBoundButton(panel, "radiobox1_nor.png", "radiobox1_selected.png", ge::Vec2(226, 47), kBtnGiftNoAsk));
+    m_giftBar->AddButton(AddBoundButton(this, panel, "radiobox1_nor.png", "radiobox1_selected.png",
+                                        ge::Vec2(0.5f, 0.5f), ge::Vec2(112, 47), kBtnGiftAsk));
+    m_giftBar->AddButton(AddBoundButton(this, panel, "radiobox1_nor.png", "radiobox1_selected.png",
+                                        ge::Vec2(0.5f, 0.5f), ge::Vec2(226, 47), kBtnGiftNoAsk));
     m_giftBar->SelectButton(m_giftPasswordFlag != 0 ? 0 : 1);
 }
 

@@ -124,8 +124,6 @@ private:
     CUserCenterLayer();
 
     IScreenOverlays* Overlays() const;
-    ge::ui::Button* AddBoundButton(ge::Node* parent, const std::string& normal, const std::string& pressed,
-                                   const ge::Vec2& at, int id);
     // [SECTION] Profile page and saving
     void InitInfoPage(ge::ui::Layout* page);
     ge::ui::Layout* CreateFaceSelectMark();

@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "client/base/IScreenOverlays.h"
 #include "client/screens/CUserCenterLayerParts.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/web/WebApiPaths.h"
 #include "ui/UIButton.h"
@@ -154,10 +155,12 @@ void CUserCenterLayer::InitSpreadPage(ge::ui::Layout* page) {
     PlaceScale9(panel, "fill_top2.png", ge::Rect(20, 20, 2, 2), ge::Size(928, 72), ge::Vec2(0, 1), ge::Vec2(0, 417));
     PlaceScale9(panel, "fill_bottom2.png", ge::Rect(20, 15, 2, 2), ge::Size(928, 345), ge::Vec2(0, 0), ge::Vec2(0, 0));
     m_spreadTitle = PlaceLabel(panel, ge::Size::ZERO, 28, ge::Vec2(0.5f, 1), ge::Vec2(464, 393), kDarkText, kSpreadTitleSummary);
-    ge::ui::Button* summary = AddBoundButton(panel, "usercenter/btn_spreadsum.png", "", ge::Vec2(791, 441), kBtnSpreadSummary);
+    ge::ui::Button *summary = AddBoundButton(this, panel, "usercenter/btn_spreadsum.png", "", ge::Vec2(0.5f, 0.5f),
+                                             ge::Vec2(791, 441), kBtnSpreadSummary);
     if (summary) summary->setVisible(false);
     m_spreadToggles.push_back(summary);
-    m_spreadToggles.push_back(AddBoundButton(panel, "usercenter/btn_spreaddetail.png", "", ge::Vec2(791, 441), kBtnSpreadDetail));
+    m_spreadToggles.push_back(AddBoundButton(this, panel, "usercenter/btn_spreaddetail.png", "", ge::Vec2(0.5f, 0.5f),
+                                             ge::Vec2(791, 441), kBtnSpreadDetail));
     if ((m_spreadSummary = CreateSpreadSummary())) {
         m_spreadSummary->setAnchorPoint(ge::Vec2(0, 1));
         m_spreadSummary->setPosition(ge::Vec2(47, 296));
@@ -166,8 +169,9 @@ void CUserCenterLayer::InitSpreadPage(ge::ui::Layout* page) {
     if ((m_spreadListArea = PlaceHolder(panel, ge::Size(872, 227), ge::Vec2(0.5f, 1), ge::Vec2(464, 328)))) {
         m_spreadListArea->setVisible(false);
     }
-    if (ge::ui::Button* share = AddBoundButton(panel, "usercenter/btn_wytuiguang_nor.png", "usercenter/btn_wytuiguang_press.png",
-                                               ge::Vec2(464, 19), kBtnShare)) {
+    if (ge::ui::Button *share =
+            AddBoundButton(this, panel, "usercenter/btn_wytuiguang_nor.png", "usercenter/btn_wytuiguang_press.png",
+                           ge::Vec2(0.5f, 0.5f), ge::Vec2(464, 19), kBtnShare)) {
         share->setAnchorPoint(ge::Vec2(0.5f, 0));
     }
 }
@@ -264,8 +268,9 @@ void CUserCenterLayer::InitSpreadList() {
 }
 
 void CUserCenterLayer::AddRewardButton(ge::ui::Layout* cell, int32_t rewardID) {
-    if (ge::ui::Button* button = AddBoundButton(cell, "usercenter/btn_lingqu_nor.png", "usercenter/btn_lingqu_press.png",
-                                                ge::Vec2(51.5f, kRowHeight / 2), kBtnGetReward)) {
+    if (ge::ui::Button *button =
+            AddBoundButton(this, cell, "usercenter/btn_lingqu_nor.png", "usercenter/btn_lingqu_press.png",
+                           ge::Vec2(0.5f, 0.5f), ge::Vec2(51.5f, kRowHeight / 2), kBtnGetReward)) {
         button->setTag(rewardID);
     }
 }

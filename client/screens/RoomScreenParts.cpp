@@ -9,6 +9,7 @@
 #include "client/settings/CAppSettings.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/ui/CMaskLayer.h"
+#include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
@@ -41,39 +42,8 @@ ge::ui::Layout* AddDialogCell(CMaskLayer* dialog, ge::Node* parent, const ge::Si
     cell->setAnchorPoint(anchor);
     cell->setPosition(at);
     cell->setTag(tag);
-    cell->addTouchEventListener(
-        [dialog, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { dialog->OnWidgetTouchB(sender, type, id); });
+    BindTouchesB(dialog, cell, id);
     return cell;
-}
-
-namespace {
-
-ge::ui::Button* roomPartsButton(ge::Node* parent, const char* normal, const char* pressed, const ge::Vec2& anchor,
-                                const ge::Vec2& at, const ge::ui::Widget::WidgetTouchCallback& onTouch) {
-    ge::ui::Button* button = AddButton(parent, normal, true, pressed, "", 1);
-    if (!button) return nullptr;
-    button->setAnchorPoint(anchor);
-    button->setPosition(at);
-    button->addTouchEventListener(onTouch);
-    return button;
-}
-
-} // namespace
-
-ge::ui::Button* AddDialogButton(CMaskLayer* dialog, ge::Node* parent, const char* normal, const char* pressed,
-                                const ge::Vec2& anchor, const ge::Vec2& at, int id) {
-    return roomPartsButton(parent, normal, pressed, anchor, at,
-                           [dialog, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-                               dialog->OnWidgetTouchA(sender, type, id);
-                           });
-}
-
-ge::ui::Button* AddDialogButton(CBaseLayer* screen, ge::Node* parent, const char* normal, const char* pressed,
-                                const ge::Vec2& anchor, const ge::Vec2& at, int id) {
-    return roomPartsButton(parent, normal, pressed, anchor, at,
-                           [screen, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
-                               screen->OnWidgetTouchA(sender, type, id);
-                           });
 }
 
 ge::Label* AddDialogLabel(ge::Node* parent, const ge::Size& size, float fontSize, const ge::Vec2& anchor,

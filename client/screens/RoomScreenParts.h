@@ -33,12 +33,6 @@ ge::ui::Layout* AddDialogHolder(ge::Node* parent, const ge::Size& size, const ge
 // A panel whose tap reaches the dialog's group B with the id; tag as given.
 ge::ui::Layout* AddDialogCell(CMaskLayer* dialog, ge::Node* parent, const ge::Size& size, const ge::Vec2& anchor,
                               const ge::Vec2& at, int id, int tag);
-// A button (sprite frames, no disabled image) reporting to the dialog's or the screen's group A
-// with the id.
-ge::ui::Button* AddDialogButton(CMaskLayer* dialog, ge::Node* parent, const char* normal, const char* pressed,
-                                const ge::Vec2& anchor, const ge::Vec2& at, int id);
-ge::ui::Button* AddDialogButton(CBaseLayer* screen, ge::Node* parent, const char* normal, const char* pressed,
-                                const ge::Vec2& anchor, const ge::Vec2& at, int id);
 // A left-aligned label in the lobby font; a zero size lets it take its text's size.
 ge::Label* AddDialogLabel(ge::Node* parent, const ge::Size& size, float fontSize, const ge::Vec2& anchor,
                           const ge::Vec2& at, const ge::Color4B& colour, const std::string& text);

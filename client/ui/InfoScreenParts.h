@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/LayerWidgetDispatch.h"
 #include "math/Color.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
@@ -53,20 +54,6 @@ tagDialogPanel AddDialogPanel(ge::Node* parent, const ge::Size& size, const std:
 // "top_center1.png" behind it, both in the middle of the bar (the 68-point bar of most screens);
 // without one the bar holds only its art and the back box (the rankings' taller bar).
 tagInfoScreenFrame AddInfoScreenFrame(ge::Node* screen, float barHeight, const std::string& titleImage);
-
-// Sends the widget's touches to the layer's dispatcher A or B under the id.
-template <class Layer>
-void BindTouchesA(Layer* layer, ge::ui::Widget* widget, int id) {
-    if (!widget) return;
-    widget->addTouchEventListener(
-        [layer, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { layer->OnWidgetTouchA(sender, type, id); });
-}
-template <class Layer>
-void BindTouchesB(Layer* layer, ge::ui::Widget* widget, int id) {
-    if (!widget) return;
-    widget->addTouchEventListener(
-        [layer, id](ge::Ref* sender, ge::ui::Widget::TouchEventType type) { layer->OnWidgetTouchB(sender, type, id); });
-}
 
 // The 928 x 524 panel of the rankings and the feedback form, 42 points below the visible centre,
 // with its header "fill_top3.png" and body "fill_bottom3.png" (on the frame's background).

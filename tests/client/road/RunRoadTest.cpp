@@ -1,6 +1,6 @@
 // The main road's tools: a tap on a node goes through the GL view's touch entry and lands on
 // the node's centre, whatever the view's scale; hidden nodes are not tapped; the node search;
-// a step that fails its content checks ends the road naming itself.
+// a step that fails its content checks, or a road past its time limit, ends the road naming the step.
 #include <gtest/gtest.h>
 
 #include "2d/Scene.h"
@@ -115,6 +115,22 @@ TEST_F(RunRoadTest, aStepFailsNamingItselfWhenItsScreenIsBlankOrAKeyNodeIsHidden
         }
         background->removeFromParent();
     }
+}
+
+TEST_F(RunRoadTest, aRoadLongerThanItsTimeLimitFailsAtTheStepItReached) {
+    // The step's own 30 s wait has not run out: the whole road's limit ends it.
+    RunRoad::Step step{"01-slow", 1, [] { return false; }, [] { return true; }, {}, false};
+    RunRoad road(dir.path(), {step});
+    road.SetTimeLimit(0.2f);
+    int code = -1;
+    road.SetFinishCallback([&code](int finished) { code = finished; });
+    const std::string err = getest::captureStderr([&] {
+        road.Start();
+        for (int i = 0; i < 120 && code < 0; ++i) getest::runFrame();
+    });
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_NE(err.find("error: run road: failed: the road did not end within 0.2 s (at step 01-slow)"), std::string::npos)
+        << err;
 }
 
 TEST_F(RunRoadTest, singleColourIsToldFromAnImageWithTwoColours) {
