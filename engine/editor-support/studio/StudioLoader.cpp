@@ -7,9 +7,12 @@
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "base/ObjectFactory.h"
+#include "studio/ButtonReader.h"
+#include "studio/CheckBoxReader.h"
 #include "studio/ComAudio.h"
 #include "studio/ComAudioReader.h"
 #include "studio/GameMapReader.h"
+#include "studio/ImageViewReader.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
@@ -56,6 +59,9 @@ StudioLoader::StudioLoader() {
     registerReader("SpriteReader", &studio::SpriteReader::createInstance);
     registerReader("ParticleReader", &studio::ParticleReader::createInstance);
     registerReader("GameMapReader", &studio::GameMapReader::createInstance);
+    registerReader("ButtonReader", &studio::ButtonReader::createInstance);
+    registerReader("CheckBoxReader", &studio::CheckBoxReader::createInstance);
+    registerReader("ImageViewReader", &studio::ImageViewReader::createInstance);
 }
 
 StudioLoader::~StudioLoader() = default;
