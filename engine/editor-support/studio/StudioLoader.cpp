@@ -13,13 +13,16 @@
 #include "studio/ComAudioReader.h"
 #include "studio/GameMapReader.h"
 #include "studio/ImageViewReader.h"
+#include "studio/LoadingBarReader.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
 #include "studio/ParticleReader.h"
 #include "studio/ProjectNodeReader.h"
 #include "studio/SingleNodeReader.h"
+#include "studio/SliderReader.h"
 #include "studio/SpriteReader.h"
+#include "studio/TextReader.h"
 #include "studio/WidgetCallBackHandlerProtocol.h"
 #include "ui/UIListView.h"
 #include "ui/UIWidget.h"
@@ -62,6 +65,9 @@ StudioLoader::StudioLoader() {
     registerReader("ButtonReader", &studio::ButtonReader::createInstance);
     registerReader("CheckBoxReader", &studio::CheckBoxReader::createInstance);
     registerReader("ImageViewReader", &studio::ImageViewReader::createInstance);
+    registerReader("TextReader", &studio::TextReader::createInstance);
+    registerReader("LoadingBarReader", &studio::LoadingBarReader::createInstance);
+    registerReader("SliderReader", &studio::SliderReader::createInstance);
 }
 
 StudioLoader::~StudioLoader() = default;

@@ -16,6 +16,9 @@
 #include "studio/ButtonReader.h"
 #include "studio/CheckBoxReader.h"
 #include "studio/ImageViewReader.h"
+#include "studio/LoadingBarReader.h"
+#include "studio/SliderReader.h"
+#include "studio/TextReader.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/StudioLoader.h"
 #include "studio/WidgetReader.h"
@@ -24,6 +27,9 @@
 #include "ui/UICheckBox.h"
 #include "ui/UIImageView.h"
 #include "ui/UILayoutParameter.h"
+#include "ui/UILoadingBar.h"
+#include "ui/UISlider.h"
+#include "ui/UIText.h"
 
 using carriers::BinaryOptions;
 using carriers::text;
@@ -338,6 +344,9 @@ TEST_F(WidgetReaderTest, readersAreSingletonsFoundByName) {
         {"ButtonReader", studio::ButtonReader::getInstance()},
         {"CheckBoxReader", studio::CheckBoxReader::getInstance()},
         {"ImageViewReader", studio::ImageViewReader::getInstance()},
+        {"LoadingBarReader", studio::LoadingBarReader::getInstance()},
+        {"SliderReader", studio::SliderReader::getInstance()},
+        {"TextReader", studio::TextReader::getInstance()},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.reader, ge::ObjectFactory::getInstance()->createObject(c.name)) << c.name;
@@ -448,9 +457,25 @@ TEST_F(WidgetReaderTest, nodeFilesBuildWidgetsThroughTheirReaders) {
     gsb::NodeOptions buttonOptions;
     buttonOptions.name = "button";
     auto button = gsb::buttonNode(fbb, buttonOptions, "");
+    gsb::NodeOptions barOptions;
+    barOptions.name = "bar";
+    auto bar = gsb::node(fbb, "LoadingBar",
+                         studio::asTableOffset(studio::CreateLoadingBarOptionsRecord(
+                             fbb, gsb::nodeOptions(fbb, barOptions), r, 25)));
+    gsb::NodeOptions sliderOptions;
+    sliderOptions.name = "slider";
+    auto slider = gsb::node(fbb, "Slider",
+                            studio::asTableOffset(studio::CreateSliderOptionsRecord(
+                                fbb, gsb::nodeOptions(fbb, sliderOptions), r, r, r, r, r, 60)));
+    gsb::NodeOptions labelOptions;
+    labelOptions.name = "label";
+    auto label = gsb::node(fbb, "Label",
+                           studio::asTableOffset(studio::CreateTextOptionsRecord(
+                               fbb, gsb::nodeOptions(fbb, labelOptions), r, fbb.CreateString(""), 10,
+                               fbb.CreateString("hi"))));
     gsb::NodeOptions root;
     root.name = "root";
-    std::string bytes = gsb::finish(fbb, gsb::plainNode(fbb, root, {button, box, image}));
+    std::string bytes = gsb::finish(fbb, gsb::plainNode(fbb, root, {button, box, image, bar, slider, label}));
 
     ge::Node* tree = ge::StudioLoader::createNode(put("widgets.gsb", bytes));
     ASSERT_NE(nullptr, tree);
@@ -459,5 +484,14 @@ TEST_F(WidgetReaderTest, nodeFilesBuildWidgetsThroughTheirReaders) {
     ASSERT_NE(nullptr, boxWidget);
     EXPECT_FALSE(boxWidget->isSelected());
     EXPECT_NE(nullptr, dynamic_cast<ge::ui::ImageView*>(tree->getChildByName("image")));
+    auto* barWidget = dynamic_cast<ge::ui::LoadingBar*>(tree->getChildByName("bar"));
+    ASSERT_NE(nullptr, barWidget);
+    EXPECT_FLOAT_EQ(25, barWidget->getPercent());
+    auto* sliderWidget = dynamic_cast<ge::ui::Slider*>(tree->getChildByName("slider"));
+    ASSERT_NE(nullptr, sliderWidget);
+    EXPECT_EQ(60, sliderWidget->getPercent());
+    auto* text = dynamic_cast<ge::ui::Text*>(tree->getChildByName("label"));
+    ASSERT_NE(nullptr, text) << "the older name of a text";
+    EXPECT_EQ("hi", text->getString());
     ge::StudioLoader::destroyInstance();
 }
