@@ -41,7 +41,13 @@ ge::Ref* NodeReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                          flatbuffers::FlatBufferBuilder* builder) {
-    std::string name, frameEvent;
+    return writeOptionsFromXml(element, builder, false);
+}
+
+flatbuffers::Offset<flatbuffers::Table> NodeReader::writeOptionsFromXml(const tinyxml2::XMLElement* element,
+                                                                        flatbuffers::FlatBufferBuilder* builder,
+                                                                        bool withCallbacks) {
+    std::string name, frameEvent, callBackType, callBackName;
     int actionTag = 0, zOrder = 0, tag = 0;
     bool visible = true, touchEnabled = false, flipX = false, flipY = false;
     uint8_t alpha = 255;
@@ -63,6 +69,8 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsFromXml(const t
         else if (named(at, "Tag")) tag = xmlInt(value);
         else if (named(at, "TouchEnable")) touchEnabled = xmlBool(value);
         else if (named(at, "FrameEvent")) frameEvent = value;
+        else if (named(at, "CallBackType")) callBackType = value;
+        else if (named(at, "CallBackName")) callBackName = value;
     }
     // The node's own elements come before its "Children"; what follows belongs to no one here.
     for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
@@ -90,6 +98,11 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsFromXml(const t
     auto nameOffset = builder->CreateString(name);
     auto frameEventOffset = builder->CreateString(frameEvent);
     auto customPropertyOffset = builder->CreateString("");
+    flatbuffers::Offset<flatbuffers::String> callBackTypeOffset, callBackNameOffset;
+    if (withCallbacks) {
+        callBackTypeOffset = builder->CreateString(callBackType);
+        callBackNameOffset = builder->CreateString(callBackName);
+    }
     PointStruct skewStruct(rotationSkew.x, rotationSkew.y), positionStruct(position.x, position.y),
         scaleStruct(scale.x, scale.y), anchorStruct(anchorPoint.x, anchorPoint.y);
     ColorStruct colorStruct(a, r, g, b);
@@ -97,7 +110,7 @@ flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsFromXml(const t
     return asTableOffset(CreateNodeOptionsRecord(*builder, nameOffset, actionTag, &skewStruct, zOrder, visible, alpha,
                                                  tag, &positionStruct, &scaleStruct, &anchorStruct, &colorStruct,
                                                  &sizeStruct, flipX, flipY, false, touchEnabled, frameEventOffset,
-                                                 customPropertyOffset));
+                                                 customPropertyOffset, callBackTypeOffset, callBackNameOffset));
 }
 
 void NodeReader::applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* table) {

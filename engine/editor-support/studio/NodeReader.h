@@ -18,6 +18,11 @@ public:
     // (anchor point (0, 0), not the JSON form's (0.5, 0.5)).
     flatbuffers::Offset<flatbuffers::Table> createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                  flatbuffers::FlatBufferBuilder* builder) override;
+    // The same record, shared with the widget readers; widgets also keep the callback type and
+    // name ("CallBackType", "CallBackName", written empty when absent).
+    static flatbuffers::Offset<flatbuffers::Table> writeOptionsFromXml(const tinyxml2::XMLElement* element,
+                                                                       flatbuffers::FlatBufferBuilder* builder,
+                                                                       bool withCallbacks);
     // Scale, rotation skew, anchor point, z order, visibility and opacity only where they differ
     // from a new node's; name, position, size, colour, tag and the action tag always.
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* nodeOptions) override;

@@ -7,9 +7,13 @@
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "base/ObjectFactory.h"
+#include "studio/ButtonReader.h"
+#include "studio/CheckBoxReader.h"
 #include "studio/ComAudio.h"
 #include "studio/ComAudioReader.h"
 #include "studio/GameMapReader.h"
+#include "studio/ImageViewReader.h"
+#include "studio/LoadingBarReader.h"
 #include "studio/NodeFileConverter.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/NodeFile_generated.h"
@@ -17,7 +21,9 @@
 #include "studio/ParticleReader.h"
 #include "studio/ProjectNodeReader.h"
 #include "studio/SingleNodeReader.h"
+#include "studio/SliderReader.h"
 #include "studio/SpriteReader.h"
+#include "studio/TextReader.h"
 #include "studio/WidgetCallBackHandlerProtocol.h"
 #include "studio/timeline/ActionTimeline.h"
 #include "studio/timeline/ActionTimelineCache.h"
@@ -62,6 +68,12 @@ void StudioLoader::registerReaders() {
     registerReader("SpriteReader", &studio::SpriteReader::createInstance);
     registerReader("ParticleReader", &studio::ParticleReader::createInstance);
     registerReader("GameMapReader", &studio::GameMapReader::createInstance);
+    registerReader("ButtonReader", &studio::ButtonReader::createInstance);
+    registerReader("CheckBoxReader", &studio::CheckBoxReader::createInstance);
+    registerReader("ImageViewReader", &studio::ImageViewReader::createInstance);
+    registerReader("TextReader", &studio::TextReader::createInstance);
+    registerReader("LoadingBarReader", &studio::LoadingBarReader::createInstance);
+    registerReader("SliderReader", &studio::SliderReader::createInstance);
 }
 
 StudioLoader::~StudioLoader() = default;

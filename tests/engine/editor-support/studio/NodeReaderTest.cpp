@@ -12,6 +12,7 @@
 #include "2d/TMXTiledMap.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
+#include "engine/editor-support/studio/WidgetReaderFixtures.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "studio/ComAudio.h"
 #include "studio/ComAudioReader.h"
@@ -21,6 +22,8 @@
 #include "studio/ProjectNodeReader.h"
 #include "studio/SpriteReader.h"
 #include "studio/timeline/ActionTimelineData.h"
+
+using carriers::XmlOptions;
 
 namespace {
 
@@ -40,20 +43,6 @@ flatbuffers::Offset<studio::SpriteOptionsRecord> spriteOptions(flatbuffers::Flat
     auto common = gsb::nodeOptions(fbb, o);
     return studio::CreateSpriteOptionsRecord(fbb, common, gsb::resource(fbb, path, type));
 }
-
-// Options a reader writes for the first element of the XML text, finished and read back.
-struct XmlOptions {
-    flatbuffers::FlatBufferBuilder fbb;
-    tinyxml2::XMLDocument doc;
-
-    template <class T>
-    const T* write(studio::NodeReaderProtocol* reader, const char* xml) {
-        EXPECT_EQ(tinyxml2::XML_SUCCESS, doc.Parse(xml)) << xml;
-        auto table = reader->createOptionsFromXml(doc.FirstChildElement(), &fbb);
-        fbb.Finish(flatbuffers::Offset<T>(table.o));
-        return flatbuffers::GetRoot<T>(fbb.GetBufferPointer());
-    }
-};
 
 } // namespace
 
