@@ -310,15 +310,28 @@ void AudioFilePlayer::setNumberOfLoops(int64_t loops) {
     std::lock_guard<std::mutex> lock(mutex_);
     loops_ = loops;
     loopsLeft_ = loops;
+    // A reader already at the end goes round again on the next refill.
+    if (loopsLeft_ != 0) atEnd_ = false;
 }
 
 void AudioFilePlayer::sessionInterruptionBegan() {
-    // The platform pauses its players when another application takes the audio.
+    // The platform pauses its playing players when another application takes the audio, and
+    // only those hear of the interruption.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!playing_) return;
+        interrupted_ = true;
+    }
     pause();
     if (delegate_) delegate_->audioPlayerBeginInterruption(*this);
 }
 
 void AudioFilePlayer::sessionInterruptionEnded() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!interrupted_) return;
+        interrupted_ = false;
+    }
     if (delegate_) delegate_->audioPlayerEndInterruption(*this);
 }
 

@@ -36,7 +36,8 @@ public:
     virtual ~AudioFilePlayerDelegate() = default;
     // The file came to its natural end (not after stop); on the main thread.
     virtual void audioPlayerDidFinishPlaying(AudioFilePlayer& /*player*/, bool /*successfully*/) {}
-    // The audio session was interrupted (the player has paused itself) or the interruption ended.
+    // The audio session was interrupted while the player played (it has paused itself), and
+    // that interruption ended.
     virtual void audioPlayerBeginInterruption(AudioFilePlayer& /*player*/) {}
     virtual void audioPlayerEndInterruption(AudioFilePlayer& /*player*/) {}
 };
@@ -126,6 +127,7 @@ private:
     std::thread thread_;
     bool quit_ = false;
     bool playing_ = false;
+    bool interrupted_ = false;  // paused by an interruption of the session
     bool atEnd_ = false;       // the reader has nothing more to give
     int64_t readFrame_ = 0;    // the reader's position
     int64_t loops_ = 0;

@@ -185,9 +185,13 @@ TEST_F(AudioFilePlayerTest, loopingForEverKeepsPlayingPastTheEnd) {
     EXPECT_LT(player->currentTime(), 0.31);
 }
 
-TEST_F(AudioFilePlayerTest, anInterruptionPausesThePlayerAndTellsItsDelegate) {
+TEST_F(AudioFilePlayerTest, anInterruptionPausesAPlayingPlayerAndTellsOnlyItsDelegate) {
     auto player = make("one.mp3");
     ASSERT_TRUE(player);
+    EndRecorder idleRecorder;
+    auto idle = make("short.mp3");
+    ASSERT_TRUE(idle);
+    idle->setDelegate(&idleRecorder);
     player->play();
     sleepSeconds(0.1);
     host::AudioSession::shared().beginInterruption();
@@ -195,6 +199,9 @@ TEST_F(AudioFilePlayerTest, anInterruptionPausesThePlayerAndTellsItsDelegate) {
     EXPECT_EQ(1, recorder_.began);
     host::AudioSession::shared().endInterruption();
     EXPECT_EQ(1, recorder_.ended);
+    EXPECT_EQ(0, idleRecorder.began + idleRecorder.ended);
+    EXPECT_FALSE(idle->isPlaying());
+    player->play();
     player.reset();
     // A player that is gone hears nothing more.
     host::AudioSession::shared().beginInterruption();
