@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -206,6 +207,38 @@ TEST_F(AudioFilePlayerTest, anInterruptionPausesAPlayingPlayerAndTellsOnlyItsDel
     // A player that is gone hears nothing more.
     host::AudioSession::shared().beginInterruption();
     EXPECT_EQ(1, recorder_.began);
+}
+
+// On the loopback device the mix advances only as the test renders it, sample for sample:
+// a looped file of constant level must come out without a single silent frame at the wraps.
+TEST_F(AudioFilePlayerTest, loopsFollowEachOtherWithoutAGap) {
+    ge_test::WavLayout mono;
+    std::string level;
+    for (int i = 0; i < 4410; ++i) ge_test::wavPut(level, 12000, 2, false);  // 0.1 s
+    ASSERT_TRUE(ge_test::writeWav(dir_ / "level.wav", mono, level));
+    host::AudioDevice::setOpener(host::AudioDevice::openLoopback);
+    {
+        auto device = host::AudioDevice::acquire(44100);
+        ASSERT_TRUE(device);
+        auto player = make("level.wav");
+        ASSERT_TRUE(player);
+        player->setNumberOfLoops(-1);
+        player->play();
+        std::vector<int16_t> mix(2 * 441);
+        int silent = 0, frames = 0;
+        // 1.5 s in steps of 10 ms, giving the decode thread time to refill between them.
+        for (int step = 0; step < 150; ++step) {
+            ASSERT_TRUE(device->renderSamples(mix.data(), 441));
+            for (int f = 0; f < 441; ++f, ++frames)
+                if (frames > 64 && (std::abs(mix[2 * f]) < 1000 || std::abs(mix[2 * f + 1]) < 1000)) ++silent;
+            sleepSeconds(0.002);
+        }
+        EXPECT_EQ(0, silent);
+        EXPECT_TRUE(player->isPlaying());
+        // Fifteen times round a 0.1 s file: back near its start.
+        EXPECT_LT(player->currentTime(), 0.1);
+    }
+    host::AudioDevice::setOpener(nullptr);
 }
 
 } // namespace
