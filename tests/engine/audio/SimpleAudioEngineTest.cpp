@@ -2,6 +2,7 @@
 // (one load per file, refusals retried, freed ids reused), the default arguments, music through
 // channel 0, end and re-creation, and invalid handles.
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <cmath>
 #include <limits>
@@ -235,6 +236,23 @@ TEST_F(SimpleAudioEngineTest, muteAndEnableGoThroughTheAudioManager) {
     ASSERT_TRUE(source);
     EXPECT_EQ(1, source->soundId());
     EXPECT_FALSE(engine->soundSourceForFile(path("absent.wav")));
+}
+
+// As ./run.sh on a machine without sound output: the engine carries on without a sound.
+TEST_F(SimpleAudioEngineTest, withoutAnOutputDeviceEffectsAreRefusedAndMusicStaysSilent) {
+    host::AudioDevice::setOpener([](int) { return host::AudioDevice::Opened(); });
+    EXPECT_EQ(0xFEEDBABu, audio()->playEffect(path("click.wav").c_str()));
+    EXPECT_FALSE(shared()->soundEngine()->functioning());
+    audio()->playBackgroundMusic(path("one.mp3").c_str(), true);
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    audio()->pauseBackgroundMusic();
+    audio()->resumeBackgroundMusic();
+    audio()->setEffectsVolume(0.5f);
+    audio()->stopAllEffects();
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    host::AudioSession::shared().beginInterruption();
+    host::AudioSession::shared().endInterruption();
+    EXPECT_EQ(nullptr, alcGetCurrentContext());
 }
 
 } // namespace
