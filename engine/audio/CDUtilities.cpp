@@ -1,7 +1,10 @@
-// Resource lookup of the simple audio engine's files.
+// Resource lookup of the simple audio engine's files and the singletons' check.
 #include "audio/CDUtilities.h"
 
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/FileUtils.h"
 
@@ -19,6 +22,12 @@ std::string CDUtilities::fullPathFromRelativePath(const std::string& path) {
     const std::string full = root + directory + name;
     struct stat st;
     return stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? full : path;
+}
+
+void CDUtilities::assertFirstInstance(bool first) {
+    if (first) return;
+    std::fputs("Attempted to allocate a second instance of a singleton.\n", stderr);
+    std::abort();
 }
 
 } // namespace sound

@@ -1,5 +1,12 @@
-// sound::SimpleAudioEngine: built-in instance and the installable stand-in. Main thread only.
+// sound::SimpleAudioEngine: the built-in instance, the installable stand-in, and forwarding
+// with resolved paths to the shared engine. Main thread.
 #include "audio/SimpleAudioEngine.h"
+
+#include <cmath>
+#include <string>
+
+#include "audio/PlatformSimpleAudioEngine.h"
+#include "base/FileUtils.h"
 
 namespace sound {
 
@@ -8,6 +15,18 @@ SimpleAudioEngine* g_simpleAudioBuiltIn = nullptr;
 SimpleAudioEngine* g_simpleAudioInstalled = nullptr;
 
 class BuiltInSimpleAudioEngine : public SimpleAudioEngine {};
+
+PlatformSimpleAudioEngine* shared() { return PlatformSimpleAudioEngine::sharedEngine(); }
+
+std::string fullPath(const char* filePath) {
+    return ge::FileUtils::getInstance()->fullPathForFilename(filePath ? filePath : "");
+}
+
+float clampVolume(float volume) {
+    if (std::isnan(volume) || volume >= 1.0f) return 1.0f;
+    if (volume <= 0.0f) return 0.0f;
+    return volume;
+}
 } // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
@@ -20,6 +39,7 @@ void SimpleAudioEngine::end() {
     g_simpleAudioInstalled = nullptr;
     delete g_simpleAudioBuiltIn;
     g_simpleAudioBuiltIn = nullptr;
+    PlatformSimpleAudioEngine::end();
 }
 
 void SimpleAudioEngine::setInstance(SimpleAudioEngine* engine) { g_simpleAudioInstalled = engine; }
@@ -31,61 +51,54 @@ SimpleAudioEngine::~SimpleAudioEngine() {
     if (g_simpleAudioBuiltIn == this) g_simpleAudioBuiltIn = nullptr;
 }
 
-void SimpleAudioEngine::preloadBackgroundMusic(const char*) {}
-
-void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool) {
-    if (!filePath || !*filePath) return;
-    musicFile_ = filePath;
-    musicPlaying_ = true;
-    musicPaused_ = false;
+void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
+    shared()->preloadBackgroundMusic(fullPath(filePath));
 }
 
-void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
-    musicPlaying_ = false;
-    musicPaused_ = false;
-    if (releaseData) musicFile_.clear();
+void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
+    shared()->playBackgroundMusic(fullPath(filePath), loop);
 }
 
-void SimpleAudioEngine::pauseBackgroundMusic() {
-    if (musicPlaying_) musicPaused_ = true;
+void SimpleAudioEngine::stopBackgroundMusic(bool) { shared()->stopBackgroundMusic(); }
+
+void SimpleAudioEngine::pauseBackgroundMusic() { shared()->pauseBackgroundMusic(); }
+
+void SimpleAudioEngine::resumeBackgroundMusic() { shared()->resumeBackgroundMusic(); }
+
+void SimpleAudioEngine::rewindBackgroundMusic() { shared()->rewindBackgroundMusic(); }
+
+bool SimpleAudioEngine::willPlayBackgroundMusic() { return shared()->willPlayBackgroundMusic(); }
+
+bool SimpleAudioEngine::isBackgroundMusicPlaying() { return shared()->isBackgroundMusicPlaying(); }
+
+float SimpleAudioEngine::getBackgroundMusicVolume() { return shared()->backgroundMusicVolume(); }
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+    shared()->setBackgroundMusicVolume(clampVolume(volume));
 }
 
-void SimpleAudioEngine::resumeBackgroundMusic() { musicPaused_ = false; }
+float SimpleAudioEngine::getEffectsVolume() { return shared()->effectsVolume(); }
 
-void SimpleAudioEngine::rewindBackgroundMusic() {}
+void SimpleAudioEngine::setEffectsVolume(float volume) { shared()->setEffectsVolume(clampVolume(volume)); }
 
-bool SimpleAudioEngine::willPlayBackgroundMusic() { return false; }
-
-bool SimpleAudioEngine::isBackgroundMusicPlaying() { return musicPlaying_ && !musicPaused_; }
-
-float SimpleAudioEngine::getBackgroundMusicVolume() { return musicVolume_; }
-
-void SimpleAudioEngine::setBackgroundMusicVolume(float volume) { musicVolume_ = volume; }
-
-float SimpleAudioEngine::getEffectsVolume() { return effectsVolume_; }
-
-void SimpleAudioEngine::setEffectsVolume(float volume) { effectsVolume_ = volume; }
-
-unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool, float, float, float) {
-    if (!filePath || !*filePath) return 0;
-    if (++lastEffectId_ == 0) lastEffectId_ = 1;
-    return lastEffectId_;
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
+    return shared()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
 }
 
-void SimpleAudioEngine::pauseEffect(unsigned int) {}
+void SimpleAudioEngine::pauseEffect(unsigned int soundId) { shared()->pauseEffect(soundId); }
 
-void SimpleAudioEngine::pauseAllEffects() {}
+void SimpleAudioEngine::pauseAllEffects() { shared()->pauseAllEffects(); }
 
-void SimpleAudioEngine::resumeEffect(unsigned int) {}
+void SimpleAudioEngine::resumeEffect(unsigned int soundId) { shared()->resumeEffect(soundId); }
 
-void SimpleAudioEngine::resumeAllEffects() {}
+void SimpleAudioEngine::resumeAllEffects() { shared()->resumeAllEffects(); }
 
-void SimpleAudioEngine::stopEffect(unsigned int) {}
+void SimpleAudioEngine::stopEffect(unsigned int soundId) { shared()->stopEffect(soundId); }
 
-void SimpleAudioEngine::stopAllEffects() {}
+void SimpleAudioEngine::stopAllEffects() { shared()->stopAllEffects(); }
 
-void SimpleAudioEngine::preloadEffect(const char*) {}
+void SimpleAudioEngine::preloadEffect(const char* filePath) { shared()->preloadEffect(fullPath(filePath)); }
 
-void SimpleAudioEngine::unloadEffect(const char*) {}
+void SimpleAudioEngine::unloadEffect(const char* filePath) { shared()->unloadEffect(fullPath(filePath)); }
 
 } // namespace sound

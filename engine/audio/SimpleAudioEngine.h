@@ -1,9 +1,8 @@
-// sound::SimpleAudioEngine: the audio facade the lobby and the game scripts play through.
-// So far it keeps what was asked (current music, effect ids) without an output device; a
-// subclass installed with setInstance can take the calls. Main thread only.
+// sound::SimpleAudioEngine: the audio facade the lobby, the readers and the game scripts play
+// through: one background music stream and short effects, named by file. Each call resolves
+// the file through the file utilities and goes on to the shared PlatformSimpleAudioEngine. A
+// subclass installed with setInstance takes the calls instead (tests). Main thread.
 #pragma once
-
-#include <string>
 
 namespace sound {
 
@@ -11,30 +10,36 @@ class SimpleAudioEngine {
 public:
     // The installed instance, or the built-in one made on first use.
     static SimpleAudioEngine* getInstance();
-    // Releases the built-in instance (at exit); an installed one is only forgotten.
+    // Deletes the built-in instance (an installed one is only forgotten), then ends the shared
+    // engine with its audio manager, sound engine and buffer manager.
     static void end();
     // Routes every later getInstance to engine (not owned); null goes back to the built-in one.
     static void setInstance(SimpleAudioEngine* engine);
 
     virtual ~SimpleAudioEngine();
 
+    // Loads the music into channel 0 without playing it.
     virtual void preloadBackgroundMusic(const char* filePath);
     virtual void playBackgroundMusic(const char* filePath, bool loop = false);
+    // The flag has no effect: the music data stays.
     virtual void stopBackgroundMusic(bool releaseData = false);
     virtual void pauseBackgroundMusic();
     virtual void resumeBackgroundMusic();
     virtual void rewindBackgroundMusic();
-    // Whether other audio would keep the music from playing; never, without a device.
+    // Whether the audio manager's mode lets music play (no other application playing audio).
     virtual bool willPlayBackgroundMusic();
     virtual bool isBackgroundMusicPlaying();
     virtual float getBackgroundMusicVolume();
+    // Both volumes are clamped to 0..1; a value that is not a number becomes 1.
     virtual void setBackgroundMusicVolume(float volume);
     virtual float getEffectsVolume();
     virtual void setEffectsVolume(float volume);
 
-    // An id for the effect (never 0); 0 for no file.
+    // The OpenAL source name that plays the effect, or kCDPlayRefused (0xFEEDBAB: the file
+    // cannot be loaded, or playing is refused) or kCDNoFreeSource (0xFEEDFAC).
     virtual unsigned int playEffect(const char* filePath, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                                     float gain = 1.0f);
+    // Handles go to the sound engine unchecked: a result code only records an OpenAL error.
     virtual void pauseEffect(unsigned int soundId);
     virtual void pauseAllEffects();
     virtual void resumeEffect(unsigned int soundId);
@@ -46,14 +51,6 @@ public:
 
 protected:
     SimpleAudioEngine();
-
-private:
-    std::string musicFile_;
-    bool musicPlaying_ = false;
-    bool musicPaused_ = false;
-    unsigned int lastEffectId_ = 0;
-    float musicVolume_ = 1.0f;
-    float effectsVolume_ = 1.0f;
 };
 
 } // namespace sound
