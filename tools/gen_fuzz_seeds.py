@@ -4,7 +4,8 @@
 Seeds are well-formed inputs, so that the fuzzers start inside the decoders instead of at their
 input checks: small TrueType fonts built here (outlines, composite glyphs, hinting bytecode,
 kerning, two cmap formats), server packet streams scrambled with the test peers' own codec, the
-lobby and room records the test peers send, and TMX tile maps with layer data in every encoding.
+lobby and room records the test peers send, TMX tile maps with layer data in every encoding, a
+studio timeline JSON file and an editor XML node file.
 Standard library only.
 """
 
@@ -316,12 +317,47 @@ def tile_map_seeds():
     }
 
 
+# == Studio timelines and editor node files ===================================================
+
+def timeline_seeds():
+    frames = lambda *items: ",".join(items)
+    action = ('{"action": {"duration": 30, "speed": 1.0, "timelines": ['
+              '{"frameType": "PositionFrame", "actionTag": 2, "frames": [%s]},'
+              '{"frameType": "EventFrame", "actionTag": 2, "frames": [%s]},'
+              '{"frameType": "ColorFrame", "actionTag": 3, "frames": [%s]}]}}'
+              % (frames('{"frameIndex": 0, "x": 1, "y": 2, "tween": true}', '{"frameIndex": 10, "x": 5}'),
+                 frames('{"frameIndex": 0, "value": "a"}', '{"frameIndex": 4, "value": "b"}'),
+                 frames('{"frameIndex": 2, "alpha": 10, "red": 300}')))
+    return {"json": action.encode()}
+
+
+def xml_node_file_seeds():
+    animation = ('<Animation Duration="20" Speed="1.0">'
+                 '<Timeline ActionTag="2" FrameType="VisibleFrame">'
+                 '<BoolFrame FrameIndex="0" Tween="True" Value="True"/></Timeline>'
+                 '<Timeline ActionTag="2" FrameType="ColorFrame">'
+                 '<ColorFrame FrameIndex="1" Alpha="9"><Color R="1" G="2" B="3"/></ColorFrame></Timeline>'
+                 '<Timeline ActionTag="2" FrameType="TextureFrame"><TextureFrame FrameIndex="2">'
+                 '<TextureFile Path="a.png" Type="PlistSubImage" Plist="a.plist"/></TextureFrame></Timeline>'
+                 '</Animation>')
+    tree = ('<ObjectData Name="root" ctype="GameNodeObjectData"><Size X="10" Y="10"/><Children>'
+            '<AbstractNodeData Name="s" ActionTag="2" ctype="SpriteObjectData">'
+            '<FileData Type="Normal" Path="s.png"/></AbstractNodeData>'
+            '<AbstractNodeData Name="p" ctype="ProjectNodeObjectData"><FileData Path="inner.csd"/></AbstractNodeData>'
+            '<AbstractNodeData Name="n"><Position X="1" Y="2"/><Children/></AbstractNodeData>'
+            '</Children></ObjectData>')
+    return {"scene": ('<GameFile><Content ctype="GameProjectContent"><Content>%s%s</Content></Content></GameFile>'
+                      % (animation, tree)).encode()}
+
+
 TARGETS = {
     "FontFileFuzz": font_seeds,
     "ClientPacketFuzz": packet_seeds,
     "ClientLobbyMessageFuzz": lobby_seeds,
     "ClientRoomMessageFuzz": room_seeds,
     "TileMapFuzz": tile_map_seeds,
+    "StudioTimelineFuzz": timeline_seeds,
+    "StudioXmlNodeFileFuzz": xml_node_file_seeds,
 }
 
 

@@ -20,29 +20,29 @@ namespace {
 
 using tinyxml2::XMLElement;
 
-bool isNamed(const XMLElement* element, const char* name) { return std::strcmp(element->Name(), name) == 0; }
+bool elementNamed(const XMLElement* element, const char* name) { return std::strcmp(element->Name(), name) == 0; }
 
-uint8_t lowByteOf(const char* text) { return static_cast<uint8_t>(xmlInt(text) & 0xff); }
+uint8_t xmlColorByte(const char* text) { return static_cast<uint8_t>(xmlInt(text) & 0xff); }
 
 // The first element named "Content" without attributes, going down through first children and
 // on through next siblings; never back up to a parent's siblings.
-const XMLElement* findContent(const XMLElement* root) {
+const XMLElement* findContentElement(const XMLElement* root) {
     const XMLElement* element = root->FirstChildElement();
     while (element) {
-        if (isNamed(element, "Content") && !element->FirstAttribute()) return element;
+        if (elementNamed(element, "Content") && !element->FirstAttribute()) return element;
         const XMLElement* firstChild = element->FirstChildElement();
         element = firstChild ? firstChild : element->NextSiblingElement();
     }
     return nullptr;
 }
 
-struct FrameBase {
+struct XmlFrameBase {
     int frameIndex;
     bool tween;
 };
 
 // Tween is true unless the text is anything but "True".
-FrameBase frameBaseOf(const XMLElement* element) {
+XmlFrameBase xmlFrameBaseOf(const XMLElement* element) {
     const char* tween = element->Attribute("Tween");
     return {xmlInt(element->Attribute("FrameIndex")), tween ? xmlBool(tween) : true};
 }
@@ -66,7 +66,7 @@ std::unique_ptr<NodeFileConverter::Builder> NodeFileConverter::convertXmlFile(co
     if (text.empty()) return nullptr;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS || !document.RootElement()) return nullptr;
-    const XMLElement* content = findContent(document.RootElement());
+    const XMLElement* content = findContentElement(document.RootElement());
     if (!content) return nullptr;
 
     auto result = std::make_unique<Builder>(1024);
@@ -77,9 +77,9 @@ std::unique_ptr<NodeFileConverter::Builder> NodeFileConverter::convertXmlFile(co
     flatbuffers::Offset<NodeTreeRecord> tree;
     flatbuffers::Offset<ActionRecord> action;
     for (const XMLElement* child = content->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (isNamed(child, "Animation"))
+        if (elementNamed(child, "Animation"))
             action = writeAction(child);
-        else if (isNamed(child, "ObjectData"))
+        else if (elementNamed(child, "ObjectData"))
             tree = writeNodeTree(child, "NodeObjectData");
     }
     auto sheets = builder->CreateVector(textures);
@@ -104,7 +104,7 @@ void NodeFileConverter::destroyBuilder(std::unique_ptr<Builder>& finished) {
 }
 
 flatbuffers::Offset<NodeTreeRecord> NodeFileConverter::writeNodeTree(const XMLElement* element,
-                                                                    const std::string& classType) {
+                                                                     const std::string& classType) {
     // "SpriteObjectData" is class "Sprite".
     std::string className = classType.substr(0, classType.find("ObjectData"));
     flatbuffers::Offset<flatbuffers::Table> options = writeNodeOptions(element, className);
@@ -124,12 +124,13 @@ flatbuffers::Offset<NodeTreeRecord> NodeFileConverter::writeNodeTree(const XMLEl
 }
 
 flatbuffers::Offset<flatbuffers::Table> NodeFileConverter::writeNodeOptions(const XMLElement* element,
-                                                                           const std::string& className) {
+                                                                            const std::string& className) {
     if (className == "ProjectNode") return asTableOffset(writeProjectNodeOptions(element));
     if (className == "SimpleAudio") return ComAudioReader::getInstance()->createOptionsFromXml(element, builder);
     ge::Ref* object = ge::ObjectFactory::getInstance()->createObject(readerTypeName(className) + "Reader");
     flatbuffers::Offset<flatbuffers::Table> options;
-    if (auto* reader = dynamic_cast<NodeReaderProtocol*>(object)) options = reader->createOptionsFromXml(element, builder);
+    if (auto* reader = dynamic_cast<NodeReaderProtocol*>(object))
+        options = reader->createOptionsFromXml(element, builder);
     if (options.IsNull()) {
         // The loader finds no reader for such a node either and leaves it out; the common
         // options keep the record whole.
@@ -188,44 +189,44 @@ flatbuffers::Offset<FrameRecord> NodeFileConverter::writeFrame(const XMLElement*
 }
 
 flatbuffers::Offset<BoolFrameRecord> NodeFileConverter::writeBoolFrame(const XMLElement* element) {
-    FrameBase base = frameBaseOf(element);
+    XmlFrameBase base = xmlFrameBaseOf(element);
     // Kept as the editor's player reads it: Tween as a number here, so its "True" is off.
     if (const char* tween = element->Attribute("Tween")) base.tween = xmlInt(tween) != 0;
     return CreateBoolFrameRecord(*builder, base.frameIndex, base.tween, xmlBool(element->Attribute("Value")));
 }
 
 flatbuffers::Offset<IntFrameRecord> NodeFileConverter::writeIntFrame(const XMLElement* element) {
-    FrameBase base = frameBaseOf(element);
+    XmlFrameBase base = xmlFrameBaseOf(element);
     return CreateIntFrameRecord(*builder, base.frameIndex, base.tween, xmlInt(element->Attribute("Value")));
 }
 
 flatbuffers::Offset<PointFrameRecord> NodeFileConverter::writePointFrame(const XMLElement* element) {
-    FrameBase base = frameBaseOf(element);
+    XmlFrameBase base = xmlFrameBaseOf(element);
     PointStruct point(xmlFloat(element->Attribute("X")), xmlFloat(element->Attribute("Y")));
     return CreatePointFrameRecord(*builder, base.frameIndex, base.tween, &point);
 }
 
 flatbuffers::Offset<StringFrameRecord> NodeFileConverter::writeStringFrame(const XMLElement* element) {
-    FrameBase base = frameBaseOf(element);
+    XmlFrameBase base = xmlFrameBaseOf(element);
     const char* value = element->Attribute("Value");
     auto valueOffset = builder->CreateString(value ? value : "");
     return CreateStringFrameRecord(*builder, base.frameIndex, base.tween, valueOffset);
 }
 
 flatbuffers::Offset<ColorFrameRecord> NodeFileConverter::writeColorFrame(const XMLElement* element) {
-    FrameBase base = frameBaseOf(element);
+    XmlFrameBase base = xmlFrameBaseOf(element);
     uint8_t r = 0, g = 0, b = 0;
     for (const XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (const char* text = child->Attribute("R")) r = lowByteOf(text);
-        if (const char* text = child->Attribute("G")) g = lowByteOf(text);
-        if (const char* text = child->Attribute("B")) b = lowByteOf(text);
+        if (const char* text = child->Attribute("R")) r = xmlColorByte(text);
+        if (const char* text = child->Attribute("G")) g = xmlColorByte(text);
+        if (const char* text = child->Attribute("B")) b = xmlColorByte(text);
     }
-    ColorStruct color(lowByteOf(element->Attribute("Alpha")), r, g, b);
+    ColorStruct color(xmlColorByte(element->Attribute("Alpha")), r, g, b);
     return CreateColorFrameRecord(*builder, base.frameIndex, base.tween, &color);
 }
 
 flatbuffers::Offset<TextureFrameRecord> NodeFileConverter::writeTextureFrame(const XMLElement* element) {
-    FrameBase base = frameBaseOf(element);
+    XmlFrameBase base = xmlFrameBaseOf(element);
     // Each child may change any of the three; the last value of each counts.
     std::string path, plist;
     int32_t resourceType = 0;

@@ -59,7 +59,8 @@ private:
     NodeFileConverter();
 
     // Each writes one table of the node file for an element into the current builder.
-    flatbuffers::Offset<NodeTreeRecord> writeNodeTree(const tinyxml2::XMLElement* element, const std::string& classType);
+    flatbuffers::Offset<NodeTreeRecord> writeNodeTree(const tinyxml2::XMLElement* element,
+                                                      const std::string& classType);
     flatbuffers::Offset<flatbuffers::Table> writeNodeOptions(const tinyxml2::XMLElement* element,
                                                              const std::string& className);
     flatbuffers::Offset<ProjectNodeOptionsRecord> writeProjectNodeOptions(const tinyxml2::XMLElement* element);
@@ -76,7 +77,7 @@ private:
 
     std::vector<flatbuffers::Offset<flatbuffers::String>> textures;
     bool forSimulator = false;
-    Builder* builder = nullptr;  // the conversion in progress; owned by convertXmlFile's result
+    Builder* builder = nullptr; // the conversion in progress; owned by convertXmlFile's result
 };
 
 } // namespace studio

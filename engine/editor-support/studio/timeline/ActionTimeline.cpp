@@ -78,7 +78,7 @@ void ActionTimeline::step(float delta) {
     stepToFrame(currentFrame);
     if (time > endFrame * frameInterval) {
         if (lastFrameListener) {
-            LastFrameCallFunc listener = lastFrameListener;  // it may clear itself
+            LastFrameCallFunc listener = lastFrameListener; // it may clear itself
             listener();
         }
         playing = loop;
@@ -152,7 +152,7 @@ void ActionTimeline::stepToFrame(int frameIndex) {
 
 void ActionTimeline::emitFrameEvent(Frame* frame) {
     if (!frameEventListener) return;
-    FrameEventCallFunc listener = frameEventListener;  // it may replace itself
+    FrameEventCallFunc listener = frameEventListener; // it may replace itself
     listener(frame);
 }
 

@@ -77,7 +77,7 @@ protected:
     // In the order added.
     ge::Vector<Timeline*> timelineList;
     int duration = 0;
-    double time = 0.0;  // seconds
+    double time = 0.0; // seconds
     float timeSpeed = 1.0f;
     float frameInterval = 1.0f / 60.0f;
     bool playing = false;

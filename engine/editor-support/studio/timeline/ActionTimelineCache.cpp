@@ -14,72 +14,74 @@ namespace timeline {
 
 namespace {
 
-ActionTimelineCache* sharedCache = nullptr;
+ActionTimelineCache* sharedTimelineCache = nullptr;
 
-const JsonValueHelper& json() { return *JsonValueHelper::getInstance(); }
+const JsonValueHelper& jsonGetters() { return *JsonValueHelper::getInstance(); }
 
-uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
+uint8_t colorByteOf(int value) { return static_cast<uint8_t>(value & 0xff); }
 
 // ---- Frames of the JSON form: a key absent takes the getter's default, not the frame's own ----
 
 Frame* visibleFromJson(const rapidjson::Value& v) {
     VisibleFrame* frame = VisibleFrame::create();
-    frame->setVisible(json().getBoolValue(v, "value", false));
+    frame->setVisible(jsonGetters().getBoolValue(v, "value", false));
     return frame;
 }
 
 Frame* positionFromJson(const rapidjson::Value& v) {
     PositionFrame* frame = PositionFrame::create();
-    frame->setPosition(ge::Vec2(json().getFloatValue(v, "x", 0.0f), json().getFloatValue(v, "y", 0.0f)));
+    frame->setPosition(ge::Vec2(jsonGetters().getFloatValue(v, "x", 0.0f), jsonGetters().getFloatValue(v, "y", 0.0f)));
     return frame;
 }
 
 Frame* scaleFromJson(const rapidjson::Value& v) {
     ScaleFrame* frame = ScaleFrame::create();
-    frame->setScaleX(json().getFloatValue(v, "x", 0.0f));
-    frame->setScaleY(json().getFloatValue(v, "y", 0.0f));
+    frame->setScaleX(jsonGetters().getFloatValue(v, "x", 0.0f));
+    frame->setScaleY(jsonGetters().getFloatValue(v, "y", 0.0f));
     return frame;
 }
 
 Frame* rotationFromJson(const rapidjson::Value& v) {
     RotationFrame* frame = RotationFrame::create();
-    frame->setRotation(json().getFloatValue(v, "rotation", 0.0f));
+    frame->setRotation(jsonGetters().getFloatValue(v, "rotation", 0.0f));
     return frame;
 }
 
 template <class T>
 Frame* skewFromJson(const rapidjson::Value& v) {
     T* frame = T::create();
-    frame->setSkewX(json().getFloatValue(v, "x", 0.0f));
-    frame->setSkewY(json().getFloatValue(v, "y", 0.0f));
+    frame->setSkewX(jsonGetters().getFloatValue(v, "x", 0.0f));
+    frame->setSkewY(jsonGetters().getFloatValue(v, "y", 0.0f));
     return frame;
 }
 
 Frame* anchorPointFromJson(const rapidjson::Value& v) {
     AnchorPointFrame* frame = AnchorPointFrame::create();
-    frame->setAnchorPoint(ge::Vec2(json().getFloatValue(v, "x", 0.0f), json().getFloatValue(v, "y", 0.0f)));
+    frame->setAnchorPoint(
+        ge::Vec2(jsonGetters().getFloatValue(v, "x", 0.0f), jsonGetters().getFloatValue(v, "y", 0.0f)));
     return frame;
 }
 
 Frame* innerActionFromJson(const rapidjson::Value& v) {
     InnerActionFrame* frame = InnerActionFrame::create();
-    frame->setInnerActionType(json().getIntValue(v, "innerActionType", 0));
-    frame->setStartFrameIndex(json().getIntValue(v, "startFrame", 0));
+    frame->setInnerActionType(jsonGetters().getIntValue(v, "innerActionType", 0));
+    frame->setStartFrameIndex(jsonGetters().getIntValue(v, "startFrame", 0));
     return frame;
 }
 
 Frame* colorFromJson(const rapidjson::Value& v) {
     ColorFrame* frame = ColorFrame::create();
-    frame->setAlpha(lowByte(json().getIntValue(v, "alpha", 0)));
-    frame->setColor(ge::Color3B(lowByte(json().getIntValue(v, "red", 0)), lowByte(json().getIntValue(v, "green", 0)),
-                                lowByte(json().getIntValue(v, "blue", 0))));
+    frame->setAlpha(colorByteOf(jsonGetters().getIntValue(v, "alpha", 0)));
+    frame->setColor(ge::Color3B(colorByteOf(jsonGetters().getIntValue(v, "red", 0)),
+                                colorByteOf(jsonGetters().getIntValue(v, "green", 0)),
+                                colorByteOf(jsonGetters().getIntValue(v, "blue", 0))));
     return frame;
 }
 
 // A sprite frame the cache knows keeps its name; anything else is a file beside the JSON file.
 Frame* textureFromJson(const rapidjson::Value& v) {
     TextureFrame* frame = TextureFrame::create();
-    if (const char* value = json().getStringValue(v, "value")) {
+    if (const char* value = jsonGetters().getStringValue(v, "value")) {
         if (ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(value))
             frame->setTextureName(value);
         else
@@ -90,13 +92,13 @@ Frame* textureFromJson(const rapidjson::Value& v) {
 
 Frame* eventFromJson(const rapidjson::Value& v) {
     EventFrame* frame = EventFrame::create();
-    if (const char* value = json().getStringValue(v, "value")) frame->setEvent(value);
+    if (const char* value = jsonGetters().getStringValue(v, "value")) frame->setEvent(value);
     return frame;
 }
 
 Frame* zOrderFromJson(const rapidjson::Value& v) {
     ZOrderFrame* frame = ZOrderFrame::create();
-    frame->setZOrder(json().getIntValue(v, "value", 0));
+    frame->setZOrder(jsonGetters().getIntValue(v, "value", 0));
     return frame;
 }
 
@@ -104,39 +106,39 @@ Frame* zOrderFromJson(const rapidjson::Value& v) {
 
 // Frame index and tween come from the kind's own record.
 template <class Record>
-Frame* withBase(Frame* frame, const Record* record) {
+Frame* withFrameBase(Frame* frame, const Record* record) {
     frame->setFrameIndex(static_cast<unsigned int>(record->frameIndex()));
     frame->setTween(record->tween());
     return frame;
 }
 
 // A plain file that is there as its full path; a sprite frame by name when its sheet is there.
-std::string textureNameOf(const ResourceRecord* resource) {
+std::string textureNameOfResource(const ResourceRecord* resource) {
     ge::FileUtils* files = ge::FileUtils::getInstance();
     const std::string& path = resource->path()->str();
     switch (resource->resourceType()) {
-    case 0:
-        return files->isFileExist(path) ? files->fullPathForFilename(path) : std::string();
-    case 1:
-        return files->isFileExist(resource->plistFile()->str()) ? path : std::string();
-    default:
-        return std::string();
+        case 0:
+            return files->isFileExist(path) ? files->fullPathForFilename(path) : std::string();
+        case 1:
+            return files->isFileExist(resource->plistFile()->str()) ? path : std::string();
+        default:
+            return std::string();
     }
 }
 
 } // namespace
 
 ActionTimelineCache* ActionTimelineCache::getInstance() {
-    if (!sharedCache) {
-        sharedCache = new ActionTimelineCache();
-        sharedCache->init();
+    if (!sharedTimelineCache) {
+        sharedTimelineCache = new ActionTimelineCache();
+        sharedTimelineCache->init();
     }
-    return sharedCache;
+    return sharedTimelineCache;
 }
 
 void ActionTimelineCache::destroyInstance() {
-    delete sharedCache;
-    sharedCache = nullptr;
+    delete sharedTimelineCache;
+    sharedTimelineCache = nullptr;
 }
 
 void ActionTimelineCache::init() {
@@ -195,33 +197,33 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
     // that does not parse reads as null, so its action is the empty one.
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
-    const rapidjson::Value& actionJson = json().getSubValue(document, "action");
+    const rapidjson::Value& actionJson = jsonGetters().getSubValue(document, "action");
 
     ActionTimeline* action = ActionTimeline::create();
-    action->setDuration(json().getIntValue(actionJson, "duration", 0));
-    action->setTimeSpeed(json().getFloatValue(actionJson, "speed", 1.0f));
-    int count = json().getArrayCount(actionJson, "timelines", 0);
+    action->setDuration(jsonGetters().getIntValue(actionJson, "duration", 0));
+    action->setTimeSpeed(jsonGetters().getFloatValue(actionJson, "speed", 1.0f));
+    int count = jsonGetters().getArrayCount(actionJson, "timelines", 0);
     for (int i = 0; i < count; ++i)
-        if (Timeline* timeline = loadTimeline(json().getSubValueAt(actionJson, "timelines", i)))
+        if (Timeline* timeline = loadTimeline(jsonGetters().getSubValueAt(actionJson, "timelines", i)))
             action->addTimeline(timeline);
     cache(fileName, action);
     return action;
 }
 
 Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& timelineJson) {
-    const char* frameType = json().getStringValue(timelineJson, "frameType");
+    const char* frameType = jsonGetters().getStringValue(timelineJson, "frameType");
     if (!frameType) return nullptr;
     auto reader = frameReaders.find(frameType);
     if (reader == frameReaders.end()) return nullptr;
     Timeline* timeline = Timeline::create();
-    timeline->setActionTag(json().getIntValue(timelineJson, "actionTag", 0));
-    int count = json().getArrayCount(timelineJson, "frames", 0);
+    timeline->setActionTag(jsonGetters().getIntValue(timelineJson, "actionTag", 0));
+    int count = jsonGetters().getArrayCount(timelineJson, "frames", 0);
     for (int i = 0; i < count; ++i) {
-        const rapidjson::Value& frameJson = json().getSubValueAt(timelineJson, "frames", i);
+        const rapidjson::Value& frameJson = jsonGetters().getSubValueAt(timelineJson, "frames", i);
         Frame* frame = reader->second(frameJson);
-        frame->setFrameIndex(static_cast<unsigned int>(json().getIntValue(frameJson, "frameIndex", 0)));
+        frame->setFrameIndex(static_cast<unsigned int>(jsonGetters().getIntValue(frameJson, "frameIndex", 0)));
         // Not tweened unless it says so, unlike a new frame and the node file.
-        frame->setTween(json().getBoolValue(frameJson, "tween", false));
+        frame->setTween(jsonGetters().getBoolValue(frameJson, "tween", false));
         timeline->addFrame(frame);
     }
     return timeline;
@@ -278,14 +280,14 @@ Frame* ActionTimelineCache::frameFromRecord(const std::string& frameType, const 
         if (!r) return nullptr;
         VisibleFrame* frame = VisibleFrame::create();
         frame->setVisible(r->value());
-        return withBase(frame, r);
+        return withFrameBase(frame, r);
     }
     if (frameType == "ZOrderFrame") {
         const IntFrameRecord* r = record->zOrderFrame();
         if (!r) return nullptr;
         ZOrderFrame* frame = ZOrderFrame::create();
         frame->setZOrder(r->value());
-        return withBase(frame, r);
+        return withFrameBase(frame, r);
     }
     if (frameType == "RotationSkewFrame") {
         const PointFrameRecord* r = record->rotationSkewFrame();
@@ -293,28 +295,28 @@ Frame* ActionTimelineCache::frameFromRecord(const std::string& frameType, const 
         RotationSkewFrame* frame = RotationSkewFrame::create();
         frame->setSkewX(r->point()->x());
         frame->setSkewY(r->point()->y());
-        return withBase(frame, r);
+        return withFrameBase(frame, r);
     }
     if (frameType == "EventFrame") {
         const StringFrameRecord* r = record->eventFrame();
         if (!r) return nullptr;
         EventFrame* frame = EventFrame::create();
         if (r->value()->size() > 0) frame->setEvent(r->value()->str());
-        return withBase(frame, r);
+        return withFrameBase(frame, r);
     }
     if (frameType == "AnchorPointFrame") {
         const PointFrameRecord* r = record->anchorPointFrame();
         if (!r) return nullptr;
         AnchorPointFrame* frame = AnchorPointFrame::create();
         frame->setAnchorPoint(ge::Vec2(r->point()->x(), r->point()->y()));
-        return withBase(frame, r);
+        return withFrameBase(frame, r);
     }
     if (frameType == "PositionFrame") {
         const PointFrameRecord* r = record->positionFrame();
         if (!r) return nullptr;
         PositionFrame* frame = PositionFrame::create();
         frame->setPosition(ge::Vec2(r->point()->x(), r->point()->y()));
-        return withBase(frame, r);
+        return withFrameBase(frame, r);
     }
     if (frameType == "ScaleFrame") {
         const PointFrameRecord* r = record->scaleFrame();
@@ -322,7 +324,7 @@ Frame* ActionTimelineCache::frameFromRecord(const std::string& frameType, const 
         ScaleFrame* frame = ScaleFrame::create();
         frame->setScaleX(r->point()->x());
         frame->setScaleY(r->point()->y());
-        return withBase(frame, r);
+        return withFrameBase(frame, r);
     }
     if (frameType == "ColorFrame") {
         const ColorFrameRecord* r = record->colorFrame();
@@ -330,14 +332,14 @@ Frame* ActionTimelineCache::frameFromRecord(const std::string& frameType, const 
         ColorFrame* frame = ColorFrame::create();
         frame->setAlpha(r->color()->a());
         frame->setColor(ge::Color3B(r->color()->r(), r->color()->g(), r->color()->b()));
-        return withBase(frame, r);
+        return withFrameBase(frame, r);
     }
     if (frameType == "TextureFrame") {
         const TextureFrameRecord* r = record->textureFrame();
         if (!r) return nullptr;
         TextureFrame* frame = TextureFrame::create();
-        frame->setTextureName(textureNameOf(r->texture()));
-        return withBase(frame, r);
+        frame->setTextureName(textureNameOfResource(r->texture()));
+        return withFrameBase(frame, r);
     }
     return nullptr;
 }

@@ -15,12 +15,12 @@ namespace timeline {
 namespace {
 
 template <class T>
-T* makeFrame() {
+T* createFrameOfKind() {
     return ge::createAutoreleased(new (std::nothrow) T(), [](T*) { return true; });
 }
 
 // start + delta x percent, in float.
-float between(float start, float delta, float percent) { return start + delta * percent; }
+float tweenedValue(float start, float delta, float percent) { return start + delta * percent; }
 
 // The next frame as this frame's kind; a script may mix kinds on one timeline, and a frame of
 // another kind then counts as no change.
@@ -46,7 +46,7 @@ void Frame::copyBaseProperties(Frame* other) {
 
 // ---- VisibleFrame ----
 
-VisibleFrame* VisibleFrame::create() { return makeFrame<VisibleFrame>(); }
+VisibleFrame* VisibleFrame::create() { return createFrameOfKind<VisibleFrame>(); }
 
 void VisibleFrame::enterFrame(Frame*, int) {
     if (node) node->setVisible(visible);
@@ -61,7 +61,7 @@ Frame* VisibleFrame::clone() {
 
 // ---- TextureFrame ----
 
-TextureFrame* TextureFrame::create() { return makeFrame<TextureFrame>(); }
+TextureFrame* TextureFrame::create() { return createFrameOfKind<TextureFrame>(); }
 
 void TextureFrame::setNode(ge::Node* target) {
     Frame::setNode(target);
@@ -85,7 +85,7 @@ Frame* TextureFrame::clone() {
 
 // ---- RotationFrame ----
 
-RotationFrame* RotationFrame::create() { return makeFrame<RotationFrame>(); }
+RotationFrame* RotationFrame::create() { return createFrameOfKind<RotationFrame>(); }
 
 void RotationFrame::enterFrame(Frame* nextFrame, int) {
     if (!node) return;
@@ -94,7 +94,7 @@ void RotationFrame::enterFrame(Frame* nextFrame, int) {
 }
 
 void RotationFrame::apply(float percent) {
-    if (node && tween && betweenRotation != 0.0f) node->setRotation(between(rotation, betweenRotation, percent));
+    if (node && tween && betweenRotation != 0.0f) node->setRotation(tweenedValue(rotation, betweenRotation, percent));
 }
 
 Frame* RotationFrame::clone() {
@@ -106,7 +106,7 @@ Frame* RotationFrame::clone() {
 
 // ---- SkewFrame, RotationSkewFrame ----
 
-SkewFrame* SkewFrame::create() { return makeFrame<SkewFrame>(); }
+SkewFrame* SkewFrame::create() { return createFrameOfKind<SkewFrame>(); }
 
 void SkewFrame::applySkew(float x, float y) {
     node->setSkewX(x);
@@ -125,7 +125,7 @@ void SkewFrame::enterFrame(Frame* nextFrame, int) {
 
 void SkewFrame::apply(float percent) {
     if (!node || !tween || (betweenSkewX == 0.0f && betweenSkewY == 0.0f)) return;
-    applySkew(between(skewX, betweenSkewX, percent), between(skewY, betweenSkewY, percent));
+    applySkew(tweenedValue(skewX, betweenSkewX, percent), tweenedValue(skewY, betweenSkewY, percent));
 }
 
 Frame* SkewFrame::clone() {
@@ -136,7 +136,7 @@ Frame* SkewFrame::clone() {
     return frame;
 }
 
-RotationSkewFrame* RotationSkewFrame::create() { return makeFrame<RotationSkewFrame>(); }
+RotationSkewFrame* RotationSkewFrame::create() { return createFrameOfKind<RotationSkewFrame>(); }
 
 void RotationSkewFrame::applySkew(float x, float y) {
     node->setRotationSkewX(x);
@@ -153,7 +153,7 @@ Frame* RotationSkewFrame::clone() {
 
 // ---- PositionFrame ----
 
-PositionFrame* PositionFrame::create() { return makeFrame<PositionFrame>(); }
+PositionFrame* PositionFrame::create() { return createFrameOfKind<PositionFrame>(); }
 
 void PositionFrame::enterFrame(Frame* nextFrame, int) {
     if (!node) return;
@@ -167,7 +167,8 @@ void PositionFrame::enterFrame(Frame* nextFrame, int) {
 
 void PositionFrame::apply(float percent) {
     if (!node || !tween || (betweenX == 0.0f && betweenY == 0.0f)) return;
-    node->setPosition(ge::Vec2(between(position.x, betweenX, percent), between(position.y, betweenY, percent)));
+    node->setPosition(
+        ge::Vec2(tweenedValue(position.x, betweenX, percent), tweenedValue(position.y, betweenY, percent)));
 }
 
 Frame* PositionFrame::clone() {
@@ -179,7 +180,7 @@ Frame* PositionFrame::clone() {
 
 // ---- ScaleFrame ----
 
-ScaleFrame* ScaleFrame::create() { return makeFrame<ScaleFrame>(); }
+ScaleFrame* ScaleFrame::create() { return createFrameOfKind<ScaleFrame>(); }
 
 void ScaleFrame::enterFrame(Frame* nextFrame, int) {
     if (!node) return;
@@ -194,8 +195,8 @@ void ScaleFrame::enterFrame(Frame* nextFrame, int) {
 
 void ScaleFrame::apply(float percent) {
     if (!node || !tween || (betweenScaleX == 0.0f && betweenScaleY == 0.0f)) return;
-    node->setScaleX(between(scaleX, betweenScaleX, percent));
-    node->setScaleY(between(scaleY, betweenScaleY, percent));
+    node->setScaleX(tweenedValue(scaleX, betweenScaleX, percent));
+    node->setScaleY(tweenedValue(scaleY, betweenScaleY, percent));
 }
 
 Frame* ScaleFrame::clone() {
@@ -208,7 +209,7 @@ Frame* ScaleFrame::clone() {
 
 // ---- AnchorPointFrame ----
 
-AnchorPointFrame* AnchorPointFrame::create() { return makeFrame<AnchorPointFrame>(); }
+AnchorPointFrame* AnchorPointFrame::create() { return createFrameOfKind<AnchorPointFrame>(); }
 
 void AnchorPointFrame::enterFrame(Frame*, int) {
     if (node) node->setAnchorPoint(anchorPoint);
@@ -223,7 +224,7 @@ Frame* AnchorPointFrame::clone() {
 
 // ---- InnerActionFrame ----
 
-InnerActionFrame* InnerActionFrame::create() { return makeFrame<InnerActionFrame>(); }
+InnerActionFrame* InnerActionFrame::create() { return createFrameOfKind<InnerActionFrame>(); }
 
 Frame* InnerActionFrame::clone() {
     InnerActionFrame* frame = create();
@@ -235,7 +236,7 @@ Frame* InnerActionFrame::clone() {
 
 // ---- ColorFrame ----
 
-ColorFrame* ColorFrame::create() { return makeFrame<ColorFrame>(); }
+ColorFrame* ColorFrame::create() { return createFrameOfKind<ColorFrame>(); }
 
 void ColorFrame::enterFrame(Frame* nextFrame, int) {
     if (!node) return;
@@ -255,7 +256,7 @@ void ColorFrame::apply(float percent) {
     if (!node || !tween) return;
     if (betweenAlpha == 0 && betweenRed == 0 && betweenGreen == 0 && betweenBlue == 0) return;
     auto channel = [percent](uint8_t start, int delta) {
-        return static_cast<uint8_t>(static_cast<int>(between(start, static_cast<float>(delta), percent)));
+        return static_cast<uint8_t>(static_cast<int>(tweenedValue(start, static_cast<float>(delta), percent)));
     };
     uint8_t opacity = channel(alpha, betweenAlpha);
     ge::Color3B now(channel(color.r, betweenRed), channel(color.g, betweenGreen), channel(color.b, betweenBlue));
@@ -296,7 +297,7 @@ Frame* EventFrame::clone() {
 
 // ---- ZOrderFrame ----
 
-ZOrderFrame* ZOrderFrame::create() { return makeFrame<ZOrderFrame>(); }
+ZOrderFrame* ZOrderFrame::create() { return createFrameOfKind<ZOrderFrame>(); }
 
 void ZOrderFrame::enterFrame(Frame*, int) {
     if (node) node->setLocalZOrder(zOrder);

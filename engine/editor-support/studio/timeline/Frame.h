@@ -89,7 +89,7 @@ public:
 
 protected:
     std::string textureName;
-    ge::Sprite* sprite = nullptr;  // the node, when it is a sprite; not retained
+    ge::Sprite* sprite = nullptr; // the node, when it is a sprite; not retained
 };
 
 class RotationFrame : public Frame {

@@ -77,9 +77,9 @@ Timeline* Timeline::clone() {
 
 void Timeline::applyCurrentKeyFrame(int frameIndex) {
     if (!currentKeyFrame) return;
-    float percent = span == 0 ? 0.0f
-                              : static_cast<float>(frameIndex - static_cast<int>(currentKeyFrameIndex)) /
-                                    static_cast<float>(span);
+    float percent =
+        span == 0 ? 0.0f
+                  : static_cast<float>(frameIndex - static_cast<int>(currentKeyFrameIndex)) / static_cast<float>(span);
     currentKeyFrame->apply(percent);
 }
 

@@ -61,11 +61,11 @@ protected:
     size_t positionAfter(unsigned int index, bool orEqual) const;
 
     ge::Vector<Frame*> frames;
-    Frame* currentKeyFrame = nullptr;  // not retained: one of frames
+    Frame* currentKeyFrame = nullptr; // not retained: one of frames
     unsigned int currentKeyFrameIndex = 0;
     size_t fromIndex = 0;
     size_t toIndex = 0;
-    unsigned int span = 0;  // frames from the current key frame to the next; 0 at the last
+    unsigned int span = 0; // frames from the current key frame to the next; 0 at the last
     int actionTag = 0;
     ActionTimeline* actionTimeline = nullptr;
     ge::Node* node = nullptr;

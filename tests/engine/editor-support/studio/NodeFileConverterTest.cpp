@@ -64,9 +64,9 @@ std::vector<std::string> strings(const flatbuffers::Vector<flatbuffers::Offset<f
 // The editor's file around a content element.
 std::string gameFile(const std::string& content) {
     return R"(<GameFile><PropertyGroup Name="scene" Type="Scene" Version="3.10.0.0"/>)"
-           R"(<Content ctype="GameProjectContent">)" + content + "</Content></GameFile>";
+           R"(<Content ctype="GameProjectContent">)" +
+           content + "</Content></GameFile>";
 }
-
 
 class NodeFileConverterTest : public StudioTest {
 protected:
@@ -218,10 +218,9 @@ TEST_F(NodeFileConverterTest, writesEachNodeWithTheReaderOfItsClass) {
     EXPECT_STREQ("theme.mp3", music->fileNameData()->path()->c_str());
 
     // Legacy class names pick today's readers ("Label" + "ObjectData" is read by "TextReader").
-    const std::pair<const char*, const char*> legacy[] = {{"Label", "Text"},        {"Panel", "Layout"},
-                                                          {"TextArea", "Text"},     {"TextButton", "Button"},
-                                                          {"LabelAtlas", "TextAtlas"}, {"LabelBMFont", "TextBMFont"},
-                                                          {"Sprite", "Sprite"}};
+    const std::pair<const char*, const char*> legacy[] = {
+        {"Label", "Text"},           {"Panel", "Layout"},           {"TextArea", "Text"}, {"TextButton", "Button"},
+        {"LabelAtlas", "TextAtlas"}, {"LabelBMFont", "TextBMFont"}, {"Sprite", "Sprite"}};
     for (const auto& [name, reader] : legacy) EXPECT_EQ(reader, studio::NodeFileConverter::readerTypeName(name));
 }
 

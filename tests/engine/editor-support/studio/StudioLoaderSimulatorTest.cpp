@@ -60,7 +60,8 @@ studio::timeline::ActionTimeline* runningOn(ge::Node* node) {
 // An editor file: the given node elements under a root named "root".
 std::string editorFile(const std::string& children, const std::string& animation = "") {
     return "<GameFile><Content ctype=\"GameProjectContent\"><Content>" + animation +
-           "<ObjectData Name=\"root\"><Children>" + children + "</Children></ObjectData></Content></Content></GameFile>";
+           "<ObjectData Name=\"root\"><Children>" + children +
+           "</Children></ObjectData></Content></Content></GameFile>";
 }
 
 class StudioLoaderSimulatorTest : public StudioTest {
@@ -104,19 +105,24 @@ TEST_F(StudioLoaderSimulatorTest, embeddedNodeFilePlaysItsOwnActionFromTheStart)
 TEST_F(StudioLoaderSimulatorTest, editorFileBuildsThroughItsReadersAndEmbedsEditorFiles) {
     getest::Bytes png = getest::makeRgbaPng(4, 2, getest::Bytes(4 * 2 * 4, 200));
     std::string image = put("hero.png", std::string(png.begin(), png.end()));
-    std::string inner = put("inner.csd",
-                            editorFile(R"(<AbstractNodeData Name="leaf" ActionTag="4"/>)",
-                                       R"(<Animation Duration="10" Speed="1.0"><Timeline ActionTag="4" FrameType="PositionFrame">
+    std::string inner =
+        put("inner.csd",
+            editorFile(R"(<AbstractNodeData Name="leaf" ActionTag="4"/>)",
+                       R"(<Animation Duration="10" Speed="1.0"><Timeline ActionTag="4" FrameType="PositionFrame">
                                           <PointFrame FrameIndex="0" X="7" Y="8"/><PointFrame FrameIndex="10" X="17" Y="8"/>
                                           </Timeline></Animation>)"));
     std::string self = dir / "outer.csd";
-    std::string outer = put("outer.csd", editorFile(
-        R"(<AbstractNodeData Name="hero" Tag="1" ctype="SpriteObjectData"><FileData Type="Normal" Path=")" + image +
-        R"("/></AbstractNodeData>
-        <AbstractNodeData Name="nested" Tag="2" ctype="ProjectNodeObjectData"><FileData Type="Normal" Path=")" + inner +
-        R"("/></AbstractNodeData>
-        <AbstractNodeData Name="again" Tag="3" ctype="ProjectNodeObjectData"><FileData Type="Normal" Path=")" + self +
-        R"("/></AbstractNodeData>
+    std::string outer = put(
+        "outer.csd",
+        editorFile(R"(<AbstractNodeData Name="hero" Tag="1" ctype="SpriteObjectData"><FileData Type="Normal" Path=")" +
+                   image +
+                   R"("/></AbstractNodeData>
+        <AbstractNodeData Name="nested" Tag="2" ctype="ProjectNodeObjectData"><FileData Type="Normal" Path=")" +
+                   inner +
+                   R"("/></AbstractNodeData>
+        <AbstractNodeData Name="again" Tag="3" ctype="ProjectNodeObjectData"><FileData Type="Normal" Path=")" +
+                   self +
+                   R"("/></AbstractNodeData>
         <AbstractNodeData Name="after" Tag="4"/>)"));
 
     ge::Node* root = loader()->createNodeWithFlatBuffersForSimulator(outer);

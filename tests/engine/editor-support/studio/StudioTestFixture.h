@@ -1,7 +1,8 @@
-// The GL fixture of the studio tests: the engine's headless context, the sprite-frame and
-// texture caches emptied after each test, and a temporary folder for node files.
+// The GL fixture of the studio tests: the engine's headless context, the running actions, the
+// sprite-frame and texture caches emptied after each test, and a temporary folder for node files.
 #pragma once
 
+#include "2d/ActionManager.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "engine/platform/FileTestSupport.h"
@@ -16,6 +17,8 @@ protected:
         setUpRenderer();
     }
     void TearDown() override {
+        // Actions run on trees that never entered a scene hold their nodes until removed.
+        ge::Director::getInstance()->getActionManager()->removeAllActions();
         ge::SpriteFrameCache::destroyInstance();
         ge::Director::getInstance()->getTextureCache()->removeAllTextures();
         gltest::GLTest::TearDown();

@@ -51,7 +51,8 @@ std::string everyKindFile(const std::string& image, const std::string& sheet) {
         studio::CreateFrameRecord(fbb, studio::CreateBoolFrameRecord(fbb, 5, true, true)),
         studio::CreateFrameRecord(fbb, 0, 0, 0, 0, 0, studio::CreatePointFrameRecord(fbb, 10, false, &p2)),
     };
-    Frames rotations = {studio::CreateFrameRecord(fbb, 0, 0, 0, 0, 0, studio::CreatePointFrameRecord(fbb, 0, true, &p1))};
+    Frames rotations = {
+        studio::CreateFrameRecord(fbb, 0, 0, 0, 0, 0, studio::CreatePointFrameRecord(fbb, 0, true, &p1))};
     auto texture = [&fbb](unsigned index, const std::string& path, int type, const std::string& plist) {
         auto resource = gsb::resource(fbb, path, type, plist);
         return studio::CreateFrameRecord(fbb, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -69,8 +70,8 @@ std::string everyKindFile(const std::string& image, const std::string& sheet) {
         studio::CreateFrameRecord(fbb, 0, 0, 0, 0, 0, 0, 0, studio::CreateColorFrameRecord(fbb, 7, true, &c)),
     };
     // One timeline per kind, each taking the one matching record of "others".
-    const char* kinds[] = {"VisibleFrame", "ZOrderFrame",     "RotationSkewFrame", "EventFrame",
-                           "AnchorPointFrame", "ScaleFrame", "ColorFrame"};
+    const char* kinds[] = {"VisibleFrame",     "ZOrderFrame", "RotationSkewFrame", "EventFrame",
+                           "AnchorPointFrame", "ScaleFrame",  "ColorFrame"};
     std::vector<Offset<studio::TimelineRecord>> timelines = {
         timeline(fbb, "PositionFrame", 3, positions),
         timeline(fbb, "RotationFrame", 3, rotations),
@@ -130,9 +131,9 @@ TEST_F(ActionTimelineCacheTest, nodeFileActionTakesEveryKindWithTheNodeFilesDefa
 
     std::vector<std::string> names;
     for (size_t i = 0; i < 5; ++i) names.push_back(frameOf<TextureFrame>(action, 2, i)->getTextureName());
-    EXPECT_EQ((std::vector<std::string>{ge::FileUtils::getInstance()->fullPathForFilename(image), "", "hero_0.png",
-                                        "", ""}),
-              names);
+    EXPECT_EQ(
+        (std::vector<std::string>{ge::FileUtils::getInstance()->fullPathForFilename(image), "", "hero_0.png", "", ""}),
+        names);
 
     EXPECT_TRUE(frameOf<VisibleFrame>(action, 3, 0)->isVisible());
     EXPECT_EQ(9, frameOf<ZOrderFrame>(action, 4, 0)->getZOrder());
@@ -165,7 +166,8 @@ TEST_F(ActionTimelineCacheTest, createHandsOutClonesOfAFileReadOnce) {
     EXPECT_NE(first->getTimelines().at(0), second->getTimelines().at(0));
     EXPECT_EQ(first->getTimelines().at(0)->getFrames().size(), second->getTimelines().at(0)->getFrames().size());
     EXPECT_EQ(30, second->getDuration());
-    EXPECT_EQ(cache()->loadAnimationActionWithFlatBuffersFile(file), cache()->loadAnimationActionWithFlatBuffersFile(file));
+    EXPECT_EQ(cache()->loadAnimationActionWithFlatBuffersFile(file),
+              cache()->loadAnimationActionWithFlatBuffersFile(file));
     cache()->removeAction(file);
     EXPECT_EQ(nullptr, ActionTimelineCache::createAction(file));
 

@@ -63,7 +63,6 @@ private:
     bool* freed = nullptr;
 };
 
-
 class ActionTimelineTest : public StudioTest {
 protected:
     void SetUp() override {
@@ -250,8 +249,8 @@ TEST_F(ActionTimelineTest, timelineIsHeldOnceAndRemovingAnAbsentOneChangesNothin
 
 TEST_F(ActionTimelineTest, keyFramesStayInOrderAndDisorderedOnesCannotHangTheWalk) {
     Timeline* timeline = tltest::timelineOf(kTag, {positionAt(10, 10), positionAt(0, 0), positionAt(5, 5)});
-    timeline->insertFrame(positionAt(3, 3), 0);   // before 0 would break the order
-    timeline->insertFrame(positionAt(5, 55), 2);  // among the frames of index 5, where asked
+    timeline->insertFrame(positionAt(3, 3), 0);  // before 0 would break the order
+    timeline->insertFrame(positionAt(5, 55), 2); // among the frames of index 5, where asked
     std::vector<float> xs;
     for (Frame* frame : timeline->getFrames()) xs.push_back(static_cast<PositionFrame*>(frame)->getX());
     EXPECT_EQ((std::vector<float>{0, 3, 55, 5, 10}), xs);

@@ -88,31 +88,50 @@ public:
 using TimelineFrameTest = StudioTest;
 
 TEST_F(TimelineFrameTest, keyFramesSetTheirNodeAndTweenedOnesInterpolateLinearly) {
+    using Frames = std::function<std::vector<Frame*>()>;
     struct Case {
         const char* what;
-        std::function<std::vector<Frame*>()> frames;
+        Frames frames;
         int at;
         std::function<float(ge::Node*)> read;
         float expected;
     };
+    auto rotations = [](bool firstTweened) -> Frames {
+        return [=] {
+            return std::vector<Frame*>{rotationAt<RotationFrame>(0, 0, firstTweened), rotationAt<RotationFrame>(10, 90)};
+        };
+    };
+    auto two = [](auto makeFirst, auto makeSecond) -> Frames {
+        return [=] { return std::vector<Frame*>{makeFirst(), makeSecond()}; };
+    };
+    Frames positions = two([] { return positionAt(0, 0, 0); }, [] { return positionAt(10, 100, 50); });
+    Frames alphas = two([] { return colorAt(0, 0, {0, 0, 0}); }, [] { return colorAt(10, 255, {0, 0, 0}); });
+    Frames reds = two([] { return colorAt(0, 255, {200, 0, 0}); }, [] { return colorAt(4, 255, {100, 0, 0}); });
+    Frames scales = two([] { return scaleAt(0, 1, 1); }, [] { return scaleAt(10, 3, 5); });
+    Frames skews = two([] { return pairAt<SkewFrame>(0, 0, 0); }, [] { return pairAt<SkewFrame>(10, 10, 20); });
+    Frames rotationSkews = two([] { return pairAt<RotationSkewFrame>(0, 0, 0); },
+                               [] { return pairAt<RotationSkewFrame>(10, 10, 20); });
+    Frames visibility = two([] { return visibleAt(0, false); }, [] { return visibleAt(10, true); });
+    Frames anchors = two([] { return anchorAt(0, 0.1f, 0.2f); }, [] { return anchorAt(10, 0.9f, 0.8f); });
+    Frames zOrders = two([] { return zOrderAt(0, 3); }, [] { return zOrderAt(10, 7); });
     auto rotation = [](ge::Node* n) { return n->getRotation(); };
     const Case cases[] = {
-        {"rotation halfway", [] { return std::vector<Frame*>{rotationAt<RotationFrame>(0, 0), rotationAt<RotationFrame>(10, 90)}; }, 5, rotation, 45},
-        {"untweened rotation stays", [] { return std::vector<Frame*>{rotationAt<RotationFrame>(0, 0, false), rotationAt<RotationFrame>(10, 90)}; }, 9, rotation, 0},
-        {"untweened rotation at the next key", [] { return std::vector<Frame*>{rotationAt<RotationFrame>(0, 0, false), rotationAt<RotationFrame>(10, 90)}; }, 10, rotation, 90},
-        {"past the last key frame", [] { return std::vector<Frame*>{rotationAt<RotationFrame>(0, 0), rotationAt<RotationFrame>(10, 90)}; }, 25, rotation, 90},
-        {"position x at 0.2", [] { return std::vector<Frame*>{positionAt(0, 0, 0), positionAt(10, 100, 50)}; }, 2, [](ge::Node* n) { return n->getPositionX(); }, 20},
-        {"position y at 0.2", [] { return std::vector<Frame*>{positionAt(0, 0, 0), positionAt(10, 100, 50)}; }, 2, [](ge::Node* n) { return n->getPositionY(); }, 10},
-        {"opacity at 0.5 truncated", [] { return std::vector<Frame*>{colorAt(0, 0, {0, 0, 0}), colorAt(10, 255, {0, 0, 0})}; }, 5, [](ge::Node* n) { return float(n->getOpacity()); }, 127},
-        {"red down at 0.25", [] { return std::vector<Frame*>{colorAt(0, 255, {200, 0, 0}), colorAt(4, 255, {100, 0, 0})}; }, 1, [](ge::Node* n) { return float(n->getColor().r); }, 175},
-        {"scale y", [] { return std::vector<Frame*>{scaleAt(0, 1, 1), scaleAt(10, 3, 5)}; }, 5, [](ge::Node* n) { return n->getScaleY(); }, 3},
-        {"skew x", [] { return std::vector<Frame*>{pairAt<SkewFrame>(0, 0, 0), pairAt<SkewFrame>(10, 10, 20)}; }, 5, [](ge::Node* n) { return n->getSkewX(); }, 5},
-        {"rotation skew y", [] { return std::vector<Frame*>{pairAt<RotationSkewFrame>(0, 0, 0), pairAt<RotationSkewFrame>(10, 10, 20)}; }, 5, [](ge::Node* n) { return n->getRotationSkewY(); }, 10},
-        {"rotation skew leaves skew", [] { return std::vector<Frame*>{pairAt<RotationSkewFrame>(0, 0, 0), pairAt<RotationSkewFrame>(10, 10, 20)}; }, 5, [](ge::Node* n) { return n->getSkewX(); }, 0},
-        {"visibility does not tween", [] { return std::vector<Frame*>{visibleAt(0, false), visibleAt(10, true)}; }, 9, [](ge::Node* n) { return float(n->isVisible()); }, 0},
-        {"visibility at its key", [] { return std::vector<Frame*>{visibleAt(0, false), visibleAt(10, true)}; }, 10, [](ge::Node* n) { return float(n->isVisible()); }, 1},
-        {"anchor point does not tween", [] { return std::vector<Frame*>{anchorAt(0, 0.1f, 0.2f), anchorAt(10, 0.9f, 0.8f)}; }, 5, [](ge::Node* n) { return n->getAnchorPoint().x; }, 0.1f},
-        {"z order does not tween", [] { return std::vector<Frame*>{zOrderAt(0, 3), zOrderAt(10, 7)}; }, 5, [](ge::Node* n) { return float(n->getLocalZOrder()); }, 3},
+        {"rotation halfway", rotations(true), 5, rotation, 45},
+        {"untweened rotation stays", rotations(false), 9, rotation, 0},
+        {"untweened rotation at the next key", rotations(false), 10, rotation, 90},
+        {"past the last key frame", rotations(true), 25, rotation, 90},
+        {"position x at 0.2", positions, 2, [](ge::Node* n) { return n->getPositionX(); }, 20},
+        {"position y at 0.2", positions, 2, [](ge::Node* n) { return n->getPositionY(); }, 10},
+        {"opacity at 0.5 truncated", alphas, 5, [](ge::Node* n) { return float(n->getOpacity()); }, 127},
+        {"red down at 0.25", reds, 1, [](ge::Node* n) { return float(n->getColor().r); }, 175},
+        {"scale y", scales, 5, [](ge::Node* n) { return n->getScaleY(); }, 3},
+        {"skew x", skews, 5, [](ge::Node* n) { return n->getSkewX(); }, 5},
+        {"rotation skew y", rotationSkews, 5, [](ge::Node* n) { return n->getRotationSkewY(); }, 10},
+        {"rotation skew leaves skew", rotationSkews, 5, [](ge::Node* n) { return n->getSkewX(); }, 0},
+        {"visibility does not tween", visibility, 9, [](ge::Node* n) { return float(n->isVisible()); }, 0},
+        {"visibility at its key", visibility, 10, [](ge::Node* n) { return float(n->isVisible()); }, 1},
+        {"anchor point does not tween", anchors, 5, [](ge::Node* n) { return n->getAnchorPoint().x; }, 0.1f},
+        {"z order does not tween", zOrders, 5, [](ge::Node* n) { return float(n->getLocalZOrder()); }, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +169,8 @@ TEST_F(TimelineFrameTest, newFramesStartFromANewNodesValues) {
 TEST_F(TimelineFrameTest, eventFrameSendsOnceTheTimelineHasReachedItsIndex) {
     ActionTimeline* action = ActionTimeline::create();
     std::vector<std::string> heard;
-    action->setFrameEventCallFunc([&heard](Frame* frame) { heard.push_back(static_cast<EventFrame*>(frame)->getEvent()); });
+    action->setFrameEventCallFunc(
+        [&heard](Frame* frame) { heard.push_back(static_cast<EventFrame*>(frame)->getEvent()); });
     EventFrame* boom = frameAt<EventFrame>(10);
     boom->setEvent("boom");
     action->addTimeline(tltest::timelineOf(0, {boom}));
@@ -161,7 +181,7 @@ TEST_F(TimelineFrameTest, eventFrameSendsOnceTheTimelineHasReachedItsIndex) {
     EXPECT_EQ((std::vector<std::string>{"boom", "boom"}), heard);
 
     EventFrame* loose = frameAt<EventFrame>(0);
-    loose->enterFrame(loose, 3);  // no timeline, no action: nowhere to send
+    loose->enterFrame(loose, 3); // no timeline, no action: nowhere to send
     loose->raiseEvent();
     EXPECT_EQ(2u, heard.size());
 }
@@ -204,17 +224,21 @@ TEST_F(TimelineFrameTest, cloneKeepsIndexTweenAndValueButNotTimelineOrNode) {
     const Case cases[] = {
         {visibleAt(0, false), [](Frame* f) { return !static_cast<VisibleFrame*>(f)->isVisible(); }},
         {texture, [](Frame* f) { return static_cast<TextureFrame*>(f)->getTextureName() == "a.png"; }},
-        {rotationAt<RotationFrame>(0, 30), [](Frame* f) { return static_cast<RotationFrame*>(f)->getRotation() == 30; }},
+        {rotationAt<RotationFrame>(0, 30),
+         [](Frame* f) { return static_cast<RotationFrame*>(f)->getRotation() == 30; }},
         {pairAt<SkewFrame>(0, 1, 2), [](Frame* f) { return static_cast<SkewFrame*>(f)->getSkewY() == 2; }},
         {pairAt<RotationSkewFrame>(0, 3, 4), [](Frame* f) { return static_cast<SkewFrame*>(f)->getSkewX() == 3; }},
         {positionAt(0, 5, 6), [](Frame* f) { return static_cast<PositionFrame*>(f)->getY() == 6; }},
         {scaleAt(0, 7, 8), [](Frame* f) { return static_cast<ScaleFrame*>(f)->getScaleX() == 7; }},
-        {anchorAt(0, 0.1f, 0.2f), [](Frame* f) { return static_cast<AnchorPointFrame*>(f)->getAnchorPoint().y == 0.2f; }},
-        {inner, [](Frame* f) {
+        {anchorAt(0, 0.1f, 0.2f),
+         [](Frame* f) { return static_cast<AnchorPointFrame*>(f)->getAnchorPoint().y == 0.2f; }},
+        {inner,
+         [](Frame* f) {
              auto* i = static_cast<InnerActionFrame*>(f);
              return i->getInnerActionType() == 2 && i->getStartFrameIndex() == 9;
          }},
-        {colorAt(0, 10, {1, 2, 3}), [](Frame* f) {
+        {colorAt(0, 10, {1, 2, 3}),
+         [](Frame* f) {
              auto* c = static_cast<ColorFrame*>(f);
              return c->getAlpha() == 10 && c->getColor() == ge::Color3B(1, 2, 3);
          }},
