@@ -1,5 +1,6 @@
 // Listeners made and wired from scripts: handler types per class, what each handler receives,
-// touch claims, clones that outlive their source, custom and acceleration listeners.
+// touch claims, clones that outlive their source, custom and acceleration listeners. Events
+// are pushed under the script type of their own class.
 #include "LuaManualBindingsSupport.h"
 
 #include "base/Acceleration.h"
@@ -50,7 +51,7 @@ TEST_F(ListenerBindingsTest, aTrueBeganHandlerClaimsTheTouchAndForeignTypesAreIg
     touch(Phase::Began, {{1, 10, 10}});
     EXPECT_EQ(listener->getClaimedTouches().size(), 1u);
     touch(Phase::Ended, {{1, 10, 10}});
-    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"began ge.Touch ge.Event", "ended ge.Touch ge.Event"}));
+    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"began ge.Touch ge.EventTouch", "ended ge.Touch ge.EventTouch"}));
 }
 
 TEST_F(ListenerBindingsTest, beganWithoutATrueResultLeavesTheTouchUnclaimed) {
@@ -68,7 +69,7 @@ TEST_F(ListenerBindingsTest, beganWithoutATrueResultLeavesTheTouchUnclaimed) {
     EXPECT_TRUE(listener->getClaimedTouches().empty());
     EXPECT_TRUE(idle->getClaimedTouches().empty()) << "handler id 0 claims nothing";
     touch(Phase::Ended, {{1, 10, 10}});
-    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"began ge.Touch ge.Event"}));
+    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"began ge.Touch ge.EventTouch"}));
 }
 
 TEST_F(ListenerBindingsTest, aCloneKeepsItsHandlersAndSwallowingAfterTheSourceIsFreed) {
@@ -94,7 +95,7 @@ TEST_F(ListenerBindingsTest, aCloneKeepsItsHandlersAndSwallowingAfterTheSourceIs
     dispatcher()->addEventListenerWithFixedPriority(copy, 1);
     dispatcher()->addEventListenerWithFixedPriority(behind, 2);
     tap(20, 20);
-    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"began ge.Touch ge.Event", "ended ge.Touch ge.Event"}));
+    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"began ge.Touch ge.EventTouch", "ended ge.Touch ge.EventTouch"}));
     EXPECT_EQ(later, 0) << "the clone swallows the touch it claims";
     dispatcher()->removeEventListener(copy);
     dispatcher()->removeEventListener(behind);
@@ -112,7 +113,7 @@ TEST_F(ListenerBindingsTest, registeringATypeAgainKeepsOnlyTheSecondHandler) {
     ASSERT_NE(addGlobal<ge::EventListenerKeyboard>("k", "ge.EventListenerKeyboard"), nullptr);
     key(7, true);
     key(7, false);
-    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"second 7 ge.Event", "up 7 ge.Event"}));
+    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"second 7 ge.EventKeyboard", "up 7 ge.EventKeyboard"}));
 }
 
 TEST_F(ListenerBindingsTest, aCustomListenerHearsOnlyItsName) {
@@ -152,9 +153,9 @@ TEST_F(ListenerBindingsTest, accelerationAllAtOnceAndMouseHandlersGetTheirValues
     dispatcher()->dispatchEvent(&down);
     dispatcher()->dispatchEvent(&move);
     dispatcher()->dispatchEvent(&scroll);
-    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"acc ge.Event 0.5 -0.25 1 3",
-                                                          "touches {ge.Touch,ge.Touch} ge.Event", "down ge.Event",
-                                                          "scroll ge.Event"}));
+    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"acc ge.EventAcceleration 0.5 -0.25 1 3",
+                                                          "touches {ge.Touch,ge.Touch} ge.EventTouch",
+                                                          "down ge.EventMouse", "scroll ge.EventMouse"}));
 }
 
 struct ListenerCountCase {

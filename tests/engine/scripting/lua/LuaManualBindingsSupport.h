@@ -19,6 +19,7 @@
 #include "2d/MenuItem.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
+#include "base/EventAcceleration.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
@@ -27,6 +28,8 @@
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouch.h"
+#include "base/EventMouse.h"
+#include "base/EventTouch.h"
 #include "base/Touch.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "platform/GLView.h"
@@ -76,6 +79,10 @@ protected:
                 {"Touch", "ge.Ref", typeid(ge::Touch).name()},
                 {"Event", "ge.Ref", typeid(ge::Event).name()},
                 {"EventCustom", "ge.Event", typeid(ge::EventCustom).name()},
+                {"EventTouch", "ge.Event", typeid(ge::EventTouch).name()},
+                {"EventKeyboard", "ge.Event", typeid(ge::EventKeyboard).name()},
+                {"EventMouse", "ge.Event", typeid(ge::EventMouse).name()},
+                {"EventAcceleration", "ge.Event", typeid(ge::EventAcceleration).name()},
                 {"EventListener", "ge.Ref", typeid(ge::EventListener).name()},
                 {"EventListenerKeyboard", "ge.EventListener", typeid(ge::EventListenerKeyboard).name()},
                 {"EventListenerTouchOneByOne", "ge.EventListener", typeid(ge::EventListenerTouchOneByOne).name()},
