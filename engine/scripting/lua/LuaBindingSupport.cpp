@@ -54,6 +54,11 @@ int luaErrorArgumentCount(lua_State* L, const char* qualifiedName, int argc, int
                       qualifiedName ? qualifiedName : "?", argc, expected);
 }
 
+int luaErrorManualArgumentCount(lua_State* L, const char* qualifiedName, int argc, int expected) {
+    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n",
+                      qualifiedName ? qualifiedName : "?", argc, expected);
+}
+
 int luaErrorArgumentCountStatic(lua_State* L, const char* qualifiedName, int argc, int expected) {
     return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
                       qualifiedName ? qualifiedName : "?", argc, expected);
@@ -74,6 +79,29 @@ void* luaSelfPointer(lua_State* L, const char* scriptType, const char* functionN
     }
     if (!native) luaErrorInvalidSelf(L, functionName);
     return native;
+}
+
+bool luaExtendClass(lua_State* L, const char* scriptType, std::initializer_list<LuaMethod> methods) {
+    if (!L || !scriptType) return false;
+    luaL_getmetatable(L, scriptType);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    for (const LuaMethod& method : methods) {
+        if (!method.name || !method.function) continue;
+        lua_pushstring(L, method.name);
+        lua_pushcfunction(L, method.function);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return true;
+}
+
+int luaArgumentInteger(lua_State* L, int index) {
+    int value = 0;
+    luaval_to_int32(L, index, &value);
+    return value;
 }
 
 bool luaIsClassTable(lua_State* L, const char* scriptType) {

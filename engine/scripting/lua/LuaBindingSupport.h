@@ -50,6 +50,9 @@ int luaErrorInvalidArguments(lua_State* L, const char* bindingName);
 // "ge.Node:addChild", after the calling script's position.
 int luaErrorArgumentCount(lua_State* L, const char* qualifiedName, int argc, int expected);
 int luaErrorArgumentCountStatic(lua_State* L, const char* qualifiedName, int argc, int expected);
+// The hand-written functions' usual form: as luaErrorArgumentCount without the blank before
+// the line end.
+int luaErrorManualArgumentCount(lua_State* L, const char* qualifiedName, int argc, int expected);
 // Hand-written form: "'<method>' function of <Class> has wrong number of arguments: ...".
 int luaErrorMethodArgumentCount(lua_State* L, const char* methodName, const char* className, int argc,
                                 int expected);
@@ -66,6 +69,16 @@ T* luaSelf(lua_State* L, const char* scriptType, const char* functionName) {
 
 // Static functions: argument 1 must be the class table of the type (or a derived class's).
 bool luaIsClassTable(lua_State* L, const char* scriptType);
+
+// Hand-written functions add to the class tables after the generated registration: each
+// function is stored under its name with a raw set, replacing a generated one. False, with
+// nothing stored, when the script type has no class table.
+bool luaExtendClass(lua_State* L, const char* scriptType, std::initializer_list<LuaMethod> methods);
+
+// Argument readers of the hand-written functions: Lua truth for a flag, 0 for a number
+// argument that is not a number (truncated toward zero otherwise).
+inline bool luaArgumentFlag(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
+int luaArgumentInteger(lua_State* L, int index);
 
 // Constructor convention ("new"): the object is autoreleased and pushed with its Lua identity.
 void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType);

@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include "LuaLayerSettings.h"
 #include "ScriptHandlerMgr.h"
 #include "2d/Node.h"
 #include "base/Acceleration.h"
@@ -45,6 +46,7 @@ LuaEngine* LuaEngine::existingInstance() {
 }
 
 LuaEngine::~LuaEngine() {
+    LuaLayerSettings::forgetAll();
     safeRelease(stack);
     if (g_luaEngine == this) g_luaEngine = nullptr;
 }
@@ -52,6 +54,7 @@ LuaEngine::~LuaEngine() {
 void LuaEngine::forgetObject(Ref* object) {
     stack->forgetObject(object);
     luaEngineHandlers()->removeObjectAllHandlers(object);
+    LuaLayerSettings::forget(object);
 }
 
 void LuaEngine::releaseHandler(int32_t handler) {

@@ -11,6 +11,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "LuaCoreModuleExtras.h"
 #include "LuaObjcBridge.h"
 #include "LuaScriptHandlerMgrBinding.h"
 #include "LuaScriptLoader.h"
@@ -121,6 +122,8 @@ bool LuaStack::init() {
     luaTypeMap().clear();
     luaShortTypeMap().clear();
 
+    // After the generated core module: the hand-written functions replace generated ones.
+    registerCoreModuleExtras(state);
     LuaObjcBridge::luaopen_luaoc(state);
     registerLuaScriptHandlerMgr(state);
 
