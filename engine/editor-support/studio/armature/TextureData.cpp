@@ -1,0 +1,20 @@
+// studio::TextureData and studio::ContourData: contours by index.
+#include "studio/armature/TextureData.h"
+
+#include "studio/armature/DataCreate.h"
+
+namespace studio {
+
+ContourData* ContourData::create() { return createData<ContourData>(); }
+TextureData* TextureData::create() { return createData<TextureData>(); }
+
+void TextureData::addContourData(ContourData* contourData) {
+    if (contourData) contourDataList.pushBack(contourData);
+}
+
+ContourData* TextureData::getContourData(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= contourDataList.size()) return nullptr;
+    return contourDataList.at(static_cast<size_t>(index));
+}
+
+} // namespace studio
