@@ -13,8 +13,7 @@ void BoneData::addDisplayData(DisplayData* displayData) {
 }
 
 DisplayData* BoneData::getDisplayData(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= displayDataList.size()) return nullptr;
-    return displayDataList.at(static_cast<size_t>(index));
+    return entryOrNull(displayDataList, index);
 }
 
 void ArmatureData::addBoneData(BoneData* boneData) {

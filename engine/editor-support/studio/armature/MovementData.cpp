@@ -15,8 +15,7 @@ void MovementBoneData::addFrameData(FrameData* frameData) {
 }
 
 FrameData* MovementBoneData::getFrameData(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= frameList.size()) return nullptr;
-    return frameList.at(static_cast<size_t>(index));
+    return entryOrNull(frameList, index);
 }
 
 void MovementData::addMovementBoneData(MovementBoneData* movementBoneData) {

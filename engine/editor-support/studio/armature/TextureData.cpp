@@ -13,8 +13,7 @@ void TextureData::addContourData(ContourData* contourData) {
 }
 
 ContourData* TextureData::getContourData(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= contourDataList.size()) return nullptr;
-    return contourDataList.at(static_cast<size_t>(index));
+    return entryOrNull(contourDataList, index);
 }
 
 } // namespace studio
