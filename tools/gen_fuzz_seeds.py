@@ -350,7 +350,38 @@ def xml_node_file_seeds():
                       % (animation, tree)).encode()}
 
 
+# == Armature JSON files ======================================================================
+
+def armature_json_seeds():
+    """An armature file of each data-version regime: frames timed by durations (0.2), by their
+    indexes with skew unwrapping (0.5) and with colours (1.1), with displays of every kind,
+    easing parameters and a texture with a contour."""
+    import json
+
+    def armature(version):
+        bone = {"name": "body", "parent": "root", "x": 1, "y": 2, "kX": 0.5, "kY": -0.5, "cX": 2,
+                "color": {"r": 10, "a": 20},
+                "display_data": [{"name": "arm.png", "skin_data": [{"x": 1, "kX": 0.2}]},
+                                 {"displayType": 1, "name": "knight"},
+                                 {"displayType": 2, "plist": "fire.plist"}, {"displayType": 5}]}
+        frames = [{"dr": 4, "fi": 0, "kX": 3.0, "twEP": [0.1, 0.9], "evt": "hit", "color": {"g": 3}},
+                  {"dr": 6, "fi": 4, "kX": -3.0, "bd_src": 770, "tweenFrame": False}]
+        return {
+            "content_scale": 0.5,
+            "armature_data": [{"name": "hero", "version": version, "bone_data": [{"name": "root"}, bone]}],
+            "animation_data": [{"name": "hero", "mov_data": [
+                {"name": "walk", "dr": 10, "sc": 2, "lp": False, "to": 3, "drTW": 10, "twE": 1,
+                 "mov_bone_data": [{"name": "body", "dl": 0.5, "frame_data": frames}]}]}],
+            "texture_data": [{"name": "arm.png", "width": 8, "height": 4, "pX": 0.5, "pY": 0.5,
+                              "contour_data": [{"vertex": [{"x": 0, "y": 0}, {"x": 8, "y": 0}, {"x": 8, "y": 4}]}]}],
+            "config_file_path": ["hero0.plist"],
+        }
+
+    return {"v%s.json" % v: json.dumps(armature(v)).encode() for v in (0.2, 0.5, 1.1)}
+
+
 TARGETS = {
+    "StudioArmatureJsonFuzz": armature_json_seeds,
     "FontFileFuzz": font_seeds,
     "ClientPacketFuzz": packet_seeds,
     "ClientLobbyMessageFuzz": lobby_seeds,

@@ -1,0 +1,70 @@
+// studio::SpriteSheetFrameHolder: the frames of the armature files' sprite sheets.
+#include "studio/armature/SpriteSheetFrameHolder.h"
+
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/FileUtils.h"
+
+namespace studio {
+
+namespace {
+SpriteSheetFrameHolder* sharedHolder = nullptr;
+}
+
+SpriteSheetFrameHolder* SpriteSheetFrameHolder::getInstance() {
+    if (!sharedHolder) sharedHolder = new SpriteSheetFrameHolder();
+    return sharedHolder;
+}
+
+void SpriteSheetFrameHolder::purge() {
+    delete sharedHolder;
+    sharedHolder = nullptr;
+}
+
+SpriteSheetFrameHolder::~SpriteSheetFrameHolder() {
+    // Released here rather than left behind: nothing else would ever let these frames go.
+    for (auto& sheet : heldFrames) {
+        for (ge::SpriteFrame* frame : sheet.second) {
+            if (frame) frame->release();
+        }
+    }
+}
+
+void SpriteSheetFrameHolder::addSpriteSheet(const std::string& plistPath, const std::string& imagePath) {
+    ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistPath, imagePath);
+    holdFrames(plistPath);
+}
+
+void SpriteSheetFrameHolder::removeSpriteSheet(const std::string& plistPath) {
+    ge::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plistPath);
+    dropFrames(plistPath);
+}
+
+void SpriteSheetFrameHolder::holdFrames(const std::string& plistPath) {
+    if (heldFrames.count(plistPath)) return;
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    if (!files) return;
+    const ge::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(plistPath));
+    std::vector<ge::SpriteFrame*> frames;
+    auto found = sheet.find("frames");
+    if (found != sheet.end() && found->second.getType() == ge::Value::Type::MAP) {
+        ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
+        for (const auto& item : found->second.asValueMap()) {
+            ge::SpriteFrame* frame = cache->getSpriteFrameByName(item.first);
+            if (frame) frame->retain();
+            frames.push_back(frame);
+        }
+    }
+    heldFrames.emplace(plistPath, std::move(frames));
+}
+
+void SpriteSheetFrameHolder::dropFrames(const std::string& plistPath) {
+    auto it = heldFrames.find(plistPath);
+    if (it == heldFrames.end()) return;
+    for (ge::SpriteFrame* frame : it->second) {
+        if (frame) frame->release();
+    }
+    heldFrames.erase(it);
+}
+
+} // namespace studio
