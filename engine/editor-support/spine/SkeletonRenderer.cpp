@@ -151,18 +151,12 @@ void SkeletonRenderer::renderSkeleton(const ge::Mat4& transform, uint32_t) {
             r = region->r, g = region->g, b = region->b, a = region->a;
             break;
         }
-        case SP_ATTACHMENT_MESH: {
-            auto* mesh = static_cast<spMeshAttachment*>(attachment);
-            texture = getMeshAttachmentTexture(mesh);
-            uvs = mesh->uvs.data();
-            triangles = mesh->triangles.data();
-            trianglesCount = mesh->trianglesCount;
-            r = mesh->r, g = mesh->g, b = mesh->b, a = mesh->a;
-            break;
-        }
+        case SP_ATTACHMENT_MESH:
         case SP_ATTACHMENT_SKINNED_MESH: {
-            auto* mesh = static_cast<spSkinnedMeshAttachment*>(attachment);
-            texture = getSkinnedMeshAttachmentTexture(mesh);
+            auto* mesh = static_cast<spMeshBase*>(attachment);
+            texture = attachment->type == SP_ATTACHMENT_MESH
+                          ? getMeshAttachmentTexture(static_cast<spMeshAttachment*>(attachment))
+                          : getSkinnedMeshAttachmentTexture(static_cast<spSkinnedMeshAttachment*>(attachment));
             uvs = mesh->uvs.data();
             triangles = mesh->triangles.data();
             trianglesCount = mesh->trianglesCount;

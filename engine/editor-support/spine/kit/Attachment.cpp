@@ -83,12 +83,7 @@ void spRegionAttachment_computeWorldVertices(const spRegionAttachment* self, con
     for (int i = 0; i < 8; i += 2) toWorld(bone, self->offset[i], self->offset[i + 1], worldVertices + i);
 }
 
-void spMeshAttachment_setRegion(spMeshAttachment* self, spAtlasRegion* region) {
-    self->rendererObject = region;
-    if (region) mapOntoRegion(self->regionUVs, region, &self->uvs);
-}
-
-void spSkinnedMeshAttachment_setRegion(spSkinnedMeshAttachment* self, spAtlasRegion* region) {
+void spMeshBase_setRegion(spMeshBase* self, spAtlasRegion* region) {
     self->rendererObject = region;
     if (region) mapOntoRegion(self->regionUVs, region, &self->uvs);
 }

@@ -41,38 +41,37 @@ struct spRegionAttachment : spAttachment {
     void* rendererObject = nullptr;  // spAtlasRegion
 };
 
-struct spMeshAttachment : spAttachment {
-    explicit spMeshAttachment(const std::string& attachmentName) : spAttachment(attachmentName, SP_ATTACHMENT_MESH) {}
-
+// What meshes and skinned meshes share: triangles over texture coordinates on an atlas region.
+struct spMeshBase : spAttachment {
     std::string path;
-    int verticesCount = 0;        // floats in vertices (two per vertex)
-    std::vector<float> vertices;  // in the bone's space
-    std::vector<float> regionUVs; // 0-1 over the region, as written
-    std::vector<float> uvs;       // on the atlas page
+    std::vector<float> regionUVs;  // 0-1 over the region, as written
+    std::vector<float> uvs;        // on the atlas page
     int trianglesCount = 0;
     std::vector<int> triangles;
     float r = 1, g = 1, b = 1, a = 1;
     float width = 0, height = 0;
     void* rendererObject = nullptr;  // spAtlasRegion
+
+protected:
+    using spAttachment::spAttachment;
+};
+
+struct spMeshAttachment : spMeshBase {
+    explicit spMeshAttachment(const std::string& attachmentName) : spMeshBase(attachmentName, SP_ATTACHMENT_MESH) {}
+
+    int verticesCount = 0;        // floats in vertices (two per vertex)
+    std::vector<float> vertices;  // in the bone's space
 };
 
 // Each vertex: its bone count n, then n bone indices into the skeleton's bones (in bones), with
 // an (x, y, weight) triple per bone (in weights).
-struct spSkinnedMeshAttachment : spAttachment {
+struct spSkinnedMeshAttachment : spMeshBase {
     explicit spSkinnedMeshAttachment(const std::string& attachmentName)
-        : spAttachment(attachmentName, SP_ATTACHMENT_SKINNED_MESH) {}
+        : spMeshBase(attachmentName, SP_ATTACHMENT_SKINNED_MESH) {}
 
-    std::string path;
     std::vector<int> bones;
     std::vector<float> weights;
     int uvsCount = 0;  // floats in uvs: two per vertex, so also the world-vertex float count
-    std::vector<float> regionUVs;
-    std::vector<float> uvs;
-    int trianglesCount = 0;
-    std::vector<int> triangles;
-    float r = 1, g = 1, b = 1, a = 1;
-    float width = 0, height = 0;
-    void* rendererObject = nullptr;  // spAtlasRegion
 };
 
 struct spBoundingBoxAttachment : spAttachment {
@@ -91,9 +90,9 @@ void spRegionAttachment_updateOffset(spRegionAttachment* self);
 // Writes 8 floats: the corners in skeleton space.
 void spRegionAttachment_computeWorldVertices(const spRegionAttachment* self, const spBone* bone, float* worldVertices);
 
-// Maps the region-relative texture coordinates onto the region's page.
-void spMeshAttachment_setRegion(spMeshAttachment* self, spAtlasRegion* region);
-void spSkinnedMeshAttachment_setRegion(spSkinnedMeshAttachment* self, spAtlasRegion* region);
+// Maps the region-relative texture coordinates onto the region's page; the region becomes the
+// renderer object.
+void spMeshBase_setRegion(spMeshBase* self, spAtlasRegion* region);
 // Write the world vertices and answer their float count (verticesCount, uvsCount).
 int spMeshAttachment_computeWorldVertices(const spMeshAttachment* self, const spSlot* slot, float* worldVertices);
 int spSkinnedMeshAttachment_computeWorldVertices(const spSkinnedMeshAttachment* self, const spSlot* slot,

@@ -274,8 +274,7 @@ private:
         return out;
     }
 
-    template <class Mesh>
-    void readMeshCommon(Mesh* mesh, const std::string& path, const Json& item, const std::vector<float>& uvs) {
+    void readMeshCommon(spMeshBase* mesh, const std::string& path, const Json& item, const std::vector<float>& uvs) {
         static const std::set<std::string> known = {"type", "name", "path", "uvs", "triangles", "vertices", "color",
                                                     "width", "height", "hull", "edges"};
         skipUnknown(item, known, "mesh");
@@ -298,7 +297,7 @@ private:
         readMeshCommon(mesh.get(), path, item, uvs);
         mesh->vertices = numbers(item, "vertices", scale_);
         mesh->verticesCount = static_cast<int>(mesh->vertices.size());
-        spMeshAttachment_setRegion(mesh.get(), region(path));
+        spMeshBase_setRegion(mesh.get(), region(path));
         return mesh;
     }
 
@@ -330,7 +329,7 @@ private:
             }
         }
         if (i != values.size()) fail("skinned mesh \"" + name + "\" has more vertices than texture coordinates");
-        spSkinnedMeshAttachment_setRegion(mesh.get(), region(path));
+        spMeshBase_setRegion(mesh.get(), region(path));
         return mesh;
     }
 
@@ -355,8 +354,8 @@ private:
             const Json& body = objectOf(item.value, "an animation");
             static const std::set<std::string> known = {"bones", "slots", "events", "draworder", "drawOrder"};
             skipUnknown(body, known, "animations");
-            if (const Json* bones = member(body, "bones")) readBoneTimelines(*bones, animation.get());
-            if (const Json* slots = member(body, "slots")) readSlotTimelines(*slots, animation.get());
+            if (const Json* bones = member(body, "bones")) readTimelines(*bones, true, animation.get());
+            if (const Json* slots = member(body, "slots")) readTimelines(*slots, false, animation.get());
             if (const Json* events = member(body, "events")) readEventTimeline(*events, animation.get());
             const Json* order = member(body, "draworder");
             if (!order) order = member(body, "drawOrder");
@@ -394,32 +393,25 @@ private:
         return frame;
     }
 
-    void readBoneTimelines(const Json& bones, spAnimation* animation) {
-        for (const auto& bone : objectOf(bones, "animation bones").GetObject()) {
-            const std::string boneName(bone.name.GetString(), bone.name.GetStringLength());
-            const int boneIndex = spSkeletonData_findBoneIndex(data_, boneName);
-            if (boneIndex < 0) fail("animation bone not found: " + boneName);
-            for (const auto& kind : objectOf(bone.value, "an animation bone").GetObject()) {
+    // A group of timelines by bone or slot name: {name: {kind: [key, ...]}}.
+    void readTimelines(const Json& group, bool bones, spAnimation* animation) {
+        const char* what = bones ? "bone" : "slot";
+        for (const auto& owner : objectOf(group, "animation timelines").GetObject()) {
+            const std::string ownerName(owner.name.GetString(), owner.name.GetStringLength());
+            const int index = bones ? spSkeletonData_findBoneIndex(data_, ownerName)
+                                    : spSkeletonData_findSlotIndex(data_, ownerName);
+            if (index < 0) fail(std::string("animation ") + what + " not found: " + ownerName);
+            for (const auto& kind : objectOf(owner.value, "animation timelines").GetObject()) {
                 const std::string kindName(kind.name.GetString(), kind.name.GetStringLength());
                 spTimeline timeline;
-                timeline.index = boneIndex;
-                if (kindName == "rotate") timeline.type = SP_TIMELINE_ROTATE;
-                else if (kindName == "translate") timeline.type = SP_TIMELINE_TRANSLATE;
-                else if (kindName == "scale") timeline.type = SP_TIMELINE_SCALE;
-                else {
-                    skipped_.insert("bone timeline " + kindName);
+                timeline.index = index;
+                if (!timelineType(kindName, bones, &timeline.type)) {
+                    skipped_.insert(std::string(what) + " timeline " + kindName);
                     continue;
                 }
-                for (const Json& item : arrayOf(kind.value, "a bone timeline").GetArray()) {
+                for (const Json& item : arrayOf(kind.value, "a timeline").GetArray()) {
                     spKeyFrame frame = keyFrame(item);
-                    if (timeline.type == SP_TIMELINE_ROTATE) {
-                        frame.values[0] = number(item, "angle", 0);
-                    } else {
-                        const float fallback = timeline.type == SP_TIMELINE_SCALE ? 1.0f : 0.0f;
-                        const float factor = timeline.type == SP_TIMELINE_TRANSLATE ? scale_ : 1.0f;
-                        frame.values[0] = number(item, "x", fallback) * factor;
-                        frame.values[1] = number(item, "y", fallback) * factor;
-                    }
+                    readKeyValues(item, timeline.type, &frame);
                     timeline.frames.push_back(frame);
                 }
                 animation->timelines.push_back(std::move(timeline));
@@ -427,34 +419,40 @@ private:
         }
     }
 
-    void readSlotTimelines(const Json& slots, spAnimation* animation) {
-        for (const auto& slot : objectOf(slots, "animation slots").GetObject()) {
-            const std::string slotName(slot.name.GetString(), slot.name.GetStringLength());
-            const int slotIndex = spSkeletonData_findSlotIndex(data_, slotName);
-            if (slotIndex < 0) fail("animation slot not found: " + slotName);
-            for (const auto& kind : objectOf(slot.value, "an animation slot").GetObject()) {
-                const std::string kindName(kind.name.GetString(), kind.name.GetStringLength());
-                spTimeline timeline;
-                timeline.index = slotIndex;
-                if (kindName == "color") timeline.type = SP_TIMELINE_COLOR;
-                else if (kindName == "attachment") timeline.type = SP_TIMELINE_ATTACHMENT;
-                else {
-                    skipped_.insert("slot timeline " + kindName);
-                    continue;
-                }
-                for (const Json& item : arrayOf(kind.value, "a slot timeline").GetArray()) {
-                    spKeyFrame frame = keyFrame(item);
-                    if (timeline.type == SP_TIMELINE_COLOR) {
-                        float rgba[4] = {1, 1, 1, 1};
-                        color(item, "color", rgba);
-                        std::copy(rgba, rgba + 4, frame.values);
-                    } else {
-                        frame.attachmentName = text(item, "name", std::string());
-                    }
-                    timeline.frames.push_back(frame);
-                }
-                animation->timelines.push_back(std::move(timeline));
-            }
+    static bool timelineType(const std::string& kind, bool bones, spTimelineType* type) {
+        if (bones && kind == "rotate") *type = SP_TIMELINE_ROTATE;
+        else if (bones && kind == "translate") *type = SP_TIMELINE_TRANSLATE;
+        else if (bones && kind == "scale") *type = SP_TIMELINE_SCALE;
+        else if (!bones && kind == "color") *type = SP_TIMELINE_COLOR;
+        else if (!bones && kind == "attachment") *type = SP_TIMELINE_ATTACHMENT;
+        else return false;
+        return true;
+    }
+
+    void readKeyValues(const Json& item, spTimelineType type, spKeyFrame* frame) const {
+        switch (type) {
+        case SP_TIMELINE_ROTATE:
+            frame->values[0] = number(item, "angle", 0);
+            break;
+        case SP_TIMELINE_TRANSLATE:
+            frame->values[0] = number(item, "x", 0) * scale_;
+            frame->values[1] = number(item, "y", 0) * scale_;
+            break;
+        case SP_TIMELINE_SCALE:
+            frame->values[0] = number(item, "x", 1);
+            frame->values[1] = number(item, "y", 1);
+            break;
+        case SP_TIMELINE_COLOR: {
+            float rgba[4] = {1, 1, 1, 1};
+            color(item, "color", rgba);
+            std::copy(rgba, rgba + 4, frame->values);
+            break;
+        }
+        case SP_TIMELINE_ATTACHMENT:
+            frame->attachmentName = text(item, "name", std::string());
+            break;
+        default:
+            break;
         }
     }
 

@@ -1,6 +1,6 @@
-// Fixture of the skeleton node and kit tests: the engine's headless GL context with a 16x16
-// target whose pixels are the director's points, atlas pages and skeleton JSON written to a
-// temporary folder, whole-frame drawing and pixel checks, and the kit's allocations counted.
+// Fixture of the skeleton node and kit tests: the clipping tests' GL target (16x16, its pixels
+// the director's points, whole-frame drawing and pixel checks), atlas pages and skeleton JSON
+// written to a temporary folder, and the kit's allocations counted.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,9 +13,8 @@
 #include "2d/DrawPrimitives.h"
 #include "2d/Node.h"
 #include "base/Director.h"
-#include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"
-#include "engine/renderer/GLTestSupport.h"
+#include "engine/ui/StencilTargetSupport.h"
 #include "math/Mat4.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"
@@ -25,7 +24,7 @@
 
 namespace spinetest {
 
-using Pixel = std::array<int, 4>;
+using getest::Pixel;
 
 // Counts what goes through the kit's allocation routines while installed.
 struct AllocationCounter {
@@ -52,19 +51,12 @@ inline const char* kTwoPageAtlas =
     "\nblue.png\nsize: 8,8\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
     "blue\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n  index: -1\n";
 
-class SpineTest : public gltest::GLTest {
+class SpineTest : public getest::StencilTargetTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        StencilTargetTest::SetUp();
         if (HasFatalFailure()) return;
         gatherGPUInfo();
-        view = getest::FakeGLView::create(kSize, kSize);
-        view->setDesignResolutionSize(kSize, kSize, 0);
-        director = ge::Director::getInstance();
-        director->setOpenGLView(view);
-        director->setProjection(ge::Director::Projection::_2D);  // world points are pixels
-        renderer = director->getRenderer();
-        renderer->setupForGLView();
         writePng("white.png", 255, 255, 255);
         writePng("blue.png", 0, 0, 255);
         atlasPath = put("two.atlas", kTwoPageAtlas);
@@ -73,7 +65,7 @@ protected:
         ge::DrawPrimitives::drawColor4F(1, 1, 1, 1);
         ge::DrawPrimitives::setPointSize(1);
         director->getTextureCache()->removeAllTextures();
-        GLTest::TearDown();
+        StencilTargetTest::TearDown();
     }
 
     std::string put(const std::string& name, const std::string& bytes) {
@@ -99,12 +91,6 @@ protected:
         return node;
     }
 
-    void drawFrame(ge::Node* root) {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        root->visit(renderer, ge::Mat4::IDENTITY, ge::Node::kFlagTransformDirty);
-        renderer->render();
-    }
     // Draw calls and vertices of one frame, from the renderer's statistics.
     std::pair<int64_t, int64_t> drawStats(ge::Node* root) {
         renderer->resetDrawCounters();
@@ -114,9 +100,6 @@ protected:
 
     ge_test::TempDir dir;
     std::string atlasPath;
-    getest::FakeGLView* view = nullptr;
-    ge::Director* director = nullptr;
-    ge::Renderer* renderer = nullptr;
 };
 
 // Skeleton JSON with one bone "root" and the given slots and default-skin attachments.
