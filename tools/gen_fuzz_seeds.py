@@ -380,6 +380,33 @@ def armature_json_seeds():
     return {"v%s.json" % v: json.dumps(armature(v)).encode() for v in (0.2, 0.5, 1.1)}
 
 
+# == Skeleton kit files =======================================================================
+
+def spine_seeds():
+    """A skeleton with every attachment kind and timeline, and a two-page atlas."""
+    skeleton = (
+        '{"bones": [{"name": "root"}, {"name": "arm", "parent": "root", "length": 10, "x": 2, "rotation": 30}],'
+        ' "slots": [{"name": "a", "bone": "arm", "attachment": "r", "color": "ff8000ff"},'
+        ' {"name": "b", "bone": "root", "attachment": "k", "additive": true}],'
+        ' "skins": {"default": {"a": {"r": {"width": 4, "height": 2},'
+        ' "m": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2], "vertices": [0, 0, 1, 0, 0, 1]}},'
+        ' "b": {"k": {"type": "skinnedmesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],'
+        ' "vertices": [1, 0, 0, 0, 1, 2, 0, 1, 0, 0.5, 1, 1, 0, 0.5, 1, 1, 0, 1, 1]},'
+        ' "h": {"type": "boundingbox", "vertices": [0, 0, 1, 0, 1, 1]}}}},'
+        ' "events": {"e": {"int": 1, "float": 0.5, "string": "s"}},'
+        ' "animations": {"walk": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0, "curve": [0.25, 0, 0.75, 1]},'
+        ' {"time": 1, "angle": 90}], "translate": [{"time": 0.5, "x": 1, "y": 2, "curve": "stepped"}]}},'
+        ' "slots": {"a": {"color": [{"time": 0, "color": "ffffff00"}], "attachment": [{"time": 0.5, "name": null}]}},'
+        ' "events": [{"time": 0.25, "name": "e"}],'
+        ' "draworder": [{"time": 0.5, "offsets": [{"slot": "a", "offset": 1}]}]}}}')
+    atlas = (
+        "\nparts.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+        "r\n  rotate: false\n  xy: 2, 2\n  size: 20, 24\n  orig: 22, 24\n  offset: 1, 0\n  index: -1\n"
+        "\nmore.png\nsize: 32,32\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
+        "k\n  rotate: true\n  xy: 0, 0\n  size: 8, 16\n  orig: 8, 16\n  offset: 0, 0\n  index: 3\n")
+    return {"skeleton.json": skeleton.encode(), "parts.atlas": atlas.encode()}
+
+
 TARGETS = {
     "StudioArmatureJsonFuzz": armature_json_seeds,
     "FontFileFuzz": font_seeds,
@@ -389,6 +416,7 @@ TARGETS = {
     "TileMapFuzz": tile_map_seeds,
     "StudioTimelineFuzz": timeline_seeds,
     "StudioXmlNodeFileFuzz": xml_node_file_seeds,
+    "SpineSkeletonFuzz": spine_seeds,
 }
 
 

@@ -7,9 +7,11 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
+#include <utility>
 
 namespace gltest {
 
@@ -45,6 +47,26 @@ void record(const char* function, std::initializer_list<long long> args) {
     text += ')';
     std::lock_guard<std::mutex> lock(logMutex());
     callList().push_back(std::move(text));
+}
+
+// Pointer arguments, kept apart so that the call texts stay as they were.
+std::vector<std::pair<std::string, const void*>>& pointerList() {
+    static std::vector<std::pair<std::string, const void*>> list;
+    return list;
+}
+
+void recordPointer(const char* function, const void* pointer) {
+    if (!g_recording) return;
+    std::lock_guard<std::mutex> lock(logMutex());
+    pointerList().emplace_back(function, pointer);
+}
+
+void recordFloat(const char* function, float value) {
+    if (!g_recording) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s(%g)", function, static_cast<double>(value));
+    std::lock_guard<std::mutex> lock(logMutex());
+    callList().push_back(text);
 }
 
 // Uniform look-ups by name, kept apart from the calls so that call counts stay as they were.
@@ -88,6 +110,7 @@ void GLCallLog::start() {
     std::lock_guard<std::mutex> lock(logMutex());
     callList().clear();
     lookupList().clear();
+    pointerList().clear();
     shaderList().clear();
     programList().clear();
     g_recording = true;
@@ -122,6 +145,14 @@ void GLCallLog::clearExtensionOverride() {
 
 const std::vector<std::string>& GLCallLog::uniformLookups() { return lookupList(); }
 
+std::vector<const void*> GLCallLog::pointersOf(const std::string& function) {
+    std::vector<const void*> out;
+    for (const auto& entry : pointerList()) {
+        if (entry.first == function) out.push_back(entry.second);
+    }
+    return out;
+}
+
 int GLCallLog::drawCount() { return count("glDrawArrays") + count("glDrawElements"); }
 const std::vector<GLBuildRecord>& GLCallLog::compiledShaders() { return shaderList(); }
 const std::vector<GLBuildRecord>& GLCallLog::linkedPrograms() { return programList(); }
@@ -130,7 +161,9 @@ const std::vector<GLBuildRecord>& GLCallLog::linkedPrograms() { return programLi
 
 using gltest::realSymbol;
 using gltest::record;
+using gltest::recordFloat;
 using gltest::recordLookup;
+using gltest::recordPointer;
 
 #define GLTEST_REAL(name) static const auto real = reinterpret_cast<decltype(&name)>(realSymbol(#name))
 
@@ -258,6 +291,7 @@ void GL_APIENTRY glVertexAttribPointer(GLuint index, GLint size, GLenum type, GL
                                        const void* pointer) {
     GLTEST_REAL(glVertexAttribPointer);
     record("glVertexAttribPointer", {index, size, type, normalized, stride});
+    recordPointer("glVertexAttribPointer", pointer);
     real(index, size, type, normalized, stride, pointer);
 }
 
@@ -354,7 +388,14 @@ void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     GLTEST_REAL(glDrawElements);
     record("glDrawElements", {mode, count, type, static_cast<long long>(reinterpret_cast<intptr_t>(indices))});
+    recordPointer("glDrawElements", indices);
     real(mode, count, type, indices);
+}
+
+void GL_APIENTRY glLineWidth(GLfloat width) {
+    GLTEST_REAL(glLineWidth);
+    recordFloat("glLineWidth", width);
+    real(width);
 }
 
 void GL_APIENTRY glPixelStorei(GLenum pname, GLint param) {

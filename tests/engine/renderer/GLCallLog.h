@@ -25,7 +25,8 @@ public:
     static bool recording();
 
     // Calls as "glName(arg, arg)" with their integer arguments (floats and pointers left out, but
-    // glDrawElements records its index offset as a fourth number and glBufferData whether data came).
+    // glDrawElements records its index offset as a fourth number and glBufferData whether data came;
+    // glLineWidth records its float width as %g).
     static const std::vector<std::string>& calls();
     // How many calls of the function were recorded.
     static int count(const std::string& function);
@@ -33,6 +34,9 @@ public:
     static std::vector<std::string> callsOf(const std::string& function);
     // Uniform locations asked for by name, as "program:name" (not among the calls).
     static const std::vector<std::string>& uniformLookups();
+    // The pointer argument of each recorded call of the function, in order (glVertexAttribPointer's
+    // data, glDrawElements' indices): client memory, or a buffer offset while a buffer is bound.
+    static std::vector<const void*> pointersOf(const std::string& function);
     // Draw calls (glDrawArrays and glDrawElements).
     static int drawCount();
 

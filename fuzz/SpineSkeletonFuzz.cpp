@@ -1,0 +1,56 @@
+// Fuzz target: the skeleton kit's files. Text starting with "{" is skeleton JSON: whatever the
+// reader accepts becomes a skeleton whose every attachment of every skin gets its world vertices
+// computed into a buffer of the size the data asks for. Any other text is an atlas, its page
+// images looked for in a folder that does not exist.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/AutoreleasePool.h"
+#include "spine/spine-ge.h"
+
+namespace {
+
+volatile float sink;
+
+void poseEveryAttachment(const spSkeletonData* data) {
+    spSkeleton* skeleton = spSkeleton_create(data);
+    std::vector<float> out(static_cast<size_t>(spSkeletonData_maxWorldVertexCount(data)) + 8);
+    for (const auto& skin : data->skins) {
+        for (const auto& entry : skin->attachments) {
+            const spSlot* slot = skeleton->slots[static_cast<size_t>(entry.first.first)].get();
+            const spAttachment* attachment = entry.second.get();
+            if (attachment->type == SP_ATTACHMENT_REGION)
+                spRegionAttachment_computeWorldVertices(static_cast<const spRegionAttachment*>(attachment), slot->bone,
+                                                        out.data());
+            else if (attachment->type == SP_ATTACHMENT_MESH)
+                spMeshAttachment_computeWorldVertices(static_cast<const spMeshAttachment*>(attachment), slot, out.data());
+            else if (attachment->type == SP_ATTACHMENT_SKINNED_MESH)
+                spSkinnedMeshAttachment_computeWorldVertices(static_cast<const spSkinnedMeshAttachment*>(attachment),
+                                                             slot, out.data());
+            sink = out[0];
+        }
+    }
+    spSkeleton_dispose(skeleton);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const int length = static_cast<int>(text.size());
+    if (!text.empty() && text[0] == '{') {
+        spSkeletonJson* json = spSkeletonJson_create(nullptr);
+        if (spSkeletonData* skeletonData = spSkeletonJson_readSkeletonData(json, text.data(), length)) {
+            poseEveryAttachment(skeletonData);
+            spSkeletonData_dispose(skeletonData);
+        }
+        spSkeletonJson_dispose(json);
+    } else {
+        std::string error;
+        spAtlas_dispose(spAtlas_create(text.data(), length, "/nonexistent-fuzz-folder/", nullptr, &error));
+    }
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    return 0;
+}
