@@ -12,6 +12,7 @@
 #include "AudioManagerFixture.h"
 #include "audio/CDLongAudioSource.h"
 #include "audio/CDSoundEngine.h"
+#include "platform/host/Application.h"
 
 using sound::CDAudioManager;
 using sound::CDLongAudioSource;
