@@ -66,6 +66,25 @@ void audioEngineForgetProfileID(AudioInstanceRecord& record, int audioID) {
     if (record.profileRecord) record.profileRecord->audioIDs.remove(audioID);
 }
 
+// Pauses (playing -> paused) or resumes (paused -> playing) the id, or every instance for
+// kInvalidAudioId; the state changes whatever OpenAL answers.
+void audioEngineSwitchState(int audioID, int from, int to) {
+    AudioEngineState& s = audioEngineState();
+    auto apply = [&](int id, AudioInstanceRecord& record) {
+        if (record.state != from) return;
+        if (to == AudioEngine::kStatePaused)
+            s.impl->pause(id);
+        else
+            s.impl->resume(id);
+        record.state = to;
+    };
+    if (audioID != AudioEngine::kInvalidAudioId) {
+        if (AudioInstanceRecord* record = audioEngineRecord(audioID)) apply(audioID, *record);
+        return;
+    }
+    for (auto& entry : s.instances) apply(entry.first, entry.second);
+}
+
 } // namespace
 
 bool AudioEngine::lazyInit() {
@@ -174,37 +193,13 @@ float AudioEngine::getVolume(int audioID) {
     return 0.0f;
 }
 
-void AudioEngine::pause(int audioID) {
-    AudioInstanceRecord* record = audioEngineRecord(audioID);
-    if (!record || record->state != kStatePlaying) return;
-    audioEngineState().impl->pause(audioID);
-    record->state = kStatePaused;
-}
+void AudioEngine::pause(int audioID) { audioEngineSwitchState(audioID, kStatePlaying, kStatePaused); }
 
-void AudioEngine::pauseAll() {
-    AudioEngineState& s = audioEngineState();
-    for (auto& entry : s.instances) {
-        if (entry.second.state != kStatePlaying) continue;
-        s.impl->pause(entry.first);
-        entry.second.state = kStatePaused;
-    }
-}
+void AudioEngine::pauseAll() { audioEngineSwitchState(kInvalidAudioId, kStatePlaying, kStatePaused); }
 
-void AudioEngine::resume(int audioID) {
-    AudioInstanceRecord* record = audioEngineRecord(audioID);
-    if (!record || record->state != kStatePaused) return;
-    audioEngineState().impl->resume(audioID);
-    record->state = kStatePlaying;
-}
+void AudioEngine::resume(int audioID) { audioEngineSwitchState(audioID, kStatePaused, kStatePlaying); }
 
-void AudioEngine::resumeAll() {
-    AudioEngineState& s = audioEngineState();
-    for (auto& entry : s.instances) {
-        if (entry.second.state != kStatePaused) continue;
-        s.impl->resume(entry.first);
-        entry.second.state = kStatePlaying;
-    }
-}
+void AudioEngine::resumeAll() { audioEngineSwitchState(kInvalidAudioId, kStatePaused, kStatePlaying); }
 
 void AudioEngine::stop(int audioID) {
     if (!audioEngineRecord(audioID)) return;

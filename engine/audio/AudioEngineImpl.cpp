@@ -183,26 +183,20 @@ void AudioEngineImpl::setLoop(int audioID, bool loop) {
 }
 
 bool AudioEngineImpl::pause(int audioID) {
-    AudioPlayer* player = findPlayer(audioID);
-    if (!player) return false;
-    alSourcePause(player->alSource_);
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        printf("%s: audio id = %d, error = %x\n", "bool ge::experimental::AudioEngineImpl::pause(int)", audioID,
-               error);
-        return false;
-    }
-    return true;
+    return callOnSource(audioID, alSourcePause, "bool ge::experimental::AudioEngineImpl::pause(int)");
 }
 
 bool AudioEngineImpl::resume(int audioID) {
+    return callOnSource(audioID, alSourcePlay, "bool ge::experimental::AudioEngineImpl::resume(int)");
+}
+
+bool AudioEngineImpl::callOnSource(int audioID, void (*call)(ALuint), const char* signature) {
     AudioPlayer* player = findPlayer(audioID);
     if (!player) return false;
-    alSourcePlay(player->alSource_);
+    call(player->alSource_);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        printf("%s: audio id = %d, error = %x\n", "bool ge::experimental::AudioEngineImpl::resume(int)", audioID,
-               error);
+        printf("%s: audio id = %d, error = %x\n", signature, audioID, error);
         return false;
     }
     return true;

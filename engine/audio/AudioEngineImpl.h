@@ -69,6 +69,8 @@ private:
     // Starts the id's player once its cache is ready, or queues it for removal; main thread.
     void startPlayer(const std::shared_ptr<AudioCache>& cache, int audioID);
     AudioPlayer* findPlayer(int audioID) const;
+    // Pause or play on the id's source; an OpenAL error is printed with the signature.
+    bool callOnSource(int audioID, void (*call)(ALuint), const char* signature);
     // Takes the player out of the table, frees its source, calls its finish callback and
     // drops the facade's record. False when the callback destroyed this object.
     bool finishInstance(int audioID);

@@ -3,11 +3,13 @@
 
 #include <mutex>
 
+#include "audio/CDAsynchBufferLoader.h"
 #include "audio/CDPcmFile.h"
 #include "audio/CDSoundSource.h"
 #include "audio/CDUtilities.h"
 #include "platform/host/AudioDevice.h"
 #include "platform/host/NotificationCenter.h"
+#include "platform/host/OperationQueue.h"
 
 namespace sound {
 
@@ -127,6 +129,8 @@ bool CDSoundEngine::growBuffers(int increment) {
 }
 
 CDSoundEngine::~CDSoundEngine() {
+    // Loaders still running use the buffers: they finish first.
+    asynchLoadQueue_.reset();
     for (CDSoundSource* source : handedOut_) source->engine_ = nullptr;
     handedOut_.clear();
     if (device_) {
@@ -278,6 +282,14 @@ bool CDSoundEngine::loadBufferFromData(int soundId, const void* soundData, ALenu
     info.frequencyInHertz = freq;
     info.bufferState = kCDBufferLoaded;
     return true;
+}
+
+void CDSoundEngine::loadBuffersAsynchronously(const std::vector<CDBufferLoadRequest>& loadRequests) {
+    std::lock_guard<std::mutex> lock(asynchLoadLock_);
+    asynchLoadProgress_ = 0.0f;
+    if (!asynchLoadQueue_) asynchLoadQueue_.reset(new host::OperationQueue());
+    auto loader = std::make_shared<CDAsynchBufferLoader>(loadRequests, this);
+    asynchLoadQueue_->addOperation([loader] { loader->main(); });
 }
 
 bool CDSoundEngine::unloadBuffer(int soundId) {

@@ -7,6 +7,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -17,10 +18,12 @@
 
 namespace host {
 class AudioDevice;
+class OperationQueue;
 }
 
 namespace sound {
 
+class CDBufferLoadRequest;
 class CDSoundSource;
 
 constexpr int kCDSourceLimit = 32;
@@ -82,6 +85,10 @@ public:
 
     bool loadBuffer(int soundId, const std::string& filePath);
     bool loadBufferFromData(int soundId, const void* soundData, ALenum format, ALsizei size, ALsizei freq);
+    // Loads the files on an operation-queue thread of the engine's own (waited for when the
+    // engine goes), raising asynchLoadProgress from 0 to 1 and then posting
+    // "kCDN_AsynchLoadComplete" on that thread.
+    void loadBuffersAsynchronously(const std::vector<CDBufferLoadRequest>& loadRequests);
     bool unloadBuffer(int soundId);
     bool validateBufferId(int soundId) const;
     float bufferDurationInSeconds(int soundId) const;
@@ -114,7 +121,9 @@ public:
     bool getGainWorks() const { return getGainWorks_; }
     int sourceTotal() const { return sourceTotal_; }
     int bufferTotal() const { return static_cast<int>(buffers_.size()); }
-    float asynchLoadProgress() const { return asynchLoadProgress_; }
+    // Written by the loader thread, read by anyone.
+    float asynchLoadProgress() const { return asynchLoadProgress_.load(); }
+    void setAsynchLoadProgress(float progress) { asynchLoadProgress_.store(progress); }
 
     // The records, for inspection; null outside the tables.
     const CDBufferInfo* bufferInfo(int soundId) const;
@@ -150,7 +159,9 @@ private:
     bool functioning_ = false;
     bool getGainWorks_ = false;
     ALenum lastErrorCode_ = AL_NO_ERROR;
-    float asynchLoadProgress_ = 0.0f;
+    std::atomic<float> asynchLoadProgress_{0.0f};
+    std::mutex asynchLoadLock_;
+    std::unique_ptr<host::OperationQueue> asynchLoadQueue_;
     std::set<CDSoundSource*> handedOut_;  // told when the engine goes first
 };
 
