@@ -73,12 +73,14 @@ void AudioCache::readDataTask() {
                 return;
             }
             const int64_t frames = file->lengthFrames();
-            dataSize_ = static_cast<int32_t>(frames * bytesPerFrame_);
+            const int64_t totalBytes = frames * bytesPerFrame_;
+            dataSize_ = static_cast<int32_t>(totalBytes);
             alFormat_ = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
             sampleRate_ = static_cast<int32_t>(fileRate);
             duration_ = static_cast<float>(frames) / static_cast<float>(fileRate);
 
-            if (dataSize_ <= kMaxFullDecodeBytes) {
+            // Decided on the true size: a file past 2 GiB of PCM must not pass for a small one.
+            if (totalBytes <= kMaxFullDecodeBytes) {
                 pcmData_.assign(static_cast<size_t>(dataSize_), 0);
                 alGetError();
                 alGenBuffers(1, &alBufferId_);

@@ -2,6 +2,7 @@
 // limits and profiles, volumes, finish callbacks, failed files, early stops and the end.
 #include <AL/al.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,8 @@ TEST_F(AudioEngineTest, failsEveryInstanceOfAnUndecodableFileAndRetriesItLater) 
     EXPECT_EQ("void ge::experimental::AudioCache::readDataTask(): Unsupported Format, channel count is greater "
               "than stereo\n",
               out);
+    // The second may hear first: it can arrive after the failure and fail at once.
+    std::sort(finished.begin(), finished.end());
     EXPECT_EQ((std::vector<std::pair<int, std::string>>{{0, path}, {1, path}}), finished);
     EXPECT_EQ(nullptr, impl()->cache(path));
     EXPECT_EQ(32, impl()->freeSourceCount());
