@@ -105,13 +105,18 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     // which owns the player table and the facade's records.
     std::weak_ptr<char> alive = alive_;
     const std::thread::id mainThread = mainThread_;
-    cache->addCallback([this, alive, mainThread, cache, audioID] {
+    // The cache keeps its callbacks, so they must not keep the cache: whoever runs them (the
+    // task or this call) holds it meanwhile.
+    const std::weak_ptr<AudioCache> weakCache = cache;
+    cache->addCallback([this, alive, mainThread, weakCache, audioID] {
+        const std::shared_ptr<AudioCache> held = weakCache.lock();
+        if (!held) return;
         if (std::this_thread::get_id() == mainThread) {
-            startPlayer(cache, audioID);
+            startPlayer(held, audioID);
             return;
         }
-        MainThreadHandOff::performInMainThread([this, alive, cache, audioID] {
-            if (!alive.expired()) startPlayer(cache, audioID);
+        MainThreadHandOff::performInMainThread([this, alive, held, audioID] {
+            if (!alive.expired()) startPlayer(held, audioID);
         });
     });
 
