@@ -162,10 +162,10 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsFromXml(const
     auto normalData = writeResource(builder, normal), pressedData = writeResource(builder, pressed),
          disabledData = writeResource(builder, disabled), fontResource = writeResource(builder, font);
     auto textOffset = builder->CreateString(text), fontNameOffset = builder->CreateString(fontName);
-    return asTableOffset(CreateButtonOptionsRecord(
-        *builder, flatbuffers::Offset<NodeOptionsRecord>(widgetOptions.o), normalData, pressedData, disabledData,
-        fontResource, textOffset, fontNameOffset, fontSize, &textColor, &capInsets, &scale9Size, scale9Enabled,
-        displayState));
+    return asTableOffset(CreateButtonOptionsRecord(*builder, flatbuffers::Offset<NodeOptionsRecord>(widgetOptions.o),
+                                                   normalData, pressedData, disabledData, fontResource, textOffset,
+                                                   fontNameOffset, fontSize, &textColor, &capInsets, &scale9Size,
+                                                   scale9Enabled, displayState));
 }
 
 void ButtonReader::applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* table) {

@@ -17,18 +17,33 @@ namespace {
 ge::ObjectFactory::TypeInfo checkBoxReaderType("CheckBoxReader", &CheckBoxReader::createInstance);
 
 // The five images, in the order every carrier loads them.
-using CheckBoxLoad = void (ge::ui::CheckBox::*)(const std::string&, ge::ui::Widget::TextureResType);
+using CheckBoxLoad = void (*)(ge::ui::CheckBox*, const std::string&, ge::ui::Widget::TextureResType);
 struct CheckBoxImage {
-    const char* key;      // old JSON and 1.x
-    const char* element;  // editor XML
+    const char* key;     // old JSON and 1.x
+    const char* element; // editor XML
     CheckBoxLoad load;
 };
 const CheckBoxImage kCheckBoxImages[] = {
-    {"backGroundBoxData", "NormalBackFileData", &ge::ui::CheckBox::loadTextureBackGround},
-    {"backGroundBoxSelectedData", "PressedBackFileData", &ge::ui::CheckBox::loadTextureBackGroundSelected},
-    {"frontCrossData", "NodeNormalFileData", &ge::ui::CheckBox::loadTextureFrontCross},
-    {"backGroundBoxDisabledData", "DisableBackFileData", &ge::ui::CheckBox::loadTextureBackGroundDisabled},
-    {"frontCrossDisabledData", "NodeDisableFileData", &ge::ui::CheckBox::loadTextureFrontCrossDisabled},
+    {"backGroundBoxData", "NormalBackFileData",
+     [](ge::ui::CheckBox* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadTextureBackGround(file, type);
+     }},
+    {"backGroundBoxSelectedData", "PressedBackFileData",
+     [](ge::ui::CheckBox* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadTextureBackGroundSelected(file, type);
+     }},
+    {"frontCrossData", "NodeNormalFileData",
+     [](ge::ui::CheckBox* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadTextureFrontCross(file, type);
+     }},
+    {"backGroundBoxDisabledData", "DisableBackFileData",
+     [](ge::ui::CheckBox* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadTextureBackGroundDisabled(file, type);
+     }},
+    {"frontCrossDisabledData", "NodeDisableFileData",
+     [](ge::ui::CheckBox* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadTextureFrontCrossDisabled(file, type);
+     }},
 };
 
 } // namespace
@@ -51,7 +66,7 @@ void CheckBoxReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson:
     WidgetReader::readJsonProperties(widget, options, filePrefix);
     for (const CheckBoxImage& image : kCheckBoxImages) {
         Resource r = jsonResource(options, image.key, filePrefix);
-        (box->*image.load)(r.file, r.type);
+        image.load(box, r.file, r.type);
     }
     WidgetReader::readJsonColorProperties(widget, options);
 }
@@ -66,7 +81,7 @@ void CheckBoxReader::readBinaryProperties(ge::ui::Widget* widget, const BinaryLo
         for (const CheckBoxImage& image : kCheckBoxImages) {
             if (key != image.key) continue;
             Resource r = binaryResource(loader, member, filePrefix);
-            (box->*image.load)(r.file, r.type);
+            image.load(box, r.file, r.type);
         }
     });
     applyPendingProperties(widget);
@@ -85,7 +100,8 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::createOptionsFromXml(con
     auto typeOf = [this](const std::string& text) { return getResourceType(text); };
     for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         for (size_t i = 0; i < 5; ++i)
-            if (std::string(child->Name()) == kCheckBoxImages[i].element) images[i] = readXmlImage(child, builder, typeOf);
+            if (std::string(child->Name()) == kCheckBoxImages[i].element)
+                images[i] = readXmlImage(child, builder, typeOf);
     }
     flatbuffers::Offset<ResourceRecord> records[5];
     for (size_t i = 0; i < 5; ++i) records[i] = writeResource(builder, images[i]);
@@ -103,7 +119,7 @@ void CheckBoxReader::applyFlatBuffersOptions(ge::Node* node, const flatbuffers::
                                        options->frontCrossDisabledData()};
     for (size_t i = 0; i < 5; ++i) {
         Resource r = resourceOf(records[i]);
-        (box->*kCheckBoxImages[i].load)(r.file, r.type);
+        kCheckBoxImages[i].load(box, r.file, r.type);
     }
     box->setSelected(options->selectedState());
     box->setBright(options->displayState());

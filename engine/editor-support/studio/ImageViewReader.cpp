@@ -100,13 +100,11 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsFromXml(co
         const std::string name = child->Name();
         if (name == "Size" && scale9Enabled)
             scale9Size = SizeStruct(xmlFloat(child->Attribute("X")), xmlFloat(child->Attribute("Y")));
-        else if (name == "FileData")
-            file = readXmlImage(child, builder);
+        else if (name == "FileData") file = readXmlImage(child, builder);
     }
     CapInsetsStruct capInsets(insetX, insetY, insetWidth, insetHeight);
     auto fileNameData = writeResource(builder, file);
-    return asTableOffset(CreateImageViewOptionsRecord(*builder,
-                                                      flatbuffers::Offset<NodeOptionsRecord>(widgetOptions.o),
+    return asTableOffset(CreateImageViewOptionsRecord(*builder, flatbuffers::Offset<NodeOptionsRecord>(widgetOptions.o),
                                                       fileNameData, &capInsets, &scale9Size, scale9Enabled));
 }
 

@@ -78,8 +78,8 @@ void LoadingBarReader::readBinaryProperties(ge::ui::Widget* widget, const Binary
     applyPendingProperties(widget);
 }
 
-flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
-                                                                               flatbuffers::FlatBufferBuilder* builder) {
+flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::createOptionsFromXml(
+    const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder) {
     auto widgetOptions = WidgetReader::getInstance()->createOptionsFromXml(element, builder);
     int percent = 80, direction = 0;
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {

@@ -18,18 +18,33 @@ namespace {
 ge::ObjectFactory::TypeInfo sliderReaderType("SliderReader", &SliderReader::createInstance);
 
 // The five images in the order every carrier loads them.
-using SliderLoad = void (ge::ui::Slider::*)(const std::string&, ge::ui::Widget::TextureResType);
+using SliderLoad = void (*)(ge::ui::Slider*, const std::string&, ge::ui::Widget::TextureResType);
 struct SliderImage {
-    const char* key;      // old JSON and 1.x
-    const char* element;  // editor XML
+    const char* key;     // old JSON and 1.x
+    const char* element; // editor XML
     SliderLoad load;
 };
 const SliderImage kSliderImages[] = {
-    {"barFileNameData", "BackGroundData", &ge::ui::Slider::loadBarTexture},
-    {"ballNormalData", "BallNormalData", &ge::ui::Slider::loadSlidBallTextureNormal},
-    {"ballPressedData", "BallPressedData", &ge::ui::Slider::loadSlidBallTexturePressed},
-    {"ballDisabledData", "BallDisabledData", &ge::ui::Slider::loadSlidBallTextureDisabled},
-    {"progressBarData", "ProgressBarData", &ge::ui::Slider::loadProgressBarTexture},
+    {"barFileNameData", "BackGroundData",
+     [](ge::ui::Slider* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadBarTexture(file, type);
+     }},
+    {"ballNormalData", "BallNormalData",
+     [](ge::ui::Slider* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadSlidBallTextureNormal(file, type);
+     }},
+    {"ballPressedData", "BallPressedData",
+     [](ge::ui::Slider* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadSlidBallTexturePressed(file, type);
+     }},
+    {"ballDisabledData", "BallDisabledData",
+     [](ge::ui::Slider* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadSlidBallTextureDisabled(file, type);
+     }},
+    {"progressBarData", "ProgressBarData",
+     [](ge::ui::Slider* w, const std::string& file, ge::ui::Widget::TextureResType type) {
+         w->loadProgressBarTexture(file, type);
+     }},
 };
 
 } // namespace
@@ -52,9 +67,9 @@ void SliderReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::V
     float length = j.getFloatValue(options, "length", 290);
     for (const SliderImage& image : kSliderImages) {
         Resource r = jsonResource(options, image.key, filePrefix);
-        (slider->*image.load)(r.file, r.type);
+        image.load(slider, r.file, r.type);
         // The track length follows the track image, before the thumbs.
-        if (image.load == &ge::ui::Slider::loadBarTexture && slider->isScale9Enabled())
+        if (&image == &kSliderImages[0] && slider->isScale9Enabled())
             slider->setContentSize(ge::Size(length, slider->getContentSize().height));
     }
     WidgetReader::readJsonColorProperties(widget, options);
@@ -76,7 +91,7 @@ void SliderReader::readBinaryProperties(ge::ui::Widget* widget, const BinaryLoad
         for (const SliderImage& image : kSliderImages) {
             if (key != image.key) continue;
             Resource r = binaryResource(loader, member, filePrefix);
-            (slider->*image.load)(r.file, r.type);
+            image.load(slider, r.file, r.type);
         }
     });
     if (slider->isScale9Enabled()) slider->setContentSize(ge::Size(length, slider->getContentSize().height));
@@ -102,8 +117,8 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::createOptionsFromXml(const
     flatbuffers::Offset<ResourceRecord> records[5];
     for (size_t i = 0; i < 5; ++i) records[i] = writeResource(builder, images[i]);
     return asTableOffset(CreateSliderOptionsRecord(*builder, flatbuffers::Offset<NodeOptionsRecord>(widgetOptions.o),
-                                                   records[0], records[1], records[2], records[3], records[4],
-                                                   percent, displayState));
+                                                   records[0], records[1], records[2], records[3], records[4], percent,
+                                                   displayState));
 }
 
 void SliderReader::applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* table) {
@@ -116,7 +131,7 @@ void SliderReader::applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Ta
                                        options->progressBarData()};
     for (size_t i = 0; i < 5; ++i) {
         Resource r = resourceOf(records[i]);
-        (slider->*kSliderImages[i].load)(r.file, r.type);
+        kSliderImages[i].load(slider, r.file, r.type);
     }
     slider->setBright(options->displayState());
     slider->setEnabled(options->displayState());

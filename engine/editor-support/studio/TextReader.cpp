@@ -69,8 +69,10 @@ void TextReader::readBinaryProperties(ge::ui::Widget* widget, const BinaryLoader
         else if (key == "text") text->setString(value);
         else if (key == "fontSize") text->setFontSize(textToInt(value));
         else if (key == "fontName") setTextFont(text, value, filePrefix);
-        else if (key == "areaWidth") text->setTextAreaSize(ge::Size(textToFloat(value), text->getTextAreaSize().height));
-        else if (key == "areaHeight") text->setTextAreaSize(ge::Size(text->getTextAreaSize().width, textToFloat(value)));
+        else if (key == "areaWidth")
+            text->setTextAreaSize(ge::Size(textToFloat(value), text->getTextAreaSize().height));
+        else if (key == "areaHeight")
+            text->setTextAreaSize(ge::Size(text->getTextAreaSize().width, textToFloat(value)));
         else if (key == "hAlignment") text->setTextHorizontalAlignment(horizontalAlignment(textToInt(value)));
         else if (key == "vAlignment") text->setTextVerticalAlignment(verticalAlignment(textToInt(value)));
     });

@@ -26,32 +26,34 @@ const JsonValueHelper& json() { return *JsonValueHelper::getInstance(); }
 
 uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
 
-const char* stringOr(const flatbuffers::String* text) { return text ? text->c_str() : ""; }
+std::string stringOr(const flatbuffers::String* text) { return text ? text->str() : std::string(); }
 
 // An old-JSON layout parameter: "type" 2 relative, 1 linear, anything else none.
 ge::ui::LayoutParameter* jsonLayoutParameter(const rapidjson::Value& layout) {
     ge::ui::LayoutParameter* parameter = nullptr;
     switch (json().getIntValue(layout, "type")) {
-    case 2: {
-        auto* relative = ge::ui::RelativeLayoutParameter::create();
-        relative->setRelativeName(json().getStringValue(layout, "relativeName", ""));
-        relative->setRelativeToWidgetName(json().getStringValue(layout, "relativeToName", ""));
-        relative->setAlign(static_cast<ge::ui::RelativeLayoutParameter::RelativeAlign>(json().getIntValue(layout, "align")));
-        parameter = relative;
-        break;
+        case 2: {
+            auto* relative = ge::ui::RelativeLayoutParameter::create();
+            relative->setRelativeName(json().getStringValue(layout, "relativeName", ""));
+            relative->setRelativeToWidgetName(json().getStringValue(layout, "relativeToName", ""));
+            relative->setAlign(
+                static_cast<ge::ui::RelativeLayoutParameter::RelativeAlign>(json().getIntValue(layout, "align")));
+            parameter = relative;
+            break;
+        }
+        case 1: {
+            auto* linear = ge::ui::LinearLayoutParameter::create();
+            linear->setGravity(
+                static_cast<ge::ui::LinearLayoutParameter::LinearGravity>(json().getIntValue(layout, "gravity")));
+            parameter = linear;
+            break;
+        }
+        default:
+            return nullptr;
     }
-    case 1: {
-        auto* linear = ge::ui::LinearLayoutParameter::create();
-        linear->setGravity(static_cast<ge::ui::LinearLayoutParameter::LinearGravity>(json().getIntValue(layout, "gravity")));
-        parameter = linear;
-        break;
-    }
-    default:
-        return nullptr;
-    }
-    parameter->setMargin(ge::ui::Margin(json().getFloatValue(layout, "marginLeft"), json().getFloatValue(layout, "marginTop"),
-                                        json().getFloatValue(layout, "marginRight"),
-                                        json().getFloatValue(layout, "marginDown")));
+    parameter->setMargin(
+        ge::ui::Margin(json().getFloatValue(layout, "marginLeft"), json().getFloatValue(layout, "marginTop"),
+                       json().getFloatValue(layout, "marginRight"), json().getFloatValue(layout, "marginDown")));
     return parameter;
 }
 
@@ -77,7 +79,8 @@ void WidgetReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::V
     if (j.hasMember(options, "ignoreSize")) widget->ignoreContentAdaptWithSize(j.getBoolValue(options, "ignoreSize"));
     widget->setSizeType(static_cast<ge::ui::Widget::SizeType>(j.getIntValue(options, "sizeType")));
     widget->setPositionType(static_cast<ge::ui::Widget::PositionType>(j.getIntValue(options, "positionType")));
-    widget->setSizePercent(ge::Vec2(j.getFloatValue(options, "sizePercentX"), j.getFloatValue(options, "sizePercentY")));
+    widget->setSizePercent(
+        ge::Vec2(j.getFloatValue(options, "sizePercentX"), j.getFloatValue(options, "sizePercentY")));
     widget->setPositionPercent(
         ge::Vec2(j.getFloatValue(options, "positionPercentX"), j.getFloatValue(options, "positionPercentY")));
     ge::Size size = j.getBoolValue(options, "adaptScreen")
@@ -197,7 +200,8 @@ bool WidgetReader::readBinaryCommonKey(ge::ui::Widget* widget, const BinaryLoade
     const char* value = member->getValue(loader);
     if (key == "ignoreSize") widget->ignoreContentAdaptWithSize(textToBool(value));
     else if (key == "sizeType") widget->setSizeType(static_cast<ge::ui::Widget::SizeType>(textToInt(value)));
-    else if (key == "positionType") widget->setPositionType(static_cast<ge::ui::Widget::PositionType>(textToInt(value)));
+    else if (key == "positionType")
+        widget->setPositionType(static_cast<ge::ui::Widget::PositionType>(textToInt(value)));
     else if (key == "sizePercentX") sizePercentX = textToFloat(value);
     else if (key == "sizePercentY") sizePercentY = textToFloat(value);
     else if (key == "positionPercentX") positionPercentX = textToFloat(value);
@@ -223,10 +227,12 @@ bool WidgetReader::readBinaryCommonKey(ge::ui::Widget* widget, const BinaryLoade
         forEachMember(loader, member, [&](const std::string& name, const stExpBinaryNode* item) {
             const char* text = item->getValue(loader);
             if (name == "type") type = textToInt(text);
-            else if (name == "gravity") linear->setGravity(static_cast<ge::ui::LinearLayoutParameter::LinearGravity>(textToInt(text)));
+            else if (name == "gravity")
+                linear->setGravity(static_cast<ge::ui::LinearLayoutParameter::LinearGravity>(textToInt(text)));
             else if (name == "relativeName") relative->setRelativeName(text);
             else if (name == "relativeToName") relative->setRelativeToWidgetName(text);
-            else if (name == "align") relative->setAlign(static_cast<ge::ui::RelativeLayoutParameter::RelativeAlign>(textToInt(text)));
+            else if (name == "align")
+                relative->setAlign(static_cast<ge::ui::RelativeLayoutParameter::RelativeAlign>(textToInt(text)));
             else if (name == "marginLeft") margin.left = textToFloat(text);
             else if (name == "marginTop") margin.top = textToFloat(text);
             else if (name == "marginRight") margin.right = textToFloat(text);

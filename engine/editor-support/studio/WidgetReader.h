@@ -51,8 +51,8 @@ public:
     static std::string resolveJsonResourcePath(const rapidjson::Value& resource, const char* key, int type,
                                                const std::string& filePrefix);
     // The 1.x form takes it from the node's first member; a name of two characters or fewer is none.
-    static std::string resolveBinaryResourcePath(const BinaryLoader* loader, const stExpBinaryNode* resource,
-                                                 int type, const std::string& filePrefix);
+    static std::string resolveBinaryResourcePath(const BinaryLoader* loader, const stExpBinaryNode* resource, int type,
+                                                 const std::string& filePrefix);
 
 protected:
     WidgetReader();
@@ -62,8 +62,7 @@ protected:
         ge::ui::Widget::TextureResType type = ge::ui::Widget::TextureResType::LOCAL;
     };
     // The options' resource object member ("path", "resourceType"), resolved.
-    static Resource jsonResource(const rapidjson::Value& options, const char* member,
-                                 const std::string& filePrefix);
+    static Resource jsonResource(const rapidjson::Value& options, const char* member, const std::string& filePrefix);
     // A node file's resource: path and type as stored; the sheet was loaded with the file.
     static Resource resourceOf(const ResourceRecord* record);
     // A 1.x resource node (path, sprite sheet, type), resolved.

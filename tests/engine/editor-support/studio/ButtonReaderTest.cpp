@@ -34,14 +34,15 @@ struct ButtonTable {
         auto empty = gsb::resource(fbb, ""), font = gsb::resource(fbb, fontFile);
         auto title = fbb.CreateString("go"), name = fbb.CreateString(fontName);
         studio::ColorStruct color(255, 1, 2, 3);
-        return carriers::finishTable(fbb, studio::CreateButtonOptionsRecord(fbb, widget, empty, empty, empty, font,
-                                                                            title, name, fontSize, &color, &insets,
-                                                                            &scale9Size, scale9, display));
+        return carriers::finishTable(
+            fbb, studio::CreateButtonOptionsRecord(fbb, widget, empty, empty, empty, font, title, name, fontSize,
+                                                   &color, &insets, &scale9Size, scale9, display));
     }
 };
 
 ge::ui::Button* build(const studio::ButtonOptionsRecord* options) {
-    return dynamic_cast<ge::ui::Button*>(ButtonReader::getInstance()->createNodeFromFlatBuffers(studio::asTable(options)));
+    return dynamic_cast<ge::ui::Button*>(
+        ButtonReader::getInstance()->createNodeFromFlatBuffers(studio::asTable(options)));
 }
 
 } // namespace
@@ -50,8 +51,8 @@ using ButtonReaderTest = StudioTest;
 
 TEST_F(ButtonReaderTest, xmlWritesTheEditorsFontSizeWhereTheTableDefaultIsZero) {
     carriers::XmlOptions xml;
-    const auto* options = xml.write<studio::ButtonOptionsRecord>(ButtonReader::getInstance(),
-                                                                 R"(<AbstractNodeData ButtonText="ok"/>)");
+    const auto* options =
+        xml.write<studio::ButtonOptionsRecord>(ButtonReader::getInstance(), R"(<AbstractNodeData ButtonText="ok"/>)");
     EXPECT_EQ(14, options->fontSize());
     EXPECT_TRUE(options->displayState());
     EXPECT_EQ(255, options->textColor()->r());
@@ -156,8 +157,8 @@ TEST_F(ButtonReaderTest, oldCarriersLoadImagesUnderThePrefixAndSizeTheTitle) {
     EXPECT_EQ(ge::Color3B(255, 255, 9), json->getColor());
 
     BinaryOptions file({text("ignoreSize", "0"), text("scale9Enable", "1"), text("scale9Width", "200"),
-                        text("width", "10"), text("height", "10"), text("fontSize", "18.5"),
-                        text("textColorR", "5"), carriers::resource("normalData", "n.png", "0")});
+                        text("width", "10"), text("height", "10"), text("fontSize", "18.5"), text("textColorR", "5"),
+                        carriers::resource("normalData", "n.png", "0")});
     ge::ui::Button* binary = ge::ui::Button::create();
     ButtonReader::getInstance()->readBinaryProperties(binary, &file.loader, file.options(), prefix);
     EXPECT_TRUE(binary->getContentSize().equals(ge::Size(200, 0))) << "the nine-slice size wins over the pending one";

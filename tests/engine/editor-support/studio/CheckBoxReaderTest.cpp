@@ -66,7 +66,8 @@ TEST_F(CheckBoxReaderTest, selectedStateIsFalseFromXmlButTrueInATableWithoutIt) 
     auto widget = gsb::nodeOptions(fbb, {});
     auto r = gsb::resource(fbb, "");
     const auto* bare = carriers::finishTable(fbb, studio::CreateCheckBoxOptionsRecord(fbb, widget, r, r, r, r, r));
-    auto* other = dynamic_cast<ge::ui::CheckBox*>(CheckBoxReader::getInstance()->createNodeFromFlatBuffers(studio::asTable(bare)));
+    auto* other = dynamic_cast<ge::ui::CheckBox*>(
+        CheckBoxReader::getInstance()->createNodeFromFlatBuffers(studio::asTable(bare)));
     EXPECT_TRUE(other->isSelected());
     EXPECT_TRUE(other->isEnabled());
 }
@@ -149,8 +150,8 @@ TEST_F(ImageViewReaderTest, nineSliceSizeAndInsetsByCarrier) {
     EXPECT_TRUE(gsb->getCapInsets().equals(ge::Rect(1, 0, 4, 2)));
 
     carriers::XmlOptions off;
-    const auto* plain = off.write<studio::ImageViewOptionsRecord>(ImageViewReader::getInstance(),
-                                                                  R"(<AbstractNodeData><Size X="64" Y="32"/></AbstractNodeData>)");
+    const auto* plain = off.write<studio::ImageViewOptionsRecord>(
+        ImageViewReader::getInstance(), R"(<AbstractNodeData><Size X="64" Y="32"/></AbstractNodeData>)");
     EXPECT_EQ(0, plain->scale9Size()->width());
     EXPECT_FALSE(plain->scale9Enabled());
 }

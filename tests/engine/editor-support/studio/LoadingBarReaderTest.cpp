@@ -55,8 +55,9 @@ TEST_F(LoadingBarReaderTest, eachCarrierHasItsOwnDefaultPercent) {
 
     auto* xmlBar = fromXml<ge::ui::LoadingBar>(LoadingBarReader::getInstance(), "<AbstractNodeData/>");
     EXPECT_FLOAT_EQ(80, xmlBar->getPercent());
-    EXPECT_FLOAT_EQ(5, fromXml<ge::ui::LoadingBar>(LoadingBarReader::getInstance(),
-                                                   R"(<AbstractNodeData ProgressInfo="5x"/>)")->getPercent());
+    EXPECT_FLOAT_EQ(
+        5, fromXml<ge::ui::LoadingBar>(LoadingBarReader::getInstance(), R"(<AbstractNodeData ProgressInfo="5x"/>)")
+               ->getPercent());
 
     BinaryOptions file({text("direction", "1")});
     ge::ui::LoadingBar* binary = ge::ui::LoadingBar::create();
@@ -71,9 +72,9 @@ TEST_F(LoadingBarReaderTest, xmlDirectionIsLeftToRightOnlyByThatName) {
         const char* attribute;
         int direction;
     };
-    for (const Case& c : {Case{"", 0}, Case{R"(ProgressType="Left_To_Right")", 0},
-                          Case{R"(ProgressType="Right_To_Left")", 1}, Case{R"(ProgressType="left_to_right")", 1},
-                          Case{R"(ProgressType="")", 1}}) {
+    for (const Case& c :
+         {Case{"", 0}, Case{R"(ProgressType="Left_To_Right")", 0}, Case{R"(ProgressType="Right_To_Left")", 1},
+          Case{R"(ProgressType="left_to_right")", 1}, Case{R"(ProgressType="")", 1}}) {
         std::string xml = std::string("<AbstractNodeData ") + c.attribute + "/>";
         EXPECT_EQ(c.direction, fromXml<ge::ui::LoadingBar>(LoadingBarReader::getInstance(), xml)->getDirection())
             << xml;
@@ -120,8 +121,8 @@ TEST_F(SliderReaderTest, trackLengthAndPercentDefaultsByCarrier) {
     const auto* options = xml.write<studio::SliderOptionsRecord>(SliderReader::getInstance(),
                                                                  R"(<AbstractNodeData DisplayState="False"/>)");
     EXPECT_EQ(0, options->percent()) << "written although the table's default is 50";
-    auto* xmlSlider = dynamic_cast<ge::ui::Slider*>(SliderReader::getInstance()->createNodeFromFlatBuffers(
-        studio::asTable(options)));
+    auto* xmlSlider =
+        dynamic_cast<ge::ui::Slider*>(SliderReader::getInstance()->createNodeFromFlatBuffers(studio::asTable(options)));
     ASSERT_NE(nullptr, xmlSlider);
     EXPECT_EQ(0, xmlSlider->getPercent());
     EXPECT_FALSE(xmlSlider->isBright());
@@ -131,8 +132,8 @@ TEST_F(SliderReaderTest, trackLengthAndPercentDefaultsByCarrier) {
     auto widget = gsb::nodeOptions(fbb, {});
     auto r = gsb::resource(fbb, "");
     const auto* bare = carriers::finishTable(fbb, studio::CreateSliderOptionsRecord(fbb, widget, r, r, r, r, r));
-    auto* gsbSlider = dynamic_cast<ge::ui::Slider*>(SliderReader::getInstance()->createNodeFromFlatBuffers(
-        studio::asTable(bare)));
+    auto* gsbSlider =
+        dynamic_cast<ge::ui::Slider*>(SliderReader::getInstance()->createNodeFromFlatBuffers(studio::asTable(bare)));
     EXPECT_EQ(50, gsbSlider->getPercent());
     EXPECT_TRUE(gsbSlider->isEnabled());
 }
@@ -155,8 +156,8 @@ TEST_F(SliderReaderTest, imagesLoadFromEveryCarrier) {
     textures->removeAllTextures();
 
     carriers::XmlOptions xml;
-    std::string element = "<AbstractNodeData><BallNormalData Path=\"" + (dir / "track.png") +
-                          "\" Type=\"Normal\"/></AbstractNodeData>";
+    std::string element =
+        "<AbstractNodeData><BallNormalData Path=\"" + (dir / "track.png") + "\" Type=\"Normal\"/></AbstractNodeData>";
     const auto* options = xml.write<studio::SliderOptionsRecord>(SliderReader::getInstance(), element.c_str());
     SliderReader::getInstance()->createNodeFromFlatBuffers(studio::asTable(options));
     EXPECT_NE(nullptr, textures->getTextureForKey(dir / "track.png"));

@@ -31,9 +31,9 @@ struct TextTable {
         auto widget = gsb::nodeOptions(fbb, o);
         auto font = gsb::resource(fbb, fontFile);
         auto name = fbb.CreateString(fontName), string = fbb.CreateString(label);
-        return carriers::finishTable(fbb, studio::CreateTextOptionsRecord(fbb, widget, font, name, 12, string,
-                                                                          areaWidth, areaHeight, 0, 0, false,
-                                                                          customSize));
+        return carriers::finishTable(
+            fbb, studio::CreateTextOptionsRecord(fbb, widget, font, name, 12, string, areaWidth, areaHeight, 0, 0,
+                                                 false, customSize));
     }
 };
 
@@ -87,8 +87,8 @@ TEST_F(TextReaderTest, textAreaByCarrier) {
     EXPECT_EQ(ge::TextHAlignment::RIGHT, binary->getTextHorizontalAlignment());
 
     carriers::XmlOptions xml;
-    const auto* options = xml.write<studio::TextOptionsRecord>(TextReader::getInstance(),
-                                                               R"(<AbstractNodeData AreaWidth="100.7" AreaHeight="9"/>)");
+    const auto* options = xml.write<studio::TextOptionsRecord>(
+        TextReader::getInstance(), R"(<AbstractNodeData AreaWidth="100.7" AreaHeight="9"/>)");
     EXPECT_EQ(100, options->areaWidth());
     EXPECT_STREQ("Text Label", options->text()->c_str());
     EXPECT_EQ(20, options->fontSize());

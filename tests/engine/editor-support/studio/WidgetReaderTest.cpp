@@ -139,8 +139,8 @@ TEST_F(WidgetReaderTest, oldJsonLayoutParameterByItsType) {
     EXPECT_EQ(ge::ui::LinearLayoutParameter::LinearGravity(2), l->getGravity());
     EXPECT_TRUE(l->getMargin().equals(ge::ui::Margin(0, 3, 0, 0)));
 
-    for (const char* none : {R"({"layoutParameter": {"type": 3}})", R"({"layoutParameter": {}})",
-                             R"({"layoutParameter": 5})"})
+    for (const char* none :
+         {R"({"layoutParameter": {"type": 3}})", R"({"layoutParameter": {}})", R"({"layoutParameter": 5})"})
         EXPECT_EQ(nullptr, fromJson(none)->getLayoutParameter()) << none;
 }
 
@@ -170,8 +170,9 @@ TEST_F(WidgetReaderTest, binaryBasePassLeavesTheSubclassKeysAndScreenFit) {
     widget->setOpacity(90);
     widget->setColor(ge::Color3B(1, 2, 3));
     widget->setAnchorPoint(ge::Vec2(0.25f, 0.75f));
-    BinaryOptions file({text("ignoreSize", "0"), text("opacity", "10"), text("colorR", "7"), text("flipX", "1"), text("anchorPointX", "1"),
-                        text("adaptScreen", "1"), text("width", "30"), text("height", "20"), text("x", "5")});
+    BinaryOptions file({text("ignoreSize", "0"), text("opacity", "10"), text("colorR", "7"), text("flipX", "1"),
+                        text("anchorPointX", "1"), text("adaptScreen", "1"), text("width", "30"), text("height", "20"),
+                        text("x", "5")});
     fromBinary(file, widget);
     EXPECT_EQ(90, widget->getOpacity());
     EXPECT_EQ(ge::Color3B(255, 255, 255), widget->getColor()) << "a pass starts from white";
@@ -192,9 +193,10 @@ TEST_F(WidgetReaderTest, binaryBasePassLeavesTheSubclassKeysAndScreenFit) {
 TEST_F(WidgetReaderTest, binaryLayoutParameterByItsType) {
     using binfile::object;
     using binfile::str;
-    BinaryOptions relative({{"layoutParameter", object("LayoutParameter", {{"type", str("2")}, {"align", str("9")},
-                                                                            {"marginLeft", str("4")},
-                                                                            {"relativeName", str("me")}})}});
+    BinaryOptions relative(
+        {{"layoutParameter",
+          object("LayoutParameter",
+                 {{"type", str("2")}, {"align", str("9")}, {"marginLeft", str("4")}, {"relativeName", str("me")}})}});
     auto* r = dynamic_cast<ge::ui::RelativeLayoutParameter*>(fromBinary(relative)->getLayoutParameter());
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(ge::ui::RelativeLayoutParameter::RelativeAlign(9), r->getAlign());
@@ -211,8 +213,8 @@ TEST_F(WidgetReaderTest, binaryLayoutParameterByItsType) {
 }
 
 TEST_F(WidgetReaderTest, binaryPendingValuesDoNotLeakIntoTheNextWidget) {
-    BinaryOptions first({text("ignoreSize", "0"), text("width", "40"), text("height", "30"), text("sizePercentX", "0.5"),
-                         text("positionPercentY", "0.25")});
+    BinaryOptions first({text("ignoreSize", "0"), text("width", "40"), text("height", "30"),
+                         text("sizePercentX", "0.5"), text("positionPercentY", "0.25")});
     fromBinary(first);
     ge::ui::Widget* second = ge::ui::Widget::create();
     second->ignoreContentAdaptWithSize(false);
@@ -233,11 +235,8 @@ TEST_F(WidgetReaderTest, resourcePathsByCarrierAndType) {
         std::string file;
     };
     const Case cases[] = {
-        {"ab", "0", ""},
-        {"abc.png", "0", "ui/abc.png"},
-        {"abc.png", "1", "abc.png"},
-        {"abc.png", "2", ""},
-        {"abc.png", "x", "ui/abc.png"},
+        {"ab", "0", ""},      {"abc.png", "0", "ui/abc.png"}, {"abc.png", "1", "abc.png"},
+        {"abc.png", "2", ""}, {"abc.png", "x", "ui/abc.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.type);
@@ -245,6 +244,15 @@ TEST_F(WidgetReaderTest, resourcePathsByCarrierAndType) {
         const studio::stExpBinaryNode* node = file.options()->getChildren(&file.loader);
         EXPECT_EQ(c.file, WidgetReader::resolveBinaryResourcePath(&file.loader, node, std::atoi(c.type), "ui/"));
     }
+    // A resource written as plain text has no members to read.
+    BinaryOptions flat({text("image", "abc.png")});
+    EXPECT_EQ(
+        "", WidgetReader::resolveBinaryResourcePath(&flat.loader, flat.options()->getChildren(&flat.loader), 0, "ui/"));
+    ge::ui::ImageView* image = ge::ui::ImageView::create();
+    BinaryOptions flatImage({text("fileNameData", "abc.png")});
+    studio::ImageViewReader::getInstance()->readBinaryProperties(image, &flatImage.loader, flatImage.options(), "ui/");
+    EXPECT_EQ("", image->getTextureFile());
+
     rapidjson::Document doc = carriers::json(R"({"path": "ab"})");
     EXPECT_EQ("ui/ab", WidgetReader::resolveJsonResourcePath(doc, "path", 0, "ui/")) << "no length limit in JSON";
     EXPECT_EQ("ab", WidgetReader::resolveJsonResourcePath(doc, "path", 1, "ui/"));
@@ -254,7 +262,8 @@ TEST_F(WidgetReaderTest, resourcePathsByCarrierAndType) {
 
 TEST_F(WidgetReaderTest, xmlWritesEveryCommonFieldWithTheEditorsDefaults) {
     carriers::XmlOptions xml;
-    const auto* bare = xml.write<studio::NodeOptionsRecord>(base(), R"(<AbstractNodeData Visible="False" Rotation="30"/>)");
+    const auto* bare =
+        xml.write<studio::NodeOptionsRecord>(base(), R"(<AbstractNodeData Visible="False" Rotation="30"/>)");
     EXPECT_TRUE(bare->visible()) << "\"Visible\" is the editor's own toggle";
     EXPECT_EQ(0, bare->anchorPoint()->x());
     EXPECT_EQ(0, bare->anchorPoint()->y());
@@ -376,8 +385,9 @@ TEST_F(WidgetReaderTest, verifierRefusesWidgetTablesWithoutARequiredStringOrStru
              studio::SizeStruct size(0, 0);
              auto start = fbb.StartTable();
              fbb.AddOffset(studio::ButtonOptionsRecord::VT_WIDGETOPTIONS, w);
-             for (auto field : {studio::ButtonOptionsRecord::VT_NORMALDATA, studio::ButtonOptionsRecord::VT_PRESSEDDATA,
-                                studio::ButtonOptionsRecord::VT_DISABLEDDATA, studio::ButtonOptionsRecord::VT_FONTRESOURCE})
+             for (auto field :
+                  {studio::ButtonOptionsRecord::VT_NORMALDATA, studio::ButtonOptionsRecord::VT_PRESSEDDATA,
+                   studio::ButtonOptionsRecord::VT_DISABLEDDATA, studio::ButtonOptionsRecord::VT_FONTRESOURCE})
                  fbb.AddOffset(field, r);
              if (complete) fbb.AddOffset(studio::ButtonOptionsRecord::VT_TEXT, text);
              fbb.AddOffset(studio::ButtonOptionsRecord::VT_FONTNAME, text);
@@ -433,8 +443,8 @@ TEST_F(WidgetReaderTest, verifierRefusesWidgetTablesWithoutARequiredStringOrStru
             FlatBufferBuilder fbb;
             auto options = c.table(fbb, complete);
             std::string bytes = gsb::finish(fbb, gsb::node(fbb, c.classname, options));
-            EXPECT_EQ(complete, studio::NodeFileVerifier::verify(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                                 bytes.size()));
+            EXPECT_EQ(complete,
+                      studio::NodeFileVerifier::verify(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         }
     }
 }
@@ -459,9 +469,9 @@ TEST_F(WidgetReaderTest, nodeFilesBuildWidgetsThroughTheirReaders) {
     auto button = gsb::buttonNode(fbb, buttonOptions, "");
     gsb::NodeOptions barOptions;
     barOptions.name = "bar";
-    auto bar = gsb::node(fbb, "LoadingBar",
-                         studio::asTableOffset(studio::CreateLoadingBarOptionsRecord(
-                             fbb, gsb::nodeOptions(fbb, barOptions), r, 25)));
+    auto bar = gsb::node(
+        fbb, "LoadingBar",
+        studio::asTableOffset(studio::CreateLoadingBarOptionsRecord(fbb, gsb::nodeOptions(fbb, barOptions), r, 25)));
     gsb::NodeOptions sliderOptions;
     sliderOptions.name = "slider";
     auto slider = gsb::node(fbb, "Slider",
@@ -469,10 +479,10 @@ TEST_F(WidgetReaderTest, nodeFilesBuildWidgetsThroughTheirReaders) {
                                 fbb, gsb::nodeOptions(fbb, sliderOptions), r, r, r, r, r, 60)));
     gsb::NodeOptions labelOptions;
     labelOptions.name = "label";
-    auto label = gsb::node(fbb, "Label",
-                           studio::asTableOffset(studio::CreateTextOptionsRecord(
-                               fbb, gsb::nodeOptions(fbb, labelOptions), r, fbb.CreateString(""), 10,
-                               fbb.CreateString("hi"))));
+    auto label =
+        gsb::node(fbb, "Label",
+                  studio::asTableOffset(studio::CreateTextOptionsRecord(
+                      fbb, gsb::nodeOptions(fbb, labelOptions), r, fbb.CreateString(""), 10, fbb.CreateString("hi"))));
     gsb::NodeOptions root;
     root.name = "root";
     std::string bytes = gsb::finish(fbb, gsb::plainNode(fbb, root, {button, box, image, bar, slider, label}));
