@@ -17,6 +17,7 @@
 #include "studio/CheckBoxReader.h"
 #include "studio/ImageViewReader.h"
 #include "studio/LoadingBarReader.h"
+#include "studio/NodeFileConverter.h"
 #include "studio/SliderReader.h"
 #include "studio/TextReader.h"
 #include "studio/NodeFileVerifier.h"
@@ -504,4 +505,45 @@ TEST_F(WidgetReaderTest, nodeFilesBuildWidgetsThroughTheirReaders) {
     ASSERT_NE(nullptr, text) << "the older name of a text";
     EXPECT_EQ("hi", text->getString());
     ge::StudioLoader::destroyInstance();
+}
+
+TEST_F(WidgetReaderTest, editorXmlFilesLoadTheirWidgetsThroughTheConverter) {
+    std::string file = put("layout.csd", R"(<GameFile><Content ctype="GameProjectContent"><Content>
+        <ObjectData Name="root"><Children>
+          <AbstractNodeData Name="ok" ctype="ButtonObjectData" ButtonText="OK" DisplayState="False"
+              CallBackType="Click" CallBackName="onOk"><Size X="60" Y="20"/></AbstractNodeData>
+          <AbstractNodeData Name="tick" ctype="CheckBoxObjectData" CheckedState="True"/>
+          <AbstractNodeData Name="pic" ctype="ImageViewObjectData" Scale9Enable="True">
+            <Size X="9" Y="7"/>
+          </AbstractNodeData>
+          <AbstractNodeData Name="bar" ctype="LoadingBarObjectData" ProgressType="Right_To_Left"/>
+          <AbstractNodeData Name="slide" ctype="SliderObjectData" PercentInfo="35"/>
+          <AbstractNodeData Name="words" ctype="TextObjectData" LabelText="hello" FontSize="16"/>
+        </Children></ObjectData></Content></Content></GameFile>)");
+    ge::Node* tree = ge::StudioLoader::getInstance()->createNodeWithFlatBuffersForSimulator(file);
+    ASSERT_NE(nullptr, tree);
+    auto* ok = dynamic_cast<ge::ui::Button*>(tree->getChildByName("ok"));
+    ASSERT_NE(nullptr, ok);
+    EXPECT_EQ("OK", ok->getTitleText());
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ("onOk", ok->getCallbackName());
+    auto* tick = dynamic_cast<ge::ui::CheckBox*>(tree->getChildByName("tick"));
+    ASSERT_NE(nullptr, tick);
+    EXPECT_TRUE(tick->isSelected());
+    auto* pic = dynamic_cast<ge::ui::ImageView*>(tree->getChildByName("pic"));
+    ASSERT_NE(nullptr, pic);
+    EXPECT_TRUE(pic->getContentSize().equals(ge::Size(9, 7)));
+    auto* bar = dynamic_cast<ge::ui::LoadingBar*>(tree->getChildByName("bar"));
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(1, bar->getDirection());
+    EXPECT_FLOAT_EQ(80, bar->getPercent());
+    auto* slide = dynamic_cast<ge::ui::Slider*>(tree->getChildByName("slide"));
+    ASSERT_NE(nullptr, slide);
+    EXPECT_EQ(35, slide->getPercent());
+    auto* words = dynamic_cast<ge::ui::Text*>(tree->getChildByName("words"));
+    ASSERT_NE(nullptr, words);
+    EXPECT_EQ("hello", words->getString());
+    EXPECT_EQ(16, words->getFontSize());
+    ge::StudioLoader::destroyInstance();
+    studio::NodeFileConverter::getInstance()->setForSimulator(false);
 }
