@@ -49,6 +49,11 @@ void BaseLight::orientAlong(const Vec3& d) {
     setRotation3D(Vec3(-pitch * 57.29578f, yaw * 57.29578f, 0));
 }
 
+Vec3 BaseLight::directionInParent() const {
+    const Mat4& local = getNodeToParentTransform();
+    return Vec3(-local.m[8], -local.m[9], -local.m[10]);
+}
+
 Vec3 BaseLight::directionInWorld() const {
     const Mat4 world = getNodeToWorldTransform();
     return Vec3(-world.m[8], -world.m[9], -world.m[10]);

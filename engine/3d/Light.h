@@ -30,7 +30,8 @@ protected:
     BaseLight() = default;
     // Turns the node so that its -z axis points along the direction.
     void orientAlong(const Vec3& direction);
-    // The node's -z axis in world space.
+    // The node's -z axis in its parent's space and in world space.
+    Vec3 directionInParent() const;
     Vec3 directionInWorld() const;
 
     float intensity = 1.0f;
@@ -43,6 +44,7 @@ public:
     static DirectionLight* create(const Vec3& direction, const Color3B& color);
     LightType getLightType() const override { return LightType::DIRECTION_LIGHT; }
     void setDirection(const Vec3& direction) { orientAlong(direction); }
+    Vec3 getDirection() const { return directionInParent(); }
     Vec3 getDirectionInWorld() const { return directionInWorld(); }
 };
 
@@ -64,6 +66,7 @@ public:
                              float outerAngle, float range);
     LightType getLightType() const override { return LightType::SPOT_LIGHT; }
     void setDirection(const Vec3& direction) { orientAlong(direction); }
+    Vec3 getDirection() const { return directionInParent(); }
     Vec3 getDirectionInWorld() const { return directionInWorld(); }
     void setInnerAngle(float angle);
     void setOuterAngle(float angle);

@@ -70,6 +70,8 @@ public:
     double getAnimationInterval() const { return animationInterval; }
     // The next main-loop iteration purges and destroys the director.
     void end();
+    // end() under the name scripts call it by ("end" is a Lua keyword).
+    void endToLua() { end(); }
     void pause();
     void resume();
     bool isPaused() const { return paused; }

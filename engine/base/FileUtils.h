@@ -45,6 +45,8 @@ public:
     // Full path of a resource name; the name unchanged when nothing is found.
     virtual std::string fullPathForFilename(const std::string& filename) const;
     virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
+    // The same under the script API's shorter name.
+    void loadFilenameLookup(const std::string& filename) { loadFilenameLookupDictionaryFromFile(filename); }
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
     virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
 
