@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""The script binding generator: reads the catalogue, resolves every name of the enabled groups
+on the engine's headers (libclang) and writes the binding sources under
+engine/scripting/lua/generated. Names the headers lack and types the type map lacks are
+reported and stop it; nothing is skipped silently.
+
+  bindgen.py [--build-dir DIR]          regenerate (flags from DIR/compile_commands.json)
+  bindgen.py --check [--build-dir DIR]  regenerate in memory and compare with the committed files
+"""
+import argparse
+import collections
+import os
+import re
+import sys
+
+import catalogue
+import emit
+import headers_model as hm
+import typemap as tm
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+OUTPUT = os.path.join(REPO, "engine", "scripting", "lua", "generated")
+PENDING = os.path.join(HERE, "pending.txt")
+
+# Functions per translation unit: a unit holds whole classes, so a large class stands alone.
+UNIT_FUNCTIONS = 60
+
+
+def read_list(name):
+    out = []
+    with open(os.path.join(HERE, name), encoding="utf-8") as f:
+        for raw in f:
+            line = raw.split("#", 1)[0].strip()
+            if line:
+                out.append(line)
+    return out
+
+
+def enabled_groups():
+    return read_list("enabled.txt")
+
+
+def group_headers():
+    out = collections.OrderedDict()
+    for line in read_list("headers.txt"):
+        group, *headers = line.split()
+        out[group] = headers
+    return out
+
+
+CLASS_DEFINITION = re.compile(r"^\s*(?:class|struct)\s+(?:GE_DLL\s+)?(\w+)\s*(?:final\s*)?(?::[^;{]*)?\{", re.M)
+
+
+def class_headers():
+    """{class name: engine header defining it}; of several, the header named after the class."""
+    engine = os.path.join(REPO, "engine")
+    found = collections.defaultdict(list)
+    for folder, _, names in os.walk(engine):
+        for name in sorted(names):
+            if not name.endswith(".h"):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for m in CLASS_DEFINITION.finditer(text):
+                found[m.group(1)].append(os.path.relpath(path, engine))
+    out = {}
+    for cls, paths in found.items():
+        paths.sort()
+        named = [p for p in paths if os.path.basename(p) == cls + ".h" and "/host/" not in p]
+        out[cls] = (named or [p for p in paths if "/host/" not in p] or paths)[0]
+    return out
+
+
+def bind(rows, headers, types):
+    """The bound classes of rows, and the problems found (each a line of the report)."""
+    problems, classes = [], []
+    lua_names = {r.lua_type: r for r in rows}
+    for row in rows:
+        decl = headers.find_class(row.engine_class)
+        if decl is None:
+            problems.append("%s: engine class %s is not declared" % (row.lua_type, row.engine_class))
+            continue
+        if row.lua_base:
+            base_row = lua_names.get(row.lua_base)
+            if base_row is None or not headers.derives_from(decl, base_row.engine_class):
+                problems.append("%s: %s does not derive from the engine class of %s"
+                                % (row.lua_type, row.engine_class, row.lua_base))
+        is_ref = headers.derives_from(decl, "ge::Ref")
+        functions = []
+        for name in row.generated:
+            if name == "new":
+                if headers.is_abstract(decl):
+                    problems.append("%s.new: %s is abstract" % (row.lua_type, row.engine_class))
+                    continue
+                if not is_ref:
+                    problems.append("%s.new: %s is not reference counted" % (row.lua_type, row.engine_class))
+                    continue
+                overloads, why = headers.constructors(decl), None
+                if not overloads:
+                    why = "has no public constructor"
+            else:
+                overloads, why = headers.lookup(decl, name)
+            if not overloads:
+                problems.append("%s.%s: %s %s" % (row.lua_type, name, row.engine_class, why or "has no such name"))
+                continue
+            statics = {o.static for o in overloads}
+            if len(statics) > 1:
+                problems.append("%s.%s: both static and instance overloads" % (row.lua_type, name))
+                continue
+            bounds = []
+            for o in overloads:
+                try:
+                    params = [types.resolve(p.type) for p in o.params]
+                    natives = [p.cpp for p in params if p.kind == "native"]
+                    if natives:
+                        # Such classes are singletons scripts only receive.
+                        raise tm.MissingType(natives[0] + " * (a parameter of a class without a reference count)")
+                    result = None
+                    if o.result is not None and o.result.kind != hm.ci.TypeKind.VOID:
+                        result = types.resolve(o.result)
+                except tm.MissingType as missing:
+                    problems.append("%s.%s: type %s is not in the type map" % (row.lua_type, name, missing))
+                    params, result = None, None
+                if params is None:
+                    continue
+                unbindable = any(p.kind == "none" or (p.kind == "value" and p.convert is None) for p in params) or (
+                    result is not None and (result.kind == "none" or (result.kind in ("value", "vector") and result.push is None)))
+                bounds.append(emit.Bound(o, params, result, unbindable))
+            if len(bounds) == len(overloads):
+                functions.append(emit.Function(name, overloads[0].static, bounds))
+        classes.append(emit.BoundClass(row, row.engine_class, is_ref, functions, headers.header_of(decl)))
+    return classes, problems
+
+
+def split_units(classes):
+    units, current, size = [], [], 0
+    for cls in classes:
+        n = len(cls.functions)
+        if current and size + n > UNIT_FUNCTIONS:
+            units.append(current)
+            current, size = [], 0
+        current.append(cls)
+        size += n
+    if current:
+        units.append(current)
+    return units
+
+
+def unit_stem(registration):
+    return "Lua" + "".join(p[:1].upper() + p[1:] for p in registration.split("_"))
+
+
+def generate(build_dir=None):
+    """{relative path: text} of every generated file, and the problems found."""
+    rows = catalogue.load()
+    enabled = enabled_groups()
+    header_lists = group_headers()
+    missing_headers = [g for g in enabled if g not in header_lists]
+    if missing_headers:
+        return {}, ["group %s is enabled but has no headers listed" % g for g in missing_headers]
+    header_names = [h for g in enabled for h in header_lists[g]]
+    lua_types = {}
+    for row in rows:
+        lua_types.setdefault(row.engine_class, (row.lua_type,))
+    chosen = [r for r in rows if r.group in enabled]
+    # Classes the listed headers only declare are looked up and their headers read as well,
+    # until every class a binding names is complete.
+    declared_in = None
+    while True:
+        headers = hm.Headers(REPO, header_names, build_dir)
+        types = tm.TypeMap(headers, lua_types)
+        classes, problems = bind(chosen, headers, types)
+        if not types.incomplete:
+            break
+        declared_in = declared_in or class_headers()
+        more = [declared_in[name.split("::")[-1]] for name in sorted(types.incomplete)
+                if name.split("::")[-1] in declared_in]
+        more = [h for h in dict.fromkeys(more) if h not in header_names]
+        if not more:
+            break
+        header_names += more
+    files = collections.OrderedDict()
+    by_registration = collections.OrderedDict()
+    for reg in catalogue.REGISTRATIONS:
+        regs = [c for c in classes if c.row.registration == reg]
+        if regs:
+            by_registration[reg] = regs
+    for reg, regs in by_registration.items():
+        modules = {catalogue.module_of(c.row) for c in regs}
+        if len(modules) != 1:
+            problems.append("registration %s spans modules %s" % (reg, ", ".join(sorted(modules))))
+            continue
+        stem = unit_stem(reg)
+        files["%sModule.cpp" % stem] = emit.module_file(reg, [c.row for c in regs])
+        for i, unit in enumerate(split_units(regs), 1):
+            files["%sClasses%d.cpp" % (stem, i)] = emit.classes_file(reg, unit, emit.unit_includes(unit))
+    files["LuaGeneratedModules.h"] = emit.modules_header(
+        list(by_registration), {reg: [c.row for c in regs] for reg, regs in by_registration.items()})
+    pending = ["# Generated by tools/bindgen: the catalogue rows whose group is not enabled yet.\n"]
+    pending += ["%s %s %s\n" % (r.group, r.lua_type, r.engine_class) for r in rows if r.group not in enabled]
+    files[os.path.relpath(PENDING, OUTPUT)] = "".join(pending)
+    return files, problems
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--check", action="store_true", help="compare with the committed sources")
+    parser.add_argument("--build-dir", help="build folder whose compile_commands.json gives the flags")
+    args = parser.parse_args(argv)
+    if not hm.available():
+        print("bindgen: python3-clang-14 is not installed", file=sys.stderr)
+        return 2
+    try:
+        files, problems = generate(args.build_dir)
+    except hm.HeaderError as error:
+        print("bindgen: %s" % error, file=sys.stderr)
+        return 1
+    if problems:
+        print("bindgen: %d problem(s):" % len(problems), file=sys.stderr)
+        for p in problems:
+            print("  " + p, file=sys.stderr)
+        return 1
+    stale = []
+    existing = {f for f in os.listdir(OUTPUT)} if os.path.isdir(OUTPUT) else set()
+    for rel, text in files.items():
+        path = os.path.normpath(os.path.join(OUTPUT, rel))
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old != text:
+            stale.append(rel)
+            if not args.check:
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+    extra = sorted(existing - {r for r in files if "/" not in r})
+    for rel in extra:
+        stale.append(rel + " (no longer generated)")
+        if not args.check:
+            os.remove(os.path.join(OUTPUT, rel))
+    if args.check:
+        if stale:
+            print("bindgen: the committed sources differ from the generator's output:", file=sys.stderr)
+            for rel in stale:
+                print("  " + rel, file=sys.stderr)
+            return 1
+        print("bindgen: %d files up to date" % len(files))
+    else:
+        print("bindgen: wrote %d of %d files" % (len(stale), len(files)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

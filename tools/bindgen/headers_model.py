@@ -1,0 +1,200 @@
+"""The engine's declarations as the generator sees them, read with libclang: classes with their
+bases, and for a catalogue name the public overloads in declaration order with their argument
+counts, default arguments and whether they are static."""
+import collections
+import json
+import os
+import shlex
+import sys
+
+try:
+    import clang.cindex as ci
+except ImportError:  # an interpreter of its own (a virtualenv) may not see Debian's module
+    sys.path.append("/usr/lib/python3/dist-packages")
+    try:
+        import clang.cindex as ci
+    except ImportError:
+        ci = None
+
+Param = collections.namedtuple("Param", "type name has_default")
+Overload = collections.namedtuple("Overload", "name params required static result const ctor owner")
+
+
+class HeaderError(Exception):
+    pass
+
+
+def available():
+    return ci is not None
+
+
+def qualified_name(cursor):
+    parts = []
+    c = cursor
+    while c is not None and c.kind != ci.CursorKind.TRANSLATION_UNIT:
+        if c.spelling:
+            parts.append(c.spelling)
+        c = c.semantic_parent
+    return "::".join(reversed(parts))
+
+
+def compile_arguments(repo, build_dir=None):
+    """The include paths and defines of the script host's sources, from CMake's compilation
+    database when a build folder is given, else the repository's own include roots."""
+    args = ["-x", "c++", "-std=c++17", "-w"]
+    database = os.path.join(build_dir, "compile_commands.json") if build_dir else None
+    if database and os.path.exists(database):
+        with open(database) as f:
+            entries = json.load(f)
+        entry = next((e for e in entries if "ge_lua.dir" in e.get("output", e["command"])
+                      or "/scripting/lua/" in e["file"]), None)
+        if entry:
+            words = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
+            i = 0
+            while i < len(words):
+                w = words[i]
+                if w in ("-I", "-isystem", "-D") and i + 1 < len(words):
+                    args += [w, words[i + 1]]
+                    i += 2
+                    continue
+                if w.startswith("-I") or w.startswith("-D"):
+                    args.append(w)
+                i += 1
+            return args
+    engine = os.path.join(repo, "engine")
+    args += ["-I" + os.path.join(engine, "scripting", "lua"), "-I" + os.path.join(engine, "editor-support"),
+             "-I" + engine, "-I/usr/include/lua5.1"]
+    for extra in ("/usr/include/freetype2", "/usr/include/AL", "/usr/include/libpng16", "/usr/include/minizip"):
+        args += ["-isystem", extra]
+    if build_dir:
+        args.append("-I" + os.path.join(build_dir, "engine", "generated"))
+    return args
+
+
+class Headers:
+    def __init__(self, repo, headers, build_dir=None):
+        if ci is None:
+            raise HeaderError("python3-clang-14 is not installed")
+        source = "".join('#include "%s"\n' % h for h in headers)
+        index = ci.Index.create()
+        self.unit = index.parse("bindgen_headers.cpp", args=compile_arguments(repo, build_dir),
+                                unsaved_files=[("bindgen_headers.cpp", source)],
+                                options=ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES)
+        errors = [d for d in self.unit.diagnostics if d.severity >= ci.Diagnostic.Error]
+        if errors:
+            raise HeaderError("the headers do not parse:\n" + "\n".join(str(d) for d in errors[:20]))
+        self.engine = os.path.realpath(os.path.join(repo, "engine"))
+        self.classes = {}
+        self._collect(self.unit.cursor)
+
+    def _collect(self, cursor):
+        for child in cursor.get_children():
+            if child.kind == ci.CursorKind.NAMESPACE:
+                self._collect(child)
+            elif child.kind in (ci.CursorKind.CLASS_DECL, ci.CursorKind.STRUCT_DECL) and child.is_definition():
+                self.classes.setdefault(qualified_name(child), child)
+                self._collect(child)
+
+    def header_of(self, cursor):
+        """The engine header that declares cursor, relative to the engine folder; None for others."""
+        location = cursor.location.file if cursor is not None else None
+        if location is None:
+            return None
+        path = os.path.realpath(location.name)
+        if not path.startswith(self.engine + os.sep):
+            return None
+        return os.path.relpath(path, self.engine)
+
+    def find_class(self, name):
+        return self.classes.get(name)
+
+    def bases(self, cls):
+        out = []
+        for child in cls.get_children():
+            if child.kind == ci.CursorKind.CXX_BASE_SPECIFIER:
+                decl = child.type.get_canonical().get_declaration()
+                definition = decl.get_definition() if decl is not None else None
+                if definition is not None:
+                    out.append(definition)
+        return out
+
+    def derives_from(self, cls, base_name):
+        if qualified_name(cls) == base_name:
+            return True
+        return any(self.derives_from(b, base_name) for b in self.bases(cls))
+
+    def is_abstract(self, cls):
+        return cls.is_abstract_record()
+
+    def _overload(self, cursor, owner, ctor=False):
+        params = []
+        for arg in cursor.get_arguments():
+            tokens = [t.spelling for t in arg.get_tokens()]
+            params.append(Param(arg.type, arg.spelling, "=" in tokens))
+        required = 0
+        for p in params:
+            if p.has_default:
+                break
+            required += 1
+        return Overload(cursor.spelling, params, required, False if ctor else cursor.is_static_method(),
+                        None if ctor else cursor.result_type, False if ctor else cursor.is_const_method(),
+                        ctor, owner)
+
+    def _is_deleted(self, cursor):
+        # Declarations end "= delete" (the extent stops before the semicolon).
+        tokens = [t.spelling for t in cursor.get_tokens()]
+        return tokens[-2:] == ["=", "delete"]
+
+    def constructors(self, cls):
+        """Public constructors other than copy and move, in declaration order; a class without a
+        declared one has its implicit default constructor."""
+        found, declared = [], False
+        name = qualified_name(cls)
+        for child in cls.get_children():
+            if child.kind != ci.CursorKind.CONSTRUCTOR:
+                continue
+            declared = True
+            if child.is_copy_constructor() or child.is_move_constructor() or self._is_deleted(child):
+                continue
+            if child.access_specifier == ci.AccessSpecifier.PUBLIC:
+                found.append(self._overload(child, name, ctor=True))
+        if not declared:
+            found.append(Overload(cls.spelling, [], 0, False, None, False, True, name))
+        return found
+
+    def lookup(self, cls, name):
+        """(overloads, problem): the public overloads of name as C++ finds it on cls (its own
+        declarations hide those of its bases), or why there are none."""
+        own, hidden = [], False
+        for child in cls.get_children():
+            if child.spelling != name:
+                continue
+            if child.kind == ci.CursorKind.CXX_METHOD:
+                hidden = True
+                if child.access_specifier == ci.AccessSpecifier.PUBLIC and not self._is_deleted(child):
+                    own.append(self._overload(child, qualified_name(cls)))
+            elif child.kind == ci.CursorKind.FUNCTION_TEMPLATE:
+                hidden = True
+            elif child.kind == ci.CursorKind.USING_DECLARATION:
+                pass  # brings the base's overloads in beside the class's own
+        if own:
+            # A const and a non-const overload with the same parameters are one for a script.
+            unique, keys = [], set()
+            for o in own:
+                key = tuple(p.type.spelling for p in o.params)
+                if key not in keys:
+                    keys.add(key)
+                    unique.append(o)
+            inherited = []
+            if any(c.kind == ci.CursorKind.USING_DECLARATION and c.spelling == name for c in cls.get_children()):
+                for base in self.bases(cls):
+                    more, _ = self.lookup(base, name)
+                    inherited += [o for o in more if tuple(p.type.spelling for p in o.params) not in keys]
+            return unique + inherited, None
+        if hidden:
+            return [], "declares it only as non-public or as a template (in %s)" % qualified_name(cls)
+        for base in self.bases(cls):
+            found, problem = self.lookup(base, name)
+            if found or problem:
+                return found, problem
+        return [], None

@@ -1,0 +1,188 @@
+"""The script binding generator: the catalogue's counts, name lookup on small headers (overload
+order, defaults, hiding, static), the names and types it must report, and that the committed
+sources are what it writes today (only where python3-clang-14 is installed)."""
+import collections
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+BINDGEN = os.path.join(TOOLS, "bindgen")
+sys.path.insert(0, BINDGEN)
+
+import catalogue  # noqa: E402
+import headers_model  # noqa: E402
+
+CLANG = headers_model.available()
+
+
+class CatalogueCountsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.rows = catalogue.load()
+
+    def test_every_group_has_its_classes_functions_and_hand_added_names(self):
+        expected = {
+            "core": (41, 443, 55), "actions": (115, 212, 11), "sprites": (30, 388, 37),
+            "effects": (63, 318, 5), "physics": (30, 225, 21), "extras": (37, 546, 29),
+            "ui": (28, 449, 12), "studio": (52, 424, 7),
+        }
+        self.assertEqual(dict(catalogue.counts(self.rows, "group")), expected)
+        self.assertEqual(len(self.rows), 396)
+        self.assertEqual(sum(len(r.generated) for r in self.rows), 3005)
+        hand = [h for r in self.rows for h in r.hand]
+        self.assertEqual((len(hand), sum(catalogue.is_field(h) for h in hand)), (177, 3))
+
+    def test_every_registration_has_its_classes_and_functions(self):
+        expected = {
+            "core": (249, 1361), "experimental": (2, 37), "physics": (30, 225), "labels": (2, 43),
+            "sound": (1, 23), "builder": (2, 57), "studio": (52, 424), "studioloader": (1, 16),
+            "ui": (28, 449), "experimental_video": (1, 16), "extension": (17, 262), "spine": (2, 25),
+            "3d": (7, 43), "audioengine": (2, 24),
+        }
+        got = {k: v[:2] for k, v in catalogue.counts(self.rows, "registration").items()}
+        self.assertEqual(got, expected)
+        for reg in expected:
+            modules = {catalogue.module_of(r) for r in self.rows if r.registration == reg}
+            self.assertEqual(len(modules), 1, reg)
+
+    def test_shape_of_the_catalogue(self):
+        modules = collections.Counter(catalogue.module_of(r) for r in self.rows)
+        self.assertEqual(dict(modules), {"ge": 309, "ges": 52, "geui": 28, "geexp": 5, "sp": 2})
+        self.assertEqual(sum(r.lua_base is None for r in self.rows), 20)
+        self.assertEqual(sum(not r.generated for r in self.rows), 16)
+        self.assertEqual(len({n for r in self.rows for n in r.generated}), 1867)
+        self.assertEqual(sum("create" in r.generated for r in self.rows), 275)
+        self.assertEqual(sum("new" in r.generated for r in self.rows), 113)
+        sizes = {r.lua_type: len(r.generated) for r in self.rows}
+        for lua_type, size in [("ge.Node", 135), ("ge.ParticleSystem", 100), ("ge.PhysicsBody", 66),
+                               ("geui.Widget", 66), ("ge.Director", 63), ("ge.Label", 48)]:
+            self.assertEqual(sizes[lua_type], size, lua_type)
+        # Every Lua base is a row of its own but one, which the studio rows name without a
+        # row: the generator refuses those two classes until it has one.
+        known = {r.lua_type for r in self.rows}
+        outside = {(r.lua_type, r.lua_base) for r in self.rows if r.lua_base and r.lua_base not in known}
+        self.assertEqual(outside, {("ges.Tween", "ges.ProcessBase"), ("ges.ArmatureAnimation", "ges.ProcessBase")})
+
+    def test_malformed_lines_are_refused_with_their_line(self):
+        cases = [
+            ("core core ge.A ge::A - : a", "expected"),
+            ("core nowhere ge.A ge::A - : a |", "unknown registration"),
+            ("core core A ge::A - : a |", "no module"),
+            ("core core ge.A ge::A - : a a |", "listed twice"),
+            ("core core ge.A ge::A - : |\ncore core ge.A ge::A - : |", "listed twice"),
+            ("core ge.A ge::A - : |", "five fields"),
+        ]
+        for text, message in cases:
+            with self.assertRaises(catalogue.CatalogueError) as caught:
+                catalogue.parse(text, "t.txt")
+            self.assertIn(message, str(caught.exception), text)
+            self.assertIn("t.txt:", str(caught.exception))
+
+
+FIXTURE = """
+#pragma once
+#include <functional>
+#include <string>
+namespace ge {
+class Ref { public: virtual ~Ref() {} void retain(); int getReferenceCount() const; };
+class Base : public Ref {
+public:
+    void setName(const std::string& name);
+    void tick(float dt);
+    virtual void draw();
+protected:
+    void secret();
+};
+class Thing : public Base {
+public:
+    Thing();
+    static Thing* create();
+    static Thing* create(int size, bool fill = true);
+    void add(Thing* child);
+    void add(Thing* child, int z);
+    void add(Thing* child, int z, const std::string& name);
+    void resize(int w, int h = 2, float scale = 1);
+    void draw() override;
+    const std::string& getLabel() const;
+    std::string& getLabel();
+    void onDone(const std::function<void()>& callback);
+    void secret();
+    void takes(std::wstring text);
+private:
+    void tick(float dt, int n);
+};
+}
+"""
+
+
+@unittest.skipUnless(CLANG, "python3-clang-14 is not installed")
+class LookupTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        import bindgen
+        import typemap
+        cls.bindgen, cls.typemap = bindgen, typemap
+        cls.tmp = tempfile.TemporaryDirectory()
+        os.makedirs(os.path.join(cls.tmp.name, "engine", "fixture"))
+        with open(os.path.join(cls.tmp.name, "engine", "fixture", "Thing.h"), "w") as f:
+            f.write(FIXTURE)
+        cls.headers = headers_model.Headers(cls.tmp.name, ["fixture/Thing.h"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def bind(self, names):
+        row = catalogue.parse("core core ge.Thing ge::Thing ge.Ref : %s |\ncore core ge.Ref ge::Ref - : |" % names)[0]
+        types = self.typemap.TypeMap(self.headers, {"ge::Thing": ("ge.Thing",), "ge::Ref": ("ge.Ref",)})
+        classes, problems = self.bindgen.bind([row, catalogue.parse("core core ge.Ref ge::Ref - : |")[0]],
+                                              self.headers, types)
+        return {f.name: f for f in classes[0].functions}, problems
+
+    def test_overloads_keep_declaration_order_counts_and_static(self):
+        functions, problems = self.bind("add create resize getLabel new")
+        self.assertEqual(problems, [])
+        add = functions["add"]
+        self.assertFalse(add.static)
+        self.assertEqual([(len(b.overload.params), b.overload.required) for b in add.overloads],
+                         [(1, 1), (2, 2), (3, 3)])
+        self.assertEqual([b.params[-1].kind for b in add.overloads], ["object", "value", "value"])
+        create = functions["create"]
+        self.assertTrue(create.static)
+        self.assertEqual([(len(b.overload.params), b.overload.required) for b in create.overloads], [(0, 0), (2, 1)])
+        self.assertEqual(create.overloads[0].result.lua_type, "ge.Thing")
+        resize = functions["resize"].overloads
+        self.assertEqual((len(resize), resize[0].overload.required, len(resize[0].overload.params)), (1, 1, 3))
+        # A const and a non-const form with the same parameters are one overload.
+        self.assertEqual(len(functions["getLabel"].overloads), 1)
+        self.assertTrue(functions["new"].overloads[0].overload.ctor)
+
+    def test_own_declarations_hide_the_bases_and_bases_are_searched_next(self):
+        functions, problems = self.bind("setName retain draw tick")
+        self.assertEqual(problems, ["ge.Thing.tick: ge::Thing declares it only as non-public or as a template (in ge::Thing)"])
+        self.assertEqual(functions["setName"].overloads[0].overload.owner, "ge::Base")
+        self.assertEqual(functions["retain"].overloads[0].overload.owner, "ge::Ref")
+        self.assertEqual(functions["draw"].overloads[0].overload.owner, "ge::Thing")
+
+    def test_missing_names_and_unmapped_types_are_reported_not_skipped(self):
+        functions, problems = self.bind("noSuchThing takes onDone")
+        self.assertEqual(problems, ["ge.Thing.noSuchThing: ge::Thing has no such name",
+                                    "ge.Thing.takes: type std::wstring is not in the type map"])
+        # A function object has no conversion: bound, but always refused.
+        self.assertTrue(functions["onDone"].overloads[0].unbindable)
+        self.assertNotIn("takes", functions)
+
+
+@unittest.skipUnless(CLANG, "python3-clang-14 is not installed")
+class CommittedSourcesTest(unittest.TestCase):
+    def test_regenerating_gives_the_committed_sources(self):
+        result = subprocess.run([sys.executable, os.path.join(BINDGEN, "bindgen.py"), "--check"],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
