@@ -65,6 +65,11 @@ int luaErrorMethodArgumentCount(lua_State* L, const char* methodName, const char
                       methodName ? methodName : "?", className ? className : "?", argc, expected);
 }
 
+int luaErrorArgumentCountOverloadedStatic(lua_State* L, const char* qualifiedName, int argc, int expected) {
+    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d", qualifiedName ? qualifiedName : "?",
+                      argc, expected);
+}
+
 void* luaSelfPointer(lua_State* L, const char* scriptType, const char* functionName) {
     void* native = nullptr;
     // Only a user object of the bound type is read: any other value's bytes mean nothing here.

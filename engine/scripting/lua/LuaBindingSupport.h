@@ -53,6 +53,8 @@ int luaErrorArgumentCountStatic(lua_State* L, const char* qualifiedName, int arg
 // Hand-written form: "'<method>' function of <Class> has wrong number of arguments: ...".
 int luaErrorMethodArgumentCount(lua_State* L, const char* methodName, const char* className, int argc,
                                 int expected);
+// Static functions with several overloads: the same text without the line end.
+int luaErrorArgumentCountOverloadedStatic(lua_State* L, const char* qualifiedName, int argc, int expected);
 
 // The native object of argument 1 when it is a live user object of the type (or derived);
 // otherwise raises the invalid 'self' error.

@@ -1,6 +1,7 @@
 // Event delivery from the engine to Lua handlers.
 #include "LuaTestSupport.h"
 
+#include "2d/MenuItem.h"
 #include "2d/Node.h"
 #include "base/Acceleration.h"
 #include "base/Event.h"
@@ -104,7 +105,7 @@ TEST_F(LuaEngineTest, nodeEventsNameTheAction) {
 }
 
 TEST_F(LuaEngineTest, menuTapsPassTheTagAndTheItem) {
-    ge::Node* item = ge::Node::create();
+    ge::MenuItem* item = ge::MenuItem::create();
     item->setTag(17);
     ge::BasicScriptData data(item);
     EXPECT_EQ(send(ge::kMenuClickedEvent, &data), 0);

@@ -1,0 +1,328 @@
+// The generated core classes seen from scripts: every enabled catalogue row registered with its
+// base and names, and the conventions of the generated functions (counts, conversions,
+// overloads, constructors, object lists, the object behind 'self').
+#include "LuaTestSupport.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <typeinfo>
+#include <vector>
+
+#include "2d/Layer.h"
+#include "2d/LayerColor.h"
+#include "2d/Node.h"
+#include "2d/Scene.h"
+#include "LuaBindingSupport.h"
+#include "base/AutoreleasePool.h"
+#include "base/Touch.h"
+#include "generated/LuaGeneratedModules.h"
+#include "support/TestPaths.h"
+#include "tolua_fix.h"
+
+namespace {
+
+using luatest::LuaFixture;
+
+struct Row {
+    std::string group, luaType, luaBase;
+    std::vector<std::string> generated;
+};
+
+std::vector<std::string> readList(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string word;
+        if (words >> word) out.push_back(line);
+    }
+    return out;
+}
+
+// The rows of the enabled groups, read from the generator's own table.
+std::vector<Row> enabledRows() {
+    const std::string dir = ge::test::sourceDir() + "/tools/bindgen/";
+    std::vector<std::string> enabled;
+    for (const std::string& line : readList(dir + "enabled.txt")) {
+        std::istringstream words(line);
+        std::string group;
+        words >> group;
+        enabled.push_back(group);
+    }
+    std::vector<Row> rows;
+    for (const std::string& line : readList(dir + "catalogue.txt")) {
+        std::istringstream words(line);
+        Row row;
+        std::string registration, engineClass, colon;
+        words >> row.group >> registration >> row.luaType >> engineClass >> row.luaBase >> colon;
+        if (row.luaBase == "-") row.luaBase.clear();
+        for (std::string name; words >> name && name != "|";) row.generated.push_back(name);
+        bool on = false;
+        for (const std::string& g : enabled) on = on || g == row.group;
+        if (on) rows.push_back(row);
+    }
+    return rows;
+}
+
+class LuaGeneratedCoreTest : public LuaFixture {
+protected:
+    void SetUp() override {
+        LuaFixture::SetUp();
+        ASSERT_EQ(ge::registerGeneratedCoreModule(L), 1);
+        node = ge::Node::create();
+        stack->pushObject(node, "ge.Node");
+        lua_setglobal(L, "node");
+        child = ge::Node::create();
+        stack->pushObject(child, "ge.Node");
+        lua_setglobal(L, "c");
+    }
+
+    // The error a chunk raises, or "" when it runs through.
+    std::string error(const std::string& code) { return run(code); }
+
+    static bool endsWith(const std::string& text, const std::string& suffix) {
+        return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    }
+
+    ge::Node* node = nullptr;
+    ge::Node* child = nullptr;
+};
+
+TEST_F(LuaGeneratedCoreTest, everyEnabledRowIsRegisteredWithItsBaseAndNames) {
+    const std::vector<Row> rows = enabledRows();
+    ASSERT_EQ(rows.size(), 41u);
+    size_t functions = 0;
+    for (const Row& row : rows) {
+        functions += row.generated.size();
+        const std::string module = row.luaType.substr(0, row.luaType.find('.'));
+        const std::string shortName = row.luaType.substr(row.luaType.find('.') + 1);
+        std::string code = "local reg = debug.getregistry()\n"
+                           "local cls = " + module + "." + shortName + "\n"
+                           "assert(type(cls) == 'table', 'no class table')\n"
+                           "assert(cls == reg['" + row.luaType + "'], 'class table is not the type')\n";
+        code += row.luaBase.empty()
+                    ? "assert(getmetatable(cls) == reg['tolua_commonclass'], 'a root has a base')\n"
+                    : "assert(getmetatable(cls) == reg['" + row.luaBase + "'], 'wrong base')\n";
+        for (const std::string& name : row.generated) {
+            code += "assert(type(rawget(cls, '" + name + "')) == 'function', 'no function " + name + "')\n";
+        }
+        EXPECT_EQ(run(code), "") << row.luaType;
+        EXPECT_EQ(ge::luaShortTypeMap()[shortName], row.luaType);
+    }
+    EXPECT_EQ(functions, 443u);
+}
+
+// Crashes, not values: every getter without arguments, called on each object the class's own
+// create, new or getInstance gives, returns or raises a Lua error.
+TEST_F(LuaGeneratedCoreTest, gettersOnFreshObjectsDoNotCrash) {
+    int objects = 0, calls = 0;
+    for (const Row& row : enabledRows()) {
+        std::string names;
+        for (const std::string& name : row.generated) {
+            if (name.rfind("get", 0) == 0 || name.rfind("is", 0) == 0) names += "'" + name + "', ";
+        }
+        const std::string code = "local cls = " + row.luaType + "\n"
+                                 "objects, calls = 0, 0\n"
+                                 "for _, maker in ipairs({'create', 'new', 'getInstance'}) do\n"
+                                 "  local f = rawget(cls, maker)\n"
+                                 "  local ok, object = false, nil\n"
+                                 "  if f then ok, object = pcall(f, cls) end\n"
+                                 "  if ok and type(object) == 'userdata' then\n"
+                                 "    objects = objects + 1\n"
+                                 "    for _, name in ipairs({" + names + "}) do\n"
+                                 "      if name ~= maker then pcall(cls[name], object) calls = calls + 1 end\n"
+                                 "    end\n"
+                                 "  end\n"
+                                 "end\n";
+        ASSERT_EQ(run(code), "") << row.luaType;
+        objects += static_cast<int>(number("objects"));
+        calls += static_cast<int>(number("calls"));
+    }
+    // Most classes make an object of their own; the rest are bases and events.
+    EXPECT_GE(objects, 14);
+    EXPECT_GE(calls, 120);
+}
+
+TEST_F(LuaGeneratedCoreTest, classesEnterTheirNativeAndShortTypeNames) {
+    struct Case {
+        const char* nativeName;
+        const char* luaType;
+    };
+    const Case cases[] = {
+        {typeid(ge::Node).name(), "ge.Node"},
+        {typeid(ge::LayerGradient).name(), "ge.LayerGradient"},
+        {typeid(ge::Touch).name(), "ge.Touch"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ge::luaTypeMap()[c.nativeName], c.luaType) << c.luaType;
+    ge::Layer* layer = ge::Layer::create();
+    EXPECT_STREQ(ge::getLuaTypeName(layer, "ge.Node"), "ge.Layer");
+}
+
+TEST_F(LuaGeneratedCoreTest, wrongCountsNameTheFunctionAndTheExpectedCount) {
+    struct Case {
+        const char* code;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"node:getTag(1)", "ge.Node:getTag has wrong number of arguments: 1, was expecting 0 \n"},
+        {"node:removeChild()", "ge.Node:removeChild has wrong number of arguments: 0, was expecting 1 \n"},
+        {"node:removeChild(c, true, 1)", "ge.Node:removeChild has wrong number of arguments: 3, was expecting 1 \n"},
+        {"node:addChild(c, 1, {})", "ge.Node:addChild has wrong number of arguments: 3, was expecting 3 \n"},
+        {"node:addChild()", "ge.Node:addChild has wrong number of arguments: 0, was expecting 3 \n"},
+        {"ge.Director:getInstance(1)", "ge.Director:getInstance has wrong number of arguments: 1, was expecting 0\n "},
+        {"ge.LayerColor:create(1, 2, 3, 4, 5)",
+         "ge.LayerColor:create has wrong number of arguments: 5, was expecting 3"},
+        {"ge.Touch:new(1)", "ge.Touch:Touch has wrong number of arguments: 1, was expecting 0 \n"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = error(c.code);
+        EXPECT_TRUE(endsWith(message, c.suffix)) << c.code << " raised: " << message;
+    }
+    EXPECT_EQ(node->getChildrenCount(), 0);
+}
+
+TEST_F(LuaGeneratedCoreTest, aValueThatDoesNotConvertRaisesInvalidArguments) {
+    struct Case {
+        const char* code;
+        const char* binding;
+    };
+    const Case cases[] = {
+        {"node:setTag('x')", "lua_ge_Node_setTag"},
+        {"node:setPosition3D(5)", "lua_ge_Node_setPosition3D"},
+        {"node:getChildByName({})", "lua_ge_Node_getChildByName"},
+        {"node:setParent(ge.Touch:new())", "lua_ge_Node_setParent"},
+        // Function objects have no conversion: this always refuses.
+        {"node:setOnExitCallback(function() end)", "lua_ge_Node_setOnExitCallback"},
+        {"ge.Scene:createWithSize('big')", "lua_ge_Scene_createWithSize"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error(c.code), std::string("invalid arguments in function '") + c.binding + "'") << c.code;
+    }
+    EXPECT_EQ(node->getTag(), ge::Node::create()->getTag());
+    EXPECT_EQ(node->getParent(), nullptr);
+}
+
+TEST_F(LuaGeneratedCoreTest, overloadsAreTriedInDeclarationOrder) {
+    ASSERT_EQ(run("node:addChild(c, 1, 'n')"), "");
+    EXPECT_EQ(node->getChildByName("n"), child);
+    EXPECT_EQ(child->getLocalZOrder(), 1);
+    ge::Node* tagged = ge::Node::create();
+    stack->pushObject(tagged, "ge.Node");
+    lua_setglobal(L, "t");
+    ASSERT_EQ(run("node:addChild(t, 2, 5)"), "");
+    EXPECT_EQ(node->getChildByTag(5), tagged);
+    ASSERT_EQ(run("node:removeChild(t)"), "");
+    EXPECT_EQ(tagged->getParent(), nullptr);
+    // Missing trailing arguments take the method's defaults: removeChild cleans up.
+    ASSERT_EQ(run("node:setPosition(3, 4) p = node:getPositionX() + node:getPositionY()"), "");
+    EXPECT_EQ(number("p"), 7);
+}
+
+TEST_F(LuaGeneratedCoreTest, resultsArePushedAsLuaValues) {
+    ASSERT_EQ(run("node:setName('root') node:setVisible(false)\n"
+                  "local layer = ge.LayerColor:create({r = 1, g = 2, b = 3, a = 4}, 8, 2)\n"
+                  "name, size, visible = node:getName(), layer:getContentSize(), node:isVisible()\n"
+                  "w = size.width  missing = node:getChildByName('none')"),
+              "");
+    EXPECT_EQ(text("name"), "root");
+    EXPECT_EQ(number("w"), 8);
+    lua_getglobal(L, "visible");
+    EXPECT_TRUE(lua_isboolean(L, -1));
+    EXPECT_FALSE(lua_toboolean(L, -1));
+    lua_getglobal(L, "missing");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, 0);
+    // A singleton without a reference count comes back as its class.
+    ASSERT_EQ(run("abs = ge.FileUtils:getInstance():isAbsolutePath('/x') kind = tolua.type(ge.FileUtils:getInstance())"),
+              "");
+    EXPECT_EQ(text("kind"), "ge.FileUtils");
+    lua_getglobal(L, "abs");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_settop(L, 0);
+}
+
+TEST_F(LuaGeneratedCoreTest, newMakesAnAutoreleasedObject) {
+    ASSERT_EQ(run("touch = ge.Touch:new() kind = tolua.type(touch) count = touch:getReferenceCount()\n"
+                  "touch:setTouchInfo(3, 10, 20) id = touch:getId()"),
+              "");
+    EXPECT_EQ(text("kind"), "ge.Touch");
+    EXPECT_EQ(number("count"), 1);
+    EXPECT_EQ(number("id"), 3);
+    lua_getglobal(L, "touch");
+    auto* touch = static_cast<ge::Touch*>(static_cast<ge::Ref*>(tolua_tousertype(L, -1, nullptr)));
+    lua_settop(L, 0);
+    ASSERT_NE(touch, nullptr);
+    EXPECT_TRUE(ge::PoolManager::getInstance()->getCurrentPool()->contains(touch));
+}
+
+// Names the engine gained for the script API: a light's direction in its parent's space, under
+// a parent turned a quarter round the y axis.
+TEST_F(LuaGeneratedCoreTest, lightsGiveTheirDirectionInTheParentsSpace) {
+    ASSERT_EQ(run("local light = ge.DirectionLight:create({x = 1, y = 0, z = 0}, {r = 255, g = 255, b = 255})\n"
+                  "local spot = ge.SpotLight:create({x = 0, y = 0, z = -1}, {x = 0, y = 0, z = 0},\n"
+                  "                                 {r = 1, g = 1, b = 1}, 0.1, 0.2, 9)\n"
+                  "node:setRotation3D({x = 0, y = 90, z = 0}) node:addChild(light)\n"
+                  "local d, w, s = light:getDirection(), light:getDirectionInWorld(), spot:getDirection()\n"
+                  "dx, dz, wx, wz, sz = d.x, d.z, w.x, w.z, s.z"),
+              "");
+    EXPECT_NEAR(number("dx"), 1, 1e-4);
+    EXPECT_NEAR(number("dz"), 0, 1e-4);
+    EXPECT_NEAR(number("wx"), 0, 1e-4);
+    EXPECT_NEAR(std::abs(number("wz")), 1, 1e-4);
+    EXPECT_NEAR(number("sz"), -1, 1e-4);
+}
+
+struct UnregisteredNode : ge::Node {};
+
+TEST_F(LuaGeneratedCoreTest, childrenArePushedUnderTheirOwnClassesAndUnregisteredOnesLeftOut) {
+    node->addChild(ge::Layer::create());
+    auto* plain = new UnregisteredNode();
+    plain->autorelease();
+    node->addChild(plain);
+    node->addChild(ge::Scene::create());
+    ASSERT_EQ(run("local list = node:getChildren()\n"
+                  "n = #list  kinds = tolua.type(list[1]) .. ' ' .. tolua.type(list[2])\n"
+                  "hole = list[3] == nil"),
+              "");
+    EXPECT_EQ(number("n"), 2);
+    EXPECT_EQ(text("kinds"), "ge.Layer ge.Scene");
+}
+
+TEST_F(LuaGeneratedCoreTest, instanceFunctionsRefuseAnObjectOfAnotherKind) {
+    struct Case {
+        const char* code;
+        const char* binding;
+    };
+    const Case cases[] = {
+        {"ge.Node.getTag(nil)", "lua_ge_Node_getTag"},
+        {"ge.Node.getTag()", "lua_ge_Node_getTag"},
+        {"ge.Node.setTag(ge.Touch:new(), 4)", "lua_ge_Node_setTag"},
+        {"ge.Node.getTag({})", "lua_ge_Node_getTag"},
+        {"ge.Node.getTag(ge.Node)", "lua_ge_Node_getTag"},
+        {"ge.LayerColor.changeWidth(node, 4)", "lua_ge_LayerColor_changeWidth"},
+        {"ge.FileUtils.isAbsolutePath(node, '/x')", "lua_ge_FileUtils_isAbsolutePath"},
+        // A parameter without a conversion still tests the object first.
+        {"ge.Node.setOnExitCallback(ge.Touch:new(), nil)", "lua_ge_Node_setOnExitCallback"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error(c.code), std::string("invalid 'self' in function '") + c.binding + "'") << c.code;
+    }
+}
+
+TEST_F(LuaGeneratedCoreTest, aSecondRegistrationIntoTheModuleKeepsTheFirstOnesClasses) {
+    const auto registerExtra = [](lua_State* state) {
+        ge::luaRegisterClass(state, "ExtraThing", "ge.ExtraThing", "ge.Ref", "ExtraThing", {});
+        return 1;
+    };
+    EXPECT_EQ(ge::luaRegisterModule(L, "ge", {registerExtra}), 1);
+    EXPECT_EQ(run("assert(type(ge.ExtraThing) == 'table') assert(type(ge.Node.addChild) == 'function')\n"
+                  "assert(getmetatable(ge.ExtraThing) == ge.Ref)"),
+              "");
+    // Registering the core module again adds nothing twice and loses nothing.
+    EXPECT_EQ(ge::registerGeneratedCoreModule(L), 1);
+    EXPECT_EQ(run("assert(type(ge.ExtraThing) == 'table') assert(type(ge.Director.getInstance) == 'function')"), "");
+}
+
+} // namespace
