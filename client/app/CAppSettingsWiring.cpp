@@ -11,6 +11,7 @@
 #include "client/data/CPlazaData.h"
 #include "client/game/CxxFunctions.h"
 #include "client/settings/CBuildSettings.h"
+#include "scripting/lua/LuaAppModules.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/LuaNetworkModule.h"
 #include "scripting/lua/LuaStack.h"
@@ -77,8 +78,16 @@ void CAppSettings::RegisterLuaModules() {
     lua_State* L = engine->luaStack()->luaState();
     appSettingsInstallScriptErrorHandler(L);
     // In this order: simple audio, network, builder reader, studio, UI widgets, extension
-    // controls, Spine, 3D, experimental audio; each joins here as its bindings are built.
+    // controls, Spine, 3D, experimental audio.
+    ge::registerSoundModule(L);
     ge::registerLuaNetworkModule(L);
+    ge::registerBuilderModule(L);
+    ge::registerStudioModuleExtras(L);
+    ge::registerUiModuleExtras(L);
+    ge::registerExtensionModuleExtras(L);
+    ge::registerSpineModuleExtras(L);
+    ge::register3DModuleExtras(L);
+    ge::registerAudioEngineModuleExtras(L);
 }
 
 void CAppSettings::RegisterGameScriptApi() {
