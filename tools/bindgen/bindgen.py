@@ -6,6 +6,7 @@ reported and stop it; nothing is skipped silently.
 
   bindgen.py [--build-dir DIR]          regenerate (flags from DIR/compile_commands.json)
   bindgen.py --check [--build-dir DIR]  regenerate in memory and compare with the committed files
+  bindgen.py --survey GROUP...          what those groups still lack in the headers (writes nothing)
 """
 import argparse
 import collections
@@ -73,10 +74,11 @@ def class_headers():
     return out
 
 
-def bind(rows, headers, types):
-    """The bound classes of rows, and the problems found (each a line of the report)."""
+def bind(rows, headers, types, all_rows=None):
+    """The bound classes of rows, and the problems found (each a line of the report); Lua bases
+    are looked up among all_rows (rows when not given)."""
     problems, classes = [], []
-    lua_names = {r.lua_type: r for r in rows}
+    lua_names = {r.lua_type: r for r in (all_rows or rows)}
     for row in rows:
         decl = headers.find_class(row.engine_class)
         if decl is None:
@@ -152,6 +154,46 @@ def unit_stem(registration):
     return "Lua" + "".join(p[:1].upper() + p[1:] for p in registration.split("_"))
 
 
+def bind_on_headers(rows, chosen, header_names, build_dir, declared_in=None):
+    """Binds the chosen rows on the headers; classes the headers only declare are looked up
+    and their headers read as well, until every class a binding names is complete."""
+    lua_types = {}
+    for row in rows:
+        lua_types.setdefault(row.engine_class, (row.lua_type,))
+    header_names = list(header_names)
+    while True:
+        headers = hm.Headers(REPO, header_names, build_dir)
+        types = tm.TypeMap(headers, lua_types)
+        classes, problems = bind(chosen, headers, types, rows)
+        if not types.incomplete:
+            return classes, problems
+        declared_in = declared_in or class_headers()
+        more = [declared_in[name.split("::")[-1]] for name in sorted(types.incomplete)
+                if name.split("::")[-1] in declared_in]
+        more = [h for h in dict.fromkeys(more) if h not in header_names]
+        if not more:
+            return classes, problems
+        header_names += more
+
+
+def survey(groups, build_dir=None):
+    """The problems the named groups would have if they were enabled now, their headers found
+    by class name: what the engine still lacks of the script API."""
+    rows = catalogue.load()
+    chosen = [r for r in rows if r.group in groups]
+    declared_in = class_headers()
+    problems, header_names = [], []
+    for row in chosen:
+        header = declared_in.get(row.engine_class.split("::")[-1])
+        if header is None:
+            problems.append("%s: no engine header defines %s" % (row.lua_type, row.engine_class))
+        elif header not in header_names:
+            header_names.append(header)
+    present = [r for r in chosen if declared_in.get(r.engine_class.split("::")[-1])]
+    _, more = bind_on_headers(rows, present, header_names, build_dir, declared_in)
+    return problems + more
+
+
 def generate(build_dir=None):
     """{relative path: text} of every generated file, and the problems found."""
     rows = catalogue.load()
@@ -161,26 +203,8 @@ def generate(build_dir=None):
     if missing_headers:
         return {}, ["group %s is enabled but has no headers listed" % g for g in missing_headers]
     header_names = [h for g in enabled for h in header_lists[g]]
-    lua_types = {}
-    for row in rows:
-        lua_types.setdefault(row.engine_class, (row.lua_type,))
     chosen = [r for r in rows if r.group in enabled]
-    # Classes the listed headers only declare are looked up and their headers read as well,
-    # until every class a binding names is complete.
-    declared_in = None
-    while True:
-        headers = hm.Headers(REPO, header_names, build_dir)
-        types = tm.TypeMap(headers, lua_types)
-        classes, problems = bind(chosen, headers, types)
-        if not types.incomplete:
-            break
-        declared_in = declared_in or class_headers()
-        more = [declared_in[name.split("::")[-1]] for name in sorted(types.incomplete)
-                if name.split("::")[-1] in declared_in]
-        more = [h for h in dict.fromkeys(more) if h not in header_names]
-        if not more:
-            break
-        header_names += more
+    classes, problems = bind_on_headers(rows, chosen, header_names, build_dir)
     files = collections.OrderedDict()
     by_registration = collections.OrderedDict()
     for reg in catalogue.REGISTRATIONS:
@@ -208,10 +232,22 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--check", action="store_true", help="compare with the committed sources")
     parser.add_argument("--build-dir", help="build folder whose compile_commands.json gives the flags")
+    parser.add_argument("--survey", nargs="+", metavar="GROUP",
+                        help="list what the groups lack in the engine's headers; writes nothing")
     args = parser.parse_args(argv)
     if not hm.available():
         print("bindgen: python3-clang-14 is not installed", file=sys.stderr)
         return 2
+    if args.survey:
+        try:
+            problems = survey(args.survey, args.build_dir)
+        except hm.HeaderError as error:
+            print("bindgen: %s" % error, file=sys.stderr)
+            return 1
+        for p in problems:
+            print(p)
+        print("bindgen: %d problem(s) in %s" % (len(problems), ", ".join(args.survey)))
+        return 1 if problems else 0
     try:
         files, problems = generate(args.build_dir)
     except hm.HeaderError as error:

@@ -178,6 +178,10 @@ class LookupTest(unittest.TestCase):
 
 @unittest.skipUnless(CLANG, "python3-clang-14 is not installed")
 class CommittedSourcesTest(unittest.TestCase):
+    def test_the_enabled_group_lacks_nothing_when_its_headers_are_found_by_class_name(self):
+        import bindgen
+        self.assertEqual(bindgen.survey(bindgen.enabled_groups()), [])
+
     def test_regenerating_gives_the_committed_sources(self):
         result = subprocess.run([sys.executable, os.path.join(BINDGEN, "bindgen.py"), "--check"],
                                 capture_output=True, text=True)
