@@ -34,14 +34,14 @@ std::unique_ptr<host::OperationQueue> g_cdInitQueue;
 // it while constructing).
 std::atomic<bool> g_cdManagerAllocated{false};
 
-std::function<void(double)>& retrySleep() {
+std::function<void(double)>& cdRetrySleep() {
     static std::function<void(double)> sleep;
     return sleep;
 }
 
-void sleepBeforeRetry(double seconds) {
-    if (retrySleep())
-        retrySleep()(seconds);
+void cdSleepBeforeRetry(double seconds) {
+    if (cdRetrySleep())
+        cdRetrySleep()(seconds);
     else
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
@@ -107,7 +107,7 @@ void CDAudioManager::end() {
     delete manager;
 }
 
-void CDAudioManager::setRetrySleep(std::function<void(double)> sleep) { retrySleep() = std::move(sleep); }
+void CDAudioManager::setRetrySleep(std::function<void(double)> sleep) { cdRetrySleep() = std::move(sleep); }
 
 CDAudioManager::CDAudioManager(int mode) {
     CDUtilities::assertFirstInstance(!g_cdManagerAllocated.exchange(true));
@@ -314,7 +314,7 @@ void CDAudioManager::audioSessionResumed() {
     bool active = audioSessionSetActive(true);
     // The session may refuse for a moment after the other application let go.
     for (int retry = 0; !active && retry < 10; ++retry) {
-        sleepBeforeRetry(0.5);
+        cdSleepBeforeRetry(0.5);
         active = audioSessionSetActive(true);
     }
     if (!alcGetCurrentContext() && soundEngine_->openALContext()) {

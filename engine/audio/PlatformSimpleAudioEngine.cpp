@@ -16,7 +16,7 @@ std::mutex g_simpleEngineMutex;
 PlatformSimpleAudioEngine* g_simpleEngine = nullptr;
 std::atomic<bool> g_simpleEngineAllocated{false};
 // Every effect plays in the single group made at start-up.
-constexpr int kEffectsSourceGroup = 0;
+constexpr int kSimpleEffectsSourceGroup = 0;
 } // namespace
 
 PlatformSimpleAudioEngine* PlatformSimpleAudioEngine::sharedEngine() {
@@ -90,7 +90,7 @@ ALuint PlatformSimpleAudioEngine::playEffect(const std::string& filePath, bool l
                                              float gain) {
     const int soundId = bufferManager_->bufferForFile(filePath, true);
     if (soundId == kCDNoSoundId) return kCDPlayRefused;
-    return soundEngine_->playSound(soundId, kEffectsSourceGroup, pitch, pan, gain, loop);
+    return soundEngine_->playSound(soundId, kSimpleEffectsSourceGroup, pitch, pan, gain, loop);
 }
 
 void PlatformSimpleAudioEngine::stopEffect(ALuint soundHandle) { soundEngine_->stopSound(soundHandle); }
@@ -114,7 +114,7 @@ void PlatformSimpleAudioEngine::unloadEffect(const std::string& filePath) {
 CDSoundSource* PlatformSimpleAudioEngine::soundSourceForFile(const std::string& filePath) {
     const int soundId = bufferManager_->bufferForFile(filePath, true);
     if (soundId == kCDNoSoundId) return nullptr;
-    return soundEngine_->soundSourceForSound(soundId, kEffectsSourceGroup);
+    return soundEngine_->soundSourceForSound(soundId, kSimpleEffectsSourceGroup);
 }
 
 void PlatformSimpleAudioEngine::setMute(bool mute) {

@@ -16,13 +16,13 @@ SimpleAudioEngine* g_simpleAudioInstalled = nullptr;
 
 class BuiltInSimpleAudioEngine : public SimpleAudioEngine {};
 
-PlatformSimpleAudioEngine* shared() { return PlatformSimpleAudioEngine::sharedEngine(); }
+PlatformSimpleAudioEngine* simpleShared() { return PlatformSimpleAudioEngine::sharedEngine(); }
 
-std::string fullPath(const char* filePath) {
+std::string simpleFullPath(const char* filePath) {
     return ge::FileUtils::getInstance()->fullPathForFilename(filePath ? filePath : "");
 }
 
-float clampVolume(float volume) {
+float simpleClampVolume(float volume) {
     if (std::isnan(volume) || volume >= 1.0f) return 1.0f;
     if (volume <= 0.0f) return 0.0f;
     return volume;
@@ -52,53 +52,53 @@ SimpleAudioEngine::~SimpleAudioEngine() {
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
-    shared()->preloadBackgroundMusic(fullPath(filePath));
+    simpleShared()->preloadBackgroundMusic(simpleFullPath(filePath));
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
-    shared()->playBackgroundMusic(fullPath(filePath), loop);
+    simpleShared()->playBackgroundMusic(simpleFullPath(filePath), loop);
 }
 
-void SimpleAudioEngine::stopBackgroundMusic(bool) { shared()->stopBackgroundMusic(); }
+void SimpleAudioEngine::stopBackgroundMusic(bool) { simpleShared()->stopBackgroundMusic(); }
 
-void SimpleAudioEngine::pauseBackgroundMusic() { shared()->pauseBackgroundMusic(); }
+void SimpleAudioEngine::pauseBackgroundMusic() { simpleShared()->pauseBackgroundMusic(); }
 
-void SimpleAudioEngine::resumeBackgroundMusic() { shared()->resumeBackgroundMusic(); }
+void SimpleAudioEngine::resumeBackgroundMusic() { simpleShared()->resumeBackgroundMusic(); }
 
-void SimpleAudioEngine::rewindBackgroundMusic() { shared()->rewindBackgroundMusic(); }
+void SimpleAudioEngine::rewindBackgroundMusic() { simpleShared()->rewindBackgroundMusic(); }
 
-bool SimpleAudioEngine::willPlayBackgroundMusic() { return shared()->willPlayBackgroundMusic(); }
+bool SimpleAudioEngine::willPlayBackgroundMusic() { return simpleShared()->willPlayBackgroundMusic(); }
 
-bool SimpleAudioEngine::isBackgroundMusicPlaying() { return shared()->isBackgroundMusicPlaying(); }
+bool SimpleAudioEngine::isBackgroundMusicPlaying() { return simpleShared()->isBackgroundMusicPlaying(); }
 
-float SimpleAudioEngine::getBackgroundMusicVolume() { return shared()->backgroundMusicVolume(); }
+float SimpleAudioEngine::getBackgroundMusicVolume() { return simpleShared()->backgroundMusicVolume(); }
 
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
-    shared()->setBackgroundMusicVolume(clampVolume(volume));
+    simpleShared()->setBackgroundMusicVolume(simpleClampVolume(volume));
 }
 
-float SimpleAudioEngine::getEffectsVolume() { return shared()->effectsVolume(); }
+float SimpleAudioEngine::getEffectsVolume() { return simpleShared()->effectsVolume(); }
 
-void SimpleAudioEngine::setEffectsVolume(float volume) { shared()->setEffectsVolume(clampVolume(volume)); }
+void SimpleAudioEngine::setEffectsVolume(float volume) { simpleShared()->setEffectsVolume(simpleClampVolume(volume)); }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
-    return shared()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
+    return simpleShared()->playEffect(simpleFullPath(filePath), loop, pitch, pan, gain);
 }
 
-void SimpleAudioEngine::pauseEffect(unsigned int soundId) { shared()->pauseEffect(soundId); }
+void SimpleAudioEngine::pauseEffect(unsigned int soundId) { simpleShared()->pauseEffect(soundId); }
 
-void SimpleAudioEngine::pauseAllEffects() { shared()->pauseAllEffects(); }
+void SimpleAudioEngine::pauseAllEffects() { simpleShared()->pauseAllEffects(); }
 
-void SimpleAudioEngine::resumeEffect(unsigned int soundId) { shared()->resumeEffect(soundId); }
+void SimpleAudioEngine::resumeEffect(unsigned int soundId) { simpleShared()->resumeEffect(soundId); }
 
-void SimpleAudioEngine::resumeAllEffects() { shared()->resumeAllEffects(); }
+void SimpleAudioEngine::resumeAllEffects() { simpleShared()->resumeAllEffects(); }
 
-void SimpleAudioEngine::stopEffect(unsigned int soundId) { shared()->stopEffect(soundId); }
+void SimpleAudioEngine::stopEffect(unsigned int soundId) { simpleShared()->stopEffect(soundId); }
 
-void SimpleAudioEngine::stopAllEffects() { shared()->stopAllEffects(); }
+void SimpleAudioEngine::stopAllEffects() { simpleShared()->stopAllEffects(); }
 
-void SimpleAudioEngine::preloadEffect(const char* filePath) { shared()->preloadEffect(fullPath(filePath)); }
+void SimpleAudioEngine::preloadEffect(const char* filePath) { simpleShared()->preloadEffect(simpleFullPath(filePath)); }
 
-void SimpleAudioEngine::unloadEffect(const char* filePath) { shared()->unloadEffect(fullPath(filePath)); }
+void SimpleAudioEngine::unloadEffect(const char* filePath) { simpleShared()->unloadEffect(simpleFullPath(filePath)); }
 
 } // namespace sound

@@ -16,16 +16,16 @@ namespace {
 
 // Four buffers of 0.1 s: enough to ride over a late round of the decode thread, short enough
 // that a seek or a volume change is heard at once.
-constexpr int kQueuedBuffers = 4;
-constexpr double kBufferSeconds = 0.1;
-constexpr auto kServiceInterval = std::chrono::milliseconds(20);
+constexpr int kPlayerQueuedBuffers = 4;
+constexpr double kPlayerBufferSeconds = 0.1;
+constexpr auto kPlayerServiceInterval = std::chrono::milliseconds(20);
 
 // Makes the shared context current for the calling thread only, so the stream goes on while
 // the main thread has no context current (an audio-session interruption), and restores the
 // thread's previous one. Without the extension the process-wide current context serves.
-class ThreadContextScope {
+class PlayerContextScope {
 public:
-    explicit ThreadContextScope(ALCcontext* context) {
+    explicit PlayerContextScope(ALCcontext* context) {
         static const auto set =
             reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
         static const auto get =
@@ -35,11 +35,11 @@ public:
         previous_ = get();
         set_(context);
     }
-    ~ThreadContextScope() {
+    ~PlayerContextScope() {
         if (set_) set_(previous_);
     }
-    ThreadContextScope(const ThreadContextScope&) = delete;
-    ThreadContextScope& operator=(const ThreadContextScope&) = delete;
+    PlayerContextScope(const PlayerContextScope&) = delete;
+    PlayerContextScope& operator=(const PlayerContextScope&) = delete;
 
 private:
     PFNALCSETTHREADCONTEXTPROC set_ = nullptr;
@@ -74,16 +74,16 @@ std::shared_ptr<AudioFilePlayer> AudioFilePlayer::create(const std::string& path
     player->channels_ = file->fileChannels();
     player->rate_ = static_cast<int>(file->fileSampleRate());
     player->format_ = player->channels_ == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    player->bufferFrames_ = std::max<int64_t>(1, static_cast<int64_t>(player->rate_ * kBufferSeconds));
+    player->bufferFrames_ = std::max<int64_t>(1, static_cast<int64_t>(player->rate_ * kPlayerBufferSeconds));
     player->scratch_.resize(static_cast<size_t>(player->bufferFrames_ * player->channels_));
     player->file_ = std::move(file);
     player->mainThread_ = std::move(mainThread);
     {
-        ThreadContextScope scope(player->device_->context());
+        PlayerContextScope scope(player->device_->context());
         alGetError();
         alGenSources(1, &player->source_);
-        player->buffers_.resize(kQueuedBuffers);
-        alGenBuffers(kQueuedBuffers, player->buffers_.data());
+        player->buffers_.resize(kPlayerQueuedBuffers);
+        alGenBuffers(kPlayerQueuedBuffers, player->buffers_.data());
         if (alGetError() != AL_NO_ERROR) {
             // Half-made: the destructor deletes what was generated.
             err = kAudioFilePlayerNoOutputError;
@@ -108,7 +108,7 @@ AudioFilePlayer::~AudioFilePlayer() {
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (!device_) return;
-    ThreadContextScope scope(device_->context());
+    PlayerContextScope scope(device_->context());
     if (source_) {
         alSourceStop(source_);
         alSourcei(source_, AL_BUFFER, 0);
@@ -119,10 +119,10 @@ AudioFilePlayer::~AudioFilePlayer() {
 }
 
 void AudioFilePlayer::run() {
-    ThreadContextScope scope(device_->context());
+    PlayerContextScope scope(device_->context());
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
-        wake_.wait_for(lock, kServiceInterval);
+        wake_.wait_for(lock, kPlayerServiceInterval);
         if (quit_ || !playing_) continue;
         if (!serviceLocked()) continue;
         // The delegate hears it on the main thread; the player may be gone by then.
@@ -234,7 +234,7 @@ bool AudioFilePlayer::serviceLocked() {
 
 bool AudioFilePlayer::prepareToPlay() {
     std::lock_guard<std::mutex> lock(mutex_);
-    ThreadContextScope scope(device_->context());
+    PlayerContextScope scope(device_->context());
     if (queued_.empty()) fillQueue();
     return true;
 }
@@ -242,7 +242,7 @@ bool AudioFilePlayer::prepareToPlay() {
 bool AudioFilePlayer::play() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        ThreadContextScope scope(device_->context());
+        PlayerContextScope scope(device_->context());
         startLocked();
         playing_ = true;
     }
@@ -253,14 +253,14 @@ bool AudioFilePlayer::play() {
 void AudioFilePlayer::pause() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!playing_) return;
-    ThreadContextScope scope(device_->context());
+    PlayerContextScope scope(device_->context());
     alSourcePause(source_);
     playing_ = false;
 }
 
 void AudioFilePlayer::stop() {
     std::lock_guard<std::mutex> lock(mutex_);
-    ThreadContextScope scope(device_->context());
+    PlayerContextScope scope(device_->context());
     flushLocked(currentFrameLocked());
     playing_ = false;
 }
@@ -272,14 +272,14 @@ bool AudioFilePlayer::isPlaying() const {
 
 double AudioFilePlayer::currentTime() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    ThreadContextScope scope(device_->context());
+    PlayerContextScope scope(device_->context());
     return static_cast<double>(currentFrameLocked()) / rate_;
 }
 
 void AudioFilePlayer::setCurrentTime(double seconds) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        ThreadContextScope scope(device_->context());
+        PlayerContextScope scope(device_->context());
         const int64_t frame = std::isfinite(seconds) ? static_cast<int64_t>(std::llround(seconds * rate_)) : 0;
         flushLocked(frame);
         if (playing_) startLocked();
@@ -297,7 +297,7 @@ float AudioFilePlayer::volume() const {
 void AudioFilePlayer::setVolume(float volume) {
     std::lock_guard<std::mutex> lock(mutex_);
     volume_ = std::isnan(volume) ? 1.0f : std::max(0.0f, std::min(1.0f, volume));
-    ThreadContextScope scope(device_->context());
+    PlayerContextScope scope(device_->context());
     alSourcef(source_, AL_GAIN, volume_);
 }
 

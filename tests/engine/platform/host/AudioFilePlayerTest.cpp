@@ -19,10 +19,10 @@ using host::AudioFilePlayer;
 
 namespace {
 
-void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+void playerSleep(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
 
 // Stands in for the scheduler's function queue: tasks wait until the test thread runs them.
-class MainQueue {
+class PlayerMainQueue {
 public:
     AudioFilePlayer::MainThreadDispatch dispatch() {
         return [this](std::function<void()> task) {
@@ -44,7 +44,7 @@ private:
     std::vector<std::function<void()>> tasks_;
 };
 
-struct EndRecorder : host::AudioFilePlayerDelegate {
+struct PlayerEndRecorder : host::AudioFilePlayerDelegate {
     int finished = 0;
     int began = 0;
     int ended = 0;
@@ -79,14 +79,14 @@ protected:
         while (std::chrono::steady_clock::now() < until) {
             queue_.drain();
             if (recorder_.finished) return true;
-            sleepSeconds(0.01);
+            playerSleep(0.01);
         }
         return false;
     }
 
     ge_test::TempDir dir_;
-    MainQueue queue_;
-    EndRecorder recorder_;
+    PlayerMainQueue queue_;
+    PlayerEndRecorder recorder_;
 };
 
 TEST_F(AudioFilePlayerTest, refusesFilesItCannotPlay) {
@@ -122,23 +122,23 @@ TEST_F(AudioFilePlayerTest, pauseAndStopKeepThePositionAndSeekingMovesIt) {
     EXPECT_DOUBLE_EQ(0.0, player->currentTime());
     ASSERT_TRUE(player->play());
     EXPECT_TRUE(player->isPlaying());
-    sleepSeconds(0.3);
+    playerSleep(0.3);
     player->pause();
     EXPECT_FALSE(player->isPlaying());
     const double paused = player->currentTime();
     // Loose bounds: a loaded machine mixes late and wakes late.
     EXPECT_GT(paused, 0.05);
     EXPECT_LT(paused, 0.95);
-    sleepSeconds(0.15);
+    playerSleep(0.15);
     EXPECT_DOUBLE_EQ(paused, player->currentTime());
 
     player->play();
-    sleepSeconds(0.1);
+    playerSleep(0.1);
     player->stop();
     const double stopped = player->currentTime();
     EXPECT_GT(stopped, paused);
     EXPECT_FALSE(player->isPlaying());
-    sleepSeconds(0.1);
+    playerSleep(0.1);
     EXPECT_DOUBLE_EQ(stopped, player->currentTime());
 
     player->setCurrentTime(0.5);
@@ -189,12 +189,12 @@ TEST_F(AudioFilePlayerTest, loopingForEverKeepsPlayingPastTheEnd) {
 TEST_F(AudioFilePlayerTest, anInterruptionPausesAPlayingPlayerAndTellsOnlyItsDelegate) {
     auto player = make("one.mp3");
     ASSERT_TRUE(player);
-    EndRecorder idleRecorder;
+    PlayerEndRecorder idleRecorder;
     auto idle = make("short.mp3");
     ASSERT_TRUE(idle);
     idle->setDelegate(&idleRecorder);
     player->play();
-    sleepSeconds(0.1);
+    playerSleep(0.1);
     host::AudioSession::shared().beginInterruption();
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(1, recorder_.began);
@@ -231,7 +231,7 @@ TEST_F(AudioFilePlayerTest, loopsFollowEachOtherWithoutAGap) {
             ASSERT_TRUE(device->renderSamples(mix.data(), 441));
             for (int f = 0; f < 441; ++f, ++frames)
                 if (frames > 64 && (std::abs(mix[2 * f]) < 1000 || std::abs(mix[2 * f + 1]) < 1000)) ++silent;
-            sleepSeconds(0.002);
+            playerSleep(0.002);
         }
         EXPECT_EQ(0, silent);
         EXPECT_TRUE(player->isPlaying());

@@ -11,8 +11,8 @@ using host::AudioSession;
 
 namespace {
 
-struct Heard : host::AudioSessionDelegate, host::AudioSessionInterruptionListener {
-    Heard(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+struct SessionHeard : host::AudioSessionDelegate, host::AudioSessionInterruptionListener {
+    SessionHeard(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
     void beginInterruption() override { log.push_back(name + ".begin"); }
     void endInterruption() override { log.push_back(name + ".end"); }
     void sessionInterruptionBegan() override { log.push_back(name + ".began"); }
@@ -44,7 +44,7 @@ TEST_F(AudioSessionTest, recordsTheCategoryAndFailsTheQueuedActivations) {
 
 TEST_F(AudioSessionTest, interruptionsReachTheDelegateThenTheListenersStillRegistered) {
     std::vector<std::string> log;
-    Heard delegate(log, "d"), first(log, "a"), second(log, "b");
+    SessionHeard delegate(log, "d"), first(log, "a"), second(log, "b");
     AudioSession& s = AudioSession::shared();
     s.setDelegate(&delegate);
     s.addInterruptionListener(&first);

@@ -16,13 +16,26 @@ TEST(OperationQueueTest, runsEachOperationOnAThreadOfItsOwn) {
     OperationQueue queue;
     std::thread::id first, second;
     std::atomic<bool> firstSawQueueThread{false};
+    // Both wait until both run, so they overlap (a finished thread's id may be given again).
+    std::atomic<int> running{0};
+    auto meet = [&running] {
+        ++running;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (running < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     queue.addOperation([&] {
         first = std::this_thread::get_id();
         firstSawQueueThread = queue.isQueueThread();
+        meet();
     });
-    queue.addOperation([&] { second = std::this_thread::get_id(); });
+    queue.addOperation([&] {
+        second = std::this_thread::get_id();
+        meet();
+    });
     queue.addOperation(OperationQueue::Operation());  // ignored
     queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(2, running);
     EXPECT_NE(first, std::this_thread::get_id());
     EXPECT_NE(second, std::this_thread::get_id());
     EXPECT_NE(first, second);
