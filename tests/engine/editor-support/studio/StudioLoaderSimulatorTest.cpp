@@ -13,6 +13,7 @@
 #include "studio/NodeFileConverter.h"
 #include "studio/StudioLoader.h"
 #include "studio/timeline/ActionTimeline.h"
+#include "ui/UIText.h"
 
 namespace loader_simulator_test {
 
@@ -123,6 +124,7 @@ TEST_F(StudioLoaderSimulatorTest, editorFileBuildsThroughItsReadersAndEmbedsEdit
         <AbstractNodeData Name="again" Tag="3" ctype="ProjectNodeObjectData"><FileData Type="Normal" Path=")" +
                    self +
                    R"("/></AbstractNodeData>
+        <AbstractNodeData Name="caption" Tag="5" ctype="LabelObjectData" LabelText="hi"/>
         <AbstractNodeData Name="after" Tag="4"/>)"));
 
     ge::Node* root = loader()->createNodeWithFlatBuffersForSimulator(outer);
@@ -131,7 +133,9 @@ TEST_F(StudioLoaderSimulatorTest, editorFileBuildsThroughItsReadersAndEmbedsEdit
     EXPECT_EQ("root", root->getName());
     std::vector<std::string> names;
     for (ge::Node* child : root->getChildren()) names.push_back(child->getName());
-    EXPECT_EQ((std::vector<std::string>{"hero", "nested", "after"}), names) << "the file embedding itself is cut off";
+    EXPECT_EQ((std::vector<std::string>{"hero", "nested", "caption", "after"}), names)
+        << "the file embedding itself is cut off";
+    EXPECT_NE(nullptr, dynamic_cast<ge::ui::Text*>(root->getChildByTag(5))) << "an older editor's label is a text";
     auto* hero = dynamic_cast<ge::Sprite*>(root->getChildByTag(1));
     ASSERT_NE(nullptr, hero);
     ASSERT_NE(nullptr, hero->getTexture()) << "the sprite reader loaded its image";
