@@ -12,6 +12,7 @@
 #include "AudioManagerFixture.h"
 #include "audio/CDLongAudioSource.h"
 #include "audio/CDSoundEngine.h"
+#include "base/FileUtils.h"
 #include "platform/host/Application.h"
 
 using sound::CDAudioManager;
@@ -371,6 +372,18 @@ TEST_F(CDAudioManagerTest, disablingRefusesPlayUntilEnabledAgain) {
     manager->setEnabled(true);
     manager->backgroundMusic()->play();
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+}
+
+TEST_F(CDAudioManagerTest, aRelativeNameIsLookedUpUnderTheResourceRoot) {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::string oldRoot = files->getDefaultResourceRootPath();
+    files->setDefaultResourceRootPath(dir_.path());
+    CDLongAudioSource* channel = CDAudioManager::sharedManager()->audioSourceForChannel(1);
+    channel->load("one.mp3");
+    files->setDefaultResourceRootPath(oldRoot);
+    EXPECT_EQ("one.mp3", channel->audioSourceFilePath());
+    ASSERT_TRUE(channel->audioSourcePlayer());
+    EXPECT_EQ(path("one.mp3"), channel->audioSourcePlayer()->path());
 }
 
 TEST_F(CDAudioManagerTest, aFileThePlayerCannotOpenLeavesTheChannelSilent) {
