@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "audio/CDLongAudioSource.h"
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
 
@@ -68,5 +69,9 @@ void CDSoundSourcePitchProperty::stop(CDSoundSource& source) { source.stop(); }
 void CDSoundEngineGainProperty::set(CDSoundEngine& engine, float value) { engine.setMasterGain(value); }
 float CDSoundEngineGainProperty::get(CDSoundEngine& engine) { return engine.masterGain(); }
 void CDSoundEngineGainProperty::stop(CDSoundEngine& engine) { engine.stopAllSounds(); }
+
+void CDLongAudioSourceVolumeProperty::set(CDLongAudioSource& source, float value) { source.setVolume(value); }
+float CDLongAudioSourceVolumeProperty::get(CDLongAudioSource& source) { return source.volume(); }
+void CDLongAudioSourceVolumeProperty::stop(CDLongAudioSource& source) { source.pause(); }
 
 } // namespace sound

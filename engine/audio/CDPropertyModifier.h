@@ -1,7 +1,7 @@
 // sound::CDFloatInterpolator and sound::CDPropertyModifier with its family: a value between a
 // start and an end for a time fraction from 0 to 1 (linear, smooth step or exponential), and
 // modifiers that write it to one property of a sound object (gain, pan, pitch, master gain,
-// volume) as their caller advances the fraction, stopping the object at the end on request.
+// music volume) as their caller advances the fraction, stopping the object at the end on request.
 // One thread, the caller's.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 namespace sound {
 
+class CDLongAudioSource;
 class CDSoundEngine;
 class CDSoundSource;
 
@@ -125,10 +126,18 @@ struct CDSoundEngineGainProperty {  // the master gain; stopping stops every sou
     static void stop(CDSoundEngine& engine);
 };
 
+struct CDLongAudioSourceVolumeProperty {  // stopping pauses the long audio source
+    static void set(CDLongAudioSource& source, float value);
+    static float get(CDLongAudioSource& source);
+    static void stop(CDLongAudioSource& source);
+};
+
 using CDSoundSourceFader = CDTargetPropertyModifier<CDSoundSource, CDSoundSourceGainProperty>;
 using CDSoundSourcePanner = CDTargetPropertyModifier<CDSoundSource, CDSoundSourcePanProperty>;
 using CDSoundSourcePitchBender = CDTargetPropertyModifier<CDSoundSource, CDSoundSourcePitchProperty>;
 // The engine is not owned: it must outlive the fader.
 using CDSoundEngineFader = CDTargetPropertyModifier<CDSoundEngine, CDSoundEngineGainProperty>;
+// The long audio source is not owned either.
+using CDLongAudioSourceFader = CDTargetPropertyModifier<CDLongAudioSource, CDLongAudioSourceVolumeProperty>;
 
 } // namespace sound

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/CDAudioInterruptTargetGroup.h"
+#include "audio/CDLongAudioSource.h"
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
 #include "base/AutoreleasePool.h"
@@ -62,6 +63,13 @@ TEST(CDAudioInterruptTargetGroup, mutesRealSourcesAndHoldsThemWhileMembers) {
         CDAudioInterruptTargetGroup group;
         group.addAudioInterruptTarget(source);
         group.addAudioInterruptTarget(&engine);
+        sound::CDLongAudioSource music;
+        group.addAudioInterruptTarget(&music);
+        group.setEnabled(false);
+        EXPECT_FALSE(music.enabled());
+        EXPECT_FALSE(engine.enabled());
+        group.setEnabled(true);
+        group.removeAudioInterruptTarget(&music);
         EXPECT_EQ(held + 1, source->getReferenceCount());
         group.setMute(true);
         EXPECT_TRUE(source->mute());

@@ -8,10 +8,12 @@
 #include <limits>
 #include <vector>
 
+#include "audio/CDLongAudioSource.h"
 #include "audio/CDPropertyModifier.h"
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
 #include "base/AutoreleasePool.h"
+#include "engine/audio/AudioTestFiles.h"
 
 namespace {
 
@@ -96,6 +98,26 @@ TEST_F(CDPropertyModifierTest, eachModifierWritesItsOwnProperty) {
     EXPECT_FLOAT_EQ(0.0f, engine_.masterGain());
     EXPECT_FALSE(source->isPlaying());
     engine_.setMasterGain(1.0f);
+}
+
+TEST_F(CDPropertyModifierTest, aMusicFaderPausesItsLongAudioSourceAtTheEnd) {
+    ge_test::TempDir dir;
+    const std::string path = dir / "music.wav";
+    ASSERT_TRUE(ge_test::writeWav(path, ge_test::WavLayout(), ge_test::constantPcm16(44100, 1)));
+    CDLongAudioSource music;
+    music.load(path);
+    music.setNumberOfLoops(-1);
+    music.play();
+    ASSERT_TRUE(music.isPlaying());
+    CDLongAudioSourceFader fader(&music, kCDInterpolationLinear, 1.0f, 0.0f);
+    fader.setStopTargetWhenComplete(true);
+    fader.modify(0.25f);
+    EXPECT_FLOAT_EQ(0.75f, music.volume());
+    EXPECT_TRUE(music.isPlaying());
+    fader.modify(1.0f);
+    EXPECT_EQ(0.0f, music.volume());
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_TRUE(music.paused());
 }
 
 TEST_F(CDPropertyModifierTest, valuesAndTypeCanChangeAndTheSourceIsHeld) {
