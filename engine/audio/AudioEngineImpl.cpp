@@ -115,8 +115,11 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
             startPlayer(held, audioID);
             return;
         }
-        MainThreadHandOff::performInMainThread([this, alive, held, audioID] {
-            if (!alive.expired()) startPlayer(held, audioID);
+        // Weak again: a cache kept by a queued start could outlive this object and delete its
+        // buffer name in the next engine's context.
+        MainThreadHandOff::performInMainThread([this, alive, weakCache, audioID] {
+            const std::shared_ptr<AudioCache> cache = weakCache.lock();
+            if (cache && !alive.expired()) startPlayer(cache, audioID);
         });
     });
 
