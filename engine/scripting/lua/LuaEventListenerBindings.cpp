@@ -154,14 +154,6 @@ int listenerRegisterScriptHandler(lua_State* L, const ListenerFamily& family) {
     return 0;
 }
 
-// A new id for the same Lua function, made on this state's frame (which it leaves as it was).
-int listenerDuplicateHandler(lua_State* L, int handler) {
-    toluafix_push_function(L, handler);
-    const int duplicate = lua_isfunction(L, -1) ? toluafix_ref_function(L, lua_gettop(L), 0) : 0;
-    lua_pop(L, 1);
-    return duplicate;
-}
-
 int listenerClone(lua_State* L, const ListenerFamily& family) {
     auto* self = luaSelf<EventListener>(L, family.scriptType, family.cloneBinding);
     const int argc = luaArgumentCount(L);
@@ -172,7 +164,7 @@ int listenerClone(lua_State* L, const ListenerFamily& family) {
     for (int type = family.firstType; type <= family.lastType; ++type) {
         const int handler = handlers->getObjectHandler(static_cast<Ref*>(self), type);
         if (handler == 0) continue;
-        handlers->registerScriptHandler(static_cast<Ref*>(copy), listenerDuplicateHandler(L, handler), type);
+        handlers->registerScriptHandler(static_cast<Ref*>(copy), toluafix_duplicate_function(L, handler), type);
         family.install(copy, type);
     }
     if (family.copyExtra) family.copyExtra(self, copy);

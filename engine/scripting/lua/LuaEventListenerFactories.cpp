@@ -5,6 +5,7 @@
 
 #include "LuaEngine.h"
 #include "ScriptHandlerMgr.h"
+#include "tolua_fix.h"
 #include "base/EventCustom.h"
 
 namespace ge {
@@ -16,6 +17,17 @@ int listenerFactoryDispatch(EventListener* listener, int type, void* value) {
     if (!engine) return 0;
     BasicScriptData record(static_cast<Ref*>(listener), value);
     return engine->dispatchHandlerEvent(type, &record);
+}
+
+// The copy gets its own id for the source's Lua function.
+void listenerFactoryCopyHandler(EventListener* source, EventListener* copy, int type) {
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::getInstance();
+    const int handler = handlers->getObjectHandler(static_cast<Ref*>(source), type);
+    LuaEngine* engine = LuaEngine::existingInstance();
+    if (handler == 0 || !engine) return;
+    // Made on the state's current frame, which may be a binding's that is still running.
+    const int duplicate = toluafix_duplicate_function(engine->luaStack()->luaState(), handler);
+    handlers->registerScriptHandler(static_cast<Ref*>(copy), duplicate, type);
 }
 
 } // namespace
@@ -34,6 +46,12 @@ EventListenerCustom* LuaEventListenerCustom::create(const std::string& eventName
     return listener;
 }
 
+EventListenerCustom* LuaEventListenerCustom::clone() {
+    EventListenerCustom* copy = create(getListenerID());
+    if (copy) listenerFactoryCopyHandler(this, copy, ScriptHandlerMgr::kEventCustom);
+    return copy;
+}
+
 EventListenerAcceleration* LuaEventListenerAcceleration::create() {
     auto* listener = new (std::nothrow) LuaEventListenerAcceleration();
     if (!listener) return nullptr;
@@ -47,6 +65,12 @@ EventListenerAcceleration* LuaEventListenerAcceleration::create() {
     }
     listener->autorelease();
     return listener;
+}
+
+EventListenerAcceleration* LuaEventListenerAcceleration::clone() {
+    EventListenerAcceleration* copy = create();
+    if (copy) listenerFactoryCopyHandler(this, copy, ScriptHandlerMgr::kEventAcceleration);
+    return copy;
 }
 
 } // namespace ge

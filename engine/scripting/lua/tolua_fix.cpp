@@ -199,6 +199,13 @@ void toluafix_remove_function(lua_State* L, int refid) {
     lua_pop(L, 1);
 }
 
+int toluafix_duplicate_function(lua_State* L, int refid) {
+    toluafix_push_function(L, refid);
+    const int duplicate = lua_isfunction(L, -1) ? toluafix_ref_function(L, lua_gettop(L), 0) : 0;
+    lua_pop(L, 1);
+    return duplicate;
+}
+
 int toluafix_is_function(lua_State* L, int lo, const char* /*type*/, int /*def*/, tolua_Error* err) {
     if (lua_gettop(L) >= std::abs(lo) && lua_isfunction(L, lo)) return 1;
     err->index = lo;

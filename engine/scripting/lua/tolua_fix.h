@@ -33,6 +33,9 @@ int toluafix_ref_function(lua_State* L, int lo, int def);
 // Pushes the function stored under the id, nil when there is none.
 void toluafix_push_function(lua_State* L, int refid);
 void toluafix_remove_function(lua_State* L, int refid);
+// Stores the function kept under refid under a new id as well, leaving the stack as it was;
+// 0 when refid names no function.
+int toluafix_duplicate_function(lua_State* L, int refid);
 // Argument check for bindings taking a Lua function ("LUA_FUNCTION").
 int toluafix_is_function(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
 

@@ -51,7 +51,8 @@ TEST_F(ListenerBindingsTest, aTrueBeganHandlerClaimsTheTouchAndForeignTypesAreIg
     touch(Phase::Began, {{1, 10, 10}});
     EXPECT_EQ(listener->getClaimedTouches().size(), 1u);
     touch(Phase::Ended, {{1, 10, 10}});
-    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"began ge.Touch ge.EventTouch", "ended ge.Touch ge.EventTouch"}));
+    EXPECT_EQ(strings("calls"),
+              (std::vector<std::string>{"began ge.Touch ge.EventTouch", "ended ge.Touch ge.EventTouch"}));
 }
 
 TEST_F(ListenerBindingsTest, beganWithoutATrueResultLeavesTheTouchUnclaimed) {
@@ -95,7 +96,8 @@ TEST_F(ListenerBindingsTest, aCloneKeepsItsHandlersAndSwallowingAfterTheSourceIs
     dispatcher()->addEventListenerWithFixedPriority(copy, 1);
     dispatcher()->addEventListenerWithFixedPriority(behind, 2);
     tap(20, 20);
-    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"began ge.Touch ge.EventTouch", "ended ge.Touch ge.EventTouch"}));
+    EXPECT_EQ(strings("calls"),
+              (std::vector<std::string>{"began ge.Touch ge.EventTouch", "ended ge.Touch ge.EventTouch"}));
     EXPECT_EQ(later, 0) << "the clone swallows the touch it claims";
     dispatcher()->removeEventListener(copy);
     dispatcher()->removeEventListener(behind);
@@ -124,6 +126,40 @@ TEST_F(ListenerBindingsTest, aCustomListenerHearsOnlyItsName) {
     dispatcher()->dispatchEvent(&bar);
     dispatcher()->dispatchEvent(&foo);
     EXPECT_EQ(strings("calls"), (std::vector<std::string>{"custom ge.EventCustom"}));
+}
+
+TEST_F(ListenerBindingsTest, customAndAccelerationClonesOwnTheirHandlerAfterTheSourceIsFreed) {
+    ASSERT_EQ(run("f = ge.EventListenerCustom:create('foo', recorder('custom'))\n"
+                  "a = ge.EventListenerAcceleration:create(recorder('acc'))"),
+              "");
+    const int stored = storedFunctionCount();
+    ge::EventListenerCustom* custom =
+        objectGlobal<ge::EventListenerCustom>("f", "ge.EventListenerCustom")->clone();
+    ge::EventListenerAcceleration* acceleration =
+        objectGlobal<ge::EventListenerAcceleration>("a", "ge.EventListenerAcceleration")->clone();
+    ASSERT_NE(custom, nullptr);
+    ASSERT_NE(acceleration, nullptr);
+    EXPECT_EQ(storedFunctionCount(), stored + 2);
+    custom->retain();
+    acceleration->retain();
+    ASSERT_EQ(run("f = nil\na = nil"), "");
+    getest::clearPool();  // frees the sources
+    EXPECT_EQ(storedFunctionCount(), stored);
+
+    dispatcher()->addEventListenerWithFixedPriority(custom, 1);
+    dispatcher()->addEventListenerWithFixedPriority(acceleration, 1);
+    ge::EventCustom foo("foo");
+    dispatcher()->dispatchEvent(&foo);
+    ge::Acceleration sample;
+    sample.x = 1;
+    ge::EventAcceleration event(sample);
+    dispatcher()->dispatchEvent(&event);
+    EXPECT_EQ(strings("calls"),
+              (std::vector<std::string>{"custom ge.EventCustom", "acc ge.EventAcceleration 1 0 0 0"}));
+    dispatcher()->removeEventListener(custom);
+    dispatcher()->removeEventListener(acceleration);
+    custom->release();
+    acceleration->release();
 }
 
 TEST_F(ListenerBindingsTest, accelerationAllAtOnceAndMouseHandlersGetTheirValues) {
