@@ -163,6 +163,24 @@ TEST_F(LayerBindingsTest, changingTheModeWhileEnabledReplacesTheListenerAtOnce) 
     EXPECT_FALSE(rebuilt->isRegistered());
 }
 
+TEST_F(LayerBindingsTest, unregisteringTakesTheListenerOffUntilTouchIsSwitchedOnAgain) {
+    ASSERT_EQ(run("layer:registerScriptTouchHandler(claim)\nlayer:setTouchEnabled(true)\n"
+                  "layer:unregisterScriptTouchHandler()"),
+              "");
+    ge::EventListener* taken = listener(Settings::kTouchListenerOneByOne);
+    ASSERT_NE(taken, nullptr) << "the entry stays";
+    EXPECT_FALSE(taken->isRegistered());
+    EXPECT_EQ(Mgr::getInstance()->getObjectHandler(layer, Mgr::kTouches), 0);
+    tap(5, 5);
+    EXPECT_TRUE(strings("calls").empty());
+
+    ASSERT_EQ(run("layer:registerScriptTouchHandler(claim)\nlayer:setTouchEnabled(true)"), "");
+    ASSERT_NE(listener(Settings::kTouchListenerOneByOne), nullptr);
+    EXPECT_TRUE(listener(Settings::kTouchListenerOneByOne)->isRegistered());
+    tap(5, 5);
+    EXPECT_EQ(strings("calls"), (std::vector<std::string>{"began " + gl(5, 5), "ended " + gl(5, 5)}));
+}
+
 TEST_F(LayerBindingsTest, aFixedPriorityListensOffTheSceneGraphAndGoesWithTheLayer) {
     ge::Layer* other = ge::Layer::create();
     setGlobal("other", other, "ge.Layer");
