@@ -13,6 +13,7 @@
 
 #include "LuaCoreModuleExtras.h"
 #include "LuaObjcBridge.h"
+#include "generated/LuaGeneratedModules.h"
 #include "LuaScriptHandlerMgrBinding.h"
 #include "LuaScriptLoader.h"
 #include "base/Array.h"
@@ -121,6 +122,7 @@ bool LuaStack::init() {
     // Class registrations below fill the type maps afresh.
     luaTypeMap().clear();
     luaShortTypeMap().clear();
+    registerGeneratedCoreModule(state);
 
     // After the generated core module: the hand-written functions replace generated ones.
     registerCoreModuleExtras(state);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <typeinfo>
 #include <vector>
@@ -26,7 +27,7 @@ using luatest::LuaFixture;
 
 struct Row {
     std::string group, luaType, luaBase;
-    std::vector<std::string> generated;
+    std::vector<std::string> generated, hand;
 };
 
 std::vector<std::string> readList(const std::string& path) {
@@ -59,6 +60,7 @@ std::vector<Row> enabledRows() {
         words >> row.group >> registration >> row.luaType >> engineClass >> row.luaBase >> colon;
         if (row.luaBase == "-") row.luaBase.clear();
         for (std::string name; words >> name && name != "|";) row.generated.push_back(name);
+        for (std::string name; words >> name;) row.hand.push_back(name);
         bool on = false;
         for (const std::string& g : enabled) on = on || g == row.group;
         if (on) rows.push_back(row);
@@ -70,7 +72,6 @@ class LuaGeneratedCoreTest : public LuaFixture {
 protected:
     void SetUp() override {
         LuaFixture::SetUp();
-        ASSERT_EQ(ge::registerGeneratedCoreModule(L), 1);
         node = ge::Node::create();
         stack->pushObject(node, "ge.Node");
         lua_setglobal(L, "node");
@@ -143,6 +144,33 @@ TEST_F(LuaGeneratedCoreTest, gettersOnFreshObjectsDoNotCrash) {
     // Most classes make an object of their own; the rest are bases and events.
     EXPECT_GE(objects, 14);
     EXPECT_GE(calls, 120);
+}
+
+// The hand-written additions land on the generated class tables; those of the script host's
+// later additions (scheduler, console, files, drawing, focus) are not built yet.
+TEST_F(LuaGeneratedCoreTest, handAddedNamesResolveOnTheGeneratedClasses) {
+    const std::set<std::string> notBuiltYet = {
+        "ge.Console.wait", "ge.Console.send", "ge.Console.addCommand", "ge.GLView.getAllTouches",
+        "ge.Scheduler.scheduleScriptFunc", "ge.Scheduler.unscheduleScriptEntry", "ge.UserDefault.getInstance",
+        "ge.EventListenerFocus.create", "ge.EventListenerFocus.registerScriptHandler",
+        "ge.EventListenerFocus.clone", "ge.LayerColor.setBlendFunc", "ge.LayerMultiplex.create",
+        "ge.Camera.unproject", "ge.Application.isIOS64bit"};
+    int resolved = 0;
+    for (const Row& row : enabledRows()) {
+        for (const std::string& name : row.hand) {
+            const std::string full = row.luaType + "." + name;
+            if (run("assert(type(rawget(" + row.luaType + ", '" + name + "')) == 'function')") == "") {
+                ++resolved;
+            } else {
+                EXPECT_TRUE(notBuiltYet.count(full)) << full << " is not registered";
+            }
+        }
+    }
+    EXPECT_GE(resolved, 41);
+    // The hand-written function replaces the generated one of the same name.
+    ASSERT_EQ(run("node:setPosition(3, 4) count, x = select('#', node:getPosition()), node:getPosition()"), "");
+    EXPECT_EQ(number("count"), 2);
+    EXPECT_EQ(number("x"), 3);
 }
 
 TEST_F(LuaGeneratedCoreTest, classesEnterTheirNativeAndShortTypeNames) {
