@@ -257,7 +257,7 @@ bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
 
 bool CDSoundEngine::loadBufferFromData(int soundId, const void* soundData, ALenum format, ALsizei size,
                                        ALsizei freq) {
-    std::lock_guard<std::mutex> lock(bufferLock_);
+    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
     if (soundId < 0 || !functioning_) return false;
     if (soundId >= bufferTotal()) {
         const int missing = soundId + 1 - bufferTotal();
@@ -293,6 +293,7 @@ void CDSoundEngine::loadBuffersAsynchronously(const std::vector<CDBufferLoadRequ
 }
 
 bool CDSoundEngine::unloadBuffer(int soundId) {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
     if (soundId < 0 || soundId >= bufferTotal()) return false;
     CDBufferInfo& info = buffers_[soundId];
     alGetError();
@@ -319,10 +320,12 @@ bool CDSoundEngine::unloadBuffer(int soundId) {
 }
 
 bool CDSoundEngine::validateBufferId(int soundId) const {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
     return soundId >= 0 && soundId < bufferTotal() && buffers_[soundId].bufferState == kCDBufferLoaded;
 }
 
 float CDSoundEngine::bufferDurationInSeconds(int soundId) const {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
     if (!validateBufferId(soundId)) return -1.0f;
     const CDBufferInfo& info = buffers_[soundId];
     float factor = 0.0f;
@@ -336,10 +339,12 @@ float CDSoundEngine::bufferDurationInSeconds(int soundId) const {
 }
 
 ALsizei CDSoundEngine::bufferSizeInBytes(int soundId) const {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
     return validateBufferId(soundId) ? buffers_[soundId].sizeInBytes : -1;
 }
 
 ALsizei CDSoundEngine::bufferFrequencyInHertz(int soundId) const {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
     return validateBufferId(soundId) ? buffers_[soundId].frequencyInHertz : -1;
 }
 
@@ -352,6 +357,7 @@ bool CDSoundEngine::sourceIsPlaying(ALuint sourceId) const {
 }
 
 ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop) {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
     if (!enabled_ || !functioning_ || soundId < 0 || soundId >= bufferTotal() ||
         buffers_[soundId].bufferState != kCDBufferLoaded)
         return kCDPlayRefused;
@@ -399,6 +405,7 @@ CDSoundSource* CDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId
 }
 
 bool CDSoundEngine::attachBuffer(CDSoundSource* source, int soundId) {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
     // An id outside the table has no buffer to attach.
     if (soundId < 0 || soundId >= bufferTotal()) return false;
     const ALuint sourceId = source->sourceId_;

@@ -153,7 +153,10 @@ private:
     std::vector<CDSourceGroup> groups_;
     int sourceTotal_ = 0;
     float preMuteGain_ = 1.0f;
-    std::mutex bufferLock_;
+    // Background loads write the buffer table (and may grow it) while the main thread plays
+    // from it, so every path that reads or changes it holds this; recursive because loading
+    // unloads and playing validates under it.
+    mutable std::recursive_mutex bufferLock_;
     bool mute_ = false;
     bool enabled_ = false;
     bool functioning_ = false;

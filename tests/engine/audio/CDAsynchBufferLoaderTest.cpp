@@ -1,5 +1,6 @@
 // Loading the sound engine's buffers in the background: every file tried in order, the
-// progress in equal steps to exactly 1 (also past a file that fails), then the notification.
+// progress in equal steps to exactly 1 (also past a file that fails), then the notification;
+// the main thread plays from the buffer table while a load grows it (checked under TSan/ASan).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -66,6 +67,30 @@ TEST_F(CDAsynchBufferLoaderTest, raisesTheProgressInQuartersToOneAlsoPastAFailed
     EXPECT_TRUE(engine_.validateBufferId(11));
     EXPECT_EQ(kCDBufferFailed, engine_.bufferInfo(12)->bufferState);
     EXPECT_TRUE(engine_.validateBufferId(13));
+}
+
+TEST_F(CDAsynchBufferLoaderTest, playingWhileALoadGrowsTheBufferTableReadsOnlyWholeRecords) {
+    const std::string path = dir_ / "short.wav";
+    ASSERT_TRUE(ge_test::writeWav(path, ge_test::WavLayout(), ge_test::constantPcm16(441, 1)));
+    ASSERT_TRUE(engine_.loadBuffer(0, path));
+    ASSERT_TRUE(engine_.defineSourceGroups(std::vector<int>{8}.data(), 1));
+    // Ids far past the initial table make the loader grow it several times.
+    std::vector<CDBufferLoadRequest> requests;
+    for (int i = 0; i < 40; ++i) requests.emplace_back(64 + i * 16, path);
+    const int first = engine_.bufferTotal();
+    engine_.loadBuffersAsynchronously(requests);
+    int plays = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (posted_ == 0 && std::chrono::steady_clock::now() < end) {
+        EXPECT_TRUE(engine_.validateBufferId(0));
+        EXPECT_GT(engine_.bufferDurationInSeconds(0), 0.0f);
+        const ALuint played = engine_.playSound(0, 0, 1.0f, 0.0f, 0.0f, false);
+        if (played != kCDNoFreeSource && played != kCDPlayRefused) ++plays;
+    }
+    ASSERT_EQ(1, posted_.load());
+    EXPECT_GT(plays, 0);
+    EXPECT_GT(engine_.bufferTotal(), first);
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(engine_.validateBufferId(64 + i * 16)) << i;
 }
 
 TEST_F(CDAsynchBufferLoaderTest, anEmptyListEndsAtOneAtOnce) {
