@@ -25,9 +25,11 @@
 #include "studio/SpriteReader.h"
 #include "studio/TextReader.h"
 #include "studio/WidgetCallBackHandlerProtocol.h"
+#include "studio/WidgetReaderRegistry.h"
 #include "studio/timeline/ActionTimeline.h"
 #include "studio/timeline/ActionTimelineCache.h"
 #include "ui/UIListView.h"
+#include "ui/UIPageView.h"
 #include "ui/UIWidget.h"
 
 namespace ge {
@@ -74,6 +76,7 @@ void StudioLoader::registerReaders() {
     registerReader("TextReader", &studio::TextReader::createInstance);
     registerReader("LoadingBarReader", &studio::LoadingBarReader::createInstance);
     registerReader("SliderReader", &studio::SliderReader::createInstance);
+    studio::registerWidgetReaders();
 }
 
 StudioLoader::~StudioLoader() = default;
@@ -213,6 +216,10 @@ Node* StudioLoader::buildByReader(const studio::NodeTreeRecord* record) {
 }
 
 void StudioLoader::attachChild(Node* parent, Node* child) {
+    if (auto* pages = dynamic_cast<ui::PageView*>(parent)) {
+        if (auto* page = dynamic_cast<ui::Layout*>(child)) pages->addPage(page);
+        return;
+    }
     if (auto* list = dynamic_cast<ui::ListView*>(parent)) {
         if (auto* widget = dynamic_cast<ui::Widget*>(child)) list->pushBackCustomItem(widget);
         return;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include <rapidjson/document.h>
+#include <tinyxml2.h>
 
 #include "base/Director.h"
 #include "base/NumberUtils.h"
@@ -25,8 +26,6 @@ ge::ObjectFactory::TypeInfo widgetReaderType("WidgetReader", &WidgetReader::crea
 const JsonValueHelper& json() { return *JsonValueHelper::getInstance(); }
 
 uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
-
-std::string stringOr(const flatbuffers::String* text) { return text ? text->str() : std::string(); }
 
 // An old-JSON layout parameter: "type" 2 relative, 1 linear, anything else none.
 ge::ui::LayoutParameter* jsonLayoutParameter(const rapidjson::Value& layout) {
@@ -291,10 +290,22 @@ WidgetReader::XmlImage WidgetReader::readXmlImage(const tinyxml2::XMLElement* el
     return readXmlImage(element, builder, &resourceTypeOf);
 }
 
+WidgetReader::XmlImage WidgetReader::readXmlPlainFile(const tinyxml2::XMLElement* element, const char* childName) {
+    XmlImage file;
+    for (const tinyxml2::XMLElement* child = element->FirstChildElement(childName); child;
+         child = child->NextSiblingElement(childName)) {
+        XmlResource r = readXmlResource(child);
+        file = XmlImage{r.path, r.plist, 0};
+    }
+    return file;
+}
+
 flatbuffers::Offset<ResourceRecord> WidgetReader::writeResource(flatbuffers::FlatBufferBuilder* builder,
                                                                 const XmlImage& image) {
     return CreateResourceRecordDirect(*builder, image.path.c_str(), image.plist.c_str(), image.type);
 }
+
+std::string WidgetReader::textOf(const flatbuffers::String* text) { return text ? text->str() : std::string(); }
 
 void WidgetReader::applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* table) {
     auto* widget = dynamic_cast<ge::ui::Widget*>(node);
@@ -324,8 +335,8 @@ void WidgetReader::applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Ta
     widget->setFlippedX(options->flipX());
     widget->setFlippedY(options->flipY());
     // Other writers may leave the callbacks out: they are optional in the file.
-    widget->setCallbackType(stringOr(options->callBackType()));
-    widget->setCallbackName(stringOr(options->callBackName()));
+    widget->setCallbackType(textOf(options->callBackType()));
+    widget->setCallbackName(textOf(options->callBackName()));
 }
 
 ge::Node* WidgetReader::createNodeFromFlatBuffers(const flatbuffers::Table* nodeOptions) {

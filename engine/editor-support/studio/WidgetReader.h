@@ -77,8 +77,13 @@ protected:
     static XmlImage readXmlImage(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder,
                                  const std::function<int32_t(const std::string&)>& typeOf);
     static XmlImage readXmlImage(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder);
+    // The last child element of that name as a plain file (fonts, character maps): its "Type"
+    // is not read and no sheet is loaded.
+    static XmlImage readXmlPlainFile(const tinyxml2::XMLElement* element, const char* childName);
     static flatbuffers::Offset<ResourceRecord> writeResource(flatbuffers::FlatBufferBuilder* builder,
                                                              const XmlImage& image);
+    // A string field other writers may leave out: empty when absent.
+    static std::string textOf(const flatbuffers::String* text);
 
     // One member of a 1.x options node among the common keys; withSubclassKeys adds opacity,
     // colour, flips and anchor, which only the subclasses' passes read. False for other keys.

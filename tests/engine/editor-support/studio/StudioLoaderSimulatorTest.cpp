@@ -13,6 +13,8 @@
 #include "studio/NodeFileConverter.h"
 #include "studio/StudioLoader.h"
 #include "studio/timeline/ActionTimeline.h"
+#include "ui/UIListView.h"
+#include "ui/UIPageView.h"
 #include "ui/UIText.h"
 
 namespace loader_simulator_test {
@@ -157,6 +159,36 @@ TEST_F(StudioLoaderSimulatorTest, editorFileBuildsThroughItsReadersAndEmbedsEdit
         EXPECT_EQ(nullptr, loader()->createNodeWithFlatBuffersForSimulator(file)) << file;
     std::string animationOnly = put("anim.csd", R"(<GameFile><Content><Animation Duration="3"/></Content></GameFile>)");
     EXPECT_EQ(nullptr, loader()->createNodeWithFlatBuffersForSimulator(animationOnly));
+}
+
+TEST_F(StudioLoaderSimulatorTest, editorContainersKeepOnlyTheirKindOfChildren) {
+    std::string file = put("containers.csd", editorFile(R"(
+        <AbstractNodeData Name="pages" Tag="1" ctype="PageViewObjectData" ComboBoxIndex="1">
+          <Size X="100" Y="50"/><SingleColor R="9" G="8" B="7"/>
+          <Children>
+            <AbstractNodeData Name="page" ctype="PanelObjectData"/>
+            <AbstractNodeData Name="stray" ctype="TextFieldObjectData" PlaceHolderText="p"/>
+          </Children>
+        </AbstractNodeData>
+        <AbstractNodeData Name="list" Tag="2" ctype="ListViewObjectData" DirectionType="Vertical">
+          <Children>
+            <AbstractNodeData Name="item" ctype="TextBMFontObjectData"/>
+            <AbstractNodeData Name="plain"/>
+          </Children>
+        </AbstractNodeData>)"));
+    ge::Node* root = loader()->createNodeWithFlatBuffersForSimulator(file);
+    ASSERT_NE(nullptr, root);
+    auto* pages = dynamic_cast<ge::ui::PageView*>(root->getChildByTag(1));
+    ASSERT_NE(nullptr, pages);
+    ASSERT_EQ(1u, pages->getPages().size());
+    EXPECT_EQ("page", pages->getPages().at(0)->getName());
+    EXPECT_EQ(9, pages->getBackGroundColor().r);
+    EXPECT_TRUE(pages->getContentSize().equals(ge::Size(100, 50)));
+    auto* list = dynamic_cast<ge::ui::ListView*>(root->getChildByTag(2));
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(1u, list->getItems().size());
+    EXPECT_EQ("item", list->getItems().at(0)->getName());
+    EXPECT_EQ(ge::ui::ScrollView::Direction::VERTICAL, list->getDirection());
 }
 
 } // namespace loader_simulator_test

@@ -16,6 +16,7 @@
 #include "studio/NodeFileVerifier.h"
 #include "studio/StudioLoader.h"
 #include "ui/UIListView.h"
+#include "ui/UIPageView.h"
 
 using gsb::NodeOptions;
 
@@ -318,4 +319,17 @@ TEST_F(StudioLoaderTest, listViewTakesOnlyWidgetsAsItems) {
     ASSERT_NE(nullptr, view);
     ASSERT_EQ(1u, view->getItems().size());
     EXPECT_EQ("item", view->getItems().at(0)->getName());
+}
+
+TEST_F(StudioLoaderTest, pageViewTakesOnlyLayoutsAsPages) {
+    flatbuffers::FlatBufferBuilder fbb;
+    auto pageOptions = studio::CreateLayoutOptionsRecord(fbb, gsb::nodeOptions(fbb, named("page")));
+    auto page = gsb::node(fbb, "Panel", studio::asTableOffset(pageOptions));
+    auto button = gsb::buttonNode(fbb, named("button"), "");
+    auto viewOptions = studio::CreatePageViewOptionsRecord(fbb, gsb::nodeOptions(fbb, named("pages")));
+    auto tree = gsb::node(fbb, "PageView", studio::asTableOffset(viewOptions), {button, page});
+    auto* view = dynamic_cast<ge::ui::PageView*>(load(put("pages.gsb", gsb::finish(fbb, tree))));
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(1u, view->getPages().size());
+    EXPECT_EQ("page", view->getPages().at(0)->getName());
 }

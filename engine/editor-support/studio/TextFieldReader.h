@@ -1,0 +1,30 @@
+// studio::TextFieldReader: reads editable texts (ge::ui::TextField): place-holder, text, font,
+// touch area, length limit and password mode, from the four carriers. A singleton, main thread
+// only.
+#pragma once
+
+#include "studio/WidgetReader.h"
+
+namespace studio {
+
+class TextFieldReader : public WidgetReader {
+public:
+    static TextFieldReader* getInstance();
+    // The object factory's creator ("TextFieldReader"): the singleton, not owned by the caller.
+    static ge::Ref* createInstance();
+
+    void readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
+                            const std::string& filePrefix) override;
+    void readBinaryProperties(ge::ui::Widget* widget, const BinaryLoader* loader, const stExpBinaryNode* options,
+                              const std::string& filePrefix) override;
+    flatbuffers::Offset<flatbuffers::Table> createOptionsFromXml(const tinyxml2::XMLElement* element,
+                                                                 flatbuffers::FlatBufferBuilder* builder) override;
+    void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override;
+    // A new autoreleased TextField with the options applied.
+    ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override;
+
+private:
+    TextFieldReader() = default;
+};
+
+} // namespace studio
