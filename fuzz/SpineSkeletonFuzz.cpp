@@ -1,7 +1,8 @@
 // Fuzz target: the skeleton kit's files. Text starting with "{" is skeleton JSON: whatever the
 // reader accepts becomes a skeleton whose every attachment of every skin gets its world vertices
-// computed into a buffer of the size the data asks for. Any other text is an atlas, its page
-// images looked for in a folder that does not exist.
+// computed into a buffer of the size the data asks for, and whose every animation plays on an
+// animation state (looping and not, crossfading into the next) through a few updates. Any other
+// text is an atlas, its page images looked for in a folder that does not exist.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,30 @@ void poseEveryAttachment(const spSkeletonData* data) {
     spSkeleton_dispose(skeleton);
 }
 
+void playEveryAnimation(const spSkeletonData* data) {
+    spSkeleton* skeleton = spSkeleton_create(data);
+    spAnimationStateData* mixes = spAnimationStateData_create(data);
+    spAnimationState* state = spAnimationState_create(mixes);
+    const spAnimation* before = nullptr;
+    int track = 0;
+    for (const auto& animation : data->animations) {
+        if (before) spAnimationStateData_setMix(mixes, before, animation.get(), 0.1f);
+        spAnimationState_setAnimation(state, 0, animation.get(), track % 2);
+        spAnimationState_addAnimation(state, 1 + track % 3, animation.get(), 0, 0);
+        for (float seconds : {0.0f, 0.05f, 0.3f, 1.7f}) {
+            spAnimationState_update(state, seconds);
+            spAnimationState_apply(state, skeleton);
+            spSkeleton_updateWorldTransform(skeleton);
+        }
+        before = animation.get();
+        ++track;
+    }
+    sink = skeleton->bones.empty() ? 0 : skeleton->bones[0]->worldX;
+    spAnimationState_dispose(state);
+    spAnimationStateData_dispose(mixes);
+    spSkeleton_dispose(skeleton);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         spSkeletonJson* json = spSkeletonJson_create(nullptr);
         if (spSkeletonData* skeletonData = spSkeletonJson_readSkeletonData(json, text.data(), length)) {
             poseEveryAttachment(skeletonData);
+            playEveryAnimation(skeletonData);
             spSkeletonData_dispose(skeletonData);
         }
         spSkeletonJson_dispose(json);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "spine/kit/Animation.h"
+#include "spine/kit/AnimationState.h"
+#include "spine/kit/AnimationStateData.h"
 #include "spine/kit/Atlas.h"
 #include "spine/kit/Attachment.h"
 #include "spine/kit/Memory.h"

@@ -1,6 +1,6 @@
 // The skeleton kit's animation data: named animations made of key-framed timelines for bone
 // rotation, translation and scale, slot colour and attachment, keyed events and draw order,
-// as the JSON reader builds them. Main thread only.
+// as the JSON reader builds them, and how they pose a skeleton. Main thread only.
 #pragma once
 
 #include <string>
@@ -49,3 +49,20 @@ struct spAnimation {
     float duration = 0;  // the latest key time
     std::vector<spTimeline> timelines;
 };
+
+struct spSkeleton;
+struct spEvent;
+
+// How far along a key's easing is at percent (0-1) of the way to the next key.
+float spCurve_getPercent(const spCurve* self, float percent);
+
+// Poses the skeleton from the animation at time: each keyed bone and slot moves from where it
+// is towards the animation's value by alpha (1 sets it; below 1 mixes with the current pose).
+// Attachments and draw order are set whatever the alpha. With loop, time wraps at the
+// duration. When firedEvents is given, the events keyed in (lastTime, time] are appended.
+void spAnimation_apply(const spAnimation* self, spSkeleton* skeleton, float lastTime, float time, int loop,
+                       std::vector<spEvent>* firedEvents, float alpha);
+// Appends the events keyed in (lastTime, time], each once; with loop both times wrap at the
+// duration and a wrap reports the keys up to the end and then those from 0.
+void spAnimation_collectEvents(const spAnimation* self, float lastTime, float time, int loop,
+                               std::vector<spEvent>* firedEvents);

@@ -13,18 +13,9 @@ using spinetest::SpineTest;
 
 namespace {
 
-struct DataDeleter {
-    void operator()(spSkeletonData* data) const { spSkeletonData_dispose(data); }
-};
-struct SkeletonDeleter {
-    void operator()(spSkeleton* skeleton) const { spSkeleton_dispose(skeleton); }
-};
-struct AtlasDeleter {
-    void operator()(spAtlas* atlas) const { spAtlas_dispose(atlas); }
-};
-using DataPtr = std::unique_ptr<spSkeletonData, DataDeleter>;
-using SkeletonPtr = std::unique_ptr<spSkeleton, SkeletonDeleter>;
-using AtlasPtr = std::unique_ptr<spAtlas, AtlasDeleter>;
+using spinetest::AtlasPtr;
+using spinetest::DataPtr;
+using spinetest::SkeletonPtr;
 
 class SpineKitTest : public SpineTest {
 protected:

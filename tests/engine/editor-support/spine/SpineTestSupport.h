@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,19 +28,44 @@ namespace spinetest {
 
 using getest::Pixel;
 
-// Counts what goes through the kit's allocation routines while installed.
+struct DataDeleter {
+    void operator()(spSkeletonData* data) const { spSkeletonData_dispose(data); }
+};
+struct SkeletonDeleter {
+    void operator()(spSkeleton* skeleton) const { spSkeleton_dispose(skeleton); }
+};
+struct AtlasDeleter {
+    void operator()(spAtlas* atlas) const { spAtlas_dispose(atlas); }
+};
+using DataPtr = std::unique_ptr<spSkeletonData, DataDeleter>;
+using SkeletonPtr = std::unique_ptr<spSkeleton, SkeletonDeleter>;
+using AtlasPtr = std::unique_ptr<spAtlas, AtlasDeleter>;
+
+// Counts what goes through the kit's allocation routines while installed, and keeps the
+// addresses freed since (until they are handed out again).
 struct AllocationCounter {
     static int& allocations() {
         static int count = 0;
         return count;
     }
+    static std::set<void*>& freed() {
+        static std::set<void*> addresses;
+        return addresses;
+    }
     static void* alloc(size_t size, const char*, int) {
         ++allocations();
-        return std::malloc(size);
+        void* memory = std::malloc(size);
+        freed().erase(memory);
+        return memory;
+    }
+    static void release(void* memory) {
+        freed().insert(memory);
+        std::free(memory);
     }
     AllocationCounter() {
         allocations() = 0;
-        spSetAllocationFunctions(alloc, nullptr);
+        freed().clear();
+        spSetAllocationFunctions(alloc, release);
     }
     ~AllocationCounter() { spSetAllocationFunctions(nullptr, nullptr); }
 };
