@@ -91,6 +91,14 @@ AssetsManager::~AssetsManager() {
     if (ownsDelegate) delete delegate;
 }
 
+void AssetsManager::setDelegate(AssetsManagerDelegateProtocol* newDelegate) {
+    if (newDelegate == delegate) return;
+    // A delegate of create's own would otherwise be lost, and the one given here deleted later.
+    if (ownsDelegate) delete delegate;
+    ownsDelegate = false;
+    delegate = newDelegate;
+}
+
 AssetsManager* AssetsManager::create(const char* packageUrl, const char* versionFileUrl, const char* storagePath,
                                      const ErrorCallback& errorCallback, const ProgressCallback& progressCallback,
                                      const SuccessCallback& successCallback) {

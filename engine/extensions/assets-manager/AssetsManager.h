@@ -62,8 +62,8 @@ public:
     // Forgets the version in use, so the next check finds a new one.
     void deleteVersion();
 
-    // Not owned (a delegate made by create is).
-    void setDelegate(AssetsManagerDelegateProtocol* delegate) { this->delegate = delegate; }
+    // Not owned (a delegate made by create is, and is deleted when another replaces it).
+    void setDelegate(AssetsManagerDelegateProtocol* delegate);
     AssetsManagerDelegateProtocol* getDelegate() const { return delegate; }
 
     // Seconds; 0 sets no connect limit.

@@ -21,6 +21,8 @@ public:
     // Null when the sprite sheet or one of its frames is missing.
     static ControlColourPicker* create();
 
+    // Public for scripts' new; create() is the usual way in.
+    ControlColourPicker() = default;
     ~ControlColourPicker() override;
 
     virtual ControlSaturationBrightnessPicker* getcolourPicker() const { return colourPicker; }
@@ -41,8 +43,6 @@ public:
     void colourSliderValueChanged(Ref* sender, Control::EventType controlEvent);
 
 protected:
-    ControlColourPicker() = default;
-
     void updateControlPicker();
     void updateHueAndControlPicker();
     // The node colour straight from the HSV colour, without moving the pickers.

@@ -17,6 +17,8 @@ public:
     // Null when the ring or slider frame is not registered.
     static ControlHuePicker* create(Node* target, const Vec2& pos);
 
+    // Public for scripts' new; create() is the usual way in.
+    ControlHuePicker() = default;
     ~ControlHuePicker() override;
 
     // pos is the ring's lower-left corner in the target's space.
@@ -38,8 +40,6 @@ public:
     void onTouchMoved(Touch* touch, Event* event) override;
 
 protected:
-    ControlHuePicker() = default;
-
     void updateSliderPosition(const Vec2& location);
     bool checkSliderPosition(const Vec2& location);
     // Of the ring's bounding box, in the target's space.

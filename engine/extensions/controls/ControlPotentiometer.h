@@ -18,6 +18,8 @@ public:
     // Null (with a log line) when an image is missing.
     static ControlPotentiometer* create(const char* backgroundFile, const char* progressFile, const char* thumbFile);
 
+    // Public for scripts' new; create() is the usual way in.
+    ControlPotentiometer() = default;
     ~ControlPotentiometer() override;
 
     // False when the base fails or a part is missing. Range 0 to 1, value 0.
@@ -63,8 +65,6 @@ public:
     void potentiometerEnded(const Vec2& location);
 
 protected:
-    ControlPotentiometer() = default;
-
     float value = 0.0f;
     float minimumValue = 0.0f;
     float maximumValue = 0.0f;

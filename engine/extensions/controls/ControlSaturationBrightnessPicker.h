@@ -19,6 +19,8 @@ public:
     // Null when one of its sprite frames is not registered.
     static ControlSaturationBrightnessPicker* create(Node* target, const Vec2& pos);
 
+    // Public for scripts' new; create() is the usual way in.
+    ControlSaturationBrightnessPicker() = default;
     ~ControlSaturationBrightnessPicker() override;
 
     virtual float getSaturation() const { return saturation; }
@@ -41,8 +43,6 @@ public:
     void onTouchMoved(Touch* touch, Event* event) override;
 
 protected:
-    ControlSaturationBrightnessPicker() = default;
-
     // The slider goes to the location (onto the rim when outside the disc); the values come
     // from the location clamped into the value box.
     void updateSliderPosition(Vec2 location);

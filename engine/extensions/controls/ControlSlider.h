@@ -23,6 +23,8 @@ public:
     static ControlSlider* create(Sprite* backgroundSprite, Sprite* progressSprite, Sprite* thumbSprite,
                                  Sprite* selectedThumbSprite);
 
+    // Public for scripts' new; create() is the usual way in.
+    ControlSlider() = default;
     ~ControlSlider() override;
 
     // The selected thumb is the thumb's image, greyed.
@@ -65,8 +67,6 @@ public:
     void onTouchEnded(Touch* touch, Event* event) override;
 
 protected:
-    ControlSlider() = default;
-
     void sliderBegan(const Vec2& location);
     void sliderMoved(const Vec2& location);
     void sliderEnded(const Vec2& location);

@@ -18,6 +18,8 @@ public:
 
     // Null when a sprite is missing or the base fails.
     static ControlStepper* create(Sprite* minusSprite, Sprite* plusSprite);
+    // Public for scripts' new; create() is the usual way in.
+    ControlStepper() = default;
     ~ControlStepper() override;
 
     virtual bool initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprite* plusSprite);
@@ -60,8 +62,6 @@ public:
     void onTouchEnded(Touch* touch, Event* event) override;
 
 protected:
-    ControlStepper() = default;
-
     double value = 0.0;
     bool continuous = false;
     bool autorepeat = false;

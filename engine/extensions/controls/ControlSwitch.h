@@ -83,6 +83,8 @@ public:
     static ControlSwitch* create(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite, Sprite* thumbSprite);
     static ControlSwitch* create(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite, Sprite* thumbSprite,
                                  Label* onLabel, Label* offLabel);
+    // Public for scripts' new; create() is the usual way in.
+    ControlSwitch() = default;
     ~ControlSwitch() override;
 
     bool initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite, Sprite* thumbSprite);
@@ -109,8 +111,6 @@ public:
     static constexpr uint8_t kDisabledOpacity = 128;
 
 protected:
-    ControlSwitch() = default;
-
     void finishTouch(Touch* touch);
 
     ControlSwitchSprite* switchSprite = nullptr;

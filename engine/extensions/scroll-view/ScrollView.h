@@ -51,6 +51,8 @@ public:
     // A null container gets a fresh layer.
     static ScrollView* create(const Size& size, Node* container = nullptr);
 
+    // Public for scripts' new; create() is the usual way in.
+    ScrollView() = default;
     ~ScrollView() override;
 
     bool init() override;
@@ -134,8 +136,6 @@ public:
     const Vec2& getMaxInset() const { return maxInset; }
 
 protected:
-    ScrollView() = default;
-
     // Brings the container back within its limits.
     void relocateContainer(bool animated);
     // The per-frame inertia step after a moved drag ends.

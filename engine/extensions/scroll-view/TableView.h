@@ -51,6 +51,8 @@ public:
     static TableView* create(TableViewDataSource* dataSource, const Size& size);
     static TableView* create(TableViewDataSource* dataSource, const Size& size, Node* container);
 
+    // Public for scripts' new; create() is the usual way in.
+    TableView() = default;
     ~TableView() override;
 
     bool initWithViewSize(const Size& size, Node* container = nullptr);
@@ -93,8 +95,6 @@ public:
     size_t getFreedCellCount() const { return cellsFreed.size(); }
 
 protected:
-    TableView() = default;
-
     // The data source's count; 0 without a data source or for a negative answer.
     ssize_t numberOfCells();
     // Entry i of the positions, the last entry for an index past the list.

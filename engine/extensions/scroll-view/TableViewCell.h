@@ -11,6 +11,8 @@ namespace extension {
 
 class TableViewCell : public Node {
 public:
+    // Public for scripts' new; create() is the usual way in.
+    TableViewCell() = default;
     static TableViewCell* create();
 
     ssize_t getIdx() const { return idx; }
@@ -18,8 +20,6 @@ public:
     void reset() { idx = -1; }
 
 protected:
-    TableViewCell() = default;
-
     ssize_t idx = -1;
 };
 

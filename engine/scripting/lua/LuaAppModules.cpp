@@ -1,5 +1,6 @@
 // The application's binding modules. Their classes join as their subsystems' bindings are
-// built; until then each entry only checks the global table.
+// built; until then each entry only checks the global table. The extension module is in
+// LuaExtensionModuleExtras.cpp.
 #include "LuaAppModules.h"
 
 #include <lua.hpp>
@@ -22,7 +23,6 @@ int registerSoundModule(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerBuilderModule(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerStudioModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerUiModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
-int registerExtensionModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerSpineModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int register3DModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerAudioEngineModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }

@@ -9,6 +9,7 @@ struct lua_State;
 namespace ge {
 
 int registerGeneratedCoreModule(lua_State* L);
+int registerGeneratedExtensionModule(lua_State* L);
 
 namespace bindings {
 int lua_register_ge_Ref(lua_State* L);
@@ -52,6 +53,23 @@ int lua_register_ge_Device(lua_State* L);
 int lua_register_ge_Application(lua_State* L);
 int lua_register_ge_GLViewImpl(lua_State* L);
 int lua_register_ge_Component(lua_State* L);
+int lua_register_ge_Control(lua_State* L);
+int lua_register_ge_ControlButton(lua_State* L);
+int lua_register_ge_ControlHuePicker(lua_State* L);
+int lua_register_ge_ControlSaturationBrightnessPicker(lua_State* L);
+int lua_register_ge_ControlColourPicker(lua_State* L);
+int lua_register_ge_ControlPotentiometer(lua_State* L);
+int lua_register_ge_ControlSlider(lua_State* L);
+int lua_register_ge_ControlStepper(lua_State* L);
+int lua_register_ge_ControlSwitch(lua_State* L);
+int lua_register_ge_ScrollView(lua_State* L);
+int lua_register_ge_TableViewCell(lua_State* L);
+int lua_register_ge_TableView(lua_State* L);
+int lua_register_ge_AssetsManager(lua_State* L);
+int lua_register_ge_EventAssetsManagerEx(lua_State* L);
+int lua_register_ge_Manifest(lua_State* L);
+int lua_register_ge_AssetsManagerEx(lua_State* L);
+int lua_register_ge_EventListenerAssetsManagerEx(lua_State* L);
 } // namespace bindings
 
 } // namespace ge

@@ -1,12 +1,11 @@
 // The generated core classes seen from scripts: every enabled catalogue row registered with its
 // base and names, and the conventions of the generated functions (counts, conversions,
 // overloads, constructors, object lists, the object behind 'self').
+#include "LuaCatalogueRows.h"
 #include "LuaTestSupport.h"
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <typeinfo>
 #include <vector>
 
@@ -18,55 +17,16 @@
 #include "base/AutoreleasePool.h"
 #include "base/Touch.h"
 #include "generated/LuaGeneratedModules.h"
-#include "support/TestPaths.h"
 #include "tolua_fix.h"
 
 namespace {
 
 using luatest::LuaFixture;
 
-struct Row {
-    std::string group, luaType, luaBase;
-    std::vector<std::string> generated, hand;
-};
+using Row = luatest::CatalogueRow;
 
-std::vector<std::string> readList(const std::string& path) {
-    std::vector<std::string> out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string word;
-        if (words >> word) out.push_back(line);
-    }
-    return out;
-}
-
-// The rows of the enabled groups, read from the generator's own table.
-std::vector<Row> enabledRows() {
-    const std::string dir = ge::test::sourceDir() + "/tools/bindgen/";
-    std::vector<std::string> enabled;
-    for (const std::string& line : readList(dir + "enabled.txt")) {
-        std::istringstream words(line);
-        std::string group;
-        words >> group;
-        enabled.push_back(group);
-    }
-    std::vector<Row> rows;
-    for (const std::string& line : readList(dir + "catalogue.txt")) {
-        std::istringstream words(line);
-        Row row;
-        std::string registration, engineClass, colon;
-        words >> row.group >> registration >> row.luaType >> engineClass >> row.luaBase >> colon;
-        if (row.luaBase == "-") row.luaBase.clear();
-        for (std::string name; words >> name && name != "|";) row.generated.push_back(name);
-        for (std::string name; words >> name;) row.hand.push_back(name);
-        bool on = false;
-        for (const std::string& g : enabled) on = on || g == row.group;
-        if (on) rows.push_back(row);
-    }
-    return rows;
-}
+// The rows the script stack registers while it opens its state.
+std::vector<Row> enabledRows() { return luatest::enabledCatalogueRows("core"); }
 
 class LuaGeneratedCoreTest : public LuaFixture {
 protected:
