@@ -380,6 +380,140 @@ def armature_json_seeds():
     return {"v%s.json" % v: json.dumps(armature(v)).encode() for v in (0.2, 0.5, 1.1)}
 
 
+# == Armature XML and binary files ============================================================
+
+def armature_xml_seeds():
+    """An armature XML file before and from version 2.0: a bone with a parent whose track times
+    the child's frames, displays of both kinds, colour transforms, blends, easings and a texture
+    with a contour."""
+    def document(version):
+        return ('<skeleton version="%s"><armatures><armature name="hero"><b name="root"/>'
+                '<b name="body" parent="root" z="1"><d name="arm.png"/><d name="knight" isArmature="1"/></b>'
+                '</armature></armatures><animations><animation name="hero">'
+                '<mov name="walk" dr="12" to="2" drTW="12" lp="1" twE="2">'
+                '<b name="body" sc="1" dl="2"><f dr="5" x="1" y="2" kX="170" kY="10" twE="NaN" bd="8" evt="hit">'
+                '<colorTransform a="100" aM="0" r="0" rM="50" g="0" gM="0"/></f>'
+                '<f dr="3" x="3" ge_x="4" ge_y="5" kX="-170" cX="2" tweenFrame="false" bd="3"/></b>'
+                '<b name="root"><f dr="4" x="10" kX="90"/><f dr="8" y="5"/></b></mov></animation></animations>'
+                '<TextureAtlas><SubTexture name="arm" pX="5" pY="3" ge_pX="2" ge_pY="1" width="10" height="6">'
+                '<con><con_vt x="3" y="4"/><con_vt x="0" y="1"/></con></SubTexture></TextureAtlas></skeleton>'
+                % version).encode()
+    return {"v1.5.xml": document("1.5"), "v2.0.xml": document("2.0")}
+
+
+def studio_binary(root, compress=False):
+    """A studio 1.x binary file of a document tree: a dict is an object (a list of pairs keeps
+    its member order), a list an array, any other value a scalar stored as text."""
+    classes, members, nodes, pool = bytearray(), bytearray(), bytearray(16), bytearray()
+
+    def intern(text):
+        at = len(pool)
+        pool.extend(text.encode() + b"\0")
+        return at
+
+    def pairs(node):
+        return node if isinstance(node, list) and node and isinstance(node[0], tuple) else None
+
+    def code(node):
+        if isinstance(node, dict) or pairs(node) is not None:
+            return 3
+        if isinstance(node, list):
+            return 4
+        if node is None:
+            return 0
+        if isinstance(node, bool):
+            return 2 if node else 1
+        return 6 if isinstance(node, (int, float)) else 5
+
+    def text(node):
+        if isinstance(node, bool):
+            return "1" if node else "0"
+        return "" if node is None or isinstance(node, (dict, list)) else str(node)
+
+    def record(slot, cls, member, count, value, children):
+        nodes[slot * 16:slot * 16 + 16] = struct.pack("<hhB3xII", cls, member, count, value, children)
+
+    def reserve(count):
+        first = len(nodes) // 16
+        nodes.extend(bytes(16 * count))
+        return first
+
+    def fill_members(node):
+        items = pairs(node) or list(node.items())
+        cls = len(classes) // 12
+        classes.extend(struct.pack("<III", 0, intern("Data"), len(members)))
+        for name, value in items:
+            members.extend(struct.pack("<B3xI", ord("N") + code(value), intern(name)))
+        first = reserve(len(items))
+        for i, (_, value) in enumerate(items):
+            fill(first + i, cls, i, value)
+        return cls, first * 16, len(items)
+
+    def fill_elements(node):
+        first = reserve(len(node))
+        for i, value in enumerate(node):
+            fill(first + i, -1, -1, value)
+        return first * 16
+
+    def fill(slot, cls, member, node):
+        value = intern(text(node))
+        kind = code(node)
+        if kind == 3:
+            own, children, count = fill_members(node)
+            record(slot, cls if member >= 0 else own, member, count, value, children)
+        elif kind == 4:
+            record(slot, cls, member, len(node), value, fill_elements(node))
+        elif member >= 0:
+            record(slot, cls, member, 0, value, 0)
+        else:
+            record(slot, -1, 0, kind, value, intern(""))
+
+    fill(0, -1, -1, root)
+    body = bytes(classes + members + nodes + pool)
+    header = bytearray(88)
+    struct.pack_into("<I", header, 64, len(body))
+    struct.pack_into("<III", header, 76, len(classes), len(classes) + len(members),
+                     len(classes) + len(members) + len(nodes))
+    if compress:
+        body = zlib.compress(body, 9)
+        struct.pack_into("<I", header, 68, len(body))
+    return bytes(header) + body
+
+
+def armature_binary_seeds():
+    """Armature files in the studio 1.x binary form, plain and compressed: animations placed
+    before and after the armature, versions on both sides of every threshold, displays of
+    every kind, colours by position, easing parameters and a contour."""
+    def document(version, animations_first):
+        color = [("a", 9), ("r", 8), ("g", 7), ("b", 6)]
+        bone = [("x", 1), ("y", 2), ("kX", 0.5), ("color", color), ("name", "body"), ("parent", "root"),
+                ("display_data", [[("name", "arm.png"), ("displayType", 0), ("skin_data", [[("x", 1), ("kY", 2)]])],
+                                  [("name", "knight"), ("displayType", 1)],
+                                  [("name", ""), ("displayType", 2), ("plist", "fire.plist")],
+                                  [("name", "odd"), ("kind", 1)]])]
+        armature = [("strVersion", str(version)), ("version", version), ("name", "hero"),
+                    ("bone_data", [[("name", "root")], bone])]
+        frames = [[("dr", 4), ("fi", 0), ("kX", 3.0), ("color", color), ("twEP", [0.1, 0.9]), ("evt", "hit")],
+                  [("dr", 6), ("fi", 4), ("kX", -3.0), ("tweenFrame", "0"), ("bd_src", 770)]]
+        animation = [("name", "hero"), ("mov_data", [[("name", "walk"), ("lp", "1"), ("dr", 10), ("sc", 2),
+                                                      ("mov_bone_data", [[("name", "body"), ("dl", 0.5),
+                                                                          ("frame_data", frames)]])]])]
+        texture = [("name", "arm"), ("width", 8), ("pY", 0.5),
+                   ("contour_data", [[("vertex", [[("x", 0), ("y", 0)], [("x", 8), ("y", 4)]])]])]
+        sections = [("armature_data", [armature]), ("animation_data", [animation])]
+        if animations_first:
+            sections.reverse()
+        return [("content_scale", 0.5)] + sections + [("texture_data", [texture]),
+                                                     ("config_file_path", ["hero0.plist"])]
+
+    seeds = {}
+    for version in (0.2, 0.5, 1.1):
+        seeds["v%s.gsb" % version] = studio_binary(document(version, False))
+        seeds["v%s-zlib.gsb" % version] = studio_binary(document(version, False), compress=True)
+    seeds["animations-first.gsb"] = studio_binary(document(1.1, True))
+    return seeds
+
+
 # == Skeleton kit files =======================================================================
 
 def spine_seeds():
@@ -409,6 +543,8 @@ def spine_seeds():
 
 TARGETS = {
     "StudioArmatureJsonFuzz": armature_json_seeds,
+    "StudioArmatureXmlFuzz": armature_xml_seeds,
+    "StudioArmatureBinaryFuzz": armature_binary_seeds,
     "FontFileFuzz": font_seeds,
     "ClientPacketFuzz": packet_seeds,
     "ClientLobbyMessageFuzz": lobby_seeds,

@@ -3,6 +3,7 @@
 #include "studio/armature/DataReaderHelper.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
@@ -132,9 +133,13 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath) {
     DecodeContext context;
     context.fileName = filePath;
     context.basePath = armatureBasePath(filePath);
-    if (isArmatureJsonExtension(ext)) addDataFromJsonCache(content, &context);
-    // The XML and binary forms decode here once their decoders are part of the build; any
-    // other extension decodes nothing.
+    if (ext == ".xml")
+        addDataFromXmlCache(content, &context);
+    else if (isArmatureJsonExtension(ext))
+        addDataFromJsonCache(content, &context);
+    else if (ext == ".gsb")
+        addDataFromBinaryCache(content.data(), content.size(), &context);
+    // Any other extension decodes nothing.
 }
 
 void DataReaderHelper::addDataFromFileAsync(const std::string& imagePath, const std::string& plistPath,
@@ -231,8 +236,12 @@ void DataReaderHelper::decode(DecodeContext* context) {
         addDataFromJsonCache(context->request->fileContent, context);
         break;
     case Xml:
+        addDataFromXmlCache(context->request->fileContent, context);
+        break;
     case Binary:
-        // Decoded here once their decoders are part of the build; the request still completes.
+        // The request's own copy of the file, checked whole before anything is read from it.
+        addDataFromBinaryCache(context->request->fileContent.data(), context->request->fileContent.size(),
+                               context);
         break;
     }
 }
@@ -359,9 +368,45 @@ void DataReaderHelper::appendClosingFrame(MovementBoneData* track) {
     if (track->frameList.empty()) return;
     auto* closing = new FrameData();
     closing->copy(track->frameList.back());
-    closing->frameIndex = static_cast<int>(track->duration);
+    closing->frameIndex = clampToInt(track->duration);
     track->addFrameData(closing);
     closing->release();
+}
+
+void DataReaderHelper::addTrackFrame(MovementBoneData* track, FrameData* frameData, const DecodeContext* context) {
+    track->addFrameData(frameData);
+    if (context->dataVersion < kVersionFrameIndex) {
+        frameData->frameIndex = clampToInt(track->duration);
+        track->duration += static_cast<float>(frameData->duration);
+    }
+}
+
+void DataReaderHelper::finishTrack(MovementBoneData* track, const DecodeContext* context) {
+    if (context->dataVersion < kVersionSkewKept) unwrapTrackSkews(track);
+    if (context->dataVersion < kVersionFrameIndex) appendClosingFrame(track);
+}
+
+int DataReaderHelper::clampToInt(double value) {
+    // Durations come from files: their sums can leave the int range, where a cast is undefined.
+    if (!(value > static_cast<double>(INT_MIN))) return value != value ? 0 : INT_MIN;
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(value);
+}
+
+DisplayData* DataReaderHelper::newDisplayData(int displayType) {
+    switch (displayType) {
+    case DisplayType::Sprite:
+        return new SpriteDisplayData();
+    case DisplayType::Armature:
+        return new ArmatureDisplayData();
+    case DisplayType::Particle:
+        return new ParticleDisplayData();
+    default: {
+        auto* other = new SpriteDisplayData();
+        other->displayType = displayType;
+        return other;
+    }
+    }
 }
 
 } // namespace studio

@@ -21,6 +21,8 @@ namespace studio {
 
 class AnimationData;
 class ArmatureData;
+class DisplayData;
+class FrameData;
 class MovementBoneData;
 class TextureData;
 
@@ -87,7 +89,15 @@ public:
     // The per-frame hand-back of one decoded file while asynchronous loads are pending.
     void addDataAsyncCallback(float dt);
 
+    void addDataFromXmlCache(const std::string& fileContent, DecodeContext* context);
     void addDataFromJsonCache(const std::string& fileContent, DecodeContext* context);
+    // Reads no byte past size; a damaged document adds nothing.
+    void addDataFromBinaryCache(const char* bytes, size_t size, DecodeContext* context);
+
+    // Data-version thresholds of the JSON and binary forms, compared as "below".
+    static constexpr float kVersionFrameIndex = 0.3f;  // from here on frames carry "fi"; below, "dr" times them
+    static constexpr float kVersionSkewKept = 1.0f;    // below it, skews are unwrapped
+    static constexpr float kVersionColor = 1.1f;       // from here on frames and bones may carry "color"
 
     // What the decoders share: storing a decoded top-level object (takes over the decoder's
     // reference), the sprite sheets a file names, and the bone-track steps of the old versions.
@@ -101,6 +111,14 @@ public:
     static void unwrapTrackSkews(MovementBoneData* track);
     // A copy of the last frame at the track's end, when it has frames.
     static void appendClosingFrame(MovementBoneData* track);
+    // The JSON and binary forms' track steps: a frame appended (and, below 0.3, placed at the
+    // track's running duration), then the finished track's skews and closing frame by version.
+    static void addTrackFrame(MovementBoneData* track, FrameData* frameData, const DecodeContext* context);
+    static void finishTrack(MovementBoneData* track, const DecodeContext* context);
+    // The whole part of value (towards zero), held inside the int range.
+    static int clampToInt(double value);
+    // A new display of the kind the number names (any other number: a sprite display carrying it).
+    static DisplayData* newDisplayData(int displayType);
 
     // Files the loading thread has decoded that wait for the hand-back.
     size_t getDecodedFileCount();

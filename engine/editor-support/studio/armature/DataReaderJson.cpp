@@ -17,11 +17,6 @@ namespace studio {
 
 namespace {
 
-// Version thresholds, compared as "below" with the float data version.
-constexpr float kVersionFrameIndex = 0.3f;  // from here on frames carry "fi"; below, "dr" times them
-constexpr float kVersionSkewKept = 1.0f;    // below it, skews are unwrapped
-constexpr float kVersionColor = 1.1f;       // from here on frames and bones may carry "color"
-
 class ArmatureJsonReader {
     using DecodeContext = DataReaderHelper::DecodeContext;
     using JsonValue = rapidjson::Value;
@@ -91,7 +86,7 @@ private:
         node->scaleX = json.getFloatValue(value, "cX", 1.0f);
         node->scaleY = json.getFloatValue(value, "cY", 1.0f);
         // A "color" member counts even as JSON null: its channels then keep 255.
-        if (context->dataVersion >= kVersionColor && json.hasMember(value, "color")) {
+        if (context->dataVersion >= DataReaderHelper::kVersionColor && json.hasMember(value, "color")) {
             const JsonValue& color = json.getSubValue(value, "color");
             node->a = json.getIntValue(color, "a", 255);
             node->r = json.getIntValue(color, "r", 255);
@@ -114,13 +109,13 @@ private:
 
     DisplayData* display(const JsonValue& value) {
         const int type = json.getIntValue(value, "displayType", DisplayType::Sprite);
+        DisplayData* displayData = DataReaderHelper::newDisplayData(type);
         switch (type) {
         case DisplayType::Sprite: {
-            auto* sprite = new SpriteDisplayData();
-            sprite->displayName = string(value, "name");
+            displayData->displayName = string(value, "name");
             const JsonValue& skin = json.getSubValueAt(value, "skin_data", 0);
             if (json.isValid(skin)) {
-                BaseData& skinData = sprite->skinData;
+                BaseData& skinData = static_cast<SpriteDisplayData*>(displayData)->skinData;
                 skinData.x = json.getFloatValue(skin, "x", 0.0f) * context->contentScale;
                 skinData.y = json.getFloatValue(skin, "y", 0.0f) * context->contentScale;
                 skinData.scaleX = json.getFloatValue(skin, "cX", 1.0f);
@@ -129,24 +124,18 @@ private:
                 skinData.skewX = json.getFloatValue(skin, "kX", 1.0f);
                 skinData.skewY = json.getFloatValue(skin, "kY", 1.0f);
             }
-            return sprite;
+            break;
         }
-        case DisplayType::Armature: {
-            auto* armature = new ArmatureDisplayData();
-            armature->displayName = string(value, "name");
-            return armature;
+        case DisplayType::Armature:
+            displayData->displayName = string(value, "name");
+            break;
+        case DisplayType::Particle:
+            displayData->displayName = context->basePath + string(value, "plist");
+            break;
+        default:
+            break;
         }
-        case DisplayType::Particle: {
-            auto* particle = new ParticleDisplayData();
-            particle->displayName = context->basePath + string(value, "plist");
-            return particle;
-        }
-        default: {
-            auto* other = new SpriteDisplayData();
-            other->displayType = type;
-            return other;
-        }
-        }
+        return displayData;
     }
 
     MovementData* movement(const JsonValue& value) {
@@ -169,19 +158,13 @@ private:
         track->init();
         track->delay = json.getFloatValue(value, "dl", 0.0f);
         track->name = string(value, "name");
-        const bool timedByDuration = context->dataVersion < kVersionFrameIndex;
         const int count = json.getArrayCount(value, "frame_data");
         for (int i = 0; i < count; ++i) {
             FrameData* frameData = frame(json.getSubValueAt(value, "frame_data", i));
-            track->addFrameData(frameData);
-            if (timedByDuration) {
-                frameData->frameIndex = static_cast<int>(track->duration);
-                track->duration += static_cast<float>(frameData->duration);
-            }
+            DataReaderHelper::addTrackFrame(track, frameData, context);
             frameData->release();
         }
-        if (context->dataVersion < kVersionSkewKept) DataReaderHelper::unwrapTrackSkews(track);
-        if (timedByDuration) DataReaderHelper::appendClosingFrame(track);
+        DataReaderHelper::finishTrack(track, context);
         return track;
     }
 
@@ -194,7 +177,7 @@ private:
         frameData->blendFunc.dst = static_cast<uint32_t>(json.getIntValue(value, "bd_dst", 771));
         frameData->tweenFrame = json.getBoolValue(value, "tweenFrame", true);
         if (const char* event = json.getStringValue(value, "evt")) frameData->eventName = event;
-        if (context->dataVersion < kVersionFrameIndex)
+        if (context->dataVersion < DataReaderHelper::kVersionFrameIndex)
             frameData->duration = json.getIntValue(value, "dr", 1);
         else
             frameData->frameIndex = json.getIntValue(value, "fi", 0);

@@ -1,0 +1,48 @@
+// What the armature fuzz targets share: every object a decoder stored in the armature data
+// manager walked whole, then the store emptied for the next input.
+#pragma once
+
+#include "studio/armature/ArmatureDataManager.h"
+#include "studio/armature/BoneData.h"
+#include "studio/armature/MovementData.h"
+#include "studio/armature/TextureData.h"
+
+namespace armature_fuzz {
+
+// Keeps the reads from being optimised away.
+inline volatile float sink;
+
+inline float walkBone(const studio::BoneData* bone) {
+    float sum = bone->x + bone->skewY + static_cast<float>(bone->parentName.size() + bone->a);
+    for (studio::DisplayData* display : bone->displayDataList)
+        sum += static_cast<float>(display->displayType + display->displayName.size());
+    return sum;
+}
+
+inline float walkFrames(const studio::MovementBoneData* track) {
+    float sum = track->duration + track->delay;
+    for (studio::FrameData* frame : track->frameList) {
+        sum += static_cast<float>(frame->frameIndex + frame->duration + frame->r) + frame->skewX;
+        for (int i = 0; i < frame->easingParamCount; ++i) sum += frame->easingParams[i];
+    }
+    return sum;
+}
+
+inline void walkStoreAndEmpty() {
+    studio::ArmatureDataManager* manager = studio::ArmatureDataManager::getInstance();
+    float sum = 0.0f;
+    for (const auto& armature : manager->getArmatureDatas())
+        for (const auto& bone : armature.second->boneDataMap) sum += walkBone(bone.second);
+    for (const auto& animation : manager->getAnimationDatas())
+        for (const auto& movement : animation.second->movementDataMap)
+            for (const auto& track : movement.second->movementBoneDataMap) sum += walkFrames(track.second);
+    for (const auto& texture : manager->getTextureDatas()) {
+        sum += texture.second->pivotX + texture.second->pivotY;
+        for (studio::ContourData* contour : texture.second->contourDataList)
+            for (const ge::Vec2& vertex : contour->vertexList) sum += vertex.x + vertex.y;
+    }
+    sink = sum;
+    studio::ArmatureDataManager::destroyInstance();
+}
+
+} // namespace armature_fuzz
