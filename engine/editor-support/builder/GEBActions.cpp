@@ -1,0 +1,82 @@
+// The builder timeline actions.
+#include "builder/GEBActions.h"
+
+#include <new>
+
+#include "2d/Node.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrame.h"
+#include "audio/SimpleAudioEngine.h"
+
+namespace builder {
+
+float GEBRotateTo::readAngle(const ge::Node* node) { return node->getRotation(); }
+void GEBRotateTo::writeAngle(ge::Node* node, float angle) { node->setRotation(angle); }
+float GEBRotateXTo::readAngle(const ge::Node* node) { return node->getRotationSkewX(); }
+void GEBRotateXTo::writeAngle(ge::Node* node, float angle) { node->setRotationSkewX(angle); }
+float GEBRotateYTo::readAngle(const ge::Node* node) { return node->getRotationSkewY(); }
+void GEBRotateYTo::writeAngle(ge::Node* node, float angle) { node->setRotationSkewY(angle); }
+
+// --- Sprite frame ---------------------------------------------------------------------------
+
+GEBSetSpriteFrame* GEBSetSpriteFrame::create(ge::SpriteFrame* frame) {
+    auto* action = new GEBSetSpriteFrame();
+    ge::safeAssign(action->spriteFrame, frame);
+    action->autorelease();
+    return action;
+}
+
+GEBSetSpriteFrame::~GEBSetSpriteFrame() {
+    ge::safeRelease(spriteFrame);
+}
+
+GEBSetSpriteFrame* GEBSetSpriteFrame::clone() const {
+    return create(spriteFrame);
+}
+
+void GEBSetSpriteFrame::update(float /*time*/) {
+    auto* sprite = dynamic_cast<ge::Sprite*>(target);
+    if (sprite && spriteFrame) sprite->setSpriteFrame(spriteFrame);
+}
+
+// --- Sound effect ---------------------------------------------------------------------------
+
+GEBSoundEffect* GEBSoundEffect::create(const std::string& file) {
+    auto* action = new GEBSoundEffect();
+    action->soundFile = file;
+    action->autorelease();
+    return action;
+}
+
+void GEBSoundEffect::update(float /*time*/) {
+    // The keyframe's pitch, pan and gain are stored in documents but never played.
+    sound::SimpleAudioEngine::getInstance()->playEffect(soundFile.c_str(), false, 1.0f, 0.0f, 1.0f);
+}
+
+// --- Instant ease ---------------------------------------------------------------------------
+
+GEBEaseInstant* GEBEaseInstant::create(ge::ActionInterval* action) {
+    auto* ease = new (std::nothrow) GEBEaseInstant();
+    if (!ease) return nullptr;
+    if (!ease->initWithAction(action)) {
+        ease->release();
+        return nullptr;
+    }
+    ease->autorelease();
+    return ease;
+}
+
+GEBEaseInstant* GEBEaseInstant::clone() const {
+    return create(innerAction);
+}
+
+GEBEaseInstant* GEBEaseInstant::reverse() const {
+    ge::ActionInterval* reversed = innerAction->reverse();
+    return reversed ? create(reversed) : nullptr;
+}
+
+void GEBEaseInstant::update(float time) {
+    innerAction->update(time < 0.0f ? 0.0f : 1.0f);
+}
+
+} // namespace builder
