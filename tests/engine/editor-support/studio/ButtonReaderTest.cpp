@@ -19,7 +19,7 @@ using studio::ButtonReader;
 
 namespace {
 
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using carriers::kFontFile;
 
 // A button table as another writer may store it: only the fields given.
 struct ButtonTable {

@@ -17,7 +17,7 @@ using studio::TextReader;
 
 namespace {
 
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using carriers::kFontFile;
 
 struct TextTable {
     std::string fontFile, fontName = "Arial", label = "hello";

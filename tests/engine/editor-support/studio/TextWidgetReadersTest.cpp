@@ -23,7 +23,7 @@ using carriers::text;
 
 namespace {
 
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using carriers::kFontFile;
 
 } // namespace
 

@@ -18,6 +18,9 @@
 
 namespace carriers {
 
+// The font file the text-bearing widget tests name in their options.
+inline constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 inline rapidjson::Document json(const char* text) {
     rapidjson::Document doc;
     doc.Parse(text);
