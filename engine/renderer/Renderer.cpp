@@ -184,6 +184,11 @@ int Renderer::addRenderQueue() {
     return static_cast<int>(renderGroups.size()) - 1;
 }
 
+const RenderQueue* Renderer::getRenderQueue(int renderQueueId) const {
+    if (renderQueueId < 0 || static_cast<size_t>(renderQueueId) >= renderGroups.size()) return nullptr;
+    return &renderGroups[static_cast<size_t>(renderQueueId)];
+}
+
 void Renderer::render() {
     if (ready) {
         for (RenderQueue& queue : renderGroups) queue.sort();

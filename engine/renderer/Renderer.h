@@ -63,6 +63,8 @@ public:
     int getCurrentGroup() const { return groupStack.top(); }
     int addRenderQueue();
     size_t getRenderQueueCount() const { return renderGroups.size(); }
+    // What a queue holds until the next render; null for an id without a queue.
+    const RenderQueue* getRenderQueue(int renderQueueId) const;
 
     // Draws what was queued since the last call, then empties every queue.
     void render();
