@@ -12,6 +12,9 @@
 
 namespace studio {
 
+// From this data version on, key frames and skins are stored relative to the bone's rest pose.
+constexpr float kVersionCombined = 0.3f;
+
 class BoneData : public BaseData {
 public:
     static BoneData* create();

@@ -1,0 +1,104 @@
+// studio::Armature: the scene node that shows one skeletal animation. It builds one bone per bone
+// of the stored armature data (parents first), poses them at the first key frame of the first
+// movement, owns the animation that plays movements on them, updates the bone trees each frame
+// and draws every bone's current display in the order of its children. It can itself be the
+// display of another armature's bone (its parent bone). Main thread only.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+#include "2d/Node.h"
+#include "base/Map.h"
+#include "base/Protocols.h"
+#include "base/Vector.h"
+#include "math/BlendFunc.h"
+#include "math/Vec2.h"
+#include "studio/armature/RefOwner.h"
+
+namespace studio {
+
+class ArmatureAnimation;
+class ArmatureData;
+class BatchNode;
+class Bone;
+
+class Armature : public ge::Node, public ge::BlendProtocol {
+public:
+    static Armature* create();
+    // Null (logged) when the data manager holds no armature or animation data of that name, or
+    // the animation has no movement.
+    static Armature* create(const std::string& name);
+    static Armature* create(const std::string& name, Bone* parentBone);
+
+    ~Armature() override;
+
+    bool init() override;
+    virtual bool init(const std::string& name);
+    virtual bool init(const std::string& name, Bone* parentBone);
+    virtual void addBone(Bone* bone, const std::string& parentName);
+    virtual Bone* getBone(const std::string& name) const;
+    // An empty or unknown parent name makes the bone a root bone.
+    virtual void changeBoneParent(Bone* bone, const std::string& parentName);
+    virtual void removeBone(Bone* bone, bool recursion);
+    void setBlendFunc(const ge::BlendFunc& func) override { blendFunc = func; }
+    const ge::BlendFunc& getBlendFunc() const override { return blendFunc; }
+    // Content size, offset and anchor point from the bones' box, the bones left where they are.
+    virtual void updateOffsetPoint();
+    virtual const ge::Vec2& getOffsetPoints() const { return offsetPoint; }
+    virtual void setAnimation(ArmatureAnimation* value);
+    virtual ArmatureAnimation* getAnimation() const { return animation; }
+    virtual bool getArmatureTransformDirty() const { return armatureTransformDirty; }
+    virtual void drawColliderContours();
+    virtual void setArmatureData(ArmatureData* data) { armatureData = data; }
+    virtual ArmatureData* getArmatureData() const { return armatureData; }
+    virtual void setParentBone(Bone* bone);
+    virtual Bone* getParentBone() const { return parentBone; }
+    virtual void setVersion(float value) { version = value; }
+    virtual float getVersion() const { return version; }
+    virtual void setBatchNode(BatchNode* node) { batchNode = node; }
+    virtual BatchNode* getBatchNode() const { return batchNode; }
+
+    void setAnchorPoint(const ge::Vec2& point) override;
+    const ge::Vec2& getAnchorPointInPoints() const override { return fullAnchorPointInPoints; }
+    void onEnter() override;
+    void onExit() override;
+    void draw(ge::Renderer* renderer, const ge::Mat4& transform, uint32_t flags) override;
+    void visit(ge::Renderer* renderer, const ge::Mat4& parentTransform, uint32_t parentFlags) override;
+    using ge::Node::draw;
+    using ge::Node::visit;
+    ge::Rect getBoundingBox() const override;
+    void update(float dt) override;
+    const ge::Mat4& getNodeToParentTransform() const override;
+
+    // The bone of that name, its parents made first; null without bone data of that name.
+    Bone* createBone(const std::string& boneName);
+    const ge::Map<std::string, Bone*>& getBoneDic() const { return boneDic; }
+    const ge::Vector<Bone*>& getRootBones() const { return rootBones; }
+    // The topmost bone whose display contains the world point; children that are not bones
+    // are skipped.
+    Bone* getBoneAtPoint(float x, float y) const;
+
+protected:
+    Armature() = default;
+
+private:
+    Bone* createBone(const std::string& boneName, std::unordered_set<std::string>& pending);
+    // Whether this armature would show itself through a chain of parent bones.
+    bool nestsItself(const std::string& name) const;
+
+    ArmatureData* armatureData = nullptr;  // the data manager's
+    BatchNode* batchNode = nullptr;        // not retained
+    Bone* parentBone = nullptr;            // not retained
+    float version = 0.0f;
+    mutable bool armatureTransformDirty = true;
+    ge::Map<std::string, Bone*> boneDic;
+    ge::Vector<Bone*> rootBones;
+    ge::BlendFunc blendFunc{1u, 0x303u};
+    ge::Vec2 offsetPoint;
+    ge::Vec2 fullAnchorPointInPoints;
+    RefOwner<ArmatureAnimation> ownedAnimation;
+    ArmatureAnimation* animation = nullptr;  // the owned one unless a caller set another
+};
+
+} // namespace studio

@@ -1,0 +1,117 @@
+// studio::ArmatureAnimation: plays the movements of one armature (by name, by index, or a list
+// of them in turn) with the movement's own clock, drives the bones' tweens, and delivers the
+// frame and movement events they raise to the installed callbacks at the end of each update.
+// Each armature owns one. Main thread only.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Vector.h"
+#include "studio/armature/ProcessBase.h"
+#include "studio/armature/Tween.h"  // the active tweens are held in a retaining vector
+
+namespace studio {
+
+class AnimationData;
+class Armature;
+class Bone;
+class MovementData;
+
+enum class MovementEventType : int {
+    Start = 0,
+    Complete = 1,
+    LoopComplete = 2,
+};
+
+class ArmatureAnimation : public ProcessBase {
+public:
+    using MovementEventCallback = std::function<void(Armature*, MovementEventType, const std::string&)>;
+    using FrameEventCallback = std::function<void(Bone*, const std::string&, int, int)>;
+
+    static ArmatureAnimation* create(Armature* armature);
+
+    ArmatureAnimation() = default;
+    ~ArmatureAnimation() override;
+
+    virtual bool init(Armature* armature);
+    virtual void setPlaybackScale(float scale) { setSpeedScale(scale); }
+    virtual float getPlaybackScale() const { return getSpeedScale(); }
+    // Multiplies down through nested armatures.
+    virtual void setSpeedScale(float speed);
+    virtual float getSpeedScale() const { return speedScale; }
+    virtual void setFrameInterval(float) {}
+    // An unknown name (or no animation data) is ignored and logged.
+    virtual void play(const std::string& name, int durationTo = -1, int loop = -1);
+    virtual void playAtIndex(int index, int durationTo = -1, int loop = -1) { playWithIndex(index, durationTo, loop); }
+    // An index outside the movement names is ignored and logged.
+    virtual void playWithIndex(int index, int durationTo = -1, int loop = -1);
+    // Each movement once, the list itself looping or not; a looping empty list is ignored.
+    virtual void playWithNames(const std::vector<std::string>& names, int durationTo = -1, bool loop = true);
+    // The whole call is ignored (logged) when an index is outside the movement names.
+    virtual void playWithIndexes(const std::vector<int>& indexes, int durationTo = -1, bool loop = true);
+    // Raises no frame events for the frames it jumps over.
+    virtual void gotoAndPlay(int frameIndex);
+    virtual void gotoAndPause(int frameIndex);
+    virtual void setAnimationData(AnimationData* data);
+    virtual AnimationData* getAnimationData() const { return animationData; }
+    virtual const ge::Ref* getUserObject() const { return userObject; }
+    virtual ge::Ref* getUserObject() { return userObject; }
+    virtual void setUserObject(ge::Ref* object);
+
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    void update(float dt) override;
+    void onProgress() override;
+
+    using ProcessBase::play;
+
+    // Empty once the movement completed.
+    std::string getCurrentMovementID() const;
+    ssize_t getMovementCount() const;
+    void setMovementEventCallFunc(MovementEventCallback callback) { movementEventCallback = std::move(callback); }
+    void setFrameEventCallFunc(FrameEventCallback callback) { frameEventCallback = std::move(callback); }
+    // Nothing is queued while the matching callback is unset.
+    void queueMovementEvent(Armature* armature, MovementEventType type, const std::string& movementID);
+    void queueFrameEvent(Bone* bone, const std::string& eventName, int keyFrameIndex, int currentFrameIndex);
+    bool isSuppressingFrameEvents() const { return suppressFrameEvents; }
+    const ge::Vector<Tween*>& getActiveTweens() const { return activeTweens; }
+
+private:
+    struct MovementEventRecord {
+        Armature* armature;
+        MovementEventType movementType;
+        std::string movementID;
+    };
+    struct FrameEventRecord {
+        Bone* bone;
+        std::string eventName;
+        int keyFrameIndex;
+        int currentFrameIndex;
+    };
+
+    void playNextInList();
+
+    AnimationData* animationData = nullptr;  // retained
+    float speedScale = 1.0f;
+    MovementData* movementData = nullptr;  // not retained
+    Armature* armature = nullptr;          // the owner
+    std::string movementID;
+    ge::Vector<Tween*> activeTweens;
+    bool suppressFrameEvents = false;
+    std::deque<FrameEventRecord> frameEventQueue;
+    std::deque<MovementEventRecord> movementEventQueue;
+    std::vector<std::string> playList;
+    bool playListActive = false;
+    bool playListLoop = false;
+    unsigned int playListIndex = 0;
+    int playListDurationTo = -1;
+    ge::Ref* userObject = nullptr;  // retained
+    MovementEventCallback movementEventCallback;
+    FrameEventCallback frameEventCallback;
+};
+
+} // namespace studio

@@ -1,0 +1,226 @@
+// studio::Bone: the per-frame transform, colour and z order of a bone, and its place in the
+// bone tree. Main thread only.
+#include "studio/armature/Bone.h"
+
+#include "base/Create.h"
+#include "studio/armature/Armature.h"
+#include "studio/armature/BoneData.h"
+#include "studio/armature/BoneDisplayBuilder.h"
+#include "studio/armature/BoneTransformMath.h"
+#include "studio/armature/DecorativeDisplay.h"
+#include "studio/armature/DisplayManager.h"
+#include "studio/armature/FrameData.h"
+#include "studio/armature/Tween.h"
+
+namespace studio {
+
+namespace {
+constexpr float kDegreesToRadians = 0.017453292f;
+}
+
+Bone* Bone::create() { return ge::createAutoreleased(new (std::nothrow) Bone()); }
+
+Bone* Bone::create(const std::string& name) {
+    return ge::createAutoreleased(new (std::nothrow) Bone(), [&name](Bone* bone) { return bone->init(name); });
+}
+
+Bone::~Bone() {
+    // Child bones are in the child list without being node children: their node parent (the
+    // armature) must not be cleared as the Node part would clear a child's.
+    children.clear();
+    tween.reset();
+    displayManager.reset();
+    if (childArmature) childArmature->release();
+    if (boneData) boneData->release();
+}
+
+bool Bone::init() { return init(""); }
+
+bool Bone::init(const std::string& boneName) {
+    setName(boneName);
+    tweenData.reset(new FrameData());
+    tween.reset(new Tween());
+    tween->init(this);
+    displayManager.reset(new DisplayManager());
+    displayManager->init(this);
+    worldInfo.reset(new BaseData());
+    if (boneData) boneData->release();
+    boneData = new BoneData();
+    return true;
+}
+
+void Bone::setBoneData(BoneData* data) {
+    if (!data) return;
+    if (data != boneData) {
+        data->retain();
+        if (boneData) boneData->release();
+        boneData = data;
+    }
+    setName(boneData->name);
+    // Stored without re-sorting the parent: the armature sorts its children at the next visit.
+    localZOrder = boneData->zOrder;
+    displayManager->loadDisplayList(boneData);
+}
+
+void Bone::setArmature(Armature* value) {
+    armature = value;
+    if (armature) {
+        tween->setAnimation(armature->getAnimation());
+        if (armature->getArmatureData()) dataVersion = armature->getArmatureData()->dataVersion;
+        armatureParentBone = armature->getParentBone();
+    } else {
+        armatureParentBone = nullptr;
+    }
+}
+
+void Bone::update(float dt) {
+    if (parentBone && !boneTransformDirty) boneTransformDirty = parentBone->isTransformDirty();
+    if (armatureParentBone && !boneTransformDirty) boneTransformDirty = armatureParentBone->isTransformDirty();
+
+    if (boneTransformDirty) {
+        BaseData& info = *worldInfo;
+        info.copy(tweenData.get());
+        if (dataVersion >= kVersionCombined) {
+            // Key frames of such data are relative to the rest pose, scale 1 standing for it.
+            BoneTransformMath::addNodeTransform(info, *boneData);
+            info.scaleX -= 1.0f;
+            info.scaleY -= 1.0f;
+        }
+        info.x += position.x;
+        info.y += position.y;
+        info.scaleX *= scaleX;
+        info.scaleY *= scaleY;
+        info.skewX += skewX + rotationZ_X * kDegreesToRadians;
+        info.skewY += skewY - rotationZ_Y * kDegreesToRadians;
+
+        if (parentBone) {
+            concatParentTransform(parentBone);
+        } else if (armatureParentBone) {
+            concatParentTransform(armatureParentBone);
+        }
+        BoneTransformMath::nodeToMat4(info, worldTransform);
+        if (armatureParentBone) worldTransform = worldTransform * armature->getNodeToParentTransform();
+    }
+
+    const bool dirty = boneTransformDirty || (armature && armature->getArmatureTransformDirty());
+    BoneDisplayBuilder::refreshDisplay(this, dt, dirty);
+
+    // By index: a child bone's update never changes this list.
+    for (size_t i = 0; i < children.size(); ++i) children.at(i)->update(dt);
+    boneTransformDirty = false;
+}
+
+void Bone::concatParentTransform(const Bone* parent) {
+    const float* m = parent->worldTransform.m;
+    const BaseData& p = *parent->worldInfo;
+    BaseData& info = *worldInfo;
+    const float x = info.x;
+    const float y = info.y;
+    info.x = x * m[0] + y * m[4] + p.x;
+    info.y = x * m[1] + y * m[5] + p.y;
+    info.scaleX *= p.scaleX;
+    info.scaleY *= p.scaleY;
+    info.skewX += p.skewX;
+    info.skewY += p.skewY;
+}
+
+ge::Mat4 Bone::getNodeToWorldTransform() const {
+    if (!armature) return worldTransform;
+    return worldTransform * armature->getNodeToWorldTransform();
+}
+
+void Bone::updateDisplayedColor(const ge::Color3B& parentColor) {
+    realColor = ge::Color3B(255, 255, 255);
+    ge::Node::updateDisplayedColor(parentColor);
+}
+
+void Bone::updateDisplayedOpacity(uint8_t parentOpacity) {
+    realOpacity = 255;
+    ge::Node::updateDisplayedOpacity(parentOpacity);
+}
+
+void Bone::updateColor() {
+    if (!displayManager) return;
+    ge::Node* display = displayManager->getDisplayRenderNode();
+    if (!display) return;
+    const FrameData& t = *tweenData;
+    display->setColor(ge::Color3B(static_cast<uint8_t>(displayedColor.r * t.r / 255),
+                                  static_cast<uint8_t>(displayedColor.g * t.g / 255),
+                                  static_cast<uint8_t>(displayedColor.b * t.b / 255)));
+    display->setOpacity(static_cast<uint8_t>(displayedOpacity * t.a / 255));
+}
+
+void Bone::updateZOrder() {
+    if (dataVersion >= kVersionCombined) {
+        setLocalZOrder(tweenData->zOrder + boneData->zOrder);
+    } else {
+        setLocalZOrder(tweenData->zOrder);
+    }
+}
+
+void Bone::setLocalZOrder(int32_t z) {
+    if (z != localZOrder) ge::Node::setLocalZOrder(z);
+}
+
+void Bone::setBlendFunc(const ge::BlendFunc& func) {
+    if (func == blendFunc) return;
+    blendFunc = func;
+    blendDirty = true;
+}
+
+void Bone::addChildBone(Bone* child) {
+    if (!child) return;
+    if (children.empty()) children.reserve(4);
+    if (children.contains(child)) return;
+    children.pushBack(child);
+    child->setParentBone(this);
+}
+
+void Bone::removeChildBone(Bone* bone, bool recursion) {
+    if (!bone || !children.contains(bone)) return;
+    // The bone may go with the list entry: it stays alive to the end of this call.
+    bone->retain();
+    if (recursion) {
+        const ge::Vector<ge::Node*> grandChildren = bone->children;
+        for (ge::Node* node : grandChildren) bone->removeChildBone(static_cast<Bone*>(node), recursion);
+    }
+    bone->setParentBone(nullptr);
+    bone->getDisplayManager()->selectDecorativeDisplay(nullptr);
+    children.eraseObject(bone);
+    bone->release();
+}
+
+void Bone::removeFromParent(bool recursion) {
+    if (parentBone) parentBone->removeChildBone(this, recursion);
+}
+
+void Bone::setChildArmature(Armature* value) {
+    if (value == childArmature) return;
+    if (!value && childArmature) childArmature->setParentBone(nullptr);
+    if (value) value->retain();
+    if (childArmature) childArmature->release();
+    childArmature = value;
+}
+
+ColliderDetector* Bone::getColliderDetector() const {
+    DecorativeDisplay* selected = displayManager->getSelectedDecorativeDisplay();
+    return selected ? selected->getColliderDetector() : nullptr;
+}
+
+void Bone::addDisplay(DisplayData* displayData, int index) { displayManager->addDisplay(displayData, index); }
+
+void Bone::addDisplay(ge::Node* display, int index) { displayManager->addDisplay(display, index); }
+
+void Bone::removeDisplay(int index) { displayManager->removeDisplay(index); }
+
+void Bone::changeDisplayWithIndex(int index, bool force) { displayManager->changeDisplayWithIndex(index, force); }
+
+void Bone::changeDisplayWithName(const std::string& name, bool force) {
+    displayManager->changeDisplayWithName(name, force);
+}
+
+ge::Node* Bone::getDisplayRenderNode() const { return displayManager->getDisplayRenderNode(); }
+
+int Bone::getDisplayRenderNodeType() const { return displayManager->getDisplayRenderNodeType(); }
+
+} // namespace studio
