@@ -184,13 +184,21 @@ Bone* Armature::getBone(const std::string& name) const { return boneDic.at(name)
 
 void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
     if (!bone) return;
+    Bone* parent = parentName.empty() ? nullptr : boneDic.at(parentName);
+    for (const Bone* above = parent; above; above = above->getParentBone()) {
+        if (above == bone) {
+            // Under itself or under one of its own children: the tree would close into a loop.
+            ge::log("Armature::changeBoneParent: \"%s\" cannot go under \"%s\"", bone->getName().c_str(),
+                    parentName.c_str());
+            return;
+        }
+    }
     // The armature's own lists keep the bone alive while it changes parents.
     if (Bone* oldParent = bone->getParentBone()) {
         oldParent->getChildren().eraseObject(bone);
         bone->setParentBone(nullptr);
     }
-    Bone* parent = parentName.empty() ? nullptr : boneDic.at(parentName);
-    if (parent && parent != bone) {
+    if (parent) {
         parent->addChildBone(bone);
         rootBones.eraseObject(bone);
     } else if (!rootBones.contains(bone)) {

@@ -59,7 +59,7 @@ void ArmatureAnimation::setSpeedScale(float speed) {
 }
 
 void ArmatureAnimation::play(const std::string& name, int durationTo, int loop) {
-    MovementData* movement = animationData ? animationData->getMovement(name) : nullptr;
+    MovementData* movement = animationData && armature ? animationData->getMovement(name) : nullptr;
     if (!movement) {
         ge::log("ArmatureAnimation::play: no movement named \"%s\"", name.c_str());
         return;
@@ -151,7 +151,7 @@ void ArmatureAnimation::playNextInList() {
 }
 
 void ArmatureAnimation::gotoAndPlay(int frameIndex) {
-    if (!movementData || frameIndex < 0 || frameIndex >= movementData->duration) {
+    if (!movementData || !armature || frameIndex < 0 || frameIndex >= movementData->duration) {
         ge::log("ArmatureAnimation::gotoAndPlay: frame %d is outside the movement", frameIndex);
         return;
     }
@@ -244,7 +244,7 @@ void ArmatureAnimation::update(float dt) {
     // By index: a tween's key frame may start a nested armature's movement, never this list.
     for (size_t i = 0; i < activeTweens.size(); ++i) activeTweens.at(i)->update(dt);
 
-    if (!frameEventQueue.empty() || !movementEventQueue.empty()) {
+    if (armature && (!frameEventQueue.empty() || !movementEventQueue.empty())) {
         // A callback may take the armature out of the scene; it lives to the end of the frame.
         armature->retain();
         armature->autorelease();

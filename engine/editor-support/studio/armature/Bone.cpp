@@ -170,6 +170,10 @@ void Bone::setBlendFunc(const ge::BlendFunc& func) {
 
 void Bone::addChildBone(Bone* child) {
     if (!child) return;
+    // A bone under itself or under its own descendant would be updated without end.
+    for (const Bone* above = this; above; above = above->parentBone) {
+        if (above == child) return;
+    }
     if (children.empty()) children.reserve(4);
     if (children.contains(child)) return;
     children.pushBack(child);

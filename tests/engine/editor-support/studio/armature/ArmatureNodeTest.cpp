@@ -227,6 +227,8 @@ TEST_F(ArmatureTreeTest, reparentedBonesStayReachable) {
         studio::Bone* expectedParent;
     } cases[] = {
         {arm, "unknown", nullptr}, {leg, "", nullptr}, {arm, "leg", leg}, {leg, "body", body}, {arm, "", nullptr},
+        // Under itself or its own child: refused, the tree stays as it was.
+        {leg, "leg", body}, {body, "leg", nullptr},
     };
     for (const Case& c : cases) {
         armature->changeBoneParent(c.bone, c.parent);

@@ -114,6 +114,11 @@ TEST_F(BoneTest, childBonesAreRemovedWithTheirOwnChildrenOnRequest) {
     a->addChildBone(b);  // once only
     b->addChildBone(c);
     EXPECT_EQ(a->getChildren().size(), 1u);
+    c->addChildBone(a);  // would close a loop
+    a->addChildBone(a);
+    EXPECT_EQ(a->getParentBone(), nullptr);
+    EXPECT_TRUE(c->getChildren().empty());
+    EXPECT_EQ(a->getChildren().size(), 1u);
     a->removeChildBone(stranger, true);
     a->removeChildBone(c, true);  // a grandchild is not a child
     EXPECT_EQ(c->getParentBone(), b);

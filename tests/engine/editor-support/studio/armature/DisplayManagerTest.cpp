@@ -3,7 +3,10 @@
 // displays handed in as nodes, and the frame holder's references.
 #include <gtest/gtest.h>
 
+#include "2d/ParticleSystemQuad.h"
+#include "base/Director.h"
 #include "engine/editor-support/studio/armature/ArmatureNodeFixture.h"
+#include "renderer/Renderer.h"
 #include "studio/armature/DecorativeDisplay.h"
 #include "studio/armature/Skin.h"
 #include "studio/armature/SpriteSheetFrameHolder.h"
@@ -232,6 +235,30 @@ TEST_F(DisplayManagerTest, nodesHandedInGetDisplayDataOfTheirKind) {
     bone->changeDisplayWithIndex(2, false);
     bone->update(0);
     EXPECT_EQ(list.at(2)->getDisplay()->getNodeToParentTransform().m[12], 4);
+}
+
+TEST_F(DisplayManagerTest, aParticleDisplayIsPlacedByItsBoneWithoutBeingAChild) {
+    boneData(armatureData("torch"), "flame");
+    movement("torch", "idle", 10);
+    studio::Armature* armature = studio::Armature::create("torch");
+    ASSERT_NE(armature, nullptr);
+    studio::Bone* flame = armature->getBone("flame");
+    ge::ParticleSystemQuad* system = ge::ParticleSystemQuad::createWithTotalParticles(10);
+    ASSERT_NE(system, nullptr);
+    flame->addDisplay(system, -1);
+    flame->changeDisplayWithIndex(0, false);
+    EXPECT_EQ(flame->getDisplayRenderNodeType(), studio::DisplayType::Particle);
+    EXPECT_EQ(system->getParent(), armature);
+    EXPECT_FALSE(armature->getChildren().contains(system));
+
+    flame->getTweenData()->x = 6;
+    flame->getTweenData()->scaleX = 2;
+    flame->setTransformDirty(true);
+    armature->update(kFrame);
+    EXPECT_EQ(system->getPosition(), ge::Vec2(6, 0));
+    EXPECT_FLOAT_EQ(system->getScaleX(), 2);
+    armature->visit(ge::Director::getInstance()->getRenderer(), ge::Mat4::IDENTITY, 0);
+    ge::Director::getInstance()->getRenderer()->render();
 }
 
 TEST_F(DisplayManagerTest, aSheetHeldTwiceIsRetainedOnceAndPurgeLetsItGo) {
