@@ -84,6 +84,21 @@ TEST_F(ArmatureAnimationTest, movementEventsArriveAtTheEndsOfBlendInAndPasses) {
     }
 }
 
+TEST_F(ArmatureAnimationTest, aRunningArmatureIsSteppedEveryFrameByTheScheduler) {
+    studio::Armature* armature = hero({{"walk", 30, 5, true}});
+    ASSERT_NE(armature, nullptr);
+    armature->retain();
+    armature->getAnimation()->play("walk");
+    armature->onEnter();
+    frames(5);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, Type::Start);
+    armature->onExit();
+    frames(40);
+    EXPECT_EQ(events.size(), 1u);
+    armature->release();
+}
+
 TEST_F(ArmatureAnimationTest, aPlayListPlaysEachMovementOnceAndLoopsOnRequest) {
     studio::Armature* armature = hero({{"a", 10, 0, true}, {"b", 10, 0, true}});
     ASSERT_NE(armature, nullptr);
