@@ -517,7 +517,8 @@ def armature_binary_seeds():
 # == Skeleton kit files =======================================================================
 
 def spine_seeds():
-    """A skeleton with every attachment kind and timeline, and a two-page atlas."""
+    """A skeleton with every attachment kind and timeline, two animations to crossfade, and a
+    two-page atlas."""
     skeleton = (
         '{"bones": [{"name": "root"}, {"name": "arm", "parent": "root", "length": 10, "x": 2, "rotation": 30}],'
         ' "slots": [{"name": "a", "bone": "arm", "attachment": "r", "color": "ff8000ff"},'
@@ -532,7 +533,8 @@ def spine_seeds():
         ' {"time": 1, "angle": 90}], "translate": [{"time": 0.5, "x": 1, "y": 2, "curve": "stepped"}]}},'
         ' "slots": {"a": {"color": [{"time": 0, "color": "ffffff00"}], "attachment": [{"time": 0.5, "name": null}]}},'
         ' "events": [{"time": 0.25, "name": "e"}],'
-        ' "draworder": [{"time": 0.5, "offsets": [{"slot": "a", "offset": 1}]}]}}}')
+        ' "draworder": [{"time": 0.5, "offsets": [{"slot": "a", "offset": 1}]}]},'
+        ' "idle": {"bones": {"root": {"scale": [{"time": 0}, {"time": 2, "x": 2, "y": 0.5}]}}}}}')
     atlas = (
         "\nparts.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
         "r\n  rotate: false\n  xy: 2, 2\n  size: 20, 24\n  orig: 22, 24\n  offset: 1, 0\n  index: -1\n"
