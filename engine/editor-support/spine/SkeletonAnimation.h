@@ -42,7 +42,7 @@ public:
     spTrackEntry* setAnimation(int trackIndex, const std::string& name, bool loop);
     spTrackEntry* addAnimation(int trackIndex, const std::string& name, bool loop, float delay = 0);
     void clearTracks();
-    void clearTrack(int trackIndex = 0);
+    void clearTrack(int trackIndex);
 
     // Each replaces the one set before; an empty function removes it.
     void setStartListener(const StartListener& listener);
