@@ -274,6 +274,17 @@ TEST_F(ArmatureXmlFormTest, filesLoadOnTheCallersThreadAndOnTheLoadingThread) {
     ASSERT_EQ(1u, probe->values.size());
     ASSERT_NE(nullptr, walk());
     EXPECT_EQ(2u, walk()->getMovementBoneData("body")->frameList.size());
+
+    // A path of no known extension: nothing on the caller's thread, XML on the loading thread.
+    studio::ArmatureDataManager::destroyInstance();
+    const std::string text = put("hero.txt", heroXml("1.5", tracks));
+    manager()->addArmatureFileInfo(text);
+    EXPECT_EQ(nullptr, manager()->getArmatureData("hero"));
+    helper()->removeConfigFile(text);
+    manager()->addArmatureFileInfoAsync(text, newProbe(), armature_test::kOnProgress);
+    ASSERT_TRUE(waitDecoded(1));
+    frames(2);
+    EXPECT_NE(nullptr, manager()->getArmatureData("hero"));
 }
 
 } // namespace armature_xml_form_test
