@@ -2,6 +2,7 @@
 #include "studio/ActionNode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -63,6 +64,11 @@ ActionFrame* tintFrame(int r, int g, int b) {
     auto* frame = new ActionTintFrame();
     frame->setColor(ge::Color3B(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)));
     return frame;
+}
+
+// Seconds from one frame to another; indexes come from files, so the difference is taken wide.
+float spanSeconds(const ActionFrame* from, const ActionFrame* to, float unitTime) {
+    return static_cast<float>(static_cast<int64_t>(to->getFrameIndex()) - from->getFrameIndex()) * unitTime;
 }
 
 ge::ui::Widget* findWidgetByActionTag(ge::ui::Widget* widget, int tag) {
@@ -228,9 +234,8 @@ void ActionNode::rebuildAction() {
         std::vector<ge::FiniteTimeAction*> steps;
         for (size_t i = 1; i < frames.size(); ++i) {
             ActionFrame* frame = frames.at(i);
-            const float duration =
-                static_cast<float>(frame->getFrameIndex() - frames.at(i - 1)->getFrameIndex()) * unitTime;
-            if (ge::ActionInterval* action = frame->getAction(duration)) steps.push_back(action);
+            if (ge::ActionInterval* action = frame->getAction(spanSeconds(frames.at(i - 1), frame, unitTime)))
+                steps.push_back(action);
         }
         if (ge::Sequence* sequence = ge::Sequence::create(steps)) tracks.push_back(sequence);
     }
@@ -274,8 +279,7 @@ void ActionNode::seekToTime(float time) {
                     applyFrameAt(1.0f, 1.0f, nullptr, frame);
                 } else {
                     const float previousTime = static_cast<float>(previous->getFrameIndex()) * unitTime;
-                    const float duration =
-                        static_cast<float>(frame->getFrameIndex() - previous->getFrameIndex()) * unitTime;
+                    const float duration = spanSeconds(previous, frame, unitTime);
                     applyFrameAt(duration, 1.0f, nullptr, previous);
                     applyFrameAt(duration, (time - previousTime) / duration, previous, frame);
                 }

@@ -2,6 +2,7 @@
 #include "studio/ActionObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,8 +87,10 @@ void ActionObject::appendLoadedNode(ActionNode* node) {
 }
 
 void ActionObject::computeTotalTime() {
-    int longest = 0;
-    for (ActionNode* node : actionNodes) longest = std::max(longest, node->lastFrameIndex() - node->firstFrameIndex());
+    // Indexes come from files: the span is taken wide.
+    int64_t longest = 0;
+    for (ActionNode* node : actionNodes)
+        longest = std::max(longest, static_cast<int64_t>(node->lastFrameIndex()) - node->firstFrameIndex());
     totalTime = static_cast<float>(longest) * unitTime;
 }
 
