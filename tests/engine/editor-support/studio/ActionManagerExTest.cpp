@@ -106,6 +106,17 @@ TEST_F(ActionManagerExTest, releasingStopsAndForgetsEveryAction) {
     played->release();
 }
 
+TEST_F(ActionManagerExTest, aReloadWhilePlayingLeavesNoCheckBehind) {
+    // Without targets the nodes are done at once: a kept check would call back every frame.
+    loadJson("ui.json", actionJson("wave", nodeJson(9, moveFrames({0, 4})), R"(,"loop":true)"), tree.root);
+    manager()->playActionByName("ui.json", "wave", counter());
+    frames(2, 0.1f);
+    ASSERT_EQ(1, completions);
+    loadJson("ui.json", actionJson("wave", ""), tree.root);
+    frames(3, 0.1f);
+    EXPECT_EQ(1, completions) << "the replaced action went with its check";
+}
+
 TEST_F(ActionManagerExTest, keptActionsHoldTheirWidgetsAfterTheTreeIsGone) {
     bool gone = false;
     ge::ui::Widget* root = ge::ui::Widget::create();
