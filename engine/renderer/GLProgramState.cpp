@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <utility>
 
 #include "math/Mat4.h"
 #include "math/Vec2.h"
@@ -113,19 +114,59 @@ VertexAttribValue::VertexAttribValue() = default;
 
 VertexAttribValue::VertexAttribValue(VertexAttrib* attrib) : attrib_(attrib) {}
 
-void VertexAttribValue::setPointer(int size, uint32_t type, bool normalized, int stride, const void* pointer) {
+void VertexAttribValue::setLayout(int size, uint32_t type, bool normalized, int stride, Source source) {
     pointer_.size = size;
     pointer_.type = type;
     pointer_.normalized = normalized;
     pointer_.stride = stride;
-    pointer_.pointer = pointer;
+    pointer_.pointer = nullptr;
+    source_ = source;
+    values_.clear();
+    buffer_ = 0;
     enabled_ = true;
+}
+
+void VertexAttribValue::setPointer(int size, uint32_t type, bool normalized, int stride, const void* pointer) {
+    setLayout(size, type, normalized, stride, Source::kPointer);
+    pointer_.pointer = pointer;
+}
+
+void VertexAttribValue::setValues(int size, uint32_t type, bool normalized, int stride, std::vector<float> values) {
+    setLayout(size, type, normalized, stride, Source::kValues);
+    values_ = std::move(values);
+}
+
+void VertexAttribValue::setBufferOffset(int size, uint32_t type, bool normalized, int stride, uint32_t buffer,
+                                        uintptr_t offset) {
+    setLayout(size, type, normalized, stride, Source::kBuffer);
+    buffer_ = buffer;
+    pointer_.pointer = reinterpret_cast<const void*>(offset);
 }
 
 void VertexAttribValue::apply() {
     if (!enabled_ || !attrib_) return;
-    glVertexAttribPointer(attrib_->index, pointer_.size, pointer_.type, pointer_.normalized ? GL_TRUE : GL_FALSE,
-                          pointer_.stride, pointer_.pointer);
+    const GLboolean normalized = pointer_.normalized ? GL_TRUE : GL_FALSE;
+    switch (source_) {
+    case Source::kPointer:
+        glVertexAttribPointer(attrib_->index, pointer_.size, pointer_.type, normalized, pointer_.stride,
+                              pointer_.pointer);
+        break;
+    case Source::kValues:
+        // Read where the values are now: the value may have been copied since they were set.
+        glVertexAttribPointer(attrib_->index, pointer_.size, pointer_.type, normalized, pointer_.stride,
+                              values_.data());
+        break;
+    case Source::kBuffer: {
+        // The offset must never be read as an address, so its buffer is bound around the call.
+        GLint previous = 0;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previous);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        glVertexAttribPointer(attrib_->index, pointer_.size, pointer_.type, normalized, pointer_.stride,
+                              pointer_.pointer);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previous));
+        break;
+    }
+    }
 }
 
 // --- GLProgramState ------------------------------------------------------------------------
@@ -269,6 +310,22 @@ void GLProgramState::setVertexAttribPointer(const std::string& name, int size, u
     VertexAttribValue* value = getVertexAttribValue(name);
     if (!value) return;
     value->setPointer(size, type, normalized, stride, pointer);
+    vertexAttribsFlags_ |= glProgramStateAttribBit(value->attrib_->index);
+}
+
+void GLProgramState::setVertexAttribValues(const std::string& name, int size, uint32_t type, bool normalized,
+                                           int stride, std::vector<float> values) {
+    VertexAttribValue* value = getVertexAttribValue(name);
+    if (!value) return;
+    value->setValues(size, type, normalized, stride, std::move(values));
+    vertexAttribsFlags_ |= glProgramStateAttribBit(value->attrib_->index);
+}
+
+void GLProgramState::setVertexAttribBufferOffset(const std::string& name, int size, uint32_t type, bool normalized,
+                                                 int stride, uint32_t buffer, uintptr_t offset) {
+    VertexAttribValue* value = getVertexAttribValue(name);
+    if (!value) return;
+    value->setBufferOffset(size, type, normalized, stride, buffer, offset);
     vertexAttribsFlags_ |= glProgramStateAttribBit(value->attrib_->index);
 }
 

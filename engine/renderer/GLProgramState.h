@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/Ref.h"
 
@@ -72,7 +73,12 @@ public:
     VertexAttribValue();
     explicit VertexAttribValue(VertexAttrib* attrib);
 
+    // The caller keeps the data alive while the value uses it.
     void setPointer(int size, uint32_t type, bool normalized, int stride, const void* pointer);
+    // Scripts' forms: values copied and kept here until the pointer is set again, or a byte
+    // offset into the array buffer object, which is bound while the pointer is set.
+    void setValues(int size, uint32_t type, bool normalized, int stride, std::vector<float> values);
+    void setBufferOffset(int size, uint32_t type, bool normalized, int stride, uint32_t buffer, uintptr_t offset);
     void apply();
 
     VertexAttrib* getVertexAttrib() const { return attrib_; }
@@ -81,8 +87,12 @@ public:
 private:
     friend class GLProgramState;
 
+    enum class Source { kPointer, kValues, kBuffer };
+    void setLayout(int size, uint32_t type, bool normalized, int stride, Source source);
+
     VertexAttrib* attrib_ = nullptr;  // the program's record
     bool enabled_ = false;
+    Source source_ = Source::kPointer;
     struct {
         int32_t size = 0;
         uint32_t type = 0;
@@ -90,6 +100,8 @@ private:
         int32_t stride = 0;
         const void* pointer = nullptr;
     } pointer_;
+    std::vector<float> values_;  // Source::kValues
+    uint32_t buffer_ = 0;        // Source::kBuffer, with the offset in pointer_.pointer
 };
 
 class GLProgramState : public Ref {
@@ -125,6 +137,11 @@ public:
     // A name the program lacks does nothing.
     void setVertexAttribPointer(const std::string& name, int size, uint32_t type, bool normalized, int stride,
                                 const void* pointer);
+    // The same with the values kept by the state, or with a byte offset into an array buffer.
+    void setVertexAttribValues(const std::string& name, int size, uint32_t type, bool normalized, int stride,
+                               std::vector<float> values);
+    void setVertexAttribBufferOffset(const std::string& name, int size, uint32_t type, bool normalized, int stride,
+                                     uint32_t buffer, uintptr_t offset);
 
     // By name or location; a name the program lacks (or a "GE_" name) or a location without a
     // value does nothing.

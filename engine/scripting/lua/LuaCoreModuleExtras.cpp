@@ -13,6 +13,8 @@ int registerCoreModuleExtras(lua_State* L) {
     registerLayerManualBindings(L);
     registerMenuBindings(L);
     registerEventListenerBindings(L);
+    registerDrawNodeBindings(L);
+    registerGLProgramBindings(L);
     return 1;
 }
 

@@ -20,6 +20,10 @@ void registerLayerManualBindings(lua_State* L);
 void registerMenuBindings(lua_State* L);
 // The listener classes: create, registerScriptHandler and clone.
 void registerEventListenerBindings(lua_State* L);
+// ge.DrawNode's point-list drawing and setBlendFunc on the classes that blend.
+void registerDrawNodeBindings(lua_State* L);
+// ge.GLProgram's uniforms, ge.GLProgramState's attribute pointers, ge.Texture2D's parameters.
+void registerGLProgramBindings(lua_State* L);
 
 // The register and unregister functions of one handler type on the object: one handler
 // argument (a non-function registers id 0), or none; a wrong count raises under luaName.

@@ -16,6 +16,7 @@
 #include "generated/LuaGeneratedModules.h"
 #include "LuaScriptHandlerMgrBinding.h"
 #include "LuaScriptLoader.h"
+#include "LuaUtilsModule.h"
 #include "base/Array.h"
 #include "base/Boxed.h"
 #include "base/Log.h"
@@ -126,6 +127,8 @@ bool LuaStack::init() {
 
     // After the generated core module: the hand-written functions replace generated ones.
     registerCoreModuleExtras(state);
+    registerUtilsModule(state);
+    registerMathFunctions(state);
     LuaObjcBridge::luaopen_luaoc(state);
     registerLuaScriptHandlerMgr(state);
 

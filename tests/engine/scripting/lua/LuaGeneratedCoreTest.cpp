@@ -107,13 +107,13 @@ TEST_F(LuaGeneratedCoreTest, gettersOnFreshObjectsDoNotCrash) {
 }
 
 // The hand-written additions land on the generated class tables; those of the script host's
-// later additions (scheduler, console, files, drawing, focus) are not built yet.
+// later additions (scheduler, console, files, focus) are not built yet.
 TEST_F(LuaGeneratedCoreTest, handAddedNamesResolveOnTheGeneratedClasses) {
     const std::set<std::string> notBuiltYet = {
         "ge.Console.wait", "ge.Console.send", "ge.Console.addCommand", "ge.GLView.getAllTouches",
         "ge.Scheduler.scheduleScriptFunc", "ge.Scheduler.unscheduleScriptEntry", "ge.UserDefault.getInstance",
         "ge.EventListenerFocus.create", "ge.EventListenerFocus.registerScriptHandler",
-        "ge.EventListenerFocus.clone", "ge.LayerColor.setBlendFunc", "ge.LayerMultiplex.create",
+        "ge.EventListenerFocus.clone", "ge.LayerMultiplex.create",
         "ge.Camera.unproject", "ge.Application.isIOS64bit"};
     int resolved = 0;
     for (const Row& row : enabledRows()) {

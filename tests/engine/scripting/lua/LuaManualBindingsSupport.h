@@ -99,22 +99,6 @@ protected:
         }});
     }
 
-    // Makes the object a Lua global.
-    void setGlobal(const char* name, ge::Ref* object, const char* type) {
-        stack->pushObject(object, type);
-        lua_setglobal(L, name);
-    }
-
-    // The native object behind a Lua global, null for anything else.
-    template <class T>
-    T* objectGlobal(const char* name, const char* type) {
-        lua_getglobal(L, name);
-        T* object = nullptr;
-        if (!luaval_to_object(L, lua_gettop(L), type, &object)) object = nullptr;
-        lua_settop(L, 0);
-        return object;
-    }
-
     // The error's message without the script position luaL_error puts in front.
     static bool endsWith(const std::string& text, const std::string& suffix) {
         return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -132,21 +116,6 @@ protected:
         }
         lua_pop(L, 1);
         return count;
-    }
-
-    // Global array of strings (or numbers) as text.
-    std::vector<std::string> strings(const char* global) {
-        std::vector<std::string> out;
-        lua_getglobal(L, global);
-        if (lua_istable(L, -1)) {
-            for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
-                lua_rawgeti(L, -1, i);
-                out.emplace_back(lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-                lua_pop(L, 1);
-            }
-        }
-        lua_settop(L, 0);
-        return out;
     }
 
     // Touches through the view, as the device delivers them (view points).

@@ -7,8 +7,12 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "LuaBasicConversions.h"
+#include "LuaBindingSupport.h"
 #include "LuaEngine.h"
 #include "LuaStack.h"
 #include "ScriptHandlerMgr.h"
@@ -25,9 +29,36 @@ struct TestSprite : TestNode {
     TestSprite() = default;
 };
 
-class LuaFixture : public ::testing::Test {
+// A class of the module "ge" as the generated catalogue declares it, for tests that run
+// before its group is generated.
+struct DeclaredClass {
+    const char* shortName;
+    const char* base;
+    const char* nativeType;
+};
+
+// Declares the classes in the module "ge" and maps their native types to them.
+inline void declareGeClasses(lua_State* L, std::initializer_list<DeclaredClass> classes) {
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "ge", 0);
+    tolua_beginmodule(L, "ge");
+    for (const DeclaredClass& c : classes) {
+        const std::string scriptType = std::string("ge.") + c.shortName;
+        ge::luaRegisterClass(L, c.shortName, scriptType.c_str(), c.base, c.nativeType, {});
+    }
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+}
+
+// On another fixture (a GL context, say) as LuaFixtureOn<Base>: Base is set up first and
+// torn down last.
+template <class Base = ::testing::Test>
+class LuaFixtureOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         engine = ge::LuaEngine::getInstance();
         ge::ScriptEngineManager::getInstance()->setScriptEngine(engine);
         stack = engine->luaStack();
@@ -39,6 +70,7 @@ protected:
         ge::ScriptEngineManager::getInstance()->removeScriptEngine();
         ge::PoolManager::getInstance()->getCurrentPool()->clear();
         ge::ScriptHandlerMgr::destroyInstance();
+        Base::TearDown();
     }
 
     // The usertypes the generated bindings would declare.
@@ -90,6 +122,37 @@ protected:
         return v;
     }
 
+    // Makes the object a Lua global.
+    void setGlobal(const char* name, ge::Ref* object, const char* type) {
+        stack->pushObject(object, type);
+        lua_setglobal(L, name);
+    }
+
+    // The native object behind a Lua global, null for anything else.
+    template <class T>
+    T* objectGlobal(const char* name, const char* type) {
+        lua_getglobal(L, name);
+        T* object = nullptr;
+        if (!luaval_to_object(L, lua_gettop(L), type, &object)) object = nullptr;
+        lua_settop(L, 0);
+        return object;
+    }
+
+    // Global array of strings (or numbers) as text.
+    std::vector<std::string> strings(const char* global) {
+        std::vector<std::string> out;
+        lua_getglobal(L, global);
+        if (lua_istable(L, -1)) {
+            for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+                lua_rawgeti(L, -1, i);
+                out.emplace_back(lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+                lua_pop(L, 1);
+            }
+        }
+        lua_settop(L, 0);
+        return out;
+    }
+
     // Stores the global function under a new handler id.
     int refGlobal(const char* name) {
         lua_getglobal(L, name);
@@ -102,5 +165,7 @@ protected:
     ge::LuaStack* stack = nullptr;
     lua_State* L = nullptr;
 };
+
+class LuaFixture : public LuaFixtureOn<> {};
 
 } // namespace luatest
