@@ -19,8 +19,6 @@ namespace {
 
 ge::ObjectFactory::TypeInfo layoutReaderType("LayoutReader", &LayoutReader::createInstance);
 
-uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
-
 struct ColourDefaults {
     ge::Color3B background, start, end;
 };
@@ -36,13 +34,15 @@ ColourDefaults jsonColourDefaults(const ge::ui::Layout* layout) {
 ge::Color3B jsonColour(const rapidjson::Value& options, const char* r, const char* g, const char* b,
                        const ge::Color3B& def) {
     const JsonValueHelper& j = *JsonValueHelper::getInstance();
-    return ge::Color3B(lowByte(j.getIntValue(options, r, def.r)), lowByte(j.getIntValue(options, g, def.g)),
-                       lowByte(j.getIntValue(options, b, def.b)));
+    return ge::Color3B(static_cast<uint8_t>(j.getIntValue(options, r, def.r)),
+                       static_cast<uint8_t>(j.getIntValue(options, g, def.g)),
+                       static_cast<uint8_t>(j.getIntValue(options, b, def.b)));
 }
 
 ColorStruct xmlColour(const tinyxml2::XMLElement* element) {
-    return ColorStruct(255, lowByte(xmlInt(element->Attribute("R"))), lowByte(xmlInt(element->Attribute("G"))),
-                       lowByte(xmlInt(element->Attribute("B"))));
+    return ColorStruct(255, static_cast<uint8_t>(xmlInt(element->Attribute("R"))),
+                       static_cast<uint8_t>(xmlInt(element->Attribute("G"))),
+                       static_cast<uint8_t>(xmlInt(element->Attribute("B"))));
 }
 
 // Writers always store the structs; a table from elsewhere that lacks one reads as zeros.
@@ -83,7 +83,7 @@ void LayoutReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::V
         static_cast<ge::ui::Layout::BackGroundColorType>(j.getIntValue(options, "colorType", 1)));
     layout->setBackGroundColor(start, end);
     layout->setBackGroundColor(background);
-    layout->setBackGroundColorOpacity(lowByte(opacity));
+    layout->setBackGroundColorOpacity(static_cast<uint8_t>(opacity));
 
     Resource image = jsonResource(options, "backGroundImageData", filePrefix);
     layout->setBackGroundImage(image.file, image.type);
@@ -95,7 +95,7 @@ void LayoutReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::V
     layout->setLayoutType(static_cast<ge::ui::Layout::Type>(j.getIntValue(options, "layoutType")));
     // The widget's own colour keys tint the background image as well as the widget.
     layout->setBackGroundImageColor(jsonColour(options, "colorR", "colorG", "colorB", ge::Color3B(255, 255, 255)));
-    layout->setBackGroundImageOpacity(lowByte(j.getIntValue(options, "opacity", 255)));
+    layout->setBackGroundImageOpacity(static_cast<uint8_t>(j.getIntValue(options, "opacity", 255)));
     WidgetReader::readJsonColorProperties(widget, options);
 }
 
@@ -118,15 +118,15 @@ void LayoutReader::readBinaryProperties(ge::ui::Widget* widget, const BinaryLoad
         if (key == "adaptScreen") adaptScreen = textToBool(value);
         else if (key == "clipAble") layout->setClippingEnabled(textToBool(value));
         else if (key == "backGroundScale9Enable") layout->setBackGroundImageScale9Enabled(textToBool(value));
-        else if (key == "bgColorR") background.r = lowByte(textToInt(value));
-        else if (key == "bgColorG") background.g = lowByte(textToInt(value));
-        else if (key == "bgColorB") background.b = lowByte(textToInt(value));
-        else if (key == "bgStartColorR") start.r = lowByte(textToInt(value));
-        else if (key == "bgStartColorG") start.g = lowByte(textToInt(value));
-        else if (key == "bgStartColorB") start.b = lowByte(textToInt(value));
-        else if (key == "bgEndColorR") end.r = lowByte(textToInt(value));
-        else if (key == "bgEndColorG") end.g = lowByte(textToInt(value));
-        else if (key == "bgEndColorB") end.b = lowByte(textToInt(value));
+        else if (key == "bgColorR") background.r = static_cast<uint8_t>(textToInt(value));
+        else if (key == "bgColorG") background.g = static_cast<uint8_t>(textToInt(value));
+        else if (key == "bgColorB") background.b = static_cast<uint8_t>(textToInt(value));
+        else if (key == "bgStartColorR") start.r = static_cast<uint8_t>(textToInt(value));
+        else if (key == "bgStartColorG") start.g = static_cast<uint8_t>(textToInt(value));
+        else if (key == "bgStartColorB") start.b = static_cast<uint8_t>(textToInt(value));
+        else if (key == "bgEndColorR") end.r = static_cast<uint8_t>(textToInt(value));
+        else if (key == "bgEndColorG") end.g = static_cast<uint8_t>(textToInt(value));
+        else if (key == "bgEndColorB") end.b = static_cast<uint8_t>(textToInt(value));
         else if (key == "vectorX") vector.x = textToFloat(value);
         else if (key == "vectorY") vector.y = textToFloat(value);
         else if (key == "bgColorOpacity") bgOpacity = textToInt(value);
@@ -144,9 +144,9 @@ void LayoutReader::readBinaryProperties(ge::ui::Widget* widget, const BinaryLoad
     layout->setBackGroundColor(start, end);
     layout->setBackGroundColor(background);
     layout->setBackGroundColorVector(vector);
-    layout->setBackGroundColorOpacity(lowByte(bgOpacity));
+    layout->setBackGroundColorOpacity(static_cast<uint8_t>(bgOpacity));
     layout->setBackGroundImageColor(color);
-    layout->setBackGroundImageOpacity(lowByte(opacity));
+    layout->setBackGroundImageOpacity(static_cast<uint8_t>(opacity));
     if (layout->isBackGroundImageScale9Enabled()) layout->setBackGroundImageCapInsets(insets);
     layout->setLayoutType(static_cast<ge::ui::Layout::Type>(layoutType));
     applyPendingProperties(widget);
@@ -164,7 +164,7 @@ LayoutReader::XmlLayout LayoutReader::readXmlLayout(const tinyxml2::XMLElement* 
         const char* value = a->Value();
         if (name == "ClipAble") x.clipAble = xmlBool(value);
         else if (name == "ComboBoxIndex") x.colorType = xmlInt(value);
-        else if (name == "BackColorAlpha") x.bgColorOpacity = lowByte(xmlInt(value));
+        else if (name == "BackColorAlpha") x.bgColorOpacity = static_cast<uint8_t>(xmlInt(value));
         else if (name == "Scale9Enable") x.scale9Enabled = x.scale9Enabled || xmlBool(value);
         else if (name == "Scale9OriginX") insets.origin.x = xmlFloat(value);
         else if (name == "Scale9OriginY") insets.origin.y = xmlFloat(value);
