@@ -52,7 +52,10 @@ const flatbuffers::Table* optionsOf(const studio::NodeTreeRecord* record) {
 } // namespace
 
 StudioLoader* StudioLoader::getInstance() {
-    if (!sharedLoader) sharedLoader = new StudioLoader();
+    if (!sharedLoader) {
+        sharedLoader = new StudioLoader();
+        sharedLoader->init();
+    }
     return sharedLoader;
 }
 
@@ -87,7 +90,9 @@ std::string StudioLoader::extensionOf(const std::string& filename) {
 }
 
 Node* StudioLoader::createNode(const std::string& filename) {
-    if (extensionOf(filename) == "gsb") return getInstance()->createNodeWithFlatBuffersFile(filename);
+    std::string extension = extensionOf(filename);
+    if (extension == "gsb") return getInstance()->createNodeWithFlatBuffersFile(filename);
+    if (extension == "json" || extension == "ExportJson") return getInstance()->createNodeFromJson(filename);
     return nullptr;
 }
 

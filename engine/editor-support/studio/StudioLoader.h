@@ -5,10 +5,15 @@
 // file is verified before it is read. A singleton for scripts; main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <rapidjson/fwd.h>
+
 namespace ge {
+class Component;
 class Node;
 namespace ui {
 class Widget;
@@ -30,6 +35,7 @@ public:
     // through others, gives no node where it would recurse.
     static constexpr size_t kMaxNesting = 32;
 
+    // Made and given its JSON creators (init) on first use.
     static StudioLoader* getInstance();
     // Also ends the timeline cache.
     static void destroyInstance();
@@ -39,13 +45,18 @@ public:
     // The text after the last "." of the name, or the whole name without one.
     static std::string extensionOf(const std::string& filename);
 
-    // Scripts may make a loader of their own; it registers the node readers too.
+    // Scripts may make a loader of their own; it registers the node readers too, but has no
+    // JSON creators until init.
     StudioLoader();
     ~StudioLoader();
 
+    // The JSON form's creators by class name and component type; names already there stay.
+    void init();
+
     void purge() {}
 
-    // The form by the extension after the last "." (case-sensitive): "gsb" is the node file.
+    // The form by the extension after the last "." (case-sensitive): "gsb" is the node file,
+    // "json" and "ExportJson" the node-tree JSON file.
     static Node* createNode(const std::string& filename);
 
     // The timeline action of a node file by the same extensions, from the timeline cache.
@@ -56,6 +67,14 @@ public:
     // The same from an editor XML node file, converted in memory; null for a file the converter
     // cannot convert. Embedded files are editor XML files too.
     Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
+
+    // The node-tree JSON file: the JSON path (and the legacy UI reader's file path) from the
+    // file's folder when recordJsonPath, else empty, then loadNodeWithFile.
+    Node* createNodeFromJson(const std::string& filename);
+    // The file's tree; the timeline cache keeps its action under the file name.
+    Node* loadNodeWithFile(const std::string& filename);
+    // A new autoreleased tree, or null for text that does not parse or has no buildable root.
+    Node* loadNodeWithContent(const std::string& content);
 
     // Connects one widget callback to the handler's function of that name: type "Click",
     // "Touch" or "Event". False without a handler, for a handler that is not a
@@ -69,6 +88,24 @@ public:
     bool isRecordJsonPath() const { return recordJsonPath; }
 
 private:
+    using NodeCreator = std::function<Node*(const rapidjson::Value& options)>;
+    using ComponentCreator = std::function<Component*(const rapidjson::Value& options)>;
+
+    // ---- The node-tree JSON form ----
+    Node* buildJsonNode(const rapidjson::Value& json, int depth = 0);
+    void applyJsonNodeOptions(Node* node, const rapidjson::Value& options);
+    Node* createJsonSimpleNode(const rapidjson::Value& options);
+    Node* createJsonSubGraph(const rapidjson::Value& options);
+    Node* createJsonSprite(const rapidjson::Value& options);
+    Node* createJsonParticle(const rapidjson::Value& options);
+    Node* createJsonTileMap(const rapidjson::Value& options);
+    Node* createJsonWidget(const rapidjson::Value& options);
+    Component* createJsonComponent(const rapidjson::Value& options);
+    Component* createJsonComAudio(const rapidjson::Value& options);
+    static bool isBuiltInWidgetClass(const std::string& className);
+    // attachChild, with the older editors' placement of widgets under widgets.
+    void attachJsonChild(Node* parent, Node* child);
+
     Node* buildFromGsbFile(const std::string& filename);
     // fromEditorXml: the record comes from a converted XML file, and so do the files it embeds.
     Node* buildFromNodeRecord(const studio::NodeTreeRecord* record, bool fromEditorXml = false);
@@ -77,13 +114,19 @@ private:
     bool refusesNesting(const std::string& fullPath) const;
     Node* buildAudioHolder(const studio::NodeTreeRecord* record);
     Node* buildByReader(const studio::NodeTreeRecord* record);
+    // A page view takes only layouts (as pages), a list view only widgets (as items), any other
+    // node any child.
     static void attachChild(Node* parent, Node* child);
 
+    std::unordered_map<std::string, NodeCreator> nodeCreators;
+    std::unordered_map<std::string, ComponentCreator> componentCreators;
     bool recordJsonPath = true;
     std::string jsonPath;
+    // The "engineVersion" of the last JSON content read.
+    std::string studioVersion;
     // The handler for widget callbacks: the first node a reader built since the last reset.
     Node* currentRoot = nullptr;
-    // Full paths of the node files being built, outermost first.
+    // Full paths of the node files being built, outermost first (both forms).
     std::vector<std::string> filesInProgress;
 };
 

@@ -56,13 +56,19 @@ void WidgetPropertiesReader0300::applyOptions(const std::string& className, ge::
         applyReaderJsonProperties(reader, widget, options);
         return;
     }
+    applyCustomClassOptions(className, widget, options);
+}
+
+bool WidgetPropertiesReader0300::applyCustomClassOptions(const std::string& className, ge::ui::Widget* widget,
+                                                         const rapidjson::Value& options) {
     WidgetReaderProtocol* reader = GUIReader::createReaderByName(GUIReader::readerNameForWidget(widget));
-    if (!reader) return;
+    if (!reader) return false;
     applyReaderJsonProperties(reader, widget, options);
     rapidjson::Document custom;
     custom.Parse<rapidjson::kParseIterativeFlag>(
         JsonValueHelper::getInstance()->getStringValue(options, "customProperty", ""));
     applyCustomProperties(className, widget, custom);
+    return true;
 }
 
 void WidgetPropertiesReader0300::applyReaderJsonProperties(WidgetReaderProtocol* reader, ge::ui::Widget* widget,

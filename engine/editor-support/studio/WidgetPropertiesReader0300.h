@@ -22,9 +22,13 @@ public:
                                      const stExpBinaryNode* options) override;
 
     // The options of a widget of className, already made: its own reader's when the class has
-    // one, else (a custom class) the reader of the widget class it derives from, then the custom
-    // parser with the "customProperty" text parsed (a parse error hands a null document).
+    // one, else those of a custom class.
     void applyOptions(const std::string& className, ge::ui::Widget* widget, const rapidjson::Value& options);
+    // A custom class: the reader of the widget class it derives from, then the custom parser with
+    // the "customProperty" text parsed (a parse error hands a null document). False, and nothing
+    // applied, when there is no such reader.
+    bool applyCustomClassOptions(const std::string& className, ge::ui::Widget* widget,
+                                 const rapidjson::Value& options);
 
     // Attaches a built child: a page view takes layouts as pages and drops other widgets, a list
     // view takes items, other layouts plain children; a widget that is no layout first moves the
