@@ -350,6 +350,37 @@ def xml_node_file_seeds():
                       % (animation, tree)).encode()}
 
 
+# == Older UI files and node-tree JSON files ===================================================
+
+def ui_file_seeds():
+    """An old UI file of each era (class readers from 0.2.5.0, the older setters before it) and a
+    node-tree JSON file with widgets, a nested file, components and an action."""
+    import json
+    children = [{"classname": "Button", "options": {"name": "b", "positionType": 1, "positionPercentX": 0.2}},
+                {"classname": "Panel", "options": {"colorType": 2, "backGroundScale9Enable": True}},
+                {"classname": "TextField", "options": {"maxLengthEnable": True, "passwordEnable": True}}]
+    newer = {"version": "0.3.0.0", "designWidth": 480, "designHeight": 0, "textures": ["ui.plist"],
+             "widgetTree": {"classname": "PageView", "options": {"anchorPointX": 0.5}, "children": [
+                 {"classname": "ListView", "options": {"gravity": 2}, "children": children},
+                 {"classname": "Layout", "options": {"customProperty": "{}"}, "children": children}]},
+             "animation": {"actionlist": []}}
+    older = {"version": "0.2.4.9", "widgetTree": {"classname": "DragPanel", "options": {"clipAble": True},
+             "children": [{"classname": "LabelAtlas", "options": {"stringValue": "1", "charMapFile": "m.png",
+                                                                  "itemWidth": 8, "itemHeight": 8,
+                                                                  "startCharMap": "0"}},
+                          {"classname": "TextButton", "options": {"useMergedTexture": True, "normal": "n"}}]}}
+    tree = {"engineVersion": "2.1", "textures": ["a.plist"], "texturesPng": ["a.png"],
+            "nodeTree": {"classname": "Node", "options": {"visible": True, "components": [
+                {"componentType": "ComAudio", "componentName": "m"}]}, "children": [
+                {"classname": "Button", "options": {"classname": "Button", "width": 10, "anchorPointX": 0.5},
+                 "children": [{"classname": "Text", "options": {"classname": "Text", "x": 3}}]},
+                {"classname": "SubGraph", "options": {"fileName": "tree.ExportJson"}},
+                {"classname": "Sprite", "options": {"fileName": "s.png", "flipY": True}}]},
+            "action": {"duration": 10, "timelines": []}}
+    return {name: json.dumps(doc).encode() for name, doc in
+            (("newer.json", newer), ("older.json", older), ("tree.json", tree))}
+
+
 # == Armature JSON files ======================================================================
 
 def armature_json_seeds():
@@ -552,6 +583,7 @@ TARGETS = {
     "ClientLobbyMessageFuzz": lobby_seeds,
     "ClientRoomMessageFuzz": room_seeds,
     "TileMapFuzz": tile_map_seeds,
+    "StudioUIFileFuzz": ui_file_seeds,
     "StudioTimelineFuzz": timeline_seeds,
     "StudioXmlNodeFileFuzz": xml_node_file_seeds,
     "SpineSkeletonFuzz": spine_seeds,
