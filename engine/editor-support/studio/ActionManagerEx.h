@@ -10,6 +10,7 @@
 
 #include "base/Ref.h"
 #include "base/Vector.h"
+#include "studio/GUIActionsLoaderProtocol.h"
 
 namespace ge {
 class CallFunc;
@@ -21,7 +22,7 @@ class ActionObject;
 class BinaryLoader;
 struct stExpBinaryNode;
 
-class ActionManagerEx : public ge::Ref {
+class ActionManagerEx : public ge::Ref, public GUIActionsLoaderProtocol {
 public:
     static ActionManagerEx* getInstance();
     // releaseActions, then the manager goes.
@@ -29,9 +30,10 @@ public:
 
     // The "animation" member's actions for the widget tree under root; they replace those of
     // any earlier file of the same base name.
-    void loadActionsFromJson(const std::string& fileName, const rapidjson::Value& animation, ge::Ref* root);
+    void loadActionsFromJson(const std::string& fileName, const rapidjson::Value& animation,
+                             ge::Ref* root) override;
     void loadActionsFromBinary(const std::string& fileName, ge::Ref* root, BinaryLoader* loader,
-                               const stExpBinaryNode* animation);
+                               const stExpBinaryNode* animation) override;
 
     // The first action of that name in the file's list, or null.
     ActionObject* getActionByName(const std::string& fileName, const std::string& actionName) const;

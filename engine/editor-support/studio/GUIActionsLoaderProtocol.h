@@ -1,6 +1,6 @@
 // studio::GUIActionsLoaderProtocol: what the legacy UI file reader hands a file's "animation"
 // section to once the widget tree is built, so the actions can find their widgets under root.
-// The reader works without one (the section is then skipped). Main thread only.
+// The legacy UI action manager is the one it uses unless another is set. Main thread only.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "base/ObjectFactory.h"
+#include "studio/ActionManagerEx.h"
 #include "studio/BinaryLoader.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFileVerifier.h"
@@ -76,6 +77,10 @@ int GUIReader::getVersionInteger(const char* version) {
     }
     long long number = parts[0] * 1000 + parts[1] * 100 + parts[2] * 10 + parts[3];
     return static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
+}
+
+GUIActionsLoaderProtocol* GUIReader::getActionsLoader() const {
+    return actionsLoader ? actionsLoader : ActionManagerEx::getInstance();
 }
 
 void GUIReader::recordFileDesignSize(const std::string& fileName, const ge::Size& size) {

@@ -52,9 +52,9 @@ public:
     // The recorded size, zero for a file never read.
     ge::Size getFileDesignSize(const std::string& fileName) const;
 
-    // Not owned; null skips the files' actions.
+    // Who takes the files' actions: not owned; null (the default) is the legacy UI action manager.
     void setActionsLoader(GUIActionsLoaderProtocol* loader) { actionsLoader = loader; }
-    GUIActionsLoaderProtocol* getActionsLoader() const { return actionsLoader; }
+    GUIActionsLoaderProtocol* getActionsLoader() const;
 
     // The reader class of the first widget class the widget is (subclasses first), "WidgetReader"
     // for any other widget, empty without one.

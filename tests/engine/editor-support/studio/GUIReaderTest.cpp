@@ -1,7 +1,7 @@
 // The legacy UI file reader: the version picks the property reader, design sizes and zero-size
 // roots, sprite sheets with and without the folder prefix, children placed under non-layout
-// widgets, page and list views keeping their kind of children, custom widget parsers, the
-// actions hook, and files that are damaged, unparsable or nested without end.
+// widgets, page and list views keeping their kind of children, custom widget parsers, who
+// takes the file's actions, and files that are damaged, unparsable or nested without end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "engine/editor-support/studio/BinaryFileWriter.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
 #include "engine/platform/ImageTestSupport.h"
+#include "studio/ActionManagerEx.h"
 #include "studio/BinaryLoader.h"
 #include "studio/GUIActionsLoaderProtocol.h"
 #include "studio/GUIReader.h"
@@ -78,6 +79,7 @@ protected:
     }
     void TearDown() override {
         GUIReader::destroyInstance();
+        studio::ActionManagerEx::destroyInstance();
         ge::Director::getInstance()->setContentScaleFactor(1.0f);
         StudioTest::TearDown();
     }
@@ -277,10 +279,14 @@ TEST_F(GUIReaderTest, actionsGoToTheHookWithTheRoot) {
     EXPECT_EQ("binary " + (dir / "anim.gsb") + " 1", actions.calls[1]);
     EXPECT_EQ(binaryRoot, actions.lastRoot);
 
-    // Without a hook the sections are skipped.
+    // By default the legacy UI action manager takes them.
     GUIReader::getInstance()->setActionsLoader(nullptr);
-    EXPECT_NE(nullptr, json("anim2.json", R"({"widgetTree": {"classname": "Panel"}, "animation": {}})"));
+    std::string file = put("anim2.json", R"({"widgetTree": {"classname": "Panel", "options": {"actiontag": 5}},
+        "animation": {"actionlist": [{"name": "wave", "actionnodelist": [{"ActionTag": 5, "actionframelist": [
+            {"frameid": 0, "positionx": 1, "positiony": 2}]}]}]}})");
+    ASSERT_NE(nullptr, GUIReader::getInstance()->widgetFromJsonFile(file));
     EXPECT_EQ(2u, actions.calls.size());
+    EXPECT_NE(nullptr, studio::ActionManagerEx::getInstance()->getActionByName(file, "wave"));
 }
 
 TEST_F(GUIReaderTest, badFilesGiveNoWidget) {
