@@ -353,8 +353,9 @@ def xml_node_file_seeds():
 # == Older UI files and node-tree JSON files ===================================================
 
 def ui_file_seeds():
-    """An old UI file of each era (class readers from 0.2.5.0, the older setters before it) and a
-    node-tree JSON file with widgets, a nested file, components and an action."""
+    """An old UI file of each era (class readers from 0.2.5.0, the older setters before it), the
+    newer one also as a 1.x binary file, plain and packed, and a node-tree JSON file with
+    widgets, a nested file, components and an action."""
     import json
     children = [{"classname": "Button", "options": {"name": "b", "positionType": 1, "positionPercentX": 0.2}},
                 {"classname": "Panel", "options": {"colorType": 2, "backGroundScale9Enable": True}},
@@ -377,8 +378,11 @@ def ui_file_seeds():
                 {"classname": "SubGraph", "options": {"fileName": "tree.ExportJson"}},
                 {"classname": "Sprite", "options": {"fileName": "s.png", "flipY": True}}]},
             "action": {"duration": 10, "timelines": []}}
-    return {name: json.dumps(doc).encode() for name, doc in
-            (("newer.json", newer), ("older.json", older), ("tree.json", tree))}
+    seeds = {name: json.dumps(doc).encode() for name, doc in
+             (("newer.json", newer), ("older.json", older), ("tree.json", tree))}
+    seeds["newer.gsb"] = studio_binary(newer)
+    seeds["packed.gsb"] = studio_binary(newer, compress=True)
+    return seeds
 
 
 # == Armature JSON files ======================================================================
