@@ -5,11 +5,15 @@
 #include "base/Create.h"
 #include "base/FileUtils.h"
 #include "base/ObjectFactory.h"
+#include "studio/ComponentSerializeSource.h"
 #include "studio/JsonValueHelper.h"
 
 namespace studio {
 
 namespace {
+
+// Binary position of the file data in an attribute record.
+constexpr int kAttributeFileDataMember = 3;
 
 ge::ObjectFactory::TypeInfo comAttributeType("ComAttribute", &ComAttribute::createInstance);
 
@@ -22,6 +26,14 @@ ComAttribute* ComAttribute::create() { return ge::createAutoreleased(new (std::n
 ge::Ref* ComAttribute::createInstance() { return create(); }
 
 bool ComAttribute::init() { return true; }
+
+bool ComAttribute::serialize(void* data) {
+    ComponentRecord record;
+    if (!record.read(static_cast<ComponentSerializeSource*>(data), kAttributeFileDataMember)) return false;
+    if (!record.className || !record.hasFileData || !record.path || record.resourceType != 0) return false;
+    setName(record.componentName());
+    return parse(ge::FileUtils::getInstance()->fullPathForFilename(record.path));
+}
 
 void ComAttribute::setInt(const std::string& key, int value) { values[key] = ge::Value(value); }
 

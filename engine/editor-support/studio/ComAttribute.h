@@ -22,6 +22,8 @@ public:
     ~ComAttribute() override = default;
 
     bool init() override;
+    // Reads a scene record (a ComponentSerializeSource) and parses the JSON file it names.
+    bool serialize(void* record) override;
 
     void setInt(const std::string& key, int value);
     void setFloat(const std::string& key, float value);

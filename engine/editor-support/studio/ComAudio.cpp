@@ -4,11 +4,16 @@
 
 #include "audio/SimpleAudioEngine.h"
 #include "base/Create.h"
+#include "base/FileUtils.h"
 #include "base/ObjectFactory.h"
+#include "studio/ComponentSerializeSource.h"
 
 namespace studio {
 
 namespace {
+
+// Binary position of the file data in an audio record.
+constexpr int kAudioFileDataMember = 4;
 
 ge::ObjectFactory::TypeInfo comAudioType("ComAudio", &ComAudio::createInstance);
 
@@ -29,6 +34,30 @@ void ComAudio::onEnter() {}
 void ComAudio::onExit() {
     stopBackgroundMusic(true);
     stopAllEffects();
+}
+
+bool ComAudio::serialize(void* data) {
+    auto* source = static_cast<ComponentSerializeSource*>(data);
+    ComponentRecord record;
+    if (!record.read(source, kAudioFileDataMember)) return false;
+    if (!record.className || !record.hasFileData || !record.path || record.resourceType != 0) return false;
+    const bool json = source->json != nullptr;
+    setName(record.componentName());
+    // A binary record without a file still makes a silent component.
+    if (!record.path[0]) return !json;
+    const std::string fullPath = ge::FileUtils::getInstance()->fullPathForFilename(record.path);
+    const std::string className = record.className;
+    if (className == "GEBackgroundAudio") {
+        preloadBackgroundMusic(fullPath.c_str());
+        loop = record.loop != 0;
+        playBackgroundMusic(fullPath.c_str(), loop);
+        return true;
+    }
+    if (className == "GEComAudio") {
+        preloadEffect(fullPath.c_str());
+        return true;
+    }
+    return !json;
 }
 
 void ComAudio::end() { sound::SimpleAudioEngine::end(); }

@@ -21,6 +21,9 @@ public:
     void onEnter() override;
     // Leaving the stage stops the music (releasing its data) and every effect.
     void onExit() override;
+    // Reads a scene record (a ComponentSerializeSource): "GEBackgroundAudio" preloads and starts
+    // the music at once, "GEComAudio" preloads the effect.
+    bool serialize(void* record) override;
     bool isEnabled() const override { return enabled; }
     void setEnabled(bool b) override { enabled = b; }
 

@@ -4,6 +4,7 @@
 #include "base/AutoreleasePool.h"
 #include "engine/platform/FileTestSupport.h"
 #include "studio/ComAttribute.h"
+#include "ComponentSourceFixture.h"
 
 class ComAttributeTest : public ::testing::Test {
 protected:
@@ -62,4 +63,42 @@ TEST_F(ComAttributeTest, aFileThatIsNoJsonLeavesOnlyTheSetValues) {
     studio::ComAttribute* list = withDocument("[1, 2]");
     EXPECT_TRUE(parsed);
     EXPECT_EQ(-1, list->getInt("0", -1));
+}
+
+TEST_F(ComAttributeTest, sceneRecordsParseTheFileTheyName) {
+    const std::string path = dir / "values.json";
+    ge_test::writeFile(path, R"({"hp": 12})");
+    ge_test::writeFile(dir / "bad.json", "{");
+    struct Case {
+        std::string json;
+        bool ok;
+        std::string name;
+    };
+    const Case cases[] = {
+        {R"({"classname": "GEComAttribute", "fileData": {"path": ")" + path + R"(", "resourceType": 0}})", true,
+         "GEComAttribute"},
+        {R"({"classname": "GEComAttribute", "name": "stats", "fileData": {"path": ")" + path + R"(", "resourceType": 0}})",
+         true, "stats"},
+        {R"({"classname": "GEComAttribute", "fileData": {"path": ")" + path + R"("}})", false, ""},
+        {R"({"classname": "GEComAttribute", "fileData": {"path": ")" + dir / "bad.json" + R"(", "resourceType": 0}})",
+         false, ""},
+        {R"({"fileData": {"path": ")" + path + R"(", "resourceType": 0}})", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        comsource::JsonRecord record(c.json);
+        studio::ComAttribute* com = studio::ComAttribute::create();
+        EXPECT_EQ(c.ok, com->serialize(&record.source));
+        if (!c.ok) continue;
+        EXPECT_EQ(c.name, com->getName());
+        EXPECT_EQ(12, com->getInt("hp", -1));
+    }
+
+    comsource::BinaryRecord binary(comsource::component("GEComAttribute", "", 3, path, "0"));
+    studio::ComAttribute* com = studio::ComAttribute::create();
+    ASSERT_TRUE(com->serialize(&binary.source)) << "file data at member 3 in this form";
+    EXPECT_EQ("GEComAttribute", com->getName());
+    EXPECT_EQ(12, com->getInt("hp", -1));
+    comsource::BinaryRecord audioShaped(comsource::component("GEComAttribute", "", 4, path, "0"));
+    EXPECT_FALSE(studio::ComAttribute::create()->serialize(&audioShaped.source)) << "member 3 holds no path";
 }

@@ -9,6 +9,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/ObjectFactory.h"
 #include "studio/ComAudio.h"
+#include "ComponentSourceFixture.h"
 
 namespace comaudio_test {
 
@@ -119,5 +120,63 @@ TEST_F(ComAudioTest, theFactoryMakesComponentsByName) {
         auto* component = dynamic_cast<ge::Component*>(made);
         ASSERT_NE(nullptr, component) << name;
         EXPECT_EQ(std::string("GE") + name, component->getName());
+    }
+}
+
+TEST_F(ComAudioTest, sceneRecordsStartMusicOrPreloadEffects) {
+    struct Case {
+        std::string json;
+        bool ok;
+        std::vector<std::string> calls;
+        std::string name;
+        bool loop;
+    };
+    const Case cases[] = {
+        {R"({"classname": "GEBackgroundAudio", "fileData": {"path": "/s/theme.mp3", "resourceType": 0}, "loop": 1})",
+         true, {"preloadMusic /s/theme.mp3", "playMusic /s/theme.mp3 loop"}, "GEBackgroundAudio", true},
+        {R"({"classname": "GEComAudio", "name": "hit", "fileData": {"path": "/s/hit.wav", "resourceType": 0}, "loop": 1})",
+         true, {"preloadEffect /s/hit.wav"}, "hit", false},
+        {R"({"classname": "GEComAudio", "fileData": {"path": "/s/hit.wav"}})", false, {}, "", false},
+        {R"({"classname": "GEComAudio", "fileData": {"path": "", "resourceType": 0}})", false, {}, "", false},
+        {R"({"classname": "GEOther", "fileData": {"path": "/s/hit.wav", "resourceType": 0}})", false, {}, "", false},
+        {R"({"classname": "GEComAudio"})", false, {}, "", false},
+        {R"({"fileData": {"path": "/s/hit.wav", "resourceType": 0}})", false, {}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        audio.calls.clear();
+        comsource::JsonRecord record(c.json);
+        studio::ComAudio* com = studio::ComAudio::create();
+        EXPECT_EQ(c.ok, com->serialize(&record.source));
+        EXPECT_EQ(c.calls, audio.calls);
+        if (!c.ok) continue;
+        EXPECT_EQ(c.name, com->getName());
+        EXPECT_EQ(c.loop, com->isLoop());
+        EXPECT_STREQ(c.calls[0].substr(c.calls[0].find(' ') + 1).c_str(), com->getFile());
+    }
+    EXPECT_FALSE(studio::ComAudio::create()->serialize(nullptr));
+}
+
+TEST_F(ComAudioTest, binaryRecordsWithoutFileOrOfOtherClassesStillMakeAComponent) {
+    struct Case {
+        binfile::Node record;
+        bool ok;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {comsource::component("GEBackgroundAudio", "bgm", 4, "/s/theme.mp3", "0", "1"), true,
+         {"preloadMusic /s/theme.mp3", "playMusic /s/theme.mp3 loop"}},
+        {comsource::component("GEComAudio", "", 4, "", "0"), true, {}},
+        {comsource::component("GEOther", "", 4, "/s/hit.wav", "0"), true, {}},
+        {comsource::component("GEComAudio", "", 4, "/s/hit.wav", "1"), false, {}},
+        {binfile::object("", {{"__type", binfile::str("x")}, {"classname", binfile::str("GEComAudio")}}), false, {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        audio.calls.clear();
+        comsource::BinaryRecord record(cases[i].record);
+        studio::ComAudio* com = studio::ComAudio::create();
+        EXPECT_EQ(cases[i].ok, com->serialize(&record.source));
+        EXPECT_EQ(cases[i].calls, audio.calls);
     }
 }
