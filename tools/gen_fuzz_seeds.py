@@ -5,7 +5,7 @@ Seeds are well-formed inputs, so that the fuzzers start inside the decoders inst
 input checks: small TrueType fonts built here (outlines, composite glyphs, hinting bytecode,
 kerning, two cmap formats), server packet streams scrambled with the test peers' own codec, the
 lobby and room records the test peers send, TMX tile maps with layer data in every encoding, a
-studio timeline JSON file and an editor XML node file.
+studio timeline JSON file, an editor XML node file and a studio scene file.
 Standard library only.
 """
 
@@ -549,6 +549,57 @@ def armature_binary_seeds():
     return seeds
 
 
+# == Studio scene files ========================================================================
+
+def scene_seeds():
+    """A scene with nested game objects, every kind of component record and triggers, as JSON and
+    in the 1.x binary form (plain and compressed)."""
+    import json
+
+    def component(classname, path, resource_type=0, **extra):
+        record = {"classname": classname, "fileData": {"path": path, "resourceType": resource_type}}
+        record.update(extra)
+        return record
+
+    child = {"classname": "GENode", "name": "hero", "objecttag": 1, "x": 2.5, "y": 3, "visible": 0, "zorder": 2,
+             "scalex": 0.5, "scaley": 2, "rotation": 30,
+             "components": [component("GESprite", "hero.png"), component("GEComAudio", "hit.wav", name="hit"),
+                            component("GEArmature", "hero.ExportJson", selectedactionname="walk"),
+                            component("GUIComponent", "ui.json"), {"classname": "GEComController"},
+                            component("GESprite", "hero_0.png", 1, plistFile="sheet.plist")],
+             "gameobjects": [{"classname": "GENode", "objecttag": 7}]}
+    scene = {"classname": "GENode", "name": "root", "CanvasSize": {"_width": 960, "_height": 640},
+             "components": [component("GEComAttribute", "stats.json"),
+                            component("GEBackgroundAudio", "theme.mp3", loop=1)],
+             "gameobjects": [child, None],
+             "Triggers": [{"id": 1, "conditions": [{"classname": "C", "dataitems": [{"key": "k", "value": 2}]}],
+                           "actions": [{"classname": "A"}], "events": [{"id": 7}, {"id": -1}]}]}
+
+    def pad(members, position):
+        while len(members) < position:
+            members.append(("pad%d" % len(members), ""))
+        return members
+
+    def record(classname, path, file_at=4, name=""):
+        members = pad([("__type", "x"), ("classname", classname), ("name", name)], file_at)
+        return members + [("fileData", [("path", path), ("plistFile", ""), ("resourceType", 0)]), ("loop", 1)]
+
+    inner = pad([("__type", "x"), ("classname", "GENode"), ("objecttag", 7)], 12) + [("gameobjects", []),
+                                                                                     ("components", [])]
+    hero = pad([("__type", "x"), ("classname", "GENode"), ("name", "hero"), ("objecttag", 1), ("x", 2.5),
+                ("scaley", "0.123456789"), ("visible", 0)], 12)
+    hero += [("gameobjects", [inner]),
+             ("components", [record("GESprite", "hero.png"), record("GEComAudio", "hit.wav", name="hit"),
+                             record("GEArmature", "hero.gsb"), [("__type", "x"), ("classname", "GEComController")]])]
+    trigger = [("id", 1), ("conditions", [[("classname", "C"), ("dataitems", [[("key", "k"), ("value", 2)]])]]),
+               ("actions", [[("classname", "A")]]), ("events", [[("id", 7)], [("id", -1)]])]
+    root = pad([("__type", "x"), ("name", "root"), ("objecttag", 3)], 11) + [("gameobjects", [hero])]
+    root = pad(root, 13) + [("Triggers", [trigger])]
+    root = pad(root, 15) + [("components", [record("GEComAttribute", "stats.json", file_at=3)])]
+    return {"scene.json": json.dumps(scene).encode(), "scene.gsb": studio_binary(root),
+            "scene-zlib.gsb": studio_binary(root, compress=True)}
+
+
 # == Skeleton kit files =======================================================================
 
 def spine_seeds():
@@ -591,6 +642,7 @@ TARGETS = {
     "StudioTimelineFuzz": timeline_seeds,
     "StudioXmlNodeFileFuzz": xml_node_file_seeds,
     "SpineSkeletonFuzz": spine_seeds,
+    "StudioSceneFileFuzz": scene_seeds,
 }
 
 
