@@ -629,7 +629,54 @@ def spine_seeds():
     return {"skeleton.json": skeleton.encode(), "parts.atlas": atlas.encode()}
 
 
+# == Builder documents ==========================================================================
+
+def _gebi_code(v):
+    """Bit-coded v >= 1: n zero bits, a one, the n low bits of v; bits fill a byte from its bit 0."""
+    n = v.bit_length() - 1
+    bits = [0] * n + [(v >> i) & 1 for i in range(n, -1, -1)]
+    return bytes(sum(b << j for j, b in enumerate(bits[i:i + 8])) for i in range(0, len(bits), 8))
+
+
+def _gebi_u(v):
+    return _gebi_code(v + 1)
+
+
+def _gebi_s(v):
+    return _gebi_code(2 * v + 1 if v >= 0 else -2 * v)
+
+
+def _gebi_f(v):
+    return {0.0: b"\x00", 1.0: b"\x01", -1.0: b"\x02", 0.5: b"\x03"}.get(v) or b"\x05" + struct.pack("<f", v)
+
+
+def builder_seeds():
+    """A document with a sequence (callback and sound keyframes), an animated root, properties of
+    several types and two children; and the smallest document."""
+    strings = ["GENode", "intro", "onEnd", "boom.wav", "opacity", "position", "alpha", "GELayer", "tag", "title"]
+    ref = lambda text: _gebi_u(strings.index(text))  # noqa: E731
+    table = _gebi_u(len(strings)) + b"".join(struct.pack(">H", len(t)) + t.encode() for t in strings)
+    sequences = (_gebi_u(1) + _gebi_f(2.5) + ref("intro") + _gebi_u(0) + _gebi_s(-1)
+                 + _gebi_u(1) + _gebi_f(0.25) + ref("onEnd") + _gebi_u(1)
+                 + _gebi_u(1) + _gebi_f(0.5) + ref("boom.wav") + _gebi_f(1.0) + _gebi_f(0.0) + _gebi_f(1.0)
+                 + _gebi_s(0))
+    channels = (_gebi_u(1) + _gebi_u(0) + _gebi_u(1) + ref("opacity") + _gebi_u(12) + _gebi_u(2)
+                + _gebi_f(0.0) + _gebi_u(2) + _gebi_f(2.0) + b"\x00" + _gebi_f(1.0) + _gebi_u(1) + b"\xff")
+    properties = (_gebi_u(2) + _gebi_u(1)
+                  + _gebi_u(0) + ref("position") + b"\x00" + _gebi_f(3.0) + _gebi_f(4.0) + _gebi_u(1)
+                  + _gebi_u(12) + ref("opacity") + b"\x00" + b"\x80"
+                  + _gebi_u(7) + ref("alpha") + b"\x00" + _gebi_f(0.75))
+    child = lambda cls, tag: (ref(cls) + _gebi_u(1) + ref("title") + _gebi_u(0) + _gebi_u(1) + _gebi_u(0)  # noqa: E731
+                              + _gebi_u(6) + ref("tag") + b"\x00" + _gebi_s(tag) + _gebi_u(0))
+    root = (ref("GENode") + _gebi_u(0) + channels + properties + _gebi_u(2)
+            + child("GENode", 1) + child("GELayer", -2))
+    header = b"ibeg" + _gebi_u(5) + b"\x00"
+    minimal = header + _gebi_u(1) + struct.pack(">H", 6) + b"GENode" + _gebi_u(0) + _gebi_s(-1) + b"\x01" * 6
+    return {"scene.gebi": header + table + sequences + root, "minimal.gebi": minimal}
+
+
 TARGETS = {
+    "BuilderDocumentFuzz": builder_seeds,
     "StudioArmatureJsonFuzz": armature_json_seeds,
     "StudioArmatureXmlFuzz": armature_xml_seeds,
     "StudioArmatureBinaryFuzz": armature_binary_seeds,

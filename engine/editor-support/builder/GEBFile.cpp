@@ -1,0 +1,24 @@
+// The sub-document placeholder.
+#include "builder/GEBFile.h"
+
+namespace builder {
+
+GEBFile* GEBFile::create() {
+    auto* file = new GEBFile();
+    if (!file->init()) {
+        delete file;
+        return nullptr;
+    }
+    file->autorelease();
+    return file;
+}
+
+GEBFile::~GEBFile() {
+    ge::safeRelease(embeddedNode);
+}
+
+void GEBFile::setEmbeddedNode(ge::Node* node) {
+    ge::safeAssign(embeddedNode, node);
+}
+
+} // namespace builder

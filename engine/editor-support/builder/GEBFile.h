@@ -1,0 +1,24 @@
+// builder::GEBFile: the placeholder of an embedded sub-document while its record is read; the
+// reader puts the embedded root in its place. Main thread only.
+#pragma once
+
+#include "2d/Node.h"
+
+namespace builder {
+
+class GEBFile : public ge::Node {
+public:
+    static GEBFile* create();
+    ~GEBFile() override;
+
+    ge::Node* getEmbeddedNode() const { return embeddedNode; }
+    // Retains the new node before releasing the old one; null allowed.
+    void setEmbeddedNode(ge::Node* node);
+
+protected:
+    GEBFile() = default;
+
+    ge::Node* embeddedNode = nullptr;  // retained
+};
+
+} // namespace builder

@@ -1,0 +1,52 @@
+// Fuzz target: builder documents (".gebi"). Every input goes through the whole reader: header,
+// tables, node records, property records and keyframes, then the auto-play sequence starts. The
+// node kinds are made as plain nodes, so no GL context is needed.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "2d/ActionManager.h"
+#include "2d/Node.h"
+#include "base/AutoreleasePool.h"
+#include "base/Data.h"
+#include "base/Director.h"
+#include "builder/GEBFileLoader.h"
+#include "builder/GEBReader.h"
+#include "builder/NodeLoader.h"
+#include "builder/NodeLoaderLibrary.h"
+
+namespace {
+
+// Keeps the reads from being optimised away.
+volatile size_t sink;
+
+builder::NodeLoaderLibrary* plainLibrary() {
+    static builder::NodeLoaderLibrary* library = [] {
+        auto* made = new builder::NodeLoaderLibrary();
+        for (const char* name : {"GENode", "GELayer", "GELayerColor", "GESprite", "GELabelTTF", "GEMenu"}) {
+            made->registerLoader(name, builder::NodeLoader::create());
+        }
+        made->registerLoader("GEBFile", builder::GEBFileLoader::create());
+        return made;
+    }();
+    return library;
+}
+
+size_t countNodes(ge::Node* node) {
+    size_t n = 1;
+    for (ge::Node* child : node->getChildren()) n += countNodes(child);
+    return n;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto bytes = std::make_shared<ge::Data>();
+    if (size) bytes->copy(data, static_cast<ssize_t>(size));
+    auto* reader = new builder::GEBReader(plainLibrary());
+    if (ge::Node* root = reader->loadFromData(bytes, nullptr, ge::Size(100, 100))) sink = countNodes(root);
+    reader->release();
+    ge::Director::getInstance()->getActionManager()->removeAllActions();
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    return 0;
+}
