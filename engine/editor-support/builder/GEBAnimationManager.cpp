@@ -52,11 +52,9 @@ GEBAnimationManager::GEBAnimationManager() {
 }
 
 GEBAnimationManager::~GEBAnimationManager() {
-    // A pending completion refers to this manager: it goes with the root's actions.
-    if (rootNode) {
-        rootNode->stopAllActions();
-        rootNode = nullptr;
-    }
+    // The root is not retained and may be gone already (readers keep their managers), so it is
+    // not touched here; a pending completion finds this manager gone through its liveness token.
+    rootNode = nullptr;
     attachDelegate(nullptr);
     ge::safeRelease(runningSequence);
     nodeChannels.clear();
@@ -241,7 +239,9 @@ void GEBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
         // Callback and sound channels start at once; only the completion waits for the tween.
         rootNode->runAction(ge::Sequence::createWithTwoActions(
             ge::DelayTime::create(sequence->getDuration() + tweenDuration),
-            ge::CallFunc::create([this] { onSequenceFinished(); })));
+            ge::CallFunc::create([this, alive = std::weak_ptr<char>(liveness)] {
+                if (!alive.expired()) onSequenceFinished();
+            })));
         if (GEBSequenceProperty* channel = sequence->getCallbackChannel()) {
             if (ge::Sequence* action = actionForCallbackChannel(channel)) rootNode->runAction(action);
         }

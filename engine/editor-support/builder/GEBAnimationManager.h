@@ -3,6 +3,7 @@
 // completion, callback and sound actions run on the document's root node. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -153,6 +154,8 @@ private:
     ge::Map<std::string, ge::CallFunc*> keyframeCallFuncs;
     std::string documentControllerName;
     std::string lastCompletedSequenceName;
+    // Expires with the manager: the completion actions it leaves on the root check it.
+    std::shared_ptr<char> liveness = std::make_shared<char>(0);
 };
 
 } // namespace builder

@@ -123,7 +123,10 @@ ge::Node* GEBReader::loadFromData(std::shared_ptr<ge::Data> documentData, ge::Re
 
     auto map = std::make_shared<AnimationManagerMap>();
     ge::Node* root = readDocument(true, map);
-    if (!root) return nullptr;
+    if (!root) {
+        animationManagers.reset();
+        return nullptr;
+    }
 
     if (animationManager->getAutoPlaySequenceId() != -1) {
         animationManager->runAnimationsForSequenceIdTweenDuration(animationManager->getAutoPlaySequenceId(), 0.0f);
@@ -136,6 +139,8 @@ ge::Node* GEBReader::loadFromData(std::shared_ptr<ge::Data> documentData, ge::Re
             animationManagersForNodes.pushBack(manager);
         }
     }
+    // The map lives for this load only.
+    animationManagers.reset();
     return root;
 }
 
@@ -173,6 +178,7 @@ ge::Node* GEBReader::readSubDocument(std::shared_ptr<ge::Data> documentData, con
     child->animationManager->setOwner(owner);
 
     ge::Node* root = child->readDocument(false, animationManagers);
+    child->animationManagers.reset();
     if (!root) return nullptr;
     GEBAnimationManager* childManager = child->animationManager;
     if (childManager->getAutoPlaySequenceId() != -1) {

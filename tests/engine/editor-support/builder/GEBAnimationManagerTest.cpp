@@ -407,6 +407,34 @@ TEST_F(GEBAnimationManagerTest, listedNodesOtherThanTheRootStayAliveWhileListed)
     manager = new GEBAnimationManager();
 }
 
+TEST_F(GEBAnimationManagerTest, aManagerMayEndBeforeOrAfterItsRoot) {
+    // Ended while its completion is pending: the completion does nothing.
+    auto* delegate = new gebtest::RecordingDelegate();
+    delegate->retain();
+    delegate->manager = manager;
+    manager->attachDelegate(delegate);
+    addSequence(sequence(0, "A", 0.5f));
+    start("A");
+    manager->release();
+    manager = new GEBAnimationManager();
+    tick(1.0f);
+    EXPECT_TRUE(delegate->heard.empty());
+    delegate->release();
+
+    // Ending after its root (a reader still holding it) leaves the freed root alone.
+    ge::Node* shortLived = ge::Node::create();
+    shortLived->retain();
+    auto* survivor = new GEBAnimationManager();
+    survivor->setRootNode(shortLived);
+    addSequence(sequence(0, "B", 0.5f));
+    survivor->setSequences(manager->getSequences());
+    survivor->runAnimationsForSequenceNamed("B");
+    ge::Director::getInstance()->getActionManager()->removeAllActionsFromTarget(shortLived);
+    getest::clearPool();
+    shortLived->release();
+    survivor->release();
+}
+
 TEST_F(GEBAnimationManagerTest, baseObjectsAndCallFuncsAreKeptAndReplaced) {
     ge::Node* node = child();
     ge::Ref* first = ge::Node::create();

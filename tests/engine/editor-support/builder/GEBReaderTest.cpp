@@ -9,6 +9,7 @@
 #include "base/String.h"
 #include "builder/GEBFile.h"
 #include "builder/GEBSequence.h"
+#include "platform/Image.h"
 #include "engine/editor-support/builder/ReaderTestSupport.h"
 
 using namespace builder;
@@ -253,6 +254,10 @@ TEST_F(GEBReaderTest, membersGoToTheirTargetOrTheReadersLists) {
 }
 
 TEST_F(GEBReaderTest, customPropertiesReachOnlyNodesThatTakeThem) {
+    // The reader's own assigner is asked only after a node that takes custom values declined.
+    gebtest::RecordingNode* readerAssigner = gebtest::RecordingNode::create();
+    if (reader) reader->release();
+    reader = new GEBReader(library(), readerAssigner);
     GebiWriter w;
     w.noSequences().nodeHead("GETestNode").u(0).u(1).u(1);
     w.prop(7, "alpha").f(0.5f);          // regular, unknown: custom
@@ -264,6 +269,47 @@ TEST_F(GEBReaderTest, customPropertiesReachOnlyNodesThatTakeThem) {
     auto* node = static_cast<gebtest::RecordingNode*>(root);
     EXPECT_EQ(node->custom, std::vector<std::string>{"alpha=" + ge::Value(0.5f).asString()});
     EXPECT_EQ(node->loaded, 1);
+    EXPECT_TRUE(readerAssigner->custom.empty());
+}
+
+TEST_F(GEBReaderTest, aSpriteSheetIsAddedOncePerLoadSubDocumentsIncluded) {
+    auto* image = new ge::Image();
+    std::vector<unsigned char> rgba(4 * 4 * 4, 255);
+    ASSERT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), 4, 4, 8, false));
+    ASSERT_TRUE(image->saveToFile(dir / "sheet.png", false));
+    image->release();
+    put("sheet.plist",
+        "<plist><dict><key>frames</key><dict><key>dot</key><dict><key>frame</key><string>{{0,0},{2,3}}</string>"
+        "<key>offset</key><string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key>"
+        "<string>{2,3}</string></dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+        "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
+    auto spriteDocument = [this](const std::string& sub) {
+        GebiWriter w;
+        w.noSequences().nodeHead("GENode").u(0).u(0).u(0).u(sub.empty() ? 1 : 2);
+        w.nodeHead("GESprite").u(0).u(1).u(0).prop(10, "displayFrame").ref(dir / "sheet.plist").ref("dot").u(0);
+        if (!sub.empty()) w.nodeHead("GEBFile").u(0).u(1).u(0).prop(23, "gebFile").ref(sub).u(0);
+        return w.document();
+    };
+    put("inner.gebi", spriteDocument(""));
+    const std::string outer = spriteDocument(dir / "inner.gebi");
+
+    // Both documents find the frame.
+    ge::Node* root = load(outer);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildren().size(), 2u);
+    EXPECT_FLOAT_EQ(root->getChildren().at(0)->getContentSize().height, 3.0f);
+    ge::Node* embedded = root->getChildren().at(1);
+    ASSERT_EQ(embedded->getChildren().size(), 1u);
+    EXPECT_FLOAT_EQ(embedded->getChildren().at(0)->getContentSize().height, 3.0f);
+    EXPECT_EQ(reader->getLoadedSpriteSheets(), std::set<std::string>{dir / "sheet.plist"});
+
+    // A sheet the reader counts as added is not added again, by it or by the sub-document's reader.
+    ge::SpriteFrameCache::destroyInstance();  // a cache that has never seen the sheet
+    newReader()->getLoadedSpriteSheets().insert(dir / "sheet.plist");
+    root = load(outer);
+    ASSERT_NE(root, nullptr);
+    EXPECT_FLOAT_EQ(root->getChildren().at(0)->getContentSize().height, 0.0f);
+    EXPECT_FLOAT_EQ(root->getChildren().at(1)->getChildren().at(0)->getContentSize().height, 0.0f);
 }
 
 TEST_F(GEBReaderTest, theRootListsItsExtraPropertiesUntilTheLoadEnds) {
