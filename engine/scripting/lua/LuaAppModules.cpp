@@ -20,7 +20,6 @@ bool globalTableIsTable(lua_State* L) {
 } // namespace
 
 int registerSoundModule(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
-int registerBuilderModule(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerStudioModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerUiModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerSpineModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
