@@ -86,6 +86,9 @@ public:
     // --- Accessors ------------------------------------------------------------------------------
     GEBAnimationManager* getAnimationManager() const { return animationManager; }
     void setAnimationManager(GEBAnimationManager* manager);
+    // The script API's names for the two above.
+    GEBAnimationManager* getActionManager() const { return getAnimationManager(); }
+    void setActionManager(GEBAnimationManager* manager) { setAnimationManager(manager); }
     std::shared_ptr<AnimationManagerMap> getAnimationManagerMap() const { return animationManagers; }
     void setAnimationManagerMap(std::shared_ptr<AnimationManagerMap> map) { animationManagers = std::move(map); }
     ge::Ref* getOwner() const { return owner; }

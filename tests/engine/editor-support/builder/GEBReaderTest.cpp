@@ -114,6 +114,13 @@ TEST_F(GEBReaderTest, theSmallestDocumentIsOnePlainNode) {
     EXPECT_EQ(manager->getRootNode(), root);
     EXPECT_EQ(manager->getRunningSequenceName(), nullptr);
     EXPECT_EQ(manager->getAutoPlaySequenceId(), -1);
+    EXPECT_EQ(reader->getActionManager(), manager);
+
+    auto* replacement = new GEBAnimationManager();
+    reader->setActionManager(replacement);
+    replacement->release();
+    EXPECT_EQ(reader->getAnimationManager(), replacement);
+    EXPECT_EQ(replacement->getReferenceCount(), 1u);
 }
 
 TEST_F(GEBReaderTest, loadAddsTheExtensionOnlyWhenMissing) {
