@@ -26,8 +26,8 @@ class CatalogueCountsTest(unittest.TestCase):
     def test_every_group_has_its_classes_functions_and_hand_added_names(self):
         expected = {
             "core": (41, 443, 55), "actions": (115, 212, 11), "sprites": (30, 388, 37),
-            "effects": (63, 318, 5), "physics": (30, 225, 21), "extras": (20, 284, 17),
-            "extension": (17, 262, 12), "ui": (28, 449, 12), "studio": (52, 424, 7),
+            "effects": (63, 318, 5), "physics": (30, 225, 21), "extras": (18, 227, 15),
+            "builder": (2, 57, 2), "extension": (17, 262, 12), "ui": (28, 449, 12), "studio": (52, 424, 7),
         }
         self.assertEqual(dict(catalogue.counts(self.rows, "group")), expected)
         self.assertEqual(len(self.rows), 396)

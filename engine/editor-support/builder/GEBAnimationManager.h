@@ -14,6 +14,7 @@
 #include "base/Vector.h"
 #include "builder/GEBSequence.h"
 #include "math/Size.h"
+#include "math/Vec2.h"
 
 namespace ge {
 class ActionInterval;

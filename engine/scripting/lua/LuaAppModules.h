@@ -1,5 +1,5 @@
 // The binding modules the application registers once it has installed the script engine, in
-// this order: simple audio, network (LuaNetworkModule.h), builder (LuaBuilderModule.cpp),
+// this order: simple audio, network (LuaNetworkModule.h), builder (LuaBuilderModuleExtras.cpp),
 // studio, UI, extension, Spine, 3D, audio engine. Each fetches the global table first and does
 // nothing when it is not a table; each returns 1 when it ran, else 0. Main thread only.
 #pragma once

@@ -9,6 +9,7 @@ struct lua_State;
 namespace ge {
 
 int registerGeneratedCoreModule(lua_State* L);
+int registerGeneratedBuilderModule(lua_State* L);
 int registerGeneratedExtensionModule(lua_State* L);
 
 namespace bindings {
@@ -53,6 +54,8 @@ int lua_register_ge_Device(lua_State* L);
 int lua_register_ge_Application(lua_State* L);
 int lua_register_ge_GLViewImpl(lua_State* L);
 int lua_register_ge_Component(lua_State* L);
+int lua_register_ge_GEBAnimationManager(lua_State* L);
+int lua_register_ge_GEBReader(lua_State* L);
 int lua_register_ge_Control(lua_State* L);
 int lua_register_ge_ControlButton(lua_State* L);
 int lua_register_ge_ControlHuePicker(lua_State* L);

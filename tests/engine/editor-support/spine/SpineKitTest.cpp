@@ -16,6 +16,7 @@ namespace {
 using spinetest::AtlasPtr;
 using spinetest::DataPtr;
 using spinetest::SkeletonPtr;
+using spinetest::skeletonJson;
 
 class SpineKitTest : public SpineTest {
 protected:

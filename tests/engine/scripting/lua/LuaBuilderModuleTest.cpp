@@ -30,11 +30,8 @@ class LuaBuilderModuleTest : public luatest::ManualBindingsFixture {
 protected:
     void SetUp() override {
         luatest::ManualBindingsFixture::SetUp();
-        // The builder classes as the generated catalogue declares them.
+        // The call-func class as the generated catalogue declares it (its group comes later).
         ge::luaRegisterModule(L, "ge", {[](lua_State* state) {
-            ge::luaRegisterClass<builder::GEBReader>(state, "GEBReader", "ge.GEBReader", "ge.Ref", {});
-            ge::luaRegisterClass<builder::GEBAnimationManager>(state, "GEBAnimationManager", "ge.GEBAnimationManager",
-                                                              "ge.Ref", {});
             ge::luaRegisterClass<ge::CallFunc>(state, "CallFunc", "ge.CallFunc", "ge.Ref", {});
             return 0;
         }});
@@ -152,6 +149,14 @@ TEST_F(LuaBuilderModuleTest, documentsLoadThroughTheProxyAndTheReader) {
     EXPECT_EQ(number("count"), 0);
     EXPECT_EQ(run("fifth = ge.GEBProxy:createGEBReader(); sized = fifth:load(path, proxy, {width = 10, height = 20})"), "");
     EXPECT_NE(objectGlobal<ge::Node>("sized", "ge.Node"), nullptr);
+
+    // The generated methods of both classes are there beside the hand-written ones.
+    EXPECT_EQ(run("manager = fifth:getActionManager(); id = manager:getSequenceId('nope');"
+                  "duration = manager:getSequenceDuration('nope'); running = manager:getRunningSequenceName()"),
+              "");
+    EXPECT_EQ(number("id"), -1);
+    EXPECT_EQ(number("duration"), 0);
+    EXPECT_EQ(str("running"), "nil");
 }
 
 TEST_F(LuaBuilderModuleTest, argumentCountsAndReceivers) {

@@ -9,6 +9,7 @@
 #include "LuaAppModules.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
+#include "generated/LuaGeneratedModules.h"
 #include "tolua_fix.h"
 #include "2d/ActionInstant.h"
 #include "builder/GEBAnimationManager.h"
@@ -145,8 +146,9 @@ int registerBuilderModule(lua_State* L) {
     const bool isTable = lua_istable(L, -1);
     lua_settop(L, top);
     if (!isTable) return 0;
-    // The generated classes of the builder (ge.GEBReader, ge.GEBAnimationManager) register here
-    // first once their catalogue group is generated; the functions below extend them.
+    // The generated classes first (ge.GEBAnimationManager, ge.GEBReader); the functions below
+    // extend them.
+    registerGeneratedBuilderModule(L);
     luaRegisterModule(L, "ge", {lua_builder_manual::registerProxyClass});
     luaExtendClass(L, lua_builder_manual::kReaderType, {{"load", lua_builder_manual::lua_ge_GEBReader_load}});
     luaExtendClass(L, lua_builder_manual::kManagerType,
