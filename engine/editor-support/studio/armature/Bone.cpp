@@ -15,7 +15,6 @@
 namespace studio {
 
 namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
 }
 
 Bone* Bone::create() { return ge::createAutoreleased(new (std::nothrow) Bone()); }

@@ -16,6 +16,9 @@ namespace studio {
 
 class BaseData;
 
+// pi / 180 in single precision, as the armature files' degree angles are read and tweened.
+constexpr float kDegreesToRadians = 0.017453292f;
+
 class BoneTransformMath {
 public:
     static void nodeToAffine(const BaseData& node, ge::AffineTransform& out);

@@ -21,7 +21,6 @@ namespace {
 
 using tinyxml2::XMLElement;
 
-constexpr float kDegreesToRadians = 0.017453292f;  // pi / 180 in single precision
 constexpr float kVersionGeAttributes = 2.0f;      // from here on positions are the "ge_" attributes
 
 // Blend codes of "bd" as GL factors.
