@@ -76,7 +76,7 @@ public:
     // The caller keeps the data alive while the value uses it.
     void setPointer(int size, uint32_t type, bool normalized, int stride, const void* pointer);
     // Scripts' forms: values copied and kept here until the pointer is set again, or a byte
-    // offset into the array buffer object, which is bound while the pointer is set.
+    // offset into the array buffer object, which apply binds around its GL call.
     void setValues(int size, uint32_t type, bool normalized, int stride, std::vector<float> values);
     void setBufferOffset(int size, uint32_t type, bool normalized, int stride, uint32_t buffer, uintptr_t offset);
     void apply();
