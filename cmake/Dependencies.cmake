@@ -28,6 +28,15 @@ ge_pkg(vorbisfile vorbisfile)
 ge_pkg(openssl openssl)
 ge_pkg(rapidjson RapidJSON)
 ge_pkg(protobuf_lite protobuf-lite)
+# Rigid-body physics: the library ships no pkg-config file.
+find_library(GE_CHIPMUNK_LIBRARY chipmunk)
+find_path(GE_CHIPMUNK_INCLUDE chipmunk/chipmunk.h)
+if(GE_CHIPMUNK_LIBRARY AND GE_CHIPMUNK_INCLUDE)
+  add_library(ge_dep_chipmunk INTERFACE)
+  target_include_directories(ge_dep_chipmunk INTERFACE ${GE_CHIPMUNK_INCLUDE})
+  target_link_libraries(ge_dep_chipmunk INTERFACE ${GE_CHIPMUNK_LIBRARY} m)
+  add_library(dep::chipmunk ALIAS ge_dep_chipmunk)
+endif()
 # The studio node file: flatc turns its schema into the reading and building code at build
 # time; the runtime the generated code needs is header only.
 find_program(GE_FLATC flatc)

@@ -4,6 +4,10 @@
 #include <new>
 
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsBodyInfo.h"
+#include "physics/PhysicsShape.h"
+#include "physics/PhysicsShapeInfo.h"
+#include "physics/PhysicsWorldInfo.h"
 
 namespace ge {
 
@@ -11,12 +15,33 @@ PhysicsWorld::PhysicsWorld(Scene* s) : scene(s) {}
 
 PhysicsWorld* PhysicsWorld::construct(Scene* s) {
     if (!s) return nullptr;
-    return new (std::nothrow) PhysicsWorld(s);
+    PhysicsWorld* world = new (std::nothrow) PhysicsWorld(s);
+    if (world && !world->init()) {
+        delete world;
+        return nullptr;
+    }
+    return world;
+}
+
+bool PhysicsWorld::init() {
+    info = new (std::nothrow) PhysicsWorldInfo();
+    if (!info || !info->getSpace()) return false;
+    info->setGravity(cpv(gravity.x, gravity.y));
+    return true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (PhysicsBody* body : bodies) body->world = nullptr;
+    for (PendingChange& pending : lockedChanges) {
+        if (pending.body) pending.body->release();
+        if (pending.shape) pending.shape->release();
+    }
+    // Library bodies and shapes must not stay marked as members of a freed space.
+    for (PhysicsBody* body : bodies) {
+        if (info && info->getSpace()) removeBodyFromSpace(body);
+        body->world = nullptr;
+    }
     for (PhysicsBody* body : addQueue) body->world = nullptr;
+    delete info;
 }
 
 bool PhysicsWorld::holds(const PhysicsBody* body) const {
@@ -25,6 +50,10 @@ bool PhysicsWorld::holds(const PhysicsBody* body) const {
     for (PhysicsBody* b : addQueue)
         if (b == body) return true;
     return false;
+}
+
+bool PhysicsWorld::isLocked() const {
+    return info->isLocked();
 }
 
 void PhysicsWorld::addBody(PhysicsBody* body) {
@@ -38,15 +67,93 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
 void PhysicsWorld::removeBody(PhysicsBody* body) {
     if (!body || body->world != this) return;
     body->retain();
+    if (bodies.contains(body)) queueBodyRemove(body);
     body->world = nullptr;
     bodies.eraseObject(body);
     addQueue.eraseObject(body);
     body->release();
 }
 
-void PhysicsWorld::update(float) {
-    for (PhysicsBody* body : addQueue) bodies.pushBack(body);
+void PhysicsWorld::queueBodyAdd(PhysicsBody* body) {
+    if (!isLocked()) {
+        addBodyToSpace(body);
+        return;
+    }
+    queueLockedChange([](PhysicsWorld* w, PhysicsBody* b, PhysicsShape*, bool) {
+        if (b->getWorld() == w) w->addBodyToSpace(b);
+    }, body, nullptr, false);
+}
+
+void PhysicsWorld::queueBodyRemove(PhysicsBody* body) {
+    if (!isLocked()) {
+        removeBodyFromSpace(body);
+        return;
+    }
+    // Runs even when the body has left the world meanwhile: its library body is still here.
+    queueLockedChange([](PhysicsWorld* w, PhysicsBody* b, PhysicsShape*, bool) { w->removeBodyFromSpace(b); },
+                      body, nullptr, false);
+}
+
+void PhysicsWorld::addBodyToSpace(PhysicsBody* body) {
+    if (!body || !body->isEnabled()) return;
+    if (cpBodyGetSpace(body->getBodyInfo()->getBody()) == info->getSpace()) return;
+    if (body->carriesCancellingForce()) body->applyForce(-gravity * body->getMass());
+    // Unlike the shapes, a static library body joins too: the library wants a shape's body in
+    // the space with it.
+    info->addBody(*body->getBodyInfo());
+    for (PhysicsShape* shape : body->getShapes()) addShapeToSpace(shape);
+}
+
+void PhysicsWorld::removeBodyFromSpace(PhysicsBody* body) {
+    if (!body) return;
+    cpBody* libraryBody = body->getBodyInfo()->getBody();
+    if (cpBodyGetSpace(libraryBody) != info->getSpace()) return;
+    if (body->carriesCancellingForce()) body->applyForce(gravity * body->getMass());
+    for (PhysicsShape* shape : body->getShapes()) removeShapeFromSpace(shape);
+    info->removeBody(*body->getBodyInfo());
+}
+
+void PhysicsWorld::addShapeToSpace(PhysicsShape* shape) {
+    if (!shape || !shape->getBody()) return;
+    if (cpBodyGetSpace(shape->getBody()->getBodyInfo()->getBody()) != info->getSpace()) return;
+    info->addShape(*shape->getShapeInfo());
+}
+
+void PhysicsWorld::removeShapeFromSpace(PhysicsShape* shape) {
+    if (shape) info->removeShape(*shape->getShapeInfo());
+}
+
+void PhysicsWorld::queueLockedChange(LockedChange change, PhysicsBody* body, PhysicsShape* shape, bool flag) {
+    if (body) body->retain();
+    if (shape) shape->retain();
+    lockedChanges.push_back({change, body, shape, flag});
+    // One library callback per world and unlock; it runs the whole list in order.
+    cpSpaceAddPostStepCallback(info->getSpace(), [](cpSpace*, void*, void* data) {
+        static_cast<PhysicsWorld*>(data)->runLockedChanges();
+    }, this, this);
+}
+
+void PhysicsWorld::runLockedChanges() {
+    // A change may queue another (the space is unlocked now, so it runs at once).
+    while (!lockedChanges.empty() && !isLocked()) {
+        const PendingChange pending = lockedChanges.front();
+        lockedChanges.erase(lockedChanges.begin());
+        pending.change(this, pending.body, pending.shape, pending.flag);
+        if (pending.body) pending.body->release();
+        if (pending.shape) pending.shape->release();
+    }
+}
+
+void PhysicsWorld::update(float delta) {
+    runLockedChanges();
+    for (PhysicsBody* body : addQueue) {
+        bodies.pushBack(body);
+        queueBodyAdd(body);
+    }
     addQueue.clear();
+    info->step(delta);
+    const Vector<PhysicsBody*> stepped = bodies;
+    for (PhysicsBody* body : stepped) body->update(delta);
 }
 
 } // namespace ge

@@ -1,6 +1,10 @@
-// ge::PhysicsWorld: the bodies of one physics scene. Bodies handed over are queued and join at
-// the next step; the solver belongs to the physics subsystem. Main thread only.
+// ge::PhysicsWorld: the bodies of one physics scene and the library space they move in.
+// Bodies handed over are queued and join the space at the next step; membership changes that
+// arrive while the space is locked (inside a step or a query) wait until it unlocks. Main
+// thread only.
 #pragma once
+
+#include <vector>
 
 #include "base/Vector.h"
 #include "math/Vec2.h"
@@ -9,6 +13,7 @@ namespace ge {
 
 class PhysicsBody;
 class PhysicsShape;
+class PhysicsWorldInfo;
 class Scene;
 
 // What a ray cast reports for one shape hit.
@@ -31,13 +36,31 @@ public:
     // Takes the body from the world it was in, then queues it for the next step.
     virtual void addBody(PhysicsBody* body);
     virtual void removeBody(PhysicsBody* body);
-    // One step: queued bodies join.
+    // One step: queued bodies join, the space steps and every body moves its node.
     virtual void update(float delta);
+
+    // The library side of membership: a body's library body and shapes enter or leave the
+    // space (nothing for a disabled body or a shape of a body outside the space).
+    virtual void addBodyToSpace(PhysicsBody* body);
+    virtual void removeBodyFromSpace(PhysicsBody* body);
+    virtual void addShapeToSpace(PhysicsShape* shape);
+    virtual void removeShapeFromSpace(PhysicsShape* shape);
+    // Now when the space is unlocked, else once it unlocks.
+    virtual void queueBodyAdd(PhysicsBody* body);
+    virtual void queueBodyRemove(PhysicsBody* body);
+
+    // A change to make once the space unlocks: change (this world, body, shape, flag) then runs
+    // with the body and shape (either may be null) kept alive until it has run. Dropped unrun
+    // with the world.
+    using LockedChange = void (*)(PhysicsWorld* world, PhysicsBody* body, PhysicsShape* shape, bool flag);
+    void queueLockedChange(LockedChange change, PhysicsBody* body, PhysicsShape* shape, bool flag);
+    bool isLocked() const;
 
     bool isAutoStep() const { return autoStep; }
     void setAutoStep(bool step) { autoStep = step; }
     const Vec2& getGravity() const { return gravity; }
     Scene* getScene() const { return scene; }
+    PhysicsWorldInfo* getWorldInfo() const { return info; }
     // Bodies that joined, and bodies still queued.
     const Vector<PhysicsBody*>& getAllBodies() const { return bodies; }
     const Vector<PhysicsBody*>& getQueuedBodies() const { return addQueue; }
@@ -46,12 +69,23 @@ public:
 
 protected:
     explicit PhysicsWorld(Scene* scene);
+    bool init();
+    void runLockedChanges();
+
+    struct PendingChange {
+        LockedChange change;
+        PhysicsBody* body;    // retained
+        PhysicsShape* shape;  // retained
+        bool flag;
+    };
 
     Scene* scene;  // not retained: the scene owns the world
+    PhysicsWorldInfo* info = nullptr;
     Vec2 gravity{0.0f, -98.0f};
     bool autoStep = true;
     Vector<PhysicsBody*> bodies;
     Vector<PhysicsBody*> addQueue;
+    std::vector<PendingChange> lockedChanges;
 };
 
 } // namespace ge

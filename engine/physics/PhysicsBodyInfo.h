@@ -1,0 +1,50 @@
+// ge::PhysicsBodyInfo: the library body of one engine body. The library of this build has no
+// infinite masses and no velocity limits, and it clears forces after every step: the record
+// turns infinite masses into body types, clamps velocities in the library's velocity update
+// and puts the engine's force and torque back before each integration. Main thread only.
+#pragma once
+
+#include <chipmunk/chipmunk.h>
+
+namespace ge {
+
+class PhysicsBodyInfo {
+public:
+    // A dynamic library body of the mass and moment (either may be infinite), or a null body
+    // when the library cannot make one (see getBody).
+    PhysicsBodyInfo(float mass, float moment);
+    ~PhysicsBodyInfo();
+    PhysicsBodyInfo(const PhysicsBodyInfo&) = delete;
+    PhysicsBodyInfo& operator=(const PhysicsBodyInfo&) = delete;
+
+    cpBody* getBody() const { return body; }
+
+    // Dynamic with a finite mass gives a dynamic library body; dynamic with an infinite mass a
+    // kinematic one (immovable by contacts, still moved by its velocity); static a static one.
+    void setMotion(bool dynamic, float mass, float moment);
+    // The library moment, only for a dynamic library body (infinity allowed).
+    void setMoment(float moment);
+
+    // The force and torque the body carries between steps.
+    void addForce(const cpVect& force, const cpVect& offset);
+    void setTorque(cpFloat torque);
+    void resetForces();
+    cpVect getForce() const { return force; }
+    cpFloat getTorque() const { return torque; }
+
+    void setVelocityLimit(cpFloat limit) { velocityLimit = limit; }
+    void setAngularVelocityLimit(cpFloat limit) { angularVelocityLimit = limit; }
+    cpFloat getVelocityLimit() const { return velocityLimit; }
+    cpFloat getAngularVelocityLimit() const { return angularVelocityLimit; }
+
+private:
+    static void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt);
+
+    cpBody* body = nullptr;
+    cpVect force = cpvzero;
+    cpFloat torque = 0;
+    cpFloat velocityLimit = INFINITY;
+    cpFloat angularVelocityLimit = INFINITY;
+};
+
+} // namespace ge

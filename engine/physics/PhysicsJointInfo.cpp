@@ -1,0 +1,14 @@
+// ge::PhysicsJointInfo. Main thread only.
+#include "physics/PhysicsJointInfo.h"
+
+namespace ge {
+
+PhysicsJointInfo::~PhysicsJointInfo() {
+    for (cpConstraint* constraint : constraints) cpConstraintFree(constraint);
+}
+
+void PhysicsJointInfo::add(cpConstraint* constraint) {
+    if (constraint) constraints.push_back(constraint);
+}
+
+} // namespace ge

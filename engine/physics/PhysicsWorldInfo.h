@@ -1,0 +1,38 @@
+// ge::PhysicsWorldInfo: the library space of one world, with the membership checks that keep
+// the library from stopping the process (an object added twice, one removed that is not in).
+// Main thread only.
+#pragma once
+
+#include <chipmunk/chipmunk.h>
+
+namespace ge {
+
+class PhysicsBodyInfo;
+class PhysicsShapeInfo;
+class PhysicsJointInfo;
+
+class PhysicsWorldInfo {
+public:
+    PhysicsWorldInfo();  // the space is null when the library cannot make one
+    ~PhysicsWorldInfo();
+    PhysicsWorldInfo(const PhysicsWorldInfo&) = delete;
+    PhysicsWorldInfo& operator=(const PhysicsWorldInfo&) = delete;
+
+    cpSpace* getSpace() const { return space; }
+    void setGravity(cpVect gravity);
+    // Inside a step or a query: nothing may join or leave the space.
+    bool isLocked() const;
+
+    void addBody(const PhysicsBodyInfo& body);
+    void removeBody(const PhysicsBodyInfo& body);
+    void addShape(const PhysicsShapeInfo& shape);
+    void removeShape(const PhysicsShapeInfo& shape);
+    void addJoint(const PhysicsJointInfo& joint);
+    void removeJoint(const PhysicsJointInfo& joint);
+    void step(cpFloat delta);
+
+private:
+    cpSpace* space;
+};
+
+} // namespace ge
