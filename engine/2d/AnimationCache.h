@@ -29,6 +29,7 @@ public:
     // The file name, as given, locates the sprite sheets the file names.
     void addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist);
     void addAnimationsWithFile(const std::string& plist);
+    void addAnimations(const std::string& plist) { addAnimationsWithFile(plist); }
 
 private:
     void parseVersion1(const ValueMap& animations);

@@ -19,6 +19,12 @@ public:
     // From a character-map property list; null when its image does not load or its cells are
     // empty (a missing list names no image).
     static LabelAtlas* create(const std::string& text, const std::string& configFile);
+    // The bare and the character-map forms under the name scripts create them by.
+    static LabelAtlas* _create() { return create(); }
+    static LabelAtlas* _create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startCharMap) {
+        return create(text, charMapFile, itemWidth, itemHeight, startCharMap);
+    }
 
     ~LabelAtlas() override;
 

@@ -30,6 +30,8 @@ public:
     static RenderTexture* create(int w, int h, Texture2D::PixelFormat format);
     static RenderTexture* create(int w, int h, Texture2D::PixelFormat format, uint32_t depthStencilFormat);
 
+    // Scripts construct one with new and initialise it with initWithWidthAndHeight.
+    RenderTexture();
     ~RenderTexture() override;
 
     bool initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format, uint32_t depthStencilFormat = 0);
@@ -40,6 +42,8 @@ public:
     virtual void beginWithClear(float r, float g, float b, float a, float depth);
     virtual void beginWithClear(float r, float g, float b, float a, float depth, int stencil);
     virtual void end();
+    // end() under the name scripts call it by ("end" is a Lua keyword).
+    void endToLua() { end(); }
     virtual void clearDepth(float depth);
     // At once, on whatever framebuffer is bound now; nothing is queued.
     virtual void clearStencil(int stencil);
@@ -82,7 +86,6 @@ public:
     using Node::draw;
 
 protected:
-    RenderTexture();
 
     // The steps the queued commands run.
     void onBegin();

@@ -29,11 +29,18 @@ public:
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
     void addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture);
     void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
+    // The three file forms above under the name scripts use.
+    void addSpriteFrames(const std::string& plist) { addSpriteFramesWithFile(plist); }
+    void addSpriteFrames(const std::string& plist, Texture2D* texture) { addSpriteFramesWithFile(plist, texture); }
+    void addSpriteFrames(const std::string& plist, const std::string& textureFileName) {
+        addSpriteFramesWithFile(plist, textureFileName);
+    }
 
     // Replaces a frame already under the name.
     void addSpriteFrame(SpriteFrame* frame, const std::string& frameName);
     // By name, else through the alias table; none otherwise. No reference is added.
     SpriteFrame* getSpriteFrameByName(const std::string& name);
+    SpriteFrame* getSpriteFrame(const std::string& name) { return getSpriteFrameByName(name); }
 
     void removeSpriteFrames();
     // Removes every frame nobody else holds; any sheet may then be read again.

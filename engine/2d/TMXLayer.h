@@ -26,6 +26,8 @@ public:
     // Takes over the record's tile array when it succeeds.
     static TMXLayer* create(TMXTilesetInfo* tileset, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
 
+    // Scripts construct one with new and initialise it with initWithTilesetInfo.
+    TMXLayer();
     ~TMXLayer() override;
 
     bool initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
@@ -75,7 +77,6 @@ public:
     void removeChild(Node* child, bool cleanup) override;
 
 protected:
-    TMXLayer();
 
     Vec2 layerOffset(const Vec2& offset) const;
     int vertexZForTile(const Vec2& tileCoordinate) const;

@@ -168,6 +168,7 @@ public:
     // Each sends its value to the location of the current program unless it is the value the
     // location had last; a location of -1 sends nothing.
     void setUniformLocationWith1i(int32_t location, int32_t i1);
+    void setUniformLocationI32(int32_t location, int32_t i1) { setUniformLocationWith1i(location, i1); }
     void setUniformLocationWith2iv(int32_t location, const int32_t* ints, unsigned int count);
     void setUniformLocationWith3iv(int32_t location, const int32_t* ints, unsigned int count);
     void setUniformLocationWith4iv(int32_t location, const int32_t* ints, unsigned int count);

@@ -449,7 +449,7 @@ unsigned int Texture2D::getBitsPerPixelForFormat(PixelFormat format) const {
     return row == table.end() ? 0u : static_cast<unsigned int>(row->second.bpp);
 }
 
-const char* Texture2D::getStringForFormat(PixelFormat format) {
+const char* Texture2D::stringForFormat(PixelFormat format) {
     switch (format) {
     case PixelFormat::RGBA8888: return "RGBA8888";
     case PixelFormat::RGB888: return "RGB888";

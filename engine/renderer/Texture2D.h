@@ -109,8 +109,9 @@ public:
     unsigned int getBitsPerPixelForFormat(PixelFormat format) const;
     unsigned int getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(pixelFormat); }
     // The format's name for the common formats; null for the others.
-    const char* getStringForFormat() const { return getStringForFormat(pixelFormat); }
-    static const char* getStringForFormat(PixelFormat format);
+    const char* getStringForFormat() const { return stringForFormat(pixelFormat); }
+    // The same for any format; named apart so that scripts' getStringForFormat is the instance form.
+    static const char* stringForFormat(PixelFormat format);
 
     virtual std::string getDescription() const;
 

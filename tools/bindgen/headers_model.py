@@ -17,7 +17,10 @@ except ImportError:  # an interpreter of its own (a virtualenv) may not see Debi
         ci = None
 
 Param = collections.namedtuple("Param", "type name has_default")
-Overload = collections.namedtuple("Overload", "name params required static result const ctor owner")
+# subst: the template arguments by parameter name when the overload comes from a class template
+# that a bound class derives from ({"Map": type of ge::TMXTiledMap}), else None.
+Overload = collections.namedtuple("Overload", "name params required static result const ctor owner subst",
+                                  defaults=(None,))
 
 
 class HeaderError(Exception):
@@ -109,13 +112,34 @@ class Headers:
         return self.classes.get(name)
 
     def bases(self, cls):
+        return [base for base, _ in self.bases_with_arguments(cls)]
+
+    def bases_with_arguments(self, cls, subst=None):
+        """[(base cursor, template arguments by parameter name or None)]. A base that is an
+        instance of a class template is read from the template itself (libclang shows no members
+        of an implicit instance), its parameters bound to the instance's arguments."""
         out = []
         for child in cls.get_children():
-            if child.kind == ci.CursorKind.CXX_BASE_SPECIFIER:
-                decl = child.type.get_canonical().get_declaration()
-                definition = decl.get_definition() if decl is not None else None
-                if definition is not None:
-                    out.append(definition)
+            if child.kind != ci.CursorKind.CXX_BASE_SPECIFIER:
+                continue
+            canonical = child.type.get_canonical()
+            decl = canonical.get_declaration()
+            definition = decl.get_definition() if decl is not None else None
+            if definition is None:
+                continue
+            template = ci.conf.lib.clang_getSpecializedCursorTemplate(definition)
+            if template is not None and template.kind == ci.CursorKind.CLASS_TEMPLATE:
+                names = [c.spelling for c in template.get_children()
+                         if c.kind == ci.CursorKind.TEMPLATE_TYPE_PARAMETER]
+                arguments = {}
+                for i, param in enumerate(names):
+                    if i < canonical.get_num_template_arguments():
+                        arg = canonical.get_template_argument_type(i)
+                        # An argument that is itself a parameter of the class being read.
+                        arguments[param] = (subst or {}).get(arg.spelling, arg)
+                out.append((template, arguments))
+            else:
+                out.append((definition, subst))
         return out
 
     def derives_from(self, cls, base_name):
@@ -126,11 +150,13 @@ class Headers:
     def is_abstract(self, cls):
         return cls.is_abstract_record()
 
-    def _overload(self, cursor, owner, ctor=False):
+    def _overload(self, cursor, owner, ctor=False, subst=None):
         params = []
         for arg in cursor.get_arguments():
-            tokens = [t.spelling for t in arg.get_tokens()]
-            params.append(Param(arg.type, arg.spelling, "=" in tokens))
+            # A default argument is the parameter's expression child (tokens would not do inside a
+            # macro, whose extent is its whole definition).
+            has_default = any(c.kind.is_expression() for c in arg.get_children())
+            params.append(Param(arg.type, arg.spelling, has_default))
         required = 0
         for p in params:
             if p.has_default:
@@ -138,7 +164,7 @@ class Headers:
             required += 1
         return Overload(cursor.spelling, params, required, False if ctor else cursor.is_static_method(),
                         None if ctor else cursor.result_type, False if ctor else cursor.is_const_method(),
-                        ctor, owner)
+                        ctor, owner, subst)
 
     def _is_deleted(self, cursor):
         # Declarations end "= delete" (the extent stops before the semicolon).
@@ -162,9 +188,10 @@ class Headers:
             found.append(Overload(cls.spelling, [], 0, False, None, False, True, name))
         return found
 
-    def lookup(self, cls, name):
+    def lookup(self, cls, name, subst=None):
         """(overloads, problem): the public overloads of name as C++ finds it on cls (its own
-        declarations hide those of its bases), or why there are none."""
+        declarations hide those of its bases), or why there are none. subst binds the parameters
+        of cls when it is a class template reached as a base."""
         own, hidden = [], False
         for child in cls.get_children():
             if child.spelling != name:
@@ -172,7 +199,7 @@ class Headers:
             if child.kind == ci.CursorKind.CXX_METHOD:
                 hidden = True
                 if child.access_specifier == ci.AccessSpecifier.PUBLIC and not self._is_deleted(child):
-                    own.append(self._overload(child, qualified_name(cls)))
+                    own.append(self._overload(child, qualified_name(cls), subst=subst))
             elif child.kind == ci.CursorKind.FUNCTION_TEMPLATE:
                 hidden = True
             elif child.kind == ci.CursorKind.USING_DECLARATION:
@@ -187,14 +214,14 @@ class Headers:
                     unique.append(o)
             inherited = []
             if any(c.kind == ci.CursorKind.USING_DECLARATION and c.spelling == name for c in cls.get_children()):
-                for base in self.bases(cls):
-                    more, _ = self.lookup(base, name)
+                for base, arguments in self.bases_with_arguments(cls, subst):
+                    more, _ = self.lookup(base, name, arguments)
                     inherited += [o for o in more if tuple(p.type.spelling for p in o.params) not in keys]
             return unique + inherited, None
         if hidden:
             return [], "declares it only as non-public or as a template (in %s)" % qualified_name(cls)
-        for base in self.bases(cls):
-            found, problem = self.lookup(base, name)
+        for base, arguments in self.bases_with_arguments(cls, subst):
+            found, problem = self.lookup(base, name, arguments)
             if found or problem:
                 return found, problem
         return [], None

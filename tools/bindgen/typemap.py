@@ -75,7 +75,8 @@ class TypeMap:
                     return self.entries[wild]
         return None
 
-    def resolve(self, t):
+    def resolve(self, t, subst=None):
+        """The conversion of type t; subst binds the template parameters t may name."""
         kind = t.kind
         if kind == hm.ci.TypeKind.RVALUEREFERENCE:
             return Conversion("none", None, None, None, None, t.spelling, None)
@@ -83,6 +84,8 @@ class TypeMap:
             t = t.get_pointee()
         if t.kind == hm.ci.TypeKind.POINTER:
             pointee = t.get_pointee()
+            if subst and _bare(pointee.spelling) in subst:
+                pointee = subst[_bare(pointee.spelling)]
             canonical = pointee.get_canonical()
             if canonical.kind == hm.ci.TypeKind.RECORD:
                 decl = canonical.get_declaration()
@@ -106,9 +109,12 @@ class TypeMap:
             self.missing.add(_bare(t.spelling))
             raise MissingType(_bare(t.spelling))
         found = self._entry(_bare(t.spelling), _bare(t.get_canonical().spelling))
-        if found:
-            return found
         canonical = t.get_canonical()
+        if found:
+            if canonical.kind == hm.ci.TypeKind.RECORD and found.header is None:
+                # A value type of the engine's: its unit includes the header that defines it.
+                found = found._replace(header=self.headers.header_of(canonical.get_declaration()))
+            return found
         if canonical.kind == hm.ci.TypeKind.ENUM:
             cpp = _bare(canonical.spelling)
             return Conversion("enum", "int", 'luaval_to_int32(L, {lo}, &{v}, "{fn}")',
@@ -117,7 +123,14 @@ class TypeMap:
         m = re.match(r"^ge::Vector<(.+) \*>$", _bare(canonical.spelling))
         if m:
             element = canonical.get_template_argument_type(0).get_pointee().get_canonical().get_declaration()
-            return Conversion("vector", None, None, None, "ccvector_to_luaval(L, {r})", _bare(canonical.spelling), None,
-                              self.headers.header_of(element))
+            definition = element.get_definition()
+            if definition is None:
+                self.incomplete.add(hm.qualified_name(element))
+                raise MissingType(m.group(1) + " (only declared)")
+            found = self._class_lua_type(definition)
+            element_type = found[0] if found else "ge.Ref"
+            cpp = _bare(canonical.spelling)
+            return Conversion("vector", cpp, 'luaval_to_ccvector(L, {lo}, "%s", &{v}, "{fn}")' % element_type, "{v}",
+                              "ccvector_to_luaval(L, {r})", cpp, element_type, self.headers.header_of(definition))
         self.missing.add(_bare(t.spelling))
         raise MissingType(_bare(t.spelling))

@@ -114,6 +114,23 @@ public:
 private:
     void tick(float dt, int n);
 };
+template <class T> class Vector { T first; };
+class Piece : public Ref {};
+// Members of a class template reached as a base, named by its parameters.
+template <class Self, class Part>
+class Maker : public Base {
+public:
+    static Self* make(const std::string& name) { return nullptr; }
+    Part* part(int index) const { return nullptr; }
+};
+class Kit : public Maker<Kit, Piece> {
+public:
+    void setParts(const Vector<Piece*>& parts);
+};
+// A class of a macro family: the "= default" of its constructor is no default argument.
+#define GE_FIXTURE_CLASS(Name) \
+    class Name : public Ref { public: static Name* create(Thing* t, float rate = 0.5f); protected: Name() = default; };
+GE_FIXTURE_CLASS(Made)
 }
 """
 
@@ -167,6 +184,29 @@ class LookupTest(unittest.TestCase):
         self.assertEqual(functions["retain"].overloads[0].overload.owner, "ge::Ref")
         self.assertEqual(functions["draw"].overloads[0].overload.owner, "ge::Thing")
 
+    def bind_row(self, line, lua_types):
+        rows = catalogue.parse(line + "\ncore core ge.Ref ge::Ref - : |")
+        types = self.typemap.TypeMap(self.headers, dict(lua_types, **{"ge::Ref": ("ge.Ref",)}))
+        classes, problems = self.bindgen.bind(rows[:1], self.headers, types, rows)
+        return {f.name: f for f in classes[0].functions}, problems
+
+    def test_a_template_base_binds_with_its_arguments_and_macro_classes_keep_their_defaults(self):
+        functions, problems = self.bind_row(
+            "core core ge.Kit ge::Kit ge.Ref : make part setParts setName |",
+            {"ge::Kit": ("ge.Kit",), "ge::Piece": ("ge.Piece",)})
+        self.assertEqual(problems, [])
+        self.assertTrue(functions["make"].static)
+        self.assertEqual(functions["make"].overloads[0].result.lua_type, "ge.Kit")
+        self.assertEqual(functions["part"].overloads[0].result.lua_type, "ge.Piece")
+        self.assertEqual(functions["setName"].overloads[0].overload.owner, "ge::Base")
+        parts = functions["setParts"].overloads[0].params[0]
+        self.assertEqual((parts.kind, parts.lua_type), ("vector", "ge.Piece"))
+        self.assertIn('luaval_to_ccvector(L, {lo}, "ge.Piece"', parts.convert)
+        functions, problems = self.bind_row("core core ge.Made ge::Made ge.Ref : create |", {"ge::Made": ("ge.Made",)})
+        self.assertEqual(problems, [])
+        create = functions["create"].overloads[0].overload
+        self.assertEqual((len(create.params), create.required), (2, 1))
+
     def test_missing_names_and_unmapped_types_are_reported_not_skipped(self):
         functions, problems = self.bind("noSuchThing takes onDone")
         self.assertEqual(problems, ["ge.Thing.noSuchThing: ge::Thing has no such name",
@@ -178,6 +218,20 @@ class LookupTest(unittest.TestCase):
 
 @unittest.skipUnless(CLANG, "python3-clang-14 is not installed")
 class CommittedSourcesTest(unittest.TestCase):
+    def test_rows_enabled_ahead_of_their_group_are_generated_and_others_pending(self):
+        import bindgen
+        enabled = bindgen.enabled_groups()
+        rows = catalogue.load()
+        alone = [e for e in enabled if "." in e]
+        self.assertTrue(alone)
+        for lua_type in alone:
+            row = next(r for r in rows if r.lua_type == lua_type)
+            self.assertNotIn(row.group, enabled)
+        with open(bindgen.PENDING, encoding="utf-8") as f:
+            pending = {line.split()[1] for line in f if not line.startswith("#")}
+        self.assertFalse(pending & set(alone))
+        self.assertEqual(len(pending), sum(not bindgen.is_enabled(r, enabled) for r in rows))
+
     def test_the_enabled_group_lacks_nothing_when_its_headers_are_found_by_class_name(self):
         import bindgen
         self.assertEqual(bindgen.survey(bindgen.enabled_groups()), [])

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/types.h>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/Log.h"
@@ -155,6 +156,25 @@ void object_to_luaval(lua_State* L, const char* type, T* object) {
     }
     ge::Ref* ref = object;
     toluafix_push_object(L, ref->objectId, &ref->scriptId, ref, ge::getLuaTypeName(ref, type));
+}
+
+// A Lua array whose entries are all objects of the type (or derived); false, with ret left as
+// it was, for anything else. The vector retains its objects.
+template <class T>
+bool luaval_to_ccvector(lua_State* L, int lo, const char* type, ge::Vector<T>* ret, const char* funcName = "") {
+    if (!L || !ret || lo > lua_gettop(L) || lo < 1 || !lua_istable(L, lo)) return false;
+    ge::Vector<T> out;
+    const int length = static_cast<int>(lua_objlen(L, lo));
+    for (int i = 1; i <= length; ++i) {
+        lua_rawgeti(L, lo, i);
+        std::remove_pointer_t<T>* object = nullptr;
+        const bool ok = !lua_isnil(L, -1) && luaval_to_object(L, lua_gettop(L), type, &object, funcName) && object;
+        lua_pop(L, 1);
+        if (!ok) return false;
+        out.pushBack(object);
+    }
+    *ret = std::move(out);
+    return true;
 }
 
 // An array of the objects at 1, 2, ...; objects whose class has no script type are left out

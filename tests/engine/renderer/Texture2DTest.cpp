@@ -336,7 +336,7 @@ TEST_F(Texture2DTest, formatNamesSizesAndDescription) {
                  {PF::PVRTC4, "PVRTC4"}, {PF::PVRTC2, "PVRTC2"}, {PF::PVRTC4A, nullptr}, {PF::PVRTC2A, nullptr},
                  {PF::BGRA8888, nullptr}};
     for (const Case& c : cases) {
-        const char* got = ge::Texture2D::getStringForFormat(c.format);
+        const char* got = ge::Texture2D::stringForFormat(c.format);
         if (c.name) {
             ASSERT_NE(got, nullptr);
             EXPECT_STREQ(got, c.name);

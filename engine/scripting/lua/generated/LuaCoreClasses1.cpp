@@ -9,6 +9,7 @@
 #include "base/EventTouch.h"
 #include "base/Ref.h"
 #include "base/Touch.h"
+#include "math/Vec2.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 

@@ -3,6 +3,9 @@
 #include "LuaGeneratedModules.h"
 
 #include "2d/Scene.h"
+#include "math/Rect.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/GLView.h"
 #include "LuaBasicConversions.h"

@@ -18,6 +18,8 @@
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouch.h"
 #include "base/EventMouse.h"
+#include "math/Color.h"
+#include "math/Vec2.h"
 #include "ui/UIWidget.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"

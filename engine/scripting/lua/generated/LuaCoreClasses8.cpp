@@ -2,8 +2,15 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
+#include "2d/Action.h"
+#include "2d/ActionInterval.h"
+#include "2d/ActionTransform.h"
 #include "2d/Component.h"
 #include "2d/Node.h"
+#include "base/EventAcceleration.h"
+#include "math/Rect.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
 #include "platform/Application.h"
 #include "platform/GLViewImpl.h"
 #include "LuaBasicConversions.h"
@@ -256,6 +263,732 @@ int lua_ge_Component_create(lua_State* L) {
     return ge::luaErrorArgumentCountStatic(L, "ge.Component:create", argc, 0);
 }
 
+int lua_ge_Action_startWithTarget(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_startWithTarget");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::Node* arg0 = nullptr;
+            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Action:startWithTarget")) {
+                self->startWithTarget(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Action_startWithTarget");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:startWithTarget", argc, 1);
+}
+
+int lua_ge_Action_setOriginalTarget(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_setOriginalTarget");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::Node* arg0 = nullptr;
+            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Action:setOriginalTarget")) {
+                self->setOriginalTarget(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Action_setOriginalTarget");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:setOriginalTarget", argc, 1);
+}
+
+int lua_ge_Action_clone(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_clone");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->clone();
+        object_to_luaval<ge::Action>(L, "ge.Action", const_cast<ge::Action*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:clone", argc, 0);
+}
+
+int lua_ge_Action_getOriginalTarget(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_getOriginalTarget");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getOriginalTarget();
+        object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:getOriginalTarget", argc, 0);
+}
+
+int lua_ge_Action_stop(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_stop");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        self->stop();
+        return 0;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:stop", argc, 0);
+}
+
+int lua_ge_Action_update(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_update");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            double arg0{};
+            if (luaval_to_number(L, 2, &arg0, "ge.Action:update")) {
+                self->update(static_cast<float>(arg0));
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Action_update");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:update", argc, 1);
+}
+
+int lua_ge_Action_getTarget(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_getTarget");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getTarget();
+        object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:getTarget", argc, 0);
+}
+
+int lua_ge_Action_step(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_step");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            double arg0{};
+            if (luaval_to_number(L, 2, &arg0, "ge.Action:step")) {
+                self->step(static_cast<float>(arg0));
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Action_step");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:step", argc, 1);
+}
+
+int lua_ge_Action_setTag(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_setTag");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            int arg0{};
+            if (luaval_to_int32(L, 2, &arg0, "ge.Action:setTag")) {
+                self->setTag(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Action_setTag");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:setTag", argc, 1);
+}
+
+int lua_ge_Action_getTag(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_getTag");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getTag();
+        tolua_pushnumber(L, (lua_Number)ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:getTag", argc, 0);
+}
+
+int lua_ge_Action_setTarget(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_setTarget");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::Node* arg0 = nullptr;
+            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Action:setTarget")) {
+                self->setTarget(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Action_setTarget");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:setTarget", argc, 1);
+}
+
+int lua_ge_Action_isDone(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_isDone");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->isDone();
+        tolua_pushboolean(L, ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:isDone", argc, 0);
+}
+
+int lua_ge_Action_reverse(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Action>(L, "ge.Action", "lua_ge_Action_reverse");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->reverse();
+        object_to_luaval<ge::Action>(L, "ge.Action", const_cast<ge::Action*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Action:reverse", argc, 0);
+}
+
+int lua_ge_FiniteTimeAction_setDuration(lua_State* L) {
+    auto* self = ge::luaSelf<ge::FiniteTimeAction>(L, "ge.FiniteTimeAction", "lua_ge_FiniteTimeAction_setDuration");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            double arg0{};
+            if (luaval_to_number(L, 2, &arg0, "ge.FiniteTimeAction:setDuration")) {
+                self->setDuration(static_cast<float>(arg0));
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_FiniteTimeAction_setDuration");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.FiniteTimeAction:setDuration", argc, 1);
+}
+
+int lua_ge_FiniteTimeAction_getDuration(lua_State* L) {
+    auto* self = ge::luaSelf<ge::FiniteTimeAction>(L, "ge.FiniteTimeAction", "lua_ge_FiniteTimeAction_getDuration");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getDuration();
+        tolua_pushnumber(L, (lua_Number)ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.FiniteTimeAction:getDuration", argc, 0);
+}
+
+int lua_ge_Speed_setInnerAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Speed>(L, "ge.Speed", "lua_ge_Speed_setInnerAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.Speed:setInnerAction")) {
+                self->setInnerAction(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Speed_setInnerAction");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Speed:setInnerAction", argc, 1);
+}
+
+int lua_ge_Speed_setSpeed(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Speed>(L, "ge.Speed", "lua_ge_Speed_setSpeed");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            double arg0{};
+            if (luaval_to_number(L, 2, &arg0, "ge.Speed:setSpeed")) {
+                self->setSpeed(static_cast<float>(arg0));
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Speed_setSpeed");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Speed:setSpeed", argc, 1);
+}
+
+int lua_ge_Speed_getInnerAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Speed>(L, "ge.Speed", "lua_ge_Speed_getInnerAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getInnerAction();
+        object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Speed:getInnerAction", argc, 0);
+}
+
+int lua_ge_Speed_getSpeed(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Speed>(L, "ge.Speed", "lua_ge_Speed_getSpeed");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getSpeed();
+        tolua_pushnumber(L, (lua_Number)ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Speed:getSpeed", argc, 0);
+}
+
+int lua_ge_Speed_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            double arg1{};
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.Speed:create") &&
+                luaval_to_number(L, 3, &arg1, "ge.Speed:create")) {
+                const auto& ret = ge::Speed::create(arg0, static_cast<float>(arg1));
+                object_to_luaval<ge::Speed>(L, "ge.Speed", const_cast<ge::Speed*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Speed_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.Speed:create", argc, 2);
+}
+
+int lua_ge_Follow_setBoundarySet(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Follow>(L, "ge.Follow", "lua_ge_Follow_setBoundarySet");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            bool arg0{};
+            if (luaval_to_boolean(L, 2, &arg0, "ge.Follow:setBoundarySet")) {
+                self->setBoundarySet(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Follow_setBoundarySet");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Follow:setBoundarySet", argc, 1);
+}
+
+int lua_ge_Follow_isBoundarySet(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Follow>(L, "ge.Follow", "lua_ge_Follow_isBoundarySet");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->isBoundarySet();
+        tolua_pushboolean(L, ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Follow:isBoundarySet", argc, 0);
+}
+
+int lua_ge_Follow_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc >= 1 && argc <= 2) {
+        {
+            ge::Node* arg0 = nullptr;
+            ge::Rect arg1{};
+            bool ok = true;
+            ok = ok && luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Follow:create");
+            ok = ok && (argc <= 1 || luaval_to_rect(L, 3, &arg1, "ge.Follow:create"));
+            if (ok) {
+                if (argc == 1) {
+                    const auto& ret = ge::Follow::create(arg0);
+                    object_to_luaval<ge::Follow>(L, "ge.Follow", const_cast<ge::Follow*>(ret));
+                    return 1;
+                }
+                const auto& ret = ge::Follow::create(arg0, arg1);
+                object_to_luaval<ge::Follow>(L, "ge.Follow", const_cast<ge::Follow*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Follow_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.Follow:create", argc, 1);
+}
+
+int lua_ge_ActionInterval_getAmplitudeRate(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ActionInterval>(L, "ge.ActionInterval", "lua_ge_ActionInterval_getAmplitudeRate");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getAmplitudeRate();
+        tolua_pushnumber(L, (lua_Number)ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.ActionInterval:getAmplitudeRate", argc, 0);
+}
+
+int lua_ge_ActionInterval_setAmplitudeRate(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ActionInterval>(L, "ge.ActionInterval", "lua_ge_ActionInterval_setAmplitudeRate");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            double arg0{};
+            if (luaval_to_number(L, 2, &arg0, "ge.ActionInterval:setAmplitudeRate")) {
+                self->setAmplitudeRate(static_cast<float>(arg0));
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_ActionInterval_setAmplitudeRate");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.ActionInterval:setAmplitudeRate", argc, 1);
+}
+
+int lua_ge_ActionInterval_getElapsed(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ActionInterval>(L, "ge.ActionInterval", "lua_ge_ActionInterval_getElapsed");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getElapsed();
+        tolua_pushnumber(L, (lua_Number)ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.ActionInterval:getElapsed", argc, 0);
+}
+
+int lua_ge_Repeat_setInnerAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Repeat>(L, "ge.Repeat", "lua_ge_Repeat_setInnerAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::FiniteTimeAction* arg0 = nullptr;
+            if (luaval_to_object<ge::FiniteTimeAction>(L, 2, "ge.FiniteTimeAction", &arg0, "ge.Repeat:setInnerAction")) {
+                self->setInnerAction(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Repeat_setInnerAction");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Repeat:setInnerAction", argc, 1);
+}
+
+int lua_ge_Repeat_getInnerAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Repeat>(L, "ge.Repeat", "lua_ge_Repeat_getInnerAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getInnerAction();
+        object_to_luaval<ge::FiniteTimeAction>(L, "ge.FiniteTimeAction", const_cast<ge::FiniteTimeAction*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Repeat:getInnerAction", argc, 0);
+}
+
+int lua_ge_Repeat_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            ge::FiniteTimeAction* arg0 = nullptr;
+            unsigned int arg1{};
+            if (luaval_to_object<ge::FiniteTimeAction>(L, 2, "ge.FiniteTimeAction", &arg0, "ge.Repeat:create") &&
+                luaval_to_uint32(L, 3, &arg1, "ge.Repeat:create")) {
+                const auto& ret = ge::Repeat::create(arg0, arg1);
+                object_to_luaval<ge::Repeat>(L, "ge.Repeat", const_cast<ge::Repeat*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_Repeat_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.Repeat:create", argc, 2);
+}
+
+int lua_ge_RepeatForever_setInnerAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::RepeatForever>(L, "ge.RepeatForever", "lua_ge_RepeatForever_setInnerAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.RepeatForever:setInnerAction")) {
+                self->setInnerAction(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_RepeatForever_setInnerAction");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.RepeatForever:setInnerAction", argc, 1);
+}
+
+int lua_ge_RepeatForever_getInnerAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::RepeatForever>(L, "ge.RepeatForever", "lua_ge_RepeatForever_getInnerAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getInnerAction();
+        object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.RepeatForever:getInnerAction", argc, 0);
+}
+
+int lua_ge_RepeatForever_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.RepeatForever:create")) {
+                const auto& ret = ge::RepeatForever::create(arg0);
+                object_to_luaval<ge::RepeatForever>(L, "ge.RepeatForever", const_cast<ge::RepeatForever*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_RepeatForever_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.RepeatForever:create", argc, 1);
+}
+
+int lua_ge_RotateTo_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        double arg0{};
+        double arg1{};
+        if (luaval_to_number(L, 2, &arg0, "ge.RotateTo:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.RotateTo:create")) {
+            const auto& ret = ge::RotateTo::create(static_cast<float>(arg0), static_cast<float>(arg1));
+            object_to_luaval<ge::RotateTo>(L, "ge.RotateTo", const_cast<ge::RotateTo*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 3) {
+        double arg0{};
+        double arg1{};
+        double arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.RotateTo:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.RotateTo:create") &&
+            luaval_to_number(L, 4, &arg2, "ge.RotateTo:create")) {
+            const auto& ret = ge::RotateTo::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
+            object_to_luaval<ge::RotateTo>(L, "ge.RotateTo", const_cast<ge::RotateTo*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 2) {
+        double arg0{};
+        ge::Vec3 arg1{};
+        if (luaval_to_number(L, 2, &arg0, "ge.RotateTo:create") &&
+            luaval_to_vec3(L, 3, &arg1, "ge.RotateTo:create")) {
+            const auto& ret = ge::RotateTo::create(static_cast<float>(arg0), arg1);
+            object_to_luaval<ge::RotateTo>(L, "ge.RotateTo", const_cast<ge::RotateTo*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.RotateTo:create", argc, 2);
+}
+
+int lua_ge_RotateBy_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        double arg0{};
+        double arg1{};
+        if (luaval_to_number(L, 2, &arg0, "ge.RotateBy:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.RotateBy:create")) {
+            const auto& ret = ge::RotateBy::create(static_cast<float>(arg0), static_cast<float>(arg1));
+            object_to_luaval<ge::RotateBy>(L, "ge.RotateBy", const_cast<ge::RotateBy*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 3) {
+        double arg0{};
+        double arg1{};
+        double arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.RotateBy:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.RotateBy:create") &&
+            luaval_to_number(L, 4, &arg2, "ge.RotateBy:create")) {
+            const auto& ret = ge::RotateBy::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
+            object_to_luaval<ge::RotateBy>(L, "ge.RotateBy", const_cast<ge::RotateBy*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 2) {
+        double arg0{};
+        ge::Vec3 arg1{};
+        if (luaval_to_number(L, 2, &arg0, "ge.RotateBy:create") &&
+            luaval_to_vec3(L, 3, &arg1, "ge.RotateBy:create")) {
+            const auto& ret = ge::RotateBy::create(static_cast<float>(arg0), arg1);
+            object_to_luaval<ge::RotateBy>(L, "ge.RotateBy", const_cast<ge::RotateBy*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.RotateBy:create", argc, 2);
+}
+
+int lua_ge_MoveBy_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Vec2 arg1{};
+            if (luaval_to_number(L, 2, &arg0, "ge.MoveBy:create") &&
+                luaval_to_vec2(L, 3, &arg1, "ge.MoveBy:create")) {
+                const auto& ret = ge::MoveBy::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::MoveBy>(L, "ge.MoveBy", const_cast<ge::MoveBy*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_MoveBy_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.MoveBy:create", argc, 2);
+}
+
+int lua_ge_MoveTo_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Vec2 arg1{};
+            if (luaval_to_number(L, 2, &arg0, "ge.MoveTo:create") &&
+                luaval_to_vec2(L, 3, &arg1, "ge.MoveTo:create")) {
+                const auto& ret = ge::MoveTo::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::MoveTo>(L, "ge.MoveTo", const_cast<ge::MoveTo*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_MoveTo_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.MoveTo:create", argc, 2);
+}
+
+int lua_ge_SkewTo_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 3) {
+        {
+            double arg0{};
+            double arg1{};
+            double arg2{};
+            if (luaval_to_number(L, 2, &arg0, "ge.SkewTo:create") &&
+                luaval_to_number(L, 3, &arg1, "ge.SkewTo:create") &&
+                luaval_to_number(L, 4, &arg2, "ge.SkewTo:create")) {
+                const auto& ret = ge::SkewTo::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
+                object_to_luaval<ge::SkewTo>(L, "ge.SkewTo", const_cast<ge::SkewTo*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_SkewTo_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.SkewTo:create", argc, 3);
+}
+
+int lua_ge_SkewBy_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 3) {
+        {
+            double arg0{};
+            double arg1{};
+            double arg2{};
+            if (luaval_to_number(L, 2, &arg0, "ge.SkewBy:create") &&
+                luaval_to_number(L, 3, &arg1, "ge.SkewBy:create") &&
+                luaval_to_number(L, 4, &arg2, "ge.SkewBy:create")) {
+                const auto& ret = ge::SkewBy::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
+                object_to_luaval<ge::SkewBy>(L, "ge.SkewBy", const_cast<ge::SkewBy*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_SkewBy_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.SkewBy:create", argc, 3);
+}
+
+int lua_ge_JumpBy_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 4) {
+        {
+            double arg0{};
+            ge::Vec2 arg1{};
+            double arg2{};
+            int arg3{};
+            if (luaval_to_number(L, 2, &arg0, "ge.JumpBy:create") &&
+                luaval_to_vec2(L, 3, &arg1, "ge.JumpBy:create") &&
+                luaval_to_number(L, 4, &arg2, "ge.JumpBy:create") &&
+                luaval_to_int32(L, 5, &arg3, "ge.JumpBy:create")) {
+                const auto& ret = ge::JumpBy::create(static_cast<float>(arg0), arg1, static_cast<float>(arg2), arg3);
+                object_to_luaval<ge::JumpBy>(L, "ge.JumpBy", const_cast<ge::JumpBy*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_JumpBy_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.JumpBy:create", argc, 4);
+}
+
+int lua_ge_JumpTo_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 4) {
+        {
+            double arg0{};
+            ge::Vec2 arg1{};
+            double arg2{};
+            int arg3{};
+            if (luaval_to_number(L, 2, &arg0, "ge.JumpTo:create") &&
+                luaval_to_vec2(L, 3, &arg1, "ge.JumpTo:create") &&
+                luaval_to_number(L, 4, &arg2, "ge.JumpTo:create") &&
+                luaval_to_int32(L, 5, &arg3, "ge.JumpTo:create")) {
+                const auto& ret = ge::JumpTo::create(static_cast<float>(arg0), arg1, static_cast<float>(arg2), arg3);
+                object_to_luaval<ge::JumpTo>(L, "ge.JumpTo", const_cast<ge::JumpTo*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_JumpTo_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.JumpTo:create", argc, 4);
+}
+
+
+int lua_ge_ScaleTo_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        double arg0{};
+        double arg1{};
+        if (luaval_to_number(L, 2, &arg0, "ge.ScaleTo:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.ScaleTo:create")) {
+            const auto& ret = ge::ScaleTo::create(static_cast<float>(arg0), static_cast<float>(arg1));
+            object_to_luaval<ge::ScaleTo>(L, "ge.ScaleTo", const_cast<ge::ScaleTo*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 3) {
+        double arg0{};
+        double arg1{};
+        double arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.ScaleTo:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.ScaleTo:create") &&
+            luaval_to_number(L, 4, &arg2, "ge.ScaleTo:create")) {
+            const auto& ret = ge::ScaleTo::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
+            object_to_luaval<ge::ScaleTo>(L, "ge.ScaleTo", const_cast<ge::ScaleTo*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 4) {
+        double arg0{};
+        double arg1{};
+        double arg2{};
+        double arg3{};
+        if (luaval_to_number(L, 2, &arg0, "ge.ScaleTo:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.ScaleTo:create") &&
+            luaval_to_number(L, 4, &arg2, "ge.ScaleTo:create") &&
+            luaval_to_number(L, 5, &arg3, "ge.ScaleTo:create")) {
+            const auto& ret = ge::ScaleTo::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
+            object_to_luaval<ge::ScaleTo>(L, "ge.ScaleTo", const_cast<ge::ScaleTo*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.ScaleTo:create", argc, 4);
+}
+
+int lua_ge_ScaleBy_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        double arg0{};
+        double arg1{};
+        if (luaval_to_number(L, 2, &arg0, "ge.ScaleBy:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.ScaleBy:create")) {
+            const auto& ret = ge::ScaleBy::create(static_cast<float>(arg0), static_cast<float>(arg1));
+            object_to_luaval<ge::ScaleBy>(L, "ge.ScaleBy", const_cast<ge::ScaleBy*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 3) {
+        double arg0{};
+        double arg1{};
+        double arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.ScaleBy:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.ScaleBy:create") &&
+            luaval_to_number(L, 4, &arg2, "ge.ScaleBy:create")) {
+            const auto& ret = ge::ScaleBy::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
+            object_to_luaval<ge::ScaleBy>(L, "ge.ScaleBy", const_cast<ge::ScaleBy*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 4) {
+        double arg0{};
+        double arg1{};
+        double arg2{};
+        double arg3{};
+        if (luaval_to_number(L, 2, &arg0, "ge.ScaleBy:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.ScaleBy:create") &&
+            luaval_to_number(L, 4, &arg2, "ge.ScaleBy:create") &&
+            luaval_to_number(L, 5, &arg3, "ge.ScaleBy:create")) {
+            const auto& ret = ge::ScaleBy::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
+            object_to_luaval<ge::ScaleBy>(L, "ge.ScaleBy", const_cast<ge::ScaleBy*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.ScaleBy:create", argc, 4);
+}
+
 } // namespace
 
 int lua_register_ge_Application(lua_State* L) {
@@ -290,6 +1023,180 @@ int lua_register_ge_Component(lua_State* L) {
         {"setOwner", lua_ge_Component_setOwner},
         {"getName", lua_ge_Component_getName},
         {"create", lua_ge_Component_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_EventAcceleration(lua_State* L) {
+    ge::luaRegisterClass<ge::EventAcceleration>(L, "EventAcceleration", "ge.EventAcceleration", "ge.Event", {
+    });
+    return 1;
+}
+
+int lua_register_ge_Action(lua_State* L) {
+    ge::luaRegisterClass<ge::Action>(L, "Action", "ge.Action", "ge.Ref", {
+        {"startWithTarget", lua_ge_Action_startWithTarget},
+        {"setOriginalTarget", lua_ge_Action_setOriginalTarget},
+        {"clone", lua_ge_Action_clone},
+        {"getOriginalTarget", lua_ge_Action_getOriginalTarget},
+        {"stop", lua_ge_Action_stop},
+        {"update", lua_ge_Action_update},
+        {"getTarget", lua_ge_Action_getTarget},
+        {"step", lua_ge_Action_step},
+        {"setTag", lua_ge_Action_setTag},
+        {"getTag", lua_ge_Action_getTag},
+        {"setTarget", lua_ge_Action_setTarget},
+        {"isDone", lua_ge_Action_isDone},
+        {"reverse", lua_ge_Action_reverse},
+    });
+    return 1;
+}
+
+int lua_register_ge_FiniteTimeAction(lua_State* L) {
+    ge::luaRegisterClass<ge::FiniteTimeAction>(L, "FiniteTimeAction", "ge.FiniteTimeAction", "ge.Action", {
+        {"setDuration", lua_ge_FiniteTimeAction_setDuration},
+        {"getDuration", lua_ge_FiniteTimeAction_getDuration},
+    });
+    return 1;
+}
+
+int lua_register_ge_Speed(lua_State* L) {
+    ge::luaRegisterClass<ge::Speed>(L, "Speed", "ge.Speed", "ge.Action", {
+        {"setInnerAction", lua_ge_Speed_setInnerAction},
+        {"setSpeed", lua_ge_Speed_setSpeed},
+        {"getInnerAction", lua_ge_Speed_getInnerAction},
+        {"getSpeed", lua_ge_Speed_getSpeed},
+        {"create", lua_ge_Speed_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_Follow(lua_State* L) {
+    ge::luaRegisterClass<ge::Follow>(L, "Follow", "ge.Follow", "ge.Action", {
+        {"setBoundarySet", lua_ge_Follow_setBoundarySet},
+        {"isBoundarySet", lua_ge_Follow_isBoundarySet},
+        {"create", lua_ge_Follow_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_ActionInterval(lua_State* L) {
+    ge::luaRegisterClass<ge::ActionInterval>(L, "ActionInterval", "ge.ActionInterval", "ge.FiniteTimeAction", {
+        {"getAmplitudeRate", lua_ge_ActionInterval_getAmplitudeRate},
+        {"setAmplitudeRate", lua_ge_ActionInterval_setAmplitudeRate},
+        {"getElapsed", lua_ge_ActionInterval_getElapsed},
+    });
+    return 1;
+}
+
+int lua_register_ge_Sequence(lua_State* L) {
+    ge::luaRegisterClass<ge::Sequence>(L, "Sequence", "ge.Sequence", "ge.ActionInterval", {
+    });
+    return 1;
+}
+
+int lua_register_ge_Repeat(lua_State* L) {
+    ge::luaRegisterClass<ge::Repeat>(L, "Repeat", "ge.Repeat", "ge.ActionInterval", {
+        {"setInnerAction", lua_ge_Repeat_setInnerAction},
+        {"getInnerAction", lua_ge_Repeat_getInnerAction},
+        {"create", lua_ge_Repeat_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_RepeatForever(lua_State* L) {
+    ge::luaRegisterClass<ge::RepeatForever>(L, "RepeatForever", "ge.RepeatForever", "ge.ActionInterval", {
+        {"setInnerAction", lua_ge_RepeatForever_setInnerAction},
+        {"getInnerAction", lua_ge_RepeatForever_getInnerAction},
+        {"create", lua_ge_RepeatForever_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_Spawn(lua_State* L) {
+    ge::luaRegisterClass<ge::Spawn>(L, "Spawn", "ge.Spawn", "ge.ActionInterval", {
+    });
+    return 1;
+}
+
+int lua_register_ge_RotateTo(lua_State* L) {
+    ge::luaRegisterClass<ge::RotateTo>(L, "RotateTo", "ge.RotateTo", "ge.ActionInterval", {
+        {"create", lua_ge_RotateTo_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_RotateBy(lua_State* L) {
+    ge::luaRegisterClass<ge::RotateBy>(L, "RotateBy", "ge.RotateBy", "ge.ActionInterval", {
+        {"create", lua_ge_RotateBy_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_MoveBy(lua_State* L) {
+    ge::luaRegisterClass<ge::MoveBy>(L, "MoveBy", "ge.MoveBy", "ge.ActionInterval", {
+        {"create", lua_ge_MoveBy_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_MoveTo(lua_State* L) {
+    ge::luaRegisterClass<ge::MoveTo>(L, "MoveTo", "ge.MoveTo", "ge.MoveBy", {
+        {"create", lua_ge_MoveTo_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_SkewTo(lua_State* L) {
+    ge::luaRegisterClass<ge::SkewTo>(L, "SkewTo", "ge.SkewTo", "ge.ActionInterval", {
+        {"create", lua_ge_SkewTo_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_SkewBy(lua_State* L) {
+    ge::luaRegisterClass<ge::SkewBy>(L, "SkewBy", "ge.SkewBy", "ge.SkewTo", {
+        {"create", lua_ge_SkewBy_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_JumpBy(lua_State* L) {
+    ge::luaRegisterClass<ge::JumpBy>(L, "JumpBy", "ge.JumpBy", "ge.ActionInterval", {
+        {"create", lua_ge_JumpBy_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_JumpTo(lua_State* L) {
+    ge::luaRegisterClass<ge::JumpTo>(L, "JumpTo", "ge.JumpTo", "ge.JumpBy", {
+        {"create", lua_ge_JumpTo_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_BezierBy(lua_State* L) {
+    ge::luaRegisterClass<ge::BezierBy>(L, "BezierBy", "ge.BezierBy", "ge.ActionInterval", {
+    });
+    return 1;
+}
+
+int lua_register_ge_BezierTo(lua_State* L) {
+    ge::luaRegisterClass<ge::BezierTo>(L, "BezierTo", "ge.BezierTo", "ge.BezierBy", {
+    });
+    return 1;
+}
+
+int lua_register_ge_ScaleTo(lua_State* L) {
+    ge::luaRegisterClass<ge::ScaleTo>(L, "ScaleTo", "ge.ScaleTo", "ge.ActionInterval", {
+        {"create", lua_ge_ScaleTo_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_ScaleBy(lua_State* L) {
+    ge::luaRegisterClass<ge::ScaleBy>(L, "ScaleBy", "ge.ScaleBy", "ge.ScaleTo", {
+        {"create", lua_ge_ScaleBy_create},
     });
     return 1;
 }

@@ -11,6 +11,8 @@
 #include "extensions/controls/ControlPotentiometer.h"
 #include "extensions/controls/ControlSaturationBrightnessPicker.h"
 #include "extensions/controls/Invocation.h"
+#include "math/Color.h"
+#include "math/Vec2.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 

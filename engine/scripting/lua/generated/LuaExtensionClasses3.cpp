@@ -8,6 +8,7 @@
 #include "extensions/controls/ControlSlider.h"
 #include "extensions/controls/ControlStepper.h"
 #include "extensions/controls/ControlSwitch.h"
+#include "math/Vec2.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 

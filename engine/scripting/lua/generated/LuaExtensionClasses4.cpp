@@ -9,6 +9,8 @@
 #include "extensions/scroll-view/ScrollView.h"
 #include "extensions/scroll-view/TableView.h"
 #include "extensions/scroll-view/TableViewCell.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 

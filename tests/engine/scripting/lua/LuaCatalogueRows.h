@@ -48,7 +48,8 @@ inline std::vector<CatalogueRow> enabledCatalogueRows(const std::string& registr
         for (std::string name; words >> name && name != "|";) row.generated.push_back(name);
         for (std::string name; words >> name;) row.hand.push_back(name);
         bool on = false;
-        for (const std::string& g : enabled) on = on || g == row.group;
+        // A group, or a single row (by Lua type) enabled ahead of its group.
+        for (const std::string& e : enabled) on = on || e == row.group || e == row.luaType;
         if (on && row.registration == registration) rows.push_back(row);
     }
     return rows;

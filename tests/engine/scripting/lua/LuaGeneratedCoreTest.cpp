@@ -5,6 +5,7 @@
 #include "LuaTestSupport.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <typeinfo>
 #include <vector>
@@ -53,10 +54,13 @@ protected:
 
 TEST_F(LuaGeneratedCoreTest, everyEnabledRowIsRegisteredWithItsBaseAndNames) {
     const std::vector<Row> rows = enabledRows();
-    ASSERT_EQ(rows.size(), 41u);
+    ASSERT_EQ(rows.size(), 41u + 115u + 30u + 2u);
+    std::map<std::string, std::pair<size_t, size_t>> byGroup;  // classes, functions
     size_t functions = 0;
     for (const Row& row : rows) {
         functions += row.generated.size();
+        byGroup[row.group].first += 1;
+        byGroup[row.group].second += row.generated.size();
         const std::string module = row.luaType.substr(0, row.luaType.find('.'));
         const std::string shortName = row.luaType.substr(row.luaType.find('.') + 1);
         std::string code = "local reg = debug.getregistry()\n"
@@ -72,7 +76,12 @@ TEST_F(LuaGeneratedCoreTest, everyEnabledRowIsRegisteredWithItsBaseAndNames) {
         EXPECT_EQ(run(code), "") << row.luaType;
         EXPECT_EQ(ge::luaShortTypeMap()[shortName], row.luaType);
     }
-    EXPECT_EQ(functions, 443u);
+    EXPECT_EQ(byGroup["core"], std::make_pair(size_t{41}, size_t{443}));
+    EXPECT_EQ(byGroup["actions"], std::make_pair(size_t{115}, size_t{212}));
+    EXPECT_EQ(byGroup["sprites"], std::make_pair(size_t{30}, size_t{388}));
+    // The tile layer and the tile map, enabled ahead of their group.
+    EXPECT_EQ(byGroup["effects"], std::make_pair(size_t{2}, size_t{22 + 15}));
+    EXPECT_EQ(functions, 443u + 212u + 388u + 37u);
 }
 
 // Crashes, not values: every getter without arguments, called on each object the class's own
@@ -107,14 +116,20 @@ TEST_F(LuaGeneratedCoreTest, gettersOnFreshObjectsDoNotCrash) {
 }
 
 // The hand-written additions land on the generated class tables; those of the script host's
-// later additions (scheduler, console, files, focus) are not built yet.
+// later additions (scheduler, actions, console, files, textures, labels, tiles, focus) are not
+// built yet.
 TEST_F(LuaGeneratedCoreTest, handAddedNamesResolveOnTheGeneratedClasses) {
     const std::set<std::string> notBuiltYet = {
         "ge.Console.wait", "ge.Console.send", "ge.Console.addCommand", "ge.GLView.getAllTouches",
         "ge.Scheduler.scheduleScriptFunc", "ge.Scheduler.unscheduleScriptEntry", "ge.UserDefault.getInstance",
+        "ge.LayerMultiplex.create", "ge.Camera.unproject", "ge.Application.isIOS64bit",
+        "ge.Sequence.create", "ge.Spawn.create", "ge.BezierBy.create", "ge.BezierTo.create", "ge.CallFunc.create",
+        "ge.ActionCamera.reverse", "ge.OrbitCamera.sphericalRadius", "ge.GridAction.reverse",
+        "ge.CardinalSplineBy.create", "ge.CatmullRomTo.create", "ge.CatmullRomBy.create",
+        "ge.Label.createWithTTF", "ge.SpriteBatchNode.getDescendants", "ge.TextureCache.addImageAsync",
+        "ge.TMXLayer.getTileGIDAt", "ge.TMXLayer.setTiles", "ge.TMXTiledMap.getPropertiesForGID",
         "ge.EventListenerFocus.create", "ge.EventListenerFocus.registerScriptHandler",
-        "ge.EventListenerFocus.clone", "ge.LayerMultiplex.create",
-        "ge.Camera.unproject", "ge.Application.isIOS64bit"};
+        "ge.EventListenerFocus.clone"};
     int resolved = 0;
     for (const Row& row : enabledRows()) {
         for (const std::string& name : row.hand) {
@@ -126,7 +141,7 @@ TEST_F(LuaGeneratedCoreTest, handAddedNamesResolveOnTheGeneratedClasses) {
             }
         }
     }
-    EXPECT_GE(resolved, 41);
+    EXPECT_GE(resolved, 51);
     // The hand-written function replaces the generated one of the same name.
     ASSERT_EQ(run("node:setPosition(3, 4) count, x = select('#', node:getPosition()), node:getPosition()"), "");
     EXPECT_EQ(number("count"), 2);
