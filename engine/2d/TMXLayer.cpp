@@ -181,6 +181,7 @@ void TMXLayer::setTileSet(TMXTilesetInfo* info) {
 }
 
 void TMXLayer::setTiles(uint32_t* words) {
+    if (words != tiles) free(tiles);
     tiles = words;
     tileWords = words ? layerWords(layerSize) : 0;
 }

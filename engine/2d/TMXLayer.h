@@ -65,8 +65,8 @@ public:
     ValueMap& getProperties() { return properties; }
     void setProperties(const ValueMap& map) { properties = map; }
     uint32_t* getTiles() const { return tiles; }
-    // Replaces the pointer (neither copied nor freed here); the array must hold a word for
-    // every tile of the layer's size.
+    // Takes over the array (a malloc block, freed with the layer) and frees the one it held;
+    // the array must hold a word for every tile of the layer's size.
     void setTiles(uint32_t* words);
 
     std::string getDescription() const override;

@@ -309,8 +309,11 @@ void Console::loop() {
         sendReplies();
     }
 
-    for (const Client& client : clients) ::close(client.fd);
-    clients.clear();
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        for (const Client& client : clients) ::close(client.fd);
+        clients.clear();
+    }
     {
         std::lock_guard<std::mutex> lock(outbox->mutex);
         outbox->entries.clear();
@@ -379,7 +382,10 @@ void Console::addClient() {
     }
     struct timeval sendLimit = {kConsoleSendTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
-    clients.push_back({fd, nextClientSerial++});
+    {
+        std::lock_guard<std::mutex> lock(clientsMutex);
+        clients.push_back({fd, nextClientSerial++});
+    }
     if (fd > maxFd) maxFd = fd;
     consoleSendPrompt(fd);
 }
@@ -391,7 +397,16 @@ bool Console::isClient(int fd) const {
     return false;
 }
 
+bool Console::sendToClient(int fd, const std::string& text) {
+    std::lock_guard<std::mutex> lock(clientsMutex);
+    bool found = false;
+    for (const Client& client : clients) found = found || client.fd == fd;
+    if (found) sendToSocket(fd, text.data(), text.size());
+    return found;
+}
+
 void Console::dropClient(int fd) {
+    std::lock_guard<std::mutex> lock(clientsMutex);
     for (auto it = clients.begin(); it != clients.end(); ++it) {
         if (it->fd == fd) {
             clients.erase(it);

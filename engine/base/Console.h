@@ -71,6 +71,10 @@ public:
     };
     // Console thread: the way back to the client on fd, for work done on the main thread.
     Reply replyTo(int fd) const;
+    // Sends the text at once when fd is a connected client of this console, else sends nothing
+    // and answers false: a script names the socket by number and must not reach any other.
+    // Any thread.
+    bool sendToClient(int fd, const std::string& text);
 
 private:
     struct Client {
@@ -107,7 +111,8 @@ private:
 
     int listenFd = -1;
     int maxFd = -1;
-    std::vector<Client> clients;  // console thread
+    std::vector<Client> clients;  // console thread; changed under clientsMutex
+    mutable std::mutex clientsMutex;  // also held while sendToClient writes, so no fd is reused
     uint64_t nextClientSerial = 1;
     std::shared_ptr<Outbox> outbox;
     std::thread thread;

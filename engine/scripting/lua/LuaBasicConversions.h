@@ -177,6 +177,20 @@ bool luaval_to_ccvector(lua_State* L, int lo, const char* type, ge::Vector<T>* r
     return true;
 }
 
+// An array of the objects at 1, 2, ... under the given type (or their own registered one); null
+// entries are left out and the array stays dense.
+template <class T>
+void std_vector_objects_to_luaval(lua_State* L, const char* type, const std::vector<T*>& objects) {
+    if (!L) return;
+    lua_newtable(L);
+    int index = 1;
+    for (T* object : objects) {
+        if (!object) continue;
+        object_to_luaval(L, type, object);
+        lua_rawseti(L, -2, index++);
+    }
+}
+
 // An array of the objects at 1, 2, ...; objects whose class has no script type are left out
 // and the array stays dense.
 template <class T>

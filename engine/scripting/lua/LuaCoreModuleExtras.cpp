@@ -13,6 +13,9 @@ int registerCoreModuleExtras(lua_State* L) {
     registerLayerManualBindings(L);
     registerMenuBindings(L);
     registerEventListenerBindings(L);
+    registerActionBindings(L);
+    registerResourceBindings(L);
+    registerConsoleViewBindings(L);
     registerDrawNodeBindings(L);
     registerGLProgramBindings(L);
     return 1;

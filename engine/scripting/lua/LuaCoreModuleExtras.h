@@ -20,6 +20,12 @@ void registerLayerManualBindings(lua_State* L);
 void registerMenuBindings(lua_State* L);
 // The listener classes: create, registerScriptHandler and clone.
 void registerEventListenerBindings(lua_State* L);
+// Script timers, the call-func action, sequences, spawns, splines, curves and camera actions.
+void registerActionBindings(lua_State* L);
+// Files, user defaults, asynchronous textures, batch descendants, TrueType labels, tile maps.
+void registerResourceBindings(lua_State* L);
+// The debug console's script commands, the platform test, touches, unprojection, multiplexers.
+void registerConsoleViewBindings(lua_State* L);
 // ge.DrawNode's point-list drawing and setBlendFunc on the classes that blend.
 void registerDrawNodeBindings(lua_State* L);
 // ge.GLProgram's uniforms, ge.GLProgramState's attribute pointers, ge.Texture2D's parameters.

@@ -115,19 +115,10 @@ TEST_F(LuaGeneratedCoreTest, gettersOnFreshObjectsDoNotCrash) {
     EXPECT_GE(calls, 120);
 }
 
-// The hand-written additions land on the generated class tables; those of the script host's
-// later additions (scheduler, actions, console, files, textures, labels, tiles, focus) are not
-// built yet.
+// The hand-written additions land on the generated class tables; those of focus are not built
+// yet.
 TEST_F(LuaGeneratedCoreTest, handAddedNamesResolveOnTheGeneratedClasses) {
     const std::set<std::string> notBuiltYet = {
-        "ge.Console.wait", "ge.Console.send", "ge.Console.addCommand", "ge.GLView.getAllTouches",
-        "ge.Scheduler.scheduleScriptFunc", "ge.Scheduler.unscheduleScriptEntry", "ge.UserDefault.getInstance",
-        "ge.LayerMultiplex.create", "ge.Camera.unproject", "ge.Application.isIOS64bit",
-        "ge.Sequence.create", "ge.Spawn.create", "ge.BezierBy.create", "ge.BezierTo.create", "ge.CallFunc.create",
-        "ge.ActionCamera.reverse", "ge.OrbitCamera.sphericalRadius", "ge.GridAction.reverse",
-        "ge.CardinalSplineBy.create", "ge.CatmullRomTo.create", "ge.CatmullRomBy.create",
-        "ge.Label.createWithTTF", "ge.SpriteBatchNode.getDescendants", "ge.TextureCache.addImageAsync",
-        "ge.TMXLayer.getTileGIDAt", "ge.TMXLayer.setTiles", "ge.TMXTiledMap.getPropertiesForGID",
         "ge.EventListenerFocus.create", "ge.EventListenerFocus.registerScriptHandler",
         "ge.EventListenerFocus.clone"};
     int resolved = 0;
@@ -141,7 +132,7 @@ TEST_F(LuaGeneratedCoreTest, handAddedNamesResolveOnTheGeneratedClasses) {
             }
         }
     }
-    EXPECT_GE(resolved, 51);
+    EXPECT_GE(resolved, 52 + 11 + 37 + 3);  // core, actions, sprites, the two tile-map rows
     // The hand-written function replaces the generated one of the same name.
     ASSERT_EQ(run("node:setPosition(3, 4) count, x = select('#', node:getPosition()), node:getPosition()"), "");
     EXPECT_EQ(number("count"), 2);
