@@ -535,9 +535,13 @@ RunRoad::RunRoad(std::string outDirectory)
                     }}}},
                   {"", 1, [] { return runRoadFind<CPopupLayer>() == nullptr; },
                    [] { return runRoadTapRoomButton(CRoomLayer::BTN_START); }, {}},
-                  // Seated by the game server: the demo game runs over the room (it draws nothing
-                  // of its own yet).
-                  {"13-game", 1, [] { return runRoadRoomSink() && runRoadRoomSink()->IsInGame(); }, [] { return true; },
+                  // Seated by the game server: the demo game draws its table over the room.
+                  {"13-game", 1,
+                   [] {
+                       return runRoadRoomSink() && runRoadRoomSink()->IsInGame() &&
+                              runRoadLua("DemoGame ~= nil and DemoGame.text ~= nil");
+                   },
+                   [] { return true; },
                    {runRoadRoomNode("room under the game", [](CRoomLayer* r) -> ge::Node* { return r->GetMainPanel(); })}},
                   {"14-game-round", 1, [] { return runRoadLua("DemoGame ~= nil and DemoGame.result ~= nil"); },
                    [] { return true; }, {}},

@@ -1,6 +1,7 @@
 -- Demo: a two-step high-card round that the local game server deals. The server opens with a
 -- scene, deals a card and a clock; the player calls when the clock runs out; the server ends
--- the round and the game closes. It draws nothing yet, so its scene handle is a plain proxy.
+-- the round and the game closes. It draws its table over the room: the title, the dealt card
+-- and the result.
 
 DemoGame = {}
 
@@ -30,6 +31,33 @@ end
 reset()
 
 local function log(line) GameCommon.log(DemoGame, line) end
+
+local FONT = "lanting_hei_gbk.ttf"
+local SUITS = {[0] = "diamonds", "clubs", "hearts", "spades"}
+
+-- The table over the running screen: a felt panel with one line of text.
+local function makeTable()
+    local director = ge.Director:getInstance()
+    local size = director:getWinSize()
+    local layer = ge.Layer:create()
+    local felt = ge.LayerColor:create({r = 20, g = 100, b = 50, a = 230}, size.width * 0.6, size.height * 0.3)
+    felt:setPosition(size.width * 0.2, size.height * 0.35)
+    layer:addChild(felt)
+    local text = ge.Label:createWithTTF("demo", FONT, 28)
+    if text then
+        text:setPosition(size.width * 0.3, size.height * 0.15)
+        text:setTextColor({r = 255, g = 255, b = 255, a = 255})
+        felt:addChild(text)
+    end
+    local running = director:getRunningScene()
+    if running then running:addChild(layer, 100) end
+    DemoGame.layer, DemoGame.text = layer, text
+    return layer
+end
+
+local function show(line)
+    if DemoGame.text then DemoGame.text:setString(line) end
+end
 
 -- A card byte holds the suit in the high nibble and the rank in the low one.
 local function cardOf(byte)
@@ -66,7 +94,7 @@ function DemoGame.setEffects(on) cxx_SetAllowEffect(on) cxx_SetAllowSound(on) en
 -- [scene functions]
 
 function lua_InitGameScene()
-    return newproxy(true)
+    return makeTable()
 end
 
 function lua_StartGameScene() return true end
@@ -79,6 +107,8 @@ end
 function lua_EndGameScene()
     cxx_KillTimer(TIMER_ANIMATION)
     cxx_KillGameTimer(CLOCK_CALL)
+    if DemoGame.layer then DemoGame.layer:removeFromParent() end
+    DemoGame.layer, DemoGame.text = nil, nil
     log("ended")
 end
 
@@ -115,6 +145,7 @@ function lua_OnEventGameMessage(sub, data, size)
         deal.card = cardOf(deal.card)
         deal.title = cxx_GBK2UTF8(titleAt)
         DemoGame.deal = deal
+        show(deal.title .. ": " .. deal.card.rank .. " of " .. (SUITS[deal.card.suit] or "?"))
         cxx_SetGameStatus(100)
         seatPlayers()
         cxx_SetGameTimer(cxx_GetMeChairID(), CLOCK_CALL, 1)
@@ -132,6 +163,7 @@ function lua_OnEventGameMessage(sub, data, size)
     end
     if sub == SUB_S_END and size == 9 then
         DemoGame.result = GameCommon.read(data, RESULT)
+        show(DemoGame.result.winner == cxx_GetMeChairID() and "you win" or "you lose")
         cxx_SetGameStatus(0)
         cxx_KillTimer(TIMER_ANIMATION)
         cxx_InsertSystemString(DemoGame.result.winner == cxx_GetMeChairID() and "you win" or "you lose")
