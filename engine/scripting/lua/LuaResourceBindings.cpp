@@ -161,7 +161,9 @@ int lua_ge_TMXLayer_setTiles(lua_State* L) {
     if (!gids) return luaL_error(L, "ge.TMXLayer:setTiles: out of memory");
     for (size_t i = 0; i < length; ++i) {
         lua_rawgeti(L, 2, static_cast<int>(i + 1));
-        if (lua_isnumber(L, -1)) gids[i] = static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(L, -1)));
+        const double value = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0.0;
+        // Truncated; what no GID can be (negative, too large, not a number) reads as empty.
+        if (value >= 0.0 && value < 4294967296.0) gids[i] = static_cast<uint32_t>(value);
         lua_pop(L, 1);
     }
     self->setTiles(gids);

@@ -157,8 +157,9 @@ TEST_F(LuaResourceBindingsTest, tilesAreReadAndWrittenInsideTheLayerOnly) {
                   "assert(tile:getReferenceCount() == count)"),
               "");
     // A short array is padded with empty tiles: the layer's last tile reads 0, never past the end.
-    EXPECT_EQ(run("layer:setTiles({4, 4})\n"
+    EXPECT_EQ(run("layer:setTiles({4, 4.9, 0/0, -1, 1e300})\n"
                   "assert(layer:getTileGIDAt({x = 1, y = 0}) == 4)\n"
+                  "assert(layer:getTileGIDAt({x = 2, y = 0}) == 0 and layer:getTileGIDAt({x = 1, y = 1}) == 0)\n"
                   "assert(layer:getTileGIDAt({x = 2, y = 1}) == 0)"),
               "");
     EXPECT_TRUE(endsWith(run("layer:setTiles({})"), "Table's len equal 0"));
