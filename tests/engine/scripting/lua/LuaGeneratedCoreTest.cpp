@@ -110,9 +110,10 @@ TEST_F(LuaGeneratedCoreTest, gettersOnFreshObjectsDoNotCrash) {
         objects += static_cast<int>(number("objects"));
         calls += static_cast<int>(number("calls"));
     }
-    // Most classes make an object of their own; the rest are bases and events.
-    EXPECT_GE(objects, 14);
-    EXPECT_GE(calls, 120);
+    // Many classes make an object of their own; the rest are bases, events and classes whose
+    // makers need arguments.
+    EXPECT_GE(objects, 45);
+    EXPECT_GE(calls, 220);
 }
 
 // The hand-written additions land on the generated class tables; those of focus are not built
@@ -302,6 +303,20 @@ TEST_F(LuaGeneratedCoreTest, instanceFunctionsRefuseAnObjectOfAnotherKind) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error(c.code), std::string("invalid 'self' in function '") + c.binding + "'") << c.code;
+    }
+}
+
+// A list of engine objects comes from a Lua array whose every entry is of the element's class.
+TEST_F(LuaGeneratedCoreTest, objectListsConvertFromArraysOfTheirElementClass) {
+    ASSERT_EQ(run("a = ge.MenuItemLabel:create(ge.Node:create()) b = ge.MenuItemLabel:create(ge.Node:create())\n"
+                  "toggle = ge.MenuItemToggle:create(a)\n"
+                  "toggle:setSubItems({a, b}) toggle:setSelectedIndex(1)"),
+              "");
+    EXPECT_EQ(run("assert(toggle:getSelectedItem() == b)"), "");
+    for (const char* list : {"{a, 5}", "{a, ge.Node:create()}", "'x'"}) {
+        EXPECT_EQ(error(std::string("toggle:setSubItems(") + list + ")"),
+                  "invalid arguments in function 'lua_ge_MenuItemToggle_setSubItems'")
+            << list;
     }
 }
 
