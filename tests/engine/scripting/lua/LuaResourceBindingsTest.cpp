@@ -7,40 +7,17 @@
 #include "2d/Label.h"
 #include "2d/TMXLayer.h"
 #include "2d/TMXTiledMap.h"
-#include "LuaBasicConversions.h"
-#include "LuaEngine.h"
-#include "LuaStack.h"
+#include "LuaTestSupport.h"
 #include "base/FileUtils.h"
 #include "base/Scheduler.h"
-#include "base/ScriptSupport.h"
 #include "engine/2d/LabelTestSupport.h"
 #include "engine/2d/TMXTestSupport.h"
 #include "renderer/TextureCache.h"
-#include "tolua_fix.h"
 
 namespace {
 
-class LuaResourceBindingsTest : public tmxtest::TMXTest {
+class LuaResourceBindingsTest : public luatest::LuaFixtureOn<tmxtest::TMXTest> {
 protected:
-    void SetUp() override {
-        tmxtest::TMXTest::SetUp();
-        if (HasFatalFailure()) return;
-        engine = ge::LuaEngine::getInstance();
-        ge::ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->luaStack()->luaState();
-    }
-    void TearDown() override {
-        ge::ScriptEngineManager::getInstance()->removeScriptEngine();
-        ge::ScriptHandlerMgr::destroyInstance();
-        tmxtest::TMXTest::TearDown();
-    }
-
-    std::string run(const std::string& code) {
-        std::string error;
-        if (luaL_dostring(L, code.c_str()) != 0) error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_settop(L, 0);
-        return error;
-    }
     void setString(const char* name, const std::string& value) {
         lua_pushlstring(L, value.data(), value.size());
         lua_setglobal(L, name);
@@ -67,9 +44,6 @@ protected:
         ASSERT_EQ(run("map = ge.TMXTiledMap:createWithXML(xml, resources) layer = map:getLayer('L')"), "");
         ASSERT_EQ(run("assert(tolua.type(layer) == 'ge.TMXLayer')"), "");
     }
-
-    ge::LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(LuaResourceBindingsTest, fileTextEndsAtTheFirstZeroByte) {
@@ -87,7 +61,7 @@ TEST_F(LuaResourceBindingsTest, fileTextEndsAtTheFirstZeroByte) {
 }
 
 TEST_F(LuaResourceBindingsTest, asyncTexturesCallEachHandlerOnceAndReleaseIt) {
-    ASSERT_TRUE(ge_test::writeFile(dir / "a.png", text(getest::makeRgbaPng(4, 2, getest::Bytes(32, 200)))));
+    ASSERT_TRUE(ge_test::writeFile(dir / "a.png", tmxtest::TMXTest::text(getest::makeRgbaPng(4, 2, getest::Bytes(32, 200)))));
     setString("path", dir / "a.png");
     const int before = storedFunctionCount();
     ASSERT_EQ(run("got = {}\n"
@@ -115,13 +89,7 @@ TEST_F(LuaResourceBindingsTest, trueTypeLabelsInTheTextAndTheConfigurationForms)
                   "configured = ge.Label:createWithTTF({fontFilePath = font, fontSize = 24}, 't')\n"
                   "sized = ge.Label:createWithTTF('t', font, 24, {width = 50, height = 20}, 2, 1)"),
               "");
-    auto label = [&](const char* name) {
-        lua_getglobal(L, name);
-        ge::Label* l = nullptr;
-        luaval_to_object(L, lua_gettop(L), "ge.Label", &l);
-        lua_settop(L, 0);
-        return l;
-    };
+    auto label = [&](const char* name) { return objectGlobal<ge::Label>(name, "ge.Label"); };
     ge::Label* plain = label("plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->getDimensions(), ge::Size::ZERO);
