@@ -5,11 +5,13 @@
 #include "2d/ActionInterval.h"
 #include "2d/Node.h"
 #include "base/Ref.h"
+#include "base/Value.h"
 #include "editor-support/builder/GEBAnimationManager.h"
 #include "editor-support/builder/GEBReader.h"
 #include "editor-support/builder/GEBSequence.h"
 #include "editor-support/builder/GEBSequenceProperty.h"
 #include "editor-support/builder/NodeLoaderLibrary.h"
+#include "math/Size.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 
@@ -509,10 +511,16 @@ int lua_ge_builder_GEBAnimationManager_getDocumentCallbackNodes(lua_State* L) {
 }
 
 int lua_ge_builder_GEBAnimationManager_setSequences(lua_State* L) {
-    ge::luaSelf<builder::GEBAnimationManager>(L, "ge.GEBAnimationManager", "lua_ge_builder_GEBAnimationManager_setSequences");
+    auto* self = ge::luaSelf<builder::GEBAnimationManager>(L, "ge.GEBAnimationManager", "lua_ge_builder_GEBAnimationManager_setSequences");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
-        // A parameter or the result has no conversion.
+        {
+            ge::Vector<builder::GEBSequence *> arg0{};
+            if (luaval_to_ccvector(L, 2, "ge.Ref", &arg0, "ge.GEBAnimationManager:setSequences")) {
+                self->setSequences(arg0);
+                return 0;
+            }
+        }
         return ge::luaErrorInvalidArguments(L, "lua_ge_builder_GEBAnimationManager_setSequences");
     }
     return ge::luaErrorArgumentCount(L, "ge.GEBAnimationManager:setSequences", argc, 1);

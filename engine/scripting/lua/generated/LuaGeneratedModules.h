@@ -9,6 +9,7 @@ struct lua_State;
 namespace ge {
 
 int registerGeneratedCoreModule(lua_State* L);
+int registerGeneratedBuilderModule(lua_State* L);
 int registerGeneratedExtensionModule(lua_State* L);
 
 namespace bindings {
@@ -200,6 +201,8 @@ int lua_register_ge_AnimationCache(lua_State* L);
 int lua_register_ge_SpriteFrameCache(lua_State* L);
 int lua_register_ge_TMXLayer(lua_State* L);
 int lua_register_ge_TMXTiledMap(lua_State* L);
+int lua_register_ge_GEBAnimationManager(lua_State* L);
+int lua_register_ge_GEBReader(lua_State* L);
 int lua_register_ge_Control(lua_State* L);
 int lua_register_ge_ControlButton(lua_State* L);
 int lua_register_ge_ControlHuePicker(lua_State* L);
