@@ -81,12 +81,13 @@ TEST_F(CDAsynchBufferLoaderTest, playingWhileALoadGrowsTheBufferTableReadsOnlyWh
     engine_.loadBuffersAsynchronously(requests);
     int plays = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (posted_ == 0 && std::chrono::steady_clock::now() < end) {
+    // At least one play, even when a busy machine lets the loader finish before the first one.
+    do {
         EXPECT_TRUE(engine_.validateBufferId(0));
         EXPECT_GT(engine_.bufferDurationInSeconds(0), 0.0f);
         const ALuint played = engine_.playSound(0, 0, 1.0f, 0.0f, 0.0f, false);
         if (played != kCDNoFreeSource && played != kCDPlayRefused) ++plays;
-    }
+    } while (posted_ == 0 && std::chrono::steady_clock::now() < end);
     ASSERT_EQ(1, posted_.load());
     EXPECT_GT(plays, 0);
     EXPECT_GT(engine_.bufferTotal(), first);
