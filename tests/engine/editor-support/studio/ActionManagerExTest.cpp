@@ -8,10 +8,12 @@
 #include "studio/ActionManagerEx.h"
 #include "studio/ActionNode.h"
 #include "studio/ActionObject.h"
+#include "studio/GUIReader.h"
 
 namespace action_manager_ex_test {
 
 using binfile::array;
+using binfile::num;
 using binfile::object;
 using binfile::str;
 using legacy_actions::actionJson;
@@ -136,6 +138,54 @@ TEST_F(ActionManagerExTest, keptActionsHoldTheirWidgetsAfterTheTreeIsGone) {
     studio::ActionManagerEx::destroyInstance();
     frames(1, 0.0f);
     EXPECT_TRUE(gone) << "released with the actions";
+}
+
+TEST_F(ActionManagerExTest, theLegacyUiReaderHandsAFilesActionsToTheManager) {
+    const std::string actions =
+        R"({"actionlist":[{"name":"walk","unittime":0.5,"actionnodelist":[{"ActionTag":7,"actionframelist":[)"
+        R"({"frameid":0,"positionx":0,"positiony":0},{"frameid":2,"positionx":50,"positiony":0}]}]}]})";
+    ge::ui::Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile(
+        put("walk.json", R"({"version":"0.3.0.0","widgetTree":{"classname":"Panel","options":{},"children":[)"
+                         R"({"classname":"Panel","options":{"name":"hero","actiontag":7}}]},"animation":)" +
+                             actions + "}"));
+    ASSERT_NE(nullptr, root);
+    root->onEnter();
+    studio::ActionObject* walk = manager()->playActionByName("walk.json", "walk");
+    ASSERT_NE(nullptr, walk);
+    frames(1, 0.0f);
+    frames(1, 0.5f);
+    EXPECT_NEAR(25.0f, root->getChildByName("hero")->getPositionX(), 1e-3f);
+    root->onExit();
+
+    auto widget = [](const char* className, std::vector<std::pair<std::string, binfile::Node>> options,
+                     std::vector<binfile::Node> children = {}) {
+        return object("WidgetNode", {{"classname", str(className)},
+                                     {"options", object("WidgetOptions", std::move(options))},
+                                     {"children", array(std::move(children))}});
+    };
+    auto frame = [](const char* index, const char* x) {
+        return object("Frame", {{"frameid", num(index)}, {"positionx", num(x)}, {"positiony", num("0")}});
+    };
+    const binfile::Node animation = object(
+        "Animation",
+        {{"actionlist",
+          array({object("Action", {{"name", str("walk")}, {"unittime", num("0.5")},
+                                   {"actionnodelist", array({object("Node", {{"ActionTag", num("7")},
+                                                                             {"actionframelist",
+                                                                              array({frame("0", "0"), frame("2", "50")})}})})}})})}});
+    ge::ui::Widget* binaryRoot = studio::GUIReader::getInstance()->widgetFromBinaryFile(put(
+        "walk.gsb", binfile::write(object("UIDocument",
+                                          {{"animation", animation},
+                                           {"widgetTree", widget("Layout", {}, {widget("Layout", {{"name", str("hero")},
+                                                                                                   {"actiontag", str("7")}})})},
+                                           {"version", str("0.2.5.0")}}))
+                        .bytes));
+    ASSERT_NE(nullptr, binaryRoot);
+    studio::ActionObject* binaryWalk = manager()->getActionByName("walk.gsb", "walk");
+    ASSERT_NE(nullptr, binaryWalk);
+    EXPECT_EQ(binaryRoot->getChildByName("hero"), binaryWalk->getActionNodes().at(0)->getTarget());
+    EXPECT_FLOAT_EQ(1.0f, binaryWalk->getTotalTime());
+    studio::GUIReader::destroyInstance();
 }
 
 } // namespace action_manager_ex_test
