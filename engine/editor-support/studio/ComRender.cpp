@@ -18,6 +18,8 @@
 #include "studio/BinaryLoader.h"
 #include "studio/ComponentSerializeSource.h"
 #include "studio/JsonValueHelper.h"
+#include "studio/armature/Armature.h"
+#include "studio/armature/ArmatureAnimation.h"
 #include "studio/armature/ArmatureDataManager.h"
 
 namespace studio {
@@ -46,7 +48,7 @@ bool isJsonExtension(const std::string& ext) { return ext == ".JSON" || ext == "
 std::string armatureNameFromJson(const std::string& filePath, bool& parsed) {
     std::string text = ge::FileUtils::getInstance()->getStringFromFile(filePath);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     parsed = !doc.HasParseError();
     if (!parsed) return "";
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -155,7 +157,6 @@ ge::Node* ComRender::buildNode(const ComponentRecord& record) {
 }
 
 ge::Node* ComRender::buildArmature(const std::string& filePath, const char* actionName) {
-    (void)actionName;
     const std::string ext = upperExtension(filePath);
     std::string armatureName;
     if (isJsonExtension(ext)) {
@@ -172,9 +173,10 @@ ge::Node* ComRender::buildArmature(const std::string& filePath, const char* acti
     }
     if (armatureName.empty()) return nullptr;
     ArmatureDataManager::getInstance()->addArmatureFileInfo(filePath);
-    ge::log("ComRender: armature [%s] of %s not shown: this build has no armature node", armatureName.c_str(),
-            filePath.c_str());
-    return nullptr;
+    Armature* armature = Armature::create(armatureName);
+    // -1: the movement's own blend duration and loop setting.
+    if (armature && actionName && armature->getAnimation()) armature->getAnimation()->play(actionName, -1, -1);
+    return armature;
 }
 
 ge::Node* ComRender::buildWidget(const std::string& filePath) {

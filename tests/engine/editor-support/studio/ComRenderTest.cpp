@@ -12,6 +12,9 @@
 #include "2d/SpriteFrameCache.h"
 #include "2d/TMXTiledMap.h"
 #include "studio/ComRender.h"
+#include "studio/armature/Armature.h"
+#include "studio/armature/ArmatureAnimation.h"
+#include "studio/armature/ArmatureDataManager.h"
 #include "ComponentSourceFixture.h"
 
 namespace comrender_test {
@@ -43,6 +46,10 @@ protected:
         SceneFileTest::SetUp();
         if (HasFatalFailure()) return;
         png = SceneFileTest::png(4, 2);
+    }
+    void TearDown() override {
+        studio::ArmatureDataManager::destroyInstance();
+        SceneFileTest::TearDown();
     }
 
     // serialize of a JSON component object; the component whatever the answer.
@@ -132,6 +139,45 @@ TEST_F(ComRenderTest, particleSystemSitsAtItsOwnersOrigin) {
     auto* particles = dynamic_cast<ge::ParticleSystemQuad*>(com->getNode());
     ASSERT_NE(nullptr, particles);
     EXPECT_TRUE(particles->getPosition().equals(ge::Vec2(0, 0)));
+}
+
+TEST_F(ComRenderTest, armatureIsMadeFromTheFirstArmatureItsFileNamesAndPlaysTheSelectedMovement) {
+    put("hero.ExportJson",
+        R"({"armature_data": [{"name": "hero", "version": 0.3, "bone_data": [{"name": "body"}]}],
+            "animation_data": [{"name": "hero", "mov_data": [{"name": "walk"}, {"name": "run"}]}]})");
+    put("nameless.json", R"({"armature_data": [{"version": 0.3}]})");
+    using namespace binfile;
+    Node movement = object("MovData", {{"name", str("run")}, {"mov_bone_data", array({})}});
+    put("knight.gsb",
+        write(object("root", {{"armature_data", array({object("ArmatureData", {{"strVersion", str("x")}, {"v", num("0.3")},
+                                                                                 {"name", str("knight")},
+                                                                                 {"bone_data", array({})}})})},
+                              {"animation_data", array({object("AnimationData", {{"name", str("knight")},
+                                                                                 {"mov_data", array({movement})}})})}}))
+            .bytes);
+    struct Case {
+        std::string json;
+        const char* armature;
+        const char* playing;
+    };
+    const Case cases[] = {
+        {record("GEArmature", "hero.ExportJson", 0, R"(, "selectedactionname": "run")"), "hero", "run"},
+        {record("GEArmature", "hero.ExportJson", 0), "hero", ""},
+        {record("GEArmature", "knight.gsb", 0, R"(, "selectedactionname": "run")"), "knight", "run"},
+        {record("GEArmature", "nameless.json", 0), nullptr, nullptr},
+        {record("GEArmature", "missing.gsb", 0), nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        bool ok = false;
+        studio::ComRender* com = fromJson(c.json, ok);
+        EXPECT_EQ(c.armature != nullptr, ok);
+        auto* armature = dynamic_cast<studio::Armature*>(com->getNode());
+        ASSERT_EQ(c.armature != nullptr, armature != nullptr);
+        if (!armature) continue;
+        EXPECT_EQ(c.armature, armature->getName());
+        EXPECT_EQ(c.playing, armature->getAnimation()->getCurrentMovementID());
+    }
 }
 
 TEST_F(ComRenderTest, armatureFileThatIsNotJsonIsLoggedAndRefused) {
