@@ -17,10 +17,12 @@
 #include "base/ObjectFactory.h"
 #include "studio/BinaryLoader.h"
 #include "studio/ComponentSerializeSource.h"
+#include "studio/GUIReader.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/armature/Armature.h"
 #include "studio/armature/ArmatureAnimation.h"
 #include "studio/armature/ArmatureDataManager.h"
+#include "ui/UIWidget.h"
 
 namespace studio {
 
@@ -181,8 +183,8 @@ ge::Node* ComRender::buildArmature(const std::string& filePath, const char* acti
 
 ge::Node* ComRender::buildWidget(const std::string& filePath) {
     const std::string ext = upperExtension(filePath);
-    if (!isJsonExtension(ext) && ext != ".GSB") return nullptr;
-    ge::log("ComRender: widget file %s not read: this build has no legacy UI reader", filePath.c_str());
+    if (isJsonExtension(ext)) return GUIReader::getInstance()->widgetFromJsonFile(filePath);
+    if (ext == ".GSB") return GUIReader::getInstance()->widgetFromBinaryFile(filePath);
     return nullptr;
 }
 

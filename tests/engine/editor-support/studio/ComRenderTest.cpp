@@ -15,6 +15,8 @@
 #include "studio/armature/Armature.h"
 #include "studio/armature/ArmatureAnimation.h"
 #include "studio/armature/ArmatureDataManager.h"
+#include "studio/GUIReader.h"
+#include "ui/UIWidget.h"
 #include "ComponentSourceFixture.h"
 
 namespace comrender_test {
@@ -49,6 +51,7 @@ protected:
     }
     void TearDown() override {
         studio::ArmatureDataManager::destroyInstance();
+        studio::GUIReader::destroyInstance();
         SceneFileTest::TearDown();
     }
 
@@ -177,6 +180,39 @@ TEST_F(ComRenderTest, armatureIsMadeFromTheFirstArmatureItsFileNamesAndPlaysTheS
         if (!armature) continue;
         EXPECT_EQ(c.armature, armature->getName());
         EXPECT_EQ(c.playing, armature->getAnimation()->getCurrentMovementID());
+    }
+}
+
+TEST_F(ComRenderTest, widgetTreeComesFromAnOldUiFileByItsExtensionInAnyCase) {
+    put("ui.ExportJson", R"({"version": "0.3.0.0", "designWidth": 48, "designHeight": 32,
+        "widgetTree": {"classname": "Panel", "options": {}}})");
+    using namespace binfile;
+    put("ui.GSB", write(object("UIDocument",
+                               {{"version", str("0.2.5.0")}, {"designWidth", num("40")}, {"designHeight", num("30")},
+                                {"widgetTree", object("WidgetNode", {{"classname", str("Layout")},
+                                                                     {"options", object("WidgetOptions", {})},
+                                                                     {"children", array({})}})}}))
+                      .bytes);
+    put("ui.txt", "{}");
+    struct Case {
+        const char* path;
+        ge::Size size;
+        bool built;
+    };
+    const Case cases[] = {{"ui.ExportJson", ge::Size(48, 32), true},
+                          {"ui.GSB", ge::Size(40, 30), true},
+                          {"ui.txt", ge::Size(), false},
+                          {"missing.json", ge::Size(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool ok = false;
+        studio::ComRender* com = fromJson(record("GUIComponent", c.path, 0), ok);
+        EXPECT_EQ(c.built, ok);
+        auto* widget = dynamic_cast<ge::ui::Widget*>(com->getNode());
+        ASSERT_EQ(c.built, widget != nullptr);
+        if (widget) {
+            EXPECT_TRUE(widget->getContentSize().equals(c.size));
+        }
     }
 }
 
