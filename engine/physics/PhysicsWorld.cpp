@@ -5,9 +5,13 @@
 
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsBodyInfo.h"
+#include "physics/PhysicsContact.h"
 #include "physics/PhysicsShape.h"
 #include "physics/PhysicsShapeInfo.h"
 #include "physics/PhysicsWorldInfo.h"
+
+#include "2d/Scene.h"
+#include "base/EventDispatcher.h"
 
 namespace ge {
 
@@ -27,6 +31,7 @@ bool PhysicsWorld::init() {
     info = new (std::nothrow) PhysicsWorldInfo();
     if (!info || !info->getSpace()) return false;
     info->setGravity(cpv(gravity.x, gravity.y));
+    info->setCollisionHandler(this);
     return true;
 }
 
@@ -35,7 +40,9 @@ PhysicsWorld::~PhysicsWorld() {
         if (pending.body) pending.body->release();
         if (pending.shape) pending.shape->release();
     }
-    // Library bodies and shapes must not stay marked as members of a freed space.
+    // Library bodies and shapes must not stay marked as members of a freed space. Leaving it,
+    // touching pairs separate; with the scene going away their contacts must report nothing.
+    if (info && info->getSpace()) info->silenceContacts();
     for (PhysicsBody* body : bodies) {
         if (info && info->getSpace()) removeBodyFromSpace(body);
         body->world = nullptr;
@@ -142,6 +149,49 @@ void PhysicsWorld::runLockedChanges() {
         if (pending.body) pending.body->release();
         if (pending.shape) pending.shape->release();
     }
+}
+
+void PhysicsWorld::dispatchContact(PhysicsContact& contact, int code) {
+    contact.setEventCode(static_cast<PhysicsContact::EventCode>(code));
+    contact.setWorld(this);
+    if (EventDispatcher* dispatcher = scene ? scene->getEventDispatcher() : nullptr) dispatcher->dispatchEvent(&contact);
+}
+
+bool PhysicsWorld::collisionBeginCallback(PhysicsContact& contact) {
+    const PhysicsShape* a = contact.getShapeA();
+    const PhysicsShape* b = contact.getShapeB();
+    if ((a->getCategoryBitmask() & b->getContactTestBitmask()) == 0 ||
+        (a->getContactTestBitmask() & b->getCategoryBitmask()) == 0)
+        contact.setNotificationEnable(false);
+    bool collide;
+    if (a->getGroup() != 0 && a->getGroup() == b->getGroup())
+        collide = a->getGroup() > 0;  // a common group decides, whatever the masks say
+    else
+        collide = (a->getCategoryBitmask() & b->getCollisionBitmask()) != 0 &&
+                  (b->getCategoryBitmask() & a->getCollisionBitmask()) != 0;
+    if (contact.isNotificationEnabled()) dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::BEGIN));
+    if (!collide) return false;
+    const bool answer = contact.getResult();
+    contact.setResult(true);
+    return answer;
+}
+
+bool PhysicsWorld::collisionPreSolveCallback(PhysicsContact& contact) {
+    // A pair without notification simply collides: ignoring its arbiter here would let the
+    // library drop the collision itself until the shapes separate.
+    if (!contact.isNotificationEnabled()) return true;
+    dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::PRESOLVE));
+    const bool answer = contact.getResult();
+    contact.setResult(true);
+    return answer;
+}
+
+void PhysicsWorld::collisionPostSolveCallback(PhysicsContact& contact) {
+    if (contact.isNotificationEnabled()) dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::POSTSOLVE));
+}
+
+void PhysicsWorld::collisionSeparateCallback(PhysicsContact& contact) {
+    if (contact.isNotificationEnabled()) dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::SEPARATE));
 }
 
 void PhysicsWorld::update(float delta) {

@@ -12,6 +12,7 @@
 namespace ge {
 
 class PhysicsBody;
+class PhysicsContact;
 class PhysicsShape;
 class PhysicsWorldInfo;
 class Scene;
@@ -49,6 +50,15 @@ public:
     virtual void queueBodyAdd(PhysicsBody* body);
     virtual void queueBodyRemove(PhysicsBody* body);
 
+    // The phases of a touching pair, from the library's handler. Begin answers whether the
+    // shapes collide (their groups, then their category and collision masks) and, for pairs
+    // whose category and contact-test masks match, dispatches the contact through the scene's
+    // event dispatcher; listeners may set its result, the answer at begin and pre-solve.
+    virtual bool collisionBeginCallback(PhysicsContact& contact);
+    virtual bool collisionPreSolveCallback(PhysicsContact& contact);
+    virtual void collisionPostSolveCallback(PhysicsContact& contact);
+    virtual void collisionSeparateCallback(PhysicsContact& contact);
+
     // A change to make once the space unlocks: change (this world, body, shape, flag) then runs
     // with the body and shape (either may be null) kept alive until it has run. Dropped unrun
     // with the world.
@@ -71,6 +81,7 @@ protected:
     explicit PhysicsWorld(Scene* scene);
     bool init();
     void runLockedChanges();
+    void dispatchContact(PhysicsContact& contact, int code);  // code: a PhysicsContact::EventCode
 
     struct PendingChange {
         LockedChange change;

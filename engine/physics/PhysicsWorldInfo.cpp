@@ -2,10 +2,49 @@
 #include "physics/PhysicsWorldInfo.h"
 
 #include "physics/PhysicsBodyInfo.h"
+#include "physics/PhysicsContact.h"
 #include "physics/PhysicsJointInfo.h"
 #include "physics/PhysicsShapeInfo.h"
+#include "physics/PhysicsWorld.h"
 
 namespace ge {
+
+namespace {
+PhysicsContact* contactOf(cpArbiter* arbiter) {
+    return static_cast<PhysicsContact*>(cpArbiterGetUserData(arbiter));
+}
+
+cpBool beginContact(cpArbiter* arbiter, cpSpace*, cpDataPointer world) {
+    // In the order the library reports them to this handler (swapped pairs come turned).
+    CP_ARBITER_GET_SHAPES(arbiter, a, b);
+    PhysicsShapeInfo* infoA = PhysicsShapeInfo::find(a);
+    PhysicsShapeInfo* infoB = PhysicsShapeInfo::find(b);
+    PhysicsContact* contact =
+        infoA && infoB ? PhysicsContact::construct(infoA->getShape(), infoB->getShape()) : nullptr;
+    if (!contact) return cpTrue;
+    cpArbiterSetUserData(arbiter, contact);
+    contact->setArbiter(arbiter);
+    return static_cast<PhysicsWorld*>(world)->collisionBeginCallback(*contact);
+}
+
+cpBool preSolveContact(cpArbiter* arbiter, cpSpace*, cpDataPointer world) {
+    PhysicsContact* contact = contactOf(arbiter);
+    return contact ? static_cast<PhysicsWorld*>(world)->collisionPreSolveCallback(*contact) : cpTrue;
+}
+
+void postSolveContact(cpArbiter* arbiter, cpSpace*, cpDataPointer world) {
+    if (PhysicsContact* contact = contactOf(arbiter))
+        static_cast<PhysicsWorld*>(world)->collisionPostSolveCallback(*contact);
+}
+
+void separateContact(cpArbiter* arbiter, cpSpace*, cpDataPointer world) {
+    PhysicsContact* contact = contactOf(arbiter);
+    if (!contact) return;
+    static_cast<PhysicsWorld*>(world)->collisionSeparateCallback(*contact);
+    cpArbiterSetUserData(arbiter, nullptr);
+    contact->release();
+}
+} // namespace
 
 PhysicsWorldInfo::PhysicsWorldInfo() : space(cpSpaceNew()) {}
 
@@ -53,6 +92,23 @@ void PhysicsWorldInfo::removeJoint(const PhysicsJointInfo& info) {
 
 void PhysicsWorldInfo::step(cpFloat delta) {
     cpSpaceStep(space, delta);
+}
+
+void PhysicsWorldInfo::setCollisionHandler(PhysicsWorld* world) {
+    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(space);
+    handler->beginFunc = beginContact;
+    handler->preSolveFunc = preSolveContact;
+    handler->postSolveFunc = postSolveContact;
+    handler->separateFunc = separateContact;
+    handler->userData = world;
+}
+
+void PhysicsWorldInfo::silenceContacts() {
+    cpSpaceEachBody(space, [](cpBody* body, void*) {
+        cpBodyEachArbiter(body, [](cpBody*, cpArbiter* arbiter, void*) {
+            if (PhysicsContact* contact = contactOf(arbiter)) contact->setNotificationEnable(false);
+        }, nullptr);
+    }, nullptr);
 }
 
 } // namespace ge

@@ -10,6 +10,7 @@ namespace ge {
 class PhysicsBodyInfo;
 class PhysicsShapeInfo;
 class PhysicsJointInfo;
+class PhysicsWorld;
 
 class PhysicsWorldInfo {
 public:
@@ -30,6 +31,12 @@ public:
     void addJoint(const PhysicsJointInfo& joint);
     void removeJoint(const PhysicsJointInfo& joint);
     void step(cpFloat delta);
+    // Every pair of touching shapes goes through the one default handler, which makes a contact
+    // at the first touch, hands each phase to the world and deletes the contact after the
+    // separation.
+    void setCollisionHandler(PhysicsWorld* world);
+    // For teardown: the contacts of the touching pairs report nothing more.
+    void silenceContacts();
 
 private:
     cpSpace* space;
