@@ -416,13 +416,24 @@ float PhysicsBody::getAngularVelocityLimit() {
 
 // --- pose ---
 
+namespace {
+// The library indexes the shapes of a static body once; moving one must tell it.
+void reindexIfStatic(cpBody* body) {
+    cpSpace* space = cpBodyGetSpace(body);
+    if (space && !cpSpaceIsLocked(space) && cpBodyGetType(body) == CP_BODY_TYPE_STATIC)
+        cpSpaceReindexShapesForBody(space, body);
+}
+} // namespace
+
 void PhysicsBody::setPosition(const Vec2& position) {
     cpBodySetPosition(info->getBody(), physicsToCp(position + positionOffset));
+    reindexIfStatic(info->getBody());
     ++positionUpdates;
 }
 
 void PhysicsBody::setRotation(float degrees) {
     cpBodySetAngle(info->getBody(), (degrees + rotationOffset) * kRadiansPerDegree);
+    reindexIfStatic(info->getBody());
     ++rotationUpdates;
 }
 

@@ -302,6 +302,19 @@ TEST_F(PhysicsBodyTest, disabledBodyLeavesTheSpaceWithItsShapesAndComesBack) {
     EXPECT_EQ(cpShapeGetSpace(body->getShapes().at(1)->getShapeInfo()->getShapes().front()), space);
 }
 
+TEST_F(PhysicsBodyTest, movedStaticBodyIsFoundWhereItNowIs) {
+    ge::Scene* scene = ge::Scene::createWithPhysics();
+    ge::PhysicsBody* edge = bodyInScene(scene, ge::PhysicsBody::createEdgeBox(ge::Size(20, 20)), ge::Vec2(100, 100));
+    cpSpace* space = scene->getPhysicsWorld()->getWorldInfo()->getSpace();
+    auto shapeAt = [&](float x, float y) {
+        return cpSpacePointQueryNearest(space, cpv(x, y), 0.5, CP_SHAPE_FILTER_ALL, nullptr);
+    };
+    EXPECT_NE(shapeAt(110, 100), nullptr);
+    edge->getNode()->setPosition(300, 100);
+    EXPECT_EQ(shapeAt(110, 100), nullptr);
+    EXPECT_NE(shapeAt(310, 100), nullptr);
+}
+
 TEST_F(PhysicsBodyTest, bodiesOfADestroyedWorldCanJoinAnother) {
     ge::PhysicsBody* body = ge::PhysicsBody::createCircle(5);
     body->retain();
