@@ -142,7 +142,12 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const cha
         LUA_CONVERSION_ERROR("luaval_to_object", "Invalid Native Object");
         return false;
     }
-    *ret = static_cast<T*>(static_cast<ge::Ref*>(native));
+    // The type check passes any object of the named script class or below it; the native class
+    // asked for may lie lower still (a list typed by a base), so an object of another branch is
+    // refused rather than cast.
+    T* object = dynamic_cast<T*>(static_cast<ge::Ref*>(native));
+    if (!object) return false;
+    *ret = object;
     return true;
 }
 

@@ -559,6 +559,11 @@ TEST_F(LuaConversionTest, objectsConvertByTypeAndDeadOnesAreRefused) {
     ASSERT_TRUE(luaval_to_object(L, 2, "ge.Node", &out));
     EXPECT_EQ(out, sprite);
     EXPECT_FALSE(luaval_to_object(L, 1, "ge.Sprite", &out));
+    TestSprite* narrower = nullptr;
+    EXPECT_FALSE(luaval_to_object(L, 1, "ge.Node", &narrower)) << "a node is not cast to a sprite";
+    EXPECT_EQ(narrower, nullptr);
+    ASSERT_TRUE(luaval_to_object(L, 2, "ge.Node", &narrower));
+    EXPECT_EQ(narrower, sprite);
     out = node;
     ASSERT_TRUE(luaval_to_object(L, 3, "ge.Node", &out));
     EXPECT_EQ(out, nullptr);
