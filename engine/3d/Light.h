@@ -1,6 +1,6 @@
 // ge::BaseLight and its kinds (direction, point, spot, ambient): light nodes that list
-// themselves in their scene while they are in it, read by the mesh draw command. The least the
-// renderer needs of them; colour is the node's colour. Main thread only.
+// themselves in their scene while they are in it, read by the mesh draw command; colour is the
+// node's colour, position and orientation the node's. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +26,11 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    BaseLight() = default;
     // Turns the node so that its -z axis points along the direction.
     void orientAlong(const Vec3& direction);
+
+protected:
+    BaseLight() = default;
     // The node's -z axis in its parent's space and in world space.
     Vec3 directionInParent() const;
     Vec3 directionInWorld() const;
