@@ -27,6 +27,7 @@ ge_pkg(mpg123 libmpg123)
 ge_pkg(vorbisfile vorbisfile)
 ge_pkg(openssl openssl)
 ge_pkg(rapidjson RapidJSON)
+ge_pkg(tinyobjloader tinyobjloader)
 ge_pkg(protobuf_lite protobuf-lite)
 # Rigid-body physics: the library ships no pkg-config file.
 find_library(GE_CHIPMUNK_LIBRARY chipmunk)

@@ -6,7 +6,7 @@
 namespace ge {
 
 namespace {
-int indexOf(const std::vector<std::string>& names, const std::string& name) {
+int nameIndex(const std::vector<std::string>& names, const std::string& name) {
     const auto it = std::find(names.begin(), names.end(), name);
     return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
@@ -61,21 +61,21 @@ void SkinSourceData::reset() {
     rootBoneIndex = -1;
 }
 
-int SkinSourceData::getSkinBoneIndex(const std::string& name) const { return indexOf(skinBoneNames, name); }
+int SkinSourceData::getSkinBoneIndex(const std::string& name) const { return nameIndex(skinBoneNames, name); }
 
 int SkinSourceData::getBoneIndex(const std::string& name) const {
-    const int skin = indexOf(skinBoneNames, name);
+    const int skin = nameIndex(skinBoneNames, name);
     if (skin >= 0) return skin;
-    const int extra = indexOf(extraBoneNames, name);
+    const int extra = nameIndex(extraBoneNames, name);
     return extra < 0 ? -1 : static_cast<int>(skinBoneNames.size()) + extra;
 }
 
 void SkinSourceData::addSkinBoneName(const std::string& name) {
-    if (indexOf(skinBoneNames, name) < 0) skinBoneNames.push_back(name);
+    if (nameIndex(skinBoneNames, name) < 0) skinBoneNames.push_back(name);
 }
 
 void SkinSourceData::addExtraBoneName(const std::string& name) {
-    if (indexOf(extraBoneNames, name) < 0) extraBoneNames.push_back(name);
+    if (nameIndex(extraBoneNames, name) < 0) extraBoneNames.push_back(name);
 }
 
 void Animation3DSourceData::reset() {
