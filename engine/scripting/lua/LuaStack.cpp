@@ -13,6 +13,7 @@
 
 #include "LuaCoreModuleExtras.h"
 #include "LuaObjcBridge.h"
+#include "LuaPhysicsModuleExtras.h"
 #include "generated/LuaGeneratedModules.h"
 #include "LuaScriptHandlerMgrBinding.h"
 #include "LuaScriptLoader.h"
@@ -129,6 +130,11 @@ bool LuaStack::init() {
     registerCoreModuleExtras(state);
     registerUtilsModule(state);
     registerMathFunctions(state);
+    registerGeneratedPhysicsModule(state);
+    // The global table on top: the physics constants that are globals go there.
+    lua_pushvalue(state, LUA_GLOBALSINDEX);
+    registerPhysicsModuleExtras(state);
+    lua_pop(state, 1);
     LuaObjcBridge::luaopen_luaoc(state);
     registerLuaScriptHandlerMgr(state);
 

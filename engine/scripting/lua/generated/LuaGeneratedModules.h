@@ -9,6 +9,7 @@ struct lua_State;
 namespace ge {
 
 int registerGeneratedCoreModule(lua_State* L);
+int registerGeneratedPhysicsModule(lua_State* L);
 int registerGeneratedBuilderModule(lua_State* L);
 int registerGeneratedExtensionModule(lua_State* L);
 
@@ -201,6 +202,15 @@ int lua_register_ge_AnimationCache(lua_State* L);
 int lua_register_ge_SpriteFrameCache(lua_State* L);
 int lua_register_ge_TMXLayer(lua_State* L);
 int lua_register_ge_TMXTiledMap(lua_State* L);
+int lua_register_ge_PhysicsShape(lua_State* L);
+int lua_register_ge_PhysicsShapeCircle(lua_State* L);
+int lua_register_ge_PhysicsShapePolygon(lua_State* L);
+int lua_register_ge_PhysicsShapeBox(lua_State* L);
+int lua_register_ge_PhysicsShapeEdgeSegment(lua_State* L);
+int lua_register_ge_PhysicsShapeEdgePolygon(lua_State* L);
+int lua_register_ge_PhysicsShapeEdgeBox(lua_State* L);
+int lua_register_ge_PhysicsShapeEdgeChain(lua_State* L);
+int lua_register_ge_PhysicsBody(lua_State* L);
 int lua_register_ge_GEBAnimationManager(lua_State* L);
 int lua_register_ge_GEBReader(lua_State* L);
 int lua_register_ge_Control(lua_State* L);
