@@ -10,6 +10,7 @@
 #include "base/Create.h"
 #include "physics/PhysicsBodyInfo.h"
 #include "physics/PhysicsConvert.h"
+#include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShapeInfo.h"
 #include "physics/PhysicsWorld.h"
 
@@ -98,6 +99,8 @@ PhysicsBody* PhysicsBody::createEdgeChain(const Vec2* points, int count, const P
 
 PhysicsBody::~PhysicsBody() {
     removeFromWorld();
+    // Joints outside any world go too; each takes itself off the other body's list.
+    while (!joints.empty()) PhysicsJoint::destroy(joints.back());
     // Free shapes keep living on the shared static library body.
     for (PhysicsShape* shape : shapes) {
         shape->body = nullptr;

@@ -148,11 +148,13 @@ public:
 
     Node* getNode() const { return node; }
     PhysicsWorld* getWorld() const { return world; }
+    // The joints attached to the body, in order of creation; they go with the body.
     const std::vector<PhysicsJoint*>& getJoints() const { return joints; }
+    // Forgets the joint (used by joints and the world); the joint itself stays.
     void removeJoint(PhysicsJoint* joint);
     int getTag() const { return tag; }
     void setTag(int value) { tag = value; }
-    // Leaves the world the body is in; nothing when it is in none.
+    // Leaves the world the body is in, deleting its joints; nothing when it is in none.
     void removeFromWorld();
     // After a library step: shapes take their pending scale, the node moves to the body and
     // damping slows it.
@@ -176,6 +178,7 @@ public:
 
 protected:
     friend class Node;
+    friend class PhysicsJoint;
     friend class PhysicsWorld;
     PhysicsBody() = default;
 

@@ -1,9 +1,13 @@
-// ge::PhysicsContact. Main thread only.
+// ge::PhysicsContact and its pre- and post-solve records. Main thread only.
 #include "physics/PhysicsContact.h"
 
+#include <chipmunk/chipmunk.h>
+
+#include <algorithm>
 #include <new>
 
 #include "physics/PhysicsContactInfo.h"
+#include "physics/PhysicsConvert.h"
 
 namespace ge {
 
@@ -29,6 +33,62 @@ bool PhysicsContact::init(PhysicsShape* a, PhysicsShape* b) {
 
 PhysicsContact::~PhysicsContact() {
     delete info;
+    delete contactData;
+    delete preContactData;
+}
+
+void PhysicsContact::fillContactData() {
+    if (!arbiter) return;
+    // Without memory for a new record the data of the last phase stays as it was.
+    auto* data = new (std::nothrow) PhysicsContactData();
+    if (!data) return;
+    data->count = cpArbiterGetCount(arbiter);
+    for (int i = 0; i < std::min(data->count, PhysicsContactData::POINT_MAX); ++i)
+        data->points[i] = physicsToVec2(cpArbiterGetPointA(arbiter, i));
+    if (data->count > 0) data->normal = physicsToVec2(cpArbiterGetNormal(arbiter));
+    delete preContactData;
+    preContactData = contactData;
+    contactData = data;
+}
+
+float PhysicsContactPreSolve::getRestitution() const {
+    return static_cast<float>(cpArbiterGetRestitution(arbiter));
+}
+
+void PhysicsContactPreSolve::setRestitution(float restitution) {
+    cpArbiterSetRestitution(arbiter, restitution);
+}
+
+float PhysicsContactPreSolve::getFriction() const {
+    return static_cast<float>(cpArbiterGetFriction(arbiter));
+}
+
+void PhysicsContactPreSolve::setFriction(float friction) {
+    cpArbiterSetFriction(arbiter, friction);
+}
+
+Vec2 PhysicsContactPreSolve::getSurfaceVelocity() const {
+    return physicsToVec2(cpArbiterGetSurfaceVelocity(arbiter));
+}
+
+void PhysicsContactPreSolve::setSurfaceVelocity(const Vec2& velocity) {
+    cpArbiterSetSurfaceVelocity(arbiter, physicsToCp(velocity));
+}
+
+void PhysicsContactPreSolve::ignore() {
+    cpArbiterIgnore(arbiter);
+}
+
+float PhysicsContactPostSolve::getRestitution() const {
+    return static_cast<float>(cpArbiterGetRestitution(arbiter));
+}
+
+float PhysicsContactPostSolve::getFriction() const {
+    return static_cast<float>(cpArbiterGetFriction(arbiter));
+}
+
+Vec2 PhysicsContactPostSolve::getSurfaceVelocity() const {
+    return physicsToVec2(cpArbiterGetSurfaceVelocity(arbiter));
 }
 
 } // namespace ge

@@ -1,7 +1,8 @@
 // ge::PhysicsContact: one touching pair of shapes, reported to listeners as the custom event
 // "PhysicsContactEvent" at the phases of the pair's life. The library's collision handlers make
 // it at the first touch and delete it after the separation; ge::PhysicsContactData holds the
-// points and normal of one phase. Main thread only.
+// points and normal of one phase, and the pre- and post-solve records open the pair's friction,
+// restitution and surface velocity to a listener for one callback. Main thread only.
 #pragma once
 
 #include "base/EventCustom.h"
@@ -34,6 +35,12 @@ public:
     PhysicsShape* getShapeB() const { return shapeB; }
     EventCode getEventCode() const { return eventCode; }
     PhysicsWorld* getWorld() const { return world; }
+    // The points and normal of the last begin or pre-solve a listener handled, and of the one
+    // before it; null until then.
+    const PhysicsContactData* getContactData() const { return contactData; }
+    const PhysicsContactData* getPreContactData() const { return preContactData; }
+    // Reads the pair's current points and normal; the current data becomes the previous.
+    void fillContactData();
 
     // Set by the world around each dispatch: off means nothing is reported for the pair; the
     // result is the listeners' answer at begin and pre-solve.
@@ -55,10 +62,43 @@ protected:
     PhysicsShape* shapeA = nullptr;  // not retained
     PhysicsShape* shapeB = nullptr;  // not retained
     EventCode eventCode = EventCode::NONE;
-    PhysicsContactInfo* info = nullptr;
+    PhysicsContactInfo* info = nullptr;  // owned
     bool notificationEnabled = true;
     bool result = true;
     cpArbiter* arbiter = nullptr;
+    PhysicsContactData* contactData = nullptr;     // owned
+    PhysicsContactData* preContactData = nullptr;  // owned
+};
+
+// The pair during one pre-solve callback: changes apply to this step's collision.
+class PhysicsContactPreSolve {
+public:
+    explicit PhysicsContactPreSolve(cpArbiter* arbiter) : arbiter(arbiter) {}
+
+    float getRestitution() const;
+    void setRestitution(float restitution);
+    float getFriction() const;
+    void setFriction(float friction);
+    Vec2 getSurfaceVelocity() const;
+    void setSurfaceVelocity(const Vec2& velocity);
+    // The pair stops colliding until it separates.
+    void ignore();
+
+private:
+    cpArbiter* arbiter;
+};
+
+// The pair during one post-solve callback, read only.
+class PhysicsContactPostSolve {
+public:
+    explicit PhysicsContactPostSolve(cpArbiter* arbiter) : arbiter(arbiter) {}
+
+    float getRestitution() const;
+    float getFriction() const;
+    Vec2 getSurfaceVelocity() const;
+
+private:
+    cpArbiter* arbiter;
 };
 
 } // namespace ge

@@ -1,11 +1,17 @@
 // ge::PhysicsWorld. Main thread only.
 #include "physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsBodyInfo.h"
 #include "physics/PhysicsContact.h"
+#include "physics/PhysicsConvert.h"
+#include "physics/PhysicsDebugDraw.h"
+#include "physics/PhysicsJoint.h"
+#include "physics/PhysicsJointInfo.h"
 #include "physics/PhysicsShape.h"
 #include "physics/PhysicsShapeInfo.h"
 #include "physics/PhysicsWorldInfo.h"
@@ -14,6 +20,39 @@
 #include "base/EventDispatcher.h"
 
 namespace ge {
+
+namespace {
+template <class T>
+bool worldErase(std::vector<T*>& list, const T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+template <class T>
+bool worldContains(const std::vector<T*>& list, const T* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A dynamic body whose gravity is off floats on a force that cancels the space's gravity; the
+// world puts it on as the body enters the space and takes it off as the body leaves.
+bool worldFloats(const PhysicsBody& body) {
+    return body.isDynamic() && !body.isGravityEnabled() && std::isfinite(body.getMass());
+}
+
+// One query at a time per context, so a callback may start another query of its own.
+struct WorldQueryContext {
+    PhysicsWorld& world;
+    void* data;
+    bool goOn = true;
+};
+
+PhysicsShape* worldShapeOf(const cpShape* shape) {
+    PhysicsShapeInfo* info = PhysicsShapeInfo::find(shape);
+    return info ? info->getShape() : nullptr;
+}
+} // namespace
 
 PhysicsWorld::PhysicsWorld(Scene* s) : scene(s) {}
 
@@ -29,82 +68,172 @@ PhysicsWorld* PhysicsWorld::construct(Scene* s) {
 
 bool PhysicsWorld::init() {
     info = new (std::nothrow) PhysicsWorldInfo();
-    if (!info || !info->getSpace()) return false;
-    info->setGravity(cpv(gravity.x, gravity.y));
+    if (!info || !info->getSpace()) {
+        delete info;
+        info = nullptr;
+        return false;
+    }
+    info->setGravity(physicsToCp(gravity));
     info->setCollisionHandler(this);
     return true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    if (info) {
+        // Leaving the space, touching pairs separate; with the scene going away their contacts
+        // must report nothing.
+        info->silenceContacts();
+        // Waiting changes first, so joints whose removal waits are freed with the others.
+        while (hasDelayedChanges()) {
+            flushJoints();
+            flushBodies();
+        }
+        removeAllJoints(true);
+        removeAllBodies();
+    }
     for (PendingChange& pending : lockedChanges) {
         if (pending.body) pending.body->release();
         if (pending.shape) pending.shape->release();
     }
-    // Library bodies and shapes must not stay marked as members of a freed space. Leaving it,
-    // touching pairs separate; with the scene going away their contacts must report nothing.
-    if (info && info->getSpace()) info->silenceContacts();
-    for (PhysicsBody* body : bodies) {
-        if (info && info->getSpace()) removeBodyFromSpace(body);
-        body->world = nullptr;
-    }
-    for (PhysicsBody* body : addQueue) body->world = nullptr;
     delete info;
-}
-
-bool PhysicsWorld::holds(const PhysicsBody* body) const {
-    for (PhysicsBody* b : bodies)
-        if (b == body) return true;
-    for (PhysicsBody* b : addQueue)
-        if (b == body) return true;
-    return false;
+    delete debugDrawer;
 }
 
 bool PhysicsWorld::isLocked() const {
     return info->isLocked();
 }
 
+// --- settings ---
+
+void PhysicsWorld::setGravity(const Vec2& value) {
+    for (PhysicsBody* body : bodies)
+        if (!body->isGravityEnabled()) body->applyForce((gravity - value) * body->getMass());
+    gravity = value;
+    info->setGravity(physicsToCp(gravity));
+}
+
+void PhysicsWorld::setSpeed(float value) {
+    if (value >= 0.0f) speed = value;
+}
+
+void PhysicsWorld::setUpdateRate(int rate) {
+    if (rate > 0) updateRate = rate;
+}
+
+void PhysicsWorld::setSubsteps(int steps) {
+    if (steps < 1) return;
+    substeps = steps;
+    if (steps > 1) updateRate = 1;
+}
+
+void PhysicsWorld::step(float delta) {
+    if (!autoStep) update(delta, true);
+}
+
+void PhysicsWorld::setDebugDrawMask(int mask) {
+    if (mask == DEBUGDRAW_NONE) {
+        delete debugDrawer;
+        debugDrawer = nullptr;
+    }
+    debugDrawMask = mask;
+}
+
+// --- bodies ---
+
 void PhysicsWorld::addBody(PhysicsBody* body) {
-    if (!body) return;
-    if (body->world == this && holds(body)) return;
+    if (!body || body->world == this) return;
     body->removeFromWorld();
+    bodies.pushBack(body);
     body->world = this;
-    addQueue.pushBack(body);
+    queueBodyAdd(body);
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
     if (!body || body->world != this) return;
     body->retain();
-    if (bodies.contains(body)) queueBodyRemove(body);
+    // A body never keeps its joints when it leaves a world. Each pass takes one joint off both
+    // lists, so a joint listed twice (between a body and itself) is deleted once.
+    while (!body->joints.empty()) {
+        PhysicsJoint* joint = body->joints.front();
+        removeJoint(joint, false);
+        joint->bodyA->removeJoint(joint);
+        joint->bodyB->removeJoint(joint);
+        deleteJoint(joint);
+    }
+    queueBodyRemove(body);
     body->world = nullptr;
     bodies.eraseObject(body);
-    addQueue.eraseObject(body);
     body->release();
 }
 
-void PhysicsWorld::queueBodyAdd(PhysicsBody* body) {
-    if (!isLocked()) {
-        addBodyToSpace(body);
-        return;
-    }
-    queueLockedChange([](PhysicsWorld* w, PhysicsBody* b, PhysicsShape*, bool) {
-        if (b->getWorld() == w) w->addBodyToSpace(b);
-    }, body, nullptr, false);
+void PhysicsWorld::removeBody(int tag) {
+    if (PhysicsBody* body = getBody(tag)) removeBody(body);
 }
 
-void PhysicsWorld::queueBodyRemove(PhysicsBody* body) {
-    if (!isLocked()) {
-        removeBodyFromSpace(body);
-        return;
+void PhysicsWorld::removeAllBodies() {
+    for (PhysicsBody* body : bodies) {
+        queueBodyRemove(body);
+        body->world = nullptr;
     }
-    // Runs even when the body has left the world meanwhile: its library body is still here.
-    queueLockedChange([](PhysicsWorld* w, PhysicsBody* b, PhysicsShape*, bool) { w->removeBodyFromSpace(b); },
-                      body, nullptr, false);
+    bodies.clear();
 }
+
+PhysicsBody* PhysicsWorld::getBody(int tag) const {
+    for (PhysicsBody* body : bodies)
+        if (body->getTag() == tag) return body;
+    return nullptr;
+}
+
+// --- joints ---
+
+void PhysicsWorld::addJoint(PhysicsJoint* joint) {
+    // A second add would put the constraints into the space twice, which the library refuses.
+    if (!joint || joint->world == this) return;
+    if (joint->world) joint->world->removeJoint(joint, false);
+    joints.push_back(joint);
+    joint->world = this;
+    // A disabled joint joins the world but its constraints stay out until it is enabled.
+    if (joint->isEnabled()) queueJointAdd(joint);
+}
+
+void PhysicsWorld::deleteJoint(PhysicsJoint* joint) {
+    // Its constraints must leave the locked space before they are freed.
+    if (joint->pendingWorld)
+        joint->destroyMark = true;
+    else
+        delete joint;
+}
+
+void PhysicsWorld::removeJoint(PhysicsJoint* joint, bool destroy) {
+    if (!joint || joint->world != this) return;
+    queueJointRemove(joint);
+    joints.erase(std::remove(joints.begin(), joints.end(), joint), joints.end());
+    joint->world = nullptr;
+    if (!destroy) return;
+    joint->bodyA->removeJoint(joint);
+    joint->bodyB->removeJoint(joint);
+    deleteJoint(joint);
+}
+
+void PhysicsWorld::removeAllJoints(bool destroy) {
+    const std::vector<PhysicsJoint*> all = joints;
+    for (PhysicsJoint* joint : all) {
+        queueJointRemove(joint);
+        joint->world = nullptr;
+        if (!destroy) continue;
+        joint->bodyA->removeJoint(joint);
+        joint->bodyB->removeJoint(joint);
+        deleteJoint(joint);
+    }
+    joints.clear();
+}
+
+// --- the space ---
 
 void PhysicsWorld::addBodyToSpace(PhysicsBody* body) {
     if (!body || !body->isEnabled()) return;
     if (cpBodyGetSpace(body->getBodyInfo()->getBody()) == info->getSpace()) return;
-    if (body->carriesCancellingForce()) body->applyForce(-gravity * body->getMass());
+    if (worldFloats(*body)) body->applyForce(-gravity * body->getMass());
     // Unlike the shapes, a static library body joins too: the library wants a shape's body in
     // the space with it.
     info->addBody(*body->getBodyInfo());
@@ -113,9 +242,8 @@ void PhysicsWorld::addBodyToSpace(PhysicsBody* body) {
 
 void PhysicsWorld::removeBodyFromSpace(PhysicsBody* body) {
     if (!body) return;
-    cpBody* libraryBody = body->getBodyInfo()->getBody();
-    if (cpBodyGetSpace(libraryBody) != info->getSpace()) return;
-    if (body->carriesCancellingForce()) body->applyForce(gravity * body->getMass());
+    if (cpBodyGetSpace(body->getBodyInfo()->getBody()) != info->getSpace()) return;
+    if (worldFloats(*body)) body->applyForce(gravity * body->getMass());
     for (PhysicsShape* shape : body->getShapes()) removeShapeFromSpace(shape);
     info->removeBody(*body->getBodyInfo());
 }
@@ -128,6 +256,95 @@ void PhysicsWorld::addShapeToSpace(PhysicsShape* shape) {
 
 void PhysicsWorld::removeShapeFromSpace(PhysicsShape* shape) {
     if (shape) info->removeShape(*shape->getShapeInfo());
+}
+
+void PhysicsWorld::addJointToSpace(PhysicsJoint* joint) {
+    if (joint && joint->getJointInfo()) info->addJoint(*joint->getJointInfo());
+}
+
+void PhysicsWorld::removeJointFromSpace(PhysicsJoint* joint) {
+    if (joint && joint->getJointInfo()) info->removeJoint(*joint->getJointInfo());
+}
+
+// --- delayed changes ---
+
+void PhysicsWorld::queueBodyAdd(PhysicsBody* body) {
+    if (delayRemoveBodies.contains(body)) {
+        delayRemoveBodies.eraseObject(body);
+        return;
+    }
+    if (!isLocked()) {
+        addBodyToSpace(body);
+        return;
+    }
+    if (!delayAddBodies.contains(body)) delayAddBodies.pushBack(body);
+    delayedChange = true;
+}
+
+void PhysicsWorld::queueBodyRemove(PhysicsBody* body) {
+    if (delayAddBodies.contains(body)) {
+        delayAddBodies.eraseObject(body);
+        return;
+    }
+    if (!isLocked()) {
+        removeBodyFromSpace(body);
+        return;
+    }
+    if (!delayRemoveBodies.contains(body)) delayRemoveBodies.pushBack(body);
+    delayedChange = true;
+}
+
+void PhysicsWorld::queueJointAdd(PhysicsJoint* joint) {
+    if (worldErase(delayRemoveJoints, joint)) {
+        joint->pendingWorld = nullptr;
+        return;
+    }
+    if (!isLocked()) {
+        addJointToSpace(joint);
+        return;
+    }
+    if (!worldContains(delayAddJoints, joint)) delayAddJoints.push_back(joint);
+    delayedChange = true;
+}
+
+void PhysicsWorld::queueJointRemove(PhysicsJoint* joint) {
+    if (worldErase(delayAddJoints, joint)) return;
+    if (!isLocked()) {
+        removeJointFromSpace(joint);
+        return;
+    }
+    if (!worldContains(delayRemoveJoints, joint)) delayRemoveJoints.push_back(joint);
+    joint->pendingWorld = this;
+    delayedChange = true;
+}
+
+bool PhysicsWorld::hasDelayedChanges() const {
+    return !delayAddBodies.empty() || !delayRemoveBodies.empty() || !delayAddJoints.empty() ||
+           !delayRemoveJoints.empty();
+}
+
+void PhysicsWorld::flushBodies() {
+    if (isLocked()) return;
+    const Vector<PhysicsBody*> additions = delayAddBodies;
+    delayAddBodies.clear();
+    for (PhysicsBody* body : additions) addBodyToSpace(body);
+    const Vector<PhysicsBody*> removals = delayRemoveBodies;
+    delayRemoveBodies.clear();
+    for (PhysicsBody* body : removals) removeBodyFromSpace(body);
+}
+
+void PhysicsWorld::flushJoints() {
+    if (isLocked()) return;
+    const std::vector<PhysicsJoint*> additions = std::move(delayAddJoints);
+    delayAddJoints.clear();
+    for (PhysicsJoint* joint : additions) addJointToSpace(joint);
+    const std::vector<PhysicsJoint*> removals = std::move(delayRemoveJoints);
+    delayRemoveJoints.clear();
+    for (PhysicsJoint* joint : removals) {
+        removeJointFromSpace(joint);
+        joint->pendingWorld = nullptr;
+        if (joint->destroyMark) delete joint;
+    }
 }
 
 void PhysicsWorld::queueLockedChange(LockedChange change, PhysicsBody* body, PhysicsShape* shape, bool flag) {
@@ -151,6 +368,44 @@ void PhysicsWorld::runLockedChanges() {
     }
 }
 
+// --- stepping ---
+
+void PhysicsWorld::stepSpace(float delta) {
+    info->step(delta);
+    // By index: a body's update may not add or remove bodies, but it must not be able to
+    // invalidate the walk either.
+    for (size_t i = 0; i < bodies.size(); ++i) bodies.at(i)->update(delta);
+}
+
+void PhysicsWorld::update(float delta, bool userCall) {
+    // Inside a step or a query (a listener calling step) the flush below could never finish.
+    if (isLocked()) return;
+    runLockedChanges();
+    if (delayedChange) {
+        while (hasDelayedChanges()) {
+            flushJoints();
+            flushBodies();
+        }
+        delayedChange = false;
+    }
+    if (userCall) {
+        stepSpace(delta);
+    } else {
+        accumulatedTime += delta;
+        if (++updateRateCounter >= updateRate) {
+            if (substeps >= 1) {
+                const float dt = accumulatedTime * speed / static_cast<float>(substeps);
+                for (int i = 0; i < substeps; ++i) stepSpace(dt);
+            }
+            updateRateCounter = 0;
+            accumulatedTime = 0.0f;
+        }
+    }
+    if (debugDrawMask != DEBUGDRAW_NONE) debugDraw();
+}
+
+// --- contacts ---
+
 void PhysicsWorld::dispatchContact(PhysicsContact& contact, int code) {
     contact.setEventCode(static_cast<PhysicsContact::EventCode>(code));
     contact.setWorld(this);
@@ -160,6 +415,17 @@ void PhysicsWorld::dispatchContact(PhysicsContact& contact, int code) {
 bool PhysicsWorld::collisionBeginCallback(PhysicsContact& contact) {
     const PhysicsShape* a = contact.getShapeA();
     const PhysicsShape* b = contact.getShapeB();
+    PhysicsBody* bodyA = a->getBody();
+    PhysicsBody* bodyB = b->getBody();
+    if (bodyA) {
+        for (PhysicsJoint* joint : bodyA->getJoints()) {
+            if (joint->isCollisionEnabled() || joint->world != this) continue;
+            if (joint->otherBody(bodyA) == bodyB) {
+                contact.setNotificationEnable(false);
+                return false;
+            }
+        }
+    }
     if ((a->getCategoryBitmask() & b->getContactTestBitmask()) == 0 ||
         (a->getContactTestBitmask() & b->getCategoryBitmask()) == 0)
         contact.setNotificationEnable(false);
@@ -194,16 +460,97 @@ void PhysicsWorld::collisionSeparateCallback(PhysicsContact& contact) {
     if (contact.isNotificationEnabled()) dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::SEPARATE));
 }
 
-void PhysicsWorld::update(float delta) {
-    runLockedChanges();
-    for (PhysicsBody* body : addQueue) {
-        bodies.pushBack(body);
-        queueBodyAdd(body);
+// --- queries ---
+
+void PhysicsWorld::rayCast(PhysicsRayCastCallback callback, const Vec2& point1, const Vec2& point2, void* data) {
+    if (!callback) return;
+    struct RayContext : WorldQueryContext {
+        PhysicsRayCastCallback& callback;
+        Vec2 start, end;
+    } context{{*this, data}, callback, point1, point2};
+    cpSpaceSegmentQuery(
+        info->getSpace(), physicsToCp(point1), physicsToCp(point2), 0, CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, cpVect, cpVect normal, cpFloat alpha, void* raw) {
+            auto& c = *static_cast<RayContext*>(raw);
+            PhysicsShape* found = worldShapeOf(shape);
+            if (!found || !c.goOn) return;
+            PhysicsRayCastInfo hit;
+            hit.shape = found;
+            hit.start = c.start;
+            hit.end = c.end;
+            const float t = static_cast<float>(alpha);
+            hit.contact = c.start + (c.end - c.start) * t;
+            hit.normal = physicsToVec2(normal);
+            hit.fraction = t;
+            c.goOn = c.callback(c.world, hit, c.data);
+        },
+        &context);
+}
+
+void PhysicsWorld::queryRect(PhysicsQueryRectCallback callback, const Rect& rect, void* data) {
+    if (!callback) return;
+    struct RectContext : WorldQueryContext {
+        PhysicsQueryRectCallback& callback;
+    } context{{*this, data}, callback};
+    const cpBB box = cpBBNew(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width,
+                             rect.origin.y + rect.size.height);
+    cpSpaceBBQuery(
+        info->getSpace(), box, CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, void* raw) {
+            auto& c = *static_cast<RectContext*>(raw);
+            PhysicsShape* found = worldShapeOf(shape);
+            if (found && c.goOn) c.goOn = c.callback(c.world, *found, c.data);
+        },
+        &context);
+}
+
+void PhysicsWorld::queryPoint(PhysicsQueryPointCallback callback, const Vec2& point, void* data) {
+    if (!callback) return;
+    struct PointContext : WorldQueryContext {
+        PhysicsQueryPointCallback& callback;
+    } context{{*this, data}, callback};
+    cpSpacePointQuery(
+        info->getSpace(), physicsToCp(point), 0, CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, cpVect, cpFloat, cpVect, void* raw) {
+            auto& c = *static_cast<PointContext*>(raw);
+            PhysicsShape* found = worldShapeOf(shape);
+            if (found && c.goOn) c.goOn = c.callback(c.world, *found, c.data);
+        },
+        &context);
+}
+
+Vector<PhysicsShape*> PhysicsWorld::getShapes(const Vec2& point) const {
+    Vector<PhysicsShape*> found;
+    cpSpacePointQuery(
+        info->getSpace(), physicsToCp(point), 0, CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, cpVect, cpFloat, cpVect, void* raw) {
+            if (PhysicsShape* s = worldShapeOf(shape)) static_cast<Vector<PhysicsShape*>*>(raw)->pushBack(s);
+        },
+        &found);
+    return found;
+}
+
+PhysicsShape* PhysicsWorld::getShape(const Vec2& point) const {
+    cpShape* shape = cpSpacePointQueryNearest(info->getSpace(), physicsToCp(point), 0, CP_SHAPE_FILTER_ALL, nullptr);
+    return shape ? worldShapeOf(shape) : nullptr;
+}
+
+// --- debug drawing ---
+
+void PhysicsWorld::debugDraw() {
+    if (!debugDrawer) debugDrawer = PhysicsDebugDraw::construct(*this);
+    if (!debugDrawer || bodies.empty()) return;
+    if (!debugDrawer->begin()) return;
+    if (debugDrawMask & DEBUGDRAW_SHAPE) {
+        for (PhysicsBody* body : bodies) {
+            if (!body->isEnabled()) continue;
+            for (PhysicsShape* shape : body->getShapes()) debugDrawer->drawShape(*shape);
+        }
     }
-    addQueue.clear();
-    info->step(delta);
-    const Vector<PhysicsBody*> stepped = bodies;
-    for (PhysicsBody* body : stepped) body->update(delta);
+    if (debugDrawMask & DEBUGDRAW_JOINT) {
+        for (PhysicsJoint* joint : joints) debugDrawer->drawJoint(*joint);
+    }
+    debugDrawer->end();
 }
 
 } // namespace ge

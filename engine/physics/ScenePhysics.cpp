@@ -34,7 +34,7 @@ void Scene::addChildToPhysicsWorld(Node* node) {
 }
 
 void Scene::stepPhysicsWorld(float delta) {
-    if (physicsWorld && physicsWorld->isAutoStep()) physicsWorld->update(delta);
+    if (physicsWorld && physicsWorld->isAutoStep()) physicsWorld->update(delta, false);
 }
 
 void Scene::destroyPhysicsWorld() {

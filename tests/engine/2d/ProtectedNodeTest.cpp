@@ -254,12 +254,12 @@ TEST_F(ProtectedNodeTest, protectedChildJoinsThePhysicsWorldAndOnlyItsOwnBodyLea
     inner->setPhysicsBody(innerBody);
     part->addChild(inner);
     holder->addProtectedChild(part);
-    EXPECT_TRUE(scene->getPhysicsWorld()->holds(partBody));
-    EXPECT_TRUE(scene->getPhysicsWorld()->holds(innerBody));
+    EXPECT_TRUE(scene->getPhysicsWorld()->getAllBodies().contains(partBody));
+    EXPECT_TRUE(scene->getPhysicsWorld()->getAllBodies().contains(innerBody));
 
     holder->removeProtectedChild(part);
-    EXPECT_FALSE(scene->getPhysicsWorld()->holds(partBody));
-    EXPECT_TRUE(scene->getPhysicsWorld()->holds(innerBody));
+    EXPECT_FALSE(scene->getPhysicsWorld()->getAllBodies().contains(partBody));
+    EXPECT_TRUE(scene->getPhysicsWorld()->getAllBodies().contains(innerBody));
 }
 
 TEST_F(ProtectedNodeTest, refusesChildrenThatWouldBreakTheTree) {

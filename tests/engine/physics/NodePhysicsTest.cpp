@@ -6,7 +6,9 @@
 #include "2d/Scene.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsBodyInfo.h"
 #include "physics/PhysicsWorld.h"
+#include "physics/PhysicsWorldInfo.h"
 
 using namespace getest;
 
@@ -69,8 +71,8 @@ TEST_F(NodePhysicsTest, bodyMovedToAnotherNodeLeavesTheFirstAndJoinsTheNewWorld)
     EXPECT_EQ(b->getPhysicsBody(), body);
     EXPECT_EQ(body->getNode(), b);
     EXPECT_EQ(body->getWorld(), sceneB->getPhysicsWorld());
-    EXPECT_FALSE(sceneA->getPhysicsWorld()->holds(body));
-    EXPECT_TRUE(sceneB->getPhysicsWorld()->holds(body));
+    EXPECT_FALSE(sceneA->getPhysicsWorld()->getAllBodies().contains(body));
+    EXPECT_TRUE(sceneB->getPhysicsWorld()->getAllBodies().contains(body));
 }
 
 TEST_F(NodePhysicsTest, replacingABodyHandsTheWorldToTheNewOne) {
@@ -165,7 +167,7 @@ TEST_F(NodePhysicsTest, bodyWritingItsPoseBackIsNotPushedAgain) {
     EXPECT_EQ(body->getRotationUpdates(), rotations);
 }
 
-TEST_F(NodePhysicsTest, sceneAddChildRegistersTheSubtreeAndTheWorldStepsThemIn) {
+TEST_F(NodePhysicsTest, sceneAddChildMakesTheSubtreesBodiesMembersAtOnce) {
     ge::Scene* scene = ge::Scene::createWithPhysics();
     ge::Node* parent = ge::Node::create();
     ge::Node* child = ge::Node::create();
@@ -178,13 +180,12 @@ TEST_F(NodePhysicsTest, sceneAddChildRegistersTheSubtreeAndTheWorldStepsThemIn) 
 
     scene->addChild(parent);
     ge::PhysicsWorld* world = scene->getPhysicsWorld();
-    ASSERT_EQ(world->getQueuedBodies().size(), 2u);
-    EXPECT_EQ(world->getQueuedBodies().at(0), parentBody);
-    EXPECT_EQ(world->getQueuedBodies().at(1), childBody);
-    EXPECT_TRUE(world->getAllBodies().empty());
-    scene->update(1.0f / 60);
-    EXPECT_EQ(world->getAllBodies().size(), 2u);
-    EXPECT_TRUE(world->getQueuedBodies().empty());
+    ASSERT_EQ(world->getAllBodies().size(), 2u);
+    EXPECT_EQ(world->getAllBodies().at(0), parentBody);
+    EXPECT_EQ(world->getAllBodies().at(1), childBody);
+    cpSpace* space = world->getWorldInfo()->getSpace();
+    EXPECT_EQ(cpBodyGetSpace(parentBody->getBodyInfo()->getBody()), space);
+    EXPECT_EQ(cpBodyGetSpace(childBody->getBodyInfo()->getBody()), space);
 }
 
 TEST_F(NodePhysicsTest, removalWithoutCleanupTakesTheSubtreeOutAndAddingPutsItBack) {
@@ -200,19 +201,19 @@ TEST_F(NodePhysicsTest, removalWithoutCleanupTakesTheSubtreeOutAndAddingPutsItBa
     node->setPhysicsBody(nodeBody);
     leaf->setPhysicsBody(leafBody);
     ge::PhysicsWorld* world = scene->getPhysicsWorld();
-    EXPECT_TRUE(world->holds(leafBody));
+    EXPECT_TRUE(world->getAllBodies().contains(leafBody));
 
     node->retain();
     node->removeFromParentAndCleanup(false);
-    EXPECT_FALSE(world->holds(nodeBody));
-    EXPECT_FALSE(world->holds(leafBody));
+    EXPECT_FALSE(world->getAllBodies().contains(nodeBody));
+    EXPECT_FALSE(world->getAllBodies().contains(leafBody));
     EXPECT_EQ(leafBody->getWorld(), nullptr);
 
     holder->setPosition(100, 0);
     holder->addChild(node);
     node->release();
-    EXPECT_TRUE(world->holds(nodeBody));
-    EXPECT_TRUE(world->holds(leafBody));
+    EXPECT_TRUE(world->getAllBodies().contains(nodeBody));
+    EXPECT_TRUE(world->getAllBodies().contains(leafBody));
     EXPECT_EQ(leafBody->getPosition(), ge::Vec2(107, 8));
 }
 

@@ -3,6 +3,8 @@
 // world torn down while shapes touch reports nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "2d/Node.h"
@@ -10,7 +12,9 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "physics/EventListenerPhysicsContact.h"
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsJoint.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsShape.h"
 #include "physics/PhysicsWorld.h"
@@ -39,6 +43,7 @@ protected:
     }
     void TearDown() override {
         if (scene) {
+            for (ge::EventListener* l : added) scene->getEventDispatcher()->removeEventListener(l);
             scene->getEventDispatcher()->removeEventListener(listener);
             scene->release();
         }
@@ -57,6 +62,19 @@ protected:
     void step(int times = 1) {
         for (int i = 0; i < times; ++i) scene->getPhysicsWorld()->update(1.0f / 60);
     }
+    // Whether the library pushed the pair apart: overlapping balls 15 apart end up at 20.
+    static bool separated(const ge::PhysicsBody* a, const ge::PhysicsBody* b) {
+        return b->getPosition().x - a->getPosition().x > 16;
+    }
+    ge::EventListenerPhysicsContact* addListener(ge::EventListenerPhysicsContact* contactListener, int priority) {
+        scene->getEventDispatcher()->addEventListenerWithFixedPriority(contactListener, priority);
+        added.push_back(contactListener);
+        return contactListener;
+    }
+    void reportPair(ge::PhysicsBody* a, ge::PhysicsBody* b) {
+        a->setContactTestBitmask(1);
+        b->setContactTestBitmask(1);
+    }
     size_t count(Code code) const {
         size_t n = 0;
         for (Code c : codes) n += c == code;
@@ -66,6 +84,7 @@ protected:
     ge::Scene* scene = nullptr;
     ge::PhysicsWorld* world = nullptr;
     ge::EventListenerCustom* listener = nullptr;
+    std::vector<ge::EventListener*> added;
     std::vector<Code> codes;
     std::vector<std::pair<ge::PhysicsShape*, ge::PhysicsShape*>> pairs;
 };
@@ -103,8 +122,9 @@ TEST_F(PhysicsContactTest, masksAndGroupsDecideCollisionAndNotification) {
     const Case cases[] = {
         {"default masks collide, without events", 0, 0, 0xFFFFFFFFu, true},
         {"collision mask without the other's category", 0, 0, 0, false},
-        {"common negative group never collides", -2, -2, 0xFFFFFFFFu, false},
-        {"common positive group collides whatever the masks", 3, 3, 0, true},
+        {"common negative group never collides", -5, -5, 0xFFFFFFFFu, false},
+        {"common positive group collides whatever the masks", 5, 5, 0, true},
+        {"different groups leave it to the masks", 5, 6, 0, false},
     };
     float x = 100;
     for (const Case& c : cases) {
@@ -139,6 +159,161 @@ TEST_F(PhysicsContactTest, worldTornDownWhileShapesTouchReportsNothing) {
     dispatcher->removeEventListener(listener);
     dispatcher->release();
     listener = nullptr;
+}
+
+TEST_F(PhysicsContactTest, jointWithoutCollisionKeepsItsBodiesFromTouchingUnheard) {
+    for (bool collision : {true, false}) {
+        codes.clear();
+        ge::PhysicsBody* a = ball(100);
+        ge::PhysicsBody* b = ball(115);
+        reportPair(a, b);
+        ge::PhysicsJointMotor* motor = ge::PhysicsJointMotor::construct(a, b, 0);
+        motor->setCollisionEnable(collision);
+        world->addJoint(motor);
+        step(20);
+        EXPECT_EQ(separated(a, b), collision) << collision;
+        EXPECT_EQ(count(Code::BEGIN), collision ? 1u : 0u) << collision;
+        a->getNode()->removeFromParent();  // takes the joint with it
+        b->getNode()->removeFromParent();
+        step();
+    }
+}
+
+TEST_F(PhysicsContactTest, beginAnswerOfTheLastListenerDecides) {
+    struct Case {
+        const char* name;
+        std::vector<bool> answers;  // in dispatch order
+        bool collide;
+    };
+    const Case cases[] = {
+        {"false stops the collision", {false}, false},
+        {"false then true collides", {false, true}, true},
+        {"true then false does not", {true, false}, false},
+    };
+    float x = 100;
+    for (const Case& c : cases) {
+        for (ge::EventListener* l : added) scene->getEventDispatcher()->removeEventListener(l);
+        added.clear();
+        int priority = 2;
+        for (bool answer : c.answers) {
+            ge::EventListenerPhysicsContact* l = ge::EventListenerPhysicsContact::create();
+            l->contactBeginCallback = [answer](ge::PhysicsContact&) { return answer; };
+            addListener(l, priority++);
+        }
+        ge::PhysicsBody* a = ball(x);
+        ge::PhysicsBody* b = ball(x + 15);
+        x += 200;
+        reportPair(a, b);
+        step(20);
+        EXPECT_EQ(separated(a, b), c.collide) << c.name;
+    }
+}
+
+TEST_F(PhysicsContactTest, filteringListenersHearOnlyTheirPairsInEitherOrder) {
+    ge::PhysicsBody* a = ball(100);
+    ge::PhysicsBody* b = ball(115);
+    ge::PhysicsBody* other = ball(400);
+    reportPair(a, b);
+    a->setGroup(3);
+    ge::PhysicsShape* sa = a->getFirstShape();
+    ge::PhysicsShape* sb = b->getFirstShape();
+    struct Case {
+        const char* name;
+        ge::EventListenerPhysicsContact* listener;
+        bool hears;
+    };
+    const Case cases[] = {
+        {"bodies a, b", ge::EventListenerPhysicsContactWithBodies::create(a, b), true},
+        {"bodies b, a", ge::EventListenerPhysicsContactWithBodies::create(b, a), true},
+        {"bodies a, other", ge::EventListenerPhysicsContactWithBodies::create(a, other), false},
+        {"shapes a, b", ge::EventListenerPhysicsContactWithShapes::create(sa, sb), true},
+        {"shapes b, a", ge::EventListenerPhysicsContactWithShapes::create(sb, sa), true},
+        {"group 3", ge::EventListenerPhysicsContactWithGroup::create(3), true},
+        {"group 4", ge::EventListenerPhysicsContactWithGroup::create(4), false},
+        {"any pair", ge::EventListenerPhysicsContact::create(), true},
+    };
+    std::vector<int> heard(std::size(cases), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        // The clone is what listens: it must carry the filter and the callback.
+        ge::EventListenerPhysicsContact* original = cases[i].listener;
+        original->contactBeginCallback = [&heard, i](ge::PhysicsContact&) {
+            ++heard[i];
+            return true;
+        };
+        addListener(original->clone(), 2);
+    }
+    step();
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(heard[i], cases[i].hears ? 1 : 0) << cases[i].name;
+}
+
+TEST_F(PhysicsContactTest, contactDataFollowsThePhasesAListenerHandles) {
+    ge::PhysicsBody* a = ball(100);
+    ge::PhysicsBody* b = ball(115);
+    reportPair(a, b);
+    ge::PhysicsContactData begin;
+    bool preSolveChecked = false;
+    Code separateCode = Code::NONE;
+    int lastCount = -1;
+    ge::EventListenerPhysicsContact* l = ge::EventListenerPhysicsContact::create();
+    l->contactBeginCallback = [&](ge::PhysicsContact& contact) {
+        EXPECT_EQ(contact.getPreContactData(), nullptr);
+        EXPECT_NE(contact.getContactData(), nullptr);
+        begin = *contact.getContactData();
+        return true;
+    };
+    l->contactPreSolveCallback = [&](ge::PhysicsContact& contact, ge::PhysicsContactPreSolve& solve) {
+        if (!preSolveChecked) {
+            const ge::PhysicsContactData* previous = contact.getPreContactData();
+            EXPECT_NE(previous, nullptr);
+            if (previous) {
+                EXPECT_EQ(previous->count, begin.count);
+                EXPECT_EQ(previous->points[0], begin.points[0]);
+                EXPECT_EQ(previous->normal, begin.normal);
+            }
+            solve.setFriction(0.25f);
+            EXPECT_FLOAT_EQ(solve.getFriction(), 0.25f);
+            preSolveChecked = true;
+        }
+        lastCount = contact.getContactData()->count;
+        return true;
+    };
+    l->contactSeparateCallback = [&](ge::PhysicsContact& contact) {
+        separateCode = contact.getEventCode();
+        EXPECT_EQ(contact.getContactData()->count, lastCount);
+    };
+    addListener(l, 2);
+    step();
+    EXPECT_GT(begin.count, 0);
+    EXPECT_NEAR(begin.normal.length(), 1, 1e-4f);
+    EXPECT_TRUE(preSolveChecked);
+    b->setVelocity(ge::Vec2::ZERO);
+    b->getNode()->setPosition(400, 100);
+    step();
+    EXPECT_EQ(separateCode, Code::SEPARATE);
+}
+
+TEST_F(PhysicsContactTest, aListenerIsAvailableWithAnyOneCallback) {
+    struct Case {
+        const char* name;
+        std::function<void(ge::EventListenerPhysicsContact*)> set;
+        bool available;
+    };
+    const Case cases[] = {
+        {"none", [](ge::EventListenerPhysicsContact*) {}, false},
+        {"begin", [](ge::EventListenerPhysicsContact* l) { l->contactBeginCallback = [](ge::PhysicsContact&) { return true; }; }, true},
+        {"separate", [](ge::EventListenerPhysicsContact* l) { l->contactSeparateCallback = [](ge::PhysicsContact&) {}; }, true},
+        {"post-solve",
+         [](ge::EventListenerPhysicsContact* l) {
+             l->contactPostSolveCallback = [](ge::PhysicsContact&, const ge::PhysicsContactPostSolve&) {};
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        ge::EventListenerPhysicsContact* l = ge::EventListenerPhysicsContactWithGroup::create(1);
+        c.set(l);
+        EXPECT_EQ(l->checkAvailable(), c.available) << c.name;
+        EXPECT_EQ(l->clone()->checkAvailable(), c.available) << c.name;
+    }
 }
 
 } // namespace
