@@ -11,7 +11,7 @@
 #include "2d/Scene.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
-#include "engine/base/DirectorTestSupport.h"
+#include "engine/physics/PhysicsTestSupport.h"
 #include "physics/EventListenerPhysicsContact.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsJoint.h"
@@ -25,14 +25,10 @@ namespace {
 
 using Code = ge::PhysicsContact::EventCode;
 
-class PhysicsContactTest : public DirectorTestBase {
+class PhysicsContactTest : public PhysicsSceneTest {
 protected:
     void SetUp() override {
-        DirectorTestBase::SetUp();
-        director()->setOpenGLView(FakeGLView::create(960, 640));
-        scene = ge::Scene::createWithPhysics();
-        scene->retain();
-        world = scene->getPhysicsWorld();
+        PhysicsSceneTest::SetUp();
         listener = ge::EventListenerCustom::create("PhysicsContactEvent", [this](ge::EventCustom* event) {
             auto* contact = static_cast<ge::PhysicsContact*>(event);
             codes.push_back(contact->getEventCode());
@@ -45,18 +41,13 @@ protected:
         if (scene) {
             for (ge::EventListener* l : added) scene->getEventDispatcher()->removeEventListener(l);
             scene->getEventDispatcher()->removeEventListener(listener);
-            scene->release();
         }
-        DirectorTestBase::TearDown();
+        PhysicsSceneTest::TearDown();
     }
     // A gravity-free ball on a node of the scene.
     ge::PhysicsBody* ball(float x) {
-        ge::PhysicsBody* body = ge::PhysicsBody::createCircle(10, ge::PhysicsMaterial(1, 0, 0));
+        ge::PhysicsBody* body = onNode(ge::PhysicsBody::createCircle(10, ge::PhysicsMaterial(1, 0, 0)), ge::Vec2(x, 100));
         body->setGravityEnable(false);
-        ge::Node* node = ge::Node::create();
-        node->setPosition(x, 100);
-        node->setPhysicsBody(body);
-        scene->addChild(node);
         return body;
     }
     void step(int times = 1) {
@@ -81,8 +72,6 @@ protected:
         return n;
     }
 
-    ge::Scene* scene = nullptr;
-    ge::PhysicsWorld* world = nullptr;
     ge::EventListenerCustom* listener = nullptr;
     std::vector<ge::EventListener*> added;
     std::vector<Code> codes;

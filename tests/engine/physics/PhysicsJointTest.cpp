@@ -8,7 +8,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "engine/base/DirectorTestSupport.h"
+#include "engine/physics/PhysicsTestSupport.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsJointInfo.h"
@@ -35,31 +35,18 @@ struct CountedPin : ge::PhysicsJointPin {
 };
 int CountedPin::alive = 0;
 
-class PhysicsJointTest : public DirectorTestBase {
+class PhysicsJointTest : public PhysicsSceneTest {
 protected:
     void SetUp() override {
-        DirectorTestBase::SetUp();
-        director()->setOpenGLView(FakeGLView::create(960, 640));
-        scene = ge::Scene::createWithPhysics();
-        scene->retain();
-        world = scene->getPhysicsWorld();
+        PhysicsSceneTest::SetUp();
         CountedPin::alive = 0;
     }
     void TearDown() override {
-        scene->release();
-        clearPool();
+        dropScene();
         EXPECT_EQ(CountedPin::alive, 0);
-        DirectorTestBase::TearDown();
+        PhysicsSceneTest::TearDown();
     }
-    // A body on a node of the scene.
-    ge::PhysicsBody* body(float x, float y = 0) {
-        ge::PhysicsBody* b = ge::PhysicsBody::createCircle(5);
-        ge::Node* node = ge::Node::create();
-        node->setPosition(x, y);
-        node->setPhysicsBody(b);
-        scene->addChild(node);
-        return b;
-    }
+    ge::PhysicsBody* body(float x, float y = 0) { return onNode(ge::PhysicsBody::createCircle(5), ge::Vec2(x, y)); }
     bool inSpace(const ge::PhysicsJoint* joint) const {
         for (cpConstraint* c : joint->getJointInfo()->getConstraints())
             if (cpConstraintGetSpace(c) != world->getWorldInfo()->getSpace()) return false;
@@ -70,9 +57,6 @@ protected:
             if (cpConstraintGetSpace(c)) return false;
         return true;
     }
-
-    ge::Scene* scene = nullptr;
-    ge::PhysicsWorld* world = nullptr;
 };
 
 TEST_F(PhysicsJointTest, springAndLimitTakeTheirLengthsFromTheAnchorsNow) {

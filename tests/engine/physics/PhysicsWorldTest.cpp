@@ -12,7 +12,7 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/EventDispatcher.h"
-#include "engine/base/DirectorTestSupport.h"
+#include "engine/physics/PhysicsTestSupport.h"
 #include "physics/EventListenerPhysicsContact.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsBodyInfo.h"
@@ -30,39 +30,23 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 constexpr float kClockSpeed = 600;  // points per second of the clock body
 
-class PhysicsWorldTest : public DirectorTestBase {
+class PhysicsWorldTest : public PhysicsSceneTest {
 protected:
-    void SetUp() override {
-        DirectorTestBase::SetUp();
-        director()->setOpenGLView(FakeGLView::create(960, 640));
-        scene = ge::Scene::createWithPhysics();
-        scene->retain();
-        world = scene->getPhysicsWorld();
-    }
     void TearDown() override {
-        dropScene();
-        DirectorTestBase::TearDown();
+        dropListener();
+        PhysicsSceneTest::TearDown();
     }
-    void dropScene() {
+    void dropListener() {
         if (listener) scene->getEventDispatcher()->removeEventListener(listener);
         listener = nullptr;
-        scene->release();
-        clearPool();
     }
     // For a table of cases that each need a world of their own.
     void freshScene() {
+        dropListener();
         dropScene();
-        scene = ge::Scene::createWithPhysics();
-        scene->retain();
-        world = scene->getPhysicsWorld();
+        makeScene();
     }
-    ge::PhysicsBody* addBody(ge::PhysicsBody* body, const ge::Vec2& at) {
-        ge::Node* node = ge::Node::create();
-        node->setPosition(at);
-        node->setPhysicsBody(body);
-        scene->addChild(node);
-        return body;
-    }
+    ge::PhysicsBody* addBody(ge::PhysicsBody* body, const ge::Vec2& at) { return onNode(body, at); }
     ge::PhysicsBody* ball(const ge::Vec2& at) {
         return addBody(ge::PhysicsBody::createCircle(10, ge::PhysicsMaterial(1, 0, 0)), at);
     }
@@ -91,8 +75,6 @@ protected:
         }
     }
 
-    ge::Scene* scene = nullptr;
-    ge::PhysicsWorld* world = nullptr;
     ge::EventListenerPhysicsContact* listener = nullptr;
 };
 
