@@ -313,4 +313,45 @@ TEST_F(PhysicsJointTest, removingBodiesByTagAndAll) {
     EXPECT_EQ(cpBodyGetSpace(c->getBodyInfo()->getBody()), nullptr);
 }
 
+TEST_F(PhysicsJointTest, aJointRemovedWhileTheSpaceIsLockedGoesOnlyAfterLeavingIt) {
+    struct Case {
+        const char* name;
+        std::function<void(ge::PhysicsWorld*, CountedPin*)> remove;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"removeJoint with destroy", [](ge::PhysicsWorld* w, CountedPin* j) { w->removeJoint(j); }, true},
+        {"removeJoint keeping it", [](ge::PhysicsWorld* w, CountedPin* j) { w->removeJoint(j, false); }, false},
+        {"removeFormWorld, then destroy",
+         [](ge::PhysicsWorld*, CountedPin* j) {
+             j->removeFormWorld();
+             ge::PhysicsJoint::destroy(j);
+         },
+         true},
+        {"removeBody of one end", [](ge::PhysicsWorld* w, CountedPin* j) { w->removeBody(j->getBodyA()); }, true},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        ge::PhysicsBody* a = body(x, 100);
+        ge::PhysicsBody* b = body(x + 20, 100);
+        x += 100;
+        CountedPin* pin = CountedPin::make(a, b);
+        world->addJoint(pin);
+        cpConstraint* constraint = pin->getJointInfo()->getConstraints().front();
+        // A query callback runs while the space is locked.
+        world->queryPoint([&](ge::PhysicsWorld& w, ge::PhysicsShape&, void*) {
+            c.remove(&w, pin);
+            return false;
+        }, a->getPosition(), nullptr);
+        EXPECT_EQ(CountedPin::alive, 1) << c.name;
+        EXPECT_NE(cpConstraintGetSpace(constraint), nullptr) << c.name;
+        world->update(1.0f / 60);
+        EXPECT_EQ(CountedPin::alive, c.deleted ? 0 : 1) << c.name;
+        if (!c.deleted) {
+            EXPECT_TRUE(outOfSpace(pin)) << c.name;
+            ge::PhysicsJoint::destroy(pin);
+        }
+    }
+}
+
 } // namespace
