@@ -45,12 +45,12 @@ public:
     const std::string& getVersion() const { return version; }
     const std::string& getLoadedPath() const { return loadedPath; }
 
-private:
-    Bundle3D();
-
     // The box of the vertices a part's indices name (the first three floats of a vertex are its
     // position); false when an index lies outside the vertices.
     static bool computePartBox(const MeshSourceData& mesh, const std::vector<uint16_t>& indices, AABB* box);
+
+private:
+    Bundle3D();
 
     // Appends a part with its box; false when an index lies outside the vertices.
     static bool appendPart(MeshSourceData* mesh, std::vector<uint16_t> indices, const std::string* id);

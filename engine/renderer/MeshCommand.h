@@ -34,6 +34,9 @@ public:
     void setMatrixPaletteSize(int32_t rows) { matrixPaletteSize = rows; }
     void setLightMask(uint32_t mask) { lightMask = mask; }
 
+    bool isCullFaceEnabled() const { return cullFaceEnabled; }
+    uint32_t getCullFace() const { return cullFace; }
+    bool isDepthTestEnabled() const { return depthTestEnabled; }
     uint32_t getMaterialId() const { return materialId; }
     uint32_t getVertexArrayObject() const { return vao; }
     uint32_t getTextureId() const { return textureId; }
