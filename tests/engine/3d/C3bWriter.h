@@ -2,9 +2,11 @@
 // a header with the reference table in front of them, written from the file layout.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace getest {
@@ -74,6 +76,95 @@ inline C3bBytes c3bMeshList(const std::vector<float>& vertices,
         b.str(part.first).u32(static_cast<uint32_t>(part.second.size()));
         for (uint16_t i : part.second) b.u16(i);
     }
+    return b;
+}
+
+// Any mesh of the mesh-list layout: attributes as (size, attribute name), all of type GL_FLOAT.
+struct C3bMesh {
+    std::vector<std::pair<uint32_t, std::string>> attributes;
+    std::vector<float> vertices;
+    std::vector<std::pair<std::string, std::vector<uint16_t>>> parts;
+};
+
+inline C3bBytes c3bMeshes(const std::vector<C3bMesh>& meshes) {
+    C3bBytes b;
+    b.u32(static_cast<uint32_t>(meshes.size()));
+    for (const C3bMesh& mesh : meshes) {
+        b.u32(static_cast<uint32_t>(mesh.attributes.size()));
+        for (const auto& a : mesh.attributes) b.u32(a.first).str("GL_FLOAT").str(a.second);
+        b.u32(static_cast<uint32_t>(mesh.vertices.size()));
+        for (float v : mesh.vertices) b.f32(v);
+        b.u32(static_cast<uint32_t>(mesh.parts.size()));
+        for (const auto& part : mesh.parts) {
+            b.str(part.first).u32(static_cast<uint32_t>(part.second.size()));
+            for (uint16_t i : part.second) b.u16(i);
+        }
+    }
+    return b;
+}
+
+struct C3bTexture {
+    std::string path;
+    std::string usage = "DIFFUSE";
+    std::string wrapU = "CLAMP";
+    std::string wrapV = "CLAMP";
+};
+
+struct C3bMaterial {
+    std::string id;
+    std::vector<C3bTexture> textures;
+};
+
+// Materials of the full layout; colours and mappings are written as zeros.
+inline C3bBytes c3bMaterials(const std::vector<C3bMaterial>& materials) {
+    C3bBytes b;
+    b.u32(static_cast<uint32_t>(materials.size()));
+    for (const C3bMaterial& material : materials) {
+        b.str(material.id);
+        for (int i = 0; i < 14; ++i) b.f32(0);
+        b.u32(static_cast<uint32_t>(material.textures.size()));
+        int n = 0;
+        for (const C3bTexture& t : material.textures) {
+            b.str("t" + std::to_string(n++)).str(t.path).floats({0, 0, 1, 1}).str(t.usage).str(t.wrapU).str(t.wrapV);
+        }
+    }
+    return b;
+}
+
+// Transforms and inverse bind poses are translations.
+struct C3bPart {
+    C3bPart(std::string meshPart, std::string material,
+            std::vector<std::pair<std::string, std::array<float, 3>>> boneList = {})
+        : meshPartId(std::move(meshPart)), materialId(std::move(material)), bones(std::move(boneList)) {}
+    std::string meshPartId;
+    std::string materialId;
+    std::vector<std::pair<std::string, std::array<float, 3>>> bones;
+};
+
+struct C3bNode {
+    std::string id;
+    bool skeleton = false;
+    std::array<float, 3> translation{};
+    std::vector<C3bPart> parts;
+    std::vector<C3bNode> children;
+};
+
+inline void c3bNode(C3bBytes& b, const C3bNode& node) {
+    b.str(node.id).u8(node.skeleton ? 1 : 0).mat(node.translation[0], node.translation[1], node.translation[2]);
+    b.u32(static_cast<uint32_t>(node.parts.size()));
+    for (const C3bPart& part : node.parts) {
+        b.str(part.meshPartId).str(part.materialId).u32(static_cast<uint32_t>(part.bones.size()));
+        for (const auto& bone : part.bones) b.str(bone.first).mat(bone.second[0], bone.second[1], bone.second[2]);
+        b.u32(0);  // uv mappings
+    }
+    b.u32(static_cast<uint32_t>(node.children.size()));
+    for (const C3bNode& child : node.children) c3bNode(b, child);
+}
+
+inline C3bBytes c3bNodes(const std::vector<C3bNode>& nodes) {
+    C3bBytes b;
+    b.u32(static_cast<uint32_t>(nodes.size()));
+    for (const C3bNode& node : nodes) c3bNode(b, node);
     return b;
 }
 

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/host/HostFixture.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/TestFramebuffer.h"
@@ -80,6 +82,27 @@ protected:
         ge::Mat4::createTranslation(-1, -1, 0, &translate);
         ge::Mat4::createScale(ge::Vec3(2.0f / kSize, 2.0f / kSize, 1), &scale);
         return translate * scale;
+    }
+
+    // A running scene holding the given nodes (replacing the one running), after two frames;
+    // the frames empty the autorelease pool.
+    ge::Scene* runSceneWith(const std::vector<ge::Node*>& nodes) {
+        ge::Director* director = ge::Director::getInstance();
+        if (!director->getOpenGLView()) director->setOpenGLView(getest::FakeGLView::create(kSize, kSize));
+        ge::Scene* scene = ge::Scene::create();
+        for (ge::Node* node : nodes) scene->addChild(node);
+        if (director->getRunningScene()) {
+            director->replaceScene(scene);
+        } else {
+            director->runWithScene(scene);
+        }
+        getest::runFrame();
+        getest::runFrame();
+        EXPECT_EQ(director->getRunningScene(), scene);
+        // The frames drew into the default framebuffer; the tests draw into theirs.
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, kSize, kSize);
+        return scene;
     }
 
     void makeFramebuffer() {

@@ -79,26 +79,6 @@ protected:
         mesh.setDepthTestEnabled(true);
     }
 
-    // A running scene holding the given lights (replacing the one running).
-    ge::Scene* runSceneWith(const std::vector<ge::Node*>& lights) {
-        ge::Director* director = ge::Director::getInstance();
-        if (!director->getOpenGLView()) director->setOpenGLView(getest::FakeGLView::create(16, 16));
-        ge::Scene* scene = ge::Scene::create();
-        for (ge::Node* light : lights) scene->addChild(light);
-        if (director->getRunningScene()) {
-            director->replaceScene(scene);
-        } else {
-            director->runWithScene(scene);
-        }
-        getest::runFrame();
-        getest::runFrame();
-        EXPECT_EQ(director->getRunningScene(), scene);
-        // The frames drew into the default framebuffer; the tests draw into theirs.
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, kSize, kSize);
-        return scene;
-    }
-
     // The recorded uniform calls of one function at one named location of the program.
     static std::vector<std::string> uniformCalls(const std::string& function, ge::GLProgram* program,
                                                  const char* name) {
