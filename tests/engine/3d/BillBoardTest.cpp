@@ -15,8 +15,10 @@
 #include "math/Vec3.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
 
-namespace {
+// Named, so the helpers meet no other test file's in a unity batch.
+namespace billboard_test {
 
 using ge::BillBoard;
 using ge::Mat4;
@@ -271,4 +273,4 @@ TEST_F(BillBoardTest, factoriesStoreTheModeCentreTheAnchorAndFailLikeTheSprite) 
     EXPECT_EQ(BillBoard::create("no/such/image.png", ge::Rect(0, 0, 1, 1), Mode::FACE_CAMERA_PLANE), nullptr);
 }
 
-} // namespace
+} // namespace billboard_test

@@ -11,7 +11,7 @@ namespace {
 
 using ge::Vec3;
 
-void expectVecNear(const Vec3& a, const Vec3& b, const char* what) {
+void expectLightVecNear(const Vec3& a, const Vec3& b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
     EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
@@ -22,14 +22,14 @@ class LightTest : public getest::DirectorTestBase {};
 TEST_F(LightTest, aDirectionLightPointsItsMinusZAxisAlongItsDirection) {
     ge::DirectionLight* ahead = ge::DirectionLight::create(Vec3(0, 0, -1), ge::Color3B(10, 20, 30));
     EXPECT_EQ(ahead->getRotation3D(), Vec3(0, 0, 0));
-    expectVecNear(ahead->getDirection(), Vec3(0, 0, -1), "ahead");
+    expectLightVecNear(ahead->getDirection(), Vec3(0, 0, -1), "ahead");
     EXPECT_EQ(ahead->getColor(), ge::Color3B(10, 20, 30));
     EXPECT_EQ(ahead->getLightType(), ge::LightType::DIRECTION_LIGHT);
 
     const Vec3 directions[] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {1, 2, -3}, {-0.5f, 0.25f, 2}};
     for (const Vec3& d : directions) {
         ahead->setDirection(d);
-        expectVecNear(ahead->getDirection(), d.getNormalized(), "set direction");
+        expectLightVecNear(ahead->getDirection(), d.getNormalized(), "set direction");
     }
 }
 
@@ -38,15 +38,15 @@ TEST_F(LightTest, theWorldDirectionCarriesTheParentsRotation) {
     parent->setRotation3D(Vec3(0, 90, 0));
     ge::DirectionLight* light = ge::DirectionLight::create(Vec3(0, 0, -1), ge::Color3B(255, 255, 255));
     parent->addChild(light);
-    expectVecNear(light->getDirection(), Vec3(0, 0, -1), "in the parent");
+    expectLightVecNear(light->getDirection(), Vec3(0, 0, -1), "in the parent");
     // A quarter turn about y takes -z to -x.
-    expectVecNear(light->getDirectionInWorld(), Vec3(-1, 0, 0), "in the world");
+    expectLightVecNear(light->getDirectionInWorld(), Vec3(-1, 0, 0), "in the world");
 }
 
 TEST_F(LightTest, spotLightsKeepEachAngleWithItsCosine) {
     ge::SpotLight* spot = ge::SpotLight::create(Vec3(0, -1, 0), Vec3(1, 2, 3), ge::Color3B(1, 2, 3), 0.5f, 1.0f, 7);
     EXPECT_EQ(spot->getPosition3D(), Vec3(1, 2, 3));
-    expectVecNear(spot->getDirection(), Vec3(0, -1, 0), "direction");
+    expectLightVecNear(spot->getDirection(), Vec3(0, -1, 0), "direction");
     EXPECT_FLOAT_EQ(spot->getCosInnerAngle(), std::cos(0.5f));
     EXPECT_FLOAT_EQ(spot->getCosOuterAngle(), std::cos(1.0f));
     EXPECT_EQ(spot->getRange(), 7);
