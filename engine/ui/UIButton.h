@@ -83,9 +83,10 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     Button();
 
+protected:
     void initRenderer() override;
     void onSizeChanged() override;
     void onPressStateChangedToNormal() override;

@@ -71,9 +71,10 @@ public:
     Sprite* getBackGroundBoxDisabledRenderer() const { return backGroundBoxDisabledRenderer; }
     Sprite* getFrontCrossDisabledRenderer() const { return frontCrossDisabledRenderer; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     CheckBox();
 
+protected:
     void initRenderer() override;
     void onSizeChanged() override;
     void onPressStateChangedToNormal() override;

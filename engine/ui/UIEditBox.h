@@ -123,9 +123,10 @@ public:
     Scale9Sprite* getBackgroundSprite() const { return backgroundSprite; }
     float getAdjustHeight() const { return adjustHeight; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     EditBox() = default;
 
+protected:
     void adaptRenderers() override;
     void updatePosition(float dt);
 

@@ -42,9 +42,10 @@ public:
     TextureResType getImageTexType() const { return imageTexType; }
     Scale9Sprite* getImageRenderer() const { return imageRenderer; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     ImageView() = default;
 
+protected:
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;

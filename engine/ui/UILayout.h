@@ -138,9 +138,10 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     Layout();
 
+protected:
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;

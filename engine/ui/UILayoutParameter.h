@@ -51,9 +51,10 @@ public:
     virtual LayoutParameter* createCloneInstance();
     virtual void copyProperties(LayoutParameter* model);
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     LayoutParameter() = default;
 
+protected:
     Margin margin;
     Type layoutType = Type::NONE;
 };
@@ -78,9 +79,10 @@ public:
     LayoutParameter* createCloneInstance() override;
     void copyProperties(LayoutParameter* model) override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     LinearLayoutParameter() { layoutType = Type::LINEAR; }
 
+protected:
     LinearGravity gravity = LinearGravity::NONE;
 };
 
@@ -127,9 +129,10 @@ public:
     LayoutParameter* createCloneInstance() override;
     void copyProperties(LayoutParameter* model) override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     RelativeLayoutParameter() { layoutType = Type::RELATIVE; }
 
+protected:
     RelativeAlign align = RelativeAlign::NONE;
     std::string relativeWidgetName;
     std::string relativeLayoutName;

@@ -76,9 +76,10 @@ public:
 
     void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     ListView();
 
+protected:
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;

@@ -45,9 +45,10 @@ public:
     TextureResType getRenderBarTexType() const { return renderBarTexType; }
     Scale9Sprite* getBarRenderer() const { return barRenderer; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     LoadingBar() = default;
 
+protected:
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;

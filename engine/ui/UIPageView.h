@@ -73,9 +73,10 @@ public:
     void onTouchCancelled(Touch* touch, Event* event) override;
     void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     PageView();
 
+protected:
     // Moves every page by the offset unless that would carry the first or last page past its
     // stop; then it moves them onto the stop instead and answers false.
     virtual bool shiftPagesBy(float offset);

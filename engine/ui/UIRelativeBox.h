@@ -15,7 +15,7 @@ public:
     bool init() override;
     virtual bool initWithContentSize(const Size& size);
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     RelativeBox() = default;
 };
 

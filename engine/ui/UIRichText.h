@@ -29,9 +29,10 @@ public:
     const Color3B& getColor() const { return color; }
     uint8_t getOpacity() const { return opacity; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     RichElement() = default;
 
+protected:
     Type type = Type::TEXT;
     int tag = 0;
     Color3B color = Color3B::WHITE;
@@ -50,9 +51,10 @@ public:
     const std::string& getFontName() const { return fontName; }
     float getFontSize() const { return fontSize; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     RichElementText() { type = Type::TEXT; }
 
+protected:
     std::string text;
     std::string fontName;
     float fontSize = 0;
@@ -65,9 +67,10 @@ public:
 
     const std::string& getImagePath() const { return imagePath; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     RichElementImage() { type = Type::IMAGE; }
 
+protected:
     std::string imagePath;
 };
 
@@ -80,9 +83,10 @@ public:
 
     Node* getCustomNode() const { return customNode; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     RichElementCustomNode() { type = Type::CUSTOM; }
 
+protected:
     Node* customNode = nullptr;
 };
 
@@ -115,9 +119,10 @@ public:
     void setAnchorPoint(const Vec2& point) override;
     std::string getDescription() const override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     RichText() = default;
 
+protected:
     void initRenderer() override;
     void adaptRenderers() override;
 

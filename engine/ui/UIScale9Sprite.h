@@ -111,9 +111,10 @@ public:
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     Scale9Sprite();
 
+protected:
     void createSlicedSprites();
     void cleanupSlicedSprites();
     void updatePositions();

@@ -99,7 +99,10 @@ void ScrollView::onSizeChanged() {
     innerContainer->setContentSize(Size(std::max(inner.width, w), std::max(inner.height, h)));
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return innerContainer->getContentSize(); }
+// A view made by its constructor alone (scripts' new) has no container before init.
+const Size& ScrollView::getInnerContainerSize() const {
+    return innerContainer ? innerContainer->getContentSize() : Size::ZERO;
+}
 
 void ScrollView::setInnerContainerSize(const Size& size) {
     const float w = contentSize.width;

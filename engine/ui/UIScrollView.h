@@ -108,9 +108,10 @@ public:
 
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     ScrollView();
 
+protected:
     // False when a limit cut the step.
     virtual bool scrollInnerContainerBy(float dx, float dy);
     virtual void finishSlide();

@@ -74,9 +74,10 @@ public:
     Sprite* getBallDisabledRenderer() const { return slidBallDisabledRenderer; }
     float getBarLength() const { return barLength; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     Slider();
 
+protected:
     void onSizeChanged() override;
     void initRenderer() override;
     void onPressStateChangedToNormal() override;

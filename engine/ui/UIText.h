@@ -67,9 +67,10 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     Text() = default;
 
+protected:
     void onSizeChanged() override;
     void initRenderer() override;
     void onPressStateChangedToNormal() override;

@@ -40,9 +40,10 @@ public:
     int getItemHeight() const { return itemHeight; }
     const std::string& getStartCharMap() const { return startCharMap; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     TextAtlas() = default;
 
+protected:
     void initRenderer() override;
     void onSizeChanged() override;
     Widget* createCloneInstance() override;

@@ -33,9 +33,10 @@ public:
 
     Label* getLabelRenderer() const { return labelBMFontRenderer; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     TextBMFont() = default;
 
+protected:
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;

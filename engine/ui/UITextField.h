@@ -158,9 +158,10 @@ public:
 
     UIGETextField* getTextFieldRenderer() const { return textFieldRenderer; }
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     TextField() = default;
 
+protected:
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;

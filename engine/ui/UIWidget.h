@@ -184,9 +184,10 @@ public:
     Widget* clone();
     void copyProperties(Widget* model);
 
-protected:
+    // Public for scripts' new; create() is the usual way in.
     Widget() = default;
 
+protected:
     virtual void onSizeChanged();
     virtual void initRenderer() {}
     virtual void onPressStateChangedToNormal() {}
