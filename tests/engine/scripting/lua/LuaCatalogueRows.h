@@ -55,4 +55,45 @@ inline std::vector<CatalogueRow> enabledCatalogueRows(const std::string& registr
     return rows;
 }
 
+// A chunk that raises unless the row's class table is its type's, inherits from its Lua base
+// (from tolua's common class for a root) and holds a function under each generated name, and
+// under each hand-added one as well when asked.
+inline std::string registeredRowChunk(const CatalogueRow& row, bool withHandAdded) {
+    std::string code = "local reg = debug.getregistry()\n"
+                       "local cls = " + row.luaType + "\n"
+                       "assert(type(cls) == 'table', 'no class table')\n"
+                       "assert(cls == reg['" + row.luaType + "'], 'class table is not the type')\n";
+    code += row.luaBase.empty() ? "assert(getmetatable(cls) == reg['tolua_commonclass'], 'a root has a base')\n"
+                                : "assert(getmetatable(cls) == reg['" + row.luaBase + "'], 'wrong base')\n";
+    std::vector<std::string> names = row.generated;
+    if (withHandAdded) names.insert(names.end(), row.hand.begin(), row.hand.end());
+    for (const std::string& name : names) {
+        code += "assert(type(rawget(cls, '" + name + "')) == 'function', 'no function " + name + "')\n";
+    }
+    return code;
+}
+
+// A chunk that makes an object with each maker of the class (create, new, getInstance)
+// that succeeds without arguments and calls every generated getter (get..., is...) on it in a
+// protected call, leaving the counts in the globals objects and calls: only a crash fails it.
+inline std::string freshObjectGettersChunk(const CatalogueRow& row) {
+    std::string names;
+    for (const std::string& name : row.generated) {
+        if (name.rfind("get", 0) == 0 || name.rfind("is", 0) == 0) names += "'" + name + "', ";
+    }
+    return "local cls = " + row.luaType + "\n"
+           "objects, calls = 0, 0\n"
+           "for _, maker in ipairs({'create', 'new', 'getInstance'}) do\n"
+           "  local f = rawget(cls, maker)\n"
+           "  local ok, object = false, nil\n"
+           "  if f then ok, object = pcall(f, cls) end\n"
+           "  if ok and type(object) == 'userdata' then\n"
+           "    objects = objects + 1\n"
+           "    for _, name in ipairs({" + names + "}) do\n"
+           "      if name ~= maker then pcall(cls[name], object) calls = calls + 1 end\n"
+           "    end\n"
+           "  end\n"
+           "end\n";
+}
+
 } // namespace luatest

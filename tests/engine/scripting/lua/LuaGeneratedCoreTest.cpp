@@ -61,19 +61,8 @@ TEST_F(LuaGeneratedCoreTest, everyEnabledRowIsRegisteredWithItsBaseAndNames) {
         functions += row.generated.size();
         byGroup[row.group].first += 1;
         byGroup[row.group].second += row.generated.size();
-        const std::string module = row.luaType.substr(0, row.luaType.find('.'));
         const std::string shortName = row.luaType.substr(row.luaType.find('.') + 1);
-        std::string code = "local reg = debug.getregistry()\n"
-                           "local cls = " + module + "." + shortName + "\n"
-                           "assert(type(cls) == 'table', 'no class table')\n"
-                           "assert(cls == reg['" + row.luaType + "'], 'class table is not the type')\n";
-        code += row.luaBase.empty()
-                    ? "assert(getmetatable(cls) == reg['tolua_commonclass'], 'a root has a base')\n"
-                    : "assert(getmetatable(cls) == reg['" + row.luaBase + "'], 'wrong base')\n";
-        for (const std::string& name : row.generated) {
-            code += "assert(type(rawget(cls, '" + name + "')) == 'function', 'no function " + name + "')\n";
-        }
-        EXPECT_EQ(run(code), "") << row.luaType;
+        EXPECT_EQ(run(luatest::registeredRowChunk(row, false)), "") << row.luaType;
         EXPECT_EQ(ge::luaShortTypeMap()[shortName], row.luaType);
     }
     EXPECT_EQ(byGroup["core"], std::make_pair(size_t{41}, size_t{443}));
@@ -89,24 +78,7 @@ TEST_F(LuaGeneratedCoreTest, everyEnabledRowIsRegisteredWithItsBaseAndNames) {
 TEST_F(LuaGeneratedCoreTest, gettersOnFreshObjectsDoNotCrash) {
     int objects = 0, calls = 0;
     for (const Row& row : enabledRows()) {
-        std::string names;
-        for (const std::string& name : row.generated) {
-            if (name.rfind("get", 0) == 0 || name.rfind("is", 0) == 0) names += "'" + name + "', ";
-        }
-        const std::string code = "local cls = " + row.luaType + "\n"
-                                 "objects, calls = 0, 0\n"
-                                 "for _, maker in ipairs({'create', 'new', 'getInstance'}) do\n"
-                                 "  local f = rawget(cls, maker)\n"
-                                 "  local ok, object = false, nil\n"
-                                 "  if f then ok, object = pcall(f, cls) end\n"
-                                 "  if ok and type(object) == 'userdata' then\n"
-                                 "    objects = objects + 1\n"
-                                 "    for _, name in ipairs({" + names + "}) do\n"
-                                 "      if name ~= maker then pcall(cls[name], object) calls = calls + 1 end\n"
-                                 "    end\n"
-                                 "  end\n"
-                                 "end\n";
-        ASSERT_EQ(run(code), "") << row.luaType;
+        ASSERT_EQ(run(luatest::freshObjectGettersChunk(row)), "") << row.luaType;
         objects += static_cast<int>(number("objects"));
         calls += static_cast<int>(number("calls"));
     }
@@ -116,10 +88,10 @@ TEST_F(LuaGeneratedCoreTest, gettersOnFreshObjectsDoNotCrash) {
     EXPECT_GE(calls, 220);
 }
 
-// The hand-written additions land on the generated class tables; those of focus are not built
-// yet.
+// The hand-written additions land on the generated class tables; those of focus come with the
+// UI module.
 TEST_F(LuaGeneratedCoreTest, handAddedNamesResolveOnTheGeneratedClasses) {
-    const std::set<std::string> notBuiltYet = {
+    const std::set<std::string> withTheUiModule = {
         "ge.EventListenerFocus.create", "ge.EventListenerFocus.registerScriptHandler",
         "ge.EventListenerFocus.clone"};
     int resolved = 0;
@@ -129,7 +101,7 @@ TEST_F(LuaGeneratedCoreTest, handAddedNamesResolveOnTheGeneratedClasses) {
             if (run("assert(type(rawget(" + row.luaType + ", '" + name + "')) == 'function')") == "") {
                 ++resolved;
             } else {
-                EXPECT_TRUE(notBuiltYet.count(full)) << full << " is not registered";
+                EXPECT_TRUE(withTheUiModule.count(full)) << full << " is not registered";
             }
         }
     }
