@@ -135,8 +135,8 @@ def bind(rows, headers, types, all_rows=None):
                     params, result = None, None
                 if params is None:
                     continue
-                unbindable = any(p.kind == "none" or (p.kind in ("value", "vector") and p.convert is None) for p in params) or (
-                    result is not None and (result.kind == "none" or (result.kind in ("value", "vector") and result.push is None)))
+                unbindable = any(p.kind == "none" or (p.kind in ("value", "vector", "map") and p.convert is None) for p in params) or (
+                    result is not None and (result.kind == "none" or (result.kind in ("value", "vector", "map") and result.push is None)))
                 bounds.append(emit.Bound(o, params, result, unbindable))
             if len(bounds) == len(overloads):
                 functions.append(emit.Function(name, overloads[0].static, bounds))

@@ -10,7 +10,7 @@ import headers_model as hm
 HERE = os.path.dirname(os.path.abspath(__file__))
 TYPEMAP = os.path.join(HERE, "typemap")
 
-# kind: value, object, native (a bound class that is not reference counted), enum, vector, none
+# kind: value, object, native (a bound class that is not reference counted), enum, vector, map, none
 Conversion = collections.namedtuple("Conversion", "kind local convert argument push cpp lua_type header",
                                     defaults=(None,))
 
@@ -132,5 +132,16 @@ class TypeMap:
             cpp = _bare(canonical.spelling)
             return Conversion("vector", cpp, 'luaval_to_ccvector(L, {lo}, "%s", &{v}, "{fn}")' % element_type, "{v}",
                               "ccvector_to_luaval(L, {r})", cpp, element_type, self.headers.header_of(definition))
+        m = re.match(r"^ge::Map<std::(?:__cxx11::)?(?:string|basic_string<char>), (.+) \*>$", _bare(canonical.spelling))
+        if m:
+            # Scripts only receive these maps: a table by key of the objects under their own types.
+            element = canonical.get_template_argument_type(1).get_pointee().get_canonical().get_declaration()
+            definition = element.get_definition()
+            if definition is None:
+                self.incomplete.add(hm.qualified_name(element))
+                raise MissingType(m.group(1) + " (only declared)")
+            cpp = _bare(canonical.spelling)
+            return Conversion("map", cpp, None, "{v}", "ccmap_string_key_to_luaval(L, {r})", cpp, None,
+                              self.headers.header_of(definition))
         self.missing.add(_bare(t.spelling))
         raise MissingType(_bare(t.spelling))

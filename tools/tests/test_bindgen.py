@@ -27,10 +27,11 @@ class CatalogueCountsTest(unittest.TestCase):
         expected = {
             "core": (41, 443, 55), "actions": (115, 212, 11), "sprites": (30, 388, 37),
             "effects": (63, 318, 5), "physics": (30, 225, 21), "extras": (18, 227, 15),
-            "builder": (2, 57, 2), "extension": (17, 262, 12), "ui": (28, 449, 12), "studio": (52, 424, 7),
+            "builder": (2, 57, 2), "extension": (17, 262, 12), "ui": (28, 449, 12), "studio": (53, 424, 7),
         }
         self.assertEqual(dict(catalogue.counts(self.rows, "group")), expected)
-        self.assertEqual(len(self.rows), 396)
+        # The 396 classes of the API and ges.ProcessBase, the studio base that has no functions.
+        self.assertEqual(len(self.rows), 397)
         self.assertEqual(sum(len(r.generated) for r in self.rows), 3005)
         hand = [h for r in self.rows for h in r.hand]
         self.assertEqual((len(hand), sum(catalogue.is_field(h) for h in hand)), (177, 3))
@@ -38,7 +39,7 @@ class CatalogueCountsTest(unittest.TestCase):
     def test_every_registration_has_its_classes_and_functions(self):
         expected = {
             "core": (249, 1361), "experimental": (2, 37), "physics": (30, 225), "labels": (2, 43),
-            "sound": (1, 23), "builder": (2, 57), "studio": (52, 424), "studioloader": (1, 16),
+            "sound": (1, 23), "builder": (2, 57), "studio": (53, 424), "studioloader": (1, 16),
             "ui": (28, 449), "experimental_video": (1, 16), "extension": (17, 262), "spine": (2, 25),
             "3d": (7, 43), "audioengine": (2, 24),
         }
@@ -50,9 +51,9 @@ class CatalogueCountsTest(unittest.TestCase):
 
     def test_shape_of_the_catalogue(self):
         modules = collections.Counter(catalogue.module_of(r) for r in self.rows)
-        self.assertEqual(dict(modules), {"ge": 309, "ges": 52, "geui": 28, "geexp": 5, "sp": 2})
+        self.assertEqual(dict(modules), {"ge": 309, "ges": 53, "geui": 28, "geexp": 5, "sp": 2})
         self.assertEqual(sum(r.lua_base is None for r in self.rows), 20)
-        self.assertEqual(sum(not r.generated for r in self.rows), 16)
+        self.assertEqual(sum(not r.generated for r in self.rows), 17)
         self.assertEqual(len({n for r in self.rows for n in r.generated}), 1867)
         self.assertEqual(sum("create" in r.generated for r in self.rows), 275)
         self.assertEqual(sum("new" in r.generated for r in self.rows), 113)
@@ -60,11 +61,9 @@ class CatalogueCountsTest(unittest.TestCase):
         for lua_type, size in [("ge.Node", 135), ("ge.ParticleSystem", 100), ("ge.PhysicsBody", 66),
                                ("geui.Widget", 66), ("ge.Director", 63), ("ge.Label", 48)]:
             self.assertEqual(sizes[lua_type], size, lua_type)
-        # Every Lua base is a row of its own but one, which the studio rows name without a
-        # row: the generator refuses those two classes until it has one.
+        # Every Lua base is a row of its own.
         known = {r.lua_type for r in self.rows}
-        outside = {(r.lua_type, r.lua_base) for r in self.rows if r.lua_base and r.lua_base not in known}
-        self.assertEqual(outside, {("ges.Tween", "ges.ProcessBase"), ("ges.ArmatureAnimation", "ges.ProcessBase")})
+        self.assertEqual({r.lua_type for r in self.rows if r.lua_base and r.lua_base not in known}, set())
 
     def test_malformed_lines_are_refused_with_their_line(self):
         cases = [
@@ -115,6 +114,7 @@ private:
     void tick(float dt, int n);
 };
 template <class T> class Vector { T first; };
+template <class K, class V> class Map { K key; V value; };
 class Piece : public Ref {};
 // Members of a class template reached as a base, named by its parameters.
 template <class Self, class Part>
@@ -126,6 +126,8 @@ public:
 class Kit : public Maker<Kit, Piece> {
 public:
     void setParts(const Vector<Piece*>& parts);
+    const Map<std::string, Piece*>& getPieces() const;
+    void setPieces(const Map<std::string, Piece*>& pieces);
 };
 // A class of a macro family: the "= default" of its constructor is no default argument.
 #define GE_FIXTURE_CLASS(Name) \
@@ -192,7 +194,7 @@ class LookupTest(unittest.TestCase):
 
     def test_a_template_base_binds_with_its_arguments_and_macro_classes_keep_their_defaults(self):
         functions, problems = self.bind_row(
-            "core core ge.Kit ge::Kit ge.Ref : make part setParts setName |",
+            "core core ge.Kit ge::Kit ge.Ref : make part setParts setName getPieces setPieces |",
             {"ge::Kit": ("ge.Kit",), "ge::Piece": ("ge.Piece",)})
         self.assertEqual(problems, [])
         self.assertTrue(functions["make"].static)
@@ -202,6 +204,11 @@ class LookupTest(unittest.TestCase):
         parts = functions["setParts"].overloads[0].params[0]
         self.assertEqual((parts.kind, parts.lua_type), ("vector", "ge.Piece"))
         self.assertIn('luaval_to_ccvector(L, {lo}, "ge.Piece"', parts.convert)
+        # A map of objects by name is pushed as a table; scripts cannot give one.
+        pieces = functions["getPieces"].overloads[0]
+        self.assertEqual((pieces.result.kind, pieces.unbindable), ("map", False))
+        self.assertIn("ccmap_string_key_to_luaval", pieces.result.push)
+        self.assertTrue(functions["setPieces"].overloads[0].unbindable)
         functions, problems = self.bind_row("core core ge.Made ge::Made ge.Ref : create |", {"ge::Made": ("ge.Made",)})
         self.assertEqual(problems, [])
         create = functions["create"].overloads[0].overload

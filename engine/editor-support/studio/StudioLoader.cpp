@@ -60,7 +60,7 @@ StudioLoader* StudioLoader::getInstance() {
 }
 
 void StudioLoader::destroyInstance() {
-    delete sharedLoader;
+    if (sharedLoader) sharedLoader->release();
     sharedLoader = nullptr;
     studio::timeline::ActionTimelineCache::destroyInstance();
 }

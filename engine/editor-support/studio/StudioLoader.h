@@ -12,6 +12,8 @@
 
 #include <rapidjson/fwd.h>
 
+#include "base/Ref.h"
+
 namespace ge {
 class Component;
 class Node;
@@ -29,7 +31,7 @@ class ActionTimeline;
 
 namespace ge {
 
-class StudioLoader {
+class StudioLoader : public Ref {
 public:
     // Embedded node files nest no deeper than this; a file that embeds itself, directly or
     // through others, gives no node where it would recurse.
@@ -45,10 +47,10 @@ public:
     // The text after the last "." of the name, or the whole name without one.
     static std::string extensionOf(const std::string& filename);
 
-    // Scripts may make a loader of their own; it registers the node readers too, but has no
-    // JSON creators until init.
+    // Scripts may make a loader of their own (counted like every script object); it registers
+    // the node readers too, but has no JSON creators until init.
     StudioLoader();
-    ~StudioLoader();
+    ~StudioLoader() override;
 
     // The JSON form's creators by class name and component type; names already there stay.
     void init();

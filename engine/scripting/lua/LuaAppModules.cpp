@@ -20,7 +20,6 @@ bool globalTableIsTable(lua_State* L) {
 } // namespace
 
 int registerSoundModule(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
-int registerStudioModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerSpineModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int register3DModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int registerAudioEngineModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/Map.h"
 #include "base/Ref.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -196,6 +197,20 @@ void std_vector_objects_to_luaval(lua_State* L, const char* type, const std::vec
     }
 }
 
+// Pushes the object under the script type registered for its own class; pushes nothing and
+// returns false for null or an object whose class has none.
+inline bool push_object_of_own_type(lua_State* L, ge::Ref* ref) {
+    if (!ref) return false;
+    const char* scriptType = ge::getLuaTypeName(ref, nullptr);
+    if (!scriptType) return false;
+    luaL_getmetatable(L, scriptType);
+    const bool registered = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!registered) return false;
+    toluafix_push_object(L, ref->objectId, &ref->scriptId, ref, scriptType);
+    return true;
+}
+
 // An array of the objects at 1, 2, ...; objects whose class has no script type are left out
 // and the array stays dense.
 template <class T>
@@ -204,16 +219,19 @@ void ccvector_to_luaval(lua_State* L, const ge::Vector<T>& objects) {
     lua_newtable(L);
     int index = 1;
     for (const auto& object : objects) {
-        ge::Ref* ref = object;
-        if (!ref) continue;
-        const char* scriptType = ge::getLuaTypeName(ref, nullptr);
-        if (!scriptType) continue;
-        luaL_getmetatable(L, scriptType);
-        const bool registered = lua_istable(L, -1);
-        lua_pop(L, 1);
-        if (!registered) continue;
-        lua_pushinteger(L, index++);
-        toluafix_push_object(L, ref->objectId, &ref->scriptId, ref, scriptType);
+        if (push_object_of_own_type(L, object)) lua_rawseti(L, -2, index++);
+    }
+}
+
+// A table of the objects by their keys; objects whose class has no script type are left out.
+template <class V>
+void ccmap_string_key_to_luaval(lua_State* L, const ge::Map<std::string, V>& objects) {
+    if (!L) return;
+    lua_newtable(L);
+    for (const auto& entry : objects) {
+        if (!push_object_of_own_type(L, entry.second)) continue;
+        lua_pushlstring(L, entry.first.data(), entry.first.size());
+        lua_insert(L, -2);
         lua_rawset(L, -3);
     }
 }

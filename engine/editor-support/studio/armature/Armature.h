@@ -31,6 +31,8 @@ public:
     static Armature* create(const std::string& name);
     static Armature* create(const std::string& name, Bone* parentBone);
 
+    // Scripts construct one bare ("new") and initialise it themselves.
+    Armature() = default;
     ~Armature() override;
 
     bool init() override;
@@ -78,9 +80,6 @@ public:
     // The topmost bone whose display contains the world point; children that are not bones
     // are skipped.
     Bone* getBoneAtPoint(float x, float y) const;
-
-protected:
-    Armature() = default;
 
 private:
     Bone* createBone(const std::string& boneName, std::unordered_set<std::string>& pending);

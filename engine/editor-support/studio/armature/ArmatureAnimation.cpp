@@ -253,14 +253,19 @@ void ArmatureAnimation::update(float dt) {
         FrameEventRecord record = std::move(frameEventQueue.front());
         frameEventQueue.pop_front();
         suppressFrameEvents = true;
-        if (frameEventCallback)
-            frameEventCallback(record.bone, record.eventName, record.keyFrameIndex, record.currentFrameIndex);
+        if (frameEventCallback) {
+            FrameEventCallback callback = frameEventCallback;  // it may replace itself
+            callback(record.bone, record.eventName, record.keyFrameIndex, record.currentFrameIndex);
+        }
         suppressFrameEvents = false;
     }
     while (!movementEventQueue.empty()) {
         MovementEventRecord record = std::move(movementEventQueue.front());
         movementEventQueue.pop_front();
-        if (movementEventCallback) movementEventCallback(record.armature, record.movementType, record.movementID);
+        if (movementEventCallback) {
+            MovementEventCallback callback = movementEventCallback;  // it may replace itself
+            callback(record.armature, record.movementType, record.movementID);
+        }
     }
 }
 

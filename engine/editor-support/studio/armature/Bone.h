@@ -29,6 +29,8 @@ public:
     static Bone* create();
     static Bone* create(const std::string& name);
 
+    // Scripts construct one bare ("new") and initialise it themselves.
+    Bone() = default;
     ~Bone() override;
 
     bool init() override;
@@ -79,9 +81,6 @@ public:
     void changeDisplayWithName(const std::string& name, bool force);
     ge::Node* getDisplayRenderNode() const;
     int getDisplayRenderNodeType() const;
-
-protected:
-    Bone() = default;
 
 private:
     // Composes the parent bone's transform into worldInfo.

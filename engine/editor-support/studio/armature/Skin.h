@@ -21,6 +21,8 @@ public:
     static Skin* create(const std::string& fileName);
     static Skin* createWithSpriteFrameName(const std::string& frameName);
 
+    // Scripts construct one bare ("new") and initialise it themselves.
+    Skin() = default;
     ~Skin() override;
 
     bool initWithSpriteFrameName(const std::string& frameName) override;
@@ -40,9 +42,6 @@ public:
     void updateArmatureTransform();
     // The world transform about the anchor point.
     ge::Mat4 getNodeToWorldTransformAR() const;
-
-protected:
-    Skin() = default;
 
 private:
     BaseData skinData;

@@ -21,6 +21,8 @@ public:
 
     static ActionTimeline* create();
 
+    // Scripts construct one bare ("new") and initialise it themselves.
+    ActionTimeline() = default;
     ~ActionTimeline() override;
 
     // Timelines cloned, duration and time speed copied; no listeners, range or play state.
@@ -70,8 +72,6 @@ public:
     void clearLastFrameCallFunc() { lastFrameListener = nullptr; }
 
 protected:
-    ActionTimeline() = default;
-
     // By the action tag of their node, in ascending tag order.
     std::map<int, ge::Vector<Timeline*>> timelineMap;
     // In the order added.

@@ -16,6 +16,8 @@ class Timeline : public ge::Ref {
 public:
     static Timeline* create();
 
+    // Scripts construct one bare ("new") and initialise it themselves.
+    Timeline() = default;
     ~Timeline() override;
 
     // Jump: finds the key frame of frameIndex and applies it.
@@ -51,8 +53,6 @@ public:
     virtual void advanceKeyFrame(int frameIndex);
 
 protected:
-    Timeline() = default;
-
     // Makes frame the current key frame and enters it.
     void enter(Frame* frame, Frame* next, int frameIndex);
     unsigned int keyOf(size_t position) const { return frames.at(position)->getFrameIndex(); }
