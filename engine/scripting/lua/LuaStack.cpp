@@ -12,6 +12,7 @@
 #include <tolua++.h>
 
 #include "LuaCoreModuleExtras.h"
+#include "LuaGLBridge.h"
 #include "LuaObjcBridge.h"
 #include "LuaPhysicsModuleExtras.h"
 #include "generated/LuaGeneratedModules.h"
@@ -125,11 +126,13 @@ bool LuaStack::init() {
     luaTypeMap().clear();
     luaShortTypeMap().clear();
     registerGeneratedCoreModule(state);
+    registerGLBridge(state);
 
     // After the generated core module: the hand-written functions replace generated ones.
     registerCoreModuleExtras(state);
     registerUtilsModule(state);
     registerMathFunctions(state);
+    extendGLNode(state);
     registerGeneratedPhysicsModule(state);
     // The global table on top: the physics constants that are globals go there.
     lua_pushvalue(state, LUA_GLOBALSINDEX);
