@@ -8,8 +8,6 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include <memory>
-#include <new>
 
 #include "LuaBasicConversions.h"
 #include "LuaGLArguments.h"
@@ -50,14 +48,11 @@ unsigned int count(lua_State* L, int index) {
 
 int raise(lua_State* L, const char* message, tolua_Error* err) { return luagl::raiseArgumentError(L, message, err); }
 
-// The first n entries of the points table at argument 1. Every entry is tested before anything
-// is allocated, so a missing one raises with nothing to free; null when memory is short.
-std::unique_ptr<Vec2[]> countedPoints(lua_State* L, const char* message, unsigned int n) {
+// The first n entries of the points table at argument 1, in a buffer Lua owns. Every entry is
+// tested first, so a count past the table raises before anything is allocated.
+Vec2* countedPoints(lua_State* L, const char* message, unsigned int n) {
     tolua_Error err;
-    if (!isPoint(L, 1, &err)) {
-        raise(L, message, &err);
-        return nullptr;
-    }
+    if (!isPoint(L, 1, &err)) raise(L, message, &err);
     for (unsigned int i = 1; i <= n; ++i) {
         lua_pushnumber(L, i);
         lua_gettable(L, 1);
@@ -65,8 +60,8 @@ std::unique_ptr<Vec2[]> countedPoints(lua_State* L, const char* message, unsigne
         lua_pop(L, 1);
         if (!table) luagl::raiseArgumentError(L, message, 1, "array of point tables");
     }
-    std::unique_ptr<Vec2[]> points(new (std::nothrow) Vec2[n]);
-    for (unsigned int i = 0; points && i < n; ++i) {
+    Vec2* points = luagl::scratch<Vec2>(L, n);
+    for (unsigned int i = 0; i < n; ++i) {
         lua_pushnumber(L, i + 1);
         lua_gettable(L, 1);
         points[i] = point(L, lua_gettop(L));
@@ -101,8 +96,8 @@ int drawPoints(lua_State* L) {
     // No points asked for: nothing to draw, whatever the first argument holds.
     const unsigned int n = count(L, 2);
     if (n == 0) return 0;
-    std::unique_ptr<Vec2[]> points = countedPoints(L, message, n);
-    if (points) dp::drawPoints(points.get(), n);
+    Vec2* points = countedPoints(L, message, n);
+    dp::drawPoints(points, n);
     return 0;
 }
 
@@ -136,8 +131,8 @@ int drawPoly(lua_State* L) {
     const unsigned int n = count(L, 2);
     if (n == 0) return 0;
     const bool closed = lua_toboolean(L, 3) != 0;
-    std::unique_ptr<Vec2[]> points = countedPoints(L, message, n);
-    if (points) dp::drawPoly(points.get(), n, closed);
+    Vec2* points = countedPoints(L, message, n);
+    dp::drawPoly(points, n, closed);
     return 0;
 }
 
@@ -150,8 +145,8 @@ int drawSolidPoly(lua_State* L) {
     const unsigned int n = count(L, 2);
     if (n == 0) return 0;
     const Color4F fill = color(L, 3);
-    std::unique_ptr<Vec2[]> points = countedPoints(L, message, n);
-    if (points) dp::drawSolidPoly(points.get(), n, fill);
+    Vec2* points = countedPoints(L, message, n);
+    dp::drawSolidPoly(points, n, fill);
     return 0;
 }
 

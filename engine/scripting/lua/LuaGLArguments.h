@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace ge {
@@ -120,6 +122,19 @@ void readTable(lua_State* L, int index, size_t n, Value* out, Convert convert) {
 // be at least needed and not negative, the table must hold n entries. Raises the entry's
 // argument error otherwise; returns n.
 size_t checkedCount(lua_State* L, const char* message, int countIndex, int tableIndex, int64_t needed);
+
+// A zeroed buffer of n values (room for one at least) owned by Lua: pushed as a userdata and
+// collected after the call, so an error raised while it is in use (a short count, memory
+// running out) leaks nothing. Raises Lua's memory error when it cannot be had.
+template <class Value>
+Value* scratch(lua_State* L, size_t n) {
+    static_assert(std::is_trivially_copyable<Value>::value, "raw values only");
+    const size_t count = n > 0 ? n : 1;
+    if (count > static_cast<size_t>(-1) / sizeof(Value)) luaL_error(L, "not enough memory");
+    void* memory = lua_newuserdata(L, count * sizeof(Value));
+    std::memset(memory, 0, count * sizeof(Value));
+    return static_cast<Value*>(memory);
+}
 
 // A new Lua array of the values as numbers.
 template <class Value>

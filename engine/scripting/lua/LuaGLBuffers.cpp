@@ -7,8 +7,6 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
-#include <memory>
-#include <new>
 
 #include "LuaGLArguments.h"
 
@@ -26,22 +24,20 @@ GLfloat toFloat(double value) { return static_cast<GLfloat>(value); }
 GLint toInt(double value) { return luagl::truncateInt(value); }
 GLubyte toByte(double value) { return static_cast<GLubyte>(luagl::truncateInt(value) & 0xFF); }
 
-// n values of the table converted, or null when the memory cannot be had (an empty array of
-// one element when n is 0, so GL always gets an address).
+// n values of the table converted (GL gets an address even when n is 0).
 template <class Value, class Convert>
-std::unique_ptr<Value[]> tableValues(lua_State* L, int tableIndex, size_t n, Convert convert) {
-    std::unique_ptr<Value[]> values(new (std::nothrow) Value[n > 0 ? n : 1]());
-    if (values && tableIndex > 0) luagl::readTable(L, tableIndex, n, values.get(), convert);
+Value* tableValues(lua_State* L, int tableIndex, size_t n, Convert convert) {
+    Value* values = luagl::scratch<Value>(L, n);
+    luagl::readTable(L, tableIndex, n, values, convert);
     return values;
 }
 
 // Entries whose n (at countIndex) is followed by the table: n checked against what GL reads,
-// the values handed to send. Nothing happens when the memory cannot be had.
+// the values handed to send.
 template <class Value, class Convert, class Send>
 int withTable(lua_State* L, const char* message, int countIndex, int64_t needed, Convert convert, Send send) {
     const size_t n = luagl::checkedCount(L, message, countIndex, countIndex + 1, needed);
-    std::unique_ptr<Value[]> values = tableValues<Value>(L, countIndex + 1, n, convert);
-    if (values) send(values.get(), n);
+    send(tableValues<Value>(L, countIndex + 1, n, convert), n);
     return 0;
 }
 
@@ -111,8 +107,7 @@ int lua_gl_bufferData(lua_State* L) {
     const GLenum target = Enum::read(L, 1);
     const GLenum usage = Enum::read(L, 4);
     const size_t n = luagl::checkedCount(L, message, 2, 3, 0);
-    std::unique_ptr<GLfloat[]> values = tableValues<GLfloat>(L, 3, n, toFloat);
-    if (values) glBufferData(target, static_cast<GLsizeiptr>(n * sizeof(GLfloat)), values.get(), usage);
+    glBufferData(target, static_cast<GLsizeiptr>(n * sizeof(GLfloat)), tableValues<GLfloat>(L, 3, n, toFloat), usage);
     return 0;
 }
 
@@ -239,22 +234,21 @@ int lua_gl_drawElements(lua_State* L) {
         return 0;
     }
     const size_t n = luagl::checkedCount(L, message, 4, 5, count);
-    std::unique_ptr<unsigned char[]> indices(new (std::nothrow) unsigned char[n * indexBytes]);
-    if (!indices) return 0;
+    unsigned char* indices = luagl::scratch<unsigned char>(L, n * indexBytes);
     for (size_t i = 0; i < n; ++i) {
         lua_rawgeti(L, 5, static_cast<int>(i + 1));
         const uint32_t value = lua_isnumber(L, -1) ? static_cast<uint32_t>(luagl::truncateInt(lua_tonumber(L, -1))) : 0;
         lua_pop(L, 1);
         switch (indexBytes) {
         case 1: indices[i] = static_cast<uint8_t>(value); break;
-        case 2: reinterpret_cast<uint16_t*>(indices.get())[i] = static_cast<uint16_t>(value); break;
-        default: reinterpret_cast<uint32_t*>(indices.get())[i] = value; break;
+        case 2: reinterpret_cast<uint16_t*>(indices)[i] = static_cast<uint16_t>(value); break;
+        default: reinterpret_cast<uint32_t*>(indices)[i] = value; break;
         }
     }
     // Client indices: a bound element array buffer would turn the address into an offset.
     const GLint elementBuffer = boundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING);
     if (elementBuffer != 0) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDrawElements(mode, count, type, indices.get());
+    glDrawElements(mode, count, type, indices);
     if (elementBuffer != 0) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(elementBuffer));
     return 0;
 }
@@ -282,13 +276,11 @@ int lua_gl_readPixels(lua_State* L) {
     const GLint height = Int::read(L, 4);
     const int64_t needed = imageBytesOrRaise(L, message, 5, width, height, GL_PACK_ALIGNMENT);
     const size_t n = luagl::checkedCount(L, message, 7, 0, needed);
-    std::unique_ptr<GLubyte[]> pixels = tableValues<GLubyte>(L, 0, n, toByte);
-    if (!pixels) return 0;
+    GLubyte* pixels = luagl::scratch<GLubyte>(L, n);
     if (n > 0) {
-        glReadPixels(Int::read(L, 1), Int::read(L, 2), width, height, Enum::read(L, 5), Enum::read(L, 6),
-                     pixels.get());
+        glReadPixels(Int::read(L, 1), Int::read(L, 2), width, height, Enum::read(L, 5), Enum::read(L, 6), pixels);
     }
-    luagl::pushArray(L, pixels.get(), n);
+    luagl::pushArray(L, pixels, n);
     return 1;
 }
 
@@ -300,11 +292,10 @@ int lua_gl_texSubImage2D(lua_State* L) {
     const GLint height = Int::read(L, 6);
     const int64_t needed = imageBytesOrRaise(L, message, 7, width, height, GL_UNPACK_ALIGNMENT);
     const size_t n = luagl::checkedCount(L, message, 9, 0, needed);
-    std::unique_ptr<GLubyte[]> pixels = tableValues<GLubyte>(L, 0, n, toByte);
-    if (!pixels) return 0;
+    GLubyte* pixels = luagl::scratch<GLubyte>(L, n);
     glTexSubImage2D(Enum::read(L, 1), Int::read(L, 2), Int::read(L, 3), Int::read(L, 4), width, height,
-                    Enum::read(L, 7), Enum::read(L, 8), pixels.get());
-    luagl::pushArray(L, pixels.get(), n);
+                    Enum::read(L, 7), Enum::read(L, 8), pixels);
+    luagl::pushArray(L, pixels, n);
     return 1;
 }
 

@@ -6,8 +6,6 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "LuaGLArguments.h"
 
@@ -18,18 +16,19 @@ using luagl::Enum;
 namespace {
 
 // Up to `length` bytes of text from the getter (GL's own count of what it wrote), pushed as
-// one string; "" when GL has nothing or the memory cannot be had.
+// one string; "" when GL has nothing.
 template <class Getter>
 void pushText(lua_State* L, GLint length, Getter get) {
     if (length <= 0) {
         lua_pushliteral(L, "");
         return;
     }
-    std::unique_ptr<GLchar[]> text(new (std::nothrow) GLchar[static_cast<size_t>(length)]());
+    GLchar* text = luagl::scratch<GLchar>(L, static_cast<size_t>(length));
     GLsizei written = 0;
-    if (text) get(length, &written, text.get());
+    get(length, &written, text);
     if (written < 0 || written >= length) written = 0;
-    lua_pushlstring(L, text ? text.get() : "", static_cast<size_t>(written));
+    lua_pushlstring(L, text, static_cast<size_t>(written));
+    lua_remove(L, -2);
 }
 
 // The text of a program or shader (argument 1) whose length GL gives under lengthParameter.
@@ -66,16 +65,16 @@ int activeVariable(lua_State* L, const char* message, GLenum maxLengthParameter,
 }
 
 // The uniform's type, read with the location as its index; 0 when GL gives none.
-GLenum uniformType(GLuint program, GLuint location) {
+GLenum uniformType(lua_State* L, GLuint program, GLuint location) {
     GLint maxLength = 0;
     glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
     if (maxLength <= 0) return 0;
-    std::unique_ptr<GLchar[]> name(new (std::nothrow) GLchar[static_cast<size_t>(maxLength)]);
-    if (!name) return 0;
+    GLchar* name = luagl::scratch<GLchar>(L, static_cast<size_t>(maxLength));
     GLint size = 0;
     GLenum type = 0;
     GLsizei written = 0;
-    glGetActiveUniform(program, location, maxLength, &written, &size, &type, name.get());
+    glGetActiveUniform(program, location, maxLength, &written, &size, &type, name);
+    lua_pop(L, 1);
     return type;
 }
 
@@ -164,11 +163,12 @@ int lua_gl_getAttachedShaders(lua_State* L) {
     const GLuint program = Enum::read(L, 1);
     GLint count = 0;
     glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
-    std::unique_ptr<GLuint[]> shaders(count > 0 ? new (std::nothrow) GLuint[static_cast<size_t>(count)]() : nullptr);
+    if (count < 0) count = 0;
+    GLuint* shaders = luagl::scratch<GLuint>(L, static_cast<size_t>(count));
     GLsizei written = 0;
-    if (shaders) glGetAttachedShaders(program, count, &written, shaders.get());
+    if (count > 0) glGetAttachedShaders(program, count, &written, shaders);
     if (written < 0 || written > count) written = 0;
-    luagl::pushArray(L, shaders.get(), static_cast<size_t>(written));
+    luagl::pushArray(L, shaders, static_cast<size_t>(written));
     return 1;
 }
 
@@ -178,7 +178,7 @@ int lua_gl_getUniform(lua_State* L) {
     if (!luagl::testArguments<Enum, Enum>(L, &err)) return luagl::raiseArgumentError(L, message, &err);
     const GLuint program = Enum::read(L, 1);
     const GLuint location = Enum::read(L, 2);
-    const GLenum type = uniformType(program, location);
+    const GLenum type = uniformType(L, program, location);
     const GLint where = static_cast<GLint>(location);
     if (const int n = floatComponents(type)) {
         GLfloat values[16] = {};

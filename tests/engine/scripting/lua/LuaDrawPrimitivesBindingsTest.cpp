@@ -121,6 +121,15 @@ TEST_F(LuaDrawPrimitivesBindingsTest, wrongArgumentListsRaiseTheEntrysError) {
         EXPECT_NE(error.find(std::string("error in function '") + c.second + "'."), std::string::npos)
             << c.first << "\n" << error;
     }
+    // An error of the script's own while the points are read goes to the caller as it is.
+    const std::string error = run("local seen = {}\n"
+                                  "local proxy = setmetatable({}, {__index = function(_, i)\n"
+                                  "  if seen[i] then error('read twice') end\n"
+                                  "  seen[i] = true\n"
+                                  "  return {x = i}\n"
+                                  "end})\n"
+                                  "dp.drawPoints(proxy, 2)");
+    EXPECT_NE(error.find("read twice"), std::string::npos) << error;
 }
 
 TEST_F(LuaDrawPrimitivesBindingsTest, theScalesStretchTheCircleOnlyWhenGiven) {
