@@ -17,6 +17,8 @@
 #include "math/Vec2.h"
 
 namespace ge {
+// Named apart from the other binding files, which a unity build may join with this one.
+namespace lua_draw_primitives {
 namespace {
 
 namespace dp = DrawPrimitives;
@@ -242,8 +244,10 @@ int setPointSize(lua_State* L) {
 }
 
 } // namespace
+} // namespace lua_draw_primitives
 
 int registerDrawPrimitivesBindings(lua_State* L) {
+    using namespace lua_draw_primitives;
     tolua_module(L, "DrawPrimitives", 0);
     tolua_beginmodule(L, "DrawPrimitives");
     const luaL_Reg entries[] = {

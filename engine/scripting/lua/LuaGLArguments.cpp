@@ -45,6 +45,7 @@ int raiseArgumentError(lua_State* L, const char* message, int index, const char*
     return 0;
 }
 
+namespace image {
 namespace {
 
 int components(GLenum format) {
@@ -82,9 +83,10 @@ int pixelBytes(GLenum format, GLenum type) {
 }
 
 } // namespace
+} // namespace image
 
 int64_t imageBytes(GLenum format, GLenum type, GLint width, GLint height, GLenum alignmentParameter) {
-    const int bytes = pixelBytes(format, type);
+    const int bytes = image::pixelBytes(format, type);
     if (bytes == 0) return -1;
     if (width <= 0 || height <= 0) return 0;
     GLint alignment = 4;

@@ -146,9 +146,8 @@ void pushArray(lua_State* L, const Value* values, size_t n) {
     }
 }
 
-} // namespace luagl
-
-// The entries of the gl table written apart from the entry forms (queries, arrays, pixels).
+// The entries of the gl table written apart from the entry forms: the queries,
+namespace queries {
 int lua_gl_getSupportedExtensions(lua_State* L);
 int lua_gl_getProgramInfoLog(lua_State* L);
 int lua_gl_getShaderInfoLog(lua_State* L);
@@ -157,6 +156,10 @@ int lua_gl_getActiveAttrib(lua_State* L);
 int lua_gl_getActiveUniform(lua_State* L);
 int lua_gl_getAttachedShaders(lua_State* L);
 int lua_gl_getUniform(lua_State* L);
+} // namespace queries
+
+// and the entries of arrays and pixels.
+namespace buffers {
 int lua_gl_vertexAttribPointer(lua_State* L);
 int lua_gl_bufferData(lua_State* L);
 int lua_gl_bufferSubData(lua_State* L);
@@ -181,5 +184,7 @@ int lua_gl_compressedTexSubImage2D(lua_State* L);
 int lua_gl_drawElements(lua_State* L);
 int lua_gl_readPixels(lua_State* L);
 int lua_gl_texSubImage2D(lua_State* L);
+} // namespace buffers
 
+} // namespace luagl
 } // namespace ge

@@ -11,24 +11,20 @@
 #include "LuaGLArguments.h"
 
 namespace ge {
-
-using luagl::Bool;
-using luagl::Enum;
-using luagl::Flag;
-using luagl::Int;
-using luagl::Table;
-
+namespace luagl {
+// Named apart from the other binding files, which a unity build may join with this one.
+namespace buffers {
 namespace {
 
 GLfloat toFloat(double value) { return static_cast<GLfloat>(value); }
-GLint toInt(double value) { return luagl::truncateInt(value); }
-GLubyte toByte(double value) { return static_cast<GLubyte>(luagl::truncateInt(value) & 0xFF); }
+GLint toInt(double value) { return truncateInt(value); }
+GLubyte toByte(double value) { return static_cast<GLubyte>(truncateInt(value) & 0xFF); }
 
 // n values of the table converted (GL gets an address even when n is 0).
 template <class Value, class Convert>
 Value* tableValues(lua_State* L, int tableIndex, size_t n, Convert convert) {
-    Value* values = luagl::scratch<Value>(L, n);
-    luagl::readTable(L, tableIndex, n, values, convert);
+    Value* values = scratch<Value>(L, n);
+    readTable(L, tableIndex, n, values, convert);
     return values;
 }
 
@@ -36,7 +32,7 @@ Value* tableValues(lua_State* L, int tableIndex, size_t n, Convert convert) {
 // the values handed to send.
 template <class Value, class Convert, class Send>
 int withTable(lua_State* L, const char* message, int countIndex, int64_t needed, Convert convert, Send send) {
-    const size_t n = luagl::checkedCount(L, message, countIndex, countIndex + 1, needed);
+    const size_t n = checkedCount(L, message, countIndex, countIndex + 1, needed);
     send(tableValues<Value>(L, countIndex + 1, n, convert), n);
     return 0;
 }
@@ -44,8 +40,8 @@ int withTable(lua_State* L, const char* message, int countIndex, int64_t needed,
 template <class... Kinds>
 bool argumentsFit(lua_State* L, const char* message) {
     tolua_Error err;
-    if (luagl::testArguments<Kinds...>(L, &err)) return true;
-    luagl::raiseArgumentError(L, message, &err);
+    if (testArguments<Kinds...>(L, &err)) return true;
+    raiseArgumentError(L, message, &err);
     return false;
 }
 
@@ -86,9 +82,9 @@ int vertexAttribVector(lua_State* L, const char* message, int components, Send s
 // and type has no size known here.
 int64_t imageBytesOrRaise(lua_State* L, const char* message, int formatIndex, GLint width, GLint height,
                           GLenum alignmentParameter) {
-    const int64_t bytes = luagl::imageBytes(Enum::read(L, formatIndex), Enum::read(L, formatIndex + 1), width, height,
+    const int64_t bytes = imageBytes(Enum::read(L, formatIndex), Enum::read(L, formatIndex + 1), width, height,
                                             alignmentParameter);
-    if (bytes < 0) luagl::raiseArgumentError(L, message, formatIndex + 1, "pixel type of the format");
+    if (bytes < 0) raiseArgumentError(L, message, formatIndex + 1, "pixel type of the format");
     return bytes;
 }
 
@@ -106,7 +102,7 @@ int lua_gl_bufferData(lua_State* L) {
     if (!argumentsFit<Enum, Int, Table, Enum>(L, message)) return 0;
     const GLenum target = Enum::read(L, 1);
     const GLenum usage = Enum::read(L, 4);
-    const size_t n = luagl::checkedCount(L, message, 2, 3, 0);
+    const size_t n = checkedCount(L, message, 2, 3, 0);
     glBufferData(target, static_cast<GLsizeiptr>(n * sizeof(GLfloat)), tableValues<GLfloat>(L, 3, n, toFloat), usage);
     return 0;
 }
@@ -207,17 +203,17 @@ int lua_gl_drawElements(lua_State* L) {
     const char* message = "#ferror in function 'glDrawElements'.";
     tolua_Error err;
     // (mode, count, type, n [, indices]): the indices may be left out only when n is 0.
-    if (!luagl::testArguments<Enum, Int, Enum, Enum>(L, &err)) {
+    if (!testArguments<Enum, Int, Enum, Enum>(L, &err)) {
         if (!(Enum::test(L, 1, &err) && Int::test(L, 2, &err) && Enum::test(L, 3, &err) && Enum::test(L, 4, &err) &&
               tolua_istable(L, 5, 0, &err) && tolua_isnoobj(L, 6, &err))) {
-            return luagl::raiseArgumentError(L, message, &err);
+            return raiseArgumentError(L, message, &err);
         }
     }
     const GLenum mode = Enum::read(L, 1);
     const GLint count = Int::read(L, 2);
     const GLenum type = Enum::read(L, 3);
     const bool haveIndices = lua_istable(L, 5);
-    if (Int::read(L, 4) != 0 && !haveIndices) return luagl::raiseArgumentError(L, message, 5, "table");
+    if (Int::read(L, 4) != 0 && !haveIndices) return raiseArgumentError(L, message, 5, "table");
     size_t indexBytes = 0;
     switch (type) {
     case GL_UNSIGNED_BYTE: indexBytes = 1; break;
@@ -228,16 +224,16 @@ int lua_gl_drawElements(lua_State* L) {
     if (Int::read(L, 4) == 0) {
         // From the bound element array buffer at offset 0; without one GL would read address 0.
         if (count > 0 && boundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING) == 0) {
-            return luagl::raiseArgumentError(L, message, 4, "count of indices (no element array buffer is bound)");
+            return raiseArgumentError(L, message, 4, "count of indices (no element array buffer is bound)");
         }
         glDrawElements(mode, count, type, nullptr);
         return 0;
     }
-    const size_t n = luagl::checkedCount(L, message, 4, 5, count);
-    unsigned char* indices = luagl::scratch<unsigned char>(L, n * indexBytes);
+    const size_t n = checkedCount(L, message, 4, 5, count);
+    unsigned char* indices = scratch<unsigned char>(L, n * indexBytes);
     for (size_t i = 0; i < n; ++i) {
         lua_rawgeti(L, 5, static_cast<int>(i + 1));
-        const uint32_t value = lua_isnumber(L, -1) ? static_cast<uint32_t>(luagl::truncateInt(lua_tonumber(L, -1))) : 0;
+        const uint32_t value = lua_isnumber(L, -1) ? static_cast<uint32_t>(truncateInt(lua_tonumber(L, -1))) : 0;
         lua_pop(L, 1);
         switch (indexBytes) {
         case 1: indices[i] = static_cast<uint8_t>(value); break;
@@ -256,13 +252,13 @@ int lua_gl_drawElements(lua_State* L) {
 int lua_gl_vertexAttribPointer(lua_State* L) {
     const char* message = "#ferror in function 'glVertexAttribPointer'.";
     tolua_Error err;
-    if (!luagl::testArguments<Enum, Int, Enum, Bool, Int, luagl::Float>(L, &err)) {
-        return luagl::raiseArgumentError(L, message, &err);
+    if (!testArguments<Enum, Int, Enum, Bool, Int, Float>(L, &err)) {
+        return raiseArgumentError(L, message, &err);
     }
     // The offset is one into the bound array buffer; without a buffer it would be an address.
     const double offset = lua_tonumber(L, 6);
     if (!(offset >= 0) || offset > 2147483647.0 || boundBuffer(GL_ARRAY_BUFFER_BINDING) == 0) {
-        return luagl::raiseArgumentError(L, message, 6, "offset into the bound array buffer");
+        return raiseArgumentError(L, message, 6, "offset into the bound array buffer");
     }
     glVertexAttribPointer(Enum::read(L, 1), Int::read(L, 2), Enum::read(L, 3), Bool::read(L, 4), Int::read(L, 5),
                           reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
@@ -275,12 +271,12 @@ int lua_gl_readPixels(lua_State* L) {
     const GLint width = Int::read(L, 3);
     const GLint height = Int::read(L, 4);
     const int64_t needed = imageBytesOrRaise(L, message, 5, width, height, GL_PACK_ALIGNMENT);
-    const size_t n = luagl::checkedCount(L, message, 7, 0, needed);
-    GLubyte* pixels = luagl::scratch<GLubyte>(L, n);
+    const size_t n = checkedCount(L, message, 7, 0, needed);
+    GLubyte* pixels = scratch<GLubyte>(L, n);
     if (n > 0) {
         glReadPixels(Int::read(L, 1), Int::read(L, 2), width, height, Enum::read(L, 5), Enum::read(L, 6), pixels);
     }
-    luagl::pushArray(L, pixels, n);
+    pushArray(L, pixels, n);
     return 1;
 }
 
@@ -291,12 +287,14 @@ int lua_gl_texSubImage2D(lua_State* L) {
     const GLint width = Int::read(L, 5);
     const GLint height = Int::read(L, 6);
     const int64_t needed = imageBytesOrRaise(L, message, 7, width, height, GL_UNPACK_ALIGNMENT);
-    const size_t n = luagl::checkedCount(L, message, 9, 0, needed);
-    GLubyte* pixels = luagl::scratch<GLubyte>(L, n);
+    const size_t n = checkedCount(L, message, 9, 0, needed);
+    GLubyte* pixels = scratch<GLubyte>(L, n);
     glTexSubImage2D(Enum::read(L, 1), Int::read(L, 2), Int::read(L, 3), Int::read(L, 4), width, height,
                     Enum::read(L, 7), Enum::read(L, 8), pixels);
-    luagl::pushArray(L, pixels, n);
+    pushArray(L, pixels, n);
     return 1;
 }
 
+} // namespace buffers
+} // namespace luagl
 } // namespace ge

@@ -12,8 +12,10 @@
 #include "renderer/GLStateCache.h"
 
 namespace ge {
-// Inside luagl, so the argument kinds are found before any engine names of the same spelling.
+// Inside luagl, so the argument kinds are found before any engine names of the same spelling;
+// the rows are named apart from the other binding files, which a unity build may join with this one.
 namespace luagl {
+namespace rows {
 namespace {
 
 #define GE_GL_MESSAGE(glName) "#ferror in function '" #glName "'."
@@ -188,7 +190,7 @@ int lua_gl_enableVertexAttribs(lua_State* L) {
 
 // In registration order.
 const luaL_Reg kGLEntries[] = {
-    {"getSupportedExtensions", lua_gl_getSupportedExtensions},
+    {"getSupportedExtensions", queries::lua_gl_getSupportedExtensions},
     {"activeTexture", lua_gl_activeTexture},
     {"_attachShader", lua_gl_attachShader},
     {"_bindAttribLocation", lua_gl_bindAttribLocation},
@@ -201,8 +203,8 @@ const luaL_Reg kGLEntries[] = {
     {"blendEquationSeparate", lua_gl_blendEquationSeparate},
     {"blendFunc", lua_gl_blendFunc},
     {"blendFuncSeparate", lua_gl_blendFuncSeparate},
-    {"bufferData", lua_gl_bufferData},
-    {"bufferSubData", lua_gl_bufferSubData},
+    {"bufferData", buffers::lua_gl_bufferData},
+    {"bufferSubData", buffers::lua_gl_bufferSubData},
     {"checkFramebufferStatus", lua_gl_checkFramebufferStatus},
     {"clear", lua_gl_clear},
     {"clearColor", lua_gl_clearColor},
@@ -210,8 +212,8 @@ const luaL_Reg kGLEntries[] = {
     {"clearStencil", lua_gl_clearStencil},
     {"colorMask", lua_gl_colorMask},
     {"_compileShader", lua_gl_compileShader},
-    {"compressedTexImage2D", lua_gl_compressedTexImage2D},
-    {"compressedTexSubImage2D", lua_gl_compressedTexSubImage2D},
+    {"compressedTexImage2D", buffers::lua_gl_compressedTexImage2D},
+    {"compressedTexSubImage2D", buffers::lua_gl_compressedTexSubImage2D},
     {"copyTexImage2D", lua_gl_copyTexImage2D},
     {"copyTexSubImage2D", lua_gl_copyTexSubImage2D},
     {"_createProgram", lua_gl_createProgram},
@@ -230,7 +232,7 @@ const luaL_Reg kGLEntries[] = {
     {"disable", lua_gl_disable},
     {"disableVertexAttribArray", lua_gl_disableVertexAttribArray},
     {"drawArrays", lua_gl_drawArrays},
-    {"drawElements", lua_gl_drawElements},
+    {"drawElements", buffers::lua_gl_drawElements},
     {"enable", lua_gl_enable},
     {"enableVertexAttribArray", lua_gl_enableVertexAttribArray},
     {"finish", lua_gl_finish},
@@ -243,19 +245,19 @@ const luaL_Reg kGLEntries[] = {
     {"_createRenderbuffer", lua_gl_createRenderbuffer},
     {"_createTexture", lua_gl_createTexture},
     {"generateMipmap", lua_gl_generateMipmap},
-    {"_getActiveAttrib", lua_gl_getActiveAttrib},
-    {"_getActiveUniform", lua_gl_getActiveUniform},
-    {"_getAttachedShaders", lua_gl_getAttachedShaders},
+    {"_getActiveAttrib", queries::lua_gl_getActiveAttrib},
+    {"_getActiveUniform", queries::lua_gl_getActiveUniform},
+    {"_getAttachedShaders", queries::lua_gl_getAttachedShaders},
     {"_getAttribLocation", lua_gl_getAttribLocation},
     {"getError", lua_gl_getError},
-    {"_getProgramInfoLog", lua_gl_getProgramInfoLog},
+    {"_getProgramInfoLog", queries::lua_gl_getProgramInfoLog},
     {"_getProgramParameter", lua_gl_getProgramParameter},
-    {"_getShaderInfoLog", lua_gl_getShaderInfoLog},
-    {"_getShaderSource", lua_gl_getShaderSource},
+    {"_getShaderInfoLog", queries::lua_gl_getShaderInfoLog},
+    {"_getShaderSource", queries::lua_gl_getShaderSource},
     {"_getShaderParameter", lua_gl_getShaderParameter},
     {"getTexParameter", lua_gl_getTexParameter},
     {"_getUniformLocation", lua_gl_getUniformLocation},
-    {"_getUniform", lua_gl_getUniform},
+    {"_getUniform", queries::lua_gl_getUniform},
     {"hint", lua_gl_hint},
     {"isBuffer", lua_gl_isBuffer},
     {"isEnabled", lua_gl_isEnabled},
@@ -268,7 +270,7 @@ const luaL_Reg kGLEntries[] = {
     {"_linkProgram", lua_gl_linkProgram},
     {"pixelStorei", lua_gl_pixelStorei},
     {"polygonOffset", lua_gl_polygonOffset},
-    {"readPixels", lua_gl_readPixels},
+    {"readPixels", buffers::lua_gl_readPixels},
     {"releaseShaderCompiler", lua_gl_releaseShaderCompiler},
     {"renderbufferStorage", lua_gl_renderbufferStorage},
     {"sampleCoverage", lua_gl_sampleCoverage},
@@ -280,45 +282,46 @@ const luaL_Reg kGLEntries[] = {
     {"stencilMaskSeparate", lua_gl_stencilMaskSeparate},
     {"stencilOp", lua_gl_stencilOp},
     {"stencilOpSeparate", lua_gl_stencilOpSeparate},
-    {"_texImage2D", lua_gl_texImage2D},
+    {"_texImage2D", buffers::lua_gl_texImage2D},
     {"texParameterf", lua_gl_texParameterf},
     {"texParameteri", lua_gl_texParameteri},
-    {"_texSubImage2D", lua_gl_texSubImage2D},
+    {"_texSubImage2D", buffers::lua_gl_texSubImage2D},
     {"uniform1f", lua_gl_uniform1f},
-    {"uniform1fv", lua_gl_uniform1fv},
+    {"uniform1fv", buffers::lua_gl_uniform1fv},
     {"uniform1i", lua_gl_uniform1i},
-    {"uniform1iv", lua_gl_uniform1iv},
+    {"uniform1iv", buffers::lua_gl_uniform1iv},
     {"uniform2f", lua_gl_uniform2f},
-    {"uniform2fv", lua_gl_uniform2fv},
+    {"uniform2fv", buffers::lua_gl_uniform2fv},
     {"uniform2i", lua_gl_uniform2i},
-    {"uniform2iv", lua_gl_uniform2iv},
+    {"uniform2iv", buffers::lua_gl_uniform2iv},
     {"uniform3f", lua_gl_uniform3f},
-    {"uniform3fv", lua_gl_uniform3fv},
+    {"uniform3fv", buffers::lua_gl_uniform3fv},
     {"uniform3i", lua_gl_uniform3i},
-    {"uniform3iv", lua_gl_uniform3iv},
+    {"uniform3iv", buffers::lua_gl_uniform3iv},
     {"uniform4f", lua_gl_uniform4f},
-    {"uniform4fv", lua_gl_uniform4fv},
+    {"uniform4fv", buffers::lua_gl_uniform4fv},
     {"uniform4i", lua_gl_uniform4i},
-    {"uniform4iv", lua_gl_uniform4iv},
-    {"uniformMatrix2fv", lua_gl_uniformMatrix2fv},
-    {"uniformMatrix3fv", lua_gl_uniformMatrix3fv},
-    {"uniformMatrix4fv", lua_gl_uniformMatrix4fv},
+    {"uniform4iv", buffers::lua_gl_uniform4iv},
+    {"uniformMatrix2fv", buffers::lua_gl_uniformMatrix2fv},
+    {"uniformMatrix3fv", buffers::lua_gl_uniformMatrix3fv},
+    {"uniformMatrix4fv", buffers::lua_gl_uniformMatrix4fv},
     {"_useProgram", lua_gl_useProgram},
     {"_validateProgram", lua_gl_validateProgram},
     {"vertexAttrib1f", lua_gl_vertexAttrib1f},
-    {"vertexAttrib1fv", lua_gl_vertexAttrib1fv},
+    {"vertexAttrib1fv", buffers::lua_gl_vertexAttrib1fv},
     {"vertexAttrib2f", lua_gl_vertexAttrib2f},
-    {"vertexAttrib2fv", lua_gl_vertexAttrib2fv},
+    {"vertexAttrib2fv", buffers::lua_gl_vertexAttrib2fv},
     {"vertexAttrib3f", lua_gl_vertexAttrib3f},
-    {"vertexAttrib3fv", lua_gl_vertexAttrib3fv},
+    {"vertexAttrib3fv", buffers::lua_gl_vertexAttrib3fv},
     {"vertexAttrib4f", lua_gl_vertexAttrib4f},
-    {"vertexAttrib4fv", lua_gl_vertexAttrib4fv},
-    {"vertexAttribPointer", lua_gl_vertexAttribPointer},
+    {"vertexAttrib4fv", buffers::lua_gl_vertexAttrib4fv},
+    {"vertexAttribPointer", buffers::lua_gl_vertexAttribPointer},
     {"viewport", lua_gl_viewport},
     {"glEnableVertexAttribs", lua_gl_enableVertexAttribs},
 };
 
 } // namespace
+} // namespace rows
 } // namespace luagl
 
 void registerGLModule(lua_State* L) {
@@ -327,7 +330,7 @@ void registerGLModule(lua_State* L) {
     tolua_beginmodule(L, nullptr);
     tolua_module(L, "gl", 0);
     tolua_beginmodule(L, "gl");
-    for (const luaL_Reg& entry : luagl::kGLEntries) tolua_function(L, entry.name, entry.func);
+    for (const luaL_Reg& entry : luagl::rows::kGLEntries) tolua_function(L, entry.name, entry.func);
     tolua_endmodule(L);
     tolua_endmodule(L);
 }

@@ -15,6 +15,8 @@
 #include "renderer/GLProgram.h"
 
 namespace ge {
+// Named apart from the other binding files, which a unity build may join with this one.
+namespace lua_gl_node {
 namespace {
 
 constexpr const char* kGLNodeType = "ge.GLNode";
@@ -93,10 +95,11 @@ int registerGLNodeClass(lua_State* L) {
 }
 
 } // namespace
+} // namespace lua_gl_node
 
 int registerGLBridge(lua_State* L) {
     if (!L) return 0;
-    luaRegisterModule(L, "ge", {registerGLNodeClass, registerDrawPrimitivesBindings});
+    luaRegisterModule(L, "ge", {lua_gl_node::registerGLNodeClass, registerDrawPrimitivesBindings});
     registerGLModule(L);
     return 1;
 }
@@ -104,6 +107,7 @@ int registerGLBridge(lua_State* L) {
 void extendGLNode(lua_State* L) {
     if (!L) return;
     // Nothing is added when the class table is not there.
+    using namespace lua_gl_node;
     luaExtendClass(L, kGLNodeType,
                    {{"registerScriptDrawHandler", lua_ge_GLNode_registerScriptDrawHandler},
                     {"unregisterScriptDrawHandler", lua_ge_GLNode_unregisterScriptDrawHandler}});

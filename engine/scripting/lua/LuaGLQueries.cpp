@@ -10,9 +10,9 @@
 #include "LuaGLArguments.h"
 
 namespace ge {
-
-using luagl::Enum;
-
+namespace luagl {
+// Named apart from the other binding files, which a unity build may join with this one.
+namespace queries {
 namespace {
 
 // Up to `length` bytes of text from the getter (GL's own count of what it wrote), pushed as
@@ -23,7 +23,7 @@ void pushText(lua_State* L, GLint length, Getter get) {
         lua_pushliteral(L, "");
         return;
     }
-    GLchar* text = luagl::scratch<GLchar>(L, static_cast<size_t>(length));
+    GLchar* text = scratch<GLchar>(L, static_cast<size_t>(length));
     GLsizei written = 0;
     get(length, &written, text);
     if (written < 0 || written >= length) written = 0;
@@ -35,7 +35,7 @@ void pushText(lua_State* L, GLint length, Getter get) {
 template <class LengthQuery, class Getter>
 int objectText(lua_State* L, const char* message, LengthQuery query, GLenum lengthParameter, Getter get) {
     tolua_Error err;
-    if (!luagl::testArguments<Enum>(L, &err)) return luagl::raiseArgumentError(L, message, &err);
+    if (!testArguments<Enum>(L, &err)) return raiseArgumentError(L, message, &err);
     const GLuint object = Enum::read(L, 1);
     GLint length = 0;
     query(object, lengthParameter, &length);
@@ -47,7 +47,7 @@ int objectText(lua_State* L, const char* message, LengthQuery query, GLenum leng
 template <class Getter>
 int activeVariable(lua_State* L, const char* message, GLenum maxLengthParameter, Getter get) {
     tolua_Error err;
-    if (!luagl::testArguments<Enum, Enum>(L, &err)) return luagl::raiseArgumentError(L, message, &err);
+    if (!testArguments<Enum, Enum>(L, &err)) return raiseArgumentError(L, message, &err);
     const GLuint program = Enum::read(L, 1);
     const GLuint index = Enum::read(L, 2);
     GLint maxLength = 0;
@@ -69,7 +69,7 @@ GLenum uniformType(lua_State* L, GLuint program, GLuint location) {
     GLint maxLength = 0;
     glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
     if (maxLength <= 0) return 0;
-    GLchar* name = luagl::scratch<GLchar>(L, static_cast<size_t>(maxLength));
+    GLchar* name = scratch<GLchar>(L, static_cast<size_t>(maxLength));
     GLint size = 0;
     GLenum type = 0;
     GLsizei written = 0;
@@ -106,7 +106,7 @@ int intComponents(GLenum type) {
 int lua_gl_getSupportedExtensions(lua_State* L) {
     tolua_Error err;
     if (!tolua_isnoobj(L, 1, &err)) {
-        return luagl::raiseArgumentError(L, "#ferror in function 'glGetSupportedExtensions'.", &err);
+        return raiseArgumentError(L, "#ferror in function 'glGetSupportedExtensions'.", &err);
     }
     const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     lua_newtable(L);
@@ -157,25 +157,25 @@ int lua_gl_getActiveUniform(lua_State* L) {
 
 int lua_gl_getAttachedShaders(lua_State* L) {
     tolua_Error err;
-    if (!luagl::testArguments<Enum>(L, &err)) {
-        return luagl::raiseArgumentError(L, "#ferror in function 'glGetAttachedShaders'.", &err);
+    if (!testArguments<Enum>(L, &err)) {
+        return raiseArgumentError(L, "#ferror in function 'glGetAttachedShaders'.", &err);
     }
     const GLuint program = Enum::read(L, 1);
     GLint count = 0;
     glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
     if (count < 0) count = 0;
-    GLuint* shaders = luagl::scratch<GLuint>(L, static_cast<size_t>(count));
+    GLuint* shaders = scratch<GLuint>(L, static_cast<size_t>(count));
     GLsizei written = 0;
     if (count > 0) glGetAttachedShaders(program, count, &written, shaders);
     if (written < 0 || written > count) written = 0;
-    luagl::pushArray(L, shaders, static_cast<size_t>(written));
+    pushArray(L, shaders, static_cast<size_t>(written));
     return 1;
 }
 
 int lua_gl_getUniform(lua_State* L) {
     const char* message = "#ferror in function 'glGetUniformfv'.";
     tolua_Error err;
-    if (!luagl::testArguments<Enum, Enum>(L, &err)) return luagl::raiseArgumentError(L, message, &err);
+    if (!testArguments<Enum, Enum>(L, &err)) return raiseArgumentError(L, message, &err);
     const GLuint program = Enum::read(L, 1);
     const GLuint location = Enum::read(L, 2);
     const GLenum type = uniformType(L, program, location);
@@ -183,17 +183,19 @@ int lua_gl_getUniform(lua_State* L) {
     if (const int n = floatComponents(type)) {
         GLfloat values[16] = {};
         glGetUniformfv(program, where, values);
-        luagl::pushArray(L, values, static_cast<size_t>(n));
+        pushArray(L, values, static_cast<size_t>(n));
         return 1;
     }
     if (const int n = intComponents(type)) {
         GLint values[4] = {};
         glGetUniformiv(program, where, values);
-        luagl::pushArray(L, values, static_cast<size_t>(n));
+        pushArray(L, values, static_cast<size_t>(n));
         return 1;
     }
     // Booleans, samplers, or no uniform at that index.
-    return luagl::raiseArgumentError(L, message, 2, "location of a float or integer uniform");
+    return raiseArgumentError(L, message, 2, "location of a float or integer uniform");
 }
 
+} // namespace queries
+} // namespace luagl
 } // namespace ge
