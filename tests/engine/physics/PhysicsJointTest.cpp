@@ -10,6 +10,7 @@
 #include "2d/Scene.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsBodyInfo.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsJointInfo.h"
 #include "physics/PhysicsWorld.h"
