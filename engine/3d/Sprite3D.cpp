@@ -118,6 +118,8 @@ void Sprite3D::clearModel() {
     vertexDatas.clear();
     safeRelease(skeleton);
     removeAllAttachNode();
+    // A model from the cache comes with its unlit program states.
+    programsUseLight = false;
 }
 
 bool Sprite3D::initWithModelFile(const std::string& path) {

@@ -373,6 +373,28 @@ TEST_F(Sprite3DTest, switchesToLitProgramsWhenALightMatchesTheMask) {
     masked->release();
 }
 
+TEST_F(Sprite3DTest, everyMeshSharesTheNodesProgramAndCullSettings) {
+    const C3bMesh mesh{{kAttrPosition, kAttrTexCoord}, sprite3DQuad(0, 1), {{"a", kSprite3DQuad}, {"b", kSprite3DQuad}}};
+    Sprite3D* sprite = Sprite3D::create(model("program.c3b", {mesh}, {{"m", {{png("p.png", 1, 1, 1)}}}},
+                                              {{"body", false, {}, {{"a", "m"}, {"b", "m"}}, {}}}));
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->getMeshCount(), 2u);
+    EXPECT_EQ(sprite->getMeshByIndex(0)->getGLProgramState(), sprite->getMeshByIndex(1)->getGLProgramState())
+        << "one state per vertex data";
+    ge::GLProgram* position = program(ge::GLProgram::SHADER_3D_POSITION);
+    sprite->setGLProgram(position);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sprite->getMeshByIndex(i)->getGLProgramState(), sprite->getGLProgramState());
+        EXPECT_EQ(sprite->getMeshByIndex(i)->getGLProgramState()->getGLProgram(), position);
+    }
+    sprite->setCullFace(GL_FRONT);
+    sprite->setCullFaceEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sprite->getMeshByIndex(i)->getMeshCommand().getCullFace(), static_cast<uint32_t>(GL_FRONT));
+        EXPECT_FALSE(sprite->getMeshByIndex(i)->getMeshCommand().isCullFaceEnabled());
+    }
+}
+
 // --- Attach nodes, boxes, blending ----------------------------------------------------------
 
 TEST_F(Sprite3DTest, attachNodesAreMadeOncePerBoneAndOnlyForBonesThatExist) {
