@@ -63,10 +63,9 @@ int uniformMatrix(lua_State* L, const char* message, int size, Send send) {
     if (!argumentsFit<Int, Transpose, Int, Table>(L, message)) return 0;
     const GLint location = Int::read(L, 1);
     const GLboolean transpose = Transpose::read(L, 2);
-    return withTable<GLfloat>(L, message, 3, size * size, toFloat,
-                                                          [&](const GLfloat* values, size_t) {
-                                                              send(location, 1, transpose, values);
-                                                          });
+    return withTable<GLfloat>(L, message, 3, size * size, toFloat, [&](const GLfloat* values, size_t) {
+        send(location, 1, transpose, values);
+    });
 }
 
 // vertexAttribNfv (index, n, table): GL reads N floats.
@@ -75,15 +74,15 @@ int vertexAttribVector(lua_State* L, const char* message, int components, Send s
     if (!argumentsFit<Int, Int, Table>(L, message)) return 0;
     const GLuint index = static_cast<GLuint>(Int::read(L, 1));
     return withTable<GLfloat>(L, message, 2, components, toFloat,
-                                               [&](const GLfloat* values, size_t) { send(index, values); });
+                              [&](const GLfloat* values, size_t) { send(index, values); });
 }
 
 // Bytes of the image GL reads or writes; raises on the type argument when the pair of format
 // and type has no size known here.
 int64_t imageBytesOrRaise(lua_State* L, const char* message, int formatIndex, GLint width, GLint height,
                           GLenum alignmentParameter) {
-    const int64_t bytes = imageBytes(Enum::read(L, formatIndex), Enum::read(L, formatIndex + 1), width, height,
-                                            alignmentParameter);
+    const int64_t bytes =
+        imageBytes(Enum::read(L, formatIndex), Enum::read(L, formatIndex + 1), width, height, alignmentParameter);
     if (bytes < 0) raiseArgumentError(L, message, formatIndex + 1, "pixel type of the format");
     return bytes;
 }
@@ -173,9 +172,9 @@ int lua_gl_texImage2D(lua_State* L) {
     const GLint height = Int::read(L, 5);
     const int64_t needed = imageBytesOrRaise(L, message, 7, width, height, GL_UNPACK_ALIGNMENT);
     return withTable<GLubyte>(L, message, 9, needed, toByte, [&](const GLubyte* pixels, size_t) {
-            glTexImage2D(Enum::read(L, 1), Int::read(L, 2), Int::read(L, 3), width, height, Int::read(L, 6),
-                         Enum::read(L, 7), Enum::read(L, 8), pixels);
-        });
+        glTexImage2D(Enum::read(L, 1), Int::read(L, 2), Int::read(L, 3), width, height, Int::read(L, 6),
+                     Enum::read(L, 7), Enum::read(L, 8), pixels);
+    });
 }
 
 // The compressed uploads store each entry's low 8 bits, and GL reads imageSize of them.
@@ -184,9 +183,9 @@ int lua_gl_compressedTexImage2D(lua_State* L) {
     if (!argumentsFit<Enum, Int, Enum, Int, Int, Int, Int, Int, Table>(L, message)) return 0;
     const GLint imageSize = Int::read(L, 7);
     return withTable<GLubyte>(L, message, 8, imageSize, toByte, [&](const GLubyte* data, size_t) {
-            glCompressedTexImage2D(Enum::read(L, 1), Int::read(L, 2), Enum::read(L, 3), Int::read(L, 4),
-                                   Int::read(L, 5), Int::read(L, 6), imageSize, data);
-        });
+        glCompressedTexImage2D(Enum::read(L, 1), Int::read(L, 2), Enum::read(L, 3), Int::read(L, 4),
+                               Int::read(L, 5), Int::read(L, 6), imageSize, data);
+    });
 }
 
 int lua_gl_compressedTexSubImage2D(lua_State* L) {
@@ -194,9 +193,9 @@ int lua_gl_compressedTexSubImage2D(lua_State* L) {
     if (!argumentsFit<Enum, Int, Int, Int, Int, Int, Enum, Int, Int, Table>(L, message)) return 0;
     const GLint imageSize = Int::read(L, 8);
     return withTable<GLubyte>(L, message, 9, imageSize, toByte, [&](const GLubyte* data, size_t) {
-            glCompressedTexSubImage2D(Enum::read(L, 1), Int::read(L, 2), Int::read(L, 3), Int::read(L, 4),
-                                      Int::read(L, 5), Int::read(L, 6), Enum::read(L, 7), imageSize, data);
-        });
+        glCompressedTexSubImage2D(Enum::read(L, 1), Int::read(L, 2), Int::read(L, 3), Int::read(L, 4),
+                                  Int::read(L, 5), Int::read(L, 6), Enum::read(L, 7), imageSize, data);
+    });
 }
 
 int lua_gl_drawElements(lua_State* L) {
