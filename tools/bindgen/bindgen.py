@@ -123,10 +123,6 @@ def bind(rows, headers, types, all_rows=None):
             for o in overloads:
                 try:
                     params = [types.resolve(p.type, o.subst) for p in o.params]
-                    natives = [p.cpp for p in params if p.kind == "native"]
-                    if natives:
-                        # Such classes are singletons scripts only receive.
-                        raise tm.MissingType(natives[0] + " * (a parameter of a class without a reference count)")
                     result = None
                     if o.result is not None and o.result.kind != hm.ci.TypeKind.VOID:
                         result = types.resolve(o.result, o.subst)

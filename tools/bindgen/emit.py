@@ -27,6 +27,8 @@ def register_name(row):
 def _convert(conv, lo, var, fn):
     if conv.kind == "object":
         return 'luaval_to_object<%s>(L, %d, "%s", &%s, "%s")' % (conv.cpp, lo, conv.lua_type, var, fn)
+    if conv.kind == "native":
+        return 'luaval_to_native<%s>(L, %d, "%s", &%s, "%s")' % (conv.cpp, lo, conv.lua_type, var, fn)
     return conv.convert.format(lo=lo, v=var, fn=fn)
 
 

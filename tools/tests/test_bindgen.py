@@ -133,6 +133,8 @@ public:
 #define GE_FIXTURE_CLASS(Name) \
     class Name : public Ref { public: static Name* create(Thing* t, float rate = 0.5f); protected: Name() = default; };
 GE_FIXTURE_CLASS(Made)
+// A plain class: scripts hold its objects as bare user objects.
+class Link { public: virtual ~Link() {} void join(Link* other, bool firm = true); };
 }
 """
 
@@ -213,6 +215,19 @@ class LookupTest(unittest.TestCase):
         self.assertEqual(problems, [])
         create = functions["create"].overloads[0].overload
         self.assertEqual((len(create.params), create.required), (2, 1))
+
+    def test_objects_of_a_plain_class_are_given_and_taken_as_bare_user_objects(self):
+        import emit
+        rows = catalogue.parse("core core ge.Link ge::Link - : join |\ncore core ge.Ref ge::Ref - : |")
+        types = self.typemap.TypeMap(self.headers, {"ge::Link": ("ge.Link",), "ge::Ref": ("ge.Ref",)})
+        classes, problems = self.bindgen.bind(rows[:1], self.headers, types, rows)
+        self.assertEqual(problems, [])
+        join = {f.name: f for f in classes[0].functions}["join"]
+        self.assertEqual([(p.kind, p.lua_type) for p in join.overloads[0].params],
+                         [("native", "ge.Link"), ("value", None)])
+        _, source = emit.function_source(classes[0], join)
+        self.assertIn('luaval_to_native<ge::Link>(L, 2, "ge.Link", &arg0, "ge.Link:join")', source)
+        self.assertIn('static_cast<ge::Link*>(ge::luaSelfPointer(L, "ge.Link", "lua_ge_Link_join"))', source)
 
     def test_missing_names_and_unmapped_types_are_reported_not_skipped(self):
         functions, problems = self.bind("noSuchThing takes onDone")

@@ -152,6 +152,23 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const cha
     return true;
 }
 
+// nil, or a bare user object of the type (or derived) for a class without a reference count,
+// such objects being pushed as they are: the pointer it was pushed with.
+template <class T>
+bool luaval_to_native(lua_State* L, int lo, const char* type, T** ret, const char* funcName = "") {
+    static_assert(!std::is_base_of<ge::Ref, T>::value, "reference-counted classes convert with luaval_to_object");
+    if (!L || !ret) return false;
+    (void)funcName;
+    if (lo > lua_gettop(L) || lo < 1) return false;
+    if (lua_isnil(L, lo)) {
+        *ret = nullptr;
+        return true;
+    }
+    if (!lua_isuserdata(L, lo) || lua_islightuserdata(L, lo) || !luaval_is_usertype(L, lo, type, 0)) return false;
+    *ret = static_cast<T*>(tolua_tousertype(L, lo, nullptr));
+    return *ret != nullptr;
+}
+
 // Pushes the object under its most derived registered script type, nil for null.
 template <class T>
 void object_to_luaval(lua_State* L, const char* type, T* object) {
