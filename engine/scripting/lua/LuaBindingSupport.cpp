@@ -114,6 +114,35 @@ bool luaIsClassTable(lua_State* L, const char* scriptType) {
     return lua_gettop(L) >= 1 && tolua_isusertable(L, 1, scriptType, 0, &err);
 }
 
+int luaCallHandlerInFrame(lua_State* L, int handler, int numArgs) {
+    if (!L) return 0;
+    const int top = lua_gettop(L) - numArgs;
+    toluafix_push_function(L, handler);
+    if (!lua_isfunction(L, -1)) {
+        lua_settop(L, top);
+        return 0;
+    }
+    lua_insert(L, top + 1);
+    int messageHandler = 0;
+    lua_getglobal(L, "__G__TRACKBACK__");
+    if (lua_isfunction(L, -1)) {
+        messageHandler = top + 1;
+        lua_insert(L, messageHandler);
+    } else {
+        lua_pop(L, 1);
+    }
+    int result = 0;
+    if (lua_pcall(L, numArgs, 1, messageHandler) == 0) {
+        if (lua_isnumber(L, -1)) {
+            result = static_cast<int>(lua_tointeger(L, -1));
+        } else if (lua_isboolean(L, -1)) {
+            result = lua_toboolean(L, -1);
+        }
+    }
+    lua_settop(L, top);
+    return result;
+}
+
 void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType) {
     if (!L) return;
     if (!object) {

@@ -82,6 +82,12 @@ bool luaExtendClass(lua_State* L, const char* scriptType, std::initializer_list<
 inline bool luaArgumentFlag(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
 int luaArgumentInteger(lua_State* L, int index);
 
+// Calls the handler with the numArgs values on top of L's current frame and leaves the frame as
+// it was below them (a binding may run inside a coroutine); an error goes to the scripts'
+// message handler. The first result as handler results read: a number truncated to an integer,
+// a boolean as 0 or 1, anything else (and a failed call or a handler that is no function) 0.
+int luaCallHandlerInFrame(lua_State* L, int handler, int numArgs);
+
 // Constructor convention ("new"): the object is autoreleased and pushed with its Lua identity.
 void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType);
 

@@ -52,35 +52,9 @@ int lua_ge_Node_unscheduleUpdate(lua_State* L) {
     return 0;
 }
 
-// Calls the handler with the node on this state's current frame, which the call leaves as it
-// found it (the binding may run inside a coroutine). The result reads as every handler
-// result does: a number as an integer, a boolean as 0 or 1, anything else as 0.
 int nodeBindingsCallWithChild(lua_State* L, int handler, Node* child) {
-    const int top = lua_gettop(L);
-    toluafix_push_function(L, handler);
-    if (!lua_isfunction(L, -1)) {
-        lua_settop(L, top);
-        return 0;
-    }
     object_to_luaval(L, kNodeType, child);
-    int messageHandler = 0;
-    lua_getglobal(L, "__G__TRACKBACK__");
-    if (lua_isfunction(L, -1)) {
-        messageHandler = top + 1;
-        lua_insert(L, messageHandler);
-    } else {
-        lua_pop(L, 1);
-    }
-    int result = 0;
-    if (lua_pcall(L, 1, 1, messageHandler) == 0) {
-        if (lua_isnumber(L, -1)) {
-            result = static_cast<int>(lua_tointeger(L, -1));
-        } else if (lua_isboolean(L, -1)) {
-            result = lua_toboolean(L, -1);
-        }
-    }
-    lua_settop(L, top);
-    return result;
+    return luaCallHandlerInFrame(L, handler, 1);
 }
 
 int lua_ge_Node_enumerateChildren(lua_State* L) {
