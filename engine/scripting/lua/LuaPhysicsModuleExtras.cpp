@@ -1,17 +1,28 @@
-// registerPhysicsModuleExtras: the physics functions the generated bindings cannot make, those
-// that exchange Lua arrays of points, and the physics constants. Main thread only.
+// registerPhysicsModuleExtras: the physics functions the generated bindings cannot make (those
+// that exchange Lua arrays of points, a body's joints, the world's scene, the world queries with
+// a Lua handler, the contact handlers) and the physics constants. Main thread only.
 #include "LuaPhysicsModuleExtras.h"
 
 #include <lua.hpp>
 
 #include <limits>
 #include <memory>
+#include <typeinfo>
 
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
+#include "LuaEngine.h"
+#include "LuaStack.h"
+#include "ScriptHandlerMgr.h"
+#include "2d/Scene.h"
 #include "base/Log.h"
+#include "physics/EventListenerPhysicsContact.h"
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsContact.h"
+#include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShape.h"
+#include "physics/PhysicsWorld.h"
+#include "tolua_fix.h"
 
 namespace ge {
 // Named apart from the generated bindings of the same names, which may share a unity file.
@@ -193,6 +204,168 @@ int lua_ge_physics_PhysicsShapeEdgeChain_getPoints(lua_State* L) {
                                                   "lua_ge_physics_PhysicsShapeEdgeChain_getPoints");
 }
 
+// Joints and worlds are no counted objects: they go to scripts as bare user objects, under the
+// script type of their own class when it has one.
+template <class T>
+void pushNative(lua_State* L, T* object, const char* fallbackType) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    const auto found = luaTypeMap().find(typeid(*object).name());
+    tolua_pushusertype(L, object, found != luaTypeMap().end() ? found->second.c_str() : fallbackType);
+}
+
+int lua_ge_physics_PhysicsBody_getJoints(lua_State* L) {
+    auto* self = luaSelf<PhysicsBody>(L, "ge.PhysicsBody", "lua_ge_physics_PhysicsBody_getJoints");
+    const int argc = luaArgumentCount(L);
+    if (argc != 0) return luaErrorArgumentCount(L, "getJoints", argc, 0);
+    lua_newtable(L);
+    int index = 1;
+    for (PhysicsJoint* joint : self->getJoints()) {
+        if (!joint) continue;
+        pushNative(L, joint, "ge.PhysicsJoint");
+        lua_rawseti(L, -2, index++);
+    }
+    return 1;
+}
+
+PhysicsWorld* worldSelf(lua_State* L, const char* bindingName) {
+    return static_cast<PhysicsWorld*>(luaSelfPointer(L, "ge.PhysicsWorld", bindingName));
+}
+
+int lua_ge_physics_PhysicsWorld_getScene(lua_State* L) {
+    PhysicsWorld* self = worldSelf(L, "lua_ge_physics_PhysicsWorld_getScene");
+    const int argc = luaArgumentCount(L);
+    if (argc != 0) return luaErrorArgumentCount(L, "getScene", argc, 0);
+    object_to_luaval(L, "ge.Scene", self->getScene());
+    return 1;
+}
+
+// The queries call the handler on the calling state for every shape found, until it answers
+// false; its id lives for the one call. A handler id is made only once the geometry converted,
+// so a refused query keeps none.
+bool answerQuery(lua_State* L, int handler, PhysicsWorld& world) {
+    // Below the value the caller pushed.
+    pushNative(L, &world, "ge.PhysicsWorld");
+    lua_insert(L, -2);
+    return luaCallHandlerInFrame(L, handler, 2) != 0;
+}
+
+int lua_ge_physics_PhysicsWorld_rayCast(lua_State* L) {
+    const char* name = "lua_ge_physics_PhysicsWorld_rayCast";
+    PhysicsWorld* self = worldSelf(L, name);
+    const int argc = luaArgumentCount(L);
+    if (argc != 3) return luaErrorArgumentCount(L, "rayCast", argc, 3);
+    Vec2 point1;
+    Vec2 point2;
+    if (!luaval_to_vec2(L, 3, &point1, name) || !luaval_to_vec2(L, 4, &point2, name)) return 0;
+    const int handler = toluafix_ref_function(L, 2, 0);
+    self->rayCast(
+        [L, handler](PhysicsWorld& world, const PhysicsRayCastInfo& info, void*) {
+            physics_raycastinfo_to_luaval(L, info);
+            return answerQuery(L, handler, world);
+        },
+        point1, point2, nullptr);
+    toluafix_remove_function(L, handler);
+    return 0;
+}
+
+bool answerShapeQuery(lua_State* L, int handler, PhysicsWorld& world, PhysicsShape& shape) {
+    object_to_luaval(L, "ge.PhysicsShape", &shape);
+    return answerQuery(L, handler, world);
+}
+
+int lua_ge_physics_PhysicsWorld_queryRect(lua_State* L) {
+    const char* name = "lua_ge_physics_PhysicsWorld_queryRect";
+    PhysicsWorld* self = worldSelf(L, name);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2) return luaErrorArgumentCount(L, "queryRect", argc, 2);
+    Rect rect;
+    if (!luaval_to_rect(L, 3, &rect, name)) return 0;
+    const int handler = toluafix_ref_function(L, 2, 0);
+    self->queryRect([L, handler](PhysicsWorld& world, PhysicsShape& shape,
+                                 void*) { return answerShapeQuery(L, handler, world, shape); },
+                    rect, nullptr);
+    toluafix_remove_function(L, handler);
+    return 0;
+}
+
+int lua_ge_physics_PhysicsWorld_queryPoint(lua_State* L) {
+    const char* name = "lua_ge_physics_PhysicsWorld_queryPoint";
+    PhysicsWorld* self = worldSelf(L, name);
+    const int argc = luaArgumentCount(L);
+    if (argc != 2) return luaErrorArgumentCount(L, "queryPoint", argc, 2);
+    Vec2 point;
+    if (!luaval_to_vec2(L, 3, &point, name)) return 0;
+    const int handler = toluafix_ref_function(L, 2, 0);
+    self->queryPoint([L, handler](PhysicsWorld& world, PhysicsShape& shape,
+                                  void*) { return answerShapeQuery(L, handler, world, shape); },
+                     point, nullptr);
+    toluafix_remove_function(L, handler);
+    return 0;
+}
+
+// Contact handlers run during the world's step, on the script engine's own state; a state that
+// has gone answers false.
+LuaStack* contactStack() {
+    LuaEngine* engine = LuaEngine::existingInstance();
+    return engine ? engine->luaStack() : nullptr;
+}
+
+int callContactHandler(int handler, PhysicsContact& contact, void* record, const char* recordType) {
+    LuaStack* stack = contactStack();
+    if (!stack) return 0;
+    stack->pushObject(&contact, "ge.PhysicsContact");
+    if (record) tolua_pushusertype(stack->luaState(), record, recordType);
+    return stack->callHandler(handler, record ? 2 : 1);
+}
+
+void installContactHandler(EventListenerPhysicsContact* listener, int type, int handler) {
+    using Mgr = ScriptHandlerMgr;
+    switch (type) {
+    case Mgr::kEventPhysicsContactBegin:
+        listener->contactBeginCallback = [handler](PhysicsContact& contact) {
+            return callContactHandler(handler, contact, nullptr, nullptr) != 0;
+        };
+        break;
+    case Mgr::kEventPhysicsContactPreSolve:
+        listener->contactPreSolveCallback = [handler](PhysicsContact& contact, PhysicsContactPreSolve& solve) {
+            return callContactHandler(handler, contact, &solve, "ge.PhysicsContactPreSolve") != 0;
+        };
+        break;
+    case Mgr::kEventPhysicsContactPostSolve:
+        listener->contactPostSolveCallback = [handler](PhysicsContact& contact, const PhysicsContactPostSolve& solve) {
+            callContactHandler(handler, contact, const_cast<PhysicsContactPostSolve*>(&solve),
+                               "ge.PhysicsContactPostSolve");
+        };
+        break;
+    default:
+        listener->contactSeparateCallback = [handler](PhysicsContact& contact) {
+            callContactHandler(handler, contact, nullptr, nullptr);
+        };
+        break;
+    }
+}
+
+// Types other than the four contact phases do nothing (and keep no handler id).
+int lua_ge_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State* L) {
+    auto* self = luaSelf<EventListenerPhysicsContact>(L, "ge.EventListenerPhysicsContact",
+                                                      "lua_ge_physics_EventListenerPhysicsContact_registerScriptHandler");
+    const int argc = luaArgumentCount(L);
+    if (argc != 2) {
+        return luaL_error(L, "'registerScriptHandler' has wrong number of arguments: %d, was expecting %d\n", argc, 2);
+    }
+    const int type = luaArgumentInteger(L, 3);
+    if (type < ScriptHandlerMgr::kEventPhysicsContactBegin || type > ScriptHandlerMgr::kEventPhysicsContactSeparate) {
+        return 0;
+    }
+    const int handler = toluafix_ref_function(L, 2, 0);
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(static_cast<Ref*>(self), handler, type);
+    installContactHandler(self, type, handler);
+    return 0;
+}
+
 void setNumber(lua_State* L, const char* name, double value) {
     lua_pushstring(L, name);
     lua_pushnumber(L, value);
@@ -205,7 +378,8 @@ void setNumber(lua_State* L, const char* name, double value) {
 int registerPhysicsModuleExtras(lua_State* L) {
     if (!L) return 0;
     using namespace lua_physics_manual;
-    luaExtendClass(L, "ge.PhysicsBody", {{"createPolygon", runPointFactory<kBodyPolygon>},
+    luaExtendClass(L, "ge.PhysicsBody", {{"getJoints", lua_ge_physics_PhysicsBody_getJoints},
+                                         {"createPolygon", runPointFactory<kBodyPolygon>},
                                          {"createEdgePolygon", runPointFactory<kBodyEdgePolygon>},
                                          {"createEdgeChain", runPointFactory<kBodyEdgeChain>}});
     luaExtendClass(L, "ge.PhysicsShape", {{"recenterPoints", lua_ge_physics_PhysicsShape_recenterPoints},
@@ -223,14 +397,23 @@ int registerPhysicsModuleExtras(lua_State* L) {
     luaExtendClass(L, "ge.PhysicsShapeEdgeChain",
                    {{"getPoints", lua_ge_physics_PhysicsShapeEdgeChain_getPoints},
                     {"create", runPointFactory<kShapeEdgeChain>}});
+    luaExtendClass(L, "ge.PhysicsWorld", {{"getScene", lua_ge_physics_PhysicsWorld_getScene},
+                                          {"queryPoint", lua_ge_physics_PhysicsWorld_queryPoint},
+                                          {"queryRect", lua_ge_physics_PhysicsWorld_queryRect},
+                                          {"rayCast", lua_ge_physics_PhysicsWorld_rayCast}});
+    luaExtendClass(L, "ge.EventListenerPhysicsContact",
+                   {{"registerScriptHandler", lua_ge_physics_EventListenerPhysicsContact_registerScriptHandler}});
 
     luaL_getmetatable(L, "ge.PhysicsWorld");
     if (lua_istable(L, -1)) {
         static const struct {
             const char* name;
             int value;
-        } kDebugDraw[] = {{"DEBUGDRAW_NONE", 0}, {"DEBUGDRAW_SHAPE", 1}, {"DEBUGDRAW_JOINT", 2},
-                          {"DEBUGDRAW_CONTACT", 4}, {"DEBUGDRAW_ALL", 7}};
+        } kDebugDraw[] = {{"DEBUGDRAW_NONE", PhysicsWorld::DEBUGDRAW_NONE},
+                          {"DEBUGDRAW_SHAPE", PhysicsWorld::DEBUGDRAW_SHAPE},
+                          {"DEBUGDRAW_JOINT", PhysicsWorld::DEBUGDRAW_JOINT},
+                          {"DEBUGDRAW_CONTACT", PhysicsWorld::DEBUGDRAW_CONTACT},
+                          {"DEBUGDRAW_ALL", PhysicsWorld::DEBUGDRAW_ALL}};
         for (const auto& constant : kDebugDraw) setNumber(L, constant.name, constant.value);
     }
     lua_pop(L, 1);

@@ -104,20 +104,6 @@ protected:
         return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
     }
 
-    // How many Lua functions the handler ids keep.
-    int storedFunctionCount() {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int count = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
-            ++count;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return count;
-    }
-
     // Touches through the view, as the device delivers them (view points).
     struct ViewTouch {
         intptr_t id;

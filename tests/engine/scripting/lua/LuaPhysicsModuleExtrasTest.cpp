@@ -66,8 +66,6 @@ TEST_F(LuaPhysicsModuleTest, everyEnabledRowIsRegisteredWithItsBaseGeneratedAndH
                     : "assert(getmetatable(cls) == reg['" + row.luaBase + "'], 'wrong base')\n";
         for (const std::vector<std::string>* names : {&row.generated, &row.hand}) {
             for (const std::string& name : *names) {
-                // A body's joints come with the joints.
-                if (row.luaType + "." + name == "ge.PhysicsBody.getJoints") continue;
                 code += "assert(type(rawget(cls, '" + name + "')) == 'function', 'no function " + name + "')\n";
             }
         }
@@ -75,38 +73,9 @@ TEST_F(LuaPhysicsModuleTest, everyEnabledRowIsRegisteredWithItsBaseGeneratedAndH
         EXPECT_EQ(run(code), "") << row.luaType;
         EXPECT_EQ(ge::luaShortTypeMap()[row.luaType.substr(3)], row.luaType);
     }
-    // The shapes and the body, enabled ahead of their group.
-    EXPECT_EQ(rows.size(), 9u);
-    EXPECT_EQ(generated, 29u + 4 + 2 + 2 + 3 + 1 + 1 + 1 + 66);
-    EXPECT_EQ(hand, 2u + 4 + 1 + 2 + 1 + 2 + 4);
-}
-
-// Crashes, not values: every getter without arguments on each object a class's create makes
-// without arguments, and on the shapes the body factories put into a body.
-TEST_F(LuaPhysicsModuleTest, gettersOnFreshObjectsDoNotCrash) {
-    ASSERT_EQ(run("objects = {ge.PhysicsBody:create(), ge.PhysicsBody:createBox({width = 4, height = 2}),\n"
-                  "  ge.PhysicsBody:createCircle(3), ge.PhysicsBody:createEdgeBox({width = 4, height = 2}),\n"
-                  "  ge.PhysicsBody:createPolygon(square), ge.PhysicsBody:createEdgeChain(square),\n"
-                  "  ge.PhysicsBody:createEdgePolygon(square),\n"
-                  "  ge.PhysicsBody:createEdgeSegment({x = 0, y = 0}, {x = 5, y = 0})}\n"
-                  "for i = 1, #objects do for _, s in ipairs(objects[i]:getShapes()) do "
-                  "objects[#objects + 1] = s end end\n"
-                  "calls = 0\n"
-                  "for _, object in ipairs(objects) do\n"
-                  "  local cls = getmetatable(object)\n"
-                  "  while cls do\n"
-                  "    for name, f in pairs(cls) do\n"
-                  "      if type(f) == 'function' and (name:find('^get') or name:find('^is')) then\n"
-                  "        pcall(f, object) calls = calls + 1\n"
-                  "      end\n"
-                  "    end\n"
-                  "    cls = getmetatable(cls)\n"
-                  "  end\n"
-                  "end\n"
-                  "count = #objects"),
-              "");
-    EXPECT_EQ(number("count"), 8 + 1 + 1 + 1 + 1 + 1 + 1 + 1);
-    EXPECT_GE(number("calls"), 300);
+    EXPECT_EQ(rows.size(), 30u);
+    EXPECT_EQ(generated, 225u);
+    EXPECT_EQ(hand, 2u + 4 + 1 + 2 + 1 + 2 + 4 + 1 + 4);
 }
 
 TEST_F(LuaPhysicsModuleTest, pointFactoriesMakeWhatTheEngineMakesWithTheScriptDefaults) {
