@@ -12,11 +12,9 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsShape.h"
 #include "physics/PhysicsWorld.h"
-#include "platform/GLView.h"
 
 namespace {
 
@@ -35,15 +33,6 @@ cpVect boxPosition(int i) {
     return cpv(100 + (i % kColumns) * (kSide + 2), 20 + (i / kColumns) * (kSide + 2));
 }
 
-class BenchGLView : public ge::GLView {
-public:
-    BenchGLView() { setFrameSize(960, 640); }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 double secondsPerStep[2];  // engine, library
 
 template <class Step>
@@ -54,9 +43,6 @@ double timeSteps(Step&& step) {
 }
 
 void BM_EngineWorld1000Boxes600Steps(benchmark::State& state) {
-    ge::Director* director = ge::Director::getInstance();
-    auto* view = new BenchGLView();
-    director->setOpenGLView(view);
     double total = 0;
     float restingHeight = 0;
     for (auto _ : state) {
@@ -91,9 +77,6 @@ void BM_EngineWorld1000Boxes600Steps(benchmark::State& state) {
     state.counters["us_per_step"] = secondsPerStep[0] * 1e6;
     // Where the pile's first box ended: the same in both runs when they simulate the same.
     state.counters["first_box_y"] = restingHeight;
-    director->end();
-    director->mainLoop();
-    view->release();
 }
 BENCHMARK(BM_EngineWorld1000Boxes600Steps)->Unit(benchmark::kMillisecond);
 
