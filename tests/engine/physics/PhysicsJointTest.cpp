@@ -330,6 +330,10 @@ TEST_F(PhysicsJointTest, aJointRemovedWhileTheSpaceIsLockedGoesOnlyAfterLeavingI
          },
          true},
         {"removeBody of one end", [](ge::PhysicsWorld* w, CountedPin* j) { w->removeBody(j->getBodyA()); }, true},
+        // The body then lives only in the world's waiting list: the joint must leave the space
+        // before the body goes.
+        {"one end's node leaves and goes", [](ge::PhysicsWorld*, CountedPin* j) { j->getBodyA()->getNode()->removeFromParent(); },
+         true},
     };
     float x = 0;
     for (const Case& c : cases) {
@@ -346,6 +350,7 @@ TEST_F(PhysicsJointTest, aJointRemovedWhileTheSpaceIsLockedGoesOnlyAfterLeavingI
         }, a->getPosition(), nullptr);
         EXPECT_EQ(CountedPin::alive, 1) << c.name;
         EXPECT_NE(cpConstraintGetSpace(constraint), nullptr) << c.name;
+        clearPool();
         world->update(1.0f / 60);
         EXPECT_EQ(CountedPin::alive, c.deleted ? 0 : 1) << c.name;
         if (!c.deleted) {
