@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     if (!writeTexture(base + "skin.png")) return 1;
     std::printf("%d sprites x %d triangles, %d bones\n", kSprites, 2 * kColumns * kRows, kBones);
     auto rateFile = [&](int skinned) { return base + (skinned ? "skinned.fps" : "rigid.fps"); };
-    const bool passed = enginebench::eachInOwnProcess({1, 0}, [&](int skinned) {
+    const bool passed = enginebench::eachInOwnProcess({0, 1}, [&](int skinned) {
         return runCase(base + (skinned ? "skinned.c3t" : "rigid.c3t"), skinned != 0, seconds, rateFile(skinned));
     });
     double rates[2] = {0, 0};
