@@ -369,6 +369,14 @@ TEST_F(Sprite3DTest, switchesToLitProgramsWhenALightMatchesTheMask) {
     sprite->setLightMask(3);
     drawFrame(sprite);
     EXPECT_EQ(sprite->getMesh()->getGLProgramState()->getGLProgram(), unlit) << "no bit shared with flag 4";
+
+    // A reload takes the cached unlit states and switches again at the next lit draw.
+    sprite->setLightMask(4);
+    drawFrame(sprite);
+    ASSERT_TRUE(sprite->initWithModelFile(dir / "lit.c3b"));
+    EXPECT_EQ(sprite->getMesh()->getGLProgramState()->getGLProgram(), unlit);
+    drawFrame(sprite);
+    EXPECT_EQ(sprite->getMesh()->getGLProgramState()->getGLProgram(), lit);
     sprite->release();
     masked->release();
 }
