@@ -104,9 +104,6 @@ def bind(rows, headers, types, all_rows=None):
                 if headers.is_abstract(decl):
                     problems.append("%s.new: %s is abstract" % (row.lua_type, row.engine_class))
                     continue
-                if not is_ref:
-                    problems.append("%s.new: %s is not reference counted" % (row.lua_type, row.engine_class))
-                    continue
                 overloads, why = headers.constructors(decl), None
                 if not overloads:
                     why = "has no public constructor"

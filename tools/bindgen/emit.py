@@ -60,8 +60,10 @@ def _call_lines(cls, fn, bound, count, indent):
     args = ", ".join(_argument(c, "arg%d" % i) for i, c in enumerate(bound.params[:count]))
     pad = " " * indent
     if o.ctor:
+        # An object without a reference count belongs to the script that made it.
+        push = "luaPushNewObject" if cls.is_ref else "luaPushOwnedObject"
         return [pad + "auto* object = new %s(%s);" % (cls.cpp, args),
-                pad + 'ge::luaPushNewObject(L, object, "%s");' % cls.row.lua_type,
+                pad + 'ge::%s(L, object, "%s");' % (push, cls.row.lua_type),
                 pad + "return 1;"]
     target = ("%s::%s" % (cls.cpp, o.name)) if fn.static else ("self->%s" % o.name)
     call = "%s(%s)" % (target, args)
@@ -178,7 +180,8 @@ def class_source(cls):
     reg = ["int %s(lua_State* L) {" % register_name(row),
            '    ge::luaRegisterClass<%s>(L, "%s", "%s", %s, {' % (cls.cpp, catalogue.short_name(row), row.lua_type, base)]
     reg += ['        {"%s", %s},' % m for m in methods]
-    reg += ["    });", "    return 1;", "}"]
+    owned = not cls.is_ref and any(fn.overloads[0].overload.ctor for fn in cls.functions)
+    reg += ["    }, ge::luaCollectOwned<%s>);" % cls.cpp if owned else "    });", "    return 1;", "}"]
     return "\n".join(pieces) + "\n".join(reg) + "\n"
 
 

@@ -21,14 +21,23 @@ int luaRegisterModule(lua_State* L, const char* moduleName, std::initializer_lis
     return 1;
 }
 
+bool luaGlobalTableIsTable(lua_State* L) {
+    if (!L) return false;
+    lua_getglobal(L, "_G");
+    const bool isTable = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return isTable;
+}
+
 void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptType, const char* baseScriptType,
-                      const char* nativeTypeName, std::initializer_list<LuaMethod> methods) {
+                      const char* nativeTypeName, std::initializer_list<LuaMethod> methods,
+                      lua_CFunction collector) {
     if (!L || !shortName || !scriptType) return;
     const char* base = baseScriptType ? baseScriptType : "";
     // The base must have its metatable before the class inherits from it.
     if (*base) tolua_usertype(L, base);
     tolua_usertype(L, scriptType);
-    tolua_cclass(L, shortName, scriptType, base, nullptr);
+    tolua_cclass(L, shortName, scriptType, base, collector);
     tolua_beginmodule(L, shortName);
     for (const LuaMethod& method : methods) {
         if (method.name && method.function) tolua_function(L, method.name, method.function);

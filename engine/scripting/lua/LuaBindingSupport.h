@@ -26,17 +26,23 @@ using LuaRegisterFunction = int (*)(lua_State*);
 // registrations in their order and closes it again. Returns 1.
 int luaRegisterModule(lua_State* L, const char* moduleName, std::initializer_list<LuaRegisterFunction> classes);
 
+// The application's module registrations run only while the global "_G" is a table; the
+// stack is left as it was.
+bool luaGlobalTableIsTable(lua_State* L);
+
 // Inside an open module: declares the script type, the class under its short name with its
-// base's script type ("ge.Ref" for direct subclasses of ge::Ref) and no collector (a user
-// object never frees its native object), registers the methods in the class table and records
-// the native type name -> script type and short name -> script type entries.
+// base's script type ("ge.Ref" for direct subclasses of ge::Ref) and the collector (none by
+// default: a user object never frees its native object unless it was pushed as script-owned),
+// registers the methods in the class table and records the native type name -> script type
+// and short name -> script type entries.
 void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptType, const char* baseScriptType,
-                      const char* nativeTypeName, std::initializer_list<LuaMethod> methods);
+                      const char* nativeTypeName, std::initializer_list<LuaMethod> methods,
+                      lua_CFunction collector = nullptr);
 
 template <class T>
 void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptType, const char* baseScriptType,
-                      std::initializer_list<LuaMethod> methods) {
-    luaRegisterClass(L, shortName, scriptType, baseScriptType, typeid(T).name(), methods);
+                      std::initializer_list<LuaMethod> methods, lua_CFunction collector = nullptr) {
+    luaRegisterClass(L, shortName, scriptType, baseScriptType, typeid(T).name(), methods, collector);
 }
 
 // Values passed minus one (the object, or the class table of a static function).
@@ -90,5 +96,26 @@ int luaCallHandlerInFrame(lua_State* L, int handler, int numArgs);
 
 // Constructor convention ("new"): the object is autoreleased and pushed with its Lua identity.
 void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType);
+
+// "new" of a class without a reference count: the script owns the object, and the collector
+// its class was registered with (luaCollectOwned) deletes it once the script lets go of it.
+// Objects of such classes the engine hands out are pushed without an owner and never freed.
+template <class T>
+int luaCollectOwned(lua_State* L) {
+    delete static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+    return 0;
+}
+
+template <class T>
+void luaPushOwnedObject(lua_State* L, T* object, const char* scriptType) {
+    static_assert(!std::is_base_of<Ref, T>::value, "counted objects are pushed with luaPushNewObject");
+    if (!L) return;
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    tolua_pushusertype(L, object, scriptType);
+    tolua_register_gc(L, lua_gettop(L));
+}
 
 } // namespace ge

@@ -209,6 +209,25 @@ int lua_register_geexp_Gadget(lua_State* L) {
     return 1;
 }
 
+// A class without a reference count whose "new" objects belong to the script.
+struct OwnedPlain {
+    static int alive;
+    OwnedPlain() { ++alive; }
+    ~OwnedPlain() { --alive; }
+};
+int OwnedPlain::alive = 0;
+
+int lua_geexp_Plain_constructor(lua_State* L) {
+    ge::luaPushOwnedObject(L, new OwnedPlain(), "geexp.OwnedPlain");
+    return 1;
+}
+
+int lua_register_geexp_Plain(lua_State* L) {
+    ge::luaRegisterClass<OwnedPlain>(L, "OwnedPlain", "geexp.OwnedPlain", nullptr, {{"new", lua_geexp_Plain_constructor}},
+                                ge::luaCollectOwned<OwnedPlain>);
+    return 1;
+}
+
 struct HiddenNode : ge::Node {
     HiddenNode() = default;
 };
@@ -218,7 +237,7 @@ protected:
     void SetUp() override {
         LuaFixture::SetUp();
         ge::luaRegisterModule(L, "ge", {lua_register_ge_Ref, lua_register_ge_Node});
-        ge::luaRegisterModule(L, "geexp", {lua_register_geexp_Gadget});
+        ge::luaRegisterModule(L, "geexp", {lua_register_geexp_Gadget, lua_register_geexp_Plain});
         ASSERT_EQ(run(R"(
             function check(f, ...)
                 local ok, err = pcall(f, ...)
@@ -366,6 +385,20 @@ TEST_F(LuaBindingConventionsTest, constructorAutoreleasesAndPushesItsIdentity) {
     EXPECT_EQ(node->getReferenceCount(), 1u);
     node->release();
     EXPECT_EQ(errorOf("made:getTag()"), "invalid 'self' in function 'lua_ge_Node_getTag'");
+}
+
+TEST_F(LuaBindingConventionsTest, anUncountedObjectAScriptMadeIsFreedWhenTheScriptLetsGo) {
+    ASSERT_EQ(run("made = geexp.OwnedPlain:new(); kind = tolua.type(made)"), "");
+    EXPECT_EQ(text("kind"), "geexp.OwnedPlain");
+    EXPECT_EQ(OwnedPlain::alive, 1);
+    // One the engine hands out has no owner in the script: the collection leaves it alone.
+    OwnedPlain kept;
+    tolua_pushusertype(L, &kept, "geexp.OwnedPlain");
+    lua_setglobal(L, "lent");
+    ASSERT_EQ(run("collectgarbage('collect')"), "");
+    EXPECT_EQ(OwnedPlain::alive, 2);
+    ASSERT_EQ(run("made = nil; lent = nil; collectgarbage('collect')"), "");
+    EXPECT_EQ(OwnedPlain::alive, 1) << "only the script's own object went";
 }
 
 TEST_F(LuaBindingConventionsTest, childrenListStaysDenseWhenAChildClassIsNotRegistered) {
