@@ -49,6 +49,19 @@ public:
     virtual void preloadEffect(const char* filePath);
     virtual void unloadEffect(const char* filePath);
 
+    // The names scripts know the music operations and end by; each is the operation above.
+    static void destroyInstance() { end(); }
+    void preloadMusic(const char* filePath) { preloadBackgroundMusic(filePath); }
+    void playMusic(const char* filePath, bool loop = false) { playBackgroundMusic(filePath, loop); }
+    void stopMusic(bool releaseData = false) { stopBackgroundMusic(releaseData); }
+    void pauseMusic() { pauseBackgroundMusic(); }
+    void resumeMusic() { resumeBackgroundMusic(); }
+    void rewindMusic() { rewindBackgroundMusic(); }
+    bool willPlayMusic() { return willPlayBackgroundMusic(); }
+    bool isMusicPlaying() { return isBackgroundMusicPlaying(); }
+    float getMusicVolume() { return getBackgroundMusicVolume(); }
+    void setMusicVolume(float volume) { setBackgroundMusicVolume(volume); }
+
 protected:
     SimpleAudioEngine();
 };

@@ -10,12 +10,14 @@ namespace ge {
 
 int registerGeneratedCoreModule(lua_State* L);
 int registerGeneratedPhysicsModule(lua_State* L);
+int registerGeneratedSoundModule(lua_State* L);
 int registerGeneratedBuilderModule(lua_State* L);
 int registerGeneratedStudioModule(lua_State* L);
 int registerGeneratedStudioLoaderModule(lua_State* L);
 int registerGeneratedUiModule(lua_State* L);
 int registerGeneratedVideoPlayerModule(lua_State* L);
 int registerGeneratedExtensionModule(lua_State* L);
+int registerGeneratedAudioEngineModule(lua_State* L);
 
 namespace bindings {
 int lua_register_ge_Ref(lua_State* L);
@@ -215,27 +217,7 @@ int lua_register_ge_PhysicsShapeEdgePolygon(lua_State* L);
 int lua_register_ge_PhysicsShapeEdgeBox(lua_State* L);
 int lua_register_ge_PhysicsShapeEdgeChain(lua_State* L);
 int lua_register_ge_PhysicsBody(lua_State* L);
-int lua_register_ge_PhysicsContact(lua_State* L);
-int lua_register_ge_PhysicsContactPreSolve(lua_State* L);
-int lua_register_ge_PhysicsContactPostSolve(lua_State* L);
-int lua_register_ge_EventListenerPhysicsContact(lua_State* L);
-int lua_register_ge_EventListenerPhysicsContactWithBodies(lua_State* L);
-int lua_register_ge_EventListenerPhysicsContactWithShapes(lua_State* L);
-int lua_register_ge_EventListenerPhysicsContactWithGroup(lua_State* L);
-int lua_register_ge_PhysicsJoint(lua_State* L);
-int lua_register_ge_PhysicsJointFixed(lua_State* L);
-int lua_register_ge_PhysicsJointLimit(lua_State* L);
-int lua_register_ge_PhysicsJointPin(lua_State* L);
-int lua_register_ge_PhysicsJointDistance(lua_State* L);
-int lua_register_ge_PhysicsJointSpring(lua_State* L);
-int lua_register_ge_PhysicsJointGroove(lua_State* L);
-int lua_register_ge_PhysicsJointRotarySpring(lua_State* L);
-int lua_register_ge_PhysicsJointRotaryLimit(lua_State* L);
-int lua_register_ge_PhysicsJointRatchet(lua_State* L);
-int lua_register_ge_PhysicsJointGear(lua_State* L);
-int lua_register_ge_PhysicsJointMotor(lua_State* L);
-int lua_register_ge_PhysicsWorld(lua_State* L);
-int lua_register_ge_PhysicsDebugDraw(lua_State* L);
+int lua_register_ge_SimpleAudioEngine(lua_State* L);
 int lua_register_ge_GEBAnimationManager(lua_State* L);
 int lua_register_ge_GEBReader(lua_State* L);
 int lua_register_ges_ActionFrame(lua_State* L);
@@ -338,6 +320,8 @@ int lua_register_ge_EventAssetsManagerEx(lua_State* L);
 int lua_register_ge_Manifest(lua_State* L);
 int lua_register_ge_AssetsManagerEx(lua_State* L);
 int lua_register_ge_EventListenerAssetsManagerEx(lua_State* L);
+int lua_register_geexp_AudioProfile(lua_State* L);
+int lua_register_geexp_AudioEngine(lua_State* L);
 } // namespace bindings
 
 } // namespace ge
