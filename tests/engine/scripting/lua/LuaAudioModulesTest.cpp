@@ -207,11 +207,15 @@ TEST_F(LuaAudioModulesTest, aHandlerForAnIdThatIsNotPlayingNeverRunsAndIsNotKept
     EXPECT_TRUE(strings("finished").empty());
 }
 
-TEST_F(LuaAudioModulesTest, setFinishCallbackTakesExactlyAnIdAndAHandler) {
+TEST_F(LuaAudioModulesTest, wrongCountsAndArgumentsRaiseTheConventionalErrors) {
     EXPECT_EQ(error("geexp.AudioEngine:setFinishCallback(1)"),
               "geexp.AudioEngine:setFinishCallback has wrong number of arguments: 1, was expecting 2\n ");
     EXPECT_EQ(error("geexp.AudioEngine:setFinishCallback(1, onFinish, 3)"),
               "geexp.AudioEngine:setFinishCallback has wrong number of arguments: 3, was expecting 2\n ");
+    // The generated functions name themselves by their module part.
+    EXPECT_EQ(error("geexp.AudioEngine:play2d({})"), "invalid arguments in function 'lua_ge_audioengine_AudioEngine_play2d'");
+    EXPECT_EQ(error("ge.SimpleAudioEngine:getInstance():preloadEffect({})"),
+              "invalid arguments in function 'lua_ge_sound_SimpleAudioEngine_preloadEffect'");
     const int handler = nextHandlerId();
     EXPECT_EQ(run("geexp.AudioEngine:setFinishCallback('one', onFinish)"), "") << "no id: nothing happens";
     EXPECT_FALSE(handlerStored(handler));
