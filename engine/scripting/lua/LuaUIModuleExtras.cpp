@@ -4,6 +4,8 @@
 // (LuaUIVideoPlayer.cpp, LuaUIFocusListener.cpp). Main thread only.
 #include <lua.hpp>
 
+#include <utility>
+
 #include "LuaAppModules.h"
 #include "LuaBindingSupport.h"
 #include "LuaEngine.h"
