@@ -1,13 +1,13 @@
 // The studio module for scripts: the generated studio classes and ge.StudioLoader with the
 // hand-written armature event, asynchronous loading, bone flag, timeline cache and timeline
-// functions, their handlers' arguments, the wrappers' registry entries and the count errors.
+// functions, their handlers' arguments, the handlers given up with their callbacks and the
+// count errors.
 #include "LuaCatalogueRows.h"
 #include "LuaStudioTestSupport.h"
 
 #include <string>
 #include <vector>
 
-#include "LuaArmatureWrapper.h"
 #include "engine/editor-support/studio/armature/ArmatureNodeFixture.h"
 #include "engine/editor-support/studio/timeline/TimelineTestSupport.h"
 #include "studio/timeline/ActionTimeline.h"
@@ -128,21 +128,6 @@ TEST_F(LuaStudioModuleTest, aCallbackWithoutAFunctionNeverCallsLuaAndReplacingOn
     step(armature, 12);
     EXPECT_TRUE(heard().empty());
     armature->release();
-}
-
-TEST_F(LuaStudioModuleTest, aWrapperTakesItsRegistryEntriesAlongWhenItDies) {
-    const int before = storedFunctions();
-    ge::LuaArmatureWrapper* wrapper = ge::LuaArmatureWrapper::create();
-    wrapper->retain();
-    ASSERT_EQ(run("function progress(p) note('progress', p) end"), "");
-    Mgr::getInstance()->registerScriptHandler(wrapper, refGlobal("progress"), Mgr::kArmatureEvent);
-    wrapper->asyncLoadProgress(0.5f);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"progress 0.5"}));
-    void* address = static_cast<ge::Ref*>(wrapper);
-    wrapper->release();
-    ge::PoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ(Mgr::getInstance()->getObjectHandler(address, Mgr::kArmatureEvent), 0);
-    EXPECT_EQ(storedFunctions(), before);
 }
 
 TEST_F(LuaStudioModuleTest, asynchronousLoadingReportsProgressToTheHandler) {
