@@ -144,10 +144,12 @@ int lua_ge_ActionTimeline_setFrameEventCallFunc(lua_State* L) {
     auto* self = luaSelf<studio::timeline::ActionTimeline>(L, "ges.ActionTimeline",
                                                            "lua_ge_ActionTimeline_setFrameEventCallFunc");
     const int handler = toluafix_ref_function(L, 2, 0);
-    self->setFrameEventCallFunc([L, handler](studio::timeline::Frame* frame) {
-        // The timeline may outlive the state that set its callback: only that state is called.
+    // Called through the engine's stack, not the calling state (a coroutine may have ended
+    // since); handler ids are never reused, so a timeline that outlives its engine finds no
+    // function in a later one.
+    self->setFrameEventCallFunc([handler](studio::timeline::Frame* frame) {
         LuaEngine* engine = LuaEngine::existingInstance();
-        if (!frame || !engine || !engine->luaStack() || engine->luaStack()->luaState() != L) return;
+        if (!frame || !engine || !engine->luaStack()) return;
         engine->luaStack()->pushObject(frame, "ges.Frame");
         engine->luaStack()->callHandler(handler, 1);
     });

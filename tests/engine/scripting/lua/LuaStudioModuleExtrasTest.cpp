@@ -214,7 +214,11 @@ TEST_F(LuaStudioModuleTest, timelineFrameEventsReachTheHandlerUnderTheFramesOwnT
     frame->setEvent("go");
     action->addTimeline(tltest::timelineOf(3, {frame}));
     setGlobal("tl", action, "ges.ActionTimeline");
-    ASSERT_EQ(run("tl:setFrameEventCallFunc(function(f) note(tolua.type(f), f:getEvent()) end)"), "");
+    // Set from a coroutine that has ended by the time the frame fires.
+    ASSERT_EQ(run("coroutine.wrap(function()\n"
+                  "  tl:setFrameEventCallFunc(function(f) note(tolua.type(f), f:getEvent()) end)\n"
+                  "end)()"),
+              "");
     root->runAction(action);
     action->gotoFrameAndPlay(0);
     EXPECT_EQ(heard(), (std::vector<std::string>{"ges.EventFrame go"}));
