@@ -146,10 +146,10 @@ protected:
         return texture;
     }
 
-    // A linked program made with raw GL calls, behind the engine's back.
-    static GLuint linkRawProgram() {
-        const char* vertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
-        const char* fragment = "void main() { gl_FragColor = vec4(1.0); }";
+    // A linked program made with raw GL calls, behind the engine's back (white by default).
+    static GLuint linkRawProgram(
+        const char* vertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }",
+        const char* fragment = "void main() { gl_FragColor = vec4(1.0); }") {
         const GLuint program = glCreateProgram();
         for (auto stage : {std::make_pair(GLenum(GL_VERTEX_SHADER), vertex),
                            std::make_pair(GLenum(GL_FRAGMENT_SHADER), fragment)}) {

@@ -93,20 +93,6 @@ protected:
     }
 
     int red(int x, int y) const { return pixel(x, y)[0]; }
-
-    static GLuint linkProgram(const char* vertex, const char* fragment) {
-        const GLuint program = glCreateProgram();
-        for (auto stage : {std::make_pair(GLenum(GL_VERTEX_SHADER), vertex),
-                           std::make_pair(GLenum(GL_FRAGMENT_SHADER), fragment)}) {
-            const GLuint shader = glCreateShader(stage.first);
-            glShaderSource(shader, 1, &stage.second, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
-        return program;
-    }
 };
 
 TEST_F(LuaGLModuleTest, theTableHoldsEveryEntryAndNothingElse) {
@@ -336,11 +322,11 @@ TEST_F(LuaGLModuleTest, drawElementsTakesTheBoundBufferOrItsOwnIndices) {
 
 TEST_F(LuaGLModuleTest, uniformsReadBackWithAllTheirComponents) {
     const char* vertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
-    const GLuint floats = linkProgram(vertex, "precision mediump float; uniform vec3 u_v;\n"
+    const GLuint floats = linkRawProgram(vertex, "precision mediump float; uniform vec3 u_v;\n"
                                               "void main() { gl_FragColor = vec4(u_v, 1.0); }");
-    const GLuint ints = linkProgram(vertex, "precision mediump float; uniform ivec3 u_i;\n"
+    const GLuint ints = linkRawProgram(vertex, "precision mediump float; uniform ivec3 u_i;\n"
                                             "void main() { gl_FragColor = vec4(vec3(u_i), 1.0); }");
-    const GLuint sampler = linkProgram(vertex, "precision mediump float; uniform sampler2D u_s;\n"
+    const GLuint sampler = linkRawProgram(vertex, "precision mediump float; uniform sampler2D u_s;\n"
                                                "void main() { gl_FragColor = texture2D(u_s, vec2(0.5)); }");
     // The entry uses one number as index and location; each program has one uniform at 0.
     ASSERT_EQ(glGetUniformLocation(floats, "u_v"), 0);
@@ -417,7 +403,7 @@ protected:
 
     // The texture drawn over the whole framebuffer (for formats a framebuffer cannot hold).
     void drawTexture(GLuint texture) {
-        const GLuint program = linkProgram(
+        const GLuint program = linkRawProgram(
             "attribute vec4 a_position; attribute vec2 a_uv; varying vec2 v_uv;\n"
             "void main() { v_uv = a_uv; gl_Position = a_position; }",
             "precision mediump float; uniform sampler2D u_t; varying vec2 v_uv;\n"
