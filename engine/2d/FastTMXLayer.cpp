@@ -117,6 +117,8 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
 }
 
 void TMXLayer::setupTiles() {
+    // A layer made without a tileset (scripts can construct one) has nothing to set up.
+    if (!texture) return;
     if (tileSet) tileSet->imageSize = texture->getContentSizeInPixels();
     texture->setAliasTexParameters();
     const tmx::VertexZProperties vertexZ = tmx::readVertexZProperties(properties);

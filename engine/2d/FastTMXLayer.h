@@ -36,6 +36,7 @@ namespace experimental {
 
 class TMXLayer : public Node {
 public:
+    TMXLayer();
     // Null (logged) without a tileset or when its image does not load: such a layer could draw
     // nothing. Takes over the record's tile array when it succeeds.
     static TMXLayer* create(TMXTilesetInfo* tileset, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
@@ -84,7 +85,6 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    TMXLayer();
 
     // The tile word under an index, 0 past the tile array.
     uint32_t wordAt(int64_t tileIndex) const;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "2d/Grabber.h"
+#include "base/Log.h"
 #include "base/NumberUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -127,6 +128,19 @@ void GridBase::setActive(bool on) {
         Director* director = Director::getInstance();
         director->setProjection(director->getProjection());
     }
+}
+
+void GridBase::setGridSize(const Size& size) {
+    if (!usableGridSize(size) || !fitsIndexRange(size)) {
+        log("GridBase: a grid of %g x %g cells cannot be drawn", size.width, size.height);
+        return;
+    }
+    gridSize = size;
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (!(scale > 0.0f)) scale = 1.0f;
+    step.x = contentPixels.width / scale / gridSize.width;
+    step.y = contentPixels.height / scale / gridSize.height;
+    calculateVertexPoints();
 }
 
 void GridBase::setTextureFlipped(bool flipped) {
@@ -249,7 +263,7 @@ void Grid3D::blit() {
 }
 
 void Grid3D::reuse() {
-    if (reuseGrid <= 0) return;
+    if (reuseGrid <= 0 || !vertices) return;
     const size_t count = static_cast<size_t>(columns() + 1) * static_cast<size_t>(rows() + 1) * 3;
     std::memcpy(originalVertices.get(), vertices.get(), count * sizeof(float));
     --reuseGrid;
@@ -360,7 +374,7 @@ void TiledGrid3D::blit() {
 }
 
 void TiledGrid3D::reuse() {
-    if (reuseGrid <= 0) return;
+    if (reuseGrid <= 0 || !vertices) return;
     const size_t count = static_cast<size_t>(columns()) * static_cast<size_t>(rows()) * 12;
     std::memcpy(originalVertices.get(), vertices.get(), count * sizeof(float));
     --reuseGrid;

@@ -48,7 +48,9 @@ public:
     int getReuseGrid() const { return reuseGrid; }
     void setReuseGrid(int reuseGrid) { this->reuseGrid = reuseGrid; }
     const Size& getGridSize() const { return gridSize; }
-    void setGridSize(const Size& gridSize) { this->gridSize = gridSize; }
+    // Lays the mesh out anew over the texture, so that it always has the cells the size says; a
+    // size the grid could not be made with is refused (logged).
+    void setGridSize(const Size& gridSize);
     const Vec2& getStep() const { return step; }
     void setStep(const Vec2& step) { this->step = step; }
     Texture2D* getTexture() const { return texture; }
@@ -96,6 +98,7 @@ protected:
 
 class Grid3D : public GridBase {
 public:
+    Grid3D() = default;
     static Grid3D* create(const Size& gridSize);
     static Grid3D* create(const Size& gridSize, Texture2D* texture, bool flipped);
 
@@ -120,7 +123,6 @@ public:
     void calculateVertexPoints() override;
 
 protected:
-    Grid3D() = default;
 
     bool fitsIndexRange(const Size& size) const override;
     // Element of vertex (column, row), or -1 outside the mesh.
@@ -136,6 +138,7 @@ protected:
 
 class TiledGrid3D : public GridBase {
 public:
+    TiledGrid3D() = default;
     static TiledGrid3D* create(const Size& gridSize);
     static TiledGrid3D* create(const Size& gridSize, Texture2D* texture, bool flipped);
 
@@ -154,7 +157,6 @@ public:
     void calculateVertexPoints() override;
 
 protected:
-    TiledGrid3D() = default;
 
     bool fitsIndexRange(const Size& size) const override;
     // Number of tile (column, row), or -1 outside the grid.

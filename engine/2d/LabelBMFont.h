@@ -18,6 +18,7 @@ class Sprite;
 
 class LabelBMFont : public Node, public LabelProtocol, public BlendProtocol {
 public:
+    LabelBMFont();
     // A wrapper with an empty inner label.
     static LabelBMFont* create();
     // Null when the font cannot be loaded.
@@ -57,7 +58,6 @@ public:
     bool isOpacityModifyRGB() const override;
 
 protected:
-    LabelBMFont();
 
     void refreshContentSize();
 

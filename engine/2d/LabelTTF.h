@@ -18,6 +18,7 @@ class Label;
 
 class LabelTTF : public Node, public LabelProtocol, public BlendProtocol {
 public:
+    LabelTTF();
     // A wrapper with an empty inner label.
     static LabelTTF* create();
     // Never null but for want of memory: a system font always draws.
@@ -71,7 +72,6 @@ public:
     using Node::visit;
 
 protected:
-    LabelTTF();
 
     void refreshContentSize() const;
 

@@ -17,28 +17,28 @@ Texture2D* defaultParticleTexture();
 
 // Each effect: create() with its default count, createWithTotalParticles(count); null when the
 // system cannot be made.
-#define GE_PARTICLE_EFFECT(Name, defaultCount)                      \
-    class Name : public ParticleSystemQuad {                        \
-    public:                                                         \
-        static Name* create();                                      \
-        static Name* createWithTotalParticles(int count);           \
+#define GE_PARTICLE_EFFECT_CLASS(Name, defaultCount)                         \
+    class Name : public ParticleSystemQuad {                                 \
+    public:                                                                  \
+        static Name* create();                                               \
+        static Name* createWithTotalParticles(int count);                    \
         bool init() override { return initWithParticleCount(defaultCount); } \
-        bool initWithParticleCount(int count) override;             \
-        Name() = default;                                           \
+        bool initWithParticleCount(int count) override;                      \
+        Name() = default;                                                    \
     };
 
-GE_PARTICLE_EFFECT(ParticleFire, 250)
-GE_PARTICLE_EFFECT(ParticleFireworks, 1500)
-GE_PARTICLE_EFFECT(ParticleSun, 350)
-GE_PARTICLE_EFFECT(ParticleGalaxy, 200)
-GE_PARTICLE_EFFECT(ParticleFlower, 250)
-GE_PARTICLE_EFFECT(ParticleMeteor, 150)
-GE_PARTICLE_EFFECT(ParticleSpiral, 500)
-GE_PARTICLE_EFFECT(ParticleExplosion, 700)
-GE_PARTICLE_EFFECT(ParticleSmoke, 200)
-GE_PARTICLE_EFFECT(ParticleSnow, 700)
-GE_PARTICLE_EFFECT(ParticleRain, 1000)
+GE_PARTICLE_EFFECT_CLASS(ParticleFire, 250)
+GE_PARTICLE_EFFECT_CLASS(ParticleFireworks, 1500)
+GE_PARTICLE_EFFECT_CLASS(ParticleSun, 350)
+GE_PARTICLE_EFFECT_CLASS(ParticleGalaxy, 200)
+GE_PARTICLE_EFFECT_CLASS(ParticleFlower, 250)
+GE_PARTICLE_EFFECT_CLASS(ParticleMeteor, 150)
+GE_PARTICLE_EFFECT_CLASS(ParticleSpiral, 500)
+GE_PARTICLE_EFFECT_CLASS(ParticleExplosion, 700)
+GE_PARTICLE_EFFECT_CLASS(ParticleSmoke, 200)
+GE_PARTICLE_EFFECT_CLASS(ParticleSnow, 700)
+GE_PARTICLE_EFFECT_CLASS(ParticleRain, 1000)
 
-#undef GE_PARTICLE_EFFECT
+#undef GE_PARTICLE_EFFECT_CLASS
 
 } // namespace ge

@@ -95,6 +95,8 @@ Vec2 TMXLayer::layerOffset(const Vec2& offset) const {
 
 void TMXLayer::setupTiles() {
     Texture2D* texture = getTexture();
+    // A layer made without a tileset (scripts can construct one) has nothing to set up.
+    if (!texture || !tileSet) return;
     tileSet->imageSize = texture->getContentSizeInPixels();
     texture->setAliasTexParameters();
     readLayerProperties();

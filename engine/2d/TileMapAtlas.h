@@ -16,6 +16,7 @@ struct TgaImage;
 
 class TileMapAtlas : public AtlasNode {
 public:
+    TileMapAtlas();
     // Null when the map image is not a decoded 24-bit TGA or the tile atlas does not load.
     static TileMapAtlas* create(const std::string& tile, const std::string& mapFile, int tileWidth, int tileHeight);
 
@@ -35,7 +36,6 @@ public:
     void updateAtlasValues() override;
 
 protected:
-    TileMapAtlas();
 
     void loadTgaMap(const std::string& file);
     void countItemsToRender();

@@ -157,6 +157,31 @@ TEST_F(GridTest, positionsOutsideTheMeshReadZeroAndWriteNothing) {
     expectVec3(tiles->getTile(ge::Vec2(0, 0)).tr, 16, 16, 0, "tile (0, 0) untouched");
 }
 
+TEST_F(GridTest, aNewSizeLaysTheMeshOutAnewAndAnUndrawableOneIsRefused) {
+    ge::Grid3D* grid = ge::Grid3D::create(ge::Size(2, 2));
+    ge::TiledGrid3D* tiles = ge::TiledGrid3D::create(ge::Size(2, 2));
+    ASSERT_TRUE(grid && tiles);
+    grid->setGridSize(ge::Size(4, 4));
+    tiles->setGridSize(ge::Size(4, 4));
+    // The same picture in cells of half the size: the far corner is now cell (4, 4).
+    expectVec3(grid->getVertex(ge::Vec2(4, 4)), 16, 16, 0, "far corner");
+    expectVec3(grid->getVertex(ge::Vec2(1, 1)), 4, 4, 0, "first inner vertex");
+    expectVec3(tiles->getTile(ge::Vec2(3, 3)).tr, 16, 16, 0, "last tile");
+    for (const ge::Size& refused : {ge::Size(0, 3), ge::Size(256, 256), ge::Size(-1, 2)}) {
+        grid->setGridSize(refused);
+        EXPECT_EQ(grid->getGridSize(), ge::Size(4, 4));
+    }
+    expectVec3(grid->getVertex(ge::Vec2(4, 4)), 16, 16, 0, "after refused sizes");
+
+    // A grid constructed without a size has no mesh to reuse or draw.
+    auto* bare = new ge::Grid3D();
+    bare->setReuseGrid(1);
+    bare->reuse();
+    bare->blit();
+    EXPECT_EQ(bare->getReuseGrid(), 1);
+    bare->release();
+}
+
 struct SizeCase {
     const char* name;
     bool tiled;
