@@ -61,8 +61,8 @@ CLASS_DEFINITION = re.compile(r"^\s*(?:class|struct)\s+(?:GE_DLL\s+)?(\w+)\s*(?:
 MACRO_CLASS_DEFINITION = re.compile(r"^GE_\w+_CLASS\((\w+)", re.M)
 
 
-def class_headers():
-    """{class name: engine header defining it}; of several, the header named after the class."""
+def class_header_candidates():
+    """{class name: every engine header defining a class of that name}, host headers last."""
     engine = os.path.join(REPO, "engine")
     found = collections.defaultdict(list)
     for folder, _, names in os.walk(engine):
@@ -74,9 +74,15 @@ def class_headers():
                 text = f.read()
             for m in list(CLASS_DEFINITION.finditer(text)) + list(MACRO_CLASS_DEFINITION.finditer(text)):
                 found[m.group(1)].append(os.path.relpath(path, engine))
+    for paths in found.values():
+        paths.sort(key=lambda p: ("/host/" in p, p))
+    return found
+
+
+def class_headers():
+    """{class name: engine header defining it}; of several, the header named after the class."""
     out = {}
-    for cls, paths in found.items():
-        paths.sort()
+    for cls, paths in class_header_candidates().items():
         named = [p for p in paths if os.path.basename(p) == cls + ".h" and "/host/" not in p]
         out[cls] = (named or [p for p in paths if "/host/" not in p] or paths)[0]
     return out
@@ -183,14 +189,16 @@ def survey(groups, build_dir=None):
     rows = catalogue.load()
     chosen = [r for r in rows if is_enabled(r, groups)]
     declared_in = class_headers()
+    # Classes of one name in several namespaces: every header of the name is read.
+    candidates = class_header_candidates()
     problems, header_names = [], []
     for row in chosen:
-        header = declared_in.get(row.engine_class.split("::")[-1])
-        if header is None:
+        paths = candidates.get(row.engine_class.split("::")[-1], [])
+        headers = [h for h in paths if "/host/" not in h] or paths
+        if not headers:
             problems.append("%s: no engine header defines %s" % (row.lua_type, row.engine_class))
-        elif header not in header_names:
-            header_names.append(header)
-    present = [r for r in chosen if declared_in.get(r.engine_class.split("::")[-1])]
+        header_names += [h for h in headers if h not in header_names]
+    present = [r for r in chosen if candidates.get(r.engine_class.split("::")[-1])]
     _, more = bind_on_headers(rows, present, header_names, build_dir, declared_in)
     return problems + more
 

@@ -15,7 +15,6 @@ bool globalTableIsTable(lua_State* L) { return luaGlobalTableIsTable(L); }
 
 } // namespace
 
-int registerSpineModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 int register3DModuleExtras(lua_State* L) { return globalTableIsTable(L) ? 1 : 0; }
 
 } // namespace ge

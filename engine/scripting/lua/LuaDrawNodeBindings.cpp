@@ -12,6 +12,8 @@
 #include "2d/DrawNode.h"
 #include "2d/LayerColor.h"
 #include "2d/MotionStreak.h"
+#include "2d/ParticleBatchNode.h"
+#include "2d/ParticleSystem.h"
 #include "2d/PointArray.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
@@ -197,6 +199,14 @@ int lua_ge_MotionStreak_setBlendFunc(lua_State* L) {
 int lua_ge_AtlasNode_setBlendFunc(lua_State* L) {
     return blendFuncSet<AtlasNode>(L, "ge.AtlasNode", "lua_ge_AtlasNode_setBlendFunc", "ge.AtlasNode:setBlendFunc");
 }
+int lua_ge_ParticleBatchNode_setBlendFunc(lua_State* L) {
+    return blendFuncSet<ParticleBatchNode>(L, "ge.ParticleBatchNode", "lua_ge_ParticleBatchNode_setBlendFunc",
+                                           "ge.ParticleBatchNode:setBlendFunc");
+}
+int lua_ge_ParticleSystem_setBlendFunc(lua_State* L) {
+    return blendFuncSet<ParticleSystem>(L, "ge.ParticleSystem", "lua_ge_ParticleSystem_setBlendFunc",
+                                        "ge.ParticleSystem:setBlendFunc");
+}
 
 } // namespace
 } // namespace lua_draw_node_manual
@@ -215,6 +225,8 @@ void registerDrawNodeBindings(lua_State* L) {
     luaExtendClass(L, "ge.SpriteBatchNode", {{"setBlendFunc", lua_ge_SpriteBatchNode_setBlendFunc}});
     luaExtendClass(L, "ge.MotionStreak", {{"setBlendFunc", lua_ge_MotionStreak_setBlendFunc}});
     luaExtendClass(L, "ge.AtlasNode", {{"setBlendFunc", lua_ge_AtlasNode_setBlendFunc}});
+    luaExtendClass(L, "ge.ParticleBatchNode", {{"setBlendFunc", lua_ge_ParticleBatchNode_setBlendFunc}});
+    luaExtendClass(L, "ge.ParticleSystem", {{"setBlendFunc", lua_ge_ParticleSystem_setBlendFunc}});
 }
 
 } // namespace ge

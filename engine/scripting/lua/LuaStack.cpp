@@ -12,6 +12,8 @@
 #include <tolua++.h>
 
 #include "LuaCoreModuleExtras.h"
+#include "LuaDeprecated.h"
+#include "LuaExperimentalTileMap.h"
 #include "LuaGLBridge.h"
 #include "LuaObjcBridge.h"
 #include "LuaPhysicsModuleExtras.h"
@@ -132,6 +134,8 @@ bool LuaStack::init() {
     registerCoreModuleExtras(state);
     registerUtilsModule(state);
     registerMathFunctions(state);
+    registerGeneratedTileMapModule(state);
+    registerExperimentalTileMapExtras(state);
     extendGLNode(state);
     registerGeneratedPhysicsModule(state);
     // The global table on top: the physics constants that are globals go there.
@@ -139,6 +143,8 @@ bool LuaStack::init() {
     registerPhysicsModuleExtras(state);
     lua_pop(state, 1);
     LuaObjcBridge::luaopen_luaoc(state);
+    registerDeprecatedClasses(state);
+    extendDeprecatedClasses(state);
     registerLuaScriptHandlerMgr(state);
 
     addLoader(luaScriptLoader);

@@ -2,16 +2,17 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
+#include "2d/ActionInterval.h"
 #include "2d/Animation.h"
 #include "2d/AnimationCache.h"
-#include "2d/Sprite.h"
+#include "2d/Scene.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
-#include "2d/TMXLayer.h"
-#include "2d/TMXMapInfo.h"
-#include "base/Value.h"
-#include "math/Size.h"
-#include "math/Vec2.h"
+#include "2d/TransitionFlip.h"
+#include "2d/TransitionMoveIn.h"
+#include "2d/TransitionScene.h"
+#include "2d/TransitionSlideIn.h"
+#include "2d/TransitionZoom.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -522,330 +523,410 @@ int lua_ge_SpriteFrameCache_getInstance(lua_State* L) {
     return ge::luaErrorArgumentCountStatic(L, "ge.SpriteFrameCache:getInstance", argc, 0);
 }
 
-int lua_ge_TMXLayer_constructor(lua_State* L) {
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        auto* object = new ge::TMXLayer();
-        ge::luaPushNewObject(L, object, "ge.TMXLayer");
-        return 1;
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:TMXLayer", argc, 0);
-}
-
-int lua_ge_TMXLayer_getPositionAt(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_getPositionAt");
+int lua_ge_TransitionEaseScene_easeActionWithAction(lua_State* L) {
+    auto* self = static_cast<ge::TransitionEaseScene*>(ge::luaSelfPointer(L, "ge.TransitionEaseScene", "lua_ge_TransitionEaseScene_easeActionWithAction"));
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         {
-            ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TMXLayer:getPositionAt")) {
-                const auto& ret = self->getPositionAt(arg0);
-                vec2_to_luaval(L, ret);
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionEaseScene:easeActionWithAction")) {
+                const auto& ret = self->easeActionWithAction(arg0);
+                object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
             }
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_getPositionAt");
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionEaseScene_easeActionWithAction");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:getPositionAt", argc, 1);
+    return ge::luaErrorArgumentCount(L, "ge.TransitionEaseScene:easeActionWithAction", argc, 1);
 }
 
-int lua_ge_TMXLayer_setLayerOrientation(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_setLayerOrientation");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.TMXLayer:setLayerOrientation")) {
-                self->setLayerOrientation(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_setLayerOrientation");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:setLayerOrientation", argc, 1);
-}
-
-int lua_ge_TMXLayer_releaseMap(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_releaseMap");
+int lua_ge_TransitionScene_finish(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionScene>(L, "ge.TransitionScene", "lua_ge_TransitionScene_finish");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 0) {
-        self->releaseMap();
+        self->finish();
         return 0;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:releaseMap", argc, 0);
+    return ge::luaErrorArgumentCount(L, "ge.TransitionScene:finish", argc, 0);
 }
 
-int lua_ge_TMXLayer_getLayerSize(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_getLayerSize");
+int lua_ge_TransitionScene_hideOutShowIn(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionScene>(L, "ge.TransitionScene", "lua_ge_TransitionScene_hideOutShowIn");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 0) {
-        const auto& ret = self->getLayerSize();
-        size_to_luaval(L, ret);
-        return 1;
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:getLayerSize", argc, 0);
-}
-
-int lua_ge_TMXLayer_setMapTileSize(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_setMapTileSize");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXLayer:setMapTileSize")) {
-                self->setMapTileSize(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_setMapTileSize");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:setMapTileSize", argc, 1);
-}
-
-int lua_ge_TMXLayer_getLayerOrientation(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_getLayerOrientation");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = self->getLayerOrientation();
-        tolua_pushnumber(L, (lua_Number)ret);
-        return 1;
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:getLayerOrientation", argc, 0);
-}
-
-int lua_ge_TMXLayer_setProperties(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_setProperties");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXLayer:setProperties")) {
-                self->setProperties(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_setProperties");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:setProperties", argc, 1);
-}
-
-int lua_ge_TMXLayer_setLayerName(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_setLayerName");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXLayer:setLayerName")) {
-                self->setLayerName(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_setLayerName");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:setLayerName", argc, 1);
-}
-
-int lua_ge_TMXLayer_removeTileAt(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_removeTileAt");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TMXLayer:removeTileAt")) {
-                self->removeTileAt(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_removeTileAt");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:removeTileAt", argc, 1);
-}
-
-int lua_ge_TMXLayer_initWithTilesetInfo(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_initWithTilesetInfo");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 3) {
-        {
-            ge::TMXTilesetInfo* arg0 = nullptr;
-            ge::TMXLayerInfo* arg1 = nullptr;
-            ge::TMXMapInfo* arg2 = nullptr;
-            if (luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXLayer:initWithTilesetInfo") &&
-                luaval_to_object<ge::TMXLayerInfo>(L, 3, "ge.TMXLayerInfo", &arg1, "ge.TMXLayer:initWithTilesetInfo") &&
-                luaval_to_object<ge::TMXMapInfo>(L, 4, "ge.TMXMapInfo", &arg2, "ge.TMXLayer:initWithTilesetInfo")) {
-                const auto& ret = self->initWithTilesetInfo(arg0, arg1, arg2);
-                tolua_pushboolean(L, ret);
-                return 1;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_initWithTilesetInfo");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:initWithTilesetInfo", argc, 3);
-}
-
-int lua_ge_TMXLayer_setupTiles(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_setupTiles");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        self->setupTiles();
+        self->hideOutShowIn();
         return 0;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:setupTiles", argc, 0);
+    return ge::luaErrorArgumentCount(L, "ge.TransitionScene:hideOutShowIn", argc, 0);
 }
 
-int lua_ge_TMXLayer_setTileGID(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_setTileGID");
+int lua_ge_TransitionScene_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 2) {
-        unsigned int arg0{};
-        ge::Vec2 arg1{};
-        if (luaval_to_uint32(L, 2, &arg0, "ge.TMXLayer:setTileGID") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.TMXLayer:setTileGID")) {
-            self->setTileGID(arg0, arg1);
-            return 0;
-        }
-    }
-    if (argc == 3) {
-        unsigned int arg0{};
-        ge::Vec2 arg1{};
-        unsigned int arg2{};
-        if (luaval_to_uint32(L, 2, &arg0, "ge.TMXLayer:setTileGID") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.TMXLayer:setTileGID") &&
-            luaval_to_uint32(L, 4, &arg2, "ge.TMXLayer:setTileGID")) {
-            self->setTileGID(arg0, arg1, arg2);
-            return 0;
-        }
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:setTileGID", argc, 3);
-}
-
-int lua_ge_TMXLayer_getMapTileSize(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_getMapTileSize");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = self->getMapTileSize();
-        size_to_luaval(L, ret);
-        return 1;
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:getMapTileSize", argc, 0);
-}
-
-int lua_ge_TMXLayer_getProperty(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_getProperty");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
         {
-            std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXLayer:getProperty")) {
-                const auto& ret = self->getProperty(arg0);
-                ccvalue_to_luaval(L, ret);
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionScene:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionScene:create")) {
+                const auto& ret = ge::TransitionScene::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionScene>(L, "ge.TransitionScene", const_cast<ge::TransitionScene*>(ret));
                 return 1;
             }
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_getProperty");
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionScene_create");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:getProperty", argc, 1);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionScene:create", argc, 2);
 }
 
-int lua_ge_TMXLayer_setLayerSize(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_setLayerSize");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXLayer:setLayerSize")) {
-                self->setLayerSize(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_setLayerSize");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:setLayerSize", argc, 1);
-}
-
-int lua_ge_TMXLayer_getLayerName(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_getLayerName");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = self->getLayerName();
-        lua_pushlstring(L, ret.c_str(), ret.size());
-        return 1;
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:getLayerName", argc, 0);
-}
-
-int lua_ge_TMXLayer_setTileSet(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_setTileSet");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            ge::TMXTilesetInfo* arg0 = nullptr;
-            if (luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXLayer:setTileSet")) {
-                self->setTileSet(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_setTileSet");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:setTileSet", argc, 1);
-}
-
-int lua_ge_TMXLayer_getTileSet(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_getTileSet");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = self->getTileSet();
-        object_to_luaval<ge::TMXTilesetInfo>(L, "ge.TMXTilesetInfo", const_cast<ge::TMXTilesetInfo*>(ret));
-        return 1;
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:getTileSet", argc, 0);
-}
-
-int lua_ge_TMXLayer_getProperties(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_getProperties");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = self->getProperties();
-        ccvaluemap_to_luaval(L, ret);
-        return 1;
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:getProperties", argc, 0);
-}
-
-int lua_ge_TMXLayer_getTileAt(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXLayer>(L, "ge.TMXLayer", "lua_ge_TMXLayer_getTileAt");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TMXLayer:getTileAt")) {
-                const auto& ret = self->getTileAt(arg0);
-                object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
-                return 1;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_getTileAt");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:getTileAt", argc, 1);
-}
-
-int lua_ge_TMXLayer_create(lua_State* L) {
+int lua_ge_TransitionSceneOriented_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 3) {
         {
-            ge::TMXTilesetInfo* arg0 = nullptr;
-            ge::TMXLayerInfo* arg1 = nullptr;
-            ge::TMXMapInfo* arg2 = nullptr;
-            if (luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXLayer:create") &&
-                luaval_to_object<ge::TMXLayerInfo>(L, 3, "ge.TMXLayerInfo", &arg1, "ge.TMXLayer:create") &&
-                luaval_to_object<ge::TMXMapInfo>(L, 4, "ge.TMXMapInfo", &arg2, "ge.TMXLayer:create")) {
-                const auto& ret = ge::TMXLayer::create(arg0, arg1, arg2);
-                object_to_luaval<ge::TMXLayer>(L, "ge.TMXLayer", const_cast<ge::TMXLayer*>(ret));
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            int arg2{};
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSceneOriented:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSceneOriented:create") &&
+                luaval_to_int32(L, 4, &arg2, "ge.TransitionSceneOriented:create")) {
+                const auto& ret = ge::TransitionSceneOriented::create(static_cast<float>(arg0), arg1, arg2);
+                object_to_luaval<ge::TransitionSceneOriented>(L, "ge.TransitionSceneOriented", const_cast<ge::TransitionSceneOriented*>(ret));
                 return 1;
             }
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXLayer_create");
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionSceneOriented_create");
     }
-    return ge::luaErrorArgumentCountStatic(L, "ge.TMXLayer:create", argc, 3);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionSceneOriented:create", argc, 3);
+}
+
+int lua_ge_TransitionRotoZoom_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionRotoZoom:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionRotoZoom:create")) {
+                const auto& ret = ge::TransitionRotoZoom::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionRotoZoom>(L, "ge.TransitionRotoZoom", const_cast<ge::TransitionRotoZoom*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionRotoZoom_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionRotoZoom:create", argc, 2);
+}
+
+int lua_ge_TransitionJumpZoom_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionJumpZoom:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionJumpZoom:create")) {
+                const auto& ret = ge::TransitionJumpZoom::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionJumpZoom>(L, "ge.TransitionJumpZoom", const_cast<ge::TransitionJumpZoom*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionJumpZoom_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionJumpZoom:create", argc, 2);
+}
+
+int lua_ge_TransitionMoveInL_action(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionMoveInL>(L, "ge.TransitionMoveInL", "lua_ge_TransitionMoveInL_action");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->action();
+        object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionMoveInL:action", argc, 0);
+}
+
+int lua_ge_TransitionMoveInL_easeActionWithAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionMoveInL>(L, "ge.TransitionMoveInL", "lua_ge_TransitionMoveInL_easeActionWithAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionMoveInL:easeActionWithAction")) {
+                const auto& ret = self->easeActionWithAction(arg0);
+                object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionMoveInL_easeActionWithAction");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionMoveInL:easeActionWithAction", argc, 1);
+}
+
+int lua_ge_TransitionMoveInL_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInL:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInL:create")) {
+                const auto& ret = ge::TransitionMoveInL::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionMoveInL>(L, "ge.TransitionMoveInL", const_cast<ge::TransitionMoveInL*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionMoveInL_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionMoveInL:create", argc, 2);
+}
+
+int lua_ge_TransitionMoveInR_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInR:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInR:create")) {
+                const auto& ret = ge::TransitionMoveInR::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionMoveInR>(L, "ge.TransitionMoveInR", const_cast<ge::TransitionMoveInR*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionMoveInR_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionMoveInR:create", argc, 2);
+}
+
+int lua_ge_TransitionMoveInT_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInT:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInT:create")) {
+                const auto& ret = ge::TransitionMoveInT::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionMoveInT>(L, "ge.TransitionMoveInT", const_cast<ge::TransitionMoveInT*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionMoveInT_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionMoveInT:create", argc, 2);
+}
+
+int lua_ge_TransitionMoveInB_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInB:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInB:create")) {
+                const auto& ret = ge::TransitionMoveInB::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionMoveInB>(L, "ge.TransitionMoveInB", const_cast<ge::TransitionMoveInB*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionMoveInB_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionMoveInB:create", argc, 2);
+}
+
+int lua_ge_TransitionSlideInL_action(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionSlideInL>(L, "ge.TransitionSlideInL", "lua_ge_TransitionSlideInL_action");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->action();
+        object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionSlideInL:action", argc, 0);
+}
+
+int lua_ge_TransitionSlideInL_easeActionWithAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionSlideInL>(L, "ge.TransitionSlideInL", "lua_ge_TransitionSlideInL_easeActionWithAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionSlideInL:easeActionWithAction")) {
+                const auto& ret = self->easeActionWithAction(arg0);
+                object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionSlideInL_easeActionWithAction");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionSlideInL:easeActionWithAction", argc, 1);
+}
+
+int lua_ge_TransitionSlideInL_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInL:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInL:create")) {
+                const auto& ret = ge::TransitionSlideInL::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionSlideInL>(L, "ge.TransitionSlideInL", const_cast<ge::TransitionSlideInL*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionSlideInL_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionSlideInL:create", argc, 2);
+}
+
+int lua_ge_TransitionSlideInR_action(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionSlideInR>(L, "ge.TransitionSlideInR", "lua_ge_TransitionSlideInR_action");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->action();
+        object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionSlideInR:action", argc, 0);
+}
+
+int lua_ge_TransitionSlideInR_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInR:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInR:create")) {
+                const auto& ret = ge::TransitionSlideInR::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionSlideInR>(L, "ge.TransitionSlideInR", const_cast<ge::TransitionSlideInR*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionSlideInR_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionSlideInR:create", argc, 2);
+}
+
+int lua_ge_TransitionSlideInB_action(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionSlideInB>(L, "ge.TransitionSlideInB", "lua_ge_TransitionSlideInB_action");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->action();
+        object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionSlideInB:action", argc, 0);
+}
+
+int lua_ge_TransitionSlideInB_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInB:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInB:create")) {
+                const auto& ret = ge::TransitionSlideInB::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionSlideInB>(L, "ge.TransitionSlideInB", const_cast<ge::TransitionSlideInB*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionSlideInB_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionSlideInB:create", argc, 2);
+}
+
+int lua_ge_TransitionSlideInT_action(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionSlideInT>(L, "ge.TransitionSlideInT", "lua_ge_TransitionSlideInT_action");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->action();
+        object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionSlideInT:action", argc, 0);
+}
+
+int lua_ge_TransitionSlideInT_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInT:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInT:create")) {
+                const auto& ret = ge::TransitionSlideInT::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionSlideInT>(L, "ge.TransitionSlideInT", const_cast<ge::TransitionSlideInT*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionSlideInT_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionSlideInT:create", argc, 2);
+}
+
+int lua_ge_TransitionShrinkGrow_easeActionWithAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionShrinkGrow>(L, "ge.TransitionShrinkGrow", "lua_ge_TransitionShrinkGrow_easeActionWithAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionShrinkGrow:easeActionWithAction")) {
+                const auto& ret = self->easeActionWithAction(arg0);
+                object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionShrinkGrow_easeActionWithAction");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionShrinkGrow:easeActionWithAction", argc, 1);
+}
+
+int lua_ge_TransitionShrinkGrow_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionShrinkGrow:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionShrinkGrow:create")) {
+                const auto& ret = ge::TransitionShrinkGrow::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionShrinkGrow>(L, "ge.TransitionShrinkGrow", const_cast<ge::TransitionShrinkGrow*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionShrinkGrow_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionShrinkGrow:create", argc, 2);
+}
+
+int lua_ge_TransitionFlipX_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 3) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        int arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipX:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipX:create") &&
+            luaval_to_int32(L, 4, &arg2, "ge.TransitionFlipX:create")) {
+            const auto& ret = ge::TransitionFlipX::create(static_cast<float>(arg0), arg1, arg2);
+            object_to_luaval<ge::TransitionFlipX>(L, "ge.TransitionFlipX", const_cast<ge::TransitionFlipX*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 2) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipX:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipX:create")) {
+            const auto& ret = ge::TransitionFlipX::create(static_cast<float>(arg0), arg1);
+            object_to_luaval<ge::TransitionFlipX>(L, "ge.TransitionFlipX", const_cast<ge::TransitionFlipX*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.TransitionFlipX:create", argc, 2);
 }
 
 } // namespace
@@ -903,30 +984,117 @@ int lua_register_ge_SpriteFrameCache(lua_State* L) {
     return 1;
 }
 
-int lua_register_ge_TMXLayer(lua_State* L) {
-    ge::luaRegisterClass<ge::TMXLayer>(L, "TMXLayer", "ge.TMXLayer", "ge.SpriteBatchNode", {
-        {"new", lua_ge_TMXLayer_constructor},
-        {"getPositionAt", lua_ge_TMXLayer_getPositionAt},
-        {"setLayerOrientation", lua_ge_TMXLayer_setLayerOrientation},
-        {"releaseMap", lua_ge_TMXLayer_releaseMap},
-        {"getLayerSize", lua_ge_TMXLayer_getLayerSize},
-        {"setMapTileSize", lua_ge_TMXLayer_setMapTileSize},
-        {"getLayerOrientation", lua_ge_TMXLayer_getLayerOrientation},
-        {"setProperties", lua_ge_TMXLayer_setProperties},
-        {"setLayerName", lua_ge_TMXLayer_setLayerName},
-        {"removeTileAt", lua_ge_TMXLayer_removeTileAt},
-        {"initWithTilesetInfo", lua_ge_TMXLayer_initWithTilesetInfo},
-        {"setupTiles", lua_ge_TMXLayer_setupTiles},
-        {"setTileGID", lua_ge_TMXLayer_setTileGID},
-        {"getMapTileSize", lua_ge_TMXLayer_getMapTileSize},
-        {"getProperty", lua_ge_TMXLayer_getProperty},
-        {"setLayerSize", lua_ge_TMXLayer_setLayerSize},
-        {"getLayerName", lua_ge_TMXLayer_getLayerName},
-        {"setTileSet", lua_ge_TMXLayer_setTileSet},
-        {"getTileSet", lua_ge_TMXLayer_getTileSet},
-        {"getProperties", lua_ge_TMXLayer_getProperties},
-        {"getTileAt", lua_ge_TMXLayer_getTileAt},
-        {"create", lua_ge_TMXLayer_create},
+int lua_register_ge_TransitionEaseScene(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionEaseScene>(L, "TransitionEaseScene", "ge.TransitionEaseScene", nullptr, {
+        {"easeActionWithAction", lua_ge_TransitionEaseScene_easeActionWithAction},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionScene(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionScene>(L, "TransitionScene", "ge.TransitionScene", "ge.Scene", {
+        {"finish", lua_ge_TransitionScene_finish},
+        {"hideOutShowIn", lua_ge_TransitionScene_hideOutShowIn},
+        {"create", lua_ge_TransitionScene_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionSceneOriented(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionSceneOriented>(L, "TransitionSceneOriented", "ge.TransitionSceneOriented", "ge.TransitionScene", {
+        {"create", lua_ge_TransitionSceneOriented_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionRotoZoom(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionRotoZoom>(L, "TransitionRotoZoom", "ge.TransitionRotoZoom", "ge.TransitionScene", {
+        {"create", lua_ge_TransitionRotoZoom_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionJumpZoom(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionJumpZoom>(L, "TransitionJumpZoom", "ge.TransitionJumpZoom", "ge.TransitionScene", {
+        {"create", lua_ge_TransitionJumpZoom_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionMoveInL(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionMoveInL>(L, "TransitionMoveInL", "ge.TransitionMoveInL", "ge.TransitionScene", {
+        {"action", lua_ge_TransitionMoveInL_action},
+        {"easeActionWithAction", lua_ge_TransitionMoveInL_easeActionWithAction},
+        {"create", lua_ge_TransitionMoveInL_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionMoveInR(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionMoveInR>(L, "TransitionMoveInR", "ge.TransitionMoveInR", "ge.TransitionMoveInL", {
+        {"create", lua_ge_TransitionMoveInR_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionMoveInT(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionMoveInT>(L, "TransitionMoveInT", "ge.TransitionMoveInT", "ge.TransitionMoveInL", {
+        {"create", lua_ge_TransitionMoveInT_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionMoveInB(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionMoveInB>(L, "TransitionMoveInB", "ge.TransitionMoveInB", "ge.TransitionMoveInL", {
+        {"create", lua_ge_TransitionMoveInB_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionSlideInL(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionSlideInL>(L, "TransitionSlideInL", "ge.TransitionSlideInL", "ge.TransitionScene", {
+        {"action", lua_ge_TransitionSlideInL_action},
+        {"easeActionWithAction", lua_ge_TransitionSlideInL_easeActionWithAction},
+        {"create", lua_ge_TransitionSlideInL_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionSlideInR(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionSlideInR>(L, "TransitionSlideInR", "ge.TransitionSlideInR", "ge.TransitionSlideInL", {
+        {"action", lua_ge_TransitionSlideInR_action},
+        {"create", lua_ge_TransitionSlideInR_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionSlideInB(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionSlideInB>(L, "TransitionSlideInB", "ge.TransitionSlideInB", "ge.TransitionSlideInL", {
+        {"action", lua_ge_TransitionSlideInB_action},
+        {"create", lua_ge_TransitionSlideInB_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionSlideInT(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionSlideInT>(L, "TransitionSlideInT", "ge.TransitionSlideInT", "ge.TransitionSlideInL", {
+        {"action", lua_ge_TransitionSlideInT_action},
+        {"create", lua_ge_TransitionSlideInT_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionShrinkGrow(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionShrinkGrow>(L, "TransitionShrinkGrow", "ge.TransitionShrinkGrow", "ge.TransitionScene", {
+        {"easeActionWithAction", lua_ge_TransitionShrinkGrow_easeActionWithAction},
+        {"create", lua_ge_TransitionShrinkGrow_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionFlipX(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionFlipX>(L, "TransitionFlipX", "ge.TransitionFlipX", "ge.TransitionSceneOriented", {
+        {"create", lua_ge_TransitionFlipX_create},
     });
     return 1;
 }

@@ -2,256 +2,1008 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/TMXLayer.h"
-#include "2d/TMXObjectGroup.h"
-#include "2d/TMXTiledMap.h"
-#include "base/Value.h"
+#include "2d/ActionInterval.h"
+#include "2d/Grid.h"
+#include "2d/Node.h"
+#include "2d/NodeGrid.h"
+#include "2d/ParticleBatchNode.h"
+#include "2d/ParticleSystem.h"
+#include "2d/Scene.h"
+#include "2d/TransitionFade.h"
+#include "2d/TransitionFlip.h"
+#include "2d/TransitionPageTurn.h"
+#include "2d/TransitionProgress.h"
+#include "2d/TransitionTiles.h"
+#include "math/Color.h"
 #include "math/Size.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 
 namespace ge::bindings {
 namespace {
 
-int lua_ge_TMXTiledMap_setObjectGroups(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_setObjectGroups");
+int lua_ge_TransitionFlipY_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            ge::Vector<ge::TMXObjectGroup *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.TMXObjectGroup", &arg0, "ge.TMXTiledMap:setObjectGroups")) {
-                self->setObjectGroups(arg0);
-                return 0;
-            }
+    if (argc == 3) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        int arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipY:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipY:create") &&
+            luaval_to_int32(L, 4, &arg2, "ge.TransitionFlipY:create")) {
+            const auto& ret = ge::TransitionFlipY::create(static_cast<float>(arg0), arg1, arg2);
+            object_to_luaval<ge::TransitionFlipY>(L, "ge.TransitionFlipY", const_cast<ge::TransitionFlipY*>(ret));
+            return 1;
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_setObjectGroups");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:setObjectGroups", argc, 1);
+    if (argc == 2) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipY:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipY:create")) {
+            const auto& ret = ge::TransitionFlipY::create(static_cast<float>(arg0), arg1);
+            object_to_luaval<ge::TransitionFlipY>(L, "ge.TransitionFlipY", const_cast<ge::TransitionFlipY*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.TransitionFlipY:create", argc, 2);
 }
 
-int lua_ge_TMXTiledMap_getProperty(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_getProperty");
+int lua_ge_TransitionFlipAngular_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
+    if (argc == 3) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        int arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipAngular:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipAngular:create") &&
+            luaval_to_int32(L, 4, &arg2, "ge.TransitionFlipAngular:create")) {
+            const auto& ret = ge::TransitionFlipAngular::create(static_cast<float>(arg0), arg1, arg2);
+            object_to_luaval<ge::TransitionFlipAngular>(L, "ge.TransitionFlipAngular", const_cast<ge::TransitionFlipAngular*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 2) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipAngular:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipAngular:create")) {
+            const auto& ret = ge::TransitionFlipAngular::create(static_cast<float>(arg0), arg1);
+            object_to_luaval<ge::TransitionFlipAngular>(L, "ge.TransitionFlipAngular", const_cast<ge::TransitionFlipAngular*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.TransitionFlipAngular:create", argc, 2);
+}
+
+int lua_ge_TransitionZoomFlipX_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 3) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        int arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipX:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipX:create") &&
+            luaval_to_int32(L, 4, &arg2, "ge.TransitionZoomFlipX:create")) {
+            const auto& ret = ge::TransitionZoomFlipX::create(static_cast<float>(arg0), arg1, arg2);
+            object_to_luaval<ge::TransitionZoomFlipX>(L, "ge.TransitionZoomFlipX", const_cast<ge::TransitionZoomFlipX*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 2) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipX:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipX:create")) {
+            const auto& ret = ge::TransitionZoomFlipX::create(static_cast<float>(arg0), arg1);
+            object_to_luaval<ge::TransitionZoomFlipX>(L, "ge.TransitionZoomFlipX", const_cast<ge::TransitionZoomFlipX*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.TransitionZoomFlipX:create", argc, 2);
+}
+
+int lua_ge_TransitionZoomFlipY_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 3) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        int arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipY:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipY:create") &&
+            luaval_to_int32(L, 4, &arg2, "ge.TransitionZoomFlipY:create")) {
+            const auto& ret = ge::TransitionZoomFlipY::create(static_cast<float>(arg0), arg1, arg2);
+            object_to_luaval<ge::TransitionZoomFlipY>(L, "ge.TransitionZoomFlipY", const_cast<ge::TransitionZoomFlipY*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 2) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipY:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipY:create")) {
+            const auto& ret = ge::TransitionZoomFlipY::create(static_cast<float>(arg0), arg1);
+            object_to_luaval<ge::TransitionZoomFlipY>(L, "ge.TransitionZoomFlipY", const_cast<ge::TransitionZoomFlipY*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.TransitionZoomFlipY:create", argc, 2);
+}
+
+int lua_ge_TransitionZoomFlipAngular_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 3) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        int arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipAngular:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipAngular:create") &&
+            luaval_to_int32(L, 4, &arg2, "ge.TransitionZoomFlipAngular:create")) {
+            const auto& ret = ge::TransitionZoomFlipAngular::create(static_cast<float>(arg0), arg1, arg2);
+            object_to_luaval<ge::TransitionZoomFlipAngular>(L, "ge.TransitionZoomFlipAngular", const_cast<ge::TransitionZoomFlipAngular*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 2) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipAngular:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipAngular:create")) {
+            const auto& ret = ge::TransitionZoomFlipAngular::create(static_cast<float>(arg0), arg1);
+            object_to_luaval<ge::TransitionZoomFlipAngular>(L, "ge.TransitionZoomFlipAngular", const_cast<ge::TransitionZoomFlipAngular*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.TransitionZoomFlipAngular:create", argc, 2);
+}
+
+int lua_ge_TransitionFade_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFade:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFade:create")) {
+            const auto& ret = ge::TransitionFade::create(static_cast<float>(arg0), arg1);
+            object_to_luaval<ge::TransitionFade>(L, "ge.TransitionFade", const_cast<ge::TransitionFade*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 3) {
+        double arg0{};
+        ge::Scene* arg1 = nullptr;
+        ge::Color3B arg2{};
+        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFade:create") &&
+            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFade:create") &&
+            luaval_to_color3b(L, 4, &arg2, "ge.TransitionFade:create")) {
+            const auto& ret = ge::TransitionFade::create(static_cast<float>(arg0), arg1, arg2);
+            object_to_luaval<ge::TransitionFade>(L, "ge.TransitionFade", const_cast<ge::TransitionFade*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.TransitionFade:create", argc, 3);
+}
+
+int lua_ge_TransitionCrossFade_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
         {
-            std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:getProperty")) {
-                const auto& ret = self->getProperty(arg0);
-                ccvalue_to_luaval(L, ret);
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionCrossFade:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionCrossFade:create")) {
+                const auto& ret = ge::TransitionCrossFade::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionCrossFade>(L, "ge.TransitionCrossFade", const_cast<ge::TransitionCrossFade*>(ret));
                 return 1;
             }
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_getProperty");
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionCrossFade_create");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:getProperty", argc, 1);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionCrossFade:create", argc, 2);
 }
 
-int lua_ge_TMXTiledMap_setMapSize(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_setMapSize");
+int lua_ge_TransitionTurnOffTiles_easeActionWithAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionTurnOffTiles>(L, "ge.TransitionTurnOffTiles", "lua_ge_TransitionTurnOffTiles_easeActionWithAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionTurnOffTiles:easeActionWithAction")) {
+                const auto& ret = self->easeActionWithAction(arg0);
+                object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionTurnOffTiles_easeActionWithAction");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionTurnOffTiles:easeActionWithAction", argc, 1);
+}
+
+int lua_ge_TransitionTurnOffTiles_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionTurnOffTiles:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionTurnOffTiles:create")) {
+                const auto& ret = ge::TransitionTurnOffTiles::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionTurnOffTiles>(L, "ge.TransitionTurnOffTiles", const_cast<ge::TransitionTurnOffTiles*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionTurnOffTiles_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionTurnOffTiles:create", argc, 2);
+}
+
+int lua_ge_TransitionSplitCols_action(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionSplitCols>(L, "ge.TransitionSplitCols", "lua_ge_TransitionSplitCols_action");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->action();
+        object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionSplitCols:action", argc, 0);
+}
+
+int lua_ge_TransitionSplitCols_easeActionWithAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionSplitCols>(L, "ge.TransitionSplitCols", "lua_ge_TransitionSplitCols_easeActionWithAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionSplitCols:easeActionWithAction")) {
+                const auto& ret = self->easeActionWithAction(arg0);
+                object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionSplitCols_easeActionWithAction");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionSplitCols:easeActionWithAction", argc, 1);
+}
+
+int lua_ge_TransitionSplitCols_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSplitCols:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSplitCols:create")) {
+                const auto& ret = ge::TransitionSplitCols::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionSplitCols>(L, "ge.TransitionSplitCols", const_cast<ge::TransitionSplitCols*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionSplitCols_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionSplitCols:create", argc, 2);
+}
+
+int lua_ge_TransitionSplitRows_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSplitRows:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSplitRows:create")) {
+                const auto& ret = ge::TransitionSplitRows::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionSplitRows>(L, "ge.TransitionSplitRows", const_cast<ge::TransitionSplitRows*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionSplitRows_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionSplitRows:create", argc, 2);
+}
+
+int lua_ge_TransitionFadeTR_easeActionWithAction(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionFadeTR>(L, "ge.TransitionFadeTR", "lua_ge_TransitionFadeTR_easeActionWithAction");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::ActionInterval* arg0 = nullptr;
+            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionFadeTR:easeActionWithAction")) {
+                const auto& ret = self->easeActionWithAction(arg0);
+                object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionFadeTR_easeActionWithAction");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionFadeTR:easeActionWithAction", argc, 1);
+}
+
+int lua_ge_TransitionFadeTR_actionWithSize(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionFadeTR>(L, "ge.TransitionFadeTR", "lua_ge_TransitionFadeTR_actionWithSize");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXTiledMap:setMapSize")) {
-                self->setMapSize(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_setMapSize");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:setMapSize", argc, 1);
-}
-
-int lua_ge_TMXTiledMap_getObjectGroup(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_getObjectGroup");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:getObjectGroup")) {
-                const auto& ret = self->getObjectGroup(arg0);
-                object_to_luaval<ge::TMXObjectGroup>(L, "ge.TMXObjectGroup", const_cast<ge::TMXObjectGroup*>(ret));
+            if (luaval_to_size(L, 2, &arg0, "ge.TransitionFadeTR:actionWithSize")) {
+                const auto& ret = self->actionWithSize(arg0);
+                object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
             }
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_getObjectGroup");
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionFadeTR_actionWithSize");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:getObjectGroup", argc, 1);
+    return ge::luaErrorArgumentCount(L, "ge.TransitionFadeTR:actionWithSize", argc, 1);
 }
 
-int lua_ge_TMXTiledMap_getObjectGroups(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_getObjectGroups");
+int lua_ge_TransitionFadeTR_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = self->getObjectGroups();
-        ccvector_to_luaval(L, ret);
-        return 1;
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionFadeTR:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeTR:create")) {
+                const auto& ret = ge::TransitionFadeTR::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionFadeTR>(L, "ge.TransitionFadeTR", const_cast<ge::TransitionFadeTR*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionFadeTR_create");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:getObjectGroups", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionFadeTR:create", argc, 2);
 }
 
-int lua_ge_TMXTiledMap_getTileSize(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_getTileSize");
+int lua_ge_TransitionFadeBL_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = self->getTileSize();
-        size_to_luaval(L, ret);
-        return 1;
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionFadeBL:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeBL:create")) {
+                const auto& ret = ge::TransitionFadeBL::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionFadeBL>(L, "ge.TransitionFadeBL", const_cast<ge::TransitionFadeBL*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionFadeBL_create");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:getTileSize", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionFadeBL:create", argc, 2);
 }
 
-int lua_ge_TMXTiledMap_getMapSize(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_getMapSize");
+int lua_ge_TransitionFadeUp_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = self->getMapSize();
-        size_to_luaval(L, ret);
-        return 1;
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionFadeUp:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeUp:create")) {
+                const auto& ret = ge::TransitionFadeUp::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionFadeUp>(L, "ge.TransitionFadeUp", const_cast<ge::TransitionFadeUp*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionFadeUp_create");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:getMapSize", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionFadeUp:create", argc, 2);
 }
 
-int lua_ge_TMXTiledMap_getProperties(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_getProperties");
+int lua_ge_TransitionFadeDown_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = self->getProperties();
-        ccvaluemap_to_luaval(L, ret);
-        return 1;
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionFadeDown:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeDown:create")) {
+                const auto& ret = ge::TransitionFadeDown::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionFadeDown>(L, "ge.TransitionFadeDown", const_cast<ge::TransitionFadeDown*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionFadeDown_create");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:getProperties", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionFadeDown:create", argc, 2);
 }
 
-int lua_ge_TMXTiledMap_setTileSize(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_setTileSize");
+int lua_ge_TransitionPageTurn_actionWithSize(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionPageTurn>(L, "ge.TransitionPageTurn", "lua_ge_TransitionPageTurn_actionWithSize");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXTiledMap:setTileSize")) {
-                self->setTileSize(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_setTileSize");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:setTileSize", argc, 1);
-}
-
-int lua_ge_TMXTiledMap_setProperties(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_setProperties");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXTiledMap:setProperties")) {
-                self->setProperties(arg0);
-                return 0;
-            }
-        }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_setProperties");
-    }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:setProperties", argc, 1);
-}
-
-int lua_ge_TMXTiledMap_getLayer(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_getLayer");
-    const int argc = ge::luaArgumentCount(L);
-    if (argc == 1) {
-        {
-            std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:getLayer")) {
-                const auto& ret = self->getLayer(arg0);
-                object_to_luaval<ge::TMXLayer>(L, "ge.TMXLayer", const_cast<ge::TMXLayer*>(ret));
+            if (luaval_to_size(L, 2, &arg0, "ge.TransitionPageTurn:actionWithSize")) {
+                const auto& ret = self->actionWithSize(arg0);
+                object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
             }
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_getLayer");
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionPageTurn_actionWithSize");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:getLayer", argc, 1);
+    return ge::luaErrorArgumentCount(L, "ge.TransitionPageTurn:actionWithSize", argc, 1);
 }
 
-int lua_ge_TMXTiledMap_getMapOrientation(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_getMapOrientation");
+int lua_ge_TransitionPageTurn_initWithDuration(lua_State* L) {
+    auto* self = ge::luaSelf<ge::TransitionPageTurn>(L, "ge.TransitionPageTurn", "lua_ge_TransitionPageTurn_initWithDuration");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 3) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            bool arg2{};
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionPageTurn:initWithDuration") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionPageTurn:initWithDuration") &&
+                luaval_to_boolean(L, 4, &arg2, "ge.TransitionPageTurn:initWithDuration")) {
+                const auto& ret = self->initWithDuration(static_cast<float>(arg0), arg1, arg2);
+                tolua_pushboolean(L, ret);
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionPageTurn_initWithDuration");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.TransitionPageTurn:initWithDuration", argc, 3);
+}
+
+int lua_ge_TransitionPageTurn_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 3) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            bool arg2{};
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionPageTurn:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionPageTurn:create") &&
+                luaval_to_boolean(L, 4, &arg2, "ge.TransitionPageTurn:create")) {
+                const auto& ret = ge::TransitionPageTurn::create(static_cast<float>(arg0), arg1, arg2);
+                object_to_luaval<ge::TransitionPageTurn>(L, "ge.TransitionPageTurn", const_cast<ge::TransitionPageTurn*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionPageTurn_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionPageTurn:create", argc, 3);
+}
+
+int lua_ge_TransitionProgress_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgress:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgress:create")) {
+                const auto& ret = ge::TransitionProgress::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionProgress>(L, "ge.TransitionProgress", const_cast<ge::TransitionProgress*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionProgress_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionProgress:create", argc, 2);
+}
+
+int lua_ge_TransitionProgressRadialCCW_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressRadialCCW:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressRadialCCW:create")) {
+                const auto& ret = ge::TransitionProgressRadialCCW::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionProgressRadialCCW>(L, "ge.TransitionProgressRadialCCW", const_cast<ge::TransitionProgressRadialCCW*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionProgressRadialCCW_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionProgressRadialCCW:create", argc, 2);
+}
+
+int lua_ge_TransitionProgressRadialCW_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressRadialCW:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressRadialCW:create")) {
+                const auto& ret = ge::TransitionProgressRadialCW::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionProgressRadialCW>(L, "ge.TransitionProgressRadialCW", const_cast<ge::TransitionProgressRadialCW*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionProgressRadialCW_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionProgressRadialCW:create", argc, 2);
+}
+
+int lua_ge_TransitionProgressHorizontal_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressHorizontal:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressHorizontal:create")) {
+                const auto& ret = ge::TransitionProgressHorizontal::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionProgressHorizontal>(L, "ge.TransitionProgressHorizontal", const_cast<ge::TransitionProgressHorizontal*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionProgressHorizontal_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionProgressHorizontal:create", argc, 2);
+}
+
+int lua_ge_TransitionProgressVertical_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressVertical:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressVertical:create")) {
+                const auto& ret = ge::TransitionProgressVertical::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionProgressVertical>(L, "ge.TransitionProgressVertical", const_cast<ge::TransitionProgressVertical*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionProgressVertical_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionProgressVertical:create", argc, 2);
+}
+
+int lua_ge_TransitionProgressInOut_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressInOut:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressInOut:create")) {
+                const auto& ret = ge::TransitionProgressInOut::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionProgressInOut>(L, "ge.TransitionProgressInOut", const_cast<ge::TransitionProgressInOut*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionProgressInOut_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionProgressInOut:create", argc, 2);
+}
+
+int lua_ge_TransitionProgressOutIn_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            double arg0{};
+            ge::Scene* arg1 = nullptr;
+            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressOutIn:create") &&
+                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressOutIn:create")) {
+                const auto& ret = ge::TransitionProgressOutIn::create(static_cast<float>(arg0), arg1);
+                object_to_luaval<ge::TransitionProgressOutIn>(L, "ge.TransitionProgressOutIn", const_cast<ge::TransitionProgressOutIn*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_TransitionProgressOutIn_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.TransitionProgressOutIn:create", argc, 2);
+}
+
+int lua_ge_NodeGrid_setTarget(lua_State* L) {
+    auto* self = ge::luaSelf<ge::NodeGrid>(L, "ge.NodeGrid", "lua_ge_NodeGrid_setTarget");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::Node* arg0 = nullptr;
+            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.NodeGrid:setTarget")) {
+                self->setTarget(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_NodeGrid_setTarget");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.NodeGrid:setTarget", argc, 1);
+}
+
+int lua_ge_NodeGrid_getGrid(lua_State* L) {
+    auto* self = ge::luaSelf<ge::NodeGrid>(L, "ge.NodeGrid", "lua_ge_NodeGrid_getGrid");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 0) {
-        const auto& ret = self->getMapOrientation();
-        tolua_pushnumber(L, (lua_Number)ret);
+        const auto& ret = self->getGrid();
+        object_to_luaval<ge::GridBase>(L, "ge.GridBase", const_cast<ge::GridBase*>(ret));
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:getMapOrientation", argc, 0);
+    return ge::luaErrorArgumentCount(L, "ge.NodeGrid:getGrid", argc, 0);
 }
 
-int lua_ge_TMXTiledMap_setMapOrientation(lua_State* L) {
-    auto* self = ge::luaSelf<ge::TMXTiledMap>(L, "ge.TMXTiledMap", "lua_ge_TMXTiledMap_setMapOrientation");
+int lua_ge_NodeGrid_setGrid(lua_State* L) {
+    auto* self = ge::luaSelf<ge::NodeGrid>(L, "ge.NodeGrid", "lua_ge_NodeGrid_setGrid");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::GridBase* arg0 = nullptr;
+            if (luaval_to_object<ge::GridBase>(L, 2, "ge.GridBase", &arg0, "ge.NodeGrid:setGrid")) {
+                self->setGrid(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_NodeGrid_setGrid");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.NodeGrid:setGrid", argc, 1);
+}
+
+int lua_ge_NodeGrid_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = ge::NodeGrid::create();
+        object_to_luaval<ge::NodeGrid>(L, "ge.NodeGrid", const_cast<ge::NodeGrid*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.NodeGrid:create", argc, 0);
+}
+
+int lua_ge_ParticleBatchNode_setTexture(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", "lua_ge_ParticleBatchNode_setTexture");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            ge::Texture2D* arg0 = nullptr;
+            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleBatchNode:setTexture")) {
+                self->setTexture(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_ParticleBatchNode_setTexture");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.ParticleBatchNode:setTexture", argc, 1);
+}
+
+int lua_ge_ParticleBatchNode_disableParticle(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", "lua_ge_ParticleBatchNode_disableParticle");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.TMXTiledMap:setMapOrientation")) {
-                self->setMapOrientation(arg0);
+            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleBatchNode:disableParticle")) {
+                self->disableParticle(arg0);
                 return 0;
             }
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_setMapOrientation");
+        return ge::luaErrorInvalidArguments(L, "lua_ge_ParticleBatchNode_disableParticle");
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTiledMap:setMapOrientation", argc, 1);
+    return ge::luaErrorArgumentCount(L, "ge.ParticleBatchNode:disableParticle", argc, 1);
 }
 
-int lua_ge_TMXTiledMap_create(lua_State* L) {
+int lua_ge_ParticleBatchNode_getTexture(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", "lua_ge_ParticleBatchNode_getTexture");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getTexture();
+        object_to_luaval<ge::Texture2D>(L, "ge.Texture2D", const_cast<ge::Texture2D*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.ParticleBatchNode:getTexture", argc, 0);
+}
+
+int lua_ge_ParticleBatchNode_setTextureAtlas(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", "lua_ge_ParticleBatchNode_setTextureAtlas");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         {
-            std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:create")) {
-                const auto& ret = ge::TMXTiledMap::create(arg0);
-                object_to_luaval<ge::TMXTiledMap>(L, "ge.TMXTiledMap", const_cast<ge::TMXTiledMap*>(ret));
-                return 1;
+            ge::TextureAtlas* arg0 = nullptr;
+            if (luaval_to_object<ge::TextureAtlas>(L, 2, "ge.Ref", &arg0, "ge.ParticleBatchNode:setTextureAtlas")) {
+                self->setTextureAtlas(arg0);
+                return 0;
             }
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_create");
+        return ge::luaErrorInvalidArguments(L, "lua_ge_ParticleBatchNode_setTextureAtlas");
     }
-    return ge::luaErrorArgumentCountStatic(L, "ge.TMXTiledMap:create", argc, 1);
+    return ge::luaErrorArgumentCount(L, "ge.ParticleBatchNode:setTextureAtlas", argc, 1);
 }
 
-int lua_ge_TMXTiledMap_createWithXML(lua_State* L) {
+int lua_ge_ParticleBatchNode_removeAllChildrenWithCleanup(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", "lua_ge_ParticleBatchNode_removeAllChildrenWithCleanup");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            bool arg0{};
+            if (luaval_to_boolean(L, 2, &arg0, "ge.ParticleBatchNode:removeAllChildrenWithCleanup")) {
+                self->removeAllChildrenWithCleanup(arg0);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_ParticleBatchNode_removeAllChildrenWithCleanup");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.ParticleBatchNode:removeAllChildrenWithCleanup", argc, 1);
+}
+
+int lua_ge_ParticleBatchNode_getTextureAtlas(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", "lua_ge_ParticleBatchNode_getTextureAtlas");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getTextureAtlas();
+        object_to_luaval<ge::TextureAtlas>(L, "ge.Ref", const_cast<ge::TextureAtlas*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.ParticleBatchNode:getTextureAtlas", argc, 0);
+}
+
+int lua_ge_ParticleBatchNode_insertChild(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", "lua_ge_ParticleBatchNode_insertChild");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 2) {
         {
-            std::string arg0{};
-            std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:createWithXML") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.TMXTiledMap:createWithXML")) {
-                const auto& ret = ge::TMXTiledMap::createWithXML(arg0, arg1);
-                object_to_luaval<ge::TMXTiledMap>(L, "ge.TMXTiledMap", const_cast<ge::TMXTiledMap*>(ret));
+            ge::ParticleSystem* arg0 = nullptr;
+            int arg1{};
+            if (luaval_to_object<ge::ParticleSystem>(L, 2, "ge.ParticleSystem", &arg0, "ge.ParticleBatchNode:insertChild") &&
+                luaval_to_int32(L, 3, &arg1, "ge.ParticleBatchNode:insertChild")) {
+                const auto& ret = self->insertChild(arg0, arg1);
+                tolua_pushboolean(L, ret);
                 return 1;
             }
         }
-        return ge::luaErrorInvalidArguments(L, "lua_ge_TMXTiledMap_createWithXML");
+        return ge::luaErrorInvalidArguments(L, "lua_ge_ParticleBatchNode_insertChild");
     }
-    return ge::luaErrorArgumentCountStatic(L, "ge.TMXTiledMap:createWithXML", argc, 2);
+    return ge::luaErrorArgumentCount(L, "ge.ParticleBatchNode:insertChild", argc, 2);
+}
+
+int lua_ge_ParticleBatchNode_removeChildAtIndex(lua_State* L) {
+    auto* self = ge::luaSelf<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", "lua_ge_ParticleBatchNode_removeChildAtIndex");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 2) {
+        {
+            int arg0{};
+            bool arg1{};
+            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleBatchNode:removeChildAtIndex") &&
+                luaval_to_boolean(L, 3, &arg1, "ge.ParticleBatchNode:removeChildAtIndex")) {
+                self->removeChildAtIndex(arg0, arg1);
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_ParticleBatchNode_removeChildAtIndex");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.ParticleBatchNode:removeChildAtIndex", argc, 2);
+}
+
+int lua_ge_ParticleBatchNode_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc >= 1 && argc <= 2) {
+        {
+            std::string arg0{};
+            int arg1{};
+            bool ok = true;
+            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.ParticleBatchNode:create");
+            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ge.ParticleBatchNode:create"));
+            if (ok) {
+                if (argc == 1) {
+                    const auto& ret = ge::ParticleBatchNode::create(arg0);
+                    object_to_luaval<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", const_cast<ge::ParticleBatchNode*>(ret));
+                    return 1;
+                }
+                const auto& ret = ge::ParticleBatchNode::create(arg0, arg1);
+                object_to_luaval<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", const_cast<ge::ParticleBatchNode*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_ParticleBatchNode_create");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.ParticleBatchNode:create", argc, 1);
+}
+
+int lua_ge_ParticleBatchNode_createWithTexture(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc >= 1 && argc <= 2) {
+        {
+            ge::Texture2D* arg0 = nullptr;
+            int arg1{};
+            bool ok = true;
+            ok = ok && luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleBatchNode:createWithTexture");
+            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ge.ParticleBatchNode:createWithTexture"));
+            if (ok) {
+                if (argc == 1) {
+                    const auto& ret = ge::ParticleBatchNode::createWithTexture(arg0);
+                    object_to_luaval<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", const_cast<ge::ParticleBatchNode*>(ret));
+                    return 1;
+                }
+                const auto& ret = ge::ParticleBatchNode::createWithTexture(arg0, arg1);
+                object_to_luaval<ge::ParticleBatchNode>(L, "ge.ParticleBatchNode", const_cast<ge::ParticleBatchNode*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_ParticleBatchNode_createWithTexture");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.ParticleBatchNode:createWithTexture", argc, 1);
 }
 
 } // namespace
 
-int lua_register_ge_TMXTiledMap(lua_State* L) {
-    ge::luaRegisterClass<ge::TMXTiledMap>(L, "TMXTiledMap", "ge.TMXTiledMap", "ge.Node", {
-        {"setObjectGroups", lua_ge_TMXTiledMap_setObjectGroups},
-        {"getProperty", lua_ge_TMXTiledMap_getProperty},
-        {"setMapSize", lua_ge_TMXTiledMap_setMapSize},
-        {"getObjectGroup", lua_ge_TMXTiledMap_getObjectGroup},
-        {"getObjectGroups", lua_ge_TMXTiledMap_getObjectGroups},
-        {"getTileSize", lua_ge_TMXTiledMap_getTileSize},
-        {"getMapSize", lua_ge_TMXTiledMap_getMapSize},
-        {"getProperties", lua_ge_TMXTiledMap_getProperties},
-        {"setTileSize", lua_ge_TMXTiledMap_setTileSize},
-        {"setProperties", lua_ge_TMXTiledMap_setProperties},
-        {"getLayer", lua_ge_TMXTiledMap_getLayer},
-        {"getMapOrientation", lua_ge_TMXTiledMap_getMapOrientation},
-        {"setMapOrientation", lua_ge_TMXTiledMap_setMapOrientation},
-        {"create", lua_ge_TMXTiledMap_create},
-        {"createWithXML", lua_ge_TMXTiledMap_createWithXML},
+int lua_register_ge_TransitionFlipY(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionFlipY>(L, "TransitionFlipY", "ge.TransitionFlipY", "ge.TransitionSceneOriented", {
+        {"create", lua_ge_TransitionFlipY_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionFlipAngular(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionFlipAngular>(L, "TransitionFlipAngular", "ge.TransitionFlipAngular", "ge.TransitionSceneOriented", {
+        {"create", lua_ge_TransitionFlipAngular_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionZoomFlipX(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionZoomFlipX>(L, "TransitionZoomFlipX", "ge.TransitionZoomFlipX", "ge.TransitionSceneOriented", {
+        {"create", lua_ge_TransitionZoomFlipX_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionZoomFlipY(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionZoomFlipY>(L, "TransitionZoomFlipY", "ge.TransitionZoomFlipY", "ge.TransitionSceneOriented", {
+        {"create", lua_ge_TransitionZoomFlipY_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionZoomFlipAngular(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionZoomFlipAngular>(L, "TransitionZoomFlipAngular", "ge.TransitionZoomFlipAngular", "ge.TransitionSceneOriented", {
+        {"create", lua_ge_TransitionZoomFlipAngular_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionFade(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionFade>(L, "TransitionFade", "ge.TransitionFade", "ge.TransitionScene", {
+        {"create", lua_ge_TransitionFade_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionCrossFade(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionCrossFade>(L, "TransitionCrossFade", "ge.TransitionCrossFade", "ge.TransitionScene", {
+        {"create", lua_ge_TransitionCrossFade_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionTurnOffTiles(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionTurnOffTiles>(L, "TransitionTurnOffTiles", "ge.TransitionTurnOffTiles", "ge.TransitionScene", {
+        {"easeActionWithAction", lua_ge_TransitionTurnOffTiles_easeActionWithAction},
+        {"create", lua_ge_TransitionTurnOffTiles_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionSplitCols(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionSplitCols>(L, "TransitionSplitCols", "ge.TransitionSplitCols", "ge.TransitionScene", {
+        {"action", lua_ge_TransitionSplitCols_action},
+        {"easeActionWithAction", lua_ge_TransitionSplitCols_easeActionWithAction},
+        {"create", lua_ge_TransitionSplitCols_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionSplitRows(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionSplitRows>(L, "TransitionSplitRows", "ge.TransitionSplitRows", "ge.TransitionSplitCols", {
+        {"create", lua_ge_TransitionSplitRows_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionFadeTR(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionFadeTR>(L, "TransitionFadeTR", "ge.TransitionFadeTR", "ge.TransitionScene", {
+        {"easeActionWithAction", lua_ge_TransitionFadeTR_easeActionWithAction},
+        {"actionWithSize", lua_ge_TransitionFadeTR_actionWithSize},
+        {"create", lua_ge_TransitionFadeTR_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionFadeBL(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionFadeBL>(L, "TransitionFadeBL", "ge.TransitionFadeBL", "ge.TransitionFadeTR", {
+        {"create", lua_ge_TransitionFadeBL_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionFadeUp(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionFadeUp>(L, "TransitionFadeUp", "ge.TransitionFadeUp", "ge.TransitionFadeTR", {
+        {"create", lua_ge_TransitionFadeUp_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionFadeDown(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionFadeDown>(L, "TransitionFadeDown", "ge.TransitionFadeDown", "ge.TransitionFadeTR", {
+        {"create", lua_ge_TransitionFadeDown_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionPageTurn(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionPageTurn>(L, "TransitionPageTurn", "ge.TransitionPageTurn", "ge.TransitionScene", {
+        {"actionWithSize", lua_ge_TransitionPageTurn_actionWithSize},
+        {"initWithDuration", lua_ge_TransitionPageTurn_initWithDuration},
+        {"create", lua_ge_TransitionPageTurn_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionProgress(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionProgress>(L, "TransitionProgress", "ge.TransitionProgress", "ge.TransitionScene", {
+        {"create", lua_ge_TransitionProgress_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionProgressRadialCCW(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionProgressRadialCCW>(L, "TransitionProgressRadialCCW", "ge.TransitionProgressRadialCCW", "ge.TransitionProgress", {
+        {"create", lua_ge_TransitionProgressRadialCCW_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionProgressRadialCW(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionProgressRadialCW>(L, "TransitionProgressRadialCW", "ge.TransitionProgressRadialCW", "ge.TransitionProgress", {
+        {"create", lua_ge_TransitionProgressRadialCW_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionProgressHorizontal(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionProgressHorizontal>(L, "TransitionProgressHorizontal", "ge.TransitionProgressHorizontal", "ge.TransitionProgress", {
+        {"create", lua_ge_TransitionProgressHorizontal_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionProgressVertical(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionProgressVertical>(L, "TransitionProgressVertical", "ge.TransitionProgressVertical", "ge.TransitionProgress", {
+        {"create", lua_ge_TransitionProgressVertical_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionProgressInOut(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionProgressInOut>(L, "TransitionProgressInOut", "ge.TransitionProgressInOut", "ge.TransitionProgress", {
+        {"create", lua_ge_TransitionProgressInOut_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_TransitionProgressOutIn(lua_State* L) {
+    ge::luaRegisterClass<ge::TransitionProgressOutIn>(L, "TransitionProgressOutIn", "ge.TransitionProgressOutIn", "ge.TransitionProgress", {
+        {"create", lua_ge_TransitionProgressOutIn_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_NodeGrid(lua_State* L) {
+    ge::luaRegisterClass<ge::NodeGrid>(L, "NodeGrid", "ge.NodeGrid", "ge.Node", {
+        {"setTarget", lua_ge_NodeGrid_setTarget},
+        {"getGrid", lua_ge_NodeGrid_getGrid},
+        {"setGrid", lua_ge_NodeGrid_setGrid},
+        {"create", lua_ge_NodeGrid_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_ParticleBatchNode(lua_State* L) {
+    ge::luaRegisterClass<ge::ParticleBatchNode>(L, "ParticleBatchNode", "ge.ParticleBatchNode", "ge.Node", {
+        {"setTexture", lua_ge_ParticleBatchNode_setTexture},
+        {"disableParticle", lua_ge_ParticleBatchNode_disableParticle},
+        {"getTexture", lua_ge_ParticleBatchNode_getTexture},
+        {"setTextureAtlas", lua_ge_ParticleBatchNode_setTextureAtlas},
+        {"removeAllChildrenWithCleanup", lua_ge_ParticleBatchNode_removeAllChildrenWithCleanup},
+        {"getTextureAtlas", lua_ge_ParticleBatchNode_getTextureAtlas},
+        {"insertChild", lua_ge_ParticleBatchNode_insertChild},
+        {"removeChildAtIndex", lua_ge_ParticleBatchNode_removeChildAtIndex},
+        {"create", lua_ge_ParticleBatchNode_create},
+        {"createWithTexture", lua_ge_ParticleBatchNode_createWithTexture},
     });
     return 1;
 }

@@ -298,10 +298,6 @@ struct ErrorCase {
     bool positioned;  // after the calling script's position
 };
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 TEST_F(LuaBindingConventionsTest, misuseRaisesTheConventionalErrors) {
     ASSERT_EQ(run("n = ge.Node:create(); m = ge.Node:create()"), "");
     const ErrorCase cases[] = {

@@ -73,6 +73,28 @@ inline std::string registeredRowChunk(const CatalogueRow& row, bool withHandAdde
     return code;
 }
 
+// A chunk that makes objects of the class with each maker (a static function, given each
+// argument list of a Lua table of tables) and calls each named function without arguments on
+// every object made, in protected calls; it leaves the counts in "objects" and "calls".
+inline std::string callsOnMadeObjects(const std::string& luaType, const std::string& makers,
+                                      const std::string& argumentLists, const std::string& names) {
+    return "local cls = " + luaType + "\n"
+           "objects, calls = 0, 0\n"
+           "for _, args in ipairs(" + argumentLists + ") do\n"
+           "  for _, maker in ipairs(" + makers + ") do\n"
+           "    local f = rawget(cls, maker)\n"
+           "    local ok, object = false, nil\n"
+           "    if f then ok, object = pcall(f, cls, unpack(args)) end\n"
+           "    if ok and type(object) == 'userdata' then\n"
+           "      objects = objects + 1\n"
+           "      for _, name in ipairs({" + names + "}) do\n"
+           "        if name ~= maker then pcall(cls[name], object) calls = calls + 1 end\n"
+           "      end\n"
+           "    end\n"
+           "  end\n"
+           "end\n";
+}
+
 // A chunk that makes an object with each maker of the class (create, new, getInstance)
 // that succeeds without arguments and calls every generated getter (get..., is...) on it in a
 // protected call, leaving the counts in the globals objects and calls: only a crash fails it.
@@ -81,19 +103,7 @@ inline std::string freshObjectGettersChunk(const CatalogueRow& row) {
     for (const std::string& name : row.generated) {
         if (name.rfind("get", 0) == 0 || name.rfind("is", 0) == 0) names += "'" + name + "', ";
     }
-    return "local cls = " + row.luaType + "\n"
-           "objects, calls = 0, 0\n"
-           "for _, maker in ipairs({'create', 'new', 'getInstance'}) do\n"
-           "  local f = rawget(cls, maker)\n"
-           "  local ok, object = false, nil\n"
-           "  if f then ok, object = pcall(f, cls) end\n"
-           "  if ok and type(object) == 'userdata' then\n"
-           "    objects = objects + 1\n"
-           "    for _, name in ipairs({" + names + "}) do\n"
-           "      if name ~= maker then pcall(cls[name], object) calls = calls + 1 end\n"
-           "    end\n"
-           "  end\n"
-           "end\n";
+    return callsOnMadeObjects(row.luaType, "{'create', 'new', 'getInstance'}", "{{}}", names);
 }
 
 } // namespace luatest

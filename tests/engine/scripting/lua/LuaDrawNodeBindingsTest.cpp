@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "2d/LayerColor.h"
+#include "2d/ParticleBatchNode.h"
+#include "2d/ParticleSystemQuad.h"
 #include "math/BlendFunc.h"
 
 namespace {
@@ -137,6 +139,10 @@ TEST_F(LuaDrawNodeBindingsTest, setBlendFuncTakesTwoIntegerFactorsOnEveryBlendin
         {"ge.MotionStreak", ge::MotionStreak::create(1, 1, 4, ge::Color3B(255, 255, 255), texture),
          [](ge::Node* n) { return static_cast<ge::MotionStreak*>(n)->getBlendFunc(); }},
         {"ge.AtlasNode", atlas, [](ge::Node* n) { return static_cast<ge::AtlasNode*>(n)->getBlendFunc(); }},
+        {"ge.ParticleBatchNode", ge::ParticleBatchNode::createWithTexture(texture),
+         [](ge::Node* n) { return static_cast<ge::ParticleBatchNode*>(n)->getBlendFunc(); }},
+        {"ge.ParticleSystem", ge::ParticleSystemQuad::createWithTotalParticles(4),
+         [](ge::Node* n) { return static_cast<ge::ParticleSystem*>(n)->getBlendFunc(); }},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.object, nullptr) << c.type;

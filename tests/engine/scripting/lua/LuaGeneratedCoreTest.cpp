@@ -54,7 +54,7 @@ protected:
 
 TEST_F(LuaGeneratedCoreTest, everyEnabledRowIsRegisteredWithItsBaseAndNames) {
     const std::vector<Row> rows = enabledRows();
-    ASSERT_EQ(rows.size(), 41u + 115u + 30u + 2u);
+    ASSERT_EQ(rows.size(), 41u + 115u + 30u + 63u);
     std::map<std::string, std::pair<size_t, size_t>> byGroup;  // classes, functions
     size_t functions = 0;
     for (const Row& row : rows) {
@@ -63,14 +63,15 @@ TEST_F(LuaGeneratedCoreTest, everyEnabledRowIsRegisteredWithItsBaseAndNames) {
         byGroup[row.group].second += row.generated.size();
         const std::string shortName = row.luaType.substr(row.luaType.find('.') + 1);
         EXPECT_EQ(run(luatest::registeredRowChunk(row, false)), "") << row.luaType;
-        EXPECT_EQ(ge::luaShortTypeMap()[shortName], row.luaType);
+        // The experimental tile classes, registered later, take the short names they share.
+        const bool shadowed = shortName == "TMXLayer" || shortName == "TMXTiledMap";
+        EXPECT_EQ(ge::luaShortTypeMap()[shortName], shadowed ? "geexp." + shortName : row.luaType);
     }
     EXPECT_EQ(byGroup["core"], std::make_pair(size_t{41}, size_t{443}));
     EXPECT_EQ(byGroup["actions"], std::make_pair(size_t{115}, size_t{212}));
     EXPECT_EQ(byGroup["sprites"], std::make_pair(size_t{30}, size_t{388}));
-    // The tile layer and the tile map, enabled ahead of their group.
-    EXPECT_EQ(byGroup["effects"], std::make_pair(size_t{2}, size_t{22 + 15}));
-    EXPECT_EQ(functions, 443u + 212u + 388u + 37u);
+    EXPECT_EQ(byGroup["effects"], std::make_pair(size_t{63}, size_t{318}));
+    EXPECT_EQ(functions, 1361u);
 }
 
 // Crashes, not values: every getter without arguments, called on each object the class's own
@@ -105,7 +106,7 @@ TEST_F(LuaGeneratedCoreTest, handAddedNamesResolveOnTheGeneratedClasses) {
             }
         }
     }
-    EXPECT_GE(resolved, 52 + 11 + 37 + 3);  // core, actions, sprites, the two tile-map rows
+    EXPECT_GE(resolved, 52 + 11 + 37 + 5);  // core, actions, sprites, effects
     // The hand-written function replaces the generated one of the same name.
     ASSERT_EQ(run("node:setPosition(3, 4) count, x = select('#', node:getPosition()), node:getPosition()"), "");
     EXPECT_EQ(number("count"), 2);

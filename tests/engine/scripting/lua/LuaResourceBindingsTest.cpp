@@ -22,14 +22,6 @@ protected:
         lua_pushlstring(L, value.data(), value.size());
         lua_setglobal(L, name);
     }
-    int storedFunctionCount() {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int count = 0;
-        for (lua_pushnil(L); lua_next(L, -2) != 0; lua_pop(L, 1)) ++count;
-        lua_pop(L, 1);
-        return count;
-    }
     static bool endsWith(const std::string& text, const std::string& suffix) {
         return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
     }

@@ -153,6 +153,25 @@ protected:
         return out;
     }
 
+    // An error's message ends with the text (luaL_error puts the script position in front).
+    static bool endsWith(const std::string& text, const std::string& suffix) {
+        return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    }
+
+    // How many Lua functions the handler ids keep.
+    int storedFunctionCount() {
+        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        int count = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            ++count;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return count;
+    }
+
     // Stores the global function under a new handler id.
     int refGlobal(const char* name) {
         lua_getglobal(L, name);
