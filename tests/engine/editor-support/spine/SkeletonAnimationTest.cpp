@@ -16,17 +16,7 @@ using spinetest::SpineTest;
 
 namespace {
 
-// A 4x4 white square on bone "arm" (setup at 4, 8). "walk" moves the arm from x + 0 to x + 8
-// over 1 s and fires "step" at 0.5; "idle" keeps it still for 1 s.
-const char* kAnimated = R"({
-    "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 4, "y": 8}],
-    "slots": [{"name": "s", "bone": "arm", "attachment": "white"}],
-    "skins": {"default": {"s": {"white": {"width": 4, "height": 4}}}},
-    "events": {"step": {"int": 7, "float": 0.25, "string": "left"}},
-    "animations": {
-        "walk": {"bones": {"arm": {"translate": [{"time": 0}, {"time": 1, "x": 8}]}},
-                 "events": [{"time": 0.5, "name": "step", "string": "right"}]},
-        "idle": {"bones": {"arm": {"translate": [{"time": 0}, {"time": 1}]}}}}})";
+using spinetest::kAnimated;
 
 using HeardLines = std::vector<std::string>;
 

@@ -78,6 +78,19 @@ inline const char* kTwoPageAtlas =
     "\nblue.png\nsize: 8,8\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
     "blue\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n  index: -1\n";
 
+// A 4x4 white square on bone "arm" (setup at 4, 8). "walk" moves the arm from x + 0 to x + 8
+// over 1 s and fires "step" at 0.5 (defined with int 7, float 0.25 and string "left"; the key
+// gives the string "right"); "idle" keeps it still for 1 s.
+inline const char* kAnimated = R"({
+    "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 4, "y": 8}],
+    "slots": [{"name": "s", "bone": "arm", "attachment": "white"}],
+    "skins": {"default": {"s": {"white": {"width": 4, "height": 4}}}},
+    "events": {"step": {"int": 7, "float": 0.25, "string": "left"}},
+    "animations": {
+        "walk": {"bones": {"arm": {"translate": [{"time": 0}, {"time": 1, "x": 8}]}},
+                 "events": [{"time": 0.5, "name": "step", "string": "right"}]},
+        "idle": {"bones": {"arm": {"translate": [{"time": 0}, {"time": 1}]}}}}})";
+
 class SpineTest : public getest::StencilTargetTest {
 protected:
     void SetUp() override {

@@ -18,17 +18,7 @@ namespace {
 
 using Mgr = ge::ScriptHandlerMgr;
 
-// "walk" lasts 1 s and fires "step" at 0.5 (its definition: int 7, float 0.25, string
-// "left"; the key gives the string "right"); "idle" lasts 1 s.
-const char* kAnimated = R"({
-    "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 4, "y": 8}],
-    "slots": [{"name": "s", "bone": "arm", "attachment": "white"}],
-    "skins": {"default": {"s": {"white": {"width": 4, "height": 4}}}},
-    "events": {"step": {"int": 7, "float": 0.25, "string": "left"}},
-    "animations": {
-        "walk": {"bones": {"arm": {"translate": [{"time": 0}, {"time": 1, "x": 8}]}},
-                 "events": [{"time": 0.5, "name": "step", "string": "right"}]},
-        "idle": {"bones": {"arm": {"translate": [{"time": 0}, {"time": 1}]}}}}})";
+using spinetest::kAnimated;
 
 class LuaSpineModuleTest : public luatest::LuaFixtureOn<spinetest::SpineTest> {
 protected:
