@@ -14,6 +14,9 @@
 #include "base/Utils.h"
 #include "generated/LuaGeneratedModules.h"
 #include "math/Mat4.h"
+#include "math/Rect.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
 #include "tolua_fix.h"
 
 namespace ge {

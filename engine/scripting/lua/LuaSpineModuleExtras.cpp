@@ -4,6 +4,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <cstdint>
 #include <string>
 
 #include "LuaAppModules.h"
@@ -12,6 +13,7 @@
 #include "LuaSkeletonAnimation.h"
 #include "ScriptHandlerMgr.h"
 #include "generated/LuaGeneratedModules.h"
+#include "math/BlendFunc.h"
 #include "tolua_fix.h"
 
 namespace ge {
@@ -108,7 +110,7 @@ int lua_ge_spine_SkeletonAnimation_setBlendFunc(lua_State* L) {
         !luaval_to_int32(L, 3, &destination, "sp.SkeletonAnimation:setBlendFunc")) {
         return 0;
     }
-    node->setBlendFunc({static_cast<GLenum>(source), static_cast<GLenum>(destination)});
+    node->setBlendFunc(BlendFunc{static_cast<uint32_t>(source), static_cast<uint32_t>(destination)});
     return 0;
 }
 
