@@ -12,6 +12,7 @@ int registerGeneratedCoreModule(lua_State* L);
 int registerGeneratedTileMapModule(lua_State* L);
 int registerGeneratedPhysicsModule(lua_State* L);
 int registerGeneratedLabelModule(lua_State* L);
+int registerGeneratedSoundModule(lua_State* L);
 int registerGeneratedBuilderModule(lua_State* L);
 int registerGeneratedStudioModule(lua_State* L);
 int registerGeneratedStudioLoaderModule(lua_State* L);
@@ -19,6 +20,7 @@ int registerGeneratedUiModule(lua_State* L);
 int registerGeneratedVideoPlayerModule(lua_State* L);
 int registerGeneratedExtensionModule(lua_State* L);
 int registerGeneratedSpineModule(lua_State* L);
+int registerGeneratedAudioEngineModule(lua_State* L);
 
 namespace bindings {
 int lua_register_ge_Ref(lua_State* L);
@@ -281,8 +283,30 @@ int lua_register_ge_PhysicsShapeEdgePolygon(lua_State* L);
 int lua_register_ge_PhysicsShapeEdgeBox(lua_State* L);
 int lua_register_ge_PhysicsShapeEdgeChain(lua_State* L);
 int lua_register_ge_PhysicsBody(lua_State* L);
+int lua_register_ge_PhysicsContact(lua_State* L);
+int lua_register_ge_PhysicsContactPreSolve(lua_State* L);
+int lua_register_ge_PhysicsContactPostSolve(lua_State* L);
+int lua_register_ge_EventListenerPhysicsContact(lua_State* L);
+int lua_register_ge_EventListenerPhysicsContactWithBodies(lua_State* L);
+int lua_register_ge_EventListenerPhysicsContactWithShapes(lua_State* L);
+int lua_register_ge_EventListenerPhysicsContactWithGroup(lua_State* L);
+int lua_register_ge_PhysicsJoint(lua_State* L);
+int lua_register_ge_PhysicsJointFixed(lua_State* L);
+int lua_register_ge_PhysicsJointLimit(lua_State* L);
+int lua_register_ge_PhysicsJointPin(lua_State* L);
+int lua_register_ge_PhysicsJointDistance(lua_State* L);
+int lua_register_ge_PhysicsJointSpring(lua_State* L);
+int lua_register_ge_PhysicsJointGroove(lua_State* L);
+int lua_register_ge_PhysicsJointRotarySpring(lua_State* L);
+int lua_register_ge_PhysicsJointRotaryLimit(lua_State* L);
+int lua_register_ge_PhysicsJointRatchet(lua_State* L);
+int lua_register_ge_PhysicsJointGear(lua_State* L);
+int lua_register_ge_PhysicsJointMotor(lua_State* L);
+int lua_register_ge_PhysicsWorld(lua_State* L);
+int lua_register_ge_PhysicsDebugDraw(lua_State* L);
 int lua_register_ge_LabelBMFont(lua_State* L);
 int lua_register_ge_LabelTTF(lua_State* L);
+int lua_register_ge_SimpleAudioEngine(lua_State* L);
 int lua_register_ge_GEBAnimationManager(lua_State* L);
 int lua_register_ge_GEBReader(lua_State* L);
 int lua_register_ges_ActionFrame(lua_State* L);
@@ -387,6 +411,8 @@ int lua_register_ge_AssetsManagerEx(lua_State* L);
 int lua_register_ge_EventListenerAssetsManagerEx(lua_State* L);
 int lua_register_sp_SkeletonRenderer(lua_State* L);
 int lua_register_sp_SkeletonAnimation(lua_State* L);
+int lua_register_geexp_AudioProfile(lua_State* L);
+int lua_register_geexp_AudioEngine(lua_State* L);
 } // namespace bindings
 
 } // namespace ge
