@@ -180,20 +180,6 @@ protected:
         return id;
     }
 
-    // How many Lua functions the handler ids keep.
-    int storedFunctionCount() {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int count = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
-            ++count;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return count;
-    }
-
     ge::LuaEngine* engine = nullptr;
     ge::LuaStack* stack = nullptr;
     lua_State* L = nullptr;
