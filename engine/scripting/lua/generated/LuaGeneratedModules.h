@@ -20,6 +20,7 @@ int registerGeneratedUiModule(lua_State* L);
 int registerGeneratedVideoPlayerModule(lua_State* L);
 int registerGeneratedExtensionModule(lua_State* L);
 int registerGeneratedSpineModule(lua_State* L);
+int registerGeneratedModule3D(lua_State* L);
 int registerGeneratedAudioEngineModule(lua_State* L);
 
 namespace bindings {
@@ -411,6 +412,12 @@ int lua_register_ge_AssetsManagerEx(lua_State* L);
 int lua_register_ge_EventListenerAssetsManagerEx(lua_State* L);
 int lua_register_sp_SkeletonRenderer(lua_State* L);
 int lua_register_sp_SkeletonAnimation(lua_State* L);
+int lua_register_ge_Skeleton3D(lua_State* L);
+int lua_register_ge_Sprite3D(lua_State* L);
+int lua_register_ge_Mesh(lua_State* L);
+int lua_register_ge_Animation3D(lua_State* L);
+int lua_register_ge_AttachNode(lua_State* L);
+int lua_register_ge_BillBoard(lua_State* L);
 int lua_register_geexp_AudioProfile(lua_State* L);
 int lua_register_geexp_AudioEngine(lua_State* L);
 } // namespace bindings
