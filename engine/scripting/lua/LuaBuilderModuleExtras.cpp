@@ -140,12 +140,8 @@ int registerProxyClass(lua_State* L) {
 } // namespace lua_builder_manual
 
 int registerBuilderModule(lua_State* L) {
-    if (!L) return 0;
+    if (!luaGlobalTableIsTable(L)) return 0;
     const int top = lua_gettop(L);
-    lua_getglobal(L, "_G");
-    const bool isTable = lua_istable(L, -1);
-    lua_settop(L, top);
-    if (!isTable) return 0;
     // The generated classes first (ge.GEBAnimationManager, ge.GEBReader); the functions below
     // extend them.
     registerGeneratedBuilderModule(L);

@@ -211,11 +211,7 @@ int lua_ge_Extension_EventListenerAssetsManagerEx_create(lua_State* L) {
 } // namespace lua_extension_manual
 
 int registerExtensionModuleExtras(lua_State* L) {
-    if (!L) return 0;
-    lua_getglobal(L, "_G");
-    const bool isTable = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!isTable) return 0;
+    if (!luaGlobalTableIsTable(L)) return 0;
     registerGeneratedExtensionModule(L);
     using namespace lua_extension_manual;
     luaExtendClass(L, "ge.Control", {{"registerControlEventHandler", lua_ge_Control_registerControlEventHandler},

@@ -146,19 +146,12 @@ int lua_ge_spine_SkeletonAnimation_setAnimation(lua_State* L) {
     return 0;
 }
 
-bool globalTableIsTable(lua_State* L) {
-    lua_getglobal(L, "_G");
-    const bool isTable = lua_istable(L, -1);
-    lua_pop(L, 1);
-    return isTable;
-}
-
 } // namespace
 } // namespace lua_spine_manual
 
 int registerSpineModuleExtras(lua_State* L) {
     using namespace lua_spine_manual;
-    if (!L || !globalTableIsTable(L)) return 0;
+    if (!luaGlobalTableIsTable(L)) return 0;
     registerGeneratedSpineModule(L);
     luaExtendClass(L, "sp.SkeletonAnimation",
                    {

@@ -190,12 +190,8 @@ int registerCustomGUIReaderClass(lua_State* L) {
 } // namespace lua_studio_manual
 
 int registerStudioModuleExtras(lua_State* L) {
-    if (!L) return 0;
+    if (!luaGlobalTableIsTable(L)) return 0;
     const int top = lua_gettop(L);
-    lua_getglobal(L, "_G");
-    const bool isTable = lua_istable(L, -1);
-    lua_settop(L, top);
-    if (!isTable) return 0;
     using namespace lua_studio_manual;
     registerGeneratedStudioModule(L);
     registerGeneratedStudioLoaderModule(L);

@@ -185,11 +185,7 @@ int lua_ge_EditBox_unregisterScriptEditBoxHandler(lua_State* L) {
 } // namespace lua_ui_manual
 
 int registerUiModuleExtras(lua_State* L) {
-    if (!L) return 0;
-    lua_getglobal(L, "_G");
-    const bool isTable = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!isTable) return 0;
+    if (!luaGlobalTableIsTable(L)) return 0;
     registerGeneratedUiModule(L);
     using namespace lua_ui_manual;
     luaExtendClass(L, "geui.Widget", {{"addTouchEventListener", lua_ge_Widget_addTouchEventListener}});
