@@ -12,6 +12,8 @@
 
 #include "2d/Node.h"
 #include "3d/AABB.h"
+#include "3d/Mesh.h"
+#include "3d/MeshVertexData.h"
 #include "base/Protocols.h"
 #include "base/Vector.h"
 
