@@ -20,9 +20,9 @@ namespace lua_deprecated_containers {
 namespace {
 
 // Argument kinds after slot 1: o engine object, a GEArray, n number, s string, b optional flag.
-bool argumentsFit(lua_State* L, const char* spec, tolua_Error* err) {
+bool argumentsFit(lua_State* L, const char* kinds, tolua_Error* err) {
     int index = 2;
-    for (const char* kind = spec; *kind; ++kind, ++index) {
+    for (const char* kind = kinds; *kind; ++kind, ++index) {
         bool ok = false;
         switch (*kind) {
         case 'o': ok = tolua_isusertype(L, index, "ge.Ref", 0, err); break;
@@ -46,9 +46,9 @@ void raiseArgumentError(lua_State* L, const char* name, tolua_Error* err) {
 // The native object of slot 1 (of `type`) after checking the arguments; raises the argument
 // error or, for nil, "invalid 'self' in function '<name>'".
 template <class T>
-T* selfOf(lua_State* L, const char* type, const char* name, const char* spec) {
+T* selfOf(lua_State* L, const char* type, const char* name, const char* kinds) {
     tolua_Error err;
-    if (!tolua_isusertype(L, 1, type, 0, &err) || !argumentsFit(L, spec, &err)) raiseArgumentError(L, name, &err);
+    if (!tolua_isusertype(L, 1, type, 0, &err) || !argumentsFit(L, kinds, &err)) raiseArgumentError(L, name, &err);
     auto* self = static_cast<T*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
     if (!self) {
         char message[96];
@@ -59,16 +59,16 @@ T* selfOf(lua_State* L, const char* type, const char* name, const char* spec) {
 }
 
 // Static functions: slot 1 the class table.
-void checkStatic(lua_State* L, const char* type, const char* name, const char* spec) {
+void checkStatic(lua_State* L, const char* type, const char* name, const char* kinds) {
     tolua_Error err;
-    if (!tolua_isusertable(L, 1, type, 0, &err) || !argumentsFit(L, spec, &err)) raiseArgumentError(L, name, &err);
+    if (!tolua_isusertable(L, 1, type, 0, &err) || !argumentsFit(L, kinds, &err)) raiseArgumentError(L, name, &err);
 }
 
-__Array* arrayOf(lua_State* L, const char* name, const char* spec) {
-    return selfOf<__Array>(L, "GEArray", name, spec);
+__Array* arrayOf(lua_State* L, const char* name, const char* kinds) {
+    return selfOf<__Array>(L, "GEArray", name, kinds);
 }
-__String* stringOf(lua_State* L, const char* name, const char* spec) {
-    return selfOf<__String>(L, "GEString", name, spec);
+__String* stringOf(lua_State* L, const char* name, const char* kinds) {
+    return selfOf<__String>(L, "GEString", name, kinds);
 }
 
 Ref* objectAt(lua_State* L, int index) { return static_cast<Ref*>(tolua_tousertype(L, index, nullptr)); }
