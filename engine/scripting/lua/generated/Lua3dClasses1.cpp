@@ -2,6 +2,7 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
+#include "3d/Animate3D.h"
 #include "3d/Animation3D.h"
 #include "3d/AttachNode.h"
 #include "3d/BillBoard.h"
@@ -466,6 +467,124 @@ int lua_ge_3d_Animation3D_create(lua_State* L) {
     return ge::luaErrorArgumentCountStatic(L, "ge.Animation3D:create", argc, 1);
 }
 
+int lua_ge_3d_Animate3D_setSpeed(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Animate3D>(L, "ge.Animate3D", "lua_ge_3d_Animate3D_setSpeed");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            double arg0{};
+            if (luaval_to_number(L, 2, &arg0, "ge.Animate3D:setSpeed")) {
+                self->setSpeed(static_cast<float>(arg0));
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_3d_Animate3D_setSpeed");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Animate3D:setSpeed", argc, 1);
+}
+
+int lua_ge_3d_Animate3D_setWeight(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Animate3D>(L, "ge.Animate3D", "lua_ge_3d_Animate3D_setWeight");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        {
+            double arg0{};
+            if (luaval_to_number(L, 2, &arg0, "ge.Animate3D:setWeight")) {
+                self->setWeight(static_cast<float>(arg0));
+                return 0;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_3d_Animate3D_setWeight");
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Animate3D:setWeight", argc, 1);
+}
+
+int lua_ge_3d_Animate3D_getSpeed(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Animate3D>(L, "ge.Animate3D", "lua_ge_3d_Animate3D_getSpeed");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getSpeed();
+        tolua_pushnumber(L, (lua_Number)ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Animate3D:getSpeed", argc, 0);
+}
+
+int lua_ge_3d_Animate3D_getWeight(lua_State* L) {
+    auto* self = ge::luaSelf<ge::Animate3D>(L, "ge.Animate3D", "lua_ge_3d_Animate3D_getWeight");
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = self->getWeight();
+        tolua_pushnumber(L, (lua_Number)ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCount(L, "ge.Animate3D:getWeight", argc, 0);
+}
+
+int lua_ge_3d_Animate3D_create(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        ge::Animation3D* arg0 = nullptr;
+        if (luaval_to_object<ge::Animation3D>(L, 2, "ge.Animation3D", &arg0, "ge.Animate3D:create")) {
+            const auto& ret = ge::Animate3D::create(arg0);
+            object_to_luaval<ge::Animate3D>(L, "ge.Animate3D", const_cast<ge::Animate3D*>(ret));
+            return 1;
+        }
+    }
+    if (argc == 3) {
+        ge::Animation3D* arg0 = nullptr;
+        double arg1{};
+        double arg2{};
+        if (luaval_to_object<ge::Animation3D>(L, 2, "ge.Animation3D", &arg0, "ge.Animate3D:create") &&
+            luaval_to_number(L, 3, &arg1, "ge.Animate3D:create") &&
+            luaval_to_number(L, 4, &arg2, "ge.Animate3D:create")) {
+            const auto& ret = ge::Animate3D::create(arg0, static_cast<float>(arg1), static_cast<float>(arg2));
+            object_to_luaval<ge::Animate3D>(L, "ge.Animate3D", const_cast<ge::Animate3D*>(ret));
+            return 1;
+        }
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.Animate3D:create", argc, 3);
+}
+
+int lua_ge_3d_Animate3D_getTransitionTime(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc == 0) {
+        const auto& ret = ge::Animate3D::getTransitionTime();
+        tolua_pushnumber(L, (lua_Number)ret);
+        return 1;
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.Animate3D:getTransitionTime", argc, 0);
+}
+
+int lua_ge_3d_Animate3D_createWithFrames(lua_State* L) {
+    const int argc = ge::luaArgumentCount(L);
+    if (argc >= 3 && argc <= 4) {
+        {
+            ge::Animation3D* arg0 = nullptr;
+            int arg1{};
+            int arg2{};
+            double arg3{};
+            bool ok = true;
+            ok = ok && luaval_to_object<ge::Animation3D>(L, 2, "ge.Animation3D", &arg0, "ge.Animate3D:createWithFrames");
+            ok = ok && luaval_to_int32(L, 3, &arg1, "ge.Animate3D:createWithFrames");
+            ok = ok && luaval_to_int32(L, 4, &arg2, "ge.Animate3D:createWithFrames");
+            ok = ok && (argc <= 3 || luaval_to_number(L, 5, &arg3, "ge.Animate3D:createWithFrames"));
+            if (ok) {
+                if (argc == 3) {
+                    const auto& ret = ge::Animate3D::createWithFrames(arg0, arg1, arg2);
+                    object_to_luaval<ge::Animate3D>(L, "ge.Animate3D", const_cast<ge::Animate3D*>(ret));
+                    return 1;
+                }
+                const auto& ret = ge::Animate3D::createWithFrames(arg0, arg1, arg2, static_cast<float>(arg3));
+                object_to_luaval<ge::Animate3D>(L, "ge.Animate3D", const_cast<ge::Animate3D*>(ret));
+                return 1;
+            }
+        }
+        return ge::luaErrorInvalidArguments(L, "lua_ge_3d_Animate3D_createWithFrames");
+    }
+    return ge::luaErrorArgumentCountStatic(L, "ge.Animate3D:createWithFrames", argc, 3);
+}
+
 int lua_ge_3d_AttachNode_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
@@ -645,6 +764,19 @@ int lua_register_ge_Animation3D(lua_State* L) {
     ge::luaRegisterClass<ge::Animation3D>(L, "Animation3D", "ge.Animation3D", "ge.Ref", {
         {"getDuration", lua_ge_3d_Animation3D_getDuration},
         {"create", lua_ge_3d_Animation3D_create},
+    });
+    return 1;
+}
+
+int lua_register_ge_Animate3D(lua_State* L) {
+    ge::luaRegisterClass<ge::Animate3D>(L, "Animate3D", "ge.Animate3D", "ge.ActionInterval", {
+        {"setSpeed", lua_ge_3d_Animate3D_setSpeed},
+        {"setWeight", lua_ge_3d_Animate3D_setWeight},
+        {"getSpeed", lua_ge_3d_Animate3D_getSpeed},
+        {"getWeight", lua_ge_3d_Animate3D_getWeight},
+        {"create", lua_ge_3d_Animate3D_create},
+        {"getTransitionTime", lua_ge_3d_Animate3D_getTransitionTime},
+        {"createWithFrames", lua_ge_3d_Animate3D_createWithFrames},
     });
     return 1;
 }

@@ -12,6 +12,7 @@ int registerGeneratedModule3D(lua_State* L) {
         bindings::lua_register_ge_Sprite3D,
         bindings::lua_register_ge_Mesh,
         bindings::lua_register_ge_Animation3D,
+        bindings::lua_register_ge_Animate3D,
         bindings::lua_register_ge_AttachNode,
         bindings::lua_register_ge_BillBoard,
     });

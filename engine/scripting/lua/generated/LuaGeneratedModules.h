@@ -416,6 +416,7 @@ int lua_register_ge_Skeleton3D(lua_State* L);
 int lua_register_ge_Sprite3D(lua_State* L);
 int lua_register_ge_Mesh(lua_State* L);
 int lua_register_ge_Animation3D(lua_State* L);
+int lua_register_ge_Animate3D(lua_State* L);
 int lua_register_ge_AttachNode(lua_State* L);
 int lua_register_ge_BillBoard(lua_State* L);
 int lua_register_geexp_AudioProfile(lua_State* L);

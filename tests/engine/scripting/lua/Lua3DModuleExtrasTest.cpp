@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "3d/AABB.h"
+#include "3d/Animate3D.h"
 #include "3d/Mesh.h"
 #include "3d/MeshVertexData.h"
 #include "3d/OBB.h"
@@ -15,6 +16,7 @@
 #include "3d/Sprite3D.h"
 #include "LuaAppModules.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/platform/FileTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
 
 namespace {
@@ -66,8 +68,8 @@ TEST_F(Lua3DModuleTest, theThreeDRowsAreRegisteredWithTheHandWrittenFunctions) {
         objects += static_cast<int>(number("objects"));
     }
     EXPECT_EQ(types, (std::vector<std::string>{"ge.Skeleton3D", "ge.Sprite3D", "ge.Mesh", "ge.Animation3D",
-                                               "ge.AttachNode", "ge.BillBoard"}));
-    EXPECT_EQ(generated, 7u + 15u + 7u + 2u + 1u + 4u);
+                                               "ge.Animate3D", "ge.AttachNode", "ge.BillBoard"}));
+    EXPECT_EQ(generated, 7u + 15u + 7u + 2u + 7u + 1u + 4u);
     EXPECT_EQ(hand, 2u);
     EXPECT_GE(objects, 1);  // a bare billboard
 }
@@ -207,6 +209,31 @@ TEST_F(Lua3DModuleTest, obbAndRayTestsFollowTheEngine) {
     EXPECT_EQ(text("plain"), "0,0,1");
     EXPECT_EQ(text("zero"), "0,0,0");
     EXPECT_EQ(text("points"), "0,0,0");
+}
+
+TEST_F(Lua3DModuleTest, animationActionsAreMadeAndTunedFromScripts) {
+    ge_test::TempDir dir;
+    const std::string path = dir / "step.c3t";
+    ASSERT_TRUE(ge_test::writeFile(path, R"({"version": "0.5", "animations": [{"id": "step", "length": 3,
+        "bones": [{"boneId": "hip", "keyframes": [{"keytime": 0, "translation": [0, 0, 0]}]}]}]})"));
+    ASSERT_EQ(run("path = [[" + path + "]]"), "");
+    ASSERT_EQ(run("local animation = ge.Animation3D:create(path)\n"
+                  "local slice = ge.Animate3D:create(animation, 1, 5)\n"
+                  "local frames = ge.Animate3D:createWithFrames(animation, 0, 30)\n"
+                  "local fast = ge.Animate3D:createWithFrames(animation, 0, 30, 60)\n"
+                  "slice:setSpeed(-2)\n"
+                  "slice:setWeight(-0.5)\n"
+                  "values = {ge.Animate3D:create(animation):getDuration(), slice:getDuration(),\n"
+                  "          frames:getDuration(), fast:getDuration(), slice:getSpeed(), slice:getWeight(),\n"
+                  "          ge.Animate3D:getTransitionTime()}\n"
+                  "for i, x in ipairs(values) do values[i] = string.format('%.4g', x) end\n"
+                  "kind = tolua.type(slice:reverse())\n"
+                  "none = ge.Animate3D:create(nil)"),
+              "");
+    EXPECT_EQ(strings("values"), (std::vector<std::string>{"3", "2", "1", "0.5", "-2", "0.5", "0.1"}));
+    EXPECT_EQ(text("kind"), "ge.Animate3D");
+    EXPECT_TRUE(endsWith(run("ge.Animate3D:create(ge.Animation3D:create(path), 1)"),
+                         "ge.Animate3D:create has wrong number of arguments: 2, was expecting 3"));
 }
 
 TEST_F(Lua3DModuleTest, spriteBlendAppliesAndItsBoxOutlivesTheSprite) {
