@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "audio/AudioEngineImpl.h"
 #include "base/FileUtils.h"
@@ -42,6 +43,10 @@ struct AudioEngineState {
     std::unordered_map<std::string, std::list<int>> pathIDs;
     std::unordered_map<std::string, AudioProfileRecord> profiles;  // nodes: pointers stay valid
     std::unique_ptr<AudioProfileRecord> defaultProfile;
+    // Records forgotten by end: scripts may still hold pointers to their profiles, so they are
+    // kept, detached from any sound, for the rest of the process.
+    std::vector<std::unique_ptr<AudioProfileRecord>> retiredDefaultProfiles;
+    std::vector<decltype(profiles)::node_type> retiredProfiles;
     std::function<void()> stopAllListener;
     std::function<double()> clock;
 };
@@ -106,11 +111,17 @@ void AudioEngine::end() {
         s.impl = nullptr;
         impl->release();
     }
-    // The records point at the profile records and at ids of the implementation just gone.
-    s.defaultProfile.reset();
+    // The records and the profiles' id lists name ids of the implementation just gone.
+    if (s.defaultProfile) {
+        s.defaultProfile->audioIDs.clear();
+        s.retiredDefaultProfiles.push_back(std::move(s.defaultProfile));
+    }
     s.instances.clear();
     s.pathIDs.clear();
-    s.profiles.clear();
+    while (!s.profiles.empty()) {
+        s.retiredProfiles.push_back(s.profiles.extract(s.profiles.begin()));
+        s.retiredProfiles.back().mapped().audioIDs.clear();
+    }
 }
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile) {

@@ -263,9 +263,17 @@ TEST_F(AudioEngineTest, endLeavesNoStaleRecordsAndTheNextEngineCountsFromZero) {
     ASSERT_EQ(0, AudioEngine::play2d(path, true, 1.0f, &limited));
     ASSERT_EQ(1, AudioEngine::play2d(path, true));
     ASSERT_EQ(2, AudioEngine::play2d(path, true));
+    AudioProfile* heldDefault = AudioEngine::getDefaultProfile();
+    AudioProfile* heldNamed = AudioEngine::getProfile("limited");
+    ASSERT_NE(nullptr, heldNamed);
     AudioEngine::end();
     EXPECT_EQ(nullptr, impl());
     EXPECT_EQ(nullptr, AudioEngine::getProfile("limited"));
+    EXPECT_EQ(0u, AudioEngine::getDefaultProfile()->maxInstances);
+    // Profiles handed out before stay readable (a script may hold them) but steer nothing.
+    EXPECT_EQ("limited", heldNamed->name);
+    EXPECT_EQ(2u, heldDefault->maxInstances);
+    heldDefault->maxInstances = 7;
     EXPECT_EQ(0u, AudioEngine::getDefaultProfile()->maxInstances);
     const int fresh = AudioEngine::play2d(path, true, 1.0f, &limited);
     EXPECT_EQ(0, fresh);

@@ -167,12 +167,18 @@ TEST_F(LuaAudioModulesTest, aScriptProfileLimitsThePlaysMadeWithIt) {
                   "first = geexp.AudioEngine:play2d(path, false, 1, p)\n"
                   "second = geexp.AudioEngine:play2d(path, false, 1, p)\n"
                   "free = geexp.AudioEngine:play2d(path)\n"
-                  "kept = geexp.AudioEngine:getProfile('one').maxInstances"),
+                  "held = geexp.AudioEngine:getProfile('one')\n"
+                  "kept = held.maxInstances\n"
+                  "fallback = geexp.AudioEngine:getDefaultProfile()\n"
+                  "geexp.AudioEngine['end'](geexp.AudioEngine)\n"
+                  "after = {held.name, held.maxInstances, fallback.maxInstances}"),
               "");
     EXPECT_GE(number("first"), 0);
     EXPECT_EQ(number("second"), -1);
     EXPECT_GE(number("free"), 0);
     EXPECT_EQ(number("kept"), 1);
+    // Profiles a script holds outlive the engine's end.
+    EXPECT_EQ(strings("after"), (std::vector<std::string>{"one", "1", "0"}));
 }
 
 TEST_F(LuaAudioModulesTest, aFinishHandlerRunsOnceWithTheIdAndPathAndIsThenReleased) {
