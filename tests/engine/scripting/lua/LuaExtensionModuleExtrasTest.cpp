@@ -63,16 +63,7 @@ TEST_F(LuaExtensionModuleTest, theGeneratedClassesCarryTheHandWrittenFunctionsAn
     for (const luatest::CatalogueRow& row : rows) {
         generated += row.generated.size();
         hand += row.hand.size();
-        std::string code = "local reg = debug.getregistry()\n"
-                           "local cls = " + row.luaType + "\n"
-                           "assert(type(cls) == 'table' and cls == reg['" + row.luaType + "'], 'no class table')\n"
-                           "assert(getmetatable(cls) == reg['" + row.luaBase + "'], 'wrong base')\n";
-        for (const std::vector<std::string>* names : {&row.generated, &row.hand}) {
-            for (const std::string& name : *names) {
-                code += "assert(type(rawget(cls, '" + name + "')) == 'function', 'no function " + name + "')\n";
-            }
-        }
-        EXPECT_EQ(run(code), "") << row.luaType;
+        EXPECT_EQ(run(luatest::registeredRowChunk(row, true)), "") << row.luaType;
     }
     EXPECT_EQ(generated, 262u);
     EXPECT_EQ(hand, 12u);
