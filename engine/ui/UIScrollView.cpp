@@ -47,16 +47,21 @@ ScrollView* ScrollView::create() {
 
 Ref* ScrollView::createInstance() { return create(); }
 
-ScrollView::ScrollView() { setTouchEnabled(true); }
+// The inner container exists from construction, so that a scroll view made without init (a
+// script's new) still has one to forward to.
+ScrollView::ScrollView() {
+    setTouchEnabled(true);
+    innerContainer = Layout::create();
+    if (innerContainer) innerContainer->retain();
+}
 
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView() { safeRelease(innerContainer); }
 
 std::string ScrollView::getDescription() const { return "ScrollView"; }
 
 void ScrollView::initRenderer() {
     Layout::initRenderer();
-    innerContainer = Layout::create();
-    if (!innerContainer) return;
+    if (!innerContainer || innerContainer->getParent() == this) return;
     innerContainer->setColor(Color3B(255, 255, 255));
     innerContainer->setOpacity(255);
     innerContainer->setCascadeColorEnabled(true);

@@ -127,7 +127,7 @@ protected:
 
     void dispatchScrollEvent(EventType type);
 
-    Layout* innerContainer = nullptr;  // a protected child
+    Layout* innerContainer = nullptr;  // retained; a protected child once initialised
     Direction direction = Direction::VERTICAL;
     Vec2 autoScrollDirection;
     float topBoundary = 0, bottomBoundary = 0, leftBoundary = 0, rightBoundary = 0;

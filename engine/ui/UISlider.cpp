@@ -78,7 +78,7 @@ void Slider::initRenderer() {
 // --- Images -------------------------------------------------------------------------------
 
 void Slider::loadBarTexture(const std::string& fileName, TextureResType texType) {
-    if (fileName.empty()) return;
+    if (fileName.empty() || !barRenderer) return;
     textureFile = fileName;
     barTexType = texType;
     switch (texType) {
@@ -93,7 +93,7 @@ void Slider::loadBarTexture(const std::string& fileName, TextureResType texType)
 }
 
 void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType texType) {
-    if (fileName.empty()) return;
+    if (fileName.empty() || !progressBarRenderer) return;
     progressBarTextureFile = fileName;
     progressBarTexType = texType;
     switch (texType) {
@@ -125,7 +125,7 @@ void sliderLoadBallImage(Sprite* sprite, const std::string& name, Widget::Textur
 } // namespace
 
 void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType texType) {
-    if (normal.empty()) return;
+    if (normal.empty() || !slidBallNormalRenderer) return;
     slidBallNormalTextureFile = normal;
     ballNTexType = texType;
     sliderLoadBallImage(slidBallNormalRenderer, normal, texType);
@@ -133,7 +133,7 @@ void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType
 }
 
 void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResType texType) {
-    if (pressed.empty()) return;
+    if (pressed.empty() || !slidBallPressedRenderer) return;
     slidBallPressedTextureFile = pressed;
     ballPTexType = texType;
     sliderLoadBallImage(slidBallPressedRenderer, pressed, texType);
@@ -141,7 +141,7 @@ void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResTy
 }
 
 void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureResType texType) {
-    if (disabled.empty()) return;
+    if (disabled.empty() || !slidBallDisabledRenderer) return;
     slidBallDisabledTextureFile = disabled;
     ballDTexType = texType;
     sliderLoadBallImage(slidBallDisabledRenderer, disabled, texType);
@@ -151,7 +151,7 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureRes
 // --- Nine-slice and insets ----------------------------------------------------------------
 
 void Slider::setScale9Enabled(bool enabled) {
-    if (scale9Enabled == enabled) return;
+    if (scale9Enabled == enabled || !barRenderer || !progressBarRenderer) return;
     scale9Enabled = enabled;
     barRenderer->setScale9Enabled(enabled);
     progressBarRenderer->setScale9Enabled(enabled);
@@ -187,6 +187,8 @@ void Slider::setPercent(int value) {
     if (value > 100) value = 100;
     if (value < 0) value = 0;
     percent = value;
+    // Before init there are no renderers to move.
+    if (!slidBallRenderer || !progressBarRenderer) return;
     const float fraction = percent / 100.0f;
     const float dis = barLength * fraction;
     slidBallRenderer->setPosition(Vec2(dis, contentSize.height / 2.0f));

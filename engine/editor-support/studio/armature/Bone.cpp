@@ -150,6 +150,8 @@ void Bone::updateColor() {
 }
 
 void Bone::updateZOrder() {
+    // A bone made without init has no frame data yet.
+    if (!tweenData || !boneData) return;
     if (dataVersion >= kVersionCombined) {
         setLocalZOrder(tweenData->zOrder + boneData->zOrder);
     } else {
@@ -222,8 +224,12 @@ void Bone::changeDisplayWithName(const std::string& name, bool force) {
     displayManager->changeDisplayWithName(name, force);
 }
 
-ge::Node* Bone::getDisplayRenderNode() const { return displayManager->getDisplayRenderNode(); }
+ge::Node* Bone::getDisplayRenderNode() const {
+    return displayManager ? displayManager->getDisplayRenderNode() : nullptr;
+}
 
-int Bone::getDisplayRenderNodeType() const { return displayManager->getDisplayRenderNodeType(); }
+int Bone::getDisplayRenderNodeType() const {
+    return displayManager ? displayManager->getDisplayRenderNodeType() : DisplayType::Count;
+}
 
 } // namespace studio
