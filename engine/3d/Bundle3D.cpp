@@ -225,7 +225,8 @@ bool Bundle3D::loadJson(const std::string& path) {
     jsonText.reset(new char[size + 1]);
     std::memcpy(jsonText.get(), data.getBytes(), size);
     jsonText[size] = '\0';
-    document.ParseInsitu(jsonText.get());
+    // Iterative, so that deeply nested arrays in a file cannot exhaust the stack.
+    document.ParseInsitu<rapidjson::kParseIterativeFlag>(jsonText.get());
     const rapidjson::Value* versionValue = document.HasParseError() ? nullptr : jsonMember(document, "version");
     // A document without a version (or with one of another kind) has no layout to read by.
     if (!versionValue || !(versionValue->IsString() || versionValue->IsArray())) {
@@ -560,33 +561,40 @@ void Bundle3D::readNodesFromSkin(NodeDataSet* nodes) {
             else if (i - skinCount < skin.extraBoneTransforms.size())
                 bones[i]->transform = skin.extraBoneTransforms[i - skinCount];
         }
-        // Children are attached deepest first so that each moves into its parent whole.
+        // The parent-children map may list a bone under several parents, under itself or
+        // under its own descendants: each bone gets the one parent that reaches it first from
+        // the root, so the bones form a tree.
         std::vector<int> order;
+        std::vector<int> parentOf(total, -1);
+        std::vector<int> depthOf(total, 0);
         std::vector<bool> placed(total, false);
-        std::vector<int> pending{skin.rootBoneIndex};
-        while (!pending.empty()) {
-            const int index = pending.back();
+        std::vector<std::pair<int, int>> pending{{skin.rootBoneIndex, -1}};  // (bone, parent)
+        bool tooDeep = false;
+        while (!pending.empty() && !tooDeep) {
+            const auto [index, parent] = pending.back();
             pending.pop_back();
             if (index < 0 || static_cast<size_t>(index) >= total || placed[static_cast<size_t>(index)]) continue;
             placed[static_cast<size_t>(index)] = true;
+            parentOf[static_cast<size_t>(index)] = parent;
+            if (parent >= 0) depthOf[static_cast<size_t>(index)] = depthOf[static_cast<size_t>(parent)] + 1;
+            tooDeep = depthOf[static_cast<size_t>(index)] > kMaxTreeDepth;
             order.push_back(index);
             const auto it = skin.boneChildren.find(index);
             if (it != skin.boneChildren.end())
-                for (int child : it->second) pending.push_back(child);
+                for (int child : it->second) pending.emplace_back(child, index);
         }
-        std::vector<bool> attached(total, false);
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        // Later bones first: a bone's children are all in it before it moves into its parent.
+        for (auto it = order.rbegin(); it != order.rend() && !tooDeep; ++it) {
             const auto children = skin.boneChildren.find(*it);
             if (children == skin.boneChildren.end()) continue;
             for (int child : children->second) {
                 const size_t c = static_cast<size_t>(child);
-                // A bone listed under two parents (or under itself) goes to the first only.
-                if (c >= total || !bones[c] || attached[c] || child == *it) continue;
-                attached[c] = true;
-                bones[static_cast<size_t>(*it)]->children.push_back(std::move(bones[c]));
+                if (c < total && parentOf[c] == *it && bones[c])
+                    bones[static_cast<size_t>(*it)]->children.push_back(std::move(bones[c]));
             }
         }
-        if (skin.rootBoneIndex >= 0 && static_cast<size_t>(skin.rootBoneIndex) < total &&
+        // A deeper hierarchy is taken as malformed, as in the node readers: no skeleton.
+        if (!tooDeep && skin.rootBoneIndex >= 0 && static_cast<size_t>(skin.rootBoneIndex) < total &&
             bones[static_cast<size_t>(skin.rootBoneIndex)])
             nodes->skeleton.push_back(std::move(bones[static_cast<size_t>(skin.rootBoneIndex)]));
         part->bones = skin.skinBoneNames;

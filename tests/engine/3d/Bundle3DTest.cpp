@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,57 @@ TEST_F(Bundle3DTest, rejectsMalformedBinaryFilesWithoutReadingPastThem) {
     EXPECT_TRUE(nodes.skeleton.empty()) << "no root, no skeleton";
 }
 
+// Every bone id of a built skeleton, depth first; a bone met twice would show twice.
+void collectIds(const ge::NodeData& node, std::vector<std::string>* ids) {
+    ids->push_back(node.id);
+    for (const auto& child : node.children) collectIds(*child, ids);
+}
+
+TEST_F(Bundle3DTest, skinLinksThatAreNoTreeStillBuildATreeOfEveryBoneOnce) {
+    // (bone, parent) links after the root "r"; the last case lists a bone under two parents
+    // whose walk reaches it from the root in two ways.
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"a bone under two parents", {{"a", "r"}, {"b", "r"}, {"b", "a"}, {"c", "b"}}, {"r", "a", "b", "c"}},
+        {"the root under its child", {{"a", "r"}, {"r", "a"}}, {"r", "a"}},
+        {"a bone under itself", {{"a", "r"}, {"a", "a"}}, {"r", "a"}},
+        {"a bone under its grandchild", {{"a", "r"}, {"b", "a"}, {"a", "b"}}, {"r", "a", "b"}},
+    };
+    for (const auto& c : cases) {
+        C3bBytes skin;
+        skin.str("skin").mat().u32(0).str("r").mat().u32(static_cast<uint32_t>(c.links.size()));
+        for (const auto& [bone, parent] : c.links) skin.str(bone).str(parent).mat();
+        ASSERT_TRUE(bundle->loadFile(write(std::string(c.what) + ".c3b", c3bFile(0, 2, {{"s", getest::kC3bSkin, skin}})))) << c.what;
+        ge::NodeDataSet nodes;
+        ASSERT_TRUE(bundle->readNodes(&nodes)) << c.what;
+        ASSERT_EQ(nodes.skeleton.size(), 1u) << c.what;
+        std::vector<std::string> ids;
+        collectIds(*nodes.skeleton[0], &ids);
+        std::sort(ids.begin(), ids.end());
+        std::vector<std::string> expected = c.ids;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ids, expected) << c.what;
+        EXPECT_EQ(nodes.skeleton[0]->id, "r") << c.what;
+    }
+}
+
+TEST_F(Bundle3DTest, aSkinChainDeeperThanTheNodeLimitBuildsNoSkeleton) {
+    // Bone k hangs under bone k - 1: a chain of links + 1 bones.
+    for (const uint32_t links : {1000u, 1001u}) {
+        C3bBytes skin;
+        skin.str("skin").mat().u32(0).str("b0").mat().u32(links);
+        for (uint32_t k = 1; k <= links; ++k) skin.str("b" + std::to_string(k)).str("b" + std::to_string(k - 1)).mat();
+        ASSERT_TRUE(bundle->loadFile(write("chain" + std::to_string(links) + ".c3b", c3bFile(0, 2, {{"s", getest::kC3bSkin, skin}}))));
+        ge::NodeDataSet nodes;
+        ASSERT_TRUE(bundle->readNodes(&nodes));
+        EXPECT_EQ(nodes.skeleton.size(), links <= 1000 ? 1u : 0u) << links;
+        EXPECT_EQ(nodes.nodes.size(), 1u) << "the model node stays";
+    }
+}
+
 // [SECTION] JSON
 
 TEST_F(Bundle3DTest, aJsonVersionArrayReadsTheOldestLayout) {
@@ -387,6 +439,18 @@ TEST_F(Bundle3DTest, oddAndBadJsonDocuments) {
     for (const char* text : {"{", R"({"mesh": []})", R"({"version": 3})", "[]"})
         EXPECT_FALSE(bundle->loadFile(write("bad.c3t", text))) << text;
     EXPECT_EQ(bundle->getLoadedPath(), "");
+}
+
+TEST_F(Bundle3DTest, deeplyNestedJsonLoadsWithoutExhaustingTheStack) {
+    const size_t depth = 1000000;
+    const std::string text = R"({"version": "0.3", "nodes": [{"id": "n"}], "extra": )" + std::string(depth, '[') +
+                             std::string(depth, ']') + "}";
+    ASSERT_TRUE(bundle->loadFile(write("deep.c3t", text)));
+    ge::NodeDataSet nodes;
+    ASSERT_TRUE(bundle->readNodes(&nodes));
+    ASSERT_EQ(nodes.nodes.size(), 1u);
+    EXPECT_EQ(nodes.nodes[0]->id, "n");
+    EXPECT_FALSE(bundle->loadFile(write("open.c3t", R"({"version": "0.3", "extra": )" + std::string(depth, '['))));
 }
 
 // [SECTION] .obj
