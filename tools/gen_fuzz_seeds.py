@@ -11,6 +11,7 @@ Standard library only.
 
 import base64
 import gzip
+import json
 import os
 import struct
 import sys
@@ -356,7 +357,6 @@ def ui_file_seeds():
     """An old UI file of each era (class readers from 0.2.5.0, the older setters before it), the
     newer one also as a 1.x binary file, plain and packed, and a node-tree JSON file with
     widgets, a nested file, components and an action."""
-    import json
     children = [{"classname": "Button", "options": {"name": "b", "positionType": 1, "positionPercentX": 0.2}},
                 {"classname": "Panel", "options": {"colorType": 2, "backGroundScale9Enable": True}},
                 {"classname": "TextField", "options": {"maxLengthEnable": True, "passwordEnable": True}}]
@@ -391,7 +391,6 @@ def armature_json_seeds():
     """An armature file of each data-version regime: frames timed by durations (0.2), by their
     indexes with skew unwrapping (0.5) and with colours (1.1), with displays of every kind,
     easing parameters and a texture with a contour."""
-    import json
 
     def armature(version):
         bone = {"name": "body", "parent": "root", "x": 1, "y": 2, "kX": 0.5, "kY": -0.5, "cX": 2,
@@ -554,7 +553,6 @@ def armature_binary_seeds():
 def scene_seeds():
     """A scene with nested game objects, every kind of component record and triggers, as JSON and
     in the 1.x binary form (plain and compressed)."""
-    import json
 
     def component(classname, path, resource_type=0, **extra):
         record = {"classname": classname, "fileData": {"path": path, "resourceType": resource_type}}
@@ -675,6 +673,172 @@ def builder_seeds():
     return {"scene.gebi": header + table + sequences + root, "minimal.gebi": minimal}
 
 
+# == 3D model files ==============================================================================
+
+class _C3b:
+    """Little-endian values of a binary model file, built in order."""
+
+    def __init__(self):
+        self.data = b""
+
+    def u8(self, v):
+        self.data += struct.pack("<B", v)
+        return self
+
+    def u16(self, *values):
+        self.data += struct.pack("<%dH" % len(values), *values)
+        return self
+
+    def u32(self, *values):
+        self.data += struct.pack("<%dI" % len(values), *values)
+        return self
+
+    def f32(self, *values):
+        self.data += struct.pack("<%df" % len(values), *values)
+        return self
+
+    def str(self, text):
+        return self.u32(len(text)).raw(text.encode())
+
+    def mat(self, tx=0.0, ty=0.0, tz=0.0):
+        """Column-major: the identity with a translation."""
+        return self.f32(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, tx, ty, tz, 1)
+
+    def raw(self, data):
+        self.data += data
+        return self
+
+
+def c3b_file(minor, sections):
+    """Identifier, version 0.minor, the reference table (id, type, offset) and the sections."""
+    offset = 4 + 2 + 4 + sum(4 + len(sid) + 8 for sid, _, _ in sections)
+    head = _C3b().raw(b"C3B\0").u8(0).u8(minor).u32(len(sections))
+    for sid, kind, body in sections:
+        head.str(sid).u32(kind, offset)
+        offset += len(body.data)
+    return head.data + b"".join(body.data for _, _, body in sections)
+
+
+C3B_NODES, C3B_ANIMATION, C3B_MATERIALS, C3B_MESHES, C3B_SKIN = 2, 3, 16, 34, 36
+
+# A skinned triangle: position, blend weights and blend indices per vertex.
+_SKINNED_VERTICES = [0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                     1, 0, 0, 0.5, 0.5, 0, 0, 0, 1, 0, 0,
+                     0, 2, 0, 0, 1, 0, 0, 1, 0, 0, 0]
+
+
+def _skinned_c3b():
+    mesh = _C3b().u32(1).u32(3)
+    for size, name in ((3, "VERTEX_ATTRIB_POSITION"), (4, "VERTEX_ATTRIB_BLEND_WEIGHT"),
+                       (4, "VERTEX_ATTRIB_BLEND_INDEX")):
+        mesh.u32(size).str("GL_FLOAT").str(name)
+    mesh.u32(len(_SKINNED_VERTICES)).f32(*_SKINNED_VERTICES)
+    mesh.u32(2).str("body").u32(3).u16(0, 1, 2).str("none").u32(0)
+    materials = _C3b().u32(1).str("skin").f32(*([0.5] * 14)).u32(1)
+    materials.str("t0").str("body.png").f32(0, 0, 1, 1).str("DIFFUSE").str("REPEAT").str("CLAMP")
+    nodes = _C3b().u32(2)
+    nodes.str("model").u8(0).mat(1, 2, 3).u32(1).str("body").str("skin").u32(2)
+    nodes.str("hip").mat(0, -1).str("knee").mat(0, -2).u32(1).u32(2, 0, 1).u32(0)
+    nodes.str("hip").u8(1).mat(0, 1).u32(0).u32(1)
+    nodes.str("knee").u8(0).mat(0, 1).u32(0).u32(0)
+    animation = _C3b().str("walk").f32(2).u32(2)
+    animation.str("hip").u32(2)
+    animation.f32(0).u8(7).f32(0, 0, 0, 1, 1, 1, 1, 0, 0, 0)
+    animation.f32(1).u8(5).f32(0, 0, 1, 0, 3, 2, 1)
+    animation.str("knee").u32(3)
+    animation.f32(0).u8(1).f32(0, 0, 0, 1).f32(0.5).u8(2).f32(2, 2, 2).f32(1).u8(4).f32(0, 1, 0)
+    skin = _C3b().str("skin").mat().u32(2).str("hip").mat(0, -1).str("knee").mat(0, -2)
+    skin.str("hip").mat(0, 1).u32(1).str("knee").str("hip").mat(0, 1)
+    return c3b_file(5, [("mesh", C3B_MESHES, mesh), ("mat", C3B_MATERIALS, materials),
+                        ("nodes", C3B_NODES, nodes), ("skin", C3B_SKIN, skin),
+                        ("walkanimation", C3B_ANIMATION, animation)])
+
+
+def _old_c3b():
+    """The first layouts: one mesh of (usage, size) attributes, texture paths, a skin whose links
+    make the skeleton, and unflagged keys carrying every channel."""
+    mesh = _C3b().u32(2).u32(0, 3).u32(4, 4).u32(14).f32(0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0.5, 0.5, 0)
+    mesh.u32(3).u16(0, 1, 0)
+    paths = _C3b().u32(2).str("a.png").str("b.png")
+    skin = _C3b().str("skin").mat().u32(2).str("hip").mat(1).str("knee").mat(2)
+    skin.str("root").mat(0, 9).u32(2).str("hip").str("root").mat(0, 1).str("knee").str("hip").mat(0, 2)
+    animation = _C3b().str("walk").f32(1).u32(1).str("hip").u32(2)
+    animation.f32(0).f32(0, 0, 0, 1, 1, 1, 1, 0, 0, 0).f32(1).f32(0, 1, 0, 0, 2, 2, 2, 4, 5, 6)
+    return c3b_file(2, [("m", C3B_MESHES, mesh), ("t", C3B_MATERIALS, paths), ("s", C3B_SKIN, skin),
+                        ("a", C3B_ANIMATION, animation)])
+
+
+def _counted_c3b():
+    """Two counted animations with unflagged keys, the later one named."""
+    animation = _C3b().u32(2)
+    for name, x in (("idle", 1), ("walk", 2)):
+        animation.str(name).f32(1).u32(1).str("hip").u32(2)
+        animation.f32(0).f32(0, 0, 0, 1, 1, 1, 1, 0, 0, 0).f32(1).f32(0, 0, 1, 0, 1, 1, 1, x, 0, 0)
+    skin = _C3b().str("skin").mat().u32(1).str("hip").mat().str("hip").mat().u32(0)
+    return c3b_file(3, [("s", C3B_SKIN, skin), ("a", C3B_ANIMATION, animation)])
+
+
+_IDENTITY = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
+
+
+def _skinned_c3t():
+    document = {
+        "version": "0.5",
+        "meshes": [{"attributes": [{"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"},
+                                   {"size": 4, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_BLEND_WEIGHT"},
+                                   {"size": 4, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_BLEND_INDEX"}],
+                    "vertices": _SKINNED_VERTICES,
+                    "parts": [{"id": "body", "indices": [0, 1, 2]}, {"id": "none", "indices": []}]}],
+        "materials": [{"id": "skin", "textures": [{"id": "t0", "filename": "body.png", "type": "DIFFUSE",
+                                                   "wrapModeU": "REPEAT", "wrapModeV": "CLAMP"}]}],
+        "nodes": [{"id": "model", "skeleton": False, "transform": _IDENTITY,
+                   "parts": [{"meshpartid": "body", "materialid": "skin",
+                              "bones": [{"node": "hip", "transform": _IDENTITY},
+                                        {"node": "knee", "transform": _IDENTITY}]}]},
+                  {"id": "hip", "skeleton": True, "transform": _IDENTITY,
+                   "children": [{"id": "knee", "transform": _IDENTITY}]}],
+        "skin": [{"bones": [{"node": "hip", "bindshape": _IDENTITY}, {"node": "knee", "bindshape": _IDENTITY}]},
+                 {"id": "hip", "tansform": _IDENTITY, "children": [{"id": "knee", "tansform": _IDENTITY}]}],
+        "animations": [{"id": "idle", "length": 1, "bones": []},
+                       {"id": "walk", "length": 2, "bones": [
+                           {"boneId": "hip", "keyframes": [
+                               {"keytime": 0, "translation": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]},
+                               {"keytime": 1, "translation": [1, 2, 3], "rotation": [0, 0, 1, 0], "scale": [2, 2, 2]}]},
+                           {"boneId": "knee", "keyframes": [{"keytime": 0.5, "rotation": [0, 1, 0, 0]}]}]}],
+    }
+    return json.dumps(document).encode()
+
+
+def _old_c3t():
+    """The oldest JSON layout: a version array, one mesh body, a base texture and a skin hierarchy."""
+    document = {
+        "version": [1, 2],
+        "mesh": [{"attributes": [{"size": 3, "type": "GL_FLOAT", "attribute": "VERTEX_ATTRIB_POSITION"}],
+                  "body": [{"vertexsize": 9, "vertices": [0, 0, 0, 1, 0, 0, 0, 1, 0], "indexnum": 3,
+                            "indices": [0, 1, 2]}]}],
+        "material": [{"base": [{"filename": "skin.png"}]}],
+        "skin": [{"bones": [{"node": "hip", "bindshape": _IDENTITY}, {"node": "knee", "bindshape": _IDENTITY}]},
+                 {"id": "root", "tansform": _IDENTITY,
+                  "children": [{"id": "hip", "tansform": _IDENTITY, "children": [{"id": "knee"}]}]}],
+        "animation": [{"id": "walk", "length": 1, "bones": [
+            {"boneId": "hip", "keyframes": [{"keytime": 0, "rotation": [0, 0, 0, 1]},
+                                            {"keytime": 1, "rotation": [1, 0, 0, 0], "translation": [1, 1, 1]}]}]}],
+    }
+    return json.dumps(document).encode()
+
+
+def model3d_seeds():
+    """Model files after the byte that picks their ending (0 binary, 1 JSON, 2 .obj): skinned
+    models with nodes, materials, meshes and animations in the current and the oldest layouts,
+    and a two-shape .obj whose material library follows its first NUL."""
+    obj = (b"mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 -4\nvn 0 0 1\nvt 0 0\nvt 1 1\n"
+           b"o first\nusemtl red\nf 1/1/1 2/2/1 3/1/1\no second\nusemtl plain\nf 1/1/1 3/1/1 4/2/1\n")
+    mtl = b"newmtl red\nKd 1 0 0\nmap_Kd red.png\nnewmtl plain\nKd 1 1 1\n"
+    return {"skinned.c3b": b"\x00" + _skinned_c3b(), "old.c3b": b"\x00" + _old_c3b(),
+            "counted.c3b": b"\x00" + _counted_c3b(), "skinned.c3t": b"\x01" + _skinned_c3t(),
+            "old.c3t": b"\x01" + _old_c3t(), "shapes.obj": b"\x02" + obj + b"\x00" + mtl}
+
+
 TARGETS = {
     "BuilderDocumentFuzz": builder_seeds,
     "StudioArmatureJsonFuzz": armature_json_seeds,
@@ -690,6 +854,7 @@ TARGETS = {
     "StudioXmlNodeFileFuzz": xml_node_file_seeds,
     "SpineSkeletonFuzz": spine_seeds,
     "StudioSceneFileFuzz": scene_seeds,
+    "Model3DFileFuzz": model3d_seeds,
 }
 
 

@@ -1,6 +1,7 @@
 """The fuzz seed generator: fonts that are whole sfnt files mapping the characters the font
 target draws, and packet streams that the test peers' codec reads back message by message."""
 import base64
+import json
 import os
 import struct
 import sys
@@ -110,6 +111,31 @@ class FuzzSeedsTest(unittest.TestCase):
                     self.assertEqual(len(raw), 4 * words)
                 elif element.get("encoding") is None:
                     self.assertEqual(len(element.findall("tile")), words)
+
+    def test_modelFilesPickTheirEndingAndHoldTheirSections(self):
+        endings = {0: ".c3b", 1: ".c3t", 2: ".obj"}
+        for name, data in gen_fuzz_seeds.model3d_seeds().items():
+            with self.subTest(model=name):
+                self.assertTrue(name.endswith(endings[data[0] % 3]))
+                body = data[1:]
+                if name.endswith(".c3t"):
+                    self.assertIn("version", json.loads(body))
+                elif name.endswith(".c3b"):
+                    self.assertEqual(body[:4], b"C3B\0")
+                    count, at, starts = struct.unpack("<I", body[6:10])[0], 10, []
+                    for _ in range(count):
+                        size = struct.unpack("<I", body[at:at + 4])[0]
+                        kind, offset = struct.unpack("<II", body[at + 4 + size:at + 12 + size])
+                        self.assertIn(kind, (2, 3, 16, 34, 36))
+                        starts.append(offset)
+                        at += 12 + size
+                    self.assertEqual(starts[0], at, "the first section follows the table")
+                    self.assertEqual(starts, sorted(starts))
+                    self.assertLess(starts[-1], len(body))
+                else:
+                    obj, mtl = body.split(b"\0", 1)
+                    self.assertIn(b"mtllib m.mtl", obj)
+                    self.assertIn(b"newmtl red", mtl)
 
 
 if __name__ == "__main__":
