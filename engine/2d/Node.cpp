@@ -117,13 +117,18 @@ bool Node::canAdoptChild(Node* child) const {
         log("Node::addChild: the child already has a parent");
         return false;
     }
-    for (const Node* n = this; n; n = n->parent) {
-        if (n == child) {
-            log("Node::addChild: a node cannot become a child of itself or of its descendant");
-            return false;
-        }
+    if (isSelfOrAncestor(child)) {
+        log("Node::addChild: a node cannot become a child of itself or of its descendant");
+        return false;
     }
     return true;
+}
+
+bool Node::isSelfOrAncestor(const Node* node) const {
+    for (const Node* n = this; n; n = n->parent) {
+        if (n == node) return true;
+    }
+    return false;
 }
 
 void Node::addChild(Node* child) {

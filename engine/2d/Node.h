@@ -129,6 +129,8 @@ public:
     virtual void setParent(Node* parent);
     virtual Node* getParent() { return parent; }
     virtual const Node* getParent() const { return parent; }
+    // True when the node is this one or one of its ancestors: it could not become a child.
+    bool isSelfOrAncestor(const Node* node) const;
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);

@@ -5,6 +5,7 @@
 #include "2d/Camera.h"
 #include "2d/Node.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "base/Touch.h"
 #include "math/MathBase.h"
 #include "math/Vec4.h"
@@ -176,6 +177,11 @@ void Node::ignoreAnchorPointForPosition(bool ignore) {
 }
 
 void Node::setParent(Node* p) {
+    // A parent chain that led back to this node would make every walk up the tree endless.
+    if (p && p->isSelfOrAncestor(this)) {
+        log("Node::setParent: a node cannot be its own ancestor");
+        return;
+    }
     parent = p;
     markTransformDirty();
 }

@@ -177,6 +177,12 @@ Node* ControlButton::getTitleLabelForState(State s) {
 }
 
 void ControlButton::setTitleLabelForState(Node* label, State s) {
+    // The button or one of its ancestors as its own label would make colour and opacity
+    // updates run round in a circle.
+    if (label && isSelfOrAncestor(label)) {
+        log("ControlButton: a button cannot be the title label of itself or of its descendant");
+        return;
+    }
     // The state may be handed the label it already holds: keep it alive across the removal.
     if (label) label->retain();
     const int key = static_cast<int>(s);

@@ -13,6 +13,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
+#include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"
 #include "platform/Device.h"
@@ -89,6 +90,11 @@ void ScrollView::setViewSize(const Size& size) {
 
 void ScrollView::setContainer(Node* node) {
     if (!node) return;
+    // The view or one of its ancestors inside itself would make every size change recurse.
+    if (isSelfOrAncestor(node)) {
+        log("ScrollView: the container cannot be the view itself or one of its ancestors");
+        return;
+    }
     // The node may be the present container: keep it alive while the children go.
     node->retain();
     removeAllChildrenWithCleanup(true);

@@ -192,9 +192,14 @@ TEST_F(NodeTest, refusesChildrenThatWouldBreakTheTree) {
             EXPECT_EQ(c.child->getReferenceCount(), count);
         }
     }
+    // The bare parent setter refuses the same loops, so that walks up the tree end.
+    mid->setParent(mid);
+    mid->setParent(leaf);
+    root->setParent(leaf);
     EXPECT_EQ(leaf->getParent(), mid);
     EXPECT_EQ(mid->getParent(), root);
     EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_EQ(leaf->getScene(), nullptr);
 }
 
 // A tree for the searches:

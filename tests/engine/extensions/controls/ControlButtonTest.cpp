@@ -285,6 +285,19 @@ TEST_F(ControlButtonTest, stateTablesOwnTheirNodesAndReplaceTheChild) {
     // The table, the current-label field and the child list all let go of it.
     EXPECT_EQ(first->getReferenceCount(), 1u);
     first->release();
+
+    // The button, or a node above it, as its own label is refused: colour updates would loop.
+    ge::Node* holder = ge::Node::create();
+    button->retain();
+    button->removeFromParent();
+    holder->addChild(button);
+    button->release();
+    for (ge::Node* loop : {static_cast<ge::Node*>(button), holder}) {
+        button->setTitleLabelForState(loop, State::NORMAL);
+        EXPECT_EQ(button->getTitleLabelForState(State::NORMAL), second);
+    }
+    button->setColor(ge::Color3B(1, 2, 3));
+    EXPECT_EQ(second->getColor(), ge::Color3B(1, 2, 3));
 }
 
 TEST_F(ControlButtonTest, colourAndOpacityReachEveryStatesNodes) {

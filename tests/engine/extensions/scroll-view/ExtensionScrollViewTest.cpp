@@ -350,8 +350,15 @@ TEST_F(ExtensionScrollViewTest, containerSwapAndChildrenGoingIntoTheContainer) {
     EXPECT_TRUE(first->getAnchorPoint().equals(ge::Vec2::ZERO));
     EXPECT_FALSE(first->isIgnoreAnchorPointForPosition());
 
-    view->setContainer(nullptr);
-    EXPECT_EQ(view->getContainer(), first);
+    // Nothing, the view itself or a node above it: the container stays.
+    ge::Node* holder = ge::Node::create();
+    holder->addChild(view);
+    for (ge::Node* refused : {static_cast<ge::Node*>(nullptr), static_cast<ge::Node*>(view), holder}) {
+        view->setContainer(refused);
+        EXPECT_EQ(view->getContainer(), first);
+    }
+    view->setContentSize(ge::Size(50, 60));
+    EXPECT_TRUE(first->getContentSize().equals(ge::Size(50, 60)));
 
     ge::Node* child = ge::Node::create();
     view->addChild(child, 3, 42);

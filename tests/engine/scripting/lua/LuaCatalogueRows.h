@@ -106,25 +106,32 @@ inline std::string freshObjectGettersChunk(const CatalogueRow& row) {
     return callsOnMadeObjects(row.luaType, "{'create', 'new', 'getInstance'}", "{{}}", names);
 }
 
-// A chunk that makes one object with the class's new and calls every other generated function
-// on it (makers and release left out) with a few simple argument lists, in protected calls: an
-// object before its init must take them without crashing. Counts in "objects" and "calls".
-inline std::string newObjectCallsChunk(const CatalogueRow& row) {
+// A chunk that makes one object with a maker of the class (its name, called without arguments)
+// and calls every other generated function on it (makers and release left out) with each of
+// the argument lists (a Lua table of tables, which may name "object", the object itself), in
+// protected calls. Counts in "objects" and "calls".
+inline std::string objectCallsChunk(const CatalogueRow& row, const std::string& maker,
+                                    const std::string& argumentLists) {
     std::string names;
     for (const std::string& name : row.generated) {
-        const bool maker = name == "new" || name.rfind("create", 0) == 0 || name == "getInstance" ||
-                           name == "destroyInstance" || name == "release";
-        if (!maker) names += "'" + name + "', ";
+        const bool skipped = name == "new" || name.rfind("create", 0) == 0 || name == "getInstance" ||
+                             name == "destroyInstance" || name == "release";
+        if (!skipped) names += "'" + name + "', ";
     }
     return "objects, calls = 0, 0\n"
            "local cls = " + row.luaType + "\n"
-           "local ok, object = pcall(cls.new, cls)\n"
+           "local ok, object = pcall(cls." + maker + ", cls)\n"
            "if ok and type(object) == 'userdata' then\n"
            "  objects = 1\n"
-           "  for _, args in ipairs({{}, {1}, {'a'}, {1, 1}, {true}, {0, 0, 0}}) do\n"
+           "  if object.retain then object:retain() end\n"
+           "  for _, args in ipairs(" + argumentLists + ") do\n"
            "    for _, name in ipairs({" + names + "}) do pcall(cls[name], object, unpack(args)) calls = calls + 1 end\n"
            "  end\n"
+           "  if object.release then object:release() end\n"
            "end\n";
 }
+
+// Simple values: what a script most often passes by mistake.
+inline const char* simpleArgumentLists() { return "{{}, {1}, {'a'}, {1, 1}, {true}, {0, 0, 0}}"; }
 
 } // namespace luatest
