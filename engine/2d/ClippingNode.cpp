@@ -69,6 +69,11 @@ bool ClippingNode::init(Node* stencilNode) {
 }
 
 void ClippingNode::setStencil(Node* node) {
+    // The stencil is drawn inside this node: the node itself or one above it would never end.
+    if (node && isSelfOrAncestor(node)) {
+        log("ClippingNode: the stencil cannot be the node itself or one of its ancestors");
+        return;
+    }
     if (node) node->retain();
     if (stencil) stencil->release();
     stencil = node;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "2d/Grid.h"
+#include "base/Log.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
@@ -24,6 +25,11 @@ NodeGrid::~NodeGrid() {
 }
 
 void NodeGrid::setTarget(Node* target) {
+    // The target is drawn inside this node: the node itself or one above it would never end.
+    if (target && isSelfOrAncestor(target)) {
+        log("NodeGrid: the target cannot be the node itself or one of its ancestors");
+        return;
+    }
     if (target) target->retain();
     if (gridTarget) gridTarget->release();
     gridTarget = target;

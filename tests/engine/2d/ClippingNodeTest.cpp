@@ -173,6 +173,17 @@ TEST_F(ClippingNodeTest, withoutAStencilTheChildrenAreNotDrawn) {
     stencil->setVisible(false);
     draw(clipper);
     EXPECT_TRUE(isEmpty(8, 8));
+
+    // The node itself or one above it as its stencil would draw forever: refused.
+    ge::Node* holder = ge::Node::create();
+    holder->addChild(clipper);
+    for (ge::Node* loop : {static_cast<ge::Node*>(clipper), holder}) {
+        clipper->setStencil(loop);
+        EXPECT_EQ(clipper->getStencil(), stencil);
+    }
+    stencil->setVisible(true);
+    draw(clipper);
+    EXPECT_TRUE(isRed(8, 8));
 }
 
 TEST_F(ClippingNodeTest, nestedNodesTestOneMoreBitEachLevel) {

@@ -216,7 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GridTest, inactiveGridDrawsTargetAndChildrenPlainly) {
     ge::NodeGrid* node = ge::NodeGrid::create();
-    node->setTarget(ge::LayerColor::create(ge::Color4B(255, 0, 0, 255)));
+    ge::LayerColor* red = ge::LayerColor::create(ge::Color4B(255, 0, 0, 255));
+    node->setTarget(red);
+    // The node itself or one above it as its target would draw forever: refused.
+    ge::Node* holder = ge::Node::create();
+    holder->addChild(node);
+    for (ge::Node* loop : {static_cast<ge::Node*>(node), holder}) {
+        node->setTarget(loop);
+        EXPECT_EQ(node->getTarget(), red);
+    }
+    node->removeFromParent();
     ge::LayerColor* blue = ge::LayerColor::create(ge::Color4B(0, 0, 255, 255), kSize / 2, kSize);
     blue->setPosition(kSize / 2, 0);
     node->addChild(blue);
