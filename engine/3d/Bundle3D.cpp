@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
@@ -708,31 +709,61 @@ std::unique_ptr<NodeData> Bundle3D::readNodeJson(const rapidjson::Value& value, 
 
 // [SECTION] Skin
 
-namespace {
-// A bone's own transform: a skin bone's replaces its entry, an extra bone's is appended.
-void placeBoneTransform(SkinSourceData* skin, const std::string& name, const Mat4& transform) {
-    const int index = skin->getSkinBoneIndex(name);
-    if (index >= 0) {
-        skin->skinBoneTransforms[static_cast<size_t>(index)] = transform;
-    } else {
-        skin->addExtraBoneName(name);
-        skin->extraBoneTransforms.push_back(transform);
-    }
-}
+// The skin record being filled, with hashed name lookups: the record's own lookups walk its
+// lists, which made a skin of many thousand bones take minutes to read.
+struct Bundle3D::SkinReading {
+    explicit SkinReading(SkinSourceData* record) : skin(record) {}
 
-int skinParentIndex(SkinSourceData* skin, const std::string& name) {
-    if (skin->getSkinBoneIndex(name) < 0) skin->addExtraBoneName(name);
-    return skin->getBoneIndex(name);
-}
-} // namespace
+    int skinBoneIndex(const std::string& name) const {
+        const auto it = skinBones.find(name);
+        return it == skinBones.end() ? -1 : it->second;
+    }
+    // Among the skin bones first, then the extra bones; -1 when absent.
+    int boneIndex(const std::string& name) const {
+        const int index = skinBoneIndex(name);
+        if (index >= 0) return index;
+        const auto it = extraBones.find(name);
+        return it == extraBones.end() ? -1 : static_cast<int>(skin->skinBoneNames.size()) + it->second;
+    }
+    // A name given twice keeps one bone and one pose, so the two lists stay parallel.
+    void addSkinBone(const std::string& name, const Mat4& pose) {
+        if (!skinBones.emplace(name, static_cast<int>(skin->skinBoneNames.size())).second) return;
+        skin->skinBoneNames.push_back(name);
+        skin->inverseBindPoses.push_back(pose);
+    }
+    void addExtraBone(const std::string& name) {
+        if (extraBones.emplace(name, static_cast<int>(skin->extraBoneNames.size())).second)
+            skin->extraBoneNames.push_back(name);
+    }
+    // A bone's own transform: a skin bone's replaces its entry, an extra bone's is appended.
+    void placeBoneTransform(const std::string& name, const Mat4& transform) {
+        const int index = skinBoneIndex(name);
+        if (index >= 0) {
+            skin->skinBoneTransforms[static_cast<size_t>(index)] = transform;
+        } else {
+            addExtraBone(name);
+            skin->extraBoneTransforms.push_back(transform);
+        }
+    }
+    int parentIndex(const std::string& name) {
+        if (skinBoneIndex(name) < 0) addExtraBone(name);
+        return boneIndex(name);
+    }
+
+    SkinSourceData* skin;
+    std::unordered_map<std::string, int> skinBones;
+    std::unordered_map<std::string, int> extraBones;
+};
 
 bool Bundle3D::readSkin(const std::string& /*id*/, SkinSourceData* skin) {
     skin->reset();
-    return isBinary ? readSkinBinary(skin) : readSkinJson(skin);
+    SkinReading reading(skin);
+    return isBinary ? readSkinBinary(&reading) : readSkinJson(&reading);
 }
 
-bool Bundle3D::readSkinBinary(SkinSourceData* skin) {
+bool Bundle3D::readSkinBinary(SkinReading* reading) {
     if (!findSection(kSectionSkin, "")) return false;
+    SkinSourceData* skin = reading->skin;
     auto remaining = [this] { return static_cast<uint64_t>(reader.getLength() - reader.tell()); };
     reader.readText();
     float bindShape[16];
@@ -743,17 +774,14 @@ bool Bundle3D::readSkinBinary(SkinSourceData* skin) {
         const std::string name = reader.readText();
         Mat4 pose;
         if (!reader.readMat4(pose.m)) return false;
-        // A name given twice keeps one bone and one pose, so the two lists stay parallel.
-        if (skin->getSkinBoneIndex(name) >= 0) continue;
-        skin->skinBoneNames.push_back(name);
-        skin->inverseBindPoses.push_back(pose);
+        reading->addSkinBone(name, pose);
     }
     skin->skinBoneTransforms.assign(skin->skinBoneNames.size(), Mat4());
     const std::string rootName = reader.readText();
     Mat4 rootTransform;
     if (rootName.empty() || !reader.readMat4(rootTransform.m)) return false;
-    placeBoneTransform(skin, rootName, rootTransform);
-    skin->rootBoneIndex = skin->getBoneIndex(rootName);
+    reading->placeBoneTransform(rootName, rootTransform);
+    skin->rootBoneIndex = reading->boneIndex(rootName);
     uint32_t linkCount = 0;
     if (reader.readElements(&linkCount, 4, 1) != 1) linkCount = 0;
     if (linkCount > remaining() / 72) return false;
@@ -762,42 +790,39 @@ bool Bundle3D::readSkinBinary(SkinSourceData* skin) {
         const std::string parent = reader.readText();
         Mat4 transform;
         if (!reader.readMat4(transform.m)) return false;
-        placeBoneTransform(skin, name, transform);
-        const int parentAt = skinParentIndex(skin, parent);
-        skin->boneChildren[parentAt].push_back(skin->getBoneIndex(name));
+        reading->placeBoneTransform(name, transform);
+        const int parentAt = reading->parentIndex(parent);
+        skin->boneChildren[parentAt].push_back(reading->boneIndex(name));
     }
     return true;
 }
 
-bool Bundle3D::readSkinJson(SkinSourceData* skin) {
+bool Bundle3D::readSkinJson(SkinReading* reading) {
     const rapidjson::Value* list = jsonArray(document, "skin");
     if (!list || list->Empty()) return false;
     const rapidjson::Value* bones = jsonArray((*list)[0], "bones");
     if (!bones) return false;
-    for (const rapidjson::Value& bone : bones->GetArray()) {
-        const std::string name = jsonString(bone, "node");
-        if (skin->getSkinBoneIndex(name) >= 0) continue;
-        skin->skinBoneNames.push_back(name);
-        skin->inverseBindPoses.push_back(jsonMatrix(bone, "bindshape"));
-    }
-    skin->skinBoneTransforms.assign(skin->skinBoneNames.size(), Mat4());
+    for (const rapidjson::Value& bone : bones->GetArray())
+        reading->addSkinBone(jsonString(bone, "node"), jsonMatrix(bone, "bindshape"));
+    reading->skin->skinBoneTransforms.assign(reading->skin->skinBoneNames.size(), Mat4());
     // Without the hierarchy there is no root to build the skeleton from.
     if (list->Size() < 2) return false;
-    return readBoneHierarchyJson((*list)[1], skin, 0);
+    return readBoneHierarchyJson((*list)[1], reading, 0);
 }
 
-bool Bundle3D::readBoneHierarchyJson(const rapidjson::Value& bone, SkinSourceData* skin, int depth) {
+bool Bundle3D::readBoneHierarchyJson(const rapidjson::Value& bone, SkinReading* reading, int depth) {
     if (depth > kMaxTreeDepth || !bone.IsObject()) return false;
+    SkinSourceData* skin = reading->skin;
     const std::string name = jsonString(bone, "id");
     // The hierarchy's key is spelled "tansform" in the files this format was written with.
-    placeBoneTransform(skin, name, jsonMatrix(bone, "tansform"));
-    const int index = skin->getBoneIndex(name);
+    reading->placeBoneTransform(name, jsonMatrix(bone, "tansform"));
+    const int index = reading->boneIndex(name);
     if (skin->rootBoneIndex < 0) skin->rootBoneIndex = index;
     if (const rapidjson::Value* children = jsonArray(bone, "children")) {
         for (const rapidjson::Value& child : children->GetArray()) {
-            const int childIndex = skinParentIndex(skin, jsonString(child, "id"));
+            const int childIndex = reading->parentIndex(jsonString(child, "id"));
             skin->boneChildren[index].push_back(childIndex);
-            if (!readBoneHierarchyJson(child, skin, depth + 1)) return false;
+            if (!readBoneHierarchyJson(child, reading, depth + 1)) return false;
         }
     }
     return true;

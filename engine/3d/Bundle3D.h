@@ -50,6 +50,8 @@ public:
     static bool computePartBox(const MeshSourceData& mesh, const std::vector<uint16_t>& indices, AABB* box);
 
 private:
+    struct SkinReading;
+
     Bundle3D();
 
     // Appends a part with its box; false when an index lies outside the vertices.
@@ -71,9 +73,9 @@ private:
     void readNodesJson(NodeDataSet* nodes);
     std::unique_ptr<NodeData> readNodeBinary(bool* skeleton, int depth);
     std::unique_ptr<NodeData> readNodeJson(const rapidjson::Value& value, int depth);
-    bool readSkinBinary(SkinSourceData* skin);
-    bool readSkinJson(SkinSourceData* skin);
-    bool readBoneHierarchyJson(const rapidjson::Value& bone, SkinSourceData* skin, int depth);
+    bool readSkinBinary(SkinReading* reading);
+    bool readSkinJson(SkinReading* reading);
+    bool readBoneHierarchyJson(const rapidjson::Value& bone, SkinReading* reading, int depth);
     bool readAnimationBinary(const std::string& id, Animation3DSourceData* animation);
     bool readAnimationJson(const std::string& id, Animation3DSourceData* animation);
 

@@ -287,6 +287,35 @@ TEST_F(Bundle3DTest, rejectsMalformedBinaryFilesWithoutReadingPastThem) {
     EXPECT_TRUE(nodes.skeleton.empty()) << "no root, no skeleton";
 }
 
+TEST_F(Bundle3DTest, skinBonesAndExtraBonesAreNumberedOncePerName) {
+    // Both layouts: skin bones hip (twice), knee; root "root" outside the skin; "tip" under knee.
+    C3bBytes binary;
+    binary.str("skin").mat().u32(3).str("hip").mat(1).str("hip").mat(5).str("knee").mat(2);
+    binary.str("root").mat(0, 9).u32(3).str("hip").str("root").mat().str("knee").str("root").mat();
+    binary.str("tip").str("knee").mat(0, 7);
+    const std::string json = R"({"version": "0.3", "skin": [
+        {"bones": [{"node": "hip", "bindshape": [1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0,0,1]},
+                   {"node": "hip", "bindshape": [1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1]},
+                   {"node": "knee", "bindshape": [1,0,0,0, 0,1,0,0, 0,0,1,0, 2,0,0,1]}]},
+        {"id": "root", "children": [{"id": "hip"}, {"id": "knee", "children": [
+            {"id": "tip", "tansform": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,7,0,1]}]}]}]})";
+    for (const std::string& path : {write("twice.c3b", c3bFile(0, 2, {{"s", getest::kC3bSkin, binary}})),
+                                    write("twice.c3t", json)}) {
+        ASSERT_TRUE(bundle->loadFile(path)) << path;
+        ge::SkinSourceData skin;
+        ASSERT_TRUE(bundle->readSkin("", &skin)) << path;
+        EXPECT_EQ(skin.skinBoneNames, (std::vector<std::string>{"hip", "knee"})) << path;
+        ASSERT_EQ(skin.inverseBindPoses.size(), 2u) << path;
+        EXPECT_EQ(skin.inverseBindPoses[0].m[12], 1) << "the first pose of a name given twice: " << path;
+        EXPECT_EQ(skin.inverseBindPoses[1].m[12], 2) << path;
+        EXPECT_EQ(skin.extraBoneNames, (std::vector<std::string>{"root", "tip"})) << path;
+        EXPECT_EQ(skin.rootBoneIndex, 2) << path;
+        EXPECT_EQ(skin.boneChildren[2], (std::vector<int>{0, 1})) << path;
+        EXPECT_EQ(skin.boneChildren[1], std::vector<int>{3}) << path;
+        EXPECT_EQ(skin.extraBoneTransforms.back().m[13], 7) << path;
+    }
+}
+
 // Every bone id of a built skeleton, depth first; a bone met twice would show twice.
 void collectIds(const ge::NodeData& node, std::vector<std::string>* ids) {
     ids->push_back(node.id);
