@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -520,6 +521,39 @@ TEST_F(Bundle3DTest, convertsObjShapesIntoPartsMaterialsAndNodes) {
 
     EXPECT_FALSE(ge::Bundle3D::convertObjFile(&meshes, &materials, &nodes, dir / "missing.obj", nullptr));
     EXPECT_TRUE(meshes.meshes.empty() && materials.materials.empty() && nodes.nodes.empty());
+}
+
+TEST_F(Bundle3DTest, anObjReadsItsMaterialLibraryOnlyFromItsOwnFolder) {
+    const std::string outside = write("outside.mtl", "newmtl red\nmap_Kd red.png\n");
+    std::filesystem::create_directory(dir / "models");
+    ASSERT_TRUE(ge_test::writeFile(dir / "models/inside.mtl", "newmtl red\nmap_Kd red.png\n"));
+    // A device read as a library would never end; /dev/null stands in for one.
+    std::filesystem::create_symlink("/dev/null", dir / "models/device.mtl");
+    const struct {
+        std::string library;
+        bool read;
+    } cases[] = {
+        {"inside.mtl", true},
+        {"../outside.mtl", false},
+        {"./../outside.mtl", false},
+        {outside, false},
+        {"device.mtl", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string obj = dir / ("models/m" + std::to_string(n++) + ".obj");
+        ASSERT_TRUE(ge_test::writeFile(obj, "mtllib " + c.library + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n"));
+        ge::MeshSourceDataList meshes;
+        ge::MaterialDataList materials;
+        ge::NodeDataSet nodes;
+        const std::string out = getest::captureStdout([&] {
+            ASSERT_TRUE(ge::Bundle3D::convertObjFile(&meshes, &materials, &nodes, obj, nullptr)) << c.library;
+        });
+        ASSERT_EQ(materials.materials.size(), 1u) << c.library;
+        EXPECT_EQ(materials.materials[0].textures.at(0).fileName, dir / (c.read ? "models/red.png" : "models/"))
+            << c.library;
+        EXPECT_EQ(out.find("is no file in the model's folder") != std::string::npos, !c.read) << c.library << out;
+    }
 }
 
 TEST_F(Bundle3DTest, anObjNeedingMoreThan16BitIndicesFails) {
