@@ -159,7 +159,8 @@ bool Bundle3D::computePartBox(const MeshSourceData& mesh, const std::vector<uint
     if (stride < 3) return false;
     for (uint16_t index : indices) {
         const size_t at = static_cast<size_t>(index) * static_cast<size_t>(stride);
-        if (at + 3 > mesh.vertices.size()) return false;
+        // The whole vertex must be there: the vertex buffer holds whole vertices only.
+        if (at + static_cast<size_t>(stride) > mesh.vertices.size()) return false;
         const Vec3 point(mesh.vertices[at], mesh.vertices[at + 1], mesh.vertices[at + 2]);
         box->updateMinMax(&point, 1);
     }

@@ -46,7 +46,7 @@ public:
     const std::string& getLoadedPath() const { return loadedPath; }
 
     // The box of the vertices a part's indices name (the first three floats of a vertex are its
-    // position); false when an index lies outside the vertices.
+    // position); false when an index names a vertex that is not there whole.
     static bool computePartBox(const MeshSourceData& mesh, const std::vector<uint16_t>& indices, AABB* box);
 
 private:

@@ -266,6 +266,10 @@ TEST_F(Bundle3DTest, rejectsMalformedBinaryFilesWithoutReadingPastThem) {
         C3bBytes body;
     } bad[] = {
         {"index at the vertex count", c3bMeshList({0, 0, 0, 1, 1, 1}, {{"p", {0, 2}}})},
+        {"index at a vertex cut short",
+         getest::c3bMeshes({{{{3, "VERTEX_ATTRIB_POSITION"}, {2, "VERTEX_ATTRIB_TEX_COORD"}},
+                             {0, 0, 0, 0, 0, 1, 1, 1},
+                             {{"p", {0, 1}}}}})},
         {"mesh count past the data", C3bBytes().u32(0xFFFFFFF0u)},
         {"vertex count past the data", C3bBytes().u32(1).u32(1).u32(3).str("GL_FLOAT").str("X").u32(1000).f32(0)},
         {"index count past the data", c3bMeshList({0, 0, 0}, {}, false).u32(1).str("p").u32(500).u16(0)},
