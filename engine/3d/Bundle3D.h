@@ -38,7 +38,8 @@ public:
     virtual bool readMaterials(MaterialDataList* materials);
     virtual ~Bundle3D();
 
-    // A null base path looks for the material library beside the .obj file.
+    // A null base path looks for the material library beside the .obj file; a library named
+    // outside the base folder is left out.
     static bool convertObjFile(MeshSourceDataList* meshes, MaterialDataList* materials, NodeDataSet* nodes,
                                const std::string& fullPath, const char* materialBasePath = nullptr);
 
