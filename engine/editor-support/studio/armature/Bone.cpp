@@ -3,6 +3,7 @@
 #include "studio/armature/Bone.h"
 
 #include "base/Create.h"
+#include "base/Log.h"
 #include "studio/armature/Armature.h"
 #include "studio/armature/BoneData.h"
 #include "studio/armature/BoneDisplayBuilder.h"
@@ -214,7 +215,14 @@ ColliderDetector* Bone::getColliderDetector() const {
 
 void Bone::addDisplay(DisplayData* displayData, int index) { displayManager->addDisplay(displayData, index); }
 
-void Bone::addDisplay(ge::Node* display, int index) { displayManager->addDisplay(display, index); }
+void Bone::addDisplay(ge::Node* display, int index) {
+    // The bone, or a node above it, as its own display would keep and draw itself.
+    if (display && isSelfOrAncestor(display)) {
+        ge::log("Bone: a bone cannot show itself or one of its ancestors as a display");
+        return;
+    }
+    displayManager->addDisplay(display, index);
+}
 
 void Bone::removeDisplay(int index) { displayManager->removeDisplay(index); }
 

@@ -109,13 +109,15 @@ inline std::string freshObjectGettersChunk(const CatalogueRow& row) {
 // A chunk that makes one object with a maker of the class (its name, called without arguments)
 // and calls every other generated function on it (makers and release left out) with each of
 // the argument lists (a Lua table of tables, which may name "object", the object itself), in
-// protected calls. Counts in "objects" and "calls".
+// protected calls; the names left out are not called. Counts in "objects" and "calls".
 inline std::string objectCallsChunk(const CatalogueRow& row, const std::string& maker,
-                                    const std::string& argumentLists) {
+                                    const std::string& argumentLists,
+                                    const std::vector<std::string>& leftOut = {}) {
     std::string names;
     for (const std::string& name : row.generated) {
-        const bool skipped = name == "new" || name.rfind("create", 0) == 0 || name == "getInstance" ||
-                             name == "destroyInstance" || name == "release";
+        bool skipped = name == "new" || name.rfind("create", 0) == 0 || name == "getInstance" ||
+                       name == "destroyInstance" || name == "release";
+        for (const std::string& out : leftOut) skipped = skipped || name == out;
         if (!skipped) names += "'" + name + "', ";
     }
     return "objects, calls = 0, 0\n"

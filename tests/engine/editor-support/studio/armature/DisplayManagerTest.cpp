@@ -122,6 +122,16 @@ TEST_F(DisplayManagerTest, addingAtTheShownIndexReplacesTheShownDisplay) {
     EXPECT_EQ(displays()->getDecorativeDisplayList().size(), 2u);
 }
 
+TEST_F(DisplayManagerTest, aBoneCannotShowItselfOrANodeAboveItAsADisplay) {
+    ge::Node* holder = ge::Node::create();
+    holder->addChild(bone);
+    for (ge::Node* loop : {static_cast<ge::Node*>(bone), holder}) bone->addDisplay(loop, -1);
+    EXPECT_TRUE(displays()->getDecorativeDisplayList().empty());
+    bone->addDisplay(ge::Node::create(), -1);
+    EXPECT_EQ(displays()->getDecorativeDisplayList().size(), 1u);
+    bone->removeFromParent();
+}
+
 TEST_F(DisplayManagerTest, removingAnEarlierEntryLeavesTheIndexWhereItWas) {
     spriteDisplays(4);
     bone->changeDisplayWithIndex(2, false);
