@@ -13,7 +13,6 @@
 #include "client/settings/CBuildSettings.h"
 #include "scripting/lua/LuaAppModules.h"
 #include "scripting/lua/LuaEngine.h"
-#include "scripting/lua/LuaNetworkModule.h"
 #include "scripting/lua/LuaStack.h"
 
 // [SECTION] Music by state
@@ -77,17 +76,7 @@ void CAppSettings::RegisterLuaModules() {
     if (!engine || !engine->luaStack()) return;
     lua_State* L = engine->luaStack()->luaState();
     appSettingsInstallScriptErrorHandler(L);
-    // In this order: simple audio, network, builder reader, studio, UI widgets, extension
-    // controls, Spine, 3D, experimental audio.
-    ge::registerSoundModule(L);
-    ge::registerLuaNetworkModule(L);
-    ge::registerBuilderModule(L);
-    ge::registerStudioModuleExtras(L);
-    ge::registerUiModuleExtras(L);
-    ge::registerExtensionModuleExtras(L);
-    ge::registerSpineModuleExtras(L);
-    ge::register3DModuleExtras(L);
-    ge::registerAudioEngineModuleExtras(L);
+    ge::registerApplicationModules(L);
 }
 
 void CAppSettings::RegisterGameScriptApi() {

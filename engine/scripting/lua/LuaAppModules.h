@@ -17,4 +17,7 @@ int registerSpineModuleExtras(lua_State* L);
 int register3DModuleExtras(lua_State* L);
 int registerAudioEngineModuleExtras(lua_State* L);
 
+// All of the above, in that order.
+void registerApplicationModules(lua_State* L);
+
 } // namespace ge

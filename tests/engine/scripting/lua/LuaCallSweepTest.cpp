@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "LuaAppModules.h"
-#include "LuaNetworkModule.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
 
@@ -25,16 +24,7 @@ protected:
         if (HasFatalFailure()) return;
         setUpRenderer();
         getest::director()->setOpenGLView(getest::FakeGLView::create(16, 16));
-        // The modules the client registers on top of the core, in its order.
-        ge::registerSoundModule(L);
-        ge::registerLuaNetworkModule(L);
-        ge::registerBuilderModule(L);
-        ge::registerStudioModuleExtras(L);
-        ge::registerUiModuleExtras(L);
-        ge::registerExtensionModuleExtras(L);
-        ge::registerSpineModuleExtras(L);
-        ge::register3DModuleExtras(L);
-        ge::registerAudioEngineModuleExtras(L);
+        ge::registerApplicationModules(L);
         lua_settop(L, 0);
     }
 
