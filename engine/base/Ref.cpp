@@ -14,6 +14,10 @@ std::atomic<uint32_t> g_nextObjectId{0};
 Ref::Ref() : objectId(++g_nextObjectId) {}
 
 Ref::~Ref() {
+    if (life_) {
+        life_->alive = false;
+        if (life_->observers == 0) delete life_;
+    }
     // Peek rather than getInstance: objects may die after the manager is gone at shutdown.
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
     if (scriptId != 0) {

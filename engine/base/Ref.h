@@ -9,6 +9,17 @@
 
 namespace ge {
 
+template <class T>
+class WeakRef;
+
+namespace detail {
+// Outlives its object while observers remain, so an observer can tell the object is gone.
+struct RefLife {
+    bool alive = true;
+    uint32_t observers = 0;
+};
+} // namespace detail
+
 class Ref {
 public:
     void retain();
@@ -29,7 +40,11 @@ protected:
     Ref& operator=(const Ref&) = delete;
 
 private:
+    template <class T>
+    friend class WeakRef;
+
     std::atomic<uint32_t> referenceCount{1};
+    detail::RefLife* life_ = nullptr; // made when the first observer watches this object
 };
 
 // Releases p if it is not null and sets it to null.
