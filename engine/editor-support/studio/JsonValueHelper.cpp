@@ -2,11 +2,21 @@
 // would be undefined in RapidJSON (a number read from a string): there the default comes back.
 #include "studio/JsonValueHelper.h"
 
+#include <cfloat>
+
 namespace studio {
 
 namespace {
 
 JsonValueHelper* instance = nullptr;
+
+// A number beyond the range of a float is the largest float of its sign (the plain cast would
+// be undefined).
+float floatOfNumber(double value) {
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
+}
 
 const rapidjson::Value& nullValue() {
     static const rapidjson::Value value;
@@ -55,7 +65,7 @@ int JsonValueHelper::getIntValue(const rapidjson::Value& obj, const char* key, i
 
 float JsonValueHelper::getFloatValue(const rapidjson::Value& obj, const char* key, float def) const {
     const rapidjson::Value& v = getSubValue(obj, key);
-    return v.IsNumber() ? static_cast<float>(v.GetDouble()) : def;
+    return v.IsNumber() ? floatOfNumber(v.GetDouble()) : def;
 }
 
 bool JsonValueHelper::getBoolValue(const rapidjson::Value& obj, const char* key, bool def) const {
@@ -76,7 +86,7 @@ int JsonValueHelper::getArrayCount(const rapidjson::Value& obj, const char* key,
 
 float JsonValueHelper::getFloatValueAt(const rapidjson::Value& obj, const char* key, int idx, float def) const {
     const rapidjson::Value& v = getSubValueAt(obj, key, idx);
-    return v.IsNumber() ? static_cast<float>(v.GetDouble()) : def;
+    return v.IsNumber() ? floatOfNumber(v.GetDouble()) : def;
 }
 
 const char* JsonValueHelper::getStringValueAt(const rapidjson::Value& obj, const char* key, int idx,

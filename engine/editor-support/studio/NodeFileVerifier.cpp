@@ -70,6 +70,12 @@ bool NodeFileVerifier::verify(const uint8_t* data, size_t size) {
 
 bool NodeFileVerifier::knowsClass(const std::string& className) { return optionsCheckFor(className) != nullptr; }
 
+bool NodeFileVerifier::customClassReadsOptionsOf(const std::string& customClassName, const std::string& className) {
+    // One check per table type, so equal checks mean the same kind of table.
+    OptionsCheck custom = optionsCheckFor(customClassName);
+    return !custom || custom == optionsCheckFor(className);
+}
+
 std::string NodeFileVerifier::widgetClassNameFor(const std::string& className) {
     static const std::unordered_map<std::string, std::string> legacy = {
         {"Panel", "Layout"},       {"TextArea", "Text"},           {"TextButton", "Button"},

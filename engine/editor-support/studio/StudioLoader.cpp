@@ -6,6 +6,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Data.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "studio/ButtonReader.h"
 #include "studio/CheckBoxReader.h"
@@ -120,9 +121,15 @@ Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& fil
     if (refusesNesting(fullPath)) return nullptr;
     studio::NodeFileConverter* converter = studio::NodeFileConverter::getInstance();
     converter->setForSimulator(true);
-    // The converter's own buffer, so not verified; it stays alive until the tree is built.
+    // The buffer stays alive until the tree is built. The XML came from outside, so what the
+    // converter made of it is verified like a file from disk.
     std::unique_ptr<studio::NodeFileConverter::Builder> builder = converter->convertXmlFile(filename);
     if (!builder) return nullptr;
+    if (!studio::NodeFileVerifier::verify(builder->GetBufferPointer(), builder->GetSize())) {
+        log("StudioLoader: the converted node file %s does not verify", filename.c_str());
+        converter->destroyBuilder(builder);
+        return nullptr;
+    }
     const studio::NodeFileRoot* root = studio::GetNodeFileRoot(builder->GetBufferPointer());
     const auto* sheets = root->textures();
     const auto* images = root->texturesPng();
@@ -207,8 +214,18 @@ Node* StudioLoader::buildAudioHolder(const studio::NodeTreeRecord* record) {
 Node* StudioLoader::buildByReader(const studio::NodeTreeRecord* record) {
     // Only options the verifier checked are read: a class it does not know gives no node.
     if (!studio::NodeFileVerifier::knowsClass(record->classname()->str())) return nullptr;
+    const std::string& classname = record->classname()->str();
     const flatbuffers::String* custom = record->customClassName();
-    std::string name = custom && custom->size() > 0 ? custom->str() : record->classname()->str();
+    std::string name = classname;
+    if (custom && custom->size() > 0) {
+        // The options were verified as the class name's table: a custom class whose reader reads
+        // another kind of table would take its fields for offsets.
+        if (studio::NodeFileVerifier::customClassReadsOptionsOf(custom->str(), classname))
+            name = custom->str();
+        else
+            log("StudioLoader: custom class %s reads other options than class %s; read as %s", custom->c_str(),
+                classname.c_str(), classname.c_str());
+    }
     Ref* object = ObjectFactory::getInstance()->createObject(studio::NodeFileVerifier::widgetClassNameFor(name) +
                                                              "Reader");
     auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(object);

@@ -1,9 +1,12 @@
 #include "studio/timeline/ActionTimeline.h"
 
+#include <climits>
+#include <cmath>
 #include <new>
 
 #include "2d/Node.h"
 #include "base/Create.h"
+#include "base/Log.h"
 #include "studio/timeline/ActionTimelineData.h"
 
 namespace studio {
@@ -31,6 +34,15 @@ private:
     ge::Ref* action;
     ge::Ref* target;
 };
+
+// The frame number at a time, held to the range of an int: a file's speed may carry the time
+// beyond any frame number.
+int frameAtTime(double time, float frameInterval) {
+    const double frame = std::trunc(time / frameInterval);
+    if (!(frame > static_cast<double>(INT_MIN))) return INT_MIN;
+    if (frame >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(frame);
+}
 
 } // namespace
 
@@ -74,7 +86,7 @@ void ActionTimeline::step(float delta) {
     // The product in float and the sum in double, so that a frame interval's worth of steps
     // lands where the editor's player puts it.
     time += delta * timeSpeed;
-    currentFrame = static_cast<int>(time / frameInterval);
+    currentFrame = frameAtTime(time, frameInterval);
     stepToFrame(currentFrame);
     if (time > endFrame * frameInterval) {
         if (lastFrameListener) {
@@ -87,6 +99,14 @@ void ActionTimeline::step(float delta) {
         else
             gotoFrameAndPlay(startFrame, endFrame, true);
     }
+}
+
+void ActionTimeline::setTimeSpeed(float speed) {
+    if (!std::isfinite(speed)) {
+        ge::log("ActionTimeline: time speed %f refused", static_cast<double>(speed));
+        return;
+    }
+    timeSpeed = speed;
 }
 
 void ActionTimeline::gotoFrameAndPlay(int startIndex) { gotoFrameAndPlay(startIndex, true); }

@@ -45,7 +45,8 @@ public:
     virtual void resume() { playing = true; }
     virtual bool isPlaying() const { return playing; }
 
-    virtual void setTimeSpeed(float speed) { timeSpeed = speed; }
+    // A speed that is not finite is refused with a log line.
+    virtual void setTimeSpeed(float speed);
     virtual float getTimeSpeed() const { return timeSpeed; }
     // Length in frames; 0 keeps the action from advancing.
     virtual void setDuration(int frames) { duration = frames; }

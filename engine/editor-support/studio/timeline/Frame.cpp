@@ -284,6 +284,8 @@ bool EventFrame::init() {
 }
 
 void EventFrame::enterFrame(Frame*, int currentFrameIndex) {
+    // A timeline that matched no node animates nothing, its events included.
+    if (!node) return;
     // Entered before its own index (a seek to an earlier frame): not yet.
     if (currentFrameIndex >= 0 && static_cast<unsigned int>(currentFrameIndex) >= frameIndex) raiseEvent();
 }

@@ -161,6 +161,20 @@ TEST_F(StudioLoaderSimulatorTest, editorFileBuildsThroughItsReadersAndEmbedsEdit
     EXPECT_EQ(nullptr, loader()->createNodeWithFlatBuffersForSimulator(animationOnly));
 }
 
+TEST_F(StudioLoaderSimulatorTest, editorNodeWithTheCustomClassOfAnotherKindIsReadAsItsOwnKind) {
+    // A plain node of the editor whose custom class names the button reader: the converted
+    // options are a node's, so it is built as a node.
+    std::string file = put("custom.csd", editorFile(R"(
+        <AbstractNodeData Name="fake" Tag="1" ActionTag="2147418112" CustomClassName="Button"/>
+        <AbstractNodeData Name="sprite" Tag="2" ctype="SpriteObjectData" CustomClassName="LoadingBar"/>)"));
+    ge::Node* root = loader()->createNodeWithFlatBuffersForSimulator(file);
+    ASSERT_NE(nullptr, root);
+    ge::Node* fake = root->getChildByTag(1);
+    ASSERT_NE(nullptr, fake);
+    EXPECT_EQ(nullptr, dynamic_cast<ge::ui::Widget*>(fake));
+    EXPECT_NE(nullptr, dynamic_cast<ge::Sprite*>(root->getChildByTag(2)));
+}
+
 TEST_F(StudioLoaderSimulatorTest, editorContainersKeepOnlyTheirKindOfChildren) {
     std::string file = put("containers.csd", editorFile(R"(
         <AbstractNodeData Name="pages" Tag="1" ctype="PageViewObjectData" ComboBoxIndex="1">

@@ -15,6 +15,7 @@
 #include "studio/ComAudio.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/StudioLoader.h"
+#include "ui/UIButton.h"
 #include "ui/UIListView.h"
 #include "ui/UIPageView.h"
 
@@ -168,6 +169,44 @@ TEST_F(StudioLoaderTest, findsReadersByCustomClassAndLeavesUnbuiltNodesChildrenU
     for (const Legacy& l : legacy) {
         EXPECT_EQ(l.reads, studio::NodeFileVerifier::widgetClassNameFor(l.name));
         EXPECT_EQ(std::string(l.reads) != "panel", studio::NodeFileVerifier::knowsClass(l.name)) << l.name;
+    }
+}
+
+TEST_F(StudioLoaderTest, customClassWhoseReaderReadsOtherOptionsIsReadByItsClassName) {
+    // Each record's options are those of its class name; the custom class names a built-in reader
+    // that would read them as another table (a node's action tag taken for an offset).
+    NodeOptions o = named("n", 3);
+    o.actionTag = 0x7fff0000;
+    struct Case {
+        const char* classname;
+        const char* customClassName;
+        bool (*builtAs)(ge::Node*);
+    };
+    auto plain = [](ge::Node* n) { return !dynamic_cast<ge::ui::Widget*>(n) && !dynamic_cast<ge::Sprite*>(n); };
+    auto sprite = [](ge::Node* n) { return dynamic_cast<ge::Sprite*>(n) != nullptr; };
+    auto button = [](ge::Node* n) { return dynamic_cast<ge::ui::Button*>(n) != nullptr; };
+    const Case cases[] = {
+        {"Node", "Button", plain},   {"Node", "Sprite", plain},      {"Node", "LoadingBar", plain},
+        {"Node", "TextButton", plain}, {"Sprite", "Node", sprite},   {"Button", "TextButton", button},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.classname) + " as " + c.customClassName);
+        flatbuffers::FlatBufferBuilder fbb;
+        flatbuffers::Offset<studio::NodeTreeRecord> record;
+        if (std::string(c.classname) == "Node") {
+            record = gsb::plainNode(fbb, o, {}, c.customClassName);
+        } else if (std::string(c.classname) == "Sprite") {
+            auto options = studio::CreateSpriteOptionsRecord(fbb, gsb::nodeOptions(fbb, o), gsb::resource(fbb, ""));
+            record = gsb::node(fbb, "Sprite", studio::asTableOffset(options), {}, c.customClassName);
+        } else {
+            record = gsb::buttonNode(fbb, o, c.customClassName);
+        }
+        ge::Node* root = load(put("custom.gsb", gsb::finish(fbb, gsb::plainNode(fbb, named("root"), {record}))));
+        ASSERT_NE(nullptr, root);
+        ge::Node* node = root->getChildByTag(3);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ("n", node->getName());
+        EXPECT_TRUE(c.builtAs(node));
     }
 }
 

@@ -3,6 +3,7 @@
 // action of an editor XML file converted in memory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -241,6 +242,27 @@ TEST_F(ActionTimelineCacheTest, jsonActionTakesTheJsonDefaultsAndTextureNames) {
     EXPECT_EQ("go", frameOf<EventFrame>(action, 7, 0)->getEvent());
     EXPECT_EQ("", frameOf<EventFrame>(action, 7, 1)->getEvent());
     EXPECT_FALSE(frameOf<VisibleFrame>(action, 8, 0)->isVisible()) << "no value is hidden";
+}
+
+TEST_F(ActionTimelineCacheTest, jsonSpeedsBeyondAFloatOrAFrameNumberPlayToTheEnd) {
+    for (const char* speed : {"1.2e37", "1e300"}) {
+        SCOPED_TRACE(speed);
+        std::string file = put("fast.json", std::string(R"({"action": {"duration": 10, "speed": )") + speed +
+                                                R"(, "timelines": [{"frameType": "PositionFrame", "actionTag": 3,
+            "frames": [{"frameIndex": 0, "x": 1}, {"frameIndex": 10, "x": 11}]}]}})");
+        ActionTimeline* action = cache()->createActionFromJson(file);
+        ASSERT_NE(nullptr, action);
+        EXPECT_TRUE(std::isfinite(action->getTimeSpeed()));
+        ge::Node* root = ge::Node::create();
+        ge::Node* moved = ge::Node::create();
+        moved->setUserObject(ActionTimelineData::create(3));
+        root->addChild(moved);
+        root->runAction(action);
+        action->gotoFrameAndPlay(0, false);
+        action->step(1.0f / 60);
+        EXPECT_FALSE(action->isPlaying());
+        cache()->removeAction(file);
+    }
 }
 
 TEST_F(ActionTimelineCacheTest, jsonLoadKeepsOneObjectPerNameUntilRemovedOrPurged) {

@@ -3,6 +3,8 @@
 // that stop the action or drop its node in the middle of a step.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -145,6 +147,23 @@ TEST_F(ActionTimelineTest, stepTurnsTimeIntoFramesAndFiresEventsItPasses) {
         EXPECT_EQ(s.frameAfterOneStep, timed->getCurrentFrame()) << s.speed;
         root->stopAction(timed);
     }
+}
+
+TEST_F(ActionTimelineTest, speedThatIsNotFiniteIsRefusedAndAHugeOneRunsToTheEnd) {
+    WatchedAction* action = moving();
+    action->setTimeSpeed(2.0f);
+    for (float speed : {NAN, INFINITY, -INFINITY}) {
+        action->setTimeSpeed(speed);
+        EXPECT_FLOAT_EQ(2.0f, action->getTimeSpeed()) << speed;
+    }
+    // Time past any frame number an int holds: the range ends, nothing wraps round.
+    action->setTimeSpeed(1.2e37f);
+    root->runAction(action);
+    action->gotoFrameAndPlay(0, false);
+    action->step(kSixtieth);
+    EXPECT_FALSE(action->isPlaying());
+    EXPECT_GE(action->getCurrentFrame(), 60);
+    EXPECT_FLOAT_EQ(60.0f, mover->getPositionX());
 }
 
 TEST_F(ActionTimelineTest, pauseJumpsAndRangeChecks) {

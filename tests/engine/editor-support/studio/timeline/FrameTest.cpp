@@ -173,7 +173,12 @@ TEST_F(TimelineFrameTest, eventFrameSendsOnceTheTimelineHasReachedItsIndex) {
         [&heard](Frame* frame) { heard.push_back(static_cast<EventFrame*>(frame)->getEvent()); });
     EventFrame* boom = frameAt<EventFrame>(10);
     boom->setEvent("boom");
-    action->addTimeline(tltest::timelineOf(0, {boom}));
+    Timeline* timeline = tltest::timelineOf(0, {boom});
+    action->addTimeline(timeline);
+    boom->enterFrame(boom, 10);
+    EXPECT_TRUE(heard.empty()) << "a timeline that matched no node sends nothing";
+    ge::Node* node = ge::Node::create();
+    timeline->setNode(node);
     boom->enterFrame(boom, 5);
     EXPECT_TRUE(heard.empty());
     boom->enterFrame(boom, 10);
@@ -181,6 +186,7 @@ TEST_F(TimelineFrameTest, eventFrameSendsOnceTheTimelineHasReachedItsIndex) {
     EXPECT_EQ((std::vector<std::string>{"boom", "boom"}), heard);
 
     EventFrame* loose = frameAt<EventFrame>(0);
+    loose->setNode(node);
     loose->enterFrame(loose, 3); // no timeline, no action: nowhere to send
     loose->raiseEvent();
     EXPECT_EQ(2u, heard.size());
