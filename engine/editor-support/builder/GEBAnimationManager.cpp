@@ -54,7 +54,7 @@ GEBAnimationManager::GEBAnimationManager() {
 GEBAnimationManager::~GEBAnimationManager() {
     // The root is not retained and may be gone already (readers keep their managers), so it is
     // not touched here; a pending completion finds this manager gone through its liveness token.
-    rootNode = nullptr;
+    rootNode.reset();
     attachDelegate(nullptr);
     ge::safeRelease(runningSequence);
     nodeChannels.clear();
@@ -67,7 +67,11 @@ GEBAnimationManager::~GEBAnimationManager() {
 // --- Bookkeeping ------------------------------------------------------------------------------
 
 void GEBAnimationManager::setRootNode(ge::Node* node) {
-    rootNode = node;
+    rootNode.reset(node);
+    if (node) hadRoot = true;
+    for (auto* list : {&documentOutletNodes, &documentCallbackNodes})
+        for (ListedNode& listed : *list)
+            if (listed.held == node) listed.held.reset();
     auto held = heldNodes.find(node);
     if (held != heldNodes.end()) {
         heldNodes.erase(held);
@@ -79,8 +83,23 @@ const ge::Size& GEBAnimationManager::getContainerSize(ge::Node* node) const {
     return node ? node->getContentSize() : rootContainerSize;
 }
 
+void GEBAnimationManager::listNode(std::vector<ListedNode>& list, ge::Node* node) {
+    if (!node) return;
+    ListedNode listed;
+    listed.node = node;
+    if (node != rootNode.get()) listed.held = node;
+    list.push_back(std::move(listed));
+}
+
+ge::Vector<ge::Node*> GEBAnimationManager::liveNodesOf(const std::vector<ListedNode>& list) {
+    ge::Vector<ge::Node*> nodes;
+    for (const ListedNode& listed : list)
+        if (ge::Node* node = listed.node.get()) nodes.pushBack(node);
+    return nodes;
+}
+
 void GEBAnimationManager::addDocumentOutletNode(ge::Node* node) {
-    if (node) documentOutletNodes.pushBack(node);
+    listNode(documentOutletNodes, node);
 }
 
 void GEBAnimationManager::addDocumentOutletName(const std::string& name) {
@@ -88,7 +107,7 @@ void GEBAnimationManager::addDocumentOutletName(const std::string& name) {
 }
 
 void GEBAnimationManager::addDocumentCallbackNode(ge::Node* node) {
-    if (node) documentCallbackNodes.pushBack(node);
+    listNode(documentCallbackNodes, node);
 }
 
 void GEBAnimationManager::addDocumentCallbackName(const std::string& name) {
@@ -112,7 +131,7 @@ void GEBAnimationManager::attachDelegate(GEBAnimationManagerDelegate* newDelegat
 // --- Data entry -------------------------------------------------------------------------------
 
 void GEBAnimationManager::holdNode(ge::Node* node) {
-    if (!node || node == rootNode || heldNodes.count(node)) return;
+    if (!node || node == rootNode.get() || heldNodes.count(node)) return;
     node->retain();
     heldNodes.insert(node);
 }
@@ -208,8 +227,14 @@ void GEBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
     // A name that matches nothing arrives here as -1: nothing is stopped and nothing starts.
     GEBSequence* sequence = findSequence(sequenceId);
     if (!sequence) return;
+    // The tables name the root's channels under its address; once it is gone nothing may touch them.
+    ge::Node* root = rootNode.get();
+    if (hadRoot && !root) {
+        ge::log("GEBAnimationManager: the document's root is gone; sequence %s not started", sequence->getName());
+        return;
+    }
 
-    if (rootNode) rootNode->stopAllActions();
+    if (root) root->stopAllActions();
 
     for (auto& [node, channelsBySequence] : nodeChannels) {
         node->stopAllActions();
@@ -235,18 +260,18 @@ void GEBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
         }
     }
 
-    if (rootNode) {
+    if (root) {
         // Callback and sound channels start at once; only the completion waits for the tween.
-        rootNode->runAction(ge::Sequence::createWithTwoActions(
+        root->runAction(ge::Sequence::createWithTwoActions(
             ge::DelayTime::create(sequence->getDuration() + tweenDuration),
             ge::CallFunc::create([this, alive = std::weak_ptr<char>(liveness)] {
                 if (!alive.expired()) onSequenceFinished();
             })));
         if (GEBSequenceProperty* channel = sequence->getCallbackChannel()) {
-            if (ge::Sequence* action = actionForCallbackChannel(channel)) rootNode->runAction(action);
+            if (ge::Sequence* action = actionForCallbackChannel(channel)) root->runAction(action);
         }
         if (GEBSequenceProperty* channel = sequence->getSoundChannel()) {
-            if (ge::Sequence* action = actionForSoundChannel(channel)) rootNode->runAction(action);
+            if (ge::Sequence* action = actionForSoundChannel(channel)) root->runAction(action);
         }
     }
     ge::safeAssign(runningSequence, sequence);
@@ -296,7 +321,7 @@ ge::Sequence* GEBAnimationManager::actionForCallbackChannel(GEBSequenceProperty*
             ge::CallFunc* stored = keyframeCallFuncs.at(std::to_string(targetKind) + ":" + callbackName);
             return stored ? stored->clone() : nullptr;
         }
-        ge::Ref* target = targetKind == 1 ? rootNode : targetKind == 2 ? owner : nullptr;
+        ge::Ref* target = targetKind == 1 ? rootNode.get() : targetKind == 2 ? owner : nullptr;
         auto* resolver = dynamic_cast<GEBSelectorResolver*>(target);
         if (!resolver || callbackName.empty()) return nullptr;
         SEL_CallFuncN selector = resolver->resolveCallFuncSelector(target, callbackName.c_str());

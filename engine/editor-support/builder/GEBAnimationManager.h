@@ -7,9 +7,11 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/Map.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "builder/GEBSequence.h"
@@ -49,8 +51,9 @@ public:
     void setSequences(const ge::Vector<GEBSequence*>& list) { sequences = list; }
     int getAutoPlaySequenceId() const { return autoPlaySequenceId; }
     void setAutoPlaySequenceId(int id) { autoPlaySequenceId = id; }
-    ge::Node* getRootNode() const { return rootNode; }
-    // Not retained: the root holds this manager as its user object.
+    // Null once the root is gone.
+    ge::Node* getRootNode() const { return rootNode.get(); }
+    // Watched, not retained: the root holds this manager as its user object.
     void setRootNode(ge::Node* node);
     const ge::Size& getRootContainerSize() const { return rootContainerSize; }
     void setRootContainerSize(const ge::Size& size) { rootContainerSize = size; }
@@ -67,12 +70,13 @@ public:
 
     void addDocumentOutletNode(ge::Node* node);
     void addDocumentOutletName(const std::string& name);
-    ge::Vector<ge::Node*>& getDocumentOutletNodes() { return documentOutletNodes; }
+    // The listed nodes still alive, in the order listed.
+    ge::Vector<ge::Node*> getDocumentOutletNodes() const { return liveNodesOf(documentOutletNodes); }
     ge::ValueVector& getDocumentOutletNames() { return documentOutletNames; }
     void addDocumentCallbackNode(ge::Node* node);
     void addDocumentCallbackName(const std::string& name);
     void addDocumentCallbackControlEvents(int eventMask);
-    ge::Vector<ge::Node*>& getDocumentCallbackNodes() { return documentCallbackNodes; }
+    ge::Vector<ge::Node*> getDocumentCallbackNodes() const { return liveNodesOf(documentCallbackNodes); }
     ge::ValueVector& getDocumentCallbackNames() { return documentCallbackNames; }
     ge::ValueVector& getDocumentCallbackControlEvents() { return documentCallbackControlEvents; }
     // "<target kind>:<callback name>" per callback keyframe of a script-controlled document.
@@ -107,7 +111,8 @@ public:
     float getSequenceDuration(const char* sequenceName) const;
     void runAnimationsForSequenceNamed(const char* name);
     void runAnimationsForSequenceNamedTweenDuration(const char* name, float tweenDuration);
-    // Starts the sequence, replacing whatever ran; an id that names no sequence does nothing.
+    // Starts the sequence, replacing whatever ran; an id that names no sequence does nothing, and
+    // so does any sequence once the document's root is gone (with a log line).
     void runAnimationsForSequenceIdTweenDuration(int sequenceId, float tweenDuration);
     // Null when the channel yields no action.
     ge::Sequence* actionForCallbackChannel(GEBSequenceProperty* channel);
@@ -125,6 +130,15 @@ protected:
     void onSequenceFinished();
 
 private:
+    // A node a document list names: retained, except the root, which holds this manager (a
+    // reference would make a cycle that keeps both forever) and is only watched.
+    struct ListedNode {
+        ge::WeakRef<ge::Node> node;
+        ge::RefPtr<ge::Node> held;
+    };
+    void listNode(std::vector<ListedNode>& list, ge::Node* node);
+    static ge::Vector<ge::Node*> liveNodesOf(const std::vector<ListedNode>& list);
+
     // A node the tables list, other than the root, is retained while listed: scripts may free a
     // document's nodes, and the next sequence start must not touch freed memory. The root is
     // never retained (it holds this manager), so no cycle forms.
@@ -141,15 +155,17 @@ private:
     std::unordered_map<ge::Node*, ge::Map<std::string, ge::Ref*>> baseObjects;
     std::unordered_set<ge::Node*> heldNodes;  // each retained once
     int autoPlaySequenceId = 0;
-    ge::Node* rootNode = nullptr;  // not retained
+    ge::WeakRef<ge::Node> rootNode;
+    // Whether a root was ever set, so that a root that is gone can be told from none.
+    bool hadRoot = false;
     ge::Size rootContainerSize;
     GEBAnimationManagerDelegate* delegate = nullptr;  // its Ref side retained
     // Retained, so that a script replacing the sequence list while one runs frees nothing in use.
     GEBSequence* runningSequence = nullptr;
     ge::ValueVector documentOutletNames;
-    ge::Vector<ge::Node*> documentOutletNodes;
+    std::vector<ListedNode> documentOutletNodes;
     ge::ValueVector documentCallbackNames;
-    ge::Vector<ge::Node*> documentCallbackNodes;
+    std::vector<ListedNode> documentCallbackNodes;
     ge::ValueVector documentCallbackControlEvents;
     ge::ValueVector keyframeCallbacks;
     ge::Map<std::string, ge::CallFunc*> keyframeCallFuncs;

@@ -1,6 +1,7 @@
 // The builder document reader: value encodings, the document's tables and its node records.
 #include "builder/GEBReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "2d/Node.h"
@@ -63,7 +64,9 @@ GEBReader::GEBReader(GEBReader* parent)
       nodeLoaderListener(parent->nodeLoaderListener),
       memberAssigner(parent->memberAssigner),
       selectorResolver(parent->selectorResolver),
-      gebRootPath(parent->gebRootPath) {
+      gebRootPath(parent->gebRootPath),
+      documentsInProgress(parent->documentsInProgress),
+      nodeDepth(parent->nodeDepth) {
     ge::safeAssign(nodeLoaderLibrary, parent->nodeLoaderLibrary);
     createAnimationManager();
 }
@@ -110,7 +113,9 @@ ge::Node* GEBReader::load(const std::string& fileName, ge::Ref* loadOwner, const
     std::string name = fileName;
     if (!endsWith(name, ".gebi")) name += ".gebi";
     ge::FileUtils* files = ge::FileUtils::getInstance();
-    auto fileData = std::make_shared<ge::Data>(files->getDataFromFile(files->fullPathForFilename(name)));
+    const std::string fullPath = files->fullPathForFilename(name);
+    auto fileData = std::make_shared<ge::Data>(files->getDataFromFile(fullPath));
+    documentsInProgress.assign(1, fullPath);
     return loadFromData(fileData, loadOwner, parentSize);
 }
 
@@ -169,9 +174,16 @@ void GEBReader::clearUserObjects(ge::Node* node) {
     for (ge::Node* child : node->getChildren()) clearUserObjects(child);
 }
 
-ge::Node* GEBReader::readSubDocument(std::shared_ptr<ge::Data> documentData, const ge::Size& containerSize) {
+ge::Node* GEBReader::readSubDocument(std::shared_ptr<ge::Data> documentData, const ge::Size& containerSize,
+                                     const std::string& fullPath) {
+    if (!fullPath.empty() &&
+        std::find(documentsInProgress.begin(), documentsInProgress.end(), fullPath) != documentsInProgress.end()) {
+        ge::log("GEBReader: %s embeds itself; the sub-document is left out", fullPath.c_str());
+        return nullptr;
+    }
     auto* child = new GEBReader(this);
     child->autorelease();
+    if (!fullPath.empty()) child->documentsInProgress.push_back(fullPath);
     child->animationManager->setRootContainerSize(containerSize);
     child->setData(std::move(documentData));
     child->setOwner(owner);
@@ -400,7 +412,29 @@ bool GEBReader::readSoundKeyframesForSeq(GEBSequence* sequence) {
 
 // --- Node records ---------------------------------------------------------------------------------
 
+namespace {
+
+// Counts a node record as open for as long as it is read.
+class OpenRecord {
+public:
+    explicit OpenRecord(int& depth) : depth(depth) { ++depth; }
+    ~OpenRecord() { --depth; }
+    OpenRecord(const OpenRecord&) = delete;
+    OpenRecord& operator=(const OpenRecord&) = delete;
+
+private:
+    int& depth;
+};
+
+} // namespace
+
 ge::Node* GEBReader::readNodeRecord(ge::Node* parent) {
+    if (nodeDepth >= kMaxNodeDepth) {
+        ge::log("GEBReader: node records nested deeper than %d levels", kMaxNodeDepth);
+        failed = true;
+        return nullptr;
+    }
+    OpenRecord open(nodeDepth);
     const std::string className = readStringReference();
     std::string controllerName;
     if (scriptControlled) controllerName = readStringReference();

@@ -38,6 +38,10 @@ public:
     using AnimationManagerMap = ge::Map<ge::Node*, GEBAnimationManager*>;
 
     static constexpr int kVersion = 5;
+    // Node records nest no deeper than this, counted across sub-documents (each embedding adds a
+    // level): the reader recurses once per level, and a phone's thread stack holds a few
+    // thousand. Deeper documents give null.
+    static constexpr int kMaxNodeDepth = 256;
 
     // The interfaces are not retained; each may be null.
     GEBReader(NodeLoaderLibrary* library, GEBMemberVariableAssigner* memberAssigner = nullptr,
@@ -80,8 +84,10 @@ public:
     // the whole image at root path + frame name when there is no sheet; null when neither exists.
     ge::SpriteFrame* loadSpriteFrame(const std::string& spriteSheet, const std::string& frameName);
     // Reads a sub-document with a reader made from this one, sharing this load's manager map; the
-    // embedded root, or null.
-    ge::Node* readSubDocument(std::shared_ptr<ge::Data> data, const ge::Size& containerSize);
+    // embedded root, or null. A document already being read (fullPath among the files this one
+    // sits in) gives null with a log line, since it would embed itself without end.
+    ge::Node* readSubDocument(std::shared_ptr<ge::Data> data, const ge::Size& containerSize,
+                              const std::string& fullPath = std::string());
 
     // --- Accessors ------------------------------------------------------------------------------
     GEBAnimationManager* getAnimationManager() const { return animationManager; }
@@ -173,6 +179,10 @@ private:
     ge::ValueVector ownerCallbackControlEvents;
     std::string gebRootPath;
     bool scriptControlled = false;
+    // Full paths of the documents this one sits in, outermost first, itself last when known.
+    std::vector<std::string> documentsInProgress;
+    // Node records open around the one being read, those of enclosing documents included.
+    int nodeDepth = 0;
 };
 
 } // namespace builder

@@ -493,9 +493,10 @@ ge::Node* NodeLoader::readSubDocument(ge::Node*, ge::Node* parent, GEBReader* re
     if (reader->hasFailed()) return nullptr;
     const std::string path = GEBReader::pathWithoutExtension(reader->getGEBRootPath() + file) + ".gebi";
     ge::FileUtils* files = ge::FileUtils::getInstance();
-    auto data = std::make_shared<ge::Data>(files->getDataFromFile(files->fullPathForFilename(path)));
+    const std::string fullPath = files->fullPathForFilename(path);
+    auto data = std::make_shared<ge::Data>(files->getDataFromFile(fullPath));
     // Without a parent the document's own container size stands in for the parent's size.
-    return reader->readSubDocument(data, reader->getAnimationManager()->getContainerSize(parent));
+    return reader->readSubDocument(data, reader->getAnimationManager()->getContainerSize(parent), fullPath);
 }
 
 // --- Applying operations of every node ------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include "2d/Node.h"
 #include "base/Array.h"
+#include "base/AutoreleasePool.h"
+#include "base/RefPtr.h"
 #include "base/String.h"
 #include "builder/GEBFile.h"
 #include "builder/GEBSequence.h"
@@ -433,6 +435,126 @@ TEST_F(GEBReaderTest, keyframesCarryTheirTypesValueAndEasing) {
     EXPECT_TRUE(root->isVisible());
     EXPECT_EQ(root->getColor().g, 2);
     EXPECT_NE(out.find("unsupported property name is contentSize"), std::string::npos);
+}
+
+
+
+// A document whose root holds one sub-document placeholder naming the given file.
+std::string embedding(const std::string& file) {
+    GebiWriter w;
+    w.noSequences().nodeHead("GENode").u(0).u(0).u(0).u(1);
+    w.nodeHead("GEBFile").u(0).u(2).u(0);
+    w.prop(23, "gebFile").ref(file);
+    w.prop(6, "tag").s(9);
+    w.u(0);
+    return w.document();
+}
+
+// A chain of depth plain node records, each the only child of the one before.
+std::string nested(int depth) {
+    GebiWriter w;
+    w.noSequences();
+    for (int i = 0; i < depth; ++i) w.nodeHead("GENode").u(0).u(0).u(0).u(i + 1 < depth ? 1 : 0);
+    return w.document();
+}
+
+int depthOf(ge::Node* node) {
+    int depth = 1;
+    while (!node->getChildren().empty()) {
+        node = node->getChildren().at(0);
+        ++depth;
+    }
+    return depth;
+}
+
+
+TEST_F(GEBReaderTest, aDocumentThatEmbedsItselfLeavesTheInnerCopyOut) {
+    put("self.gebi", embedding(dir / "self"));
+    put("ping.gebi", embedding(dir / "pong"));
+    put("pong.gebi", embedding(dir / "ping"));
+    for (const char* file : {"self", "ping"}) {
+        SCOPED_TRACE(file);
+        newReader();
+        testing::internal::CaptureStdout();
+        ge::Node* root = reader->load(dir / file);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(root, nullptr);
+        EXPECT_NE(log.find("embeds itself"), std::string::npos) << log;
+        EXPECT_LE(depthOf(root), 3) << "one embedding at most before the cycle closes";
+    }
+    // From bytes with no file name the first embedding is read, the next one refused.
+    newReader();
+    testing::internal::CaptureStdout();
+    ge::Node* root = load(embedding(dir / "self"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(root, nullptr);
+    EXPECT_LE(depthOf(root), 3);
+}
+
+TEST_F(GEBReaderTest, nodeRecordsNestedBeyondTheLimitGiveNull) {
+    ge::Node* root = load(nested(GEBReader::kMaxNodeDepth));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(depthOf(root), GEBReader::kMaxNodeDepth);
+    for (int depth : {GEBReader::kMaxNodeDepth + 1, 30000}) {
+        newReader();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load(nested(depth)), nullptr) << depth;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("nested deeper than"), std::string::npos);
+    }
+    // Sub-documents count towards the same limit.
+    put("deep.gebi", nested(GEBReader::kMaxNodeDepth - 1));
+    newReader();
+    testing::internal::CaptureStdout();
+    root = load(embedding(dir / "deep"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildren().size(), 1u);
+    EXPECT_NE(dynamic_cast<GEBFile*>(root->getChildren().at(0)), nullptr) << "the placeholder stays";
+}
+
+TEST_F(GEBReaderTest, aRootListedByItsOwnDocumentIsFreedWithItsTree) {
+    // Script-controlled: the root is its own document outlet and callback node; the manager it
+    // holds must not keep it alive. Also documents cut short free all they read.
+    GebiWriter w(true);
+    w.u(1).f(1).ref("fade").u(0).s(-1).u(2).f(0.25f).ref("onHit").u(1).f(0.5f).ref("onEnd").u(1).u(0);
+    w.s(-1);
+    w.nodeHead("GENode", 1, "self").u(0).u(0).u(0).u(1).plainNode("GENode");
+    const std::string document = w.document();
+    for (size_t length : {document.size(), document.size() - 1, document.size() / 2}) {
+        SCOPED_TRACE(length);
+        newReader();
+        ge::WeakRef<ge::Node> root;
+        {
+            ge::AutoreleasePool pool("reader test");
+            root = load(document.substr(0, length));
+            if (root) reader->getAnimationManager()->addDocumentCallbackNode(root);
+        }
+        reader->release();
+        reader = nullptr;
+        EXPECT_EQ(root.get(), nullptr);
+    }
+}
+
+TEST_F(GEBReaderTest, aSequenceStartedAfterTheRootIsGoneDoesNothing) {
+    GebiWriter w;
+    w.u(1).f(1).ref("fade").u(0).s(-1).u(0).u(0).s(-1);
+    w.nodeHead("GENode").u(1).u(0).u(1).ref("opacity").u(12).u(2);  // the root's own channel
+    w.f(0).u(1).byte(0).f(1).u(1).byte(255);
+    w.u(0).u(0).u(1).plainNode("GENode");
+    GEBAnimationManager* manager = nullptr;
+    {
+        ge::AutoreleasePool pool("reader test");
+        ASSERT_NE(load(w.document()), nullptr);
+        manager = reader->getAnimationManager();
+        manager->retain();
+    }
+    testing::internal::CaptureStdout();
+    manager->runAnimationsForSequenceNamed("fade");
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("root is gone"), std::string::npos) << log;
+    EXPECT_EQ(manager->getRunningSequenceName(), nullptr);
+    EXPECT_EQ(manager->getRootNode(), nullptr);
+    manager->release();
 }
 
 } // namespace

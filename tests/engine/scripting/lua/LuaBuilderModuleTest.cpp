@@ -6,9 +6,12 @@
 #include "2d/LayerColor.h"
 #include "GEBProxy.h"
 #include "LuaAppModules.h"
+#include "base/AutoreleasePool.h"
+#include "base/RefPtr.h"
 #include "base/String.h"
 #include "builder/GEBAnimationManager.h"
 #include "builder/GEBReader.h"
+#include "engine/editor-support/builder/GebiWriter.h"
 #include "engine/platform/FileTestSupport.h"
 #include "extensions/controls/ControlButton.h"
 #include "ui/UIScale9Sprite.h"
@@ -157,6 +160,33 @@ TEST_F(LuaBuilderModuleTest, documentsLoadThroughTheProxyAndTheReader) {
     EXPECT_EQ(number("id"), -1);
     EXPECT_EQ(number("duration"), 0);
     EXPECT_EQ(str("running"), "nil");
+}
+
+TEST_F(LuaBuilderModuleTest, aSequenceStartedAfterTheDocumentsRootIsGoneDoesNothing) {
+    // A sequence "fade" animating the root's own opacity, and a child.
+    gebtest::GebiWriter w;
+    w.u(1).f(1).ref("fade").u(0).s(-1).u(0).u(0).s(-1);
+    w.nodeHead("GENode").u(1).u(0).u(1).ref("opacity").u(12).u(2);
+    w.f(0).u(1).byte(0).f(1).u(1).byte(255);
+    w.u(0).u(0).u(1).plainNode("GENode");
+    ge_test::TempDir dir;
+    ASSERT_TRUE(ge_test::writeFile(dir / "doc.gebi", w.document()));
+    lua_pushstring(L, (dir / "doc").c_str());
+    lua_setglobal(L, "doc");
+    // The script keeps the reader, and with it the manager, past the end of the frame.
+    ASSERT_EQ(run("reader = ge.GEBProxy:createGEBReader(); reader:retain(); root = reader:load(doc);"
+                  "manager = reader:getActionManager()"),
+              "");
+    ge::WeakRef<ge::Node> root = objectGlobal<ge::Node>("root", "ge.Node");
+    ASSERT_NE(root.get(), nullptr);
+    ASSERT_EQ(run("root = nil; collectgarbage()"), "");
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(root.get(), nullptr) << "nothing else keeps the root";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run("manager:runAnimationsForSequenceNamed('fade'); running = manager:getRunningSequenceName()"), "");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("root is gone"), std::string::npos);
+    EXPECT_EQ(str("running"), "nil");
+    EXPECT_EQ(run("reader:release()"), "");
 }
 
 TEST_F(LuaBuilderModuleTest, argumentCountsAndReceivers) {
