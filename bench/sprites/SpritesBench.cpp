@@ -5,97 +5,28 @@
 // Each size runs in a process of its own, so no GL or director state carries from one to the
 // next; a size whose last frame covers too little of the surface fails, named.
 // Usage: bench_sprites [seconds per size] [one size, run in this process].
-#include <GLES2/gl2.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "../raw_quads/EngineBench.h"
 #include "../raw_quads/RawQuads.h"
-#include "2d/Node.h"
-#include "2d/Sprite.h"
-#include "base/AutoreleasePool.h"
-#include "base/Director.h"
-#include "base/NumberUtils.h"
-#include "platform/GLView.h"
+#include "SpriteScene.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/Renderer.h"
-#include "renderer/Texture2D.h"
 
 namespace {
-
-// The engine's run at one size: its rate and its main-thread CPU seconds per timed frame.
-struct EngineRun {
-    double fps = 0;
-    double visit = 0;
-    double batch = 0;
-    double submit = 0;
-};
-
-EngineRun engineRun(int n, double seconds) {
-    ge::Director* director = ge::Director::getInstance();
-    ge::Renderer* renderer = director->getRenderer();
-    const std::vector<unsigned char> pixels = rawquads::texturePixels();
-    auto* texture = new ge::Texture2D();
-    texture->initWithData(pixels.data(), pixels.size(), ge::Texture2D::PixelFormat::RGBA8888, rawquads::kQuadSize,
-                          rawquads::kQuadSize, ge::Size(rawquads::kQuadSize, rawquads::kQuadSize));
-    ge::Node* root = ge::Node::create();
-    root->retain();
-    std::vector<ge::Sprite*> sprites;
-    for (int i = 0; i < n; ++i) {
-        ge::Sprite* sprite = ge::Sprite::createWithTexture(texture);
-        sprite->setAnchorPoint(ge::Vec2(0, 0));
-        root->addChild(sprite);
-        sprites.push_back(sprite);
-    }
-    ge::PoolManager::getInstance()->getCurrentPool()->clear();
-
-    EngineRun run;
-    int timed = 0;
-    renderer->setSubmissionTiming(true);
-    run.fps = rawquads::framesPerSecond(
-        [&](int frame) {
-            for (int i = 0; i < n; ++i) {
-                float x, y;
-                rawquads::quadPosition(i, frame, &x, &y);
-                sprites[static_cast<size_t>(i)]->setPosition(x, y);
-            }
-            glClear(GL_COLOR_BUFFER_BIT);
-            renderer->resetDrawCounters();
-            const double started = ge::utils::threadCpuTime();
-            root->visit(renderer, ge::Mat4::IDENTITY, 0);
-            const double visited = ge::utils::threadCpuTime();
-            renderer->render();
-            const double rendered = ge::utils::threadCpuTime();
-            glFinish();
-            if (frame == 0) return;  // the warm-up frame is not timed
-            ++timed;
-            run.visit += visited - started;
-            run.submit += renderer->getSubmissionSeconds();
-            run.batch += rendered - visited - renderer->getSubmissionSeconds();
-        },
-        seconds);
-    renderer->setSubmissionTiming(false);
-    if (timed > 0) {
-        run.visit /= timed;
-        run.batch /= timed;
-        run.submit /= timed;
-    }
-    root->release();
-    texture->release();
-    return run;
-}
 
 // One size, engine then baseline, each frame checked; answers the process's exit code.
 int runSize(int n, double seconds) {
     rawquads::Surface surface;
     if (!enginebench::openEngine(surface)) return 1;
 
-    const EngineRun engine = engineRun(n, seconds);
+    std::vector<ge::Sprite*> sprites;
+    ge::Node* root = spritescene::spriteRoot(spritescene::checkerTexture(), n, &sprites);
+    const spritescene::SceneRun engine =
+        spritescene::runScene(root, seconds, [&](int frame) { spritescene::moveSprites(sprites, frame); });
     const double engineLit = rawquads::litFraction();
+    root->release();
     // The baseline works behind the state cache's back: no vertex array object.
     ge::GLStateCache::bindVAO(0);
     const double raw = rawquads::rawFramesPerSecond(n, seconds);
