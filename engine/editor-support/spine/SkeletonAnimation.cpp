@@ -115,6 +115,7 @@ SkeletonAnimation::~SkeletonAnimation() {
 }
 
 void SkeletonAnimation::update(float deltaTime) {
+    if (!acceptsDelta(deltaTime)) return;
     SkeletonRenderer::update(deltaTime);
     if (!state) return;
     KeepAlive keep(this);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "2d/DrawPrimitives.h"
 #include "base/Director.h"
@@ -86,7 +87,23 @@ SkeletonRenderer::~SkeletonRenderer() {
     spSkeleton_dispose(skeleton);
 }
 
+bool SkeletonRenderer::acceptsDelta(float deltaTime) const {
+    if (std::isfinite(deltaTime * timeScale)) return true;
+    ge::log("Spine: update of %f s at time scale %f ignored", static_cast<double>(deltaTime),
+            static_cast<double>(timeScale));
+    return false;
+}
+
+void SkeletonRenderer::setTimeScale(float scale) {
+    if (!std::isfinite(scale)) {
+        ge::log("Spine: time scale %f refused", static_cast<double>(scale));
+        return;
+    }
+    timeScale = scale;
+}
+
 void SkeletonRenderer::update(float deltaTime) {
+    if (!acceptsDelta(deltaTime)) return;
     if (skeleton) spSkeleton_update(skeleton, deltaTime * timeScale);
 }
 

@@ -43,6 +43,7 @@ public:
     SkeletonRenderer(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1);
     ~SkeletonRenderer() override;
 
+    // A delta that is not finite changes nothing (logged).
     void update(float deltaTime) override;
     void draw(ge::Renderer* renderer, const ge::Mat4& transform, uint32_t flags) override;
     // The attachments' extent, scaled by the node's scale, at the node's position; a zero-size
@@ -66,12 +67,18 @@ public:
     bool setSkin(const std::string& skinName);
     spSkeleton* getSkeleton() const { return skeleton; }
 
-    void setTimeScale(float scale) { timeScale = scale; }
+    // A scale that is not finite is refused with a log line.
+    void setTimeScale(float scale);
     float getTimeScale() const { return timeScale; }
     void setDebugSlotsEnabled(bool enabled) { debugSlots = enabled; }
     bool getDebugSlotsEnabled() const { return debugSlots; }
     void setDebugBonesEnabled(bool enabled) { debugBones = enabled; }
     bool getDebugBonesEnabled() const { return debugBones; }
+
+protected:
+    // False, with a log line, for a delta that is not finite or that the time scale carries
+    // beyond any finite time.
+    bool acceptsDelta(float deltaTime) const;
 
 private:
     struct ReleaseRef {

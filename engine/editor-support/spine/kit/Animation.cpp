@@ -28,16 +28,16 @@ float wrapDegrees(float degrees) {
 }
 
 // Where time falls among the frames: the values there, eased between the two keys around it.
-// False before the first key.
+// False before the first key, and for a time that is no number.
 bool valuesAt(const spTimeline& timeline, float time, int count, float* out) {
     const std::vector<spKeyFrame>& frames = timeline.frames;
-    if (frames.empty() || time < frames.front().time) return false;
-    if (time >= frames.back().time) {
+    if (frames.empty() || !(time >= frames.front().time)) return false;
+    const auto after = std::upper_bound(frames.begin(), frames.end(), time,
+                                        [](float t, const spKeyFrame& frame) { return t < frame.time; });
+    if (after == frames.end()) {
         std::copy(frames.back().values, frames.back().values + count, out);
         return true;
     }
-    const auto after = std::upper_bound(frames.begin(), frames.end(), time,
-                                        [](float t, const spKeyFrame& frame) { return t < frame.time; });
     const spKeyFrame& to = *after;
     const spKeyFrame& from = *(after - 1);
     const float percent = spCurve_getPercent(&from.curve, (time - from.time) / (to.time - from.time));

@@ -104,9 +104,9 @@ void clearTrack(spAnimationState* self, size_t trackIndex) {
 
 // Whole loops played by time (0 before the start), saturating rather than overflowing.
 int loopsAt(float time, float duration) {
-    if (time <= 0) return 0;
+    if (!(time > 0)) return 0;
     const double loops = std::floor(static_cast<double>(time) / duration);
-    return loops >= INT_MAX ? INT_MAX : static_cast<int>(loops);
+    return loops < INT_MAX ? static_cast<int>(loops) : INT_MAX;
 }
 
 void updateTrack(spAnimationState* self, size_t trackIndex, float delta) {
@@ -180,6 +180,11 @@ void spTrackEntry_dispose(spTrackEntry* entry) {
 
 void spAnimationState_update(spAnimationState* self, float seconds) {
     const float delta = seconds * self->timeScale;
+    // No time that is not finite reaches the tracks.
+    if (!std::isfinite(delta)) {
+        ge::log("Spine: animation state update of %f s ignored", static_cast<double>(delta));
+        return;
+    }
     for (size_t i = 0; i < self->tracks.size(); ++i) {
         if (self->tracks[i]) updateTrack(self, i, delta);
     }

@@ -369,28 +369,38 @@ private:
         }
     }
 
-    static spKeyFrame keyFrame(const Json& item) {
+    // The key's time and curve; false, with the key named among the skipped, for a curve in a
+    // form the kit does not read (newer editors write a number with "c2" to "c4", or longer
+    // lists): such a key is left out rather than read with a wrong curve.
+    bool keyFrame(const Json& item, spKeyFrame* frame) {
         objectOf(item, "a key frame");
-        spKeyFrame frame;
-        frame.time = number(item, "time", 0);
-        if (frame.time < 0) fail("a key frame before time 0");
+        frame->time = number(item, "time", 0);
+        if (frame->time < 0) fail("a key frame before time 0");
         const Json* curve = member(item, "curve");
-        if (!curve) return frame;
+        if (!curve) return true;
         if (curve->IsString() && std::string(curve->GetString()) == "stepped") {
-            frame.curve.type = SP_CURVE_STEPPED;
-        } else if (curve->IsString() && std::string(curve->GetString()) == "linear") {
-            frame.curve.type = SP_CURVE_LINEAR;
-        } else if (curve->IsArray() && curve->Size() == 4) {
-            float points[4];
-            for (rapidjson::SizeType i = 0; i < 4; ++i) {
-                if (!(*curve)[i].IsNumber()) fail("a curve point is not a number");
-                points[i] = static_cast<float>((*curve)[i].GetDouble());
-            }
-            frame.curve = {SP_CURVE_BEZIER, points[0], points[1], points[2], points[3]};
-        } else {
-            fail("bad curve");
+            frame->curve.type = SP_CURVE_STEPPED;
+            return true;
         }
-        return frame;
+        if (curve->IsString() && std::string(curve->GetString()) == "linear") {
+            frame->curve.type = SP_CURVE_LINEAR;
+            return true;
+        }
+        if (curve->IsArray() && curve->Size() == 4) {
+            float points[4];
+            bool numbers = true;
+            for (rapidjson::SizeType i = 0; i < 4 && numbers; ++i) {
+                const Json& point = (*curve)[i];
+                numbers = point.IsNumber() && std::isfinite(point.GetDouble()) && std::fabs(point.GetDouble()) <= 3.0e38;
+                if (numbers) points[i] = static_cast<float>(point.GetDouble());
+            }
+            if (numbers) {
+                frame->curve = {SP_CURVE_BEZIER, points[0], points[1], points[2], points[3]};
+                return true;
+            }
+        }
+        skipped_.insert("key frames with a curve of another form");
+        return false;
     }
 
     // A group of timelines by bone or slot name: {name: {kind: [key, ...]}}.
@@ -410,8 +420,8 @@ private:
                     continue;
                 }
                 for (const Json& item : arrayOf(kind.value, "a timeline").GetArray()) {
-                    spKeyFrame frame = keyFrame(item);
-                    readKeyValues(item, timeline.type, &frame);
+                    spKeyFrame frame;
+                    if (!keyFrame(item, &frame) || !readKeyValues(item, timeline.type, &frame)) continue;
                     timeline.frames.push_back(frame);
                 }
                 animation->timelines.push_back(std::move(timeline));
@@ -429,9 +439,15 @@ private:
         return true;
     }
 
-    void readKeyValues(const Json& item, spTimelineType type, spKeyFrame* frame) const {
+    // False, with the key named among the skipped, for values in a form the kit does not read.
+    bool readKeyValues(const Json& item, spTimelineType type, spKeyFrame* frame) {
         switch (type) {
         case SP_TIMELINE_ROTATE:
+            // Newer editors write the angle as "value"; read as no angle it would turn the bone to 0.
+            if (!member(item, "angle") && member(item, "value")) {
+                skipped_.insert("rotate key frames with \"value\"");
+                return false;
+            }
             frame->values[0] = number(item, "angle", 0);
             break;
         case SP_TIMELINE_TRANSLATE:
@@ -454,13 +470,15 @@ private:
         default:
             break;
         }
+        return true;
     }
 
     void readEventTimeline(const Json& events, spAnimation* animation) {
         spTimeline timeline;
         timeline.type = SP_TIMELINE_EVENT;
         for (const Json& item : arrayOf(events, "animation events").GetArray()) {
-            spKeyFrame frame = keyFrame(item);
+            spKeyFrame frame;
+            if (!keyFrame(item, &frame)) continue;
             const std::string name = requiredText(item, "name", "a keyed event");
             const spEventData* event = spSkeletonData_findEvent(data_, name);
             if (!event) fail("keyed event not found: " + name);
@@ -480,7 +498,8 @@ private:
         timeline.type = SP_TIMELINE_DRAW_ORDER;
         const int slotCount = static_cast<int>(data_->slots.size());
         for (const Json& item : arrayOf(keys, "the draw order").GetArray()) {
-            spKeyFrame frame = keyFrame(item);
+            spKeyFrame frame;
+            if (!keyFrame(item, &frame)) continue;
             if (const Json* offsets = member(item, "offsets")) {
                 std::vector<int> order(static_cast<size_t>(slotCount), -1), unchanged;
                 int original = 0;

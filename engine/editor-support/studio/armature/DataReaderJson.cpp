@@ -212,7 +212,8 @@ void DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, Deco
     size_t start = 0;
     if (fileContent.size() > 2 && std::memcmp(fileContent.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;
     rapidjson::Document document;
-    document.Parse(fileContent.data() + start, fileContent.size() - start);
+    // Iterative: a file nested deep enough would overflow the stack of a recursive parse.
+    document.Parse<rapidjson::kParseIterativeFlag>(fileContent.data() + start, fileContent.size() - start);
     // What does not parse (an unreadable file arrives empty) adds nothing.
     if (document.HasParseError()) return;
 

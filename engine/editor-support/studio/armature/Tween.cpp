@@ -1,6 +1,7 @@
 // studio::Tween: key-frame search, easing and the pose written into the bone. Main thread only.
 #include "studio/armature/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "2d/Easing.h"
@@ -162,6 +163,28 @@ void Tween::onProgress() {
     if (frameTweenEasing != TweenEasing::None) applyTween(applied);
 }
 
+namespace {
+
+// The parameters of a frame's easing, at least as many as the custom curve reads (eight): a
+// file may store fewer, and the missing ones are 0.
+class TweenEasingParams {
+public:
+    explicit TweenEasingParams(const FrameData* frame) : given(frame->easingParams.get()) {
+        if (given && frame->easingParamCount < kSlots) {
+            std::copy(given, given + std::max(0, frame->easingParamCount), padded);
+            given = padded;
+        }
+    }
+    const float* get() const { return given; }
+
+private:
+    static constexpr int kSlots = 8;
+    const float* given;
+    float padded[kSlots] = {};
+};
+
+} // namespace
+
 float Tween::updateKeyFrames(float percent) {
     if (!movementBoneData || movementBoneData->frameList.empty()) return currentPercent;
     const ge::Vector<FrameData*>& frames = movementBoneData->frameList;
@@ -218,7 +241,7 @@ float Tween::updateKeyFrames(float percent) {
         spanFrames == 0 ? 0.0f : (playedTime - static_cast<float>(spanStart)) / static_cast<float>(spanFrames);
     const int easing = frameTweenEasing != TweenEasing::Linear ? frameTweenEasing : tweenEasing;
     if (easing != TweenEasing::Linear && easing != TweenEasing::None && !pastLastFrame) {
-        fraction = ge::easing::byType(fraction, easing, from->easingParams.get());
+        fraction = ge::easing::byType(fraction, easing, TweenEasingParams(from.get()).get());
     }
     return fraction;
 }

@@ -2,6 +2,7 @@
 // entries' listeners, unknown names, listeners that change the node, and what the node frees.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -86,6 +87,26 @@ TEST_F(SkeletonAnimationTest, theUpdateScalesTimeThenPosesTheSkeletonAndItsWorld
     drawFrame(node);
     EXPECT_EQ(pixel(4, 8), (Pixel{0, 0, 0, 0}));
     EXPECT_EQ(pixel(12, 8), (Pixel{255, 255, 255, 255}));
+}
+
+TEST_F(SkeletonAnimationTest, timeScalesAndDeltasThatAreNotFiniteChangeNothing) {
+    spine::SkeletonAnimation* node = animationNode();
+    ASSERT_NE(node, nullptr);
+    spTrackEntry* walk = node->setAnimation(0, "walk", true);
+    node->update(0.25f);
+    const std::string log = getest::captureStdout([&] {
+        for (float scale : {NAN, INFINITY, -INFINITY}) node->setTimeScale(scale);
+        for (float delta : {NAN, INFINITY, -INFINITY}) node->update(delta);
+        node->setTimeScale(3e38f);
+        node->update(10);
+    });
+    EXPECT_FLOAT_EQ(node->getTimeScale(), 3e38f);
+    EXPECT_FLOAT_EQ(node->getSkeleton()->time, 0.25f);
+    EXPECT_FLOAT_EQ(walk->time, 0.25f);
+    EXPECT_NE(log.find("time scale nan refused"), std::string::npos) << log;
+    node->setTimeScale(1);
+    node->update(0.25f);
+    EXPECT_FLOAT_EQ(node->getSkeleton()->bones[1]->x, 8.0f);  // half way through the walk
 }
 
 TEST_F(SkeletonAnimationTest, listenersHearTheirOwnNotificationsOnly) {

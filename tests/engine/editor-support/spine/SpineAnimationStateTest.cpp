@@ -136,6 +136,33 @@ TEST(SpineAnimation, loopingWrapsTimeAndAlphaMixesWithTheCurrentPose) {
     EXPECT_FLOAT_EQ(arm->x, 17.5f);
 }
 
+TEST(SpineAnimation, aTimeThatIsNoNumberLeavesThePoseAlone) {
+    const DataPtr data = readData(kSkeleton);
+    ASSERT_TRUE(data);
+    const spAnimation* walk = spSkeletonData_findAnimation(data.get(), "walk");
+    const SkeletonPtr skeleton(spSkeleton_create(data.get()));
+    spBone* arm = skeleton->bones[1].get();
+    for (float time : {NAN, INFINITY, -INFINITY}) {
+        for (int loop : {0, 1}) {
+            arm->x = 3;
+            spAnimation_apply(walk, skeleton.get(), 0, time, loop, nullptr, 1);
+            // Past the last key holds the last value; a time that is no number poses nothing.
+            if (time == INFINITY && !loop) EXPECT_FLOAT_EQ(arm->x, 20) << time;
+            else EXPECT_FLOAT_EQ(arm->x, 3) << time << " loop " << loop;
+        }
+    }
+    // The state takes no such update at all.
+    spAnimationStateData* mixes = spAnimationStateData_create(data.get());
+    spAnimationState* state = spAnimationState_create(mixes);
+    spTrackEntry* entry = spAnimationState_setAnimation(state, 0, walk, 1);
+    ASSERT_NE(entry, nullptr);
+    spAnimationState_update(state, 0.25f);
+    for (float delta : {NAN, INFINITY}) spAnimationState_update(state, delta);
+    EXPECT_FLOAT_EQ(entry->time, 0.25f);
+    spAnimationState_dispose(state);
+    spAnimationStateData_dispose(mixes);
+}
+
 TEST(SpineAnimation, eventsAreReportedOnceForKeysInTheSpanWithWrapping) {
     const DataPtr data = readData(kSkeleton);
     ASSERT_TRUE(data);

@@ -209,6 +209,29 @@ TEST_F(SpineKitTest, keysTheKitDoesNotReadAreSkippedInOneLogLine) {
     EXPECT_NE(log.find("region not found in the atlas: gone"), std::string::npos) << log;
 }
 
+TEST_F(SpineKitTest, keysInNewerFormsAreSkippedNotReadAsZeroOrRefused) {
+    DataPtr data;
+    const std::string log = getest::captureStdout([&] {
+        data = read(R"({"bones": [{"name": "root"}], "animations": {"turn": {"bones": {"root": {
+            "rotate": [{"time": 0, "angle": 10}, {"time": 0.5, "value": 45}, {"time": 1, "angle": 30}],
+            "translate": [{"time": 0, "x": 1, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1}, {"time": 1, "x": 2},
+                          {"time": 2, "x": 3, "curve": [0, 0, 1, 1, 0, 0, 1, 1]}]}}}}})");
+    });
+    ASSERT_TRUE(data);
+    const spAnimation* turn = spSkeletonData_findAnimation(data.get(), "turn");
+    ASSERT_NE(turn, nullptr);
+    ASSERT_EQ(turn->timelines.size(), 2u);
+    const spTimeline& rotate = turn->timelines[0];
+    ASSERT_EQ(rotate.frames.size(), 2u) << "the key given by value is left out";
+    EXPECT_FLOAT_EQ(rotate.frames[0].values[0], 10);
+    EXPECT_FLOAT_EQ(rotate.frames[1].values[0], 30);
+    const spTimeline& translate = turn->timelines[1];
+    ASSERT_EQ(translate.frames.size(), 1u);
+    EXPECT_FLOAT_EQ(translate.frames[0].values[0], 2);
+    EXPECT_NE(log.find("key frames with a curve of another form"), std::string::npos) << log;
+    EXPECT_NE(log.find("rotate key frames with \"value\""), std::string::npos) << log;
+}
+
 TEST_F(SpineKitTest, regionCornersFollowARotatedTranslatedBone) {
     const DataPtr data = read(skeletonJson(R"({"name": "s", "bone": "root", "attachment": "white"})",
                                            R"("s": {"white": {"x": 1, "width": 4, "height": 2}})",

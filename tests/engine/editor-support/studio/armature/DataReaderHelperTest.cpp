@@ -148,6 +148,20 @@ TEST_F(DataReaderHelperTest, aFileThatAddsNothingStillCallsBackAndEndsItsBatch) 
     EXPECT_TRUE(manager()->getArmatureDatas().empty());
 }
 
+TEST_F(DataReaderHelperTest, aFileNestedDeeperThanAStackHoldsAddsNothingOnEitherThread) {
+    const std::string open(150000, '[');
+    put("deep.json", open);
+    put("balanced.json", open + std::string(150000, ']'));
+    manager()->addArmatureFileInfo(dir / "deep.json");
+    EXPECT_TRUE(manager()->getArmatureDatas().empty());
+    newProbe();
+    requestAll({"balanced.json"});
+    ASSERT_TRUE(waitDecoded(1));
+    frames(2);
+    ASSERT_EQ(1u, probe->values.size());
+    EXPECT_TRUE(manager()->getArmatureDatas().empty());
+}
+
 TEST_F(DataReaderHelperTest, theHandBackLoadsTheGivenSheetBeforeTheSheetsTheFileNames) {
     putSheet("anim/given", {"same.png"});
     putSheet("anim/Hero0", {"same.png", "named.png"});

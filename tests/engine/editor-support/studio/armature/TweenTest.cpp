@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "2d/Easing.h"
 #include "engine/editor-support/studio/armature/ArmatureNodeFixture.h"
 
 namespace armature_node_test {
@@ -137,6 +138,24 @@ TEST_F(TweenTest, spansThatAreNotTweenedHoldThePose) {
         EXPECT_EQ(bone->getTweenData()->x > 0, c.moves) << c.name << ": x " << bone->getTweenData()->x;
         EXPECT_LT(bone->getTweenData()->x, 100) << c.name;
     }
+}
+
+TEST_F(TweenTest, aCustomEasingWithFewerThanEightParametersTakesZeroForTheRest) {
+    // The custom curve reads parameters 1, 3, 5 and 7; a file may store only two. The same
+    // span without easing gives the fraction the curve is taken at.
+    tween()->play(trackOf({key(0, 0), key(10, 100)}, 11), 0, 11, 1, 0);
+    advance(0);
+    advance(5);
+    const float fraction = bone->getTweenData()->x / 100;
+    studio::FrameData* first = key(0, 0);
+    first->tweenEasing = -1;
+    first->easingParamCount = 2;
+    first->easingParams.reset(new float[2]{0.1f, 0.9f});
+    tween()->play(trackOf({first, key(10, 100)}, 11), 0, 11, 1, 0);
+    advance(0);
+    advance(5);
+    const float eased = ge::easing::custom(fraction, std::vector<float>{0.1f, 0.9f, 0, 0, 0, 0, 0, 0}.data());
+    EXPECT_NEAR(bone->getTweenData()->x, 100 * eased, 1e-3);
 }
 
 TEST_F(TweenTest, aBlendInTakesTheShortWayWhileAKeyFrameSpanTakesTheLongOne) {
