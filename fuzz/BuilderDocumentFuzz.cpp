@@ -1,17 +1,27 @@
 // Fuzz target: builder documents (".gebi"). Every input goes through the whole reader: header,
 // tables, node records, property records and keyframes, then the auto-play sequence starts. The
-// node kinds are made as plain nodes, so no GL context is needed.
+// node kinds are made as plain nodes, so no GL context is needed. The input is also the file
+// "self.gebi" of the document's root folder, so a sub-document naming "self" embeds the input
+// itself; the sequences are run once more after the tree is gone.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "2d/ActionManager.h"
 #include "2d/Node.h"
+#include "PrivateFolder.h"
 #include "base/AutoreleasePool.h"
 #include "base/Data.h"
 #include "base/Director.h"
+#include "builder/GEBAnimationManager.h"
 #include "builder/GEBFileLoader.h"
 #include "builder/GEBReader.h"
+#include "builder/GEBSequence.h"
 #include "builder/NodeLoader.h"
 #include "builder/NodeLoaderLibrary.h"
 
@@ -38,14 +48,30 @@ size_t countNodes(ge::Node* node) {
     return n;
 }
 
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (FILE* out = std::fopen((fuzzing::privateFolder() + "self.gebi").c_str(), "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
     auto bytes = std::make_shared<ge::Data>();
     if (size) bytes->copy(data, static_cast<ssize_t>(size));
     auto* reader = new builder::GEBReader(plainLibrary());
-    if (ge::Node* root = reader->loadFromData(bytes, nullptr, ge::Size(100, 100))) sink = countNodes(root);
-    reader->release();
+    reader->setGEBRootPath(fuzzing::privateFolder());
+    builder::GEBAnimationManager* manager = reader->getAnimationManager();
+    manager->retain();
+    {
+        ge::AutoreleasePool pool("document");
+        if (ge::Node* root = reader->loadFromData(bytes, nullptr, ge::Size(100, 100))) sink = countNodes(root);
+        reader->release();
+        ge::Director::getInstance()->getActionManager()->removeAllActions();
+    }
+    // The tree is gone; its manager is not.
+    for (builder::GEBSequence* sequence : manager->getSequences())
+        manager->runAnimationsForSequenceIdTweenDuration(sequence->getSequenceId(), 0);
+    manager->release();
     ge::Director::getInstance()->getActionManager()->removeAllActions();
     ge::PoolManager::getInstance()->getCurrentPool()->clear();
     return 0;

@@ -1,5 +1,6 @@
 // Fuzz target: TrueType font files as the labels load them. Whatever face FreeType accepts is
-// rendered plain, outlined and as a distance field into a page buffer, with its kerning.
+// rendered plain, outlined or as a distance field (one of them per input) into a page buffer,
+// with its kerning.
 #include <unistd.h>
 
 #include <cstddef>
@@ -25,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char16_t kUnits[] = {u'A', u'g', u' ', u'W', 0x4E2D, 0xD83D, 0xFFFF};
     static const std::u16string kText = u"AVWAg o";
     std::vector<unsigned char> page(512 * 512 * 2);
-    for (const Style style : {Style{false, 0}, Style{false, 1}, Style{true, 0}}) {
+    // One style per input (the input's length picks it): a face opened three times per input
+    // made the target too slow to get far.
+    static const Style kStyles[] = {Style{false, 0}, Style{false, 1}, Style{true, 0}};
+    for (const Style style : {kStyles[size % 3]}) {
         ge::FontFreeType* font =
             ge::FontFreeType::create(path, 14, ge::GlyphCollection::DYNAMIC, nullptr, style.distanceField, style.outline);
         if (!font) continue;

@@ -1,9 +1,11 @@
 // Fuzz target: the skeleton kit's files. Text starting with "{" is skeleton JSON: whatever the
 // reader accepts becomes a skeleton whose every attachment of every skin gets its world vertices
 // computed into a buffer of the size the data asks for, and whose every animation plays on an
-// animation state (looping and not, crossfading into the next) through a few updates. Any other
+// animation state (looping and not, crossfading into the next) through a few updates, and is
+// posed at times that are no number or out of range. Any other
 // text is an atlas, its page images looked for in a folder that does not exist.
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,11 +48,15 @@ void playEveryAnimation(const spSkeletonData* data) {
         if (before) spAnimationStateData_setMix(mixes, before, animation.get(), 0.1f);
         spAnimationState_setAnimation(state, 0, animation.get(), track % 2);
         spAnimationState_addAnimation(state, 1 + track % 3, animation.get(), 0, 0);
-        for (float seconds : {0.0f, 0.05f, 0.3f, 1.7f}) {
+        for (float seconds : {0.0f, 0.05f, 0.3f, 1.7f, NAN, INFINITY}) {
             spAnimationState_update(state, seconds);
             spAnimationState_apply(state, skeleton);
             spSkeleton_updateWorldTransform(skeleton);
         }
+        // Any time at all, as a script's time scale could make it.
+        std::vector<spEvent> events;
+        for (float time : {NAN, INFINITY, -INFINITY, 1e30f, -1.0f})
+            spAnimation_apply(animation.get(), skeleton, 0, time, track % 2, &events, 1);
         before = animation.get();
         ++track;
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "PrivateFolder.h"
 #include "base/AutoreleasePool.h"
 #include "studio/GUIReader.h"
 #include "studio/StudioLoader.h"
@@ -28,18 +29,9 @@ size_t walk(const ge::Node* node) {
     return sum;
 }
 
-// A private folder, so names in a file resolve to nothing of the machine's.
-const std::string& folder() {
-    static const std::string path = [] {
-        char tmpl[] = "/tmp/ge-ui-fuzz-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
-    return path;
-}
 
 std::string write(const std::string& name, const uint8_t* data, size_t size) {
-    std::string path = folder() + name;
+    std::string path = fuzzing::privateFolder() + name;
     if (FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);

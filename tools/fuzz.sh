@@ -3,6 +3,8 @@
 #   tools/fuzz.sh [seconds per target, default 60] [target name filter]
 # A target starts from its seeds (written by tools/gen_fuzz_seeds.py into build-fuzz/seeds/) and
 # uses fuzz/<target>.dict when there is one; what it finds stays in build-fuzz/corpus/<target>.
+# GE_FUZZ_JOBS targets run at once (default 1); each one's output goes to build-fuzz/logs/, and
+# its last line (executions, coverage) is printed when it ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -13,14 +15,34 @@ export PLAZA_PROTOCOL_FILE=${PLAZA_PROTOCOL_FILE:-$top/res/platform/protocol.jso
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DGE_FUZZ=ON -DGE_BENCH=OFF -DGE_UNITY=ON >/dev/null
 python3 "$top/tools/gen_fuzz_seeds.py" "$dir/seeds"
 mapfile -t targets < <(cd "$top/fuzz" && ls *.cpp | sed 's/\.cpp$//' | grep -- "$filter")
-for t in "${targets[@]}"; do
-  cmake --build "$dir" -j "${GE_JOBS:-$(nproc)}" --target "fuzz_$t"
-  mkdir -p "$dir/corpus/$t" "$dir/artifacts"
+cmake --build "$dir" -j "${GE_JOBS:-$(nproc)}" $(printf -- "--target fuzz_%s " "${targets[@]}")
+mkdir -p "$dir/artifacts" "$dir/logs"
+
+run() {
+  local t=$1 max_len
+  mkdir -p "$dir/corpus/$t"
+  # Readers with a nesting limit take inputs well past the size that reaches it.
+  case "$t" in
+    BuilderDocumentFuzz|StudioArmature*Fuzz|SpineSkeletonFuzz|StudioLoaderFuzz|StudioNodeFileFuzz) max_len=1048576 ;;
+    *) max_len=65536 ;;
+  esac
   # Crashing and slow inputs land in build-fuzz/artifacts/, not in the working folder.
-  args=(-max_total_time="$seconds" -max_len=65536 -artifact_prefix="$dir/artifacts/$t-")
+  local args=(-max_total_time="$seconds" -max_len="$max_len" -artifact_prefix="$dir/artifacts/$t-")
   [ -f "$top/fuzz/$t.dict" ] && args+=(-dict="$top/fuzz/$t.dict")
-  corpora=("$dir/corpus/$t")
+  local corpora=("$dir/corpus/$t")
   [ -d "$dir/seeds/$t" ] && corpora+=("$dir/seeds/$t")
+  local status=0
+  "$dir/fuzz/fuzz_$t" "${args[@]}" "${corpora[@]}" >"$dir/logs/$t.log" 2>&1 || status=$?
+  echo "$t (exit $status): $(grep -a -E '^#[0-9]+' "$dir/logs/$t.log" | tail -1)"
+  return "$status"
+}
+
+jobs_max=${GE_FUZZ_JOBS:-1}
+failed=0
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || failed=1; done
   echo "fuzzing $t for ${seconds}s"
-  "$dir/fuzz/fuzz_$t" "${args[@]}" "${corpora[@]}"
+  run "$t" &
 done
+while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || failed=1; done
+exit "$failed"

@@ -351,6 +351,144 @@ def xml_node_file_seeds():
                       % (animation, tree)).encode()}
 
 
+# == Studio node files (FlatBuffers) ============================================================
+
+class _FlatBuffer:
+    """A FlatBuffers buffer written front to back: each table's vtable just before it, what a
+    table refers to after it. A table is {field id: (kind, value)} with kinds "i" int32, "b" ubyte
+    or bool, "f" float, "s" string, "t" table, "vs" vector of strings, "vt" vector of tables,
+    "P" two floats, "Q" four floats, "C" four bytes."""
+
+    _inline = {"i": (4, 4), "b": (1, 1), "f": (4, 4), "s": (4, 4), "t": (4, 4), "vs": (4, 4), "vt": (4, 4),
+               "P": (8, 4), "Q": (16, 4), "C": (4, 1)}
+
+    def __init__(self, root):
+        self.buf = bytearray(4)
+        struct.pack_into("<I", self.buf, 0, self._table(root))
+
+    def _align(self, n):
+        self.buf += b"\x00" * (-len(self.buf) % n)
+
+    def _table(self, fields):
+        layout, size = {}, 4
+        for fid in sorted(fields):
+            width, align = self._inline[fields[fid][0]]
+            size += -size % align
+            layout[fid] = size
+            size += width
+        size += -size % 4
+        self._align(2)
+        slots = (max(fields) + 1) if fields else 0
+        # The table starts 4-aligned right after its vtable.
+        vtable = struct.pack("<HH", 4 + 2 * slots, size) + b"".join(
+            struct.pack("<H", layout.get(i, 0)) for i in range(slots))
+        pad = -(len(self.buf) + len(vtable)) % 4
+        self.buf += b"\x00" * pad
+        vtable_at = len(self.buf)
+        self.buf += vtable
+        at = len(self.buf)
+        self.buf += struct.pack("<i", at - vtable_at) + b"\x00" * (size - 4)
+        later = []
+        for fid, (kind, value) in fields.items():
+            where = at + layout[fid]
+            if kind == "i":
+                struct.pack_into("<i", self.buf, where, value)
+            elif kind == "b":
+                struct.pack_into("<B", self.buf, where, int(value))
+            elif kind == "f":
+                struct.pack_into("<f", self.buf, where, value)
+            elif kind == "P":
+                struct.pack_into("<2f", self.buf, where, *value)
+            elif kind == "Q":
+                struct.pack_into("<4f", self.buf, where, *value)
+            elif kind == "C":
+                struct.pack_into("<4B", self.buf, where, *value)
+            else:
+                later.append((where, kind, value))
+        for where, kind, value in later:
+            struct.pack_into("<I", self.buf, where, self._object(kind, value) - where)
+        return at
+
+    def _object(self, kind, value):
+        if kind == "s":
+            self._align(4)
+            at = len(self.buf)
+            self.buf += struct.pack("<I", len(value.encode())) + value.encode() + b"\x00"
+            return at
+        if kind == "t":
+            return self._table(value)
+        self._align(4)
+        at = len(self.buf)
+        self.buf += struct.pack("<I", len(value)) + b"\x00" * (4 * len(value))
+        for i, item in enumerate(value):
+            slot = at + 4 + 4 * i
+            struct.pack_into("<I", self.buf, slot, self._object("s" if kind == "vs" else "t", item) - slot)
+        return at
+
+
+def _gsb_options(name, tag=0, action_tag=0, callback=None):
+    options = {0: ("s", name), 1: ("i", action_tag), 2: ("P", (0, 0)), 6: ("i", tag), 7: ("P", (3, 4)),
+               8: ("P", (1, 1)), 9: ("P", (0.5, 0.5)), 10: ("C", (255, 200, 100, 50)), 11: ("P", (20, 10))}
+    if callback:
+        options[18], options[19] = ("s", "Click"), ("s", callback)
+    return options
+
+
+def _gsb_resource(path, plist="", kind=0):
+    return {0: ("s", path), 1: ("s", plist), 2: ("i", kind)}
+
+
+def _gsb_node(classname, options, children=(), custom=None):
+    record = {0: ("s", classname), 1: ("vt", list(children)), 2: ("t", {0: ("t", options)})}
+    if custom is not None:
+        record[3] = ("s", custom)
+    return record
+
+
+def _gsb_file(tree, textures=(), action=None):
+    root = {0: ("vs", list(textures)), 1: ("vs", []), 2: ("t", tree)}
+    if action:
+        root[3] = ("t", action)
+    return bytes(_FlatBuffer(root).buf)
+
+
+def node_file_seeds():
+    """Node files with a node of each reader family: sprite, button, text, loading bar, layout
+    with a child, sound holder, an embedded file (the input itself, for the loader target), a
+    custom class, and an action with position and event timelines; and a chain of nested nodes
+    deeper than the verifier takes."""
+    widget = lambda name, tag: _gsb_options(name, tag, callback="onTap")  # noqa: E731
+    children = [
+        _gsb_node("Sprite", {0: ("t", _gsb_options("hero", 1, 2)), 1: ("t", _gsb_resource("hero.png"))}),
+        _gsb_node("Button", {0: ("t", widget("ok", 2)), 1: ("t", _gsb_resource("n.png")),
+                             2: ("t", _gsb_resource("p.png")), 3: ("t", _gsb_resource("d.png")),
+                             4: ("t", _gsb_resource("")), 5: ("s", "OK"), 6: ("s", "Arial"), 7: ("i", 12),
+                             8: ("C", (255, 0, 0, 0)), 9: ("Q", (1, 1, 2, 2)), 10: ("P", (30, 10)),
+                             11: ("b", 1)}),
+        _gsb_node("Text", {0: ("t", widget("caption", 3)), 1: ("t", _gsb_resource("")), 2: ("s", "Arial"),
+                           3: ("i", 14), 4: ("s", "hello")}),
+        _gsb_node("LoadingBar", {0: ("t", widget("bar", 4)), 1: ("t", _gsb_resource("bar.png")), 2: ("i", 40)}),
+        _gsb_node("Panel", {0: ("t", widget("panel", 5)), 3: ("C", (255, 10, 20, 30)), 6: ("i", 1)},
+                  [_gsb_node("Node", _gsb_options("inner", 6))]),
+        _gsb_node("SimpleAudio", {0: ("t", _gsb_options("sound", 7)), 1: ("s", "s"), 3: ("b", 1), 4: ("i", 50),
+                                  5: ("t", _gsb_resource("boom.wav"))}),
+        _gsb_node("ProjectNode", {0: ("t", _gsb_options("again", 8)), 1: ("s", "self.gsb")}),
+        _gsb_node("Node", _gsb_options("custom", 9, 12345), custom="Button"),
+    ]
+    point = lambda index, x: {5: ("t", {0: ("i", index), 2: ("P", (x, 0))})}  # noqa: E731
+    event = lambda index, text: {3: ("t", {0: ("i", index), 2: ("s", text)})}  # noqa: E731
+    action = {0: ("i", 20), 1: ("f", 1.0), 2: ("vt", [
+        {0: ("s", "PositionFrame"), 1: ("i", 2), 2: ("vt", [point(0, 1), point(10, 5)])},
+        {0: ("s", "EventFrame"), 1: ("i", 2), 2: ("vt", [event(0, "go"), event(5, "stop")])}])}
+    scene = _gsb_file(_gsb_node("Node", _gsb_options("root"), children), ["sheet.plist"], action)
+    deep = _gsb_node("Node", _gsb_options("leaf"))
+    sys.setrecursionlimit(max(sys.getrecursionlimit(), 20000))  # the writer recurses per level
+    for level in range(600):
+        deep = _gsb_node("Node", _gsb_options("n"), [deep])
+    return {"scene.gsb": scene, "plain.gsb": _gsb_file(_gsb_node("Node", _gsb_options("only"))),
+            "deep.gsb": _gsb_file(deep)}
+
+
 # == Older UI files and node-tree JSON files ===================================================
 
 def ui_file_seeds():
@@ -411,7 +549,13 @@ def armature_json_seeds():
             "config_file_path": ["hero0.plist"],
         }
 
-    return {"v%s.json" % v: json.dumps(armature(v)).encode() for v in (0.2, 0.5, 1.1)}
+    seeds = {"v%s.json" % v: json.dumps(armature(v)).encode() for v in (0.2, 0.5, 1.1)}
+    # A custom easing with fewer parameters than the curve reads, and nesting past any stack.
+    short = armature(1.1)
+    short["animation_data"][0]["mov_data"][0]["mov_bone_data"][0]["frame_data"][0].update({"twE": -1, "twEP": [0.1, 0.9]})
+    seeds["short-easing.json"] = json.dumps(short).encode()
+    seeds["deep.json"] = b'{"armature_data": ' + b"[" * 150000 + b"]" * 150000 + b"}"
+    return seeds
 
 
 # == Armature XML and binary files ============================================================
@@ -432,7 +576,8 @@ def armature_xml_seeds():
                 '<TextureAtlas><SubTexture name="arm" pX="5" pY="3" ge_pX="2" ge_pY="1" width="10" height="6">'
                 '<con><con_vt x="3" y="4"/><con_vt x="0" y="1"/></con></SubTexture></TextureAtlas></skeleton>'
                 % version).encode()
-    return {"v1.5.xml": document("1.5"), "v2.0.xml": document("2.0")}
+    deep = b"<skeleton>" + b"<armature>" * 20000 + b"</armature>" * 20000 + b"</skeleton>"
+    return {"v1.5.xml": document("1.5"), "v2.0.xml": document("2.0"), "deep.xml": deep}
 
 
 def studio_binary(root, compress=False):
@@ -624,7 +769,14 @@ def spine_seeds():
         "r\n  rotate: false\n  xy: 2, 2\n  size: 20, 24\n  orig: 22, 24\n  offset: 1, 0\n  index: -1\n"
         "\nmore.png\nsize: 32,32\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
         "k\n  rotate: true\n  xy: 0, 0\n  size: 8, 16\n  orig: 8, 16\n  offset: 0, 0\n  index: 3\n")
-    return {"skeleton.json": skeleton.encode(), "parts.atlas": atlas.encode()}
+    # Keys in forms of newer editors (a numeric curve with c2 to c4, a rotate given by "value"),
+    # and nesting past any stack.
+    newer = ('{"bones": [{"name": "root"}], "animations": {"turn": {"bones": {"root": {'
+             '"rotate": [{"time": 0, "angle": 10}, {"time": 0.5, "value": 45}, {"time": 1, "angle": 30}],'
+             '"translate": [{"time": 0, "x": 1, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1}, {"time": 1, "x": 2}]}}}}}')
+    deep = b'{"bones": ' + b"[" * 150000 + b"]" * 150000 + b"}"
+    return {"skeleton.json": skeleton.encode(), "parts.atlas": atlas.encode(), "newer.json": newer.encode(),
+            "deep.json": deep}
 
 
 # == Builder documents ==========================================================================
@@ -670,7 +822,20 @@ def builder_seeds():
             + child("GENode", 1) + child("GELayer", -2))
     header = b"ibeg" + _gebi_u(5) + b"\x00"
     minimal = header + _gebi_u(1) + struct.pack(">H", 6) + b"GENode" + _gebi_u(0) + _gebi_s(-1) + b"\x01" * 6
-    return {"scene.gebi": header + table + sequences + root, "minimal.gebi": minimal}
+    # The fuzz target keeps the input as "self.gebi" beside the document: a placeholder naming
+    # "self" embeds the document in itself.
+    names = ["GENode", "GEBFile", "gebFile", "self"]
+    small = lambda words: _gebi_u(len(words)) + b"".join(struct.pack(">H", len(t)) + t.encode() for t in words)  # noqa: E731
+    placeholder = (_gebi_u(1) + _gebi_u(0) + _gebi_u(0) + _gebi_u(1) + _gebi_u(0)
+                   + _gebi_u(23) + _gebi_u(2) + b"\x00" + _gebi_u(3) + _gebi_u(0))
+    embedding = (header + small(names) + _gebi_u(0) + _gebi_s(-1)
+                 + _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(1) + placeholder)
+    # Node records nested beyond the reader's limit.
+    level = _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0)
+    deep = (header + _gebi_u(1) + struct.pack(">H", 6) + b"GENode" + _gebi_u(0) + _gebi_s(-1)
+            + (level + _gebi_u(1)) * 400 + level + _gebi_u(0))
+    return {"scene.gebi": header + table + sequences + root, "minimal.gebi": minimal,
+            "embeds-itself.gebi": embedding, "deep.gebi": deep}
 
 
 # == 3D model files ==============================================================================
@@ -839,8 +1004,60 @@ def model3d_seeds():
             "old.c3t": b"\x01" + _old_c3t(), "shapes.obj": b"\x02" + obj + b"\x00" + mtl}
 
 
+# == Script chunks and web-service replies ======================================================
+
+def _xxtea_encrypt(plain, key):
+    """The script loader's encryption: little-endian words, the plain length as the last word."""
+    body = plain + b"\x00" * (-len(plain) % 4)
+    words = list(struct.unpack("<%dI" % (len(body) // 4), body)) + [len(plain)]
+    k = struct.unpack("<4I", (key + b"\x00" * 16)[:16])
+    n, delta, total = len(words), 0x9E3779B9, 0
+    z = words[-1]
+    for _ in range(6 + 52 // n):
+        total = (total + delta) & 0xFFFFFFFF
+        e = (total >> 2) & 3
+        for p in range(n):
+            y = words[(p + 1) % n]
+            mix = ((((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (k[(p & 3) ^ e] ^ z))) & 0xFFFFFFFF
+            words[p] = (words[p] + mix) & 0xFFFFFFFF
+            z = words[p]
+    return struct.pack("<%dI" % n, *words)
+
+
+def script_chunk_seeds():
+    """Chunks encrypted with the target's key, short and long, and module names."""
+    key = b"fuzz-key9"
+    return {"short.luac": _xxtea_encrypt(b"print('hi')", key),
+            "long.luac": _xxtea_encrypt(b"local t = {}\nfor i = 1, 10 do t[i] = i * i end\nreturn t\n" * 8, key),
+            "module": b"app.screens.plaza_layer", "path": b"src/app/main.lua"}
+
+
+def json_reply_seeds():
+    """An options reply, a gift list and a ranking, each as the web service sends them."""
+    gift = {"giftid": "g1", "giftmoney": 10, "gifttype": 1, "moneyorder": 2, "giftname": "rose", "amount": 3,
+            "giftpic": "rose.png"}
+    rank = {"rankid": 1, "faceid": 2, "gold": 12345678901, "gameid": 7, "nickname": "ann"}
+    return {"options.json": json.dumps({"errorcode": 0, "errordesc": "", "hv": 1, "iap": 1,
+                                        "shareinfo": "share", "update": 0}).encode(),
+            "gifts.json": json.dumps({"errorcode": 0, "errordesc": "", "itemcount": 2,
+                                      "itemlist": [gift, dict(gift, giftid="g2")]}).encode(),
+            "ranking.json": json.dumps({"errorcode": 0, "errordesc": "", "itemcount": 1, "itemlist": [rank]}).encode()}
+
+
+def binary_file_seeds():
+    """Studio 1.x binary files: the UI files and the armature files of the other targets."""
+    seeds = {name: data for name, data in ui_file_seeds().items() if name.endswith(".gsb")}
+    seeds.update(armature_binary_seeds())
+    return seeds
+
+
 TARGETS = {
+    "ScriptChunkFuzz": script_chunk_seeds,
+    "ClientJsonReplyFuzz": json_reply_seeds,
+    "StudioBinaryFileFuzz": binary_file_seeds,
     "BuilderDocumentFuzz": builder_seeds,
+    "StudioNodeFileFuzz": node_file_seeds,
+    "StudioLoaderFuzz": node_file_seeds,
     "StudioArmatureJsonFuzz": armature_json_seeds,
     "StudioArmatureXmlFuzz": armature_xml_seeds,
     "StudioArmatureBinaryFuzz": armature_binary_seeds,
