@@ -54,6 +54,14 @@ CServerListData::~CServerListData() {
 
 CServerListData* CServerListData::GetInstance() { return g_serverListInstance; }
 
+void CServerListData::ClearForTests() {
+    m_types.clear();
+    m_kinds.clear();
+    m_nodes.clear();
+    m_servers.clear();
+    m_totalOnline = 0;
+}
+
 bool CServerListData::InsertGameType(const tagGameType* record) {
     if (!record) {
         return false;

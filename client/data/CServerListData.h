@@ -45,6 +45,10 @@ public:
     void NotifyListFinish() {}
     void ResetServerList() {}
 
+    // Test seam: drops every item and the online total. The lobby never does (its items live
+    // for the process), so whoever points at an item must forget it first.
+    void ClearForTests();
+
     void DumpGameTypes() const;
     void DumpGameKinds() const;
     void DumpGameNodes() const;

@@ -284,7 +284,7 @@ void CGameEngine::InsertSystemString(const char* text) { InsertString(0, GBK2UTF
 void CGameEngine::InsertString(int32_t kind, const std::string& text) {
     while (m_messages.size() >= kMaxMessages) m_messages.pop_front();
     m_messages.push_back({static_cast<uint32_t>(kind), text});
-    if (m_chatOpen && m_chatWnd) ShowInChatWnd(static_cast<uint32_t>(kind), text);
+    if (IsChatWndOpen()) ShowInChatWnd(static_cast<uint32_t>(kind), text);
 }
 
 bool CGameEngine::SendUserReady(const void* data, uint16_t size) {

@@ -3,6 +3,7 @@
 // is the current one the script API acts on. Main thread only.
 #pragma once
 
+#include "base/RefPtr.h"
 #include "client/data/CPlazaData.h"
 #include "client/game/CGameEngineHelper.h"
 #include "client/game/IGameEngine.h"
@@ -112,21 +113,19 @@ public:
     void ShowPresentWnd(uint16_t chair, int32_t zOrder);
     void ShowMatchWaittingWnd();
     void CloseMatchWaittingWnd();
-    void DetachChatWnd() {
-        m_chatOpen = false;
-        m_chatWnd = nullptr;
-    }
+    void DetachChatWnd();
 
     // [SECTION] Inspection and test seams
     const std::deque<tagChatMessage>& GetMessages() const { return m_messages; }
-    bool IsChatWndOpen() const { return m_chatOpen; }
+    // Open until its close button, or until the dialog is freed with the node it was on.
+    bool IsChatWndOpen() const { return m_chatOpen && m_chatWnd.get(); }
     bool IsSceneReceived() const { return m_sceneReceived; }
     bool IsLookonAllowed() const { return m_allowLookon; }
     CGameEngineHelper* GetHelper() const { return m_helper; }
     void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
     // Where boxes, toasts and windows go; the running scene unless set.
     void SetHostNode(ge::Node* node) { m_hostNode = node; }
-    CChatLayer* GetChatWnd() const { return m_chatWnd; }
+    CChatLayer* GetChatWnd() const { return m_chatWnd.get(); }
 
 private:
     IScreenOverlays* Overlays() const;
@@ -151,5 +150,6 @@ private:
     bool m_allowSound = true;
     IScreenOverlays* m_overlays = nullptr;
     ge::Node* m_hostNode = nullptr;
-    CChatLayer* m_chatWnd = nullptr;   // on the host node while open; not owned
+    // On the host node while open; it may leave with that node, so only observed.
+    ge::WeakRef<CChatLayer> m_chatWnd;
 };

@@ -577,7 +577,7 @@ void RunRoad::Tick(float delta) {
     m_elapsed += delta;
     if (m_elapsed > m_timeLimit) {
         ge::logError("run road: failed: the road did not end within %g s (at step %s)", m_timeLimit,
-                     step.name.c_str());
+                     StepLabel(m_current).c_str());
         Finish(1);
         return;
     }
@@ -588,11 +588,11 @@ void RunRoad::Tick(float delta) {
             return;
         }
         if (!step.act()) {
-            ge::logError("run road: step %s failed: its action could not be done", step.name.c_str());
+            ge::logError("run road: step %s failed: its action could not be done", StepLabel(m_current).c_str());
             Finish(1);
             return;
         }
-        ge::log("run road: %s done", step.name.c_str());
+        ge::log("run road: %s done", StepLabel(m_current).c_str());
         ++m_current;
         m_waited = 0;
         m_readyFrames = 0;
@@ -602,8 +602,8 @@ void RunRoad::Tick(float delta) {
     if (!runRoadScene() || !step.ready()) {
         m_readyFrames = 0;
         if (m_waited > kStepTimeLimit) {
-            ge::logError("run road: step %s failed: its screen did not come within %.0f s", step.name.c_str(),
-                         kStepTimeLimit);
+            ge::logError("run road: step %s failed: its screen did not come within %.0f s",
+                         StepLabel(m_current).c_str(), kStepTimeLimit);
             Finish(1);
         }
         return;
@@ -614,7 +614,7 @@ void RunRoad::Tick(float delta) {
     } else {
         const std::string missing = CheckKeyNodes(step);
         if (!missing.empty()) {
-            ge::logError("run road: step %s failed: %s", step.name.c_str(), missing.c_str());
+            ge::logError("run road: step %s failed: %s", StepLabel(m_current).c_str(), missing.c_str());
             Finish(1);
             return;
         }
@@ -639,6 +639,16 @@ void RunRoad::Tick(float delta) {
             path);
     }
     m_captured = true;
+}
+
+std::string RunRoad::StepLabel(size_t index) const {
+    if (index >= m_steps.size()) return "";
+    if (!m_steps[index].name.empty()) return m_steps[index].name;
+    size_t named = index;
+    while (named > 0 && m_steps[named - 1].name.empty()) --named;
+    const std::string number = std::to_string(index + 1);
+    return named == 0 ? number + " (before any screenshot)"
+                      : number + " (" + std::to_string(index - named + 1) + " after " + m_steps[named - 1].name + ")";
 }
 
 std::string RunRoad::CheckKeyNodes(const Step& step) {

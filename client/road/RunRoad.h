@@ -30,7 +30,8 @@ public:
         std::function<ge::Node*()> find;
     };
     struct Step {
-        std::string name;                  // also the screenshot's name; "" takes none
+        std::string name;                  // also the screenshot's name; "" takes none (and the
+                                           // log names the step by its number and the one before)
         int settleFrames;                  // ready frames in a row before the screenshot
         std::function<bool()> ready;       // the screen the step waits for is up
         std::function<bool()> act;         // done once after the screenshot; false fails the road
@@ -78,6 +79,8 @@ public:
 private:
     void Tick(float delta);
     void Finish(int code);
+    // The step's name in the log: its own, else its number after the last named step.
+    std::string StepLabel(size_t index) const;
     // "" when the step's key nodes are all shown, else what is wrong.
     static std::string CheckKeyNodes(const Step& step);
 

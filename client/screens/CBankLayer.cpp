@@ -97,8 +97,9 @@ bool CBankLayer::init() {
     return true;
 }
 
-void CBankLayer::SetUser(tagRoomUser* user) {
-    m_user = user;
+void CBankLayer::SetUser(const tagRoomUser* user) {
+    m_hasUser = user != nullptr;
+    m_userID = user ? user->userID : 0;
     if (!m_content) return;
     m_content->removeAllChildren();
     InitPanel();
@@ -145,11 +146,17 @@ void CBankLayer::InitPanel() {
 
 void CBankLayer::update(float) { UpdateBalances(); }
 
+tagRoomUser* CBankLayer::FindUser() const {
+    CPlazaData* data = m_hasUser ? CPlazaData::GetInstance() : nullptr;
+    return data ? data->SearchUserByUserID(m_userID) : nullptr;
+}
+
 void CBankLayer::UpdateBalances() {
-    if (!m_user) return;
+    const tagRoomUser* user = FindUser();
+    if (!user) return;
     // The coins carried are the score record's first field, the bank's its third.
-    if (m_scoreLabel) m_scoreLabel->setString(ge::formatString(kScoreFormat, static_cast<long long>(m_user->score)));
-    if (m_bankLabel) m_bankLabel->setString(ge::formatString(kBankFormat, static_cast<long long>(m_user->secondScore)));
+    if (m_scoreLabel) m_scoreLabel->setString(ge::formatString(kScoreFormat, static_cast<long long>(user->score)));
+    if (m_bankLabel) m_bankLabel->setString(ge::formatString(kBankFormat, static_cast<long long>(user->secondScore)));
 }
 
 void CBankLayer::OnWidgetClickA(ge::Ref*, int id) {
@@ -160,7 +167,7 @@ void CBankLayer::OnWidgetClickA(ge::Ref*, int id) {
     if (id != kBtnDeposit && id != kBtnWithdraw) return;
     const bool deposit = id == kBtnDeposit;
     // Without the own record there is no balance to check against: nothing is sent.
-    if (!m_user || !m_amountBox || !m_passwordBox || !CheckInput(deposit)) return;
+    if (!FindUser() || !m_amountBox || !m_passwordBox || !CheckInput(deposit)) return;
     const std::string password = m_passwordBox->getText();
     // Only the digest leaves the dialog; the typed password is neither kept nor logged.
     const std::string digest = CMD5Checksum::DigestToHex(password.data(), static_cast<int32_t>(password.size()));
@@ -173,7 +180,9 @@ void CBankLayer::OnWidgetClickA(ge::Ref*, int id) {
 
 bool CBankLayer::CheckInput(bool deposit) {
     const std::string amount = m_amountBox->getText();
-    return CheckAmount(amount) && CheckPassword(m_passwordBox->getText()) && CheckBalance(deposit, ReadAmount(amount));
+    if (!CheckAmount(amount) || !CheckPassword(m_passwordBox->getText())) return false;
+    const tagRoomUser* user = FindUser();
+    return user && CheckBalance(*user, deposit, ReadAmount(amount));
 }
 
 bool CBankLayer::CheckAmount(const std::string& text) {
@@ -205,12 +214,12 @@ bool CBankLayer::CheckPassword(const std::string& text) {
     return true;
 }
 
-bool CBankLayer::CheckBalance(bool deposit, int64_t amount) {
-    if (deposit && amount > m_user->score) {
+bool CBankLayer::CheckBalance(const tagRoomUser& user, bool deposit, int64_t amount) {
+    if (deposit && amount > user.score) {
         Refuse(kDepositShortText);
         return false;
     }
-    if (!deposit && amount > m_user->secondScore) {
+    if (!deposit && amount > user.secondScore) {
         Refuse(kWithdrawShortText);
         return false;
     }

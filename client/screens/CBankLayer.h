@@ -2,7 +2,8 @@
 // bank by 403/450 (deposit) and 403/451 (withdraw) on the room connection, after the amount, the
 // bank password and the balance have been checked here; no reply is read. Both balances are
 // read from the own room user record every frame, so they follow what the room connection
-// writes into it. Main thread only.
+// writes into it; the record is looked up by user id each time, as leaving the room frees it.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,9 @@ public:
 
     // The room connection's socket (not owned; it outlives the dialog).
     void SetRoomSink(IClientSocket* socket) { m_socket = socket; }
-    // The own room user record (not owned); builds the panel when the content area exists.
-    void SetUser(tagRoomUser* user);
+    // The own room user record, kept by its user id (null: none); builds the panel when the
+    // content area exists.
+    void SetUser(const tagRoomUser* user);
 
     bool init() override;
     void update(float delta) override;
@@ -60,14 +62,17 @@ private:
 
     void InitPanel();
     void UpdateBalances();
+    // The record of the user given to SetUser while the room holds it; null once it has gone.
+    tagRoomUser* FindUser() const;
     // Toasts the first refusal; true when the amount, the password and the balance all pass.
     bool CheckInput(bool deposit);
     bool CheckAmount(const std::string& text);
     bool CheckPassword(const std::string& text);
-    bool CheckBalance(bool deposit, int64_t amount);
+    bool CheckBalance(const tagRoomUser& user, bool deposit, int64_t amount);
     void Refuse(const char* text);
 
-    tagRoomUser* m_user = nullptr;      // not owned
+    bool m_hasUser = false;
+    uint32_t m_userID = 0;
     IClientSocket* m_socket = nullptr;  // not owned
     ge::ui::Layout* m_panel = nullptr;
     ge::ui::Layout* m_content = nullptr;

@@ -17,7 +17,14 @@ void CGameEngine::ShowChatWnd(int32_t zOrder) {
     m_chatOpen = true;
 }
 
-void CGameEngine::ShowInChatWnd(uint32_t kind, const std::string& text) { m_chatWnd->AddMessage(kind, text.c_str()); }
+void CGameEngine::DetachChatWnd() {
+    m_chatOpen = false;
+    m_chatWnd.reset();
+}
+
+void CGameEngine::ShowInChatWnd(uint32_t kind, const std::string& text) {
+    if (CChatLayer* chat = m_chatWnd.get()) chat->AddMessage(kind, text.c_str());
+}
 
 void CGameEngine::ShowPresentWnd(uint16_t chair, int32_t zOrder) {
     tagRoomUser* user = GetChairUser(chair);

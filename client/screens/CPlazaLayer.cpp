@@ -45,7 +45,6 @@ int g_plazaLayersCreated = 0;
 
 constexpr const char* kUpdateGameTaskKey = "updategame";
 constexpr const char* kFallbackGameIcon = "platform/imgs/plaza/icon.png";
-constexpr int kFaceCells = 24;
 
 // Our own UTF-8 texts.
 constexpr const char* kPlazaNoGamesText = "游戏维护中，未能加载游戏列表，请稍后重试！";
@@ -326,8 +325,7 @@ void CPlazaLayer::RefreshFace() {
     if (!m_faceFrame) return;
     m_faceFrame->removeAllChildren();
     CPlazaData* data = CPlazaData::GetInstance();
-    // The face sheet has 24 cells: a larger id wraps round instead of reading past it.
-    const int face = data ? data->GetOwnUser().faceID % kFaceCells : 0;
+    const int face = data ? FaceSheetIndex(data->GetOwnUser().faceID) : 0;
     if (ge::Sprite* sprite = CreateFaceSprite79(face)) {
         sprite->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
         sprite->setPosition(ge::Vec2(46.5f, 42.5f));
@@ -499,7 +497,7 @@ bool CPlazaLayer::InitSharePlugin() {
 bool CPlazaLayer::Share() {
     if (!m_shareReady || !m_sharePlugin) return false;
     const std::string target =
-        MakeWebServiceUrl(ge::formatString(kWebPageUserRegister, static_cast<int>(CPlazaData::GetInstance()->GetOwnUser().userID)));
+        MakeWebServiceUrl(ge::formatString(kWebPageUserRegister, static_cast<unsigned>(CPlazaData::GetInstance()->GetOwnUser().userID)));
     // Own UTF-8 texts and the web service's share text go as they are: no conversion, no format.
     const std::string text = CAppSettings::GetInstance()->GetShareText();
     ge::plugin::TShareInfo info{{"target", target},

@@ -122,7 +122,7 @@ void CPropGiveLayer::BuildGivePanel() {
     m_recipientCharmLabel = AddDialogLabel(inner, ge::Size(), 20, topLeft, ge::Vec2(119, 147), kGiveBrown,
                                            giveNumber(recipient ? static_cast<int>(recipient->charm) : 0));
     m_bankGoldLabel = AddDialogLabel(inner, ge::Size(), 20, topLeft, ge::Vec2(119, 111), kGiveBrown,
-                                     giveNumber(me ? static_cast<long long>(me->gold) : 0));
+                                     giveNumber(me ? static_cast<long long>(me->secondScore) : 0));
     m_totalPriceLabel = AddDialogLabel(inner, ge::Size(260, 19), 20, topLeft, ge::Vec2(119, 71), kGiveTotalRed,
                                        giveNumber(GetUnitPrice()));
     m_totalCharmLabel = AddDialogLabel(inner, ge::Size(), 20, topLeft, ge::Vec2(119, 32), kGiveTotalRed,
@@ -170,7 +170,7 @@ void CPropGiveLayer::update(float) {
         if (m_recipientCharmLabel) m_recipientCharmLabel->setString(giveNumber(static_cast<int>(recipient->charm)));
     }
     if (tagRoomUser* me = giveMe()) {
-        if (m_bankGoldLabel) m_bankGoldLabel->setString(giveNumber(static_cast<long long>(me->gold)));
+        if (m_bankGoldLabel) m_bankGoldLabel->setString(giveNumber(static_cast<long long>(me->secondScore)));
     }
 }
 
@@ -227,7 +227,8 @@ bool CPropGiveLayer::CheckCount(int64_t& count) {
 
 bool CPropGiveLayer::CheckBankGold(int64_t count) {
     tagRoomUser* me = giveMe();
-    if (me && me->gold < GetUnitPrice() * count) {
+    // Gifts are paid from the bank: the record's second score, the balance the bank dialog shows.
+    if (me && me->secondScore < GetUnitPrice() * count) {
         Toast(kGiveNoGold);
         return false;
     }

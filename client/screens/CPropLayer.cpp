@@ -100,7 +100,7 @@ void CPropLayer::BuildHeadPanel(const tagRoomUser& user) {
     if (!inner) return;
     ge::ui::Layout* frame = AddDialogHolder(inner, ge::Size(123, 123), ge::Vec2(0.5f, 1), ge::Vec2(61.5f, 157));
     if (frame) {
-        m_faceIndex = user.GetFaceID() % kFaceCount;
+        m_faceIndex = FaceSheetIndex(user.GetFaceID());
         if (ge::Sprite* face = CreateFaceSprite123(m_faceIndex)) {
             face->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
             face->setPosition(ge::Vec2(61.5f, 61.5f));

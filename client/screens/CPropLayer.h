@@ -9,6 +9,7 @@
 
 #include "client/data/CPlazaData.h"
 #include "client/ui/CMaskLayer.h"
+#include "client/ui/SpriteHelpers.h"
 
 namespace ge {
 class Label;
@@ -21,7 +22,7 @@ class ListView;
 class CPropLayer : public CMaskLayer {
 public:
     enum emLayoutID : int { kLayoutGift = 0 };
-    static constexpr int kFaceCount = 24;
+    static constexpr int kFaceCount = kFaceSheetCells;
 
     static CPropLayer* create();
 

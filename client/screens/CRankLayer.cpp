@@ -12,6 +12,7 @@
 #include "client/settings/CAppSettings.h"
 #include "client/ui/InfoScreenParts.h"
 #include "client/ui/ScreenOverlays.h"
+#include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/web/WebApiPaths.h"
 #include "ui/UIButton.h"
@@ -280,7 +281,8 @@ ge::ui::Layout* CRankLayer::CreateFaceFrame(ge::Node* parent, int faceId) {
     ge::ui::Layout* box = rankHolder(parent, ge::Size(79, 79));
     if (!box) return nullptr;
     const ge::Vec2 centre(39.5f, 39.5f);
-    if (ge::Sprite* face = CreateFaceSprite79(faceId)) {
+    // A negative id from the web service stays off the sheet: no face.
+    if (ge::Sprite* face = CreateFaceSprite79(faceId < 0 ? faceId : FaceSheetIndex(static_cast<uint32_t>(faceId)))) {
         rankPlace(face, ge::Vec2(0.5f, 0.5f), centre);
         box->addChild(face);
     }

@@ -161,7 +161,7 @@ void CRoomLayer::BuildTopBar(float w, float h) {
             inner->addTouchEventListener([this](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
                 OnWidgetTouchB(sender, type, LAYOUT_MYFACE);
             });
-            if (ge::Sprite* face = CreateFaceSprite52(data ? data->GetOwnUser().faceID : 0)) {
+            if (ge::Sprite* face = CreateFaceSprite52(data ? FaceSheetIndex(data->GetOwnUser().faceID) : 0)) {
                 face->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
                 face->setPosition(ge::Vec2(26, 26));
                 inner->addChild(face);

@@ -126,7 +126,7 @@ void CUserCenterLayer::SelectTab(int index) {
 
 void CUserCenterLayer::InitInfoPage(ge::ui::Layout* page) {
     const tagOwnUserData* user = OwnUser();
-    const uint16_t face = user ? static_cast<uint16_t>(user->faceID % kFaceCount) : 0;
+    const uint16_t face = user ? static_cast<uint16_t>(FaceSheetIndex(user->faceID)) : 0;
     m_gender = user ? user->gender : 0;
     // The record keeps the gift-password flag (logon byte 25) as its profile choice.
     m_giftPasswordFlag = user ? user->profileChoice : 0;

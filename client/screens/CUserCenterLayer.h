@@ -13,6 +13,7 @@
 #include "client/net/CClientSocket.h"
 #include "client/net/ISocketSink.h"
 #include "client/ui/CBaseLayer.h"
+#include "client/ui/SpriteHelpers.h"
 #include "client/web/ReplyRecords.h"
 #include "client/web/tagHttpRequest.h"
 
@@ -55,7 +56,7 @@ public:
     enum : int { kTaskLoadSpreadInfo = 0, kTaskLoadSpreadList = 1, kTaskConnectServer = 2 };
     enum : int { kTabInfo = 0, kTabVip = 1, kTabSpread = 2 };
     enum : int { kSpreadViewSummary = 0, kSpreadViewDetail = 1 };
-    static constexpr int kFaceCount = 24;
+    static constexpr int kFaceCount = kFaceSheetCells;
     static constexpr int kSpreadNameChars = 10;
 
     static CUserCenterLayer* create();

@@ -154,7 +154,7 @@ void spriteHelpersShowCell(ge::Sprite* sprite, const tagSheetCell& cell) {
 } // namespace
 
 ge::Sprite* CreateFaceSprite(int index, const std::string& sheet) {
-    if (index < 0 || index >= 6 * 4) {
+    if (index < 0 || index >= kFaceSheetCells) {
         ge::log("CreateFaceSprite: face %d is not on the sheet", index);
         return nullptr;
     }

@@ -58,6 +58,10 @@ ge::Sprite* CreateSprite(const std::string& name, bool visible = true);
 // The same, added to the parent (which may be null: then nothing is added).
 ge::Sprite* AddSprite(ge::Node* parent, const std::string& name, bool visible = true);
 
+// Cells of a face sheet (6 x 4).
+constexpr int kFaceSheetCells = 24;
+// The sheet cell of a stored face id: larger ids wrap round instead of showing no face.
+inline int FaceSheetIndex(uint32_t faceID) { return static_cast<int>(faceID % kFaceSheetCells); }
 // Face index of a 6 x 4 sheet; null when the sheet does not load or the index is off the sheet.
 ge::Sprite* CreateFaceSprite(int index, const std::string& sheet);
 ge::Sprite* CreateFaceSprite52(int index);

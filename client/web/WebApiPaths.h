@@ -42,7 +42,8 @@ constexpr const char* kWebPageMatch = "topic/match_%d_%d";
 constexpr const char* kWebPageMatchRank = "match/rank?kindid=%d&serverid=%d&top=%d&userid=%d&pass=%s";
 constexpr const char* kWebPageProtocol = "sys/protocol/%d";
 constexpr const char* kWebPageClientDownload = "iosdown/%d";
-constexpr const char* kWebPageUserRegister = "user/reg/%d";
+// The user id is unsigned 32-bit: printed as such, ids of 2^31 and above stay positive.
+constexpr const char* kWebPageUserRegister = "user/reg/%u";
 constexpr const char* kWebPageSpreadImage = "sys/SpreadImg/%d";
 
 // The web service's base address (a setting) followed by the path.

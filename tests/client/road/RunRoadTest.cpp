@@ -117,6 +117,39 @@ TEST_F(RunRoadTest, aStepFailsNamingItselfWhenItsScreenIsBlankOrAKeyNodeIsHidden
     }
 }
 
+// Steps without a screenshot are named by their number and the named step before them.
+TEST_F(RunRoadTest, aFailingStepWithoutAScreenshotIsNamedToo) {
+    const auto step = [](const char* name, bool acts, bool hasKey) {
+        // A named step is a stand-in here: its screenshot of the empty scene is not checked.
+        RunRoad::Step s{name, 1, [] { return true; }, [acts] { return acts; }, {}, *name != 0};
+        if (!hasKey) s.keyNodes.push_back({"menu", []() -> ge::Node* { return nullptr; }});
+        return s;
+    };
+    struct Case {
+        std::vector<RunRoad::Step> steps;
+        const char* says;
+    } cases[] = {
+        {{step("", true, false)}, "run road: step 1 (before any screenshot) failed: menu is missing"},
+        {{step("", true, true), step("", false, true)}, "run road: step 2 (before any screenshot) failed: its action"},
+        {{step("", true, true), step("01-a", true, true), step("", true, true), step("", false, true)},
+         "run road: step 4 (2 after 01-a) failed: its action could not be done"},
+        {{step("01-a", true, true), step("", true, false)}, "run road: step 2 (1 after 01-a) failed: menu is missing"},
+    };
+    for (Case& c : cases) {
+        RunRoad road(dir.path(), std::move(c.steps));
+        int code = -1;
+        road.SetFinishCallback([&code](int finished) { code = finished; });
+        const std::string err = getest::captureStderr([&] {
+            getest::captureStdout([&] {
+                road.Start();
+                for (int i = 0; i < 60 && code < 0; ++i) getest::runFrame();
+            });
+        });
+        EXPECT_EQ(code, 1) << c.says << "\n" << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+}
+
 TEST_F(RunRoadTest, aRoadLongerThanItsTimeLimitFailsAtTheStepItReached) {
     // The step's own 30 s wait has not run out: the whole road's limit ends it.
     RunRoad::Step step{"01-slow", 1, [] { return false; }, [] { return true; }, {}, false};

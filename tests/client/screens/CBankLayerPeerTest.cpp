@@ -18,6 +18,7 @@ class CBankLayerPeerTest : public plazatest::PlazaFixture {
 protected:
     void TearDown() override {
         if (game) game->stop();
+        if (data) data->DeleteAllUsers();
         PlazaFixture::TearDown();
     }
     rapidjson::Document waitForPacket(const std::string& command) {
@@ -35,9 +36,12 @@ TEST_F(CBankLayerPeerTest, depositAndWithdrawReachTheGameServerAsItDecodesThem) 
     const std::string password = "654321";
     const std::string digest = CMD5Checksum::DigestToHex(password.data(), static_cast<int32_t>(password.size()));
     plazatest::copyField(data->GetOwnUser().bankPasswordDigest, sizeof data->GetOwnUser().bankPasswordDigest, digest);
-    tagRoomUser user = tagRoomUser::Zeroed();
-    user.score = 800;
-    user.secondScore = 300;
+    // The dialog reads the own record from the room's users, as in a room.
+    auto* user = new tagRoomUser(tagRoomUser::Zeroed());
+    user->userID = 77;
+    user->score = 800;
+    user->secondScore = 300;
+    ASSERT_TRUE(data->InsertUser(user));
 
     CClientSocket socket;
     ASSERT_TRUE(socket.AsyncConnectByAddr(loopbackAddress(), game->port()));
@@ -45,7 +49,7 @@ TEST_F(CBankLayerPeerTest, depositAndWithdrawReachTheGameServerAsItDecodesThem) 
     CBankLayer* bank = CBankLayer::create();
     ASSERT_NE(bank, nullptr);
     bank->SetRoomSink(&socket);
-    bank->SetUser(&user);
+    bank->SetUser(user);
     scene->addChild(bank);
     bank->GetPasswordBox()->setText(password.c_str());
     bank->GetAmountBox()->setText("0800");

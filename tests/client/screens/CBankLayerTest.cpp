@@ -1,6 +1,7 @@
 // The room's bank dialog: the order of its input checks, the 42-byte packets it sends on the room
 // connection (recorded by a socket double that reads no reply), the balances that follow the
-// room user record and a dialog without a record.
+// room user record (looked up by id, so a record freed by leaving the room is never read) and a
+// dialog without a record.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,16 +61,22 @@ protected:
         const std::string resources = ge::test::binaryDir() + "/client/Resources/platform/imgs/";
         ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(resources + "login.plist", resources + "login.png");
         storeDigest(CMD5Checksum::DigestToHex(kBankPassword.data(), static_cast<int32_t>(kBankPassword.size())));
-        user = tagRoomUser::Zeroed();
-        user.score = 1000;
-        user.secondScore = 500;
+        user = new tagRoomUser(tagRoomUser::Zeroed());
+        user->userID = kOwnUserID;
+        user->score = 1000;
+        user->secondScore = 500;
+        ASSERT_TRUE(data->InsertUser(user));
         bank = CBankLayer::create();
         ASSERT_NE(bank, nullptr);
         bank->SetRoomSink(&socket);
-        bank->SetUser(&user);
+        bank->SetUser(user);
         scene->addChild(bank);
         ASSERT_NE(bank->GetAmountBox(), nullptr);
         ASSERT_NE(bank->GetPasswordBox(), nullptr);
+    }
+    void TearDown() override {
+        if (data) data->DeleteAllUsers();
+        PlazaFixture::TearDown();
     }
     void storeDigest(const std::string& digest) {
         plazatest::copyField(data->GetOwnUser().bankPasswordDigest, sizeof data->GetOwnUser().bankPasswordDigest, digest);
@@ -85,7 +92,8 @@ protected:
     }
 
     RecordingSocket socket;
-    tagRoomUser user{};
+    static constexpr uint32_t kOwnUserID = 4242;
+    tagRoomUser* user = nullptr;   // owned by the plaza data
     CBankLayer* bank = nullptr;
 };
 
@@ -173,13 +181,37 @@ TEST_F(CBankLayerTest, balancesFollowTheRoomUserRecordEveryFrame) {
     tick();
     EXPECT_EQ(bank->GetScoreLabel()->getString(), "当前金币：1000");
     EXPECT_EQ(bank->GetBankLabel()->getString(), "银行金币：500");
-    user.score = 250;
-    user.secondScore = 9000000000LL;
+    user->score = 250;
+    user->secondScore = 9000000000LL;
     tick();
     EXPECT_EQ(bank->GetScoreLabel()->getString(), "当前金币：250");
     EXPECT_EQ(bank->GetBankLabel()->getString(), "银行金币：9000000000");
     // The new balance is the one checked.
     EXPECT_EQ(press("251", kBankPassword, true), "存入失败，金币不足，请重新输入！");
+}
+
+// Leaving the room frees every user record while the dialog may still be on the scene for a
+// frame: it must neither read the freed record nor send against it.
+TEST_F(CBankLayerTest, aRecordFreedByLeavingTheRoomIsNeverRead) {
+    tick();
+    ASSERT_TRUE(data->DeleteAllUsers());
+    user = nullptr;
+    tick();
+    EXPECT_EQ(bank->GetScoreLabel()->getString(), "当前金币：1000") << "the last balance stays";
+    EXPECT_TRUE(press("1", kBankPassword, true).empty());
+    EXPECT_TRUE(press("1", kBankPassword, false).empty());
+    EXPECT_TRUE(socket.sent.empty());
+    // The same user back in the room: the dialog reads the new record.
+    auto* back = new tagRoomUser(tagRoomUser::Zeroed());
+    back->userID = kOwnUserID;
+    back->score = 77;
+    back->secondScore = 88;
+    ASSERT_TRUE(data->InsertUser(back));
+    tick();
+    EXPECT_EQ(bank->GetScoreLabel()->getString(), "当前金币：77");
+    EXPECT_EQ(bank->GetBankLabel()->getString(), "银行金币：88");
+    EXPECT_EQ(press("77", kBankPassword, true), "");
+    EXPECT_EQ(socket.sent.size(), 1u);
 }
 
 TEST_F(CBankLayerTest, buttonsAreWiredAndCloseRemovesTheDialog) {

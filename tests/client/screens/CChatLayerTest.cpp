@@ -32,10 +32,36 @@ protected:
         chat->GetEditBox()->setText(text.c_str());
         chat->OnWidgetClickA(nullptr, CChatLayer::kBtnSend);
     }
+    void TearDown() override {
+        if (!scripts.empty()) {
+            sink.reset();
+            ge::ScriptEngineManager::getInstance()->removeScriptEngine();
+            ge::test::removeTree(scripts);
+        }
+        RoomScreenFixture::TearDown();
+    }
+    // A game of the room connection over the minimal game scripts.
+    CGameEngine* startGame() {
+        scripts = ge::test::makeScratchFolder("chatgame");
+        roomtest::writeGameScripts(scripts, "demo");
+        ge::LuaEngine* lua = ge::LuaEngine::getInstance();
+        ge::ScriptEngineManager::getInstance()->setScriptEngine(lua);
+        lua->addSearchPath(scripts.c_str());
+        addType(1, "棋牌游戏");
+        if (!addKind(1, 1, "演示游戏", "demo")) return nullptr;
+        addServer(1, 1, "演示房间");
+        data->SetCurrentServer(list->SearchGameServer(1));
+        sink->SetServerItem(list->SearchGameServer(1));
+        addMe();
+        sink->StartGame(kInvalidTableID);
+        return dynamic_cast<CGameEngine*>(sink->GetGameEngine());
+    }
     // The text a 202/120 or 401/200 carries after its 14-byte head, without its zero.
     static std::string sentText(const roomtest::SentPacket& p) {
         return std::string(p.body.begin() + 14, p.body.end() - 1);
     }
+
+    std::string scripts;
 };
 
 TEST_F(CChatLayerTest, aSecondMessageWaitsForTheSpeakingPause) {
@@ -157,20 +183,7 @@ TEST_F(CChatLayerTest, closingInARoomDetachesItFromTheRoomScreen) {
 }
 
 TEST_F(CChatLayerTest, aGameOpensItWithItsMessagesAndClosingInTheGameDetachesIt) {
-    // A game of the room connection over the minimal game scripts.
-    const std::string scripts = ge::test::makeScratchFolder("chatgame");
-    roomtest::writeGameScripts(scripts, "demo");
-    ge::LuaEngine* lua = ge::LuaEngine::getInstance();
-    ge::ScriptEngineManager::getInstance()->setScriptEngine(lua);
-    lua->addSearchPath(scripts.c_str());
-    addType(1, "棋牌游戏");
-    ASSERT_TRUE(addKind(1, 1, "演示游戏", "demo"));
-    addServer(1, 1, "演示房间");
-    data->SetCurrentServer(list->SearchGameServer(1));
-    sink->SetServerItem(list->SearchGameServer(1));
-    addMe();
-    sink->StartGame(kInvalidTableID);
-    auto* engine = dynamic_cast<CGameEngine*>(sink->GetGameEngine());
+    CGameEngine* engine = startGame();
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(data->GetPlazaStatus(), 3);
 
@@ -191,10 +204,30 @@ TEST_F(CChatLayerTest, aGameOpensItWithItsMessagesAndClosingInTheGameDetachesIt)
     engine->InsertString(2, "after");
     EXPECT_EQ(chat->GetMessageList()->getItems().size(), 2u);
     EXPECT_EQ(engine->GetMessages().size(), 3u);
+}
 
-    sink.reset();
-    ge::ScriptEngineManager::getInstance()->removeScriptEngine();
-    ge::test::removeTree(scripts);
+// A dialog freed with the node it was on (its scene popped) is forgotten by the game engine
+// without its close button: later messages go only to the history.
+TEST_F(CChatLayerTest, aGameForgetsTheDialogThatLeavesWithItsHostNode) {
+    CGameEngine* engine = startGame();
+    ASSERT_NE(engine, nullptr);
+    ge::Node* host = ge::Node::create();
+    scene->addChild(host);
+    engine->SetHostNode(host);
+    engine->ShowChatWnd(0);
+    ASSERT_NE(engine->GetChatWnd(), nullptr);
+    ASSERT_TRUE(engine->IsChatWndOpen());
+    engine->SetHostNode(scene);
+    host->removeFromParent();
+    getest::runFrame();   // the frame's pool drops the last count: the host and the dialog are freed
+    EXPECT_FALSE(engine->IsChatWndOpen());
+    ASSERT_EQ(engine->GetChatWnd(), nullptr);
+    engine->InsertString(2, "after the dialog went");
+    EXPECT_EQ(engine->GetMessages().size(), 1u);
+    // A new dialog opens as usual and shows the history.
+    engine->ShowChatWnd(0);
+    ASSERT_NE(engine->GetChatWnd(), nullptr);
+    EXPECT_EQ(engine->GetChatWnd()->GetMessageList()->getItems().size(), 1u);
 }
 
 } // namespace

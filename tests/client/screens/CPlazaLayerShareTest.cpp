@@ -137,6 +137,28 @@ TEST_F(CPlazaLayerShareTest, firstTickSetsUpThePluginAndSharesCarryTheInvitation
     }
 }
 
+TEST_F(CPlazaLayerShareTest, userIdsOfTwoToTheThirtyFirstAndAboveShareAsUnsigned) {
+    CAppSettings::GetInstance()->SetShareText("来玩");
+    showPlaza();
+    getest::runFrame();
+    getest::runFrame();
+    ASSERT_TRUE(plaza->IsShareReady());
+    const std::string base = CProtocolSettings::GetInstance().GetWebBaseUrl();
+    const struct {
+        uint32_t userID;
+        const char* path;
+    } cases[] = {{2147483647u, "user/reg/2147483647"}, {2147483648u, "user/reg/2147483648"},
+                 {3000000000u, "user/reg/3000000000"}, {4294967295u, "user/reg/4294967295"}};
+    for (const auto& c : cases) {
+        data->GetOwnUser().userID = c.userID;
+        log.shares.clear();
+        ASSERT_TRUE(plaza->Share());
+        ASSERT_EQ(log.shares.size(), 1u);
+        EXPECT_EQ(log.shares[0].at("target"), base + c.path);
+        EXPECT_EQ(log.shares[0].at("content"), "来玩" + base + c.path);
+    }
+}
+
 TEST_F(CPlazaLayerShareTest, pluginThatDoesNotLoadLeavesBothButtonsSilent) {
     host::ClassRegistry::unregisterClass(CPlazaLayer::kSharePluginName);
     showPlaza();

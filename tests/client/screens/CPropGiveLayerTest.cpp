@@ -41,7 +41,7 @@ protected:
         RoomScreenFixture::SetUp();
         if (HasFatalFailure()) return;
         me = addMe();
-        me->gold = 1000;
+        me->secondScore = 1000;
         me->memberOrder = 1;
         recipient = addUser({2, 502, "rival"});
         recipient->charm = 40;
@@ -90,7 +90,7 @@ TEST_F(CPropGiveLayerTest, unitPriceAndTotalsFollowMembershipAndCount) {
     ASSERT_NE(give, nullptr);
     EXPECT_EQ(give->GetPasswordBox(), nullptr) << "no password asked of this giver";
     recipient->charm = 45;
-    me->gold = 999;
+    me->secondScore = 999;
     getest::runFrame();
     EXPECT_EQ(give->GetRecipientCharmLabel()->getString(), "45");
     EXPECT_EQ(give->GetBankGoldLabel()->getString(), "999");
@@ -121,11 +121,31 @@ TEST_F(CPropGiveLayerTest, theCountIsCheckedBeforeAnythingGoesOut) {
         EXPECT_EQ(toastOn(give), c.toast);
         EXPECT_EQ(sinkSocket.sent.size(), *c.toast ? 0u : 1u);
     }
-    me->gold = 12 * 80;
+    me->secondScore = 12 * 80;
     sinkSocket.sent.clear();
     typeCount(give, "12");
     press(give);
     EXPECT_EQ(sinkSocket.sent.size(), 1u) << "bank gold equal to the total passes";
+}
+
+// The bank gold is the record's second score (what the bank dialog shows), not the gold carried.
+TEST_F(CPropGiveLayerTest, bankGoldIsTheSecondScoreNotTheGoldCarried) {
+    me->gold = 1000000;
+    me->score = 1000000;
+    me->secondScore = 150;
+    CPropGiveLayer* give = showGive(gift(2, 100, 5, 80));
+    ASSERT_NE(give, nullptr);
+    EXPECT_EQ(give->GetBankGoldLabel()->getString(), "150");
+    typeCount(give, "2");   // 2 x 80 = 160 > 150
+    press(give);
+    EXPECT_EQ(toastOn(give), "银行金币不够支付！");
+    EXPECT_TRUE(sinkSocket.sent.empty());
+    me->secondScore = 160;
+    getest::runFrame();
+    EXPECT_EQ(give->GetBankGoldLabel()->getString(), "160");
+    press(give);
+    EXPECT_EQ(toastOn(give), "");
+    EXPECT_EQ(sinkSocket.sent.size(), 1u);
 }
 
 TEST_F(CPropGiveLayerTest, thePresentCarriesTheTypedDigestAndThePlace) {

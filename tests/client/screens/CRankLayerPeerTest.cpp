@@ -8,6 +8,8 @@
 #include "2d/Label.h"
 #include "client/screens/CRankLayer.h"
 #include "client/support/InfoScreenFixture.h"
+#include "client/ui/SpriteHelpers.h"
+#include "2d/Sprite.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
@@ -34,6 +36,30 @@ const char* const kGoldItems = R"({"itemList": [
     {"rankid": 1, "faceid": 0, "gold": 5000000000, "gameid": 9, "nickname": "一二三四五六七八九十甲乙丙丁"},
     {"rankid": 2, "faceid": 5, "gold": 800, "gameid": 5005, "nickname": "我自己"},
     {"rankid": 4, "faceid": 23, "gold": 7, "gameid": 11, "nickname": "四号"}]})";
+
+// Own and ranked rows take their face through the face frame: ids past the sheet wrap round.
+TEST_F(CRankLayerPeerTest, faceIdsWrapRoundTheSheet) {
+    CRankLayer* rank = openRank();
+    ASSERT_NE(rank, nullptr);
+    const struct {
+        int faceID;
+        int cell;   // -1: no face
+    } cases[] = {{0, 0}, {23, 23}, {24, 0}, {30, 6}, {1000, 1000 % 24}, {-1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faceID);
+        ge::ui::Layout* frame = rank->CreateFaceFrame(rank, c.faceID);
+        ASSERT_NE(frame, nullptr);
+        ge::Sprite* face = firstChild<ge::Sprite>(frame);
+        if (c.cell < 0) {
+            EXPECT_EQ(face, nullptr);
+            continue;
+        }
+        ASSERT_NE(face, nullptr);
+        ge::Sprite* expected = CreateFaceSprite79(c.cell);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(face->getTextureRect().origin, expected->getTextureRect().origin);
+    }
+}
 
 TEST_F(CRankLayerPeerTest, openingTheGoldRankPostsOnceOnTheNextTickAndShowsTheRanking) {
     startWeb();

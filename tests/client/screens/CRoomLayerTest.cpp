@@ -17,6 +17,7 @@
 #include "client/screens/CPlazaLayer.h"
 #include "client/screens/CPropLayer.h"
 #include "client/support/RoomScreenFixture.h"
+#include "client/ui/SpriteHelpers.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
 #include "ui/UILayout.h"
@@ -43,6 +44,13 @@ protected:
         overlays.calls.clear();
         return text;
     }
+    template <class T>
+    static T* firstChild(ge::Node* node) {
+        for (ge::Node* child : node->getChildren()) {
+            if (auto* t = dynamic_cast<T*>(child)) return t;
+        }
+        return nullptr;
+    }
     // Labels of a row of the user list, in the order they were added.
     static std::vector<std::string> rowTexts(ge::Node* row) {
         std::vector<std::string> texts;
@@ -52,6 +60,28 @@ protected:
         return texts;
     }
 };
+
+// The own face in the top bar wraps round the 24 faces of the sheet, as everywhere else.
+TEST_F(CRoomLayerTest, theOwnFaceWrapsRoundTheSheet) {
+    const struct {
+        uint16_t faceID;
+        int cell;
+    } cases[] = {{0, 0}, {23, 23}, {24, 0}, {30, 6}, {65535, 65535 % 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faceID);
+        data->GetOwnUser().faceID = c.faceID;
+        ASSERT_NE(showRoom(), nullptr);
+        ge::Node* inner = firstChild<ge::ui::Layout>(room->GetOwnFace());
+        ASSERT_NE(inner, nullptr);
+        ge::Sprite* face = firstChild<ge::Sprite>(inner);
+        ASSERT_NE(face, nullptr) << "a face is shown";
+        ge::Sprite* expected = CreateFaceSprite52(c.cell);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(face->getTextureRect().origin, expected->getTextureRect().origin);
+        room->removeFromParent();
+        room = nullptr;
+    }
+}
 
 TEST_F(CRoomLayerTest, startAndPlayAlongSendTheSeatRequestOrSayWhyNot) {
     ASSERT_NE(addMe(), nullptr);

@@ -84,6 +84,7 @@ protected:
         data->GetOwnUser().signedIn = 1;   // no sign-in dialog unless a test asks for it
         list = CServerListData::GetInstance();
         ASSERT_NE(list, nullptr);
+        clearGameList();
     }
     void TearDown() override {
         if (linuxFiles) {
@@ -92,7 +93,13 @@ protected:
             ge::test::removeTree(scratch);
         }
         CAppSettings::GetInstance()->SetHotUpdateEnabled(false);
+        if (list) clearGameList();
         OverlayFixture::TearDown();
+    }
+    // The game list is process-wide: each test starts from an empty one and leaves one.
+    void clearGameList() {
+        if (data) data->SetCurrentServer(nullptr);
+        list->ClearForTests();
     }
 
     void addType(uint16_t typeID, const std::string& name) {
