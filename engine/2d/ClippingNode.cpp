@@ -120,14 +120,9 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 
     if (stencil) {
         if (alphaThreshold < 1.0f) {
-            // Texels at or below the threshold are discarded, so they mark no stencil bit.
-            GLProgram* program =
-                GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV);
-            if (program) {
-                program->use();
-                program->setUniformLocationWith1f(program->getUniformLocation("GE_alpha_value"), alphaThreshold);
-                setGLProgramOnTree(stencil, program);
-            }
+            // Texels at or below the threshold are discarded, so they mark no stencil bit. The
+            // program is shared: its threshold is set when this node's stencil is drawn.
+            if (GLProgram* program = alphaTestProgram()) setGLProgramOnTree(stencil, program);
         }
         stencil->visit(renderer, modelViewTransform, flags);
     }
@@ -157,7 +152,19 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
+GLProgram* ClippingNode::alphaTestProgram() {
+    return GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV);
+}
+
 void ClippingNode::prepareStencil() {
+    // Every clipping node shares the alpha-test program; set at visit time, the threshold
+    // of the last node visited would serve them all.
+    if (stencil && alphaThreshold < 1.0f) {
+        if (GLProgram* program = alphaTestProgram()) {
+            program->use();
+            program->setUniformLocationWith1f(program->getUniformLocation("GE_alpha_value"), alphaThreshold);
+        }
+    }
     ++stencilLayer;
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);

@@ -14,6 +14,8 @@
 
 namespace ge {
 
+class GLProgram;
+
 class ClippingNode : public Node {
 public:
     static ClippingNode* create();
@@ -49,6 +51,8 @@ protected:
     void prepareStencil();
     void applyStencil();
     void restoreStencil();
+    // The shared program that discards texels at or below the threshold; null when missing.
+    static GLProgram* alphaTestProgram();
 
     Node* stencil = nullptr;  // retained
     float alphaThreshold = 1.0f;

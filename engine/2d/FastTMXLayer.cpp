@@ -79,7 +79,7 @@ TMXLayer::~TMXLayer() {
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    if (!layerInfo || !mapInfo) return false;
+    if (!layerInfo || !mapInfo || !tmx::layerSizeAllowed(layerInfo, "FastTMXLayer")) return false;
     Texture2D* image = tmx::loadTilesetTexture(tileset, layerInfo, "FastTMXLayer");
     if (!image) return false;
     image->retain();
@@ -310,18 +310,31 @@ void TMXLayer::buildQuads() {
     const float tileH = tileSet->tileSize.height / scale;
     const float imageW = tileSet->imageSize.width;
     const float imageH = tileSet->imageSize.height;
-    const int64_t width = static_cast<int64_t>(layerSize.width);
-    const int64_t height = static_cast<int64_t>(layerSize.height);
     const size_t count = layerWords(layerSize);
+    const int64_t width = count ? static_cast<int64_t>(layerSize.width) : 0;
+    const int64_t height = count ? static_cast<int64_t>(layerSize.height) : 0;
     const uint32_t firstGid = std::max<uint32_t>(1, static_cast<uint32_t>(std::max(0, tileSet->firstGid)));
 
-    tileToQuadIndex.assign(count, -1);
     // Up to 16,384 quads the indices fit 16 bits; past that they need 32-bit indices.
     wideIndices = static_cast<int64_t>(count) > kNarrowQuadLimit &&
                   Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
-    quads.resize(count);
-    indices.resize(6 * count);
     vertexZOffsets.clear();
+    try {
+        tileToQuadIndex.assign(count, -1);
+        quads.resize(count);
+        indices.resize(6 * count);
+    } catch (const std::bad_alloc&) {
+        // The layer limit keeps real maps far below this; one raised past the memory draws nothing.
+        log("FastTMXLayer: layer %s: no memory for the quads of %zu tiles; it draws nothing", layerName.c_str(), count);
+        tileToQuadIndex.clear();
+        quads.clear();
+        indices.clear();
+        quads.shrink_to_fit();
+        indices.shrink_to_fit();
+        tileToQuadIndex.shrink_to_fit();
+        quadsDirty = false;
+        return;
+    }
 
     int32_t quad = 0;
     for (int64_t y = 0; y < height; ++y) {
@@ -484,6 +497,8 @@ void TMXLayer::cullTiles(const Rect& visibleRect) {
     }
 
     vertexZCounts.clear();
+    // Without quads (no usable size, or no memory for them) there is nothing to cull.
+    if (tileToQuadIndex.empty()) return;
     for (const auto& entry : vertexZOffsets) vertexZCounts[entry.first] = entry.second;
 
     const int64_t width = static_cast<int64_t>(layerSize.width);

@@ -3,10 +3,13 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <limits>
 #include <new>
 
 #include "base/Director.h"
+#include "base/Log.h"
+#include "base/SizeLimit.h"
 #include "math/Vertex.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -24,7 +27,16 @@ template <class T>
 std::unique_ptr<T[]> allocateZeroed(size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
 }
+
+SizeLimit& streakMaxPoints() {
+    static SizeLimit limit("GE_MAX_STREAK_POINTS", MotionStreak::kDefaultMaxPoints);
+    return limit;
+}
 } // namespace
+
+size_t MotionStreak::getMaxPoints() { return streakMaxPoints().get(); }
+
+void MotionStreak::setMaxPoints(size_t points) { streakMaxPoints().set(points); }
 
 template <class Source>
 MotionStreak* MotionStreak::createWith(float fade, float minSeg, float stroke, const Color3B& color,
@@ -59,10 +71,16 @@ bool MotionStreak::initWithFadeTime(float fade, float minSeg, float strokeWidth,
 
 bool MotionStreak::initWithFadeTime(float fade, float minSeg, float strokeWidth, const Color3B& color,
                                     Texture2D* streakTexture) {
-    // A fade of 0 or less would leave no room for points (or a negative count); one too long
-    // for a 32-bit count of points cannot be held either.
-    if (!(fade > 0.0f) || !(fade * 60.0f < static_cast<float>(std::numeric_limits<uint32_t>::max() / 4)))
+    // A fade of 0 or less would leave no room for points (or a negative count); a long one
+    // from a script would take memory by the gigabyte.
+    if (!(fade > 0.0f)) return false;
+    const double points = std::floor(static_cast<double>(fade * 60.0f)) + 2;
+    if (!(points <= static_cast<double>(getMaxPoints())) ||
+        !(points < static_cast<double>(std::numeric_limits<uint32_t>::max() / 4))) {
+        log("MotionStreak: a fade of %g s needs %.0f points, past the %zu a streak may keep (GE_MAX_STREAK_POINTS)",
+            static_cast<double>(fade), points, getMaxPoints());
         return false;
+    }
     if (!Node::init()) return false;
     Node::setPosition(Vec2::ZERO);
     setAnchorPoint(Vec2::ZERO);
@@ -76,7 +94,7 @@ bool MotionStreak::initWithFadeTime(float fade, float minSeg, float strokeWidth,
     stroke = strokeWidth;
     fadeDelta = 1.0f / fade;
 
-    maxPoints = static_cast<unsigned int>(fade * 60.0f) + 2;
+    maxPoints = static_cast<unsigned int>(points);
     pointCount = 0;
     previousPointCount = 0;
     pointPositions = allocateZeroed<Vec2>(maxPoints);

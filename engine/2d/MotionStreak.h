@@ -21,12 +21,18 @@ class Texture2D;
 class MotionStreak : public Node, public TextureProtocol {
 public:
     // Fade in seconds (above 0); minimum segment -1 means a fifth of the stroke. Null when the
-    // fade is not above 0 or too long to hold the points of.
+    // fade is not above 0 or needs more points than getMaxPoints() (logged).
     static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
     // The texture comes from the director's texture cache; one that cannot be loaded leaves a
     // streak that draws nothing.
     static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);
     ~MotionStreak() override;
+
+    // The most points one streak may keep (60 a second of fade, plus 2). Starts from the setting
+    // GE_MAX_STREAK_POINTS in the environment, else kDefaultMaxPoints; 0 restores that.
+    static size_t getMaxPoints();
+    static void setMaxPoints(size_t points);
+    static constexpr size_t kDefaultMaxPoints = 100000;
 
     bool initWithFadeTime(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
     bool initWithFadeTime(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);

@@ -80,7 +80,7 @@ void ParticleBatchNode::addParticleSystem(Node* child, int32_t zOrder, int32_t c
     // Room first, so that a refusal leaves both the node and the system as they were.
     const int64_t needed = textureAtlas->getTotalQuads() + system->getTotalParticles();
     if (needed > textureAtlas->getCapacity() &&
-        (needed > TextureAtlas::kMaxCapacity || !textureAtlas->resizeCapacity(needed))) {
+        (needed > TextureAtlas::getMaxCapacity() || !textureAtlas->resizeCapacity(needed))) {
         log("ParticleBatchNode: no room for %d more particles", system->getTotalParticles());
         return;
     }
@@ -167,6 +167,19 @@ void ParticleBatchNode::reorderChild(Node* child, int32_t zOrder) {
         system->updateWithNoTime();
     }
     child->storeLocalZOrder(zOrder);
+}
+
+void ParticleBatchNode::childRangeShrank(ParticleSystem* system, int oldTotal) {
+    if (!system || !textureAtlas || !children.contains(system)) return;
+    const int64_t start = system->getAtlasIndex();
+    const int64_t total = system->getTotalParticles();
+    const int64_t removed = oldTotal - total;
+    if (removed <= 0 || start < 0 || start + oldTotal > textureAtlas->getTotalQuads()) return;
+    textureAtlas->removeQuadsAtIndex(start + total, removed);
+    textureAtlas->fillWithEmptyQuadsFromIndex(textureAtlas->getTotalQuads(), removed);
+    // Their texture coordinates stay: the system's next particles draw with them.
+    for (int64_t i = start; i < start + total; ++i) disableParticle(static_cast<int>(i));
+    updateAllAtlasIndexes();
 }
 
 void ParticleBatchNode::updateAllAtlasIndexes() {

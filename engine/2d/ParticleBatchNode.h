@@ -43,6 +43,11 @@ public:
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void reorderChild(Node* child, int32_t zOrder) override;
 
+    // A child's total particles fell from oldTotal: its range loses the quads past the new
+    // total, the rest of it draws nothing until its next particles, and the later ranges move
+    // down to follow on.
+    void childRangeShrank(ParticleSystem* system, int oldTotal);
+
     // Zeroes the positions of that quad so that it draws nothing.
     void disableParticle(int atlasQuadIndex);
 

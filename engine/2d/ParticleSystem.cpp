@@ -3,12 +3,15 @@
 #include "2d/ParticleSystem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "2d/ParticleBatchNode.h"
+#include "base/Log.h"
 #include "base/ScriptSupport.h"
+#include "base/SizeLimit.h"
 #include "math/Mat4.h"
 #include "math/Vec4.h"
 #include "renderer/Texture2D.h"
@@ -26,7 +29,25 @@ float particleClamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 // A particle born with no life dies at the next step; its deltas are never applied.
 float particlePerSecond(float change, float timeToLive) { return timeToLive > 0 ? change / timeToLive : 0.0f; }
 
+SizeLimit& particleMaxCount() {
+    static SizeLimit limit("GE_MAX_PARTICLES", ParticleSystem::kDefaultMaxParticles);
+    return limit;
+}
+
 } // namespace
+
+int ParticleSystem::getMaxParticles() {
+    const size_t most = particleMaxCount().get();
+    return most > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(most);
+}
+
+void ParticleSystem::setMaxParticles(int count) { particleMaxCount().set(count > 0 ? static_cast<size_t>(count) : 0); }
+
+bool ParticleSystem::particleCountAllowed(int count) {
+    if (count >= 0 && count <= getMaxParticles()) return true;
+    log("ParticleSystem: %d particles are outside 0..%d (GE_MAX_PARTICLES)", count, getMaxParticles());
+    return false;
+}
 
 void ParticleSystem::setRandomFunction(RandomFunction function) {
     particleRandom = function ? function : &std::rand;
@@ -56,7 +77,8 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
 bool ParticleSystem::init() { return initWithParticleCount(150); }
 
 bool ParticleSystem::initWithParticleCount(int count) {
-    if (count < 0) return false;
+    // A few bytes of a property list can ask for millions of particles.
+    if (!particleCountAllowed(count)) return false;
     std::free(particles);
     particles = nullptr;
     allocatedCount = 0;

@@ -195,6 +195,14 @@ public:
 
     // Largest inflated size of a texture embedded in a property list.
     static constexpr size_t kMaxEmbeddedTextureBytes = size_t(16) * 1024 * 1024;
+    // The most particles one system may hold: a count past it (from a property list, a
+    // script or code) is refused with a log line. Starts from the setting GE_MAX_PARTICLES in
+    // the environment, else kDefaultMaxParticles; 0 restores that.
+    static int getMaxParticles();
+    static void setMaxParticles(int count);
+    static constexpr int kDefaultMaxParticles = 100000;
+    // False, logged, for a count below 0 or past getMaxParticles().
+    static bool particleCountAllowed(int count);
 
 protected:
     ParticleSystem();

@@ -310,7 +310,16 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
 void ParticleSystemQuad::setTotalParticles(int count) {
     if (count < 0) count = 0;
     if (batchNode && count > totalParticles) return;
-    if (count > allocatedCount) {
+    if (count > allocatedCount && !particleCountAllowed(count)) return;
+    if (batchNode && count < totalParticles) {
+        // The batch node's range shrinks with the count, so the ranges after it still follow
+        // on; every particle goes at once, as its slot may lie past the new range.
+        const int oldTotal = totalParticles;
+        totalParticles = count;
+        particleCount = 0;
+        for (int i = 0; i < allocatedCount; ++i) particles[i].atlasIndex = i;
+        batchNode->childRangeShrank(this, oldTotal);
+    } else if (count > allocatedCount) {
         const size_t n = static_cast<size_t>(count);
         auto* moreParticles = static_cast<ParticleState*>(std::realloc(particles, n * sizeof(ParticleState)));
         if (!moreParticles) return;

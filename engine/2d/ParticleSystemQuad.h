@@ -35,7 +35,9 @@ public:
     // fresh zeroed ones and takes the batch node's texture.
     void setBatchNode(ParticleBatchNode* batch) override;
     // Growth past the capacity reallocates and zeroes everything; growth while batched is
-    // refused, since the batch node holds room only for the count the system joined with.
+    // refused, since the batch node holds room only for the count the system joined with; a
+    // shrink while batched shrinks the system's range of the batch node with it. Counts past
+    // getMaxParticles() are refused.
     void setTotalParticles(int count) override;
     void setTexture(Texture2D* texture) override;
     bool initWithParticleCount(int count) override;

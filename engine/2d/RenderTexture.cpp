@@ -415,20 +415,26 @@ bool RenderTexture::saveToFile(const std::string& filename, Image::Format, bool 
         log("RenderTexture: refusing to save to \"%s\": not a name inside the writable folder", filename.c_str());
         return false;
     }
-    saveFileCallback = callback;
-    const std::string fullPath = FileUtils::getInstance()->getWritablePath() + filename;
-    saveToFileCommand.init(globalZOrder);
-    saveToFileCommand.func = [this, fullPath, isRGBA] { onSaveToFile(fullPath, isRGBA); };
-    Director::getInstance()->getRenderer()->addCommand(&saveToFileCommand);
+    // Saves the renderer has run are forgotten; the one whose callback is running stays.
+    pendingSaves.remove_if([](const PendingSave& save) { return save.done; });
+    pendingSaves.emplace_back();
+    PendingSave& save = pendingSaves.back();
+    save.fullPath = FileUtils::getInstance()->getWritablePath() + filename;
+    save.isRGBA = isRGBA;
+    save.callback = callback;
+    save.command.init(globalZOrder);
+    save.command.func = [this, &save] { onSaveToFile(save); };
+    Director::getInstance()->getRenderer()->addCommand(&save.command);
     return true;
 }
 
-void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA) {
+void RenderTexture::onSaveToFile(PendingSave& save) {
     Image* image = newImage(true);
     // The encoder picks PNG or JPEG by the path.
-    if (image) image->saveToFile(fullPath, !isRGBA);
-    if (saveFileCallback) saveFileCallback(this, fullPath);
+    if (image) image->saveToFile(save.fullPath, !save.isRGBA);
+    if (save.callback) save.callback(this, save.fullPath);
     if (image) image->release();
+    save.done = true;
 }
 
 } // namespace ge

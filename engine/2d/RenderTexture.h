@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <string>
 
 #include "2d/Node.h"
@@ -56,6 +57,8 @@ public:
     // PNG when the lower-cased name contains ".png", else JPEG without alpha. The file goes to
     // the writable folder followed by the name; absolute names and ".." components are refused
     // (false, logged, nothing queued). The callback gets the full path once the save ran.
+    // Several saves before one render are each queued and run in order, each with its own
+    // name and callback.
     bool saveToFile(const std::string& filename, bool isRGBA = true, const SaveCallback& callback = nullptr);
     bool saveToFile(const std::string& filename, Image::Format format, bool isRGBA = true,
                     const SaveCallback& callback = nullptr);
@@ -92,7 +95,15 @@ protected:
     void onEnd();
     void onClear();
     void onClearDepth();
-    void onSaveToFile(const std::string& fullPath, bool isRGBA);
+    // One queued save: its command stays alive (and in place) until the renderer has run it.
+    struct PendingSave {
+        CustomCommand command;
+        std::string fullPath;
+        bool isRGBA = true;
+        SaveCallback callback;
+        bool done = false;
+    };
+    void onSaveToFile(PendingSave& save);
 
     // The window's share of the texture folded into the projection top.
     void applyTextureProjection();
@@ -126,8 +137,7 @@ protected:
     CustomCommand clearCommand;
     CustomCommand beginCommand;
     CustomCommand endCommand;
-    CustomCommand saveToFileCommand;
-    SaveCallback saveFileCallback;
+    std::list<PendingSave> pendingSaves;
 
     Mat4 oldTransMatrix;
     Mat4 oldProjMatrix;

@@ -203,7 +203,7 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
 void SpriteBatchNode::increaseAtlasCapacity() {
     if (!textureAtlas) return;
     // The last step stops at the atlas's limit rather than past it, so the whole limit is used.
-    const int64_t quantity = std::min<int64_t>((textureAtlas->getCapacity() * 4 + 4) / 3, TextureAtlas::kMaxCapacity);
+    const int64_t quantity = std::min<int64_t>((textureAtlas->getCapacity() * 4 + 4) / 3, TextureAtlas::getMaxCapacity());
     if (quantity <= textureAtlas->getCapacity()) {
         log("SpriteBatchNode: the atlas is at its limit of %lld quads", static_cast<long long>(quantity));
         return;

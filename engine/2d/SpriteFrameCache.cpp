@@ -7,6 +7,7 @@
 
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "math/TextForms.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -34,6 +35,15 @@ ValueMap spriteSheetRead(const std::string& plist) {
     return files->getValueMapFromFile(files->fullPathForFilename(plist));
 }
 
+// A rotated frame lies in the texture turned by a quarter: its width runs down the texture.
+bool frameInsideTexture(const Rect& rect, bool rotated, const Texture2D* texture) {
+    const Size pixels = texture->getContentSizeInPixels();
+    const float w = rotated ? rect.size.height : rect.size.width;
+    const float h = rotated ? rect.size.width : rect.size.height;
+    return rect.origin.x >= 0 && rect.origin.y >= 0 && w >= 0 && h >= 0 && rect.origin.x + w <= pixels.width &&
+           rect.origin.y + h <= pixels.height;
+}
+
 TextureCache* spriteFrameTextureCache() {
     Director* director = Director::getInstance();
     return director ? director->getTextureCache() : nullptr;
@@ -59,6 +69,11 @@ bool SpriteFrameCache::init() {
 }
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture) {
+    addSpriteFramesFromSheet(dictionary, texture, "(a dictionary)");
+}
+
+void SpriteFrameCache::addSpriteFramesFromSheet(const ValueMap& dictionary, Texture2D* texture,
+                                                const std::string& sheetName) {
     // A sheet without a frames dictionary has no frames.
     const ValueMap* frames = spriteSheetMap(dictionary, "frames");
     if (!frames) return;
@@ -105,6 +120,16 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
                 }
             }
         }
+        if (texture && !frameInsideTexture(rect, rotated, texture)) {
+            const Size pixels = texture->getContentSizeInPixels();
+            logWarning("sprite sheet %s: frame %s at (%g, %g, %g, %g)%s does not lie inside its %gx%g texture; it is "
+                       "left out",
+                       sheetName.c_str(), name.c_str(), static_cast<double>(rect.origin.x),
+                       static_cast<double>(rect.origin.y), static_cast<double>(rect.size.width),
+                       static_cast<double>(rect.size.height), rotated ? " rotated" : "",
+                       static_cast<double>(pixels.width), static_cast<double>(pixels.height));
+            continue;
+        }
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, rect, rotated, offset, original);
         spriteFrames.insert(name, frame);
     }
@@ -113,13 +138,14 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
 void SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture) {
     FileUtils* files = FileUtils::getInstance();
     if (!files) return;
-    addSpriteFramesWithDictionary(
-        files->getValueMapFromData(plistContent.c_str(), static_cast<int>(plistContent.size())), texture);
+    addSpriteFramesFromSheet(
+        files->getValueMapFromData(plistContent.c_str(), static_cast<int>(plistContent.size())), texture,
+        "(given as text)");
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
     if (loadedFileNames.count(plist)) return;
-    addSpriteFramesWithDictionary(spriteSheetRead(plist), texture);
+    addSpriteFramesFromSheet(spriteSheetRead(plist), texture, plist);
     loadedFileNames.insert(plist);
 }
 
@@ -151,7 +177,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     TextureCache* cache = spriteFrameTextureCache();
     Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
     if (!texture) return;
-    addSpriteFramesWithDictionary(dict, texture);
+    addSpriteFramesFromSheet(dict, texture, plist);
     loadedFileNames.insert(plist);
 }
 

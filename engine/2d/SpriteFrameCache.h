@@ -28,6 +28,7 @@ public:
     void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
     void addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture);
+    // A frame whose rectangle does not lie inside its texture is left out with a warning.
     void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
     // The three file forms above under the name scripts use.
     void addSpriteFrames(const std::string& plist) { addSpriteFramesWithFile(plist); }
@@ -55,6 +56,8 @@ public:
 
 protected:
     SpriteFrameCache() = default;
+    // The sheet's name (its file, or a stand-in for a dictionary) goes into the warnings.
+    void addSpriteFramesFromSheet(const ValueMap& dictionary, Texture2D* texture, const std::string& sheetName);
 
 private:
     Map<std::string, SpriteFrame*> spriteFrames;

@@ -43,14 +43,15 @@ TMXLayer::~TMXLayer() {
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    if (!layerInfo || !mapInfo) return false;
+    if (!layerInfo || !mapInfo || !tmx::layerSizeAllowed(layerInfo, "TMXLayer")) return false;
     Texture2D* texture = tmx::loadTilesetTexture(tileset, layerInfo, "TMXLayer");
     if (!texture) return false;
     const Size size = layerInfo->layerSize;
     const double words = static_cast<double>(layerWords(size));
     // The atlas starts at 35 % of the tiles; it never holds more quads than its limit.
     const double wanted = std::floor(words * 0.35 + 1);
-    const ssize_t capacity = wanted > TextureAtlas::kMaxCapacity ? TextureAtlas::kMaxCapacity : static_cast<ssize_t>(wanted);
+    const int64_t most = TextureAtlas::getMaxCapacity();
+    const ssize_t capacity = wanted > static_cast<double>(most) ? static_cast<ssize_t>(most) : static_cast<ssize_t>(wanted);
     if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
     PlainArray* indexArray = plainArrayNew(static_cast<ssize_t>(words));
     if (!indexArray) return false;
@@ -225,7 +226,7 @@ Sprite* TMXLayer::reuseTileSprite(const Rect& rect) {
 
 bool TMXLayer::insertQuad(uint32_t word, const Vec2& tileCoordinate, int64_t index) {
     const int64_t before = textureAtlas->getTotalQuads();
-    if (before < TextureAtlas::kMaxCapacity) {
+    if (before < TextureAtlas::getMaxCapacity()) {
         Sprite* sprite = reuseTileSprite(tmx::rectInPoints(tileSet, word));
         if (!sprite) return false;
         setupTileSprite(sprite, tileCoordinate, word);
@@ -234,8 +235,8 @@ bool TMXLayer::insertQuad(uint32_t word, const Vec2& tileCoordinate, int64_t ind
     }
     if (!warnedFullAtlas) {
         warnedFullAtlas = true;
-        log("TMXLayer: layer %s: the batch holds at most %lld tiles; the others are not drawn", layerName.c_str(),
-            static_cast<long long>(TextureAtlas::kMaxCapacity));
+        log("TMXLayer: layer %s: the batch holds at most %lld tiles (GE_MAX_ATLAS_QUADS); the others are not drawn",
+            layerName.c_str(), static_cast<long long>(TextureAtlas::getMaxCapacity()));
     }
     return false;
 }

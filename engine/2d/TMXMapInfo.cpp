@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/SizeLimit.h"
 #include "base/ZipUtils.h"
 
 namespace ge {
@@ -69,14 +72,33 @@ std::vector<std::string> splitAtSpaces(const std::string& text) {
     return pieces;
 }
 
+SizeLimit& maxLayerTiles() {
+    static SizeLimit limit("GE_MAX_LAYER_TILES", TMXMapInfo::kDefaultMaxLayerTiles);
+    return limit;
+}
+
+// The integer part of width x height (infinite for huge sizes), or -1 when the size is no count.
+double layerProduct(const Size& size) {
+    if (!(size.width >= 0) || !(size.height >= 0)) return -1;
+    return std::floor(static_cast<double>(size.width) * static_cast<double>(size.height));
+}
+
 } // namespace
+
+size_t TMXMapInfo::getMaxLayerTiles() { return maxLayerTiles().get(); }
+
+void TMXMapInfo::setMaxLayerTiles(size_t tiles) { maxLayerTiles().set(tiles); }
+
+bool layerPassesLimit(const Size& size) {
+    const double product = layerProduct(size);
+    return product >= 0 && product > static_cast<double>(TMXMapInfo::getMaxLayerTiles());
+}
 
 // Tile arrays are indexed with 32-bit integers and their bytes counted in them too.
 size_t layerWords(const Size& size) {
-    constexpr size_t kMaxLayerWords = INT32_MAX / 4;
-    if (!(size.width >= 0) || !(size.height >= 0)) return 0;
-    const double product = static_cast<double>(size.width) * static_cast<double>(size.height);
-    if (!(product < static_cast<double>(kMaxLayerWords) + 1)) return 0;
+    constexpr double kMaxLayerWords = INT32_MAX / 4;
+    const double product = layerProduct(size);
+    if (product < 0 || product > kMaxLayerWords || layerPassesLimit(size)) return 0;
     return static_cast<size_t>(product);
 }
 
@@ -157,6 +179,13 @@ std::string TMXMapInfo::mapDirectory() const {
     return resourcePath.empty() ? std::string() : resourcePath + "/";
 }
 
+bool TMXMapInfo::isMapFile(const std::string& path) const {
+    if (tmxFileName.empty() || path.empty()) return false;
+    if (path == tmxFileName) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(path, tmxFileName, error) && !error;
+}
+
 void TMXMapInfo::onElementStart(void*, const char* name, const char** atts) {
     if (!name) return;
     const ValueMap attributes = readAttributes(atts);
@@ -206,6 +235,11 @@ void TMXMapInfo::startTileset(const ValueMap& attributes) {
     // cannot recurse.
     if (!source.empty() && !inExternalTileset) {
         const std::string path = FileUtils::getInstance()->fullPathForFilename(mapDirectory() + source);
+        // Read as a tileset, the map would add its own layers and tilesets once more.
+        if (isMapFile(path)) {
+            log("TMXMapInfo: the tileset source %s is the map itself; it is left out", source.c_str());
+            return;
+        }
         currentFirstGID = std::max(0, attribute(attributes, "firstgid").asInt());
         recordFirstGID = false;
         inExternalTileset = true;
@@ -256,6 +290,13 @@ void TMXMapInfo::startLayer(const ValueMap& attributes) {
     const Value& opacity = attribute(attributes, "opacity");
     layer->opacity = opacity.isNull() ? 255 : opacityByte(opacity.asFloat());
     layer->offset = Vec2(attribute(attributes, "x").asFloat(), attribute(attributes, "y").asFloat());
+    // A few bytes of text can name billions of tiles: such a layer gets no tile array.
+    if (layerPassesLimit(layer->layerSize)) {
+        log("TMXMapInfo: layer %s of %.0f x %.0f tiles passes the limit of %zu tiles a layer may have "
+            "(GE_MAX_LAYER_TILES); it gets no tiles",
+            layer->name.c_str(), static_cast<double>(layer->layerSize.width),
+            static_cast<double>(layer->layerSize.height), getMaxLayerTiles());
+    }
     layers.pushBack(layer);
     layer->release();
     parentElement = TMXPropertyLayer;
@@ -370,19 +411,32 @@ void TMXMapInfo::endData() {
                                            static_cast<unsigned int>(currentString.size()), &decoded);
     if (!decoded) return;
     const size_t words = layerWords(layer->layerSize);
+    // A layer without words (no size, or past the limit, logged at its start) keeps no data.
+    if (!words) {
+        free(decoded);
+        currentString.clear();
+        return;
+    }
     unsigned char* bytes = decoded;
     size_t length = decodedLength > 0 ? static_cast<size_t>(decodedLength) : 0;
     if (layerAttribs & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
-        // The layer's own size bounds the output, so a small text cannot inflate without end.
+        // The layer's own size bounds the output, so a small text cannot inflate without end;
+        // the process-wide inflate limit may be the lower of the two.
+        const size_t layerBytes = words * 4;
+        const size_t processLimit = ZipUtils::getMaxInflateSize();
         unsigned char* inflated = nullptr;
-        const ssize_t inflatedLength =
-            words ? ZipUtils::inflateMemoryWithHint(decoded, static_cast<ssize_t>(length), &inflated,
-                                                    static_cast<ssize_t>(words * 4), words * 4)
-                  : 0;
+        const ssize_t inflatedLength = ZipUtils::inflateMemoryWithHint(
+            decoded, static_cast<ssize_t>(length), &inflated, static_cast<ssize_t>(layerBytes), layerBytes);
         free(decoded);
         if (!inflated) {
-            log("TMXMapInfo: layer %s: the tile data does not inflate to at most %zu bytes", layer->name.c_str(),
-                words * 4);
+            if (processLimit < layerBytes) {
+                log("TMXMapInfo: layer %s: the tile data does not inflate to at most %zu bytes (the inflate limit, "
+                    "GE_MAX_INFLATE_SIZE)",
+                    layer->name.c_str(), processLimit);
+            } else {
+                log("TMXMapInfo: layer %s: the tile data does not inflate to at most %zu bytes (the layer's %zu tiles)",
+                    layer->name.c_str(), layerBytes, words);
+            }
             return;
         }
         bytes = inflated;

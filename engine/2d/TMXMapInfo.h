@@ -28,8 +28,10 @@ enum : uint32_t {
 };
 
 // The words of a layer's tile array (integer part of width x height); 0 when the size is no
-// usable count.
+// usable count or passes the layer limit.
 size_t layerWords(const Size& layerSize);
+// True when a usable size holds more tiles than a layer may have (TMXMapInfo::getMaxLayerTiles).
+bool layerPassesLimit(const Size& layerSize);
 
 // One tile layer. Its tile array, width x height words row after row from the top row, is a
 // malloc block freed with the record while it owns it; a layer node that takes it over clears
@@ -94,6 +96,13 @@ public:
     // Null for empty text; image and tileset paths resolve against resourcePath.
     static TMXMapInfo* createWithXML(const std::string& tmxString, const std::string& resourcePath);
 
+    // The most tiles (width x height) one layer may have: past it a layer gets no tile array
+    // and no layer node is built for it. Starts from the setting GE_MAX_LAYER_TILES in the
+    // environment, else kDefaultMaxLayerTiles; 0 restores that.
+    static size_t getMaxLayerTiles();
+    static void setMaxLayerTiles(size_t tiles);
+    static constexpr size_t kDefaultMaxLayerTiles = size_t(1024) * 1024;
+
     TMXMapInfo();
     ~TMXMapInfo() override;
 
@@ -139,6 +148,8 @@ private:
     void beginParse(const std::string& tmxFile, const std::string& resourcePath);
     // The directory images and external tilesets resolve against, with its trailing "/".
     std::string mapDirectory() const;
+    // Whether the path names the map file being read.
+    bool isMapFile(const std::string& path) const;
     void startTileset(const ValueMap& attributes);
     void startTile(const ValueMap& attributes);
     void startLayer(const ValueMap& attributes);

@@ -106,6 +106,15 @@ void setupTileSprite(Sprite* sprite, const Vec2& position, float z, uint8_t opac
     }
 }
 
+bool layerSizeAllowed(const TMXLayerInfo* record, const char* kind) {
+    if (!layerPassesLimit(record->layerSize)) return true;
+    log("%s: layer %s of %.0f x %.0f tiles passes the limit of %zu tiles a layer may have (GE_MAX_LAYER_TILES); "
+        "it is left out",
+        kind, record->name.c_str(), static_cast<double>(record->layerSize.width),
+        static_cast<double>(record->layerSize.height), TMXMapInfo::getMaxLayerTiles());
+    return false;
+}
+
 Texture2D* loadTilesetTexture(TMXTilesetInfo* tileset, const TMXLayerInfo* record, const char* kind) {
     if (!tileset) {
         log("%s: layer %s has no tileset for its tiles; it is left out", kind, record->name.c_str());

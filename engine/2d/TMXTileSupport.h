@@ -89,6 +89,10 @@ protected:
     ValueMapIntKey tileProperties;
 };
 
+// False, logged with the layer kind in front, when the record's size passes the limit of tiles
+// a layer may have: no layer node is built for it.
+bool layerSizeAllowed(const TMXLayerInfo* record, const char* kind);
+
 // The texture of a layer's tileset image from the director's texture cache. Null, logged with
 // the layer kind in front, without a tileset or when the image does not load: such a layer
 // could draw nothing and is not built.

@@ -3,7 +3,6 @@
 
 #include <zlib.h>
 
-#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "base/Hex.h"
 #include "base/Log.h"
+#include "base/SizeLimit.h"
 
 namespace ge {
 
@@ -33,20 +33,9 @@ ZipGezKeyState& zipGezKeyState() {
     return state;
 }
 
-size_t zipMaxFromEnvironment() {
-    const char* text = getenv("GE_MAX_INFLATE_SIZE");
-    if (text && *text) {
-        char* end = nullptr;
-        unsigned long long v = strtoull(text, &end, 10);
-        if (end && *end == '\0' && v > 0) return static_cast<size_t>(v);
-        log("ZipUtils: ignoring malformed GE_MAX_INFLATE_SIZE");
-    }
-    return ZipUtils::kDefaultMaxInflateSize;
-}
-
-std::atomic<size_t>& zipMaxInflate() {
-    static std::atomic<size_t> value{zipMaxFromEnvironment()};
-    return value;
+SizeLimit& zipMaxInflate() {
+    static SizeLimit limit("GE_MAX_INFLATE_SIZE", ZipUtils::kDefaultMaxInflateSize);
+    return limit;
 }
 
 // Corrected block TEA over n words with a 128-bit key; 6 + 52 / n rounds.
@@ -238,11 +227,9 @@ int zipInflateWithHint(const unsigned char* in, ssize_t inLength, unsigned char*
 
 } // namespace
 
-size_t ZipUtils::getMaxInflateSize() { return zipMaxInflate().load(std::memory_order_relaxed); }
+size_t ZipUtils::getMaxInflateSize() { return zipMaxInflate().get(); }
 
-void ZipUtils::setMaxInflateSize(size_t bytes) {
-    zipMaxInflate().store(bytes > 0 ? bytes : kDefaultMaxInflateSize, std::memory_order_relaxed);
-}
+void ZipUtils::setMaxInflateSize(size_t bytes) { zipMaxInflate().set(bytes); }
 
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                         ssize_t outLengthHint, size_t maxOutLength) {

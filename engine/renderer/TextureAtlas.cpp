@@ -13,6 +13,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/SizeLimit.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
@@ -22,15 +23,47 @@
 namespace ge {
 
 namespace {
-void textureAtlasSetPointers() {
+// The vertex pointers of the quads from firstQuad on, in the bound vertex buffer.
+void textureAtlasSetPointers(int64_t firstQuad = 0) {
+    const intptr_t base = static_cast<intptr_t>(sizeof(TexturedQuad)) * static_cast<intptr_t>(firstQuad);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(TexturedVertex),
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
+                          reinterpret_cast<const void*>(base + offsetof(TexturedVertex, vertices)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TexturedVertex),
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
+                          reinterpret_cast<const void*>(base + offsetof(TexturedVertex, colors)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(TexturedVertex),
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
+                          reinterpret_cast<const void*>(base + offsetof(TexturedVertex, texCoords)));
+}
+
+SizeLimit& textureAtlasMaxQuads() {
+    static SizeLimit limit("GE_MAX_ATLAS_QUADS", static_cast<size_t>(TextureAtlas::kDefaultMaxCapacity));
+    return limit;
+}
+
+// Draws quads [start, start + count) block by block: the indices of every block count from its
+// own first quad, whose vertices the pointers are moved to.
+void textureAtlasDrawBlocks(int64_t count, int64_t start) {
+    bool moved = false;
+    for (int64_t first = start, end = start + count; first < end;) {
+        const int64_t block = first / TextureAtlas::kQuadsPerBlock;
+        const int64_t blockEnd = std::min(end, (block + 1) * TextureAtlas::kQuadsPerBlock);
+        if (block > 0 || moved) {
+            textureAtlasSetPointers(block * TextureAtlas::kQuadsPerBlock);
+            moved = true;
+        }
+        const void* indexOffset = reinterpret_cast<const void*>(static_cast<intptr_t>(sizeof(uint16_t) * 6 * first));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((blockEnd - first) * 6), GL_UNSIGNED_SHORT, indexOffset);
+        first = blockEnd;
+    }
+    // A vertex array object keeps the pointers: they go back to the first block.
+    if (moved) textureAtlasSetPointers();
 }
 } // namespace
+
+int64_t TextureAtlas::getMaxCapacity() { return static_cast<int64_t>(textureAtlasMaxQuads().get()); }
+
+void TextureAtlas::setMaxCapacity(int64_t quads) {
+    textureAtlasMaxQuads().set(quads > 0 ? static_cast<size_t>(quads) : 0);
+}
 
 TextureAtlas* TextureAtlas::createWithTexture(Texture2D* tex, int64_t cap) {
     auto* atlas = new (std::nothrow) TextureAtlas();
@@ -62,9 +95,9 @@ void TextureAtlas::freeArrays() {
 }
 
 bool TextureAtlas::initWithTexture(Texture2D* tex, int64_t cap) {
-    if (cap < 0 || cap > kMaxCapacity) {
-        log("TextureAtlas: capacity %lld is outside 0..%lld", static_cast<long long>(cap),
-            static_cast<long long>(kMaxCapacity));
+    if (cap < 0 || cap > getMaxCapacity()) {
+        log("TextureAtlas: capacity %lld is outside 0..%lld (GE_MAX_ATLAS_QUADS)", static_cast<long long>(cap),
+            static_cast<long long>(getMaxCapacity()));
         return false;
     }
     totalQuads = 0;
@@ -89,7 +122,7 @@ bool TextureAtlas::initWithTexture(Texture2D* tex, int64_t cap) {
 
 void TextureAtlas::fillIndices() {
     for (int64_t i = 0; i < capacity; ++i) {
-        const uint16_t base = static_cast<uint16_t>(i * 4);
+        const uint16_t base = static_cast<uint16_t>((i % kQuadsPerBlock) * 4);
         uint16_t* six = indices + i * 6;
         six[0] = base;
         six[1] = static_cast<uint16_t>(base + 1);
@@ -185,9 +218,9 @@ void TextureAtlas::removeQuadsAtIndex(int64_t index, int64_t amount) {
 
 bool TextureAtlas::resizeCapacity(int64_t newCapacity) {
     if (newCapacity == capacity) return true;
-    if (newCapacity < 0 || newCapacity > kMaxCapacity) {
-        log("TextureAtlas: capacity %lld is outside 0..%lld", static_cast<long long>(newCapacity),
-            static_cast<long long>(kMaxCapacity));
+    if (newCapacity < 0 || newCapacity > getMaxCapacity()) {
+        log("TextureAtlas: capacity %lld is outside 0..%lld (GE_MAX_ATLAS_QUADS)", static_cast<long long>(newCapacity),
+            static_cast<long long>(getMaxCapacity()));
         return false;
     }
     const int64_t oldCapacity = capacity;
@@ -275,7 +308,6 @@ void TextureAtlas::drawQuadRange(int64_t count, int64_t start) {
     }
     GLStateCache::bindTexture2D(texture ? texture->getName() : 0);
     const size_t usedBytes = sizeof(TexturedQuad) * static_cast<size_t>(totalQuads);
-    const void* indexOffset = reinterpret_cast<const void*>(static_cast<intptr_t>(sizeof(uint16_t) * 6 * start));
     if (useVAO) {
         if (dirty) {
             glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
@@ -292,7 +324,10 @@ void TextureAtlas::drawQuadRange(int64_t count, int64_t start) {
             dirty = false;
         }
         GLStateCache::bindVAO(vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, indexOffset);
+        // Moving the pointers of a block needs the vertex buffer bound (the object keeps them).
+        if (start + count > kQuadsPerBlock) glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
+        textureAtlasDrawBlocks(count, start);
+        if (start + count > kQuadsPerBlock) glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
         if (dirty) {
@@ -302,7 +337,7 @@ void TextureAtlas::drawQuadRange(int64_t count, int64_t start) {
         GLStateCache::enableVertexAttribs(GLStateCache::kVertexAttribFlagPosColorTex);
         textureAtlasSetPointers();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[1]);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, indexOffset);
+        textureAtlasDrawBlocks(count, start);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }

@@ -15,15 +15,22 @@ class Texture2D;
 
 class TextureAtlas : public Ref {
 public:
-    // 16-bit indices address at most this many quads.
-    static constexpr int64_t kMaxCapacity = 16384;
+    // 16-bit indices address this many quads; a larger atlas draws in blocks of this many,
+    // each with its own vertex offset, so it needs no 32-bit indices.
+    static constexpr int64_t kQuadsPerBlock = 16384;
+    // The most quads one atlas may hold: a count from a file or a script past it is refused.
+    // Starts from the setting GE_MAX_ATLAS_QUADS in the environment, else kDefaultMaxCapacity;
+    // 0 restores that.
+    static int64_t getMaxCapacity();
+    static void setMaxCapacity(int64_t quads);
+    static constexpr int64_t kDefaultMaxCapacity = int64_t(1024) * 1024;
 
     static TextureAtlas* createWithTexture(Texture2D* texture, int64_t capacity);
 
     TextureAtlas();
     ~TextureAtlas() override;
 
-    // False when the arrays cannot be allocated or the capacity is outside 0..kMaxCapacity.
+    // False when the arrays cannot be allocated or the capacity is outside 0..getMaxCapacity().
     bool initWithTexture(Texture2D* texture, int64_t capacity);
 
     int64_t getTotalQuads() const { return totalQuads; }

@@ -28,13 +28,13 @@
 
 namespace {
 
-// A 4 x 4 white texture whose four corner texels are fully transparent.
-ge::Texture2D* clippingTestCorneredTexture() {
+// A 4 x 4 white texture whose four corner texels have the given alpha (fully transparent by default).
+ge::Texture2D* clippingTestCorneredTexture(unsigned char cornerAlpha = 0) {
     std::vector<unsigned char> pixels;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
             const bool corner = (x == 0 || x == 3) && (y == 0 || y == 3);
-            pixels.insert(pixels.end(), {255, 255, 255, static_cast<unsigned char>(corner ? 0 : 255)});
+            pixels.insert(pixels.end(), {255, 255, 255, static_cast<unsigned char>(corner ? cornerAlpha : 255)});
         }
     auto* texture = new ge::Texture2D();
     texture->initWithData(pixels.data(), pixels.size(), ge::Texture2D::PixelFormat::RGBA8888, 4, 4, ge::Size(4, 4));
@@ -311,6 +311,37 @@ TEST_F(ClippingNodeTest, alphaThresholdClipsToThePictureAndOneToTheRectangle) {
         }
         EXPECT_TRUE(isRed(8, 8)) << c.threshold;
         EXPECT_TRUE(isRed(1, 8)) << c.threshold << ": an edge texel that is opaque";
+    }
+}
+
+TEST_F(ClippingNodeTest, twoNodesInOneFrameEachClipWithTheirOwnAlphaThreshold) {
+    // Half-transparent corners: kept above a threshold of 0.25, discarded at 0.75. The node
+    // visited last must not lend its threshold to the first.
+    ge::Node* root = ge::Node::create();
+    struct Case {
+        float x;
+        float threshold;
+        bool cornersShow;
+    };
+    const Case cases[] = {{0, 0.25f, true}, {8, 0.75f, false}};
+    for (const Case& c : cases) {
+        ge::Sprite* stencil = ge::Sprite::createWithTexture(clippingTestCorneredTexture(128), ge::Rect(0, 0, 4, 4));
+        stencil->setAnchorPoint(ge::Vec2::ZERO);
+        stencil->setScale(2);
+        ge::ClippingNode* clipper = ge::ClippingNode::create(stencil);
+        clipper->setAlphaThreshold(c.threshold);
+        clipper->setPosition(c.x, 0);
+        clipper->addChild(clippingTestQuad(red, 0, 0, 8, 8));
+        root->addChild(clipper);
+    }
+    draw(root);
+    for (const Case& c : cases) {
+        const int x = static_cast<int>(c.x);
+        for (const auto& corner : {std::make_pair(x, 0), std::make_pair(x + 7, 7)}) {
+            if (c.cornersShow) EXPECT_TRUE(isRed(corner.first, corner.second)) << c.threshold;
+            else EXPECT_TRUE(isEmpty(corner.first, corner.second)) << c.threshold;
+        }
+        EXPECT_TRUE(isRed(x + 4, 4)) << c.threshold;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "2d/MotionStreak.h"
 #include "engine/2d/GridTestSupport.h"
+#include "engine/base/StdoutCapture.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ public:
 
 class MotionStreakTest : public gridtest::GridTest {
 protected:
+    void TearDown() override {
+        ge::MotionStreak::setMaxPoints(0);
+        gridtest::GridTest::TearDown();
+    }
     ge::Texture2D* white() { return solidTexture(2, 2, 255, 255, 255); }
 };
 
@@ -62,6 +67,27 @@ TEST_F(MotionStreakTest, sizesFollowTheFadeTimeAndStroke) {
     for (float fade : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 1e12f}) {
         EXPECT_EQ(ge::MotionStreak::create(fade, 1, 10, ge::Color3B(255, 255, 255), white()), nullptr) << fade;
     }
+}
+
+TEST_F(MotionStreakTest, aFadeNeedingMorePointsThanTheLimitIsRefusedWithALogLine) {
+    // A fade of a million seconds would keep sixty million points (gigabytes of arrays).
+    ge::MotionStreak* streak = nullptr;
+    const std::string logged = getest::captureStdout(
+        [&] { streak = ge::MotionStreak::create(1e6f, 1, 10, ge::Color3B(255, 255, 255), white()); });
+    EXPECT_EQ(streak, nullptr);
+    EXPECT_NE(logged.find("needs 60000002 points, past the 100000 a streak may keep"), std::string::npos) << logged;
+
+    // At the limit a streak is made; the limit can be lowered and restored.
+    EXPECT_EQ(ge::MotionStreak::getMaxPoints(), ge::MotionStreak::kDefaultMaxPoints);
+    ge::MotionStreak::setMaxPoints(122);
+    StreakView* atLimit = StreakView::make(2, 3, 10, white());
+    StreakView* past = nullptr;
+    getest::captureStdout([&] { past = StreakView::make(2.1f, 3, 10, white()); });
+    ge::MotionStreak::setMaxPoints(0);
+    ASSERT_NE(atLimit, nullptr);
+    EXPECT_EQ(atLimit->maxPoints, 122u);
+    EXPECT_EQ(past, nullptr);
+    EXPECT_EQ(ge::MotionStreak::getMaxPoints(), ge::MotionStreak::kDefaultMaxPoints);
 }
 
 TEST_F(MotionStreakTest, headIsAppendedOnlyOnceItMovedFarEnough) {

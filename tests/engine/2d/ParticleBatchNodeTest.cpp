@@ -45,6 +45,11 @@ protected:
     }
     using Ranges = std::vector<std::pair<std::string, int>>;
 
+    void TearDown() override {
+        ge::TextureAtlas::setMaxCapacity(0);
+        particletest::ParticleGLTest::TearDown();
+    }
+
     ge::Texture2D* texture = nullptr;
     ge::ParticleBatchNode* batch = nullptr;
 };
@@ -82,7 +87,9 @@ TEST_F(ParticleBatchNodeTest, atlasGrowsToExactlyWhatAnInsertionNeeds) {
 TEST_F(ParticleBatchNodeTest, refusesWhatItCannotBatch) {
     ge::Node* plainNode = ge::Node::create();
     ge::ParticleSystem* simulatedOnly = ge::ParticleSystem::createWithTotalParticles(3);
-    ge::ParticleSystemQuad* tooBig = system(static_cast<int>(ge::TextureAtlas::kMaxCapacity));
+    // Past the atlas limit, lowered here, a child is refused.
+    ge::TextureAtlas::setMaxCapacity(60);
+    ge::ParticleSystemQuad* tooBig = system(51);
     batch->addChild(system(10, "first"));
     for (ge::Node* child : std::vector<ge::Node*>{plainNode, simulatedOnly, tooBig}) {
         batch->addChild(child);
@@ -100,6 +107,68 @@ TEST_F(ParticleBatchNodeTest, refusesWhatItCannotBatch) {
     EXPECT_EQ(first->getTotalParticles(), 10);
     first->setTotalParticles(6);
     EXPECT_EQ(first->getTotalParticles(), 6);
+}
+
+TEST_F(ParticleBatchNodeTest, aChildShrinkingWhileBatchedShrinksItsRangeAndLeavesNoStaleQuads) {
+    ge::ParticleBatchNode* small = ge::ParticleBatchNode::createWithTexture(texture, 10);
+    ge::ParticleSystemQuad* a = system(10, "a");
+    ge::ParticleSystemQuad* b = system(20, "b");
+    small->addChild(a);
+    small->addChild(b);
+    for (ge::ParticleSystemQuad* s : {a, b}) {
+        s->setSourcePosition(ge::Vec2(5, 5));
+        while (s->addParticle()) {
+        }
+        s->update(0);
+    }
+    ge::TextureAtlas* atlas = small->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 30);
+
+    a->setTotalParticles(5);
+    a->update(0.1f);
+    b->update(0.1f);
+    EXPECT_EQ(a->getTotalParticles(), 5);
+    EXPECT_EQ(atlas->getTotalQuads(), 25) << "the quads are the children's totals";
+    EXPECT_EQ(b->getAtlasIndex(), 5);
+
+    small->removeChild(a, true);
+    EXPECT_EQ(atlas->getTotalQuads(), 20);
+    EXPECT_EQ(b->getAtlasIndex(), 0);
+    // Nothing past b's range keeps geometry that would be drawn.
+    for (int64_t i = 20; i < atlas->getCapacity(); ++i) {
+        const ge::TexturedQuad& q = atlas->getQuads()[i];
+        EXPECT_TRUE(q.bl.vertices.x == 0 && q.tr.vertices.x == 0 && q.tr.vertices.y == 0) << "quad " << i;
+    }
+    // b's particles come back into its own range.
+    b->setEmissionRate(1000);
+    b->update(0.1f);
+    EXPECT_GT(b->getParticleCount(), 0);
+    for (int64_t i = 20; i < atlas->getCapacity(); ++i) EXPECT_EQ(atlas->getQuads()[i].tr.vertices.x, 0) << i;
+}
+
+TEST_F(ParticleBatchNodeTest, childrenOfMoreThanSixteenThousandParticlesAreBatchedAndDrawn) {
+    ge::ParticleSystemQuad* big = system(20000, "big");
+    big->setSourcePosition(ge::Vec2(12, 8));
+    batch->addChild(system(10, "first"));
+    batch->addChild(big);
+    ASSERT_EQ(big->getBatchNode(), batch);
+    EXPECT_EQ(big->getAtlasIndex(), 10);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 20010);
+    // The particle written last lands past the first 16,384 quads of the atlas.
+    while (big->addParticle()) {
+    }
+    big->update(0);
+    batch->setBlendFunc(ge::BlendFunc::DISABLE);
+    ge::Mat4 toClip;
+    ge::Mat4::createTranslation(-1, -1, 0, &toClip);
+    ge::Mat4 scale;
+    ge::Mat4::createScale(ge::Vec3(2.0f / kSize, 2.0f / kSize, 1), &scale);
+    // Only the last particle keeps its place: the others are disabled.
+    for (int i = 0; i < 19999; ++i) batch->disableParticle(10 + i);
+    batch->draw(renderer, toClip * scale, 0);
+    renderer->render();
+    EXPECT_EQ(pixel(12, 8)[0], 255);
+    EXPECT_EQ(pixel(4, 8)[0], 0);
 }
 
 TEST_F(ParticleBatchNodeTest, joiningCopiesTheQuadsAndLeavingGivesFreshBuffers) {

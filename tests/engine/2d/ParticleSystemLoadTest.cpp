@@ -12,6 +12,7 @@
 #include "base/Base64.h"
 #include "base/FileUtils.h"
 #include "engine/2d/ParticleTestSupport.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/platform/FileTestSupport.h"
 #include "renderer/Texture2D.h"
 
@@ -21,7 +22,13 @@ using particletest::deflated;
 using particletest::fileBytes;
 using particletest::writePng;
 
-class ParticleSystemLoadTest : public particletest::ParticleGLTest {};
+class ParticleSystemLoadTest : public particletest::ParticleGLTest {
+protected:
+    void TearDown() override {
+        ge::ParticleSystem::setMaxParticles(0);
+        particletest::ParticleGLTest::TearDown();
+    }
+};
 
 ge::ValueMap gravityList() {
     ge::ValueMap map;
@@ -107,6 +114,39 @@ TEST_F(ParticleSystemLoadTest, unreadableOrEmptyFilesGiveNull) {
     ge::ParticleSystemQuad* good = ge::ParticleSystemQuad::create(dir / "good.plist");
     ASSERT_NE(good, nullptr);
     EXPECT_EQ(good->getTotalParticles(), 50);
+}
+
+TEST_F(ParticleSystemLoadTest, aCountPastTheParticleLimitIsRefusedWithALogLine) {
+    // A property list of a few hundred bytes asking for thirty million particles.
+    ge_test::TempDir dir;
+    const std::string list =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>maxParticles</key><integer>30000000</integer>"
+        "<key>particleLifespan</key><real>2</real><key>emitterType</key><integer>0</integer></dict></plist>";
+    EXPECT_LT(list.size(), 300u);
+    ASSERT_TRUE(ge_test::writeFile(dir / "huge.plist", list));
+    ge::ParticleSystemQuad* huge = nullptr;
+    const std::string logged =
+        getest::captureStdout([&] { huge = ge::ParticleSystemQuad::create(dir / "huge.plist"); });
+    EXPECT_EQ(huge, nullptr);
+    EXPECT_NE(logged.find("30000000 particles are outside 0..100000"), std::string::npos) << logged;
+
+    const int most = ge::ParticleSystem::getMaxParticles();
+    EXPECT_EQ(most, ge::ParticleSystem::kDefaultMaxParticles);
+    getest::captureStdout([&] {
+        EXPECT_EQ(ge::ParticleSystemQuad::createWithTotalParticles(most + 1), nullptr);
+        EXPECT_EQ(ge::ParticleSystem::createWithTotalParticles(most + 1), nullptr);
+    });
+    // Growing past it is refused too; the limit can be lowered and restored.
+    ge::ParticleSystem::setMaxParticles(40);
+    ge::ParticleSystemQuad* system = ge::ParticleSystemQuad::createWithTotalParticles(40);
+    ASSERT_NE(system, nullptr);
+    getest::captureStdout([&] { system->setTotalParticles(41); });
+    EXPECT_EQ(system->getTotalParticles(), 40);
+    EXPECT_EQ(system->getAllocatedCount(), 40);
+    ge::ParticleSystem::setMaxParticles(0);
+    EXPECT_EQ(ge::ParticleSystem::getMaxParticles(), ge::ParticleSystem::kDefaultMaxParticles);
+    system->setTotalParticles(41);
+    EXPECT_EQ(system->getTotalParticles(), 41);
 }
 
 TEST_F(ParticleSystemLoadTest, textureNamesAreTakenAgainstTheListsDirectory) {

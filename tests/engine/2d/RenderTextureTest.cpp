@@ -361,6 +361,29 @@ TEST_F(RenderTextureTest, saveToFileChoosesTheFormatByTheNameAndCallsBackWhenRen
     }
 }
 
+TEST_F(RenderTextureTest, severalSavesBeforeOneRenderEachWriteTheirOwnFile) {
+    ge::RenderTexture* rt = ge::RenderTexture::create(4, 4);
+    ASSERT_NE(rt, nullptr);
+    const std::vector<std::string> names{"first.png", "second.jpg", "third.png"};
+    std::vector<std::string> calledWith;
+    for (const std::string& name : names) {
+        EXPECT_TRUE(rt->saveToFile(name, true, [&calledWith, name](ge::RenderTexture*, const std::string& p) {
+            calledWith.push_back(name + "=" + p);
+        }));
+    }
+    renderer->render();
+    ASSERT_EQ(calledWith.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(calledWith[i], names[i] + "=" + folder + names[i]) << "each callback in order, with its own path";
+        EXPECT_TRUE(std::filesystem::exists(folder + names[i])) << names[i];
+    }
+    // The next frame's save is queued alone: the ones already run do not run again.
+    calledWith.clear();
+    EXPECT_TRUE(rt->saveToFile("fourth.png", true, [&](ge::RenderTexture*, const std::string& p) { calledWith.push_back(p); }));
+    renderer->render();
+    EXPECT_EQ(calledWith, std::vector<std::string>{folder + "fourth.png"});
+}
+
 TEST_F(RenderTextureTest, saveToFileRefusesNamesOutsideTheWritableFolder) {
     ge::RenderTexture* rt = ge::RenderTexture::create(4, 4);
     ASSERT_NE(rt, nullptr);

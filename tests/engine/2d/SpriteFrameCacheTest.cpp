@@ -8,6 +8,7 @@
 
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
@@ -47,6 +48,7 @@ std::string metadata(int format, const std::string& textureFileName = "") {
 
 class SpriteFrameCacheTest : public gltest::GLTest {
 protected:
+    static constexpr int kImageSide = 128;
     void SetUp() override {
         gltest::GLTest::SetUp();
         if (HasFatalFailure()) return;
@@ -62,7 +64,8 @@ protected:
     }
     void writePng(const std::string& name) {
         mkdir((dir.path() + "sub").c_str(), 0755);
-        const getest::Bytes png = getest::makeRgbaPng(4, 4, getest::Bytes(64, 128));
+        // Large enough for every frame the sheets below name.
+        const getest::Bytes png = getest::makeRgbaPng(kImageSide, kImageSide, getest::Bytes(kImageSide * kImageSide * 4, 128));
         ASSERT_TRUE(ge_test::writeFile(dir / name, std::string(png.begin(), png.end())));
     }
     void writeSheet(const std::string& name, const std::string& text) {
@@ -261,6 +264,28 @@ TEST_F(SpriteFrameCacheTest, removalBySheetTextAndTexture) {
     EXPECT_NE(cache->getSpriteFrameByName("a1"), nullptr);
     cache->removeSpriteFramesFromFileContent(sheetA);
     EXPECT_EQ(cache->getSpriteFrameByName("a1"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, framesOutsideTheirTextureAreLeftOutWithAWarningNamingSheetAndFrame) {
+    // A 128 x 128 texture; a rotated frame lies in it turned, its width running down.
+    writeSheet("sheet.plist",
+               plist(format2Frame("inside", "{{0,0},{128,128}}", false) + format2Frame("wide", "{{100,0},{29,8}}", false) +
+                         format2Frame("below", "{{0,121},{8,8}}", false) +
+                         format2Frame("negative", "{{-1,0},{8,8}}", false) +
+                         format2Frame("turned", "{{120,0},{100,8}}", true) +
+                         format2Frame("turnedOut", "{{0,120},{100,8}}", true),
+                     metadata(2)));
+    std::string warned;
+    warned = getest::captureStderr([&] { cache->addSpriteFramesWithFile(dir / "sheet.plist"); });
+    EXPECT_NE(cache->getSpriteFrameByName("inside"), nullptr);
+    EXPECT_NE(cache->getSpriteFrameByName("turned"), nullptr);
+    for (const char* name : {"wide", "below", "negative", "turnedOut"}) {
+        EXPECT_EQ(cache->getSpriteFrameByName(name), nullptr) << name;
+        EXPECT_NE(warned.find("sprite sheet " + (dir / "sheet.plist") + ": frame " + name), std::string::npos)
+            << name << ": " << warned;
+    }
+    EXPECT_EQ(warned.find("frame inside"), std::string::npos) << warned;
+    EXPECT_EQ(warned.find("frame turned "), std::string::npos) << warned;
 }
 
 TEST_F(SpriteFrameCacheTest, framesFollowTheContentScaleFactor) {

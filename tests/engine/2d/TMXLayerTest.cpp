@@ -368,20 +368,32 @@ TEST_F(TMXBatchLayerTest, childrenComeOnlyThroughTheTileOperations) {
     EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 4);
 }
 
-TEST_F(TMXBatchLayerTest, aBatchHoldsAtMostSixteenThousandTilesAndSaysSo) {
+TEST_F(TMXBatchLayerTest, everyTileOfALayerPastSixteenThousandTilesIsDrawn) {
+    // 200 x 100 tiles, each a quad; the last one (past 16,384 quads) shows in the view.
+    ge::TMXLayer* layer = layerOf(oneLayerMap(200, 100, std::vector<uint32_t>(20000, 1)));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 20000);
+    layer->setPosition(-199 * kTile, 0);
+    drawNode(layer);
+    EXPECT_EQ(cellPixel(0, 3, BL), tileColours()[0]) << "tile (199, 99)";
+    EXPECT_NE(layer->getTileAt(ge::Vec2(199, 99)), nullptr);
+}
+
+TEST_F(TMXBatchLayerTest, aBatchHoldsAtMostTheAtlasLimitAndSaysSo) {
+    ge::TextureAtlas::setMaxCapacity(100);
     ge::TMXLayer* layer = nullptr;
     const std::string logged =
-        getest::captureStdout([&] { layer = layerOf(oneLayerMap(130, 130, std::vector<uint32_t>(16900, 1))); });
+        getest::captureStdout([&] { layer = layerOf(oneLayerMap(13, 10, std::vector<uint32_t>(130, 1))); });
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), ge::TextureAtlas::kMaxCapacity);
-    EXPECT_NE(logged.find("holds at most 16384 tiles"), std::string::npos) << logged;
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 100);
+    EXPECT_NE(logged.find("holds at most 100 tiles"), std::string::npos) << logged;
     // Tiles past the limit have no quad: no sprite, and removing them touches no quad.
-    EXPECT_NE(layer->getTileAt(ge::Vec2(3, 126)), nullptr);
-    EXPECT_EQ(layer->getTileAt(ge::Vec2(129, 129)), nullptr);
-    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(129, 129)), 1u);
-    layer->removeTileAt(ge::Vec2(129, 129));
-    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(129, 129)), 0u);
-    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), ge::TextureAtlas::kMaxCapacity);
+    EXPECT_NE(layer->getTileAt(ge::Vec2(3, 7)), nullptr);
+    EXPECT_EQ(layer->getTileAt(ge::Vec2(12, 9)), nullptr);
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(12, 9)), 1u);
+    layer->removeTileAt(ge::Vec2(12, 9));
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(12, 9)), 0u);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 100);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "2d/TMXMapInfo.h"
 #include "base/Base64.h"
 #include "base/Director.h"
+#include "base/ZipUtils.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
@@ -21,6 +23,8 @@ using getest::Bytes;
 class TMXMapInfoTest : public getest::DirectorTestBase {
 protected:
     void TearDown() override {
+        ge::TMXMapInfo::setMaxLayerTiles(0);
+        ge::ZipUtils::setMaxInflateSize(0);
         ge::Director::getInstance()->setContentScaleFactor(1.0f);
         getest::DirectorTestBase::TearDown();
     }
@@ -311,6 +315,73 @@ TEST_F(TMXMapInfoTest, externalTilesetsResolveAgainstTheMapAndNeverRecurse) {
     ASSERT_EQ(rooted->getTilesets().size(), 1u);
     EXPECT_EQ(rooted->getTilesets().at(0)->firstGid, 1);
     EXPECT_EQ(rooted->getTilesets().at(0)->sourceImage, dir.path() + "tiles.png");
+}
+
+TEST_F(TMXMapInfoTest, aTilesetSourceNamingTheMapItselfIsLeftOut) {
+    ge_test::TempDir dir;
+    ASSERT_TRUE(ge_test::writeFile(
+        dir / "map.tmx",
+        mapXml("<tileset firstgid=\"1\" source=\"map.tmx\"/><tileset firstgid=\"2\" source=\"./map.tmx\"/>"
+               "<layer name=\"L\" width=\"3\" height=\"2\"/>")));
+    ge::TMXMapInfo* info = nullptr;
+    const std::string logged = getest::captureStdout([&] { info = ge::TMXMapInfo::create(dir / "map.tmx"); });
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getLayers().size(), 1u) << "the map is read once";
+    EXPECT_EQ(info->getTilesets().size(), 0u);
+    EXPECT_NE(logged.find("the tileset source map.tmx is the map itself"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("the tileset source ./map.tmx is the map itself"), std::string::npos) << logged;
+}
+
+TEST_F(TMXMapInfoTest, aRefusedInflateNamesTheLimitThatRefusedIt) {
+    // A 100 x 100 layer may take 40,000 bytes; with the process-wide limit lowered below that,
+    // the lower one refuses the data and is the one named.
+    const Bytes big = getest::zlibBytes(Bytes(50000, 0));
+    const std::string data = "<data encoding=\"base64\" compression=\"zlib\">" + base64Of(big) + "</data>";
+    const std::string xml = mapXml("<layer name=\"L\" width=\"100\" height=\"100\">" + data + "</layer>");
+    const struct Case {
+        size_t processLimit;
+        const char* named;
+    } cases[] = {
+        {0, "at most 40000 bytes (the layer's 10000 tiles)"},
+        {1000, "at most 1000 bytes (the inflate limit, GE_MAX_INFLATE_SIZE)"},
+    };
+    for (const Case& c : cases) {
+        ge::ZipUtils::setMaxInflateSize(c.processLimit);
+        ge::TMXMapInfo* info = nullptr;
+        const std::string logged = getest::captureStdout([&] { info = ge::TMXMapInfo::createWithXML(xml, ""); });
+        ge::ZipUtils::setMaxInflateSize(0);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->getLayers().at(0)->tiles, nullptr);
+        EXPECT_NE(logged.find(c.named), std::string::npos) << logged;
+    }
+}
+
+TEST_F(TMXMapInfoTest, aLayerPastTheTileLimitGetsNoTilesAndSaysSo) {
+    // Twenty thousand squared tiles from a few bytes of zlib data, and the limit itself.
+    const std::string data =
+        "<data encoding=\"base64\" compression=\"zlib\">" + base64Of(getest::zlibBytes(wordBytes({1, 2}))) + "</data>";
+    const auto layer = [&](int w, int h) {
+        return mapXml("<layer name=\"L\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\">" +
+                      data + "</layer>");
+    };
+    EXPECT_LT(layer(20000, 20000).size(), 400u);
+    ge::TMXMapInfo* info = nullptr;
+    std::string logged = getest::captureStdout([&] { info = ge::TMXMapInfo::createWithXML(layer(20000, 20000), ""); });
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getLayers().at(0)->tiles, nullptr);
+    EXPECT_NE(logged.find("layer L of 20000 x 20000 tiles passes the limit of 1048576 tiles"), std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("at most 0 bytes"), std::string::npos) << logged;
+
+    ge::TMXMapInfo::setMaxLayerTiles(6);
+    ge::TMXMapInfo* atLimit = ge::TMXMapInfo::createWithXML(layer(3, 2), "");
+    ge::TMXMapInfo* past = ge::TMXMapInfo::createWithXML(layer(7, 1), "");
+    ge::TMXMapInfo::setMaxLayerTiles(0);
+    EXPECT_EQ(ge::TMXMapInfo::getMaxLayerTiles(), ge::TMXMapInfo::kDefaultMaxLayerTiles);
+    ASSERT_NE(atLimit, nullptr);
+    EXPECT_EQ(tilesOf(atLimit->getLayers().at(0), 6), (std::vector<uint32_t>{1, 2, 0, 0, 0, 0}));
+    ASSERT_NE(past, nullptr);
+    EXPECT_EQ(past->getLayers().at(0)->tiles, nullptr);
 }
 
 TEST_F(TMXMapInfoTest, onlyMissingOrEmptyInputFails) {

@@ -25,6 +25,7 @@
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 
 namespace tmxtest {
@@ -134,6 +135,8 @@ protected:
         setWindow(16, 16);
     }
     void TearDown() override {
+        ge::TMXMapInfo::setMaxLayerTiles(0);
+        ge::TextureAtlas::setMaxCapacity(0);
         ge::Director::getInstance()->getTextureCache()->removeAllTextures();
         ge::Director::getInstance()->setContentScaleFactor(1.0f);
         gltest::GLTest::TearDown();

@@ -84,6 +84,48 @@ TYPED_TEST(TMXTiledMapTest, layersThatCannotDrawAreLeftOutWithALogLine) {
     EXPECT_EQ(map->getContentSize(), ge::Size(8, 4));
 }
 
+TYPED_TEST(TMXTiledMapTest, aLayerPastTheTileLimitIsLeftOutAndTheRestDraws) {
+    // A few bytes of zlib data name 20,000 x 20,000 or 4,000 x 4,000 tiles: such layers are
+    // left out with a log line instead of asking for gigabytes at their first draw.
+    Bytes words;
+    for (uint32_t word : {1u, 2u})
+        for (int i = 0; i < 4; ++i) words.push_back(static_cast<unsigned char>(word >> (8 * i)));
+    const Bytes packed = getest::zlibBytes(words);
+    const auto hugeLayer = [&](const std::string& name, int w, int h) {
+        return "<layer name=\"" + name + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+               "\"><data encoding=\"base64\" compression=\"zlib\">" + ge::base64Encode(packed.data(), packed.size()) +
+               "</data></layer>";
+    };
+    const std::string xml = tmxDocument("orthogonal", 2, 1, 4, 4,
+                                        tmxTileset(1) + hugeLayer("Huge", 20000, 20000) +
+                                            hugeLayer("Large", 4000, 4000) + tmxLayer("Kept", 2, 1, {1, 2}));
+    EXPECT_LT(hugeLayer("Huge", 20000, 20000).size(), 200u);
+    typename TypeParam::Map* map = nullptr;
+    const std::string logged = getest::captureStdout([&] { map = this->mapOf(xml); });
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->getChildrenCount(), 1);
+    EXPECT_NE(map->getLayer("Kept"), nullptr);
+    for (const char* name : {"Huge of 20000 x 20000", "Large of 4000 x 4000"}) {
+        EXPECT_NE(logged.find(std::string(TypeParam::kLayerName) + ": layer " + name +
+                              " tiles passes the limit of 1048576 tiles"),
+                  std::string::npos)
+            << logged;
+    }
+    this->drawNode(map);
+    EXPECT_EQ(this->cellPixel(0, 3, TMXTest::BL), tileColours()[0]);
+
+    // The limit itself: a layer of exactly that many tiles is built, one of one tile more is not.
+    ge::TMXMapInfo::setMaxLayerTiles(2);
+    typename TypeParam::Map* atLimit = this->mapOf(oneLayerMap(2, 1, {1, 2}));
+    typename TypeParam::Map* past = nullptr;
+    getest::captureStdout([&] { past = this->mapOf(oneLayerMap(3, 1, {1, 2, 3})); });
+    ge::TMXMapInfo::setMaxLayerTiles(0);
+    ASSERT_NE(atLimit, nullptr);
+    EXPECT_EQ(atLimit->getChildrenCount(), 1);
+    ASSERT_NE(past, nullptr);
+    EXPECT_EQ(past->getChildrenCount(), 0);
+}
+
 TYPED_TEST(TMXTiledMapTest, keepsTheDocumentsFieldsAndLookUps) {
     const std::string xml =
         "<?xml version=\"1.0\"?><map version=\"1.0\" orientation=\"isometric\" width=\"3\" height=\"2\" "

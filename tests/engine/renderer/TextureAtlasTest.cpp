@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ protected:
         ASSERT_TRUE(texture->initWithData(px, sizeof px, ge::Texture2D::PixelFormat::RGBA8888, 2, 2, ge::Size()));
     }
     void TearDown() override {
+        ge::TextureAtlas::setMaxCapacity(0);
         for (ge::TextureAtlas* a : atlases) a->release();
         atlases.clear();
         texture->release();
@@ -73,9 +75,9 @@ TEST_P(TextureAtlasTest, initFillsTheIndexPatternAndHoldsTheTexture) {
     const std::vector<uint16_t> expected = {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5, 8, 9, 10, 11, 10, 9};
     EXPECT_EQ(std::vector<uint16_t>(atlas->getIndices(), atlas->getIndices() + 18), expected);
     EXPECT_EQ(make(0)->getCapacity(), 0);
-    // 16-bit indices address no more than 16,384 quads.
+    // Past the atlas limit a capacity is refused.
     ge::TextureAtlas tooBig;
-    EXPECT_FALSE(tooBig.initWithTexture(texture, ge::TextureAtlas::kMaxCapacity + 1));
+    EXPECT_FALSE(tooBig.initWithTexture(texture, ge::TextureAtlas::getMaxCapacity() + 1));
 }
 
 TEST_P(TextureAtlasTest, updateQuadGrowsTheTotalAndLeavesTheGap) {
@@ -133,7 +135,7 @@ TEST_P(TextureAtlasTest, resizeKeepsWhatFitsAndRefillsTheIndices) {
     EXPECT_EQ(atlas->getIndices()[6 * 6 + 3], 27);
     atlas->increaseTotalQuadsWith(2);
     EXPECT_EQ(letters(atlas), std::string("ABCDE\0\0", 7));  // grown part zeroed
-    EXPECT_FALSE(atlas->resizeCapacity(ge::TextureAtlas::kMaxCapacity + 1));
+    EXPECT_FALSE(atlas->resizeCapacity(ge::TextureAtlas::getMaxCapacity() + 1));
     EXPECT_EQ(atlas->getCapacity(), 7);
     EXPECT_EQ(atlas->getDescription(), "<TextureAtlas | totalQuads = 7>");
 }
@@ -185,6 +187,62 @@ TEST_P(TextureAtlasTest, batchCommandDrawsTheAtlasPixels) {
     renderer->render();
     EXPECT_EQ(pixel(4, 8), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ(pixel(12, 8), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST_P(TextureAtlasTest, quadsPastSixteenThousandDrawInBlocksOfTheirOwn) {
+    // 16-bit indices number 16,384 quads: the ones after them still draw. Every quad is
+    // degenerate but three, each filling one column of the view.
+    constexpr int64_t kBlock = ge::TextureAtlas::kQuadsPerBlock;
+    const int64_t total = 2 * kBlock + 100;
+    ge::TextureAtlas* atlas = make(total);
+    atlas->increaseTotalQuadsWith(total);
+    EXPECT_EQ(atlas->getIndices()[6 * kBlock], 0) << "each block's indices count from its first quad";
+    const struct {
+        int64_t index;
+        float left;
+    } marked[] = {{kBlock - 1, -1.0f}, {kBlock, -0.5f}, {total - 1, 0.0f}};
+    for (const auto& m : marked) {
+        ge::TexturedQuad q;
+        q.tl.vertices = ge::Vec3(m.left, 1, 0);
+        q.bl.vertices = ge::Vec3(m.left, -1, 0);
+        q.tr.vertices = ge::Vec3(m.left + 0.25f, 1, 0);
+        q.br.vertices = ge::Vec3(m.left + 0.25f, -1, 0);
+        for (ge::TexturedVertex* v : {&q.tl, &q.bl, &q.tr, &q.br}) v->colors = ge::Color4B(255, 255, 255, 255);
+        atlas->updateQuad(q, m.index);
+    }
+    ge::GLProgram* program =
+        ge::GLProgramCache::getInstance()->getGLProgram(ge::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    ge::Renderer* renderer = ge::Director::getInstance()->getRenderer();
+    renderer->setupForGLView();
+    ge::BatchCommand command;
+    command.init(0, program, ge::BlendFunc::DISABLE, atlas, ge::Mat4::IDENTITY);
+    {
+        ScopedGLCallLog log;
+        renderer->addCommand(&command);
+        renderer->render();
+        EXPECT_EQ(GLCallLog::count("glDrawElements"), 3) << "one draw a block";
+    }
+    EXPECT_EQ(pixel(0, 8), (std::array<int, 4>{0, 0, 255, 255})) << "the last quad of the first block";
+    EXPECT_EQ(pixel(4, 8), (std::array<int, 4>{0, 0, 255, 255})) << "the first quad of the second block";
+    EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{0, 0, 255, 255})) << "the last quad of the third block";
+    EXPECT_EQ(pixel(12, 8), (std::array<int, 4>{0, 0, 0, 0}));
+    // A range inside a later block draws only that block, and the next full draw is whole again.
+    atlas->drawQuadRange(1, kBlock);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer->addCommand(&command);
+    renderer->render();
+    EXPECT_EQ(pixel(0, 8), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST_P(TextureAtlasTest, theQuadLimitCanBeLoweredAndRestored) {
+    ge::TextureAtlas::setMaxCapacity(10);
+    ge::TextureAtlas limited;
+    EXPECT_FALSE(limited.initWithTexture(texture, 11));
+    ge::TextureAtlas* atlas = make(10);
+    EXPECT_FALSE(atlas->resizeCapacity(11));
+    ge::TextureAtlas::setMaxCapacity(0);
+    EXPECT_EQ(ge::TextureAtlas::getMaxCapacity(), ge::TextureAtlas::kDefaultMaxCapacity);
+    EXPECT_TRUE(atlas->resizeCapacity(11));
 }
 
 INSTANTIATE_TEST_SUITE_P(VaoModes, TextureAtlasTest, ::testing::Values(false, true),
