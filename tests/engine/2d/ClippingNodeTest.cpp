@@ -86,9 +86,16 @@ ge::Sprite* clippingTestQuad(ge::Texture2D* texture, float x, float y, float w, 
     return sprite;
 }
 
+// The once-per-process note of nesting past the stencil bits, reset so each test sees its own.
+class ClippingNodeLogReset : public ge::ClippingNode {
+public:
+    static void reset() { layerDepthLogged = false; }
+};
+
 class ClippingNodeTest : public gltest::GLTest {
 protected:
     void SetUp() override {
+        ClippingNodeLogReset::reset();
         gltest::GLTest::SetUp();
         if (HasFatalFailure()) return;
         glGenRenderbuffers(1, &stencilBuffer);
