@@ -4,8 +4,8 @@
 Seeds are well-formed inputs, so that the fuzzers start inside the decoders instead of at their
 input checks: small TrueType fonts built here (outlines, composite glyphs, hinting bytecode,
 kerning, two cmap formats), server packet streams scrambled with the test peers' own codec, the
-lobby and room records the test peers send, TMX tile maps with layer data in every encoding, a
-studio timeline JSON file, an editor XML node file and a studio scene file.
+lobby and room records the test peers send, TMX tile maps with layer data in every encoding, the
+maps and particle property lists of the tile-map and particle tests, a studio timeline JSON file, an editor XML node file and a studio scene file.
 Standard library only.
 """
 
@@ -316,6 +316,91 @@ def tile_map_seeds():
                          % b64(gzip.compress(words, mtime=0))),
         "csv": tile_map('<data encoding="csv">1,2,3,4,0,6</data>'),
     }
+
+
+def _tmx_test_map(orientation, width, height, words, tile=4, extra_tilesets="", properties="", layers=""):
+    """A map as the tile-map tests build it: the test tileset (4 x 2 tiles of 4 pixels, margin
+    and spacing 1, image tiles.png) and one layer "L" of uncompressed base64 words."""
+    data = base64.b64encode(struct.pack("<%dI" % len(words), *words)).decode()
+    props = "<properties>%s</properties>" % properties if properties else ""
+    return ('<?xml version="1.0"?><map version="1.0" orientation="%s" width="%d" height="%d" tilewidth="%d" '
+            'tileheight="%d"><tileset firstgid="1" name="t1" tilewidth="4" tileheight="4" margin="1" spacing="1">'
+            '<image source="tiles.png" width="21" height="11"/></tileset>%s'
+            '<layer name="L" width="%d" height="%d">%s<data encoding="base64">%s</data></layer>%s</map>'
+            % (orientation, width, height, tile, tile, extra_tilesets, width, height, props, data, layers)).encode()
+
+
+def tile_map_node_seeds():
+    """Maps of the tile-map node tests: every orientation, flipped and turned tiles, the vertex-Z
+    and alpha-test properties, two tilesets, compressed data, an invisible layer and objects."""
+    H, V, D = 0x80000000, 0x40000000, 0x20000000
+    vertexz = '<property name="ge_vertexz" value="automatic"/><property name="ge_alpha_func" value="0.5"/>'
+    second = ('<tileset firstgid="9" name="t9" tilewidth="8" tileheight="8" margin="1" spacing="1">'
+              '<image source="tiles.png" width="21" height="11"/></tileset>')
+    packed = base64.b64encode(zlib.compress(struct.pack("<16I", *range(1, 17)))).decode()
+    more_layers = ('<layer name="hidden" width="4" height="4" visible="0"><data encoding="base64" '
+                   'compression="zlib">%s</data></layer><layer name="Z" width="4" height="4" opacity="0.5" x="1" '
+                   'y="1"><data encoding="base64" compression="gzip">%s</data></layer>'
+                   '<objectgroup name="G"><object name="o" x="4" y="8" width="4" height="4"/></objectgroup>'
+                   % (packed, base64.b64encode(gzip.compress(struct.pack("<16I", *range(16)), mtime=0)).decode()))
+    return {
+        "orthogonal": _tmx_test_map("orthogonal", 4, 4, list(range(1, 9)) * 2),
+        "isometric": _tmx_test_map("isometric", 4, 4, [1, 2, 3, 4] * 4, properties=vertexz),
+        "hexagonal": _tmx_test_map("hexagonal", 4, 4, [5, 0, 6, 0] * 4),
+        "staggered": _tmx_test_map("staggered", 4, 4, [7, 8, 0, 1] * 4, properties=vertexz),
+        "flips": _tmx_test_map("orthogonal", 4, 2, [1 | H, 2 | V, 3 | D, 4 | H | D, 5 | V | D, 6 | H | V, 7, 8]),
+        "two-tilesets": _tmx_test_map("orthogonal", 4, 2, [1, 9, 10, 12, 0, 3, 11, 2], extra_tilesets=second),
+        "layers": _tmx_test_map("orthogonal", 4, 4, list(range(16)), layers=more_layers),
+        "wide": _tmx_test_map("orthogonal", 200, 2, [1, 2, 3, 4] * 100),
+    }
+
+
+def _plist(entries):
+    """An XML property list of one dictionary; values are int, float, str or bool."""
+    body = []
+    for key, value in entries.items():
+        if isinstance(value, bool):
+            item = "<true/>" if value else "<false/>"
+        elif isinstance(value, int):
+            item = "<integer>%d</integer>" % value
+        elif isinstance(value, float):
+            item = "<real>%r</real>" % value
+        else:
+            item = "<string>%s</string>" % value
+        body.append("<key>%s</key>%s" % (key, item))
+    return ('<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>%s</dict></plist>'
+            % "".join(body)).encode()
+
+
+def _tiny_png():
+    """A 2 x 2 RGBA PNG."""
+    raw = b"".join(b"\x00" + bytes([255, 128, 0, 255]) * 2 for _ in range(2))
+    chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data
+                                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def particle_seeds():
+    """Particle property lists as the particle tests load them: gravity and radius mode, the
+    designer readings, a texture file and an embedded texture."""
+    colours = {"startColorRed": 1.0, "startColorGreen": 0.5, "startColorBlue": 0.25, "startColorAlpha": 1.0,
+               "finishColorRed": 0.0, "finishColorAlpha": 0.5, "startColorVarianceAlpha": 0.5}
+    gravity = dict(colours, maxParticles=50, particleLifespan=2.0, particleLifespanVariance=0.5, duration=-1.0,
+                   emitterType=0, gravityx=3.0, gravityy=-9.5, speed=40.0, speedVariance=10.0, angle=90.0,
+                   angleVariance=30.0, radialAcceleration=-5.0, tangentialAcceleration=2.0, startParticleSize=8.0,
+                   finishParticleSize=-1.0, rotationStart=10.0, rotationEndVariance=90.0, rotationIsDir=True,
+                   sourcePositionx=32.0, sourcePositiony=32.0, sourcePositionVariancex=8.0,
+                   textureFileName="fire.png", blendFuncSource=770, blendFuncDestination=1)
+    radius = dict(colours, configName="designer", maxParticles=30, particleLifespan=1.5, duration=2.0,
+                  emitterType=1, maxRadius=12.7, maxRadiusVariance=2.0, minRadius=3.9, minRadiusVariance=1.0,
+                  rotatePerSecond=180.0, rotatePerSecondVariance=45.0, blendFuncSource=770.9,
+                  startParticleSize=4.0, finishParticleSize=12.0, finishParticleSizeVariance=2.0,
+                  textureFileName="images/fire.png", yCoordFlipped=-1)
+    embedded = dict(gravity, textureFileName="",
+                    textureImageData=base64.b64encode(gzip.compress(_tiny_png(), mtime=0)).decode())
+    return {"gravity.plist": _plist(gravity), "radius.plist": _plist(radius), "embedded.plist": _plist(embedded),
+            "short-lived.plist": _plist(dict(gravity, maxParticles=700, particleLifespan=0.05, duration=0.1))}
 
 
 # == Studio timelines and editor node files ===================================================
@@ -1066,6 +1151,8 @@ TARGETS = {
     "ClientLobbyMessageFuzz": lobby_seeds,
     "ClientRoomMessageFuzz": room_seeds,
     "TileMapFuzz": tile_map_seeds,
+    "TileMapNodeFuzz": tile_map_node_seeds,
+    "ParticleSystemFuzz": particle_seeds,
     "StudioUIFileFuzz": ui_file_seeds,
     "StudioTimelineFuzz": timeline_seeds,
     "StudioXmlNodeFileFuzz": xml_node_file_seeds,
