@@ -20,6 +20,7 @@
 #include "platform/host/GLContext.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
 
 namespace fuzzgl {
 
@@ -99,6 +100,10 @@ inline void drawFrame(ge::Node* node, uint32_t flags) {
     c.renderer->render();
 }
 
-inline void endInput() { ge::PoolManager::getInstance()->getCurrentPool()->clear(); }
+// The frame's objects go, and the textures no node holds any more (inputs name new ones).
+inline void endInput() {
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    ge::Director::getInstance()->getTextureCache()->removeUnusedTextures();
+}
 
 } // namespace fuzzgl

@@ -80,7 +80,20 @@ SizeLimit& maxLayerTiles() {
 // The integer part of width x height (infinite for huge sizes), or -1 when the size is no count.
 double layerProduct(const Size& size) {
     if (!(size.width >= 0) || !(size.height >= 0)) return -1;
-    return std::floor(static_cast<double>(size.width) * static_cast<double>(size.height));
+    const double product = std::floor(static_cast<double>(size.width) * static_cast<double>(size.height));
+    return product >= 0 ? product : -1;  // infinity times 0 is no count
+}
+
+// The integer part of a float inside the int range (0 for NaN), for pixel offsets from a file.
+int wholePixels(float value) {
+    if (!(value == value)) return 0;
+    return static_cast<int>(std::max(-2.0e9f, std::min(2.0e9f, value)));
+}
+
+// A point coordinate plus the group's offset, saturated rather than overflowing.
+Value pointCoordinate(const std::string& text, float offset) {
+    const long long sum = static_cast<long long>(atoi(text.c_str())) + wholePixels(offset);
+    return Value(static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, sum))));
 }
 
 } // namespace
@@ -275,7 +288,9 @@ void TMXMapInfo::startTile(const ValueMap& attributes) {
         return;
     }
     if (tilesets.empty()) return;
-    parentGID = tilesets.back()->firstGid + attribute(attributes, "id").asInt();
+    // GIDs are 29-bit words: a sum past the int range wraps as the words do rather than overflow.
+    parentGID = static_cast<int>(static_cast<uint32_t>(tilesets.back()->firstGid) +
+                                 static_cast<uint32_t>(attribute(attributes, "id").asInt()));
     tileProperties[parentGID] = Value(ValueMap());
     parentElement = TMXPropertyTile;
 }
@@ -379,8 +394,8 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key) {
         ValueMap point;
         std::stringstream parts(piece);
         std::string part;
-        if (std::getline(parts, part, ',')) point["x"] = Value(atoi(part.c_str()) + static_cast<int>(offset.x));
-        if (std::getline(parts, part, ',')) point["y"] = Value(atoi(part.c_str()) + static_cast<int>(offset.y));
+        if (std::getline(parts, part, ',')) point["x"] = pointCoordinate(part, offset.x);
+        if (std::getline(parts, part, ',')) point["y"] = pointCoordinate(part, offset.y);
         points.push_back(Value(std::move(point)));
     }
     group->getObjects().back().asValueMap()[key] = Value(std::move(points));

@@ -261,7 +261,7 @@ void TextureAtlas::increaseTotalQuadsWith(int64_t amount) {
 }
 
 void TextureAtlas::moveQuads(int64_t oldIndex, int64_t amount, int64_t newIndex) {
-    if (oldIndex == newIndex) return;
+    if (oldIndex == newIndex || amount == 0) return;
     if (oldIndex < 0 || newIndex < 0 || amount < 0 || oldIndex + amount > totalQuads ||
         newIndex + amount > totalQuads) {
         log("TextureAtlas: cannot move %lld quads from %lld to %lld of %lld", static_cast<long long>(amount),

@@ -384,6 +384,37 @@ TEST_F(TMXMapInfoTest, aLayerPastTheTileLimitGetsNoTilesAndSaysSo) {
     EXPECT_EQ(past->getLayers().at(0)->tiles, nullptr);
 }
 
+TEST_F(TMXMapInfoTest, sizesAndNumbersNoIntegerHoldsGiveNoTilesAndNoOverflow) {
+    // An infinite width times a missing height is no count; nor are NaN, negative or huge sizes.
+    for (const char* size : {"width=\"1E1126\"", "width=\"1E1126\" height=\"0\"", "width=\"nan\" height=\"2\"",
+                             "width=\"-3\" height=\"2\"", "width=\"1e30\" height=\"1e30\""}) {
+        for (const std::string& data : {std::string("<data>") + tileElements({1, 2}) + "</data>",
+                                        std::string("<data encoding=\"base64\">AQAAAA==</data>")}) {
+            ge::TMXMapInfo* info = nullptr;
+            getest::captureStdout([&] {
+                info = ge::TMXMapInfo::createWithXML(mapXml(std::string("<layer name=\"L\" ") + size + ">" + data +
+                                                            "</layer>"),
+                                                     "");
+            });
+            ASSERT_NE(info, nullptr) << size;
+            EXPECT_EQ(info->getLayers().at(0)->tiles, nullptr) << size;
+        }
+    }
+    // A tile id that runs the GID past the int range, and points offset past it.
+    ge::TMXMapInfo* info = ge::TMXMapInfo::createWithXML(
+        mapXml("<tileset firstgid=\"2\" name=\"t\" tilewidth=\"32\" tileheight=\"32\"><tile id=\"2147483647\">"
+               "<properties><property name=\"k\" value=\"v\"/></properties></tile></tileset>"
+               "<objectgroup name=\"G\" x=\"1e30\" y=\"nan\"><object name=\"o\"><polygon points=\"2147483647,-5\"/>"
+               "</object></objectgroup>"),
+        "");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getTileProperties().count(INT32_MIN + 1), 1u) << "the sum wraps as 32-bit words do";
+    const ge::ValueMap& object = info->getObjectGroups().at(0)->getObjects().at(0).asValueMap();
+    const ge::ValueMap& point = object.at("points").asValueVector().at(0).asValueMap();
+    EXPECT_EQ(point.at("x").asInt(), INT32_MAX) << "saturated";
+    EXPECT_EQ(point.at("y").asInt(), -5) << "a NaN offset adds nothing";
+}
+
 TEST_F(TMXMapInfoTest, onlyMissingOrEmptyInputFails) {
     ge_test::TempDir dir;
     ASSERT_TRUE(ge_test::writeFile(dir / "empty.tmx", ""));
