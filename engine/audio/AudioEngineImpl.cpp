@@ -20,6 +20,10 @@
 namespace ge {
 namespace experimental {
 
+namespace {
+const char* const kPlay2d = "int ge::experimental::AudioEngineImpl::play2d(const std::string &, bool, float)";
+}
+
 AudioEngineImpl::AudioEngineImpl() : alive_(std::make_shared<char>(0)), mainThread_(std::this_thread::get_id()) {}
 
 AudioEngineImpl::~AudioEngineImpl() {
@@ -75,6 +79,12 @@ bool AudioEngineImpl::init() {
 
 int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume) {
     if (!device_ || !sourcesGenerated_) return -1;
+    // Starts from the loaders and the ends of instances reach the main thread through its
+    // queue: without one (after the director's purge) an instance would never start or end.
+    if (!MainThreadHandOff::publishedScheduler()) {
+        printf("%s: no main-thread queue, %s not played\n", kPlay2d, filePath.c_str());
+        return -1;
+    }
     bool found = false;
     ALuint alSource = 0;
     for (ALuint source : alSources_) {
@@ -117,10 +127,17 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
         }
         // Weak again: a cache kept by a queued start could outlive this object and delete its
         // buffer name in the next engine's context.
-        MainThreadHandOff::performInMainThread([this, alive, weakCache, audioID] {
+        const bool handedOver = MainThreadHandOff::performInMainThread([this, alive, weakCache, audioID] {
             const std::shared_ptr<AudioCache> cache = weakCache.lock();
             if (cache && !alive.expired()) startPlayer(cache, audioID);
         });
+        if (!handedOver) {
+            // The queue went after play2d: the instance fails like one whose start OpenAL
+            // refused. This object outlives the task (its destruction joins the loaders).
+            printf("%s: no main-thread queue, audio id = %d not started\n", kPlay2d, audioID);
+            std::lock_guard<std::mutex> lock(threadMutex_);
+            toRemoveAudioIDs_.push_back(audioID);
+        }
     });
 
     // Queued after the start is registered, so that a new file's first instance always waits
@@ -228,8 +245,7 @@ bool AudioEngineImpl::stop(int audioID) {
             result = false;
         }
     }
-    alSourcei(source, AL_BUFFER, 0);
-    alSourceUsed_[source] = false;
+    freeSource(source);
     return result;
 }
 
@@ -238,9 +254,16 @@ void AudioEngineImpl::stopAll() {
     if (!sourcesGenerated_) return;
     for (ALuint source : alSources_) {
         alSourceStop(source);
-        alSourcei(source, AL_BUFFER, 0);
-        alSourceUsed_[source] = false;
+        freeSource(source);
     }
+}
+
+void AudioEngineImpl::freeSource(ALuint source) {
+    // The next instance on this source may be streamed, and a streamed source that OpenAL
+    // loops replays its three queued buffers for ever and never processes one.
+    alSourcei(source, AL_BUFFER, 0);
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    alSourceUsed_[source] = false;
 }
 
 float AudioEngineImpl::getDuration(int audioID) {
@@ -295,7 +318,7 @@ bool AudioEngineImpl::finishInstance(int audioID) {
     const std::function<void(int, const std::string&)> callback = it->second->finishCallback_;
     // Erased before the callback, which may start a new sound on this very source.
     audioPlayers_.erase(it);
-    alSourceUsed_[source] = false;
+    freeSource(source);
     const std::weak_ptr<char> alive = alive_;
     if (callback) {
         const std::string path = AudioEngine::recordFilePath(audioID);

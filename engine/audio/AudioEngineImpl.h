@@ -41,7 +41,8 @@ public:
     // Opens the shared device and makes the sources and the loader pool; false without a device
     // or sources.
     bool init();
-    // An id at once (state 0 until the file's data is ready), or -1 without device or source.
+    // An id at once (state 0 until the file's data is ready), or -1 without device, source or
+    // main-thread queue.
     int play2d(const std::string& filePath, bool loop, float volume);
     void setVolume(int audioID, float volume);
     void setLoop(int audioID, bool loop);
@@ -71,6 +72,8 @@ private:
     AudioPlayer* findPlayer(int audioID) const;
     // Pause or play on the id's source; an OpenAL error is printed with the signature.
     bool callOnSource(int audioID, void (*call)(ALuint), const char* signature);
+    // Detaches the source's buffer, turns its looping off and marks it free.
+    void freeSource(ALuint source);
     // Takes the player out of the table, frees its source, calls its finish callback and
     // drops the facade's record. False when the callback destroyed this object.
     bool finishInstance(int audioID);

@@ -37,6 +37,8 @@ bool AudioPlayer::play2d(const std::shared_ptr<AudioCache>& cache) {
     alSourcef(alSource_, AL_GAIN, volume_);
     if (cache->queueBufferFrames() != 0) {
         streamingSource_ = true;
+        // The rotation thread loops the file; OpenAL looping the queue would stall it.
+        alSourcei(alSource_, AL_LOOPING, AL_FALSE);
         alGetError();
         alGenBuffers(3, bufferIds_);
         const ALenum error = alGetError();

@@ -22,6 +22,8 @@ bool CDReadPcmWithAudioFile(const std::string& path, CDPcmData& out) {
     if (!format.linearPcm || format.bigEndian || format.channels > 2 ||
         (format.bitsPerChannel != 8 && format.bitsPerChannel != 16))
         return false;
+    // The header's 32-bit rate may not fit the signed frequency OpenAL takes.
+    if (format.sampleRate > static_cast<double>(INT_MAX)) return false;
     // The header's byte count is already cut to what the file holds.
     uint64_t bytes = file->audioDataByteCount();
     if (bytes > static_cast<uint64_t>(INT_MAX)) return false;

@@ -53,6 +53,10 @@ bool MainThreadHandOff::isMainThread() {
     return g_handOffMainThread.load() == std::this_thread::get_id();
 }
 
+Scheduler* MainThreadHandOff::publishedScheduler() { return g_handOffScheduler.load(); }
+
+Console* MainThreadHandOff::publishedConsole() { return g_handOffConsole.load(); }
+
 void MainThreadHandOff::publish(Scheduler* scheduler, Console* console) {
     std::lock_guard<std::recursive_mutex> lock(g_handOffMutex);
     if (scheduler) g_handOffMainThread.store(std::this_thread::get_id());

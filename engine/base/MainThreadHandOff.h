@@ -21,6 +21,10 @@ public:
     // True on the thread that published the running director's queue, and anywhere while none
     // is published (there is no main thread to hand work to then).
     static bool isMainThread();
+    // What is published now (null for none): for code that publishes its own queue for a while
+    // and puts the previous one back, and for starts that are refused when nobody would run them.
+    static Scheduler* publishedScheduler();
+    static Console* publishedConsole();
 
     // Main thread: the director's side. Null withdraws.
     static void publish(Scheduler* scheduler, Console* console);

@@ -9,6 +9,7 @@
 #include "audio/AudioCache.h"
 #include "audio/AudioPlayer.h"
 #include "engine/audio/AudioEngineTestSupport.h"
+#include "engine/base/MainThreadHandOffTestSupport.h"
 
 namespace {
 
@@ -220,6 +221,25 @@ TEST_F(AudioEngineTest, withoutADevicePlaysNothing) {
     EXPECT_FALSE(AudioEngine::lazyInit());
     EXPECT_EQ(-1, AudioEngine::play2d(monoWav("a.wav", 0.1)));
     EXPECT_EQ(nullptr, impl());
+}
+
+TEST_F(AudioEngineTest, refusesToPlayWhileNoMainThreadQueueIsPublished) {
+    const std::string path = monoWav("a.wav", 0.2);
+    ASSERT_TRUE(AudioEngine::lazyInit());
+    {
+        // What the director's purge leaves: nobody would start the instance or end it.
+        ge_test::PublishedQueue none(nullptr);
+        int id = 0;
+        const std::string out = printed([&] { id = AudioEngine::play2d(path); });
+        EXPECT_EQ(AudioEngine::kInvalidAudioId, id);
+        EXPECT_EQ("int ge::experimental::AudioEngineImpl::play2d(const std::string &, bool, float): no main-thread "
+                  "queue, " +
+                      path + " not played\n",
+                  out);
+        EXPECT_EQ(32, impl()->freeSourceCount());
+        EXPECT_EQ(nullptr, impl()->cache(path));
+    }
+    EXPECT_TRUE(playing(AudioEngine::play2d(path)));
 }
 
 TEST_F(AudioEngineTest, stoppingBeforeTheDataIsReadyFreesTheSourceAndStartsNothing) {

@@ -1,22 +1,23 @@
 // The fixture of the audio manager and simple audio engine tests: a fresh audio session, a
-// scheduler published as the main thread's queue (the end of a music file arrives through
-// it), small MP3 and WAV files, and everything ended afterwards. OpenAL Soft's null output
-// plays in real time.
+// scheduler published as the main thread's queue while the test runs (the end of a music file
+// arrives through it), small MP3 and WAV files, and everything ended afterwards. OpenAL Soft's
+// null output plays in real time.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "audio/CDAudioManager.h"
 #include "audio/PlatformSimpleAudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"
-#include "base/MainThreadHandOff.h"
 #include "base/Scheduler.h"
 #include "engine/audio/AudioTestFiles.h"
+#include "engine/base/MainThreadHandOffTestSupport.h"
 #include "platform/host/AudioDevice.h"
 #include "platform/host/AudioSession.h"
 #include "platform/host/NotificationCenter.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         host::AudioSession::shared().reset();
         scheduler_ = new ge::Scheduler();
-        ge::MainThreadHandOff::publish(scheduler_, nullptr);
+        published_.reset(new ge_test::PublishedQueue(scheduler_));
         ASSERT_TRUE(ge_test::writeMp3(dir_ / "one.mp3", 1));                   // 1 s mono
         ASSERT_TRUE(ge_test::writeMp3(dir_ / "two.mp3", 2));                   // 1 s stereo
         ASSERT_TRUE(ge_test::writeMp3(dir_ / "short.mp3", 2, 44100, 13230));  // 0.3 s stereo
@@ -42,7 +43,7 @@ protected:
         host::AudioDevice::setOpener(nullptr);
         host::NotificationCenter::defaultCenter().reset();
         host::AudioSession::shared().reset();
-        ge::MainThreadHandOff::withdraw();
+        published_.reset();
         scheduler_->release();
         ge::PoolManager::getInstance()->getCurrentPool()->clear();
     }
@@ -65,4 +66,5 @@ protected:
 
     ge_test::TempDir dir_;
     ge::Scheduler* scheduler_ = nullptr;
+    std::unique_ptr<ge_test::PublishedQueue> published_;
 };

@@ -94,6 +94,31 @@ TEST_F(AudioPlayerTest, countsATenthOfASecondPerRefilledBuffer) {
     }
 }
 
+TEST_F(AudioPlayerTest, streamsOnASourceThatLoopedASoundBefore) {
+    const std::string tone = monoWav("tone.wav", 0.5);
+    const struct {
+        const char* name;
+        void (*free)(int id);
+    } frees[] = {{"stop", [](int id) { AudioEngine::stop(id); }}, {"stopAll", [](int) { AudioEngine::stopAll(); }}};
+    for (const auto& f : frees) {
+        SCOPED_TRACE(f.name);
+        const int looped = AudioEngine::play2d(tone, true);
+        ASSERT_TRUE(playing(looped));
+        const ALuint source = impl()->source(looped);
+        tick();
+        f.free(looped);
+        // Sources are taken first-free: the streamed file gets the one that looped.
+        const int id = start(false);
+        ASSERT_EQ(source, impl()->source(id));
+        ALint looping = -1;
+        alGetSourcei(source, AL_LOOPING, &looping);
+        EXPECT_EQ(AL_FALSE, looping);
+        for (int i = 0; i < 3; ++i) step(id);
+        EXPECT_FLOAT_EQ(0.3f, AudioEngine::getCurrentTime(id));
+        AudioEngine::stop(id);
+    }
+}
+
 TEST_F(AudioPlayerTest, refillsNothingWhilePaused) {
     const int id = start(false);
     step(id);

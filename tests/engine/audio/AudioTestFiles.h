@@ -16,7 +16,7 @@ namespace ge_test {
 struct WavLayout {
     int channels = 1;
     int bits = 16;
-    int rate = 44100;
+    uint32_t rate = 44100;  // the header's field is unsigned
     int formatTag = 1;          // 1 PCM, 3 float
     bool bigEndian = false;     // RIFX
     bool extensible = false;    // WAVE_FORMAT_EXTENSIBLE with formatTag as the sub-format

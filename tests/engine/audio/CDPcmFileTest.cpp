@@ -24,6 +24,9 @@ TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
     const WavLayout deep{1, 24, 44100, 1, false, false, false};
     const WavLayout floats{1, 32, 44100, 3, false, false, false};
     const WavLayout three{3, 16, 44100, 1, false, false, false};
+    const WavLayout fastest{1, 8, 0x7FFFFFFF, 1, false, false, false};
+    const WavLayout tooFast{1, 8, 0x80000000u, 1, false, false, false};
+    const WavLayout allOnes{1, 8, 0xFFFFFFFFu, 1, false, false, false};
     ASSERT_TRUE(ge_test::writeWav(dir / "x.WAV", stereo16, data));
     ASSERT_TRUE(ge_test::writeWav(dir / "noext", mono8, data));
     ASSERT_TRUE(ge_test::writeWav(dir / "be.WAV", rifx, data));
@@ -33,6 +36,9 @@ TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
     ASSERT_TRUE(ge_test::writeWav(dir / "three.wav", three, data.substr(0, 3000)));
     ASSERT_TRUE(ge_test::writeTone(dir / "three.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 3, 44100, 100));
     ASSERT_TRUE(ge_test::writeWav(dir / "over.wav", mono8, data, 0x40000000));
+    ASSERT_TRUE(ge_test::writeWav(dir / "fastest.wav", fastest, data));
+    ASSERT_TRUE(ge_test::writeWav(dir / "tooFast.wav", tooFast, data));
+    ASSERT_TRUE(ge_test::writeWav(dir / "allOnes.wav", allOnes, data));
     ASSERT_TRUE(ge_test::writeMp3(dir / "mono.mp3", 1));
     ASSERT_TRUE(ge_test::writeMp3(dir / "stereo.mp3", 2, 22050, 22050));
     ASSERT_TRUE(ge_test::writeFile(dir / "corrupt.mp3", std::string(3000, '\x55')));
@@ -58,6 +64,9 @@ TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
         {"three.wav", false, 0, 0, 0, false},
         {"three.aiff", false, 0, 0, 0, false},
         {"over.wav", true, AL_FORMAT_MONO8, 4000, 11025, true},  // only what the file holds
+        {"fastest.wav", true, AL_FORMAT_MONO8, 4000, 0x7FFFFFFF, true},
+        {"tooFast.wav", false, 0, 0, 0, false},  // a rate no OpenAL frequency holds
+        {"allOnes.wav", false, 0, 0, 0, false},
         {"mono.mp3", true, AL_FORMAT_MONO16, static_cast<long>(monoFrames * 2), 44100, false},
         {"stereo.mp3", true, AL_FORMAT_STEREO16, static_cast<long>(stereoFrames * 4), 22050, false},
         {"corrupt.mp3", false, 0, 0, 0, false},

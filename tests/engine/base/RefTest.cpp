@@ -4,9 +4,10 @@
 #include <thread>
 
 #include "base/AutoreleasePool.h"
-#include "base/MainThreadHandOff.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Scheduler.h"
+#include "engine/base/MainThreadHandOffTestSupport.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ struct TrackedThread : ge::Ref {
 };
 
 TEST(Ref, lastReleaseOnAWorkerDestroysOnTheMainThreadThroughItsQueue) {
-    auto* scheduler = new ge::Scheduler();
-    ge::MainThreadHandOff::publish(scheduler, nullptr);
+    const auto scheduler = ge::RefPtr<ge::Scheduler>::adopt(new ge::Scheduler());
+    ge_test::PublishedQueue published(scheduler);
     std::thread::id diedOn;
     auto* shared = new TrackedThread(&diedOn);
     shared->retain();
@@ -58,16 +59,17 @@ TEST(Ref, lastReleaseOnAWorkerDestroysOnTheMainThreadThroughItsQueue) {
     scheduler->update(0);
     EXPECT_EQ(diedOn, std::this_thread::get_id());
 
-    // With no main thread published there is nobody to hand it to: it dies at once.
-    ge::MainThreadHandOff::withdraw();
-    std::thread::id workerId;
-    auto* loose = new TrackedThread(&diedOn);
-    std::thread([loose, &workerId] {
-        workerId = std::this_thread::get_id();
-        loose->release();
-    }).join();
-    EXPECT_EQ(diedOn, workerId);
-    scheduler->release();
+    {
+        // With no main thread published there is nobody to hand it to: it dies at once.
+        ge_test::PublishedQueue none(nullptr);
+        std::thread::id workerId;
+        auto* loose = new TrackedThread(&diedOn);
+        std::thread([loose, &workerId] {
+            workerId = std::this_thread::get_id();
+            loose->release();
+        }).join();
+        EXPECT_EQ(diedOn, workerId);
+    }
 }
 
 TEST(AutoreleasePool, unretainedObjectDiesAtClearRetainedSurvives) {
@@ -167,6 +169,7 @@ TEST(Map, insertUnderExistingKeyReleasesOldValueAndSameValueKeepsCount) {
 #include <cstdlib>
 
 #include "base/Scheduler.h"
+#include "engine/base/MainThreadHandOffTestSupport.h"
 #include "base/ScriptSupport.h"
 
 namespace {
