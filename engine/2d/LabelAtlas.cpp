@@ -115,12 +115,9 @@ void LabelAtlas::updateAtlasValues() {
 
 void LabelAtlas::updateColor() {
     if (!textureAtlas) return;
-    Color4B colour(displayedColor.r, displayedColor.g, displayedColor.b, displayedOpacity);
-    if (opacityModifyRGB) {
-        colour.r = static_cast<uint8_t>(colour.r * displayedOpacity / 255.0f);
-        colour.g = static_cast<uint8_t>(colour.g * displayedOpacity / 255.0f);
-        colour.b = static_cast<uint8_t>(colour.b * displayedOpacity / 255.0f);
-    }
+    // Taken as displayed: on a premultiplied texture the atlas node's setColor has already
+    // multiplied the opacity in, and a second time would draw the label too dark.
+    const Color4B colour(displayedColor.r, displayedColor.g, displayedColor.b, displayedOpacity);
     const int64_t written = std::min(static_cast<int64_t>(text.size()), textureAtlas->getCapacity());
     if (written <= 0) return;
     TexturedQuad* quads = textureAtlas->getQuads();

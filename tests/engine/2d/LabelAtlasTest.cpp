@@ -62,7 +62,7 @@ public:
     const ge::QuadCommand& command() const { return quadCommand; }
 };
 
-// Opens the colour step to the test.
+// A label on a texture made by the test.
 class ColourProbeLabelAtlas : public ge::LabelAtlas {
 public:
     static ColourProbeLabelAtlas* create(ge::Texture2D* texture, const std::string& text) {
@@ -74,8 +74,6 @@ public:
         label->autorelease();
         return label;
     }
-    using ge::LabelAtlas::updateColor;
-    void setDisplayedOpacityOnly(uint8_t opacity) { displayedOpacity = opacity; }
 };
 
 std::string labelAtlasCharMapList(const std::string& body) {
@@ -291,30 +289,34 @@ TEST_F(LabelAtlasTest, filesAndPropertyListsMakeTheLabelOrNothing) {
     }
 }
 
-TEST_F(LabelAtlasTest, colourStepPremultipliesOnlyWithTheFlagAndDescriptionNamesTheText) {
+TEST_F(LabelAtlasTest, opacityPremultipliesTheQuadsOnceAndOnlyWithTheFlagAndDescriptionNamesTheText) {
     const struct Case {
         bool premultiplied;
+        ge::Color3B colour;
         ge::Color4B expected;
     } cases[] = {
-        {true, ge::Color4B(128, 128, 128, 128)},
-        {false, ge::Color4B(255, 255, 255, 128)},
+        {true, ge::Color3B(255, 255, 255), ge::Color4B(128, 128, 128, 128)},
+        {true, ge::Color3B(200, 100, 50), ge::Color4B(100, 50, 25, 128)},
+        {false, ge::Color3B(255, 255, 255), ge::Color4B(255, 255, 255, 128)},
+        {false, ge::Color3B(200, 100, 50), ge::Color4B(200, 100, 50, 128)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.premultiplied << " " << int(c.colour.r));
         ColourProbeLabelAtlas* label = ColourProbeLabelAtlas::create(cellTexture(40, 8, 4, 4, {}, c.premultiplied), "01");
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->isOpacityModifyRGB(), c.premultiplied);
-        EXPECT_EQ(label->getDisplayedColor(), ge::Color3B(255, 255, 255));
-        label->setDisplayedOpacityOnly(128);
-        label->updateColor();
+        label->setColor(c.colour);
+        label->setOpacity(128);
         const ge::TexturedQuad* quads = label->getTextureAtlas()->getQuads();
         for (int i = 0; i < 2; ++i) {
             for (const ge::TexturedVertex* corner : {&quads[i].tl, &quads[i].tr, &quads[i].bl, &quads[i].br}) {
-                EXPECT_EQ(corner->colors, c.expected) << c.premultiplied << " quad " << i;
+                EXPECT_EQ(corner->colors, c.expected) << " quad " << i;
             }
         }
-        // Writing the quads again takes the colour unmultiplied.
+        // Writing the quads again takes the same displayed colour.
         label->updateAtlasValues();
-        EXPECT_EQ(quads[0].tl.colors, ge::Color4B(255, 255, 255, 128)) << c.premultiplied;
+        EXPECT_EQ(quads[0].tl.colors, c.expected);
+        EXPECT_EQ(label->getColor(), c.colour);
     }
     ge::LabelAtlas* label = ColourProbeLabelAtlas::create(cellTexture(40, 8, 4, 4, {}), "42");
     label->setTag(7);
