@@ -103,6 +103,16 @@ void Configuration::gatherGPUInfo() {
     valueDict_["gl.supports_vertex_array_object"] = Value(vertexArrayObjectSupported_);
 }
 
+int Configuration::getMaxTextureSize() const {
+    if (maxTextureSize_ <= 0) {
+        // Without a current context the GL dispatch leaves n as it is.
+        GLint n = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &n);
+        if (n > 0) maxTextureSize_ = n;
+    }
+    return maxTextureSize_;
+}
+
 void Configuration::setMaxLightsInShader(int directional, int point, int spot) {
     maxDirectionalLights_ = directional > 0 ? directional : 0;
     maxPointLights_ = point > 0 ? point : 0;

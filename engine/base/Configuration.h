@@ -30,7 +30,9 @@ public:
     // True when the GL extension string exists and contains the name as a substring.
     bool checkForGLExtension(const std::string& name) const;
 
-    int getMaxTextureSize() const { return maxTextureSize_; }
+    // Read from the current GL context when asked for before the facts were gathered (a program
+    // that never set a GL view); 0 while no context tells.
+    int getMaxTextureSize() const;
     int getMaxTextureUnits() const { return maxTextureUnits_; }
     int getMaxSamplesAllowed() const { return maxSamplesAllowed_; }
     bool supportsNPOT() const { return npotSupported_; }
@@ -53,7 +55,7 @@ private:
     Configuration();
     ~Configuration() override;
 
-    int maxTextureSize_ = 0;
+    mutable int maxTextureSize_ = 0;
     bool pvrtcSupported_ = false;
     bool etc1Supported_ = false;
     bool s3tcSupported_ = false;

@@ -279,6 +279,11 @@ bool Texture2D::initWithImage(Image* image) { return initWithImage(image, textur
 bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     if (!image) return false;
     const int maxSize = Configuration::getInstance()->getMaxTextureSize();
+    // Still unknown once asked for: no GL context is current to take the upload.
+    if (maxSize <= 0) {
+        log("Texture2D: no current GL context for an image of %d x %d", image->getWidth(), image->getHeight());
+        return false;
+    }
     if (image->getWidth() > maxSize || image->getHeight() > maxSize) {
         log("Texture2D: image of %d x %d is above the maximum texture size %d", image->getWidth(),
             image->getHeight(), maxSize);

@@ -50,6 +50,16 @@ TEST_F(ConfigurationGLTest, gatherStoresTheGLStringsAndLimits) {
     EXPECT_TRUE(c->getValue("gl.supports_NPOT").asBool());
 }
 
+TEST_F(ConfigurationGLTest, maximumTextureSizeIsReadWhenFirstAskedForBeforeAnyGathering) {
+    Configuration* c = Configuration::getInstance();
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    EXPECT_EQ(c->getMaxTextureSize(), max);
+    // The other facts wait for the gathering.
+    EXPECT_FALSE(c->supportsNPOT());
+}
+
 TEST_F(ConfigurationGLTest, extensionFlagsFollowTheExtensionString) {
     Configuration* c = Configuration::getInstance();
     c->gatherGPUInfo();

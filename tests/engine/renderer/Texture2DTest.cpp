@@ -15,6 +15,7 @@
 #include "base/Data.h"
 #include "base/Director.h"
 #include "base/FontDefinition.h"
+#include "engine/base/StdoutCapture.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -186,6 +187,26 @@ TEST_F(Texture2DTest, uploadSetsSizesCoordinatesAndTheTexturedProgram) {
     EXPECT_EQ(t->getName(), 0u);
     EXPECT_EQ(t->getPixelsWide(), 2);
     EXPECT_FALSE(t->updateSubImage(px, 0, 0, 1, 1));
+}
+
+TEST_F(Texture2DTest, smallImageUploadsQuietlyBeforeTheGPUFactsAreGatheredAndNeedsAContext) {
+    // What a program that never set a GL view has: facts not gathered, a context current.
+    ge::Configuration::destroyInstance();
+    ge::Image* image = newImage(PF::RGBA8888, 2, 2, {std::vector<unsigned char>(16, 255)});
+    ge::Texture2D* t = newTexture();
+    const std::string out = getest::captureStdout([&] { EXPECT_TRUE(t->initWithImage(image, PF::AUTO)); });
+    EXPECT_EQ(out.find("maximum texture size"), std::string::npos) << out;
+    EXPECT_EQ(t->getPixelsWide(), 2);
+
+    // Without a current context nothing tells the maximum, and the log says why.
+    ge::Configuration::destroyInstance();
+    ASSERT_TRUE(host::GLContext::setCurrent(nullptr));
+    ge::Texture2D* loose = newTexture();
+    bool made = true;
+    const std::string why = getest::captureStdout([&] { made = loose->initWithImage(image, PF::AUTO); });
+    ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
+    EXPECT_FALSE(made);
+    EXPECT_EQ(why, "Texture2D: no current GL context for an image of 2 x 2\n");
 }
 
 TEST_F(Texture2DTest, imageAtTheMaximumSizeUploadsAndOnePixelMoreFailsBeforeAnyGLCall) {
