@@ -6,6 +6,7 @@
 
 #include "base/Create.h"
 #include "base/ObjectFactory.h"
+#include "base/ScriptSupport.h"
 #include "base/Touch.h"
 
 namespace ge {
@@ -238,6 +239,10 @@ void PageView::firePageTurned() {
 // [SECTION] Touch
 
 void PageView::onEnter() {
+    // A script that takes the enter over runs its own; the view stays as it was.
+    if (scriptKind == kScriptKindObjectTracking &&
+        ScriptEngineManager::sendNodeEventToScriptFromOverride(this, kNodeOnEnter))
+        return;
     Layout::onEnter();
     scheduleUpdate();
 }

@@ -11,6 +11,8 @@
 #include "base/Director.h"
 #include "base/ObjectFactory.h"
 #include "base/Scheduler.h"
+#include "base/ScriptSupport.h"
+#include "engine/base/FakeScriptEngine.h"
 #include "engine/ui/StencilTargetSupport.h"
 #include "engine/ui/WidgetTestSupport.h"
 #include "ui/UIPageView.h"
@@ -318,6 +320,34 @@ TEST_F(PageViewTest, aCloneHasCopiesOfThePagesAndTheSameThresholdAndListeners) {
     copy->scrollToPage(0);
     step(0.1f);
     EXPECT_EQ(editorEvents, (std::vector<int>{0}));
+}
+
+TEST_F(PageViewTest, aScriptTakingOverTheEnterLeavesTheViewUnscheduledAndItsLayoutAsItWas) {
+    for (const int handled : {1, 0}) {
+        SCOPED_TRACE(handled);
+        getest::InstalledEngine engine(2);
+        engine->sendEventResult = handled;
+        int pageTurns = 0;
+        PageView* pages = PageView::create();
+        pages->setContentSize(Size(400, 300));
+        pages->addPage(Layout::create());
+        pages->addPage(Layout::create());
+        pages->addEventListener([&pageTurns](ge::Ref*, PageView::EventType) { pageTurns++; });
+        pages->doLayout();
+        pages->onEnter();
+        ASSERT_FALSE(engine->events.empty());
+        EXPECT_EQ(engine->events[0].nativeObject, pages);
+        EXPECT_EQ(engine->events[0].value, ge::kNodeOnEnter);
+        EXPECT_EQ(pages->isRunning(), !handled);
+        EXPECT_EQ(pages->isLayoutDirty(), !handled);
+        // Only an update scheduled by the enter runs the scroll.
+        director()->getScheduler()->resumeTarget(pages);
+        pages->scrollToPage(1);
+        step(0.25f);
+        EXPECT_EQ(pageTurns, handled ? 0 : 1);
+        if (!handled) pages->onExit();
+        director()->getScheduler()->unscheduleUpdate(pages);
+    }
 }
 
 using PageViewClippingTest = StencilTargetTest;
