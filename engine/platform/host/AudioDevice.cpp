@@ -2,8 +2,12 @@
 #include "platform/host/AudioDevice.h"
 
 #include <AL/alext.h>
+#include <dlfcn.h>
 
+#include <cstdlib>
 #include <mutex>
+
+#include "base/Log.h"
 
 namespace host {
 
@@ -24,35 +28,78 @@ AudioDevice::Opener& audioDeviceOpener() {
     return opener;
 }
 
+// The output's absence is said once until a device opens again or the opener changes.
+bool& audioDeviceAbsenceSaid() {
+    static bool said = false;
+    return said;
+}
+
+// ALSA's error handler, which libasound prints through by default.
+using AudioDeviceAlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                            const char* fmt, ...);
+using AudioDeviceAlsaSetHandler = int (*)(AudioDeviceAlsaErrorHandler handler);
+
+void audioDeviceAlsaSilent(const char*, int, const char*, int, const char*, ...) {}
+
+// libasound as OpenAL Soft loads it (the same library object), or null where it is missing.
+AudioDeviceAlsaSetHandler audioDeviceAlsaSetHandler() {
+    static AudioDeviceAlsaSetHandler set = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        return alsa ? reinterpret_cast<AudioDeviceAlsaSetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))
+                    : nullptr;
+    }();
+    return set;
+}
+
 } // namespace
+
+void AudioDevice::quietProbe(const std::function<void()>& probe) {
+    // OpenAL Soft reads its log level when it first starts; a user who set one keeps it.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    AudioDeviceAlsaSetHandler set = audioDeviceAlsaSetHandler();
+    if (set) set(audioDeviceAlsaSilent);
+    probe();
+    // ALSA's later messages (an output that fails while playing) are not probing.
+    if (set) set(nullptr);
+}
 
 std::shared_ptr<AudioDevice> AudioDevice::acquire(int mixerRate) {
     std::lock_guard<std::mutex> lock(audioDeviceMutex());
     if (auto existing = audioDeviceShared().lock()) return existing;
     Opened opened = audioDeviceOpener() ? audioDeviceOpener()(mixerRate) : openDefault(mixerRate);
-    if (!opened.device) return nullptr;
+    // Expected on a machine without sound: the program goes on silently.
+    auto absent = [] {
+        if (!audioDeviceAbsenceSaid()) {
+            audioDeviceAbsenceSaid() = true;
+            ge::log("host: no sound output device opened; sound is off");
+        }
+        return nullptr;
+    };
+    if (!opened.device) return absent();
     opened.contextAttributes.push_back(0);
     ALCcontext* context = alcCreateContext(opened.device, opened.contextAttributes.data());
     if (!context) {
         alcCloseDevice(opened.device);
-        return nullptr;
+        return absent();
     }
     std::shared_ptr<AudioDevice> made(new AudioDevice());
     made->device_ = opened.device;
     made->context_ = context;
     made->loopback_ = opened.loopback;
     audioDeviceShared() = made;
+    audioDeviceAbsenceSaid() = false;
     return made;
 }
 
 void AudioDevice::setOpener(Opener opener) {
     std::lock_guard<std::mutex> lock(audioDeviceMutex());
     audioDeviceOpener() = std::move(opener);
+    audioDeviceAbsenceSaid() = false;
 }
 
 AudioDevice::Opened AudioDevice::openDefault(int mixerRate) {
     Opened opened;
-    opened.device = alcOpenDevice(nullptr);
+    quietProbe([&opened] { opened.device = alcOpenDevice(nullptr); });
     if (mixerRate > 0) opened.contextAttributes = {ALC_FREQUENCY, mixerRate};
     return opened;
 }

@@ -25,13 +25,18 @@ public:
     using Opener = std::function<Opened(int mixerRate)>;
 
     // The shared device and context, opened on the first call while nobody holds them; null
-    // when no device or context opens. The context is not made current here.
+    // when no device or context opens, which is logged once (again after a device opened or
+    // the opener changed). The context is not made current here.
     static std::shared_ptr<AudioDevice> acquire(int mixerRate);
     // An empty opener goes back to openDefault. Takes effect at the next opening.
     static void setOpener(Opener opener);
 
-    // The default output device, mixing at mixerRate.
+    // The default output device, mixing at mixerRate. The libraries probe quietly: no output
+    // is an expected case, which acquire logs once as "sound is off".
     static Opened openDefault(int mixerRate);
+    // Runs probe with ALSA's error printing off and OpenAL Soft's log off unless the user set
+    // its level (ALSOFT_LOGLEVEL).
+    static void quietProbe(const std::function<void()>& probe);
     // OpenAL Soft's loopback device: 16-bit stereo at mixerRate, rendered on demand.
     static Opened openLoopback(int mixerRate);
 
