@@ -9,6 +9,7 @@
 #include "client/app/AppDelegate.h"
 #include "client/road/RunRoad.h"
 #include "platform/host/Application.h"
+#include "platform/host/Environment.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         env.runSeconds = kPlazaRoadSeconds;
         return "RunRoadController";
     });
-    ge::log("plaza: exit %d", code);
+    // Help prints the help text and nothing after it.
+    if (!host::Environment::current().helpRequested) ge::log("plaza: exit %d", code);
     return code;
 }

@@ -78,6 +78,19 @@ class CommandLine(unittest.TestCase):
         for word in ("--window", "--run-frames", "--config", "scale", "log_level", "[default: 2]", "GE_HOST_"):
             self.assertIn(word, done.stdout)
         self.assertNotIn("run road", done.stdout)
+        # The help text alone: no word of the run's end after it.
+        self.assertNotIn("exit 0", done.stdout + done.stderr)
+
+    def test_noSoundDeviceIsSaidOnceWithoutTheLibrariesNoise(self):
+        # ALSA with a configuration that names no output: nothing opens on any machine.
+        config = os.path.join(OUT, "no-output-alsa.conf")
+        with open(config, "w") as f:
+            f.write("\n")
+        done = run_plaza(["--run-seconds", "6"], ALSOFT_DRIVERS="alsa", ALSA_CONFIG_PATH=config)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(done.stdout.count("host: no sound output device opened; sound is off"), 1, done.stdout)
+        self.assertNotIn("ALSA lib", done.stderr)
+        self.assertNotIn("AL lib", done.stderr)
 
     def test_badOptionsSettingsAndAWindowWithoutDisplayStopTheStart(self):
         cases = [
