@@ -51,10 +51,11 @@ private:
 
 class Animation : public Ref, public Clonable {
 public:
+    // Scripts try the overloads in this order and report the last one's count (0) when none fits.
+    static Animation* create(const Vector<AnimationFrame*>& frames, float delayPerUnit, unsigned int loops = 1);
     static Animation* create();
     static Animation* createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit = 0.0f,
                                              unsigned int loops = 1);
-    static Animation* create(const Vector<AnimationFrame*>& frames, float delayPerUnit, unsigned int loops = 1);
 
     Animation() = default;
     ~Animation() override = default;

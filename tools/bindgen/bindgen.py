@@ -98,6 +98,11 @@ def bind(rows, headers, types, all_rows=None):
         if decl is None:
             problems.append("%s: engine class %s is not declared" % (row.lua_type, row.engine_class))
             continue
+        if headers.header_of(decl) is None:
+            # Its unit could not include it: a header read from elsewhere (another checkout).
+            problems.append("%s: engine class %s is declared outside this checkout's engine folder (%s)"
+                            % (row.lua_type, row.engine_class, decl.location.file))
+            continue
         if row.lua_base:
             base_row = lua_names.get(row.lua_base)
             if base_row is None or not headers.derives_from(decl, base_row.engine_class):
@@ -134,9 +139,15 @@ def bind(rows, headers, types, all_rows=None):
                     params, result = None, None
                 if params is None:
                     continue
-                unbindable = any(p.kind == "none" or (p.kind in ("value", "vector", "map") and p.convert is None) for p in params) or (
+                # Scripts give the leading parameters that convert; a defaulted one without a
+                # conversion (a callback, say) and those after it keep their defaults.
+                count = next((i for i, p in enumerate(params) if p.kind == "none" or (
+                    p.kind in ("value", "vector", "map") and p.convert is None)), len(params))
+                unbindable = count < o.required or (
                     result is not None and (result.kind == "none" or (result.kind in ("value", "vector", "map") and result.push is None)))
-                bounds.append(emit.Bound(o, params, result, unbindable))
+                if unbindable:
+                    count = len(params)  # every count the method takes is refused alike
+                bounds.append(emit.Bound(o, params, result, unbindable, count))
             if len(bounds) == len(overloads):
                 functions.append(emit.Function(name, overloads[0].static, bounds))
         classes.append(emit.BoundClass(row, row.engine_class, is_ref, functions, headers.header_of(decl)))

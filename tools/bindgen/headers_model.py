@@ -52,6 +52,12 @@ def compile_arguments(repo, build_dir=None):
         entry = next((e for e in entries if "ge_lua.dir" in e.get("output", e["command"])
                       or "/scripting/lua/" in e["file"]), None)
         if entry:
+            # A build folder of another checkout would have the generator read that checkout's
+            # headers, whose paths this one's generated sources cannot include.
+            source = os.path.realpath(os.path.join(entry.get("directory", ""), entry["file"]))
+            if not _inside(source, repo):
+                raise HeaderError("%s was configured for the sources of another checkout (%s), not %s"
+                                  % (build_dir, source, os.path.realpath(repo)))
             words = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
             i = 0
             while i < len(words):
@@ -63,6 +69,11 @@ def compile_arguments(repo, build_dir=None):
                 if w.startswith("-I") or w.startswith("-D"):
                     args.append(w)
                 i += 1
+            for previous, w in zip([""] + args, args):
+                path = w if previous == "-I" else (w[2:] if w.startswith("-I") and len(w) > 2 else None)
+                if path and not (_inside(path, repo) or _inside(path, build_dir) or _inside(path, "/usr")):
+                    raise HeaderError("%s includes from %s, outside this checkout and its build folder"
+                                      % (build_dir, path))
             return args
     engine = os.path.join(repo, "engine")
     args += ["-I" + os.path.join(engine, "scripting", "lua"), "-I" + os.path.join(engine, "editor-support"),
@@ -72,6 +83,11 @@ def compile_arguments(repo, build_dir=None):
     if build_dir:
         args.append("-I" + os.path.join(build_dir, "engine", "generated"))
     return args
+
+
+def _inside(path, folder):
+    path, folder = os.path.realpath(path), os.path.realpath(folder)
+    return path == folder or path.startswith(folder.rstrip(os.sep) + os.sep)
 
 
 class Headers:

@@ -81,6 +81,37 @@ class CatalogueCountsTest(unittest.TestCase):
             self.assertIn("t.txt:", str(caught.exception))
 
 
+class BuildFolderTest(unittest.TestCase):
+    """A build folder's flags are only taken when it was configured for this checkout."""
+
+    REPO = os.path.dirname(os.path.dirname(TOOLS if os.path.isabs(TOOLS) else os.path.abspath(TOOLS)))
+
+    def flags_of(self, source, includes):
+        with tempfile.TemporaryDirectory() as build:
+            command = "c++ %s -DX=1 -o x.o -c %s" % (" ".join("-I" + i for i in includes), source)
+            with open(os.path.join(build, "compile_commands.json"), "w") as f:
+                f.write('[{"directory": "%s", "command": "%s", "file": "%s"}]' % (build, command, source))
+            return headers_model.compile_arguments(self.REPO, build), build
+
+    def test_another_checkouts_build_folder_is_refused(self):
+        lua = os.path.join(self.REPO, "engine", "scripting", "lua")
+        other = tempfile.gettempdir() + "/other-checkout"
+        cases = [
+            (other + "/engine/scripting/lua/generated/LuaCoreModule.cpp", [lua], "another checkout"),
+            (lua + "/generated/LuaCoreModule.cpp", [other + "/engine", lua], "outside this checkout"),
+        ]
+        for source, includes, message in cases:
+            with self.assertRaises(headers_model.HeaderError) as caught:
+                self.flags_of(source, includes)
+            self.assertIn(message, str(caught.exception), source)
+
+    def test_this_checkouts_build_folder_gives_its_flags(self):
+        lua = os.path.join(self.REPO, "engine", "scripting", "lua")
+        args, _ = self.flags_of(lua + "/generated/LuaCoreModule.cpp", [lua, "/usr/include/lua5.1"])
+        self.assertIn("-I" + lua, args)
+        self.assertIn("-DX=1", args)
+
+
 FIXTURE = """
 #pragma once
 #include <functional>
@@ -108,6 +139,8 @@ public:
     const std::string& getLabel() const;
     std::string& getLabel();
     void onDone(const std::function<void()>& callback);
+    bool save(const std::string& name, bool rgba = true, const std::function<void()>& done = nullptr);
+    bool save(const std::string& name, int format, const std::function<void()>& done = nullptr);
     void secret();
     void takes(std::wstring text);
 private:
@@ -192,10 +225,10 @@ class LookupTest(unittest.TestCase):
         rows = catalogue.parse(line + "\ncore core ge.Ref ge::Ref - : |")
         types = self.typemap.TypeMap(self.headers, dict(lua_types, **{"ge::Ref": ("ge.Ref",)}))
         classes, problems = self.bindgen.bind(rows[:1], self.headers, types, rows)
-        return {f.name: f for f in classes[0].functions}, problems
+        return {f.name: f for f in classes[0].functions}, problems, classes[0]
 
     def test_a_template_base_binds_with_its_arguments_and_macro_classes_keep_their_defaults(self):
-        functions, problems = self.bind_row(
+        functions, problems, _ = self.bind_row(
             "core core ge.Kit ge::Kit ge.Ref : make part setParts setName getPieces setPieces |",
             {"ge::Kit": ("ge.Kit",), "ge::Piece": ("ge.Piece",)})
         self.assertEqual(problems, [])
@@ -211,7 +244,7 @@ class LookupTest(unittest.TestCase):
         self.assertEqual((pieces.result.kind, pieces.unbindable), ("map", False))
         self.assertIn("ccmap_string_key_to_luaval", pieces.result.push)
         self.assertTrue(functions["setPieces"].overloads[0].unbindable)
-        functions, problems = self.bind_row("core core ge.Made ge::Made ge.Ref : create |", {"ge::Made": ("ge.Made",)})
+        functions, problems, _ = self.bind_row("core core ge.Made ge::Made ge.Ref : create |", {"ge::Made": ("ge.Made",)})
         self.assertEqual(problems, [])
         create = functions["create"].overloads[0].overload
         self.assertEqual((len(create.params), create.required), (2, 1))
@@ -228,6 +261,27 @@ class LookupTest(unittest.TestCase):
         _, source = emit.function_source(classes[0], join)
         self.assertIn('luaval_to_native<ge::Link>(L, 2, "ge.Link", &arg0, "ge.Link:join")', source)
         self.assertIn('static_cast<ge::Link*>(ge::luaSelfPointer(L, "ge.Link", "lua_ge_Link_join"))', source)
+
+    def test_trailing_defaults_without_a_conversion_keep_their_defaults(self):
+        import emit
+        functions, problems = self.bind("save")
+        self.assertEqual(problems, [])
+        save = functions["save"]
+        self.assertEqual([(b.unbindable, b.overload.required, b.count) for b in save.overloads],
+                         [(False, 1, 2), (False, 2, 2)])
+        _, source = emit.function_source(self.bind_row("core core ge.Thing ge::Thing ge.Ref : save |",
+                                                       {"ge::Thing": ("ge.Thing",)})[2], save)
+        self.assertIn("self->save(arg0);", source)
+        self.assertIn("self->save(arg0, arg1);", source)
+        self.assertNotIn("if (argc == 3)", source)
+        self.assertIn('luaErrorArgumentCount(L, "ge.Thing:save", argc, 2)', source)
+
+    def test_new_reports_a_wrong_count_in_the_static_form(self):
+        import emit
+        functions, _ = self.bind("new")
+        cls = self.bind_row("core core ge.Thing ge::Thing ge.Ref : new |", {"ge::Thing": ("ge.Thing",)})[2]
+        _, source = emit.function_source(cls, functions["new"])
+        self.assertIn('luaErrorArgumentCountStatic(L, "ge.Thing:Thing", argc, 0)', source)
 
     def test_missing_names_and_unmapped_types_are_reported_not_skipped(self):
         functions, problems = self.bind("noSuchThing takes onDone")

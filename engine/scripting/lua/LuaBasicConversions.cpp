@@ -53,6 +53,13 @@ int convTruncateInt(double v) {
     return static_cast<int>(t);
 }
 
+// Saturating at the top; negative numbers wrap as the unsigned form of their truncated value
+// (-1 -> 0xFFFFFFFF).
+unsigned int convUnsigned32(double v) {
+    if (v >= 4294967295.0) return UINT_MAX;
+    return static_cast<unsigned int>(static_cast<uint64_t>(convTruncate64(v)) & 0xFFFFFFFFu);
+}
+
 // Integers keep their low 8 bits (300 -> 44).
 uint8_t convByte(double v) { return static_cast<uint8_t>(static_cast<uint64_t>(convTruncate64(v)) & 0xFFu); }
 
@@ -321,13 +328,7 @@ bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {
 
 bool luaval_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*) {
     if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    const double v = lua_tonumber(L, lo);
-    if (v >= 4294967295.0) {
-        *outValue = UINT_MAX;
-    } else {
-        // Negative numbers wrap as the unsigned form of their truncated value (-1 -> 0xFFFFFFFF).
-        *outValue = static_cast<unsigned int>(static_cast<uint64_t>(convTruncate64(v)) & 0xFFFFFFFFu);
-    }
+    *outValue = convUnsigned32(lua_tonumber(L, lo));
     return true;
 }
 
@@ -458,6 +459,15 @@ bool luaval_to_color4f(lua_State* L, int lo, ge::Color4F* outValue, const char*)
     outValue->g = static_cast<float>(convNumberField(L, lo, "g"));
     outValue->b = static_cast<float>(convNumberField(L, lo, "b"));
     outValue->a = static_cast<float>(convNumberField(L, lo, "a"));
+    return true;
+}
+
+bool luaval_to_blendfunc(lua_State* L, int lo, ge::BlendFunc* outValue, const char*) {
+    if (!L || !outValue) return false;
+    lo = convAbsIndex(L, lo);
+    if (!convIsTable(L, lo)) return false;
+    outValue->src = convUnsigned32(convNumberField(L, lo, "src"));
+    outValue->dst = convUnsigned32(convNumberField(L, lo, "dst"));
     return true;
 }
 

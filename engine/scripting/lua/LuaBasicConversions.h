@@ -74,6 +74,8 @@ bool luaval_to_color3b(lua_State* L, int lo, ge::Color3B* outValue, const char* 
 bool luaval_to_color4b(lua_State* L, int lo, ge::Color4B* outValue, const char* funcName = "");
 bool luaval_to_color4f(lua_State* L, int lo, ge::Color4F* outValue, const char* funcName = "");
 bool luaval_to_physics_material(lua_State* L, int lo, ge::PhysicsMaterial* outValue, const char* funcName = "");
+// {src, dst}, the form blendfunc_to_luaval pushes: GL factors, each read as unsigned.
+bool luaval_to_blendfunc(lua_State* L, int lo, ge::BlendFunc* outValue, const char* funcName = "");
 // Every key must be present; the first missing one fails the read (earlier fields stay written).
 bool luaval_to_affinetransform(lua_State* L, int lo, ge::AffineTransform* outValue, const char* funcName = "");
 // Exactly 16 elements in storage order; an element that is not a number reads as 0.

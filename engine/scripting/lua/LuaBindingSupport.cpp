@@ -2,6 +2,7 @@
 #include "LuaBindingSupport.h"
 
 #include "LuaBasicConversions.h"
+#include "LuaClassEvents.h"
 #include "tolua_fix.h"
 
 namespace ge {
@@ -38,6 +39,8 @@ void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptTyp
     if (*base) tolua_usertype(L, base);
     tolua_usertype(L, scriptType);
     tolua_cclass(L, shortName, scriptType, base, collector);
+    if (*base) luaGuardClassEvents(L, base);
+    luaGuardClassEvents(L, scriptType);
     tolua_beginmodule(L, shortName);
     for (const LuaMethod& method : methods) {
         if (method.name && method.function) tolua_function(L, method.name, method.function);
@@ -150,6 +153,68 @@ int luaCallHandlerInFrame(lua_State* L, int handler, int numArgs) {
     }
     lua_settop(L, top);
     return result;
+}
+
+namespace {
+
+// Pushes the table of the scripts' references, made when the state has none yet.
+void pushScriptRetains(lua_State* L) {
+    lua_pushstring(L, TOLUA_SCRIPT_RETAINS);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushstring(L, TOLUA_SCRIPT_RETAINS);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void setScriptReferences(lua_State* L, Ref* object, int count) {
+    pushScriptRetains(L);
+    lua_pushlightuserdata(L, object);
+    if (count > 0) {
+        lua_pushinteger(L, count);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+} // namespace
+
+int luaScriptReferenceCount(lua_State* L, Ref* object) {
+    if (!L || !object) return 0;
+    pushScriptRetains(L);
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    const int count = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 2);
+    return count;
+}
+
+void luaScriptAdopt(lua_State* L, Ref* object) {
+    if (!L || !object) return;
+    setScriptReferences(L, object, luaScriptReferenceCount(L, object) + 1);
+}
+
+void luaScriptRetain(lua_State* L, Ref* object) {
+    if (!L || !object) return;
+    object->retain();
+    luaScriptAdopt(L, object);
+}
+
+int luaScriptRelease(lua_State* L, Ref* object, const char* qualifiedName) {
+    if (!L || !object) return 0;
+    const int count = luaScriptReferenceCount(L, object);
+    if (count <= 0) {
+        return luaL_error(L, "%s: the script holds no reference of its own to this object (retain it first)",
+                          qualifiedName ? qualifiedName : "release");
+    }
+    // Recorded before the release, which may free the object.
+    setScriptReferences(L, object, count - 1);
+    object->release();
+    return 0;
 }
 
 void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType) {

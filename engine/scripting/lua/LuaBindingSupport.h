@@ -94,6 +94,16 @@ int luaArgumentInteger(lua_State* L, int index);
 // a boolean as 0 or 1, anything else (and a failed call or a handler that is no function) 0.
 int luaCallHandlerInFrame(lua_State* L, int handler, int numArgs);
 
+// A script's own references to a counted object, which the host counts per object: retain adds
+// one, adopt records one the engine handed over with a result (not autoreleased), and release
+// gives one back; a release without one raises a Lua error naming qualifiedName instead of
+// freeing an object the engine or the autorelease pool holds.
+void luaScriptRetain(lua_State* L, Ref* object);
+void luaScriptAdopt(lua_State* L, Ref* object);
+int luaScriptRelease(lua_State* L, Ref* object, const char* qualifiedName);
+// How many references the scripts hold on the object by their own retain or adoption.
+int luaScriptReferenceCount(lua_State* L, Ref* object);
+
 // Constructor convention ("new"): the object is autoreleased and pushed with its Lua identity.
 void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType);
 

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "LuaBindingSupport.h"
+#include "LuaClassEvents.h"
 #include "LuaEngine.h"
 #include "ScriptHandlerMgr.h"
 #include "base/ScriptSupport.h"
@@ -380,6 +381,7 @@ int register_xml_http_request(lua_State* L) {
     tolua_module(L, "ge", 0);
     tolua_beginmodule(L, "ge");
     tolua_cclass(L, "XMLHttpRequest", kXhrScriptType, "ge.Ref", nullptr);
+    ge::luaGuardClassEvents(L, kXhrScriptType);
     tolua_beginmodule(L, "XMLHttpRequest");
     tolua_variable(L, "responseType", lua_get_XMLHttpRequest_responseType, lua_set_XMLHttpRequest_responseType);
     tolua_variable(L, "withCredentials", lua_get_XMLHttpRequest_withCredentials,

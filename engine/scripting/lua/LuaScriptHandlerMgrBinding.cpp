@@ -5,6 +5,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "LuaClassEvents.h"
 #include "ScriptHandlerMgr.h"
 #include "base/Ref.h"
 #include "tolua_fix.h"
@@ -97,6 +98,8 @@ int registerLuaScriptHandlerMgr(lua_State* L) {
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, "ScheduleHandlerDelegate", "ScheduleHandlerDelegate", "", nullptr);
     tolua_cclass(L, "ScriptHandlerMgr", "ScriptHandlerMgr", "", nullptr);
+    ge::luaGuardClassEvents(L, "ScheduleHandlerDelegate");
+    ge::luaGuardClassEvents(L, "ScriptHandlerMgr");
     tolua_beginmodule(L, "ScriptHandlerMgr");
     tolua_function(L, "getInstance", tolua_ge_ScriptHandlerMgr_getInstance00);
     tolua_function(L, "registerScriptHandler", tolua_ge_ScriptHandlerMgr_registerScriptHandler00);

@@ -167,6 +167,8 @@ int lua_ge_CustomGUIReader_create(lua_State* L) {
     const int propertiesHandler = toluafix_ref_function(L, 4, 0);
     studio::CustomGUIReader* reader = studio::CustomGUIReader::create(className, createHandler, propertiesHandler);
     object_to_luaval(L, kReaderType, reader);
+    // The reader comes with a reference of its own, which the script gives back with release.
+    luaScriptAdopt(L, reader);
     return 1;
 }
 

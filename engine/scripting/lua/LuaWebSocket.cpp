@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LuaClassEvents.h"
 #include "LuaEngine.h"
 #include "LuaStack.h"
 #include "LuaVariant.h"
@@ -223,6 +224,7 @@ int register_all_ge_websocket(lua_State* L) {
     tolua_module(L, "ge", 0);
     tolua_beginmodule(L, "ge");
     tolua_cclass(L, "WebSocket", kWebSocketScriptType, "", tolua_collect_LuaWebSocket);
+    ge::luaGuardClassEvents(L, kWebSocketScriptType);
     tolua_beginmodule(L, "WebSocket");
     tolua_function(L, "create", lua_ge_WebSocket_create);
     tolua_function(L, "createByAProtocol", lua_ge_WebSocket_createByAProtocol);

@@ -33,6 +33,7 @@ void toluafix_open(lua_State* L) {
     toluafixNewRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
     toluafixNewRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
     toluafixNewRegistryTable(L, TOLUA_VALUE_ROOT);
+    toluafixNewRegistryTable(L, TOLUA_SCRIPT_RETAINS);
 }
 
 int toluafix_push_object(lua_State* L, unsigned int objectId, int* luaId, void* ptr, const char* type) {
@@ -138,6 +139,15 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid) {
     lua_pushlightuserdata(L, ptr);
     lua_pushnil(L);
     lua_rawset(L, -3);
+    lua_pop(L, 1);
+
+    // A later object at the same address starts without the scripts' references.
+    toluafixGetRegistryTable(L, TOLUA_SCRIPT_RETAINS);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
     lua_pop(L, 1);
 
     lua_pushlightuserdata(L, ptr);

@@ -15,6 +15,8 @@ struct tolua_Error;
 #define TOLUA_REFID_FUNCTION_MAPPING "toluafix_refid_function_mapping"
 // Native address -> user object: keeps a user object alive while its native object lives.
 #define TOLUA_VALUE_ROOT "tolua_value_root"
+// Native address of a counted object -> the references scripts hold on it by their own retain.
+#define TOLUA_SCRIPT_RETAINS "ge_script_retains"
 
 // Creates the registry tables above.
 void toluafix_open(lua_State* L);

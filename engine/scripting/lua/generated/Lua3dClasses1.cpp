@@ -384,10 +384,16 @@ int lua_ge_3d_Mesh_getName(lua_State* L) {
 }
 
 int lua_ge_3d_Mesh_setBlendFunc(lua_State* L) {
-    ge::luaSelf<ge::Mesh>(L, "ge.Mesh", "lua_ge_3d_Mesh_setBlendFunc");
+    auto* self = ge::luaSelf<ge::Mesh>(L, "ge.Mesh", "lua_ge_3d_Mesh_setBlendFunc");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
-        // A parameter or the result has no conversion.
+        {
+            ge::BlendFunc arg0{};
+            if (luaval_to_blendfunc(L, 2, &arg0, "ge.Mesh:setBlendFunc")) {
+                self->setBlendFunc(arg0);
+                return 0;
+            }
+        }
         return ge::luaErrorInvalidArguments(L, "lua_ge_3d_Mesh_setBlendFunc");
     }
     return ge::luaErrorArgumentCount(L, "ge.Mesh:setBlendFunc", argc, 1);

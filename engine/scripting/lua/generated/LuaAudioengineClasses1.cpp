@@ -16,7 +16,7 @@ int lua_ge_audioengine_AudioProfile_constructor(lua_State* L) {
         ge::luaPushOwnedObject(L, object, "geexp.AudioProfile");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geexp.AudioProfile:AudioProfile", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geexp.AudioProfile:AudioProfile", argc, 0);
 }
 
 int lua_ge_audioengine_AudioEngine_lazyInit(lua_State* L) {

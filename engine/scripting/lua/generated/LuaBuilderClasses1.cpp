@@ -25,7 +25,7 @@ int lua_ge_builder_GEBAnimationManager_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.GEBAnimationManager");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.GEBAnimationManager:GEBAnimationManager", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.GEBAnimationManager:GEBAnimationManager", argc, 0);
 }
 
 int lua_ge_builder_GEBAnimationManager_moveAnimationsFromNode(lua_State* L) {
@@ -549,6 +549,14 @@ int lua_ge_builder_GEBAnimationManager_getDocumentControllerName(lua_State* L) {
 
 int lua_ge_builder_GEBReader_constructor(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        builder::NodeLoaderLibrary* arg0 = nullptr;
+        if (luaval_to_object<builder::NodeLoaderLibrary>(L, 2, "ge.Ref", &arg0, "ge.GEBReader:GEBReader")) {
+            auto* object = new builder::GEBReader(arg0);
+            ge::luaPushNewObject(L, object, "ge.GEBReader");
+            return 1;
+        }
+    }
     if (argc == 0) {
         auto* object = new builder::GEBReader();
         ge::luaPushNewObject(L, object, "ge.GEBReader");
@@ -562,7 +570,7 @@ int lua_ge_builder_GEBReader_constructor(lua_State* L) {
             return 1;
         }
     }
-    return ge::luaErrorArgumentCount(L, "ge.GEBReader:GEBReader", argc, 1);
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.GEBReader:GEBReader", argc, 1);
 }
 
 int lua_ge_builder_GEBReader_addOwnerOutletName(lua_State* L) {

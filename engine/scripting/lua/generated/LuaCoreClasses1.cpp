@@ -20,7 +20,7 @@ int lua_ge_Ref_release(lua_State* L) {
     auto* self = ge::luaSelf<ge::Ref>(L, "ge.Ref", "lua_ge_Ref_release");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 0) {
-        self->release();
+        ge::luaScriptRelease(L, self, "ge.Ref:release");
         return 0;
     }
     return ge::luaErrorArgumentCount(L, "ge.Ref:release", argc, 0);
@@ -30,7 +30,7 @@ int lua_ge_Ref_retain(lua_State* L) {
     auto* self = ge::luaSelf<ge::Ref>(L, "ge.Ref", "lua_ge_Ref_retain");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 0) {
-        self->retain();
+        ge::luaScriptRetain(L, self);
         return 0;
     }
     return ge::luaErrorArgumentCount(L, "ge.Ref:retain", argc, 0);
@@ -114,7 +114,7 @@ int lua_ge_Touch_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.Touch");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.Touch:Touch", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.Touch:Touch", argc, 0);
 }
 
 int lua_ge_Touch_getPreviousLocationInView(lua_State* L) {
@@ -275,7 +275,7 @@ int lua_ge_EventTouch_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.EventTouch");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.EventTouch:EventTouch", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.EventTouch:EventTouch", argc, 0);
 }
 
 int lua_ge_EventTouch_getEventCode(lua_State* L) {
@@ -320,7 +320,7 @@ int lua_ge_EventKeyboard_constructor(lua_State* L) {
         }
         return ge::luaErrorInvalidArguments(L, "lua_ge_EventKeyboard_constructor");
     }
-    return ge::luaErrorArgumentCount(L, "ge.EventKeyboard:EventKeyboard", argc, 2);
+    return ge::luaErrorArgumentCountStatic(L, "ge.EventKeyboard:EventKeyboard", argc, 2);
 }
 
 } // namespace

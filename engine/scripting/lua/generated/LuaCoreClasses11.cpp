@@ -786,7 +786,7 @@ int lua_ge_CardinalSplineTo_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.CardinalSplineTo");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.CardinalSplineTo:CardinalSplineTo", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.CardinalSplineTo:CardinalSplineTo", argc, 0);
 }
 
 int lua_ge_CardinalSplineTo_getPoints(lua_State* L) {
@@ -844,7 +844,7 @@ int lua_ge_CardinalSplineBy_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.CardinalSplineBy");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.CardinalSplineBy:CardinalSplineBy", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.CardinalSplineBy:CardinalSplineBy", argc, 0);
 }
 
 int lua_ge_CatmullRomTo_initWithDuration(lua_State* L) {

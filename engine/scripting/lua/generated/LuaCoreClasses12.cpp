@@ -26,7 +26,7 @@ int lua_ge_Texture2D_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.Texture2D");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.Texture2D:Texture2D", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.Texture2D:Texture2D", argc, 0);
 }
 
 int lua_ge_Texture2D_getMaxT(lua_State* L) {

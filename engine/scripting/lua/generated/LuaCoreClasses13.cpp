@@ -215,11 +215,6 @@ int lua_ge_Animation_addSpriteFrameWithTexture(lua_State* L) {
 
 int lua_ge_Animation_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
-    if (argc == 0) {
-        const auto& ret = ge::Animation::create();
-        object_to_luaval<ge::Animation>(L, "ge.Animation", const_cast<ge::Animation*>(ret));
-        return 1;
-    }
     if (argc == 2) {
         ge::Vector<ge::AnimationFrame *> arg0{};
         double arg1{};
@@ -242,7 +237,12 @@ int lua_ge_Animation_create(lua_State* L) {
             return 1;
         }
     }
-    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.Animation:create", argc, 2);
+    if (argc == 0) {
+        const auto& ret = ge::Animation::create();
+        object_to_luaval<ge::Animation>(L, "ge.Animation", const_cast<ge::Animation*>(ret));
+        return 1;
+    }
+    return ge::luaErrorArgumentCountOverloadedStatic(L, "ge.Animation:create", argc, 0);
 }
 
 int lua_ge_Animation_createWithSpriteFrames(lua_State* L) {

@@ -657,7 +657,7 @@ int lua_ge_Image_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.Image");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.Image:Image", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.Image:Image", argc, 0);
 }
 
 int lua_ge_Image_hasPremultipliedAlpha(lua_State* L) {

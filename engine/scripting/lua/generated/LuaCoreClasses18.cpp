@@ -25,7 +25,7 @@ int lua_ge_RenderTexture_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.RenderTexture");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.RenderTexture:RenderTexture", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.RenderTexture:RenderTexture", argc, 0);
 }
 
 int lua_ge_RenderTexture_setVirtualViewport(lua_State* L) {
@@ -193,8 +193,48 @@ int lua_ge_RenderTexture_begin(lua_State* L) {
 }
 
 int lua_ge_RenderTexture_saveToFile(lua_State* L) {
-    ge::luaSelf<ge::RenderTexture>(L, "ge.RenderTexture", "lua_ge_RenderTexture_saveToFile");
+    auto* self = ge::luaSelf<ge::RenderTexture>(L, "ge.RenderTexture", "lua_ge_RenderTexture_saveToFile");
     const int argc = ge::luaArgumentCount(L);
+    if (argc == 1) {
+        std::string arg0{};
+        if (luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile")) {
+            const auto& ret = self->saveToFile(arg0);
+            tolua_pushboolean(L, ret);
+            return 1;
+        }
+    }
+    if (argc == 2) {
+        std::string arg0{};
+        bool arg1{};
+        if (luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile") &&
+            luaval_to_boolean(L, 3, &arg1, "ge.RenderTexture:saveToFile")) {
+            const auto& ret = self->saveToFile(arg0, arg1);
+            tolua_pushboolean(L, ret);
+            return 1;
+        }
+    }
+    if (argc == 2) {
+        std::string arg0{};
+        int arg1{};
+        if (luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile") &&
+            luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:saveToFile")) {
+            const auto& ret = self->saveToFile(arg0, static_cast<ge::Image::Format>(arg1));
+            tolua_pushboolean(L, ret);
+            return 1;
+        }
+    }
+    if (argc == 3) {
+        std::string arg0{};
+        int arg1{};
+        bool arg2{};
+        if (luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile") &&
+            luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:saveToFile") &&
+            luaval_to_boolean(L, 4, &arg2, "ge.RenderTexture:saveToFile")) {
+            const auto& ret = self->saveToFile(arg0, static_cast<ge::Image::Format>(arg1), arg2);
+            tolua_pushboolean(L, ret);
+            return 1;
+        }
+    }
     return ge::luaErrorArgumentCount(L, "ge.RenderTexture:saveToFile", argc, 2);
 }
 
@@ -363,10 +403,12 @@ int lua_ge_RenderTexture_newImage(lua_State* L) {
                 if (argc == 0) {
                     const auto& ret = self->newImage();
                     object_to_luaval<ge::Image>(L, "ge.Image", const_cast<ge::Image*>(ret));
+                    ge::luaScriptAdopt(L, ret);
                     return 1;
                 }
                 const auto& ret = self->newImage(arg0);
                 object_to_luaval<ge::Image>(L, "ge.Image", const_cast<ge::Image*>(ret));
+                ge::luaScriptAdopt(L, ret);
                 return 1;
             }
         }
@@ -469,7 +511,7 @@ int lua_ge_GLProgram_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.GLProgram");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.GLProgram:GLProgram", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.GLProgram:GLProgram", argc, 0);
 }
 
 int lua_ge_GLProgram_getFragmentShaderLog(lua_State* L) {
@@ -686,7 +728,7 @@ int lua_ge_GLProgramCache_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.GLProgramCache");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.GLProgramCache:GLProgramCache", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.GLProgramCache:GLProgramCache", argc, 0);
 }
 
 int lua_ge_GLProgramCache_addGLProgram(lua_State* L) {

@@ -29,7 +29,7 @@ int lua_ge_TextureCache_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TextureCache");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TextureCache:TextureCache", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TextureCache:TextureCache", argc, 0);
 }
 
 int lua_ge_TextureCache_reloadTexture(lua_State* L) {
@@ -207,7 +207,7 @@ int lua_ge_AnimationCache_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.AnimationCache");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.AnimationCache:AnimationCache", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.AnimationCache:AnimationCache", argc, 0);
 }
 
 int lua_ge_AnimationCache_getAnimation(lua_State* L) {

@@ -676,7 +676,7 @@ int lua_ge_Grid3D_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.Grid3D");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.Grid3D:Grid3D", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.Grid3D:Grid3D", argc, 0);
 }
 
 int lua_ge_Grid3D_getNeedDepthTestForBlit(lua_State* L) {
@@ -738,7 +738,7 @@ int lua_ge_TiledGrid3D_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TiledGrid3D");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TiledGrid3D:TiledGrid3D", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TiledGrid3D:TiledGrid3D", argc, 0);
 }
 
 int lua_ge_TiledGrid3D_create(lua_State* L) {

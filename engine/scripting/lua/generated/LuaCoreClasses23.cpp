@@ -21,7 +21,7 @@ int lua_ge_TMXObjectGroup_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TMXObjectGroup");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXObjectGroup:TMXObjectGroup", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TMXObjectGroup:TMXObjectGroup", argc, 0);
 }
 
 int lua_ge_TMXObjectGroup_setPositionOffset(lua_State* L) {
@@ -173,7 +173,7 @@ int lua_ge_TMXLayerInfo_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TMXLayerInfo");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayerInfo:TMXLayerInfo", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TMXLayerInfo:TMXLayerInfo", argc, 0);
 }
 
 int lua_ge_TMXLayerInfo_setProperties(lua_State* L) {
@@ -210,7 +210,7 @@ int lua_ge_TMXTilesetInfo_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TMXTilesetInfo");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXTilesetInfo:TMXTilesetInfo", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TMXTilesetInfo:TMXTilesetInfo", argc, 0);
 }
 
 int lua_ge_TMXTilesetInfo_getRectForGID(lua_State* L) {
@@ -237,7 +237,7 @@ int lua_ge_TMXMapInfo_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TMXMapInfo");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXMapInfo:TMXMapInfo", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TMXMapInfo:TMXMapInfo", argc, 0);
 }
 
 int lua_ge_TMXMapInfo_setObjectGroups(lua_State* L) {

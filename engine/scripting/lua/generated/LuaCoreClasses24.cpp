@@ -25,7 +25,7 @@ int lua_ge_TMXLayer_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TMXLayer");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TMXLayer:TMXLayer", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TMXLayer:TMXLayer", argc, 0);
 }
 
 int lua_ge_TMXLayer_getPositionAt(lua_State* L) {
@@ -571,7 +571,7 @@ int lua_ge_TileMapAtlas_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TileMapAtlas");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TileMapAtlas:TileMapAtlas", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TileMapAtlas:TileMapAtlas", argc, 0);
 }
 
 int lua_ge_TileMapAtlas_initWithTileFile(lua_State* L) {

@@ -108,7 +108,7 @@ int lua_ge_Scheduler_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.Scheduler");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.Scheduler:Scheduler", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.Scheduler:Scheduler", argc, 0);
 }
 
 int lua_ge_Scheduler_setTimeScale(lua_State* L) {

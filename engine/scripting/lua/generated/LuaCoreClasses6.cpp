@@ -34,7 +34,7 @@ int lua_ge_EventDispatcher_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.EventDispatcher");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.EventDispatcher:EventDispatcher", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.EventDispatcher:EventDispatcher", argc, 0);
 }
 
 int lua_ge_EventDispatcher_pauseEventListenersForTarget(lua_State* L) {
@@ -315,7 +315,7 @@ int lua_ge_EventMouse_constructor(lua_State* L) {
         }
         return ge::luaErrorInvalidArguments(L, "lua_ge_EventMouse_constructor");
     }
-    return ge::luaErrorArgumentCount(L, "ge.EventMouse:EventMouse", argc, 1);
+    return ge::luaErrorArgumentCountStatic(L, "ge.EventMouse:EventMouse", argc, 1);
 }
 
 int lua_ge_EventMouse_getPreviousLocationInView(lua_State* L) {
@@ -516,7 +516,7 @@ int lua_ge_EventCustom_constructor(lua_State* L) {
         }
         return ge::luaErrorInvalidArguments(L, "lua_ge_EventCustom_constructor");
     }
-    return ge::luaErrorArgumentCount(L, "ge.EventCustom:EventCustom", argc, 1);
+    return ge::luaErrorArgumentCountStatic(L, "ge.EventCustom:EventCustom", argc, 1);
 }
 
 int lua_ge_EventCustom_getEventName(lua_State* L) {
@@ -545,7 +545,7 @@ int lua_ge_EventFocus_constructor(lua_State* L) {
         }
         return ge::luaErrorInvalidArguments(L, "lua_ge_EventFocus_constructor");
     }
-    return ge::luaErrorArgumentCount(L, "ge.EventFocus:EventFocus", argc, 2);
+    return ge::luaErrorArgumentCountStatic(L, "ge.EventFocus:EventFocus", argc, 2);
 }
 
 int lua_ge_ProtectedNode_addProtectedChild(lua_State* L) {

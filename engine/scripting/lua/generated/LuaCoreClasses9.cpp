@@ -273,7 +273,7 @@ int lua_ge_ActionCamera_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.ActionCamera");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ActionCamera:ActionCamera", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ActionCamera:ActionCamera", argc, 0);
 }
 
 int lua_ge_ActionCamera_setEye(lua_State* L) {
@@ -400,7 +400,7 @@ int lua_ge_ActionManager_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.ActionManager");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ActionManager:ActionManager", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ActionManager:ActionManager", argc, 0);
 }
 
 int lua_ge_ActionManager_getActionByTag(lua_State* L) {

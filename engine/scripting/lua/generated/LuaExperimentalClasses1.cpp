@@ -23,7 +23,7 @@ int lua_ge_experimental_TMXLayer_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geexp.TMXLayer");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geexp.TMXLayer:TMXLayer", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geexp.TMXLayer:TMXLayer", argc, 0);
 }
 
 int lua_ge_experimental_TMXLayer_getPositionAt(lua_State* L) {

@@ -26,7 +26,7 @@ int lua_ge_extension_ControlHuePicker_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.ControlHuePicker");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ControlHuePicker:ControlHuePicker", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ControlHuePicker:ControlHuePicker", argc, 0);
 }
 
 int lua_ge_extension_ControlHuePicker_setEnabled(lua_State* L) {
@@ -208,7 +208,7 @@ int lua_ge_extension_ControlSaturationBrightnessPicker_constructor(lua_State* L)
         ge::luaPushNewObject(L, object, "ge.ControlSaturationBrightnessPicker");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ControlSaturationBrightnessPicker:ControlSaturationBrightnessPicker", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ControlSaturationBrightnessPicker:ControlSaturationBrightnessPicker", argc, 0);
 }
 
 int lua_ge_extension_ControlSaturationBrightnessPicker_getShadow(lua_State* L) {
@@ -348,7 +348,7 @@ int lua_ge_extension_ControlColourPicker_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.ControlColourPicker");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ControlColourPicker:ControlColourPicker", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ControlColourPicker:ControlColourPicker", argc, 0);
 }
 
 int lua_ge_extension_ControlColourPicker_setEnabled(lua_State* L) {
@@ -528,7 +528,7 @@ int lua_ge_extension_ControlPotentiometer_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.ControlPotentiometer");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ControlPotentiometer:ControlPotentiometer", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ControlPotentiometer:ControlPotentiometer", argc, 0);
 }
 
 int lua_ge_extension_ControlPotentiometer_setPreviousLocation(lua_State* L) {

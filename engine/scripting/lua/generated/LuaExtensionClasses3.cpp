@@ -22,7 +22,7 @@ int lua_ge_extension_ControlSlider_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.ControlSlider");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ControlSlider:ControlSlider", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ControlSlider:ControlSlider", argc, 0);
 }
 
 int lua_ge_extension_ControlSlider_getSelectedThumbSprite(lua_State* L) {
@@ -424,7 +424,7 @@ int lua_ge_extension_ControlStepper_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.ControlStepper");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ControlStepper:ControlStepper", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ControlStepper:ControlStepper", argc, 0);
 }
 
 int lua_ge_extension_ControlStepper_setMinusSprite(lua_State* L) {
@@ -751,7 +751,7 @@ int lua_ge_extension_ControlSwitch_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.ControlSwitch");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ControlSwitch:ControlSwitch", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ControlSwitch:ControlSwitch", argc, 0);
 }
 
 int lua_ge_extension_ControlSwitch_setEnabled(lua_State* L) {

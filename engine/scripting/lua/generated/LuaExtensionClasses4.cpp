@@ -24,7 +24,7 @@ int lua_ge_extension_ScrollView_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.ScrollView");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.ScrollView:ScrollView", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.ScrollView:ScrollView", argc, 0);
 }
 
 int lua_ge_extension_ScrollView_isClippingToBounds(lua_State* L) {
@@ -604,7 +604,7 @@ int lua_ge_extension_TableViewCell_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TableViewCell");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TableViewCell:TableViewCell", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TableViewCell:TableViewCell", argc, 0);
 }
 
 int lua_ge_extension_TableViewCell_reset(lua_State* L) {
@@ -661,7 +661,7 @@ int lua_ge_extension_TableView_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.TableView");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.TableView:TableView", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.TableView:TableView", argc, 0);
 }
 
 int lua_ge_extension_TableView_updateCellAtIndex(lua_State* L) {

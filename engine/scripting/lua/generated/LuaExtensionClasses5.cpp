@@ -47,7 +47,7 @@ int lua_ge_extension_AssetsManager_constructor(lua_State* L) {
         }
         return ge::luaErrorInvalidArguments(L, "lua_ge_extension_AssetsManager_constructor");
     }
-    return ge::luaErrorArgumentCount(L, "ge.AssetsManager:AssetsManager", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.AssetsManager:AssetsManager", argc, 0);
 }
 
 int lua_ge_extension_AssetsManager_setStoragePath(lua_State* L) {

@@ -24,7 +24,7 @@ int lua_ge_LabelBMFont_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.LabelBMFont");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.LabelBMFont:LabelBMFont", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.LabelBMFont:LabelBMFont", argc, 0);
 }
 
 int lua_ge_LabelBMFont_setLineBreakWithoutSpace(lua_State* L) {
@@ -94,10 +94,16 @@ int lua_ge_LabelBMFont_getString(lua_State* L) {
 }
 
 int lua_ge_LabelBMFont_setBlendFunc(lua_State* L) {
-    ge::luaSelf<ge::LabelBMFont>(L, "ge.LabelBMFont", "lua_ge_LabelBMFont_setBlendFunc");
+    auto* self = ge::luaSelf<ge::LabelBMFont>(L, "ge.LabelBMFont", "lua_ge_LabelBMFont_setBlendFunc");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
-        // A parameter or the result has no conversion.
+        {
+            ge::BlendFunc arg0{};
+            if (luaval_to_blendfunc(L, 2, &arg0, "ge.LabelBMFont:setBlendFunc")) {
+                self->setBlendFunc(arg0);
+                return 0;
+            }
+        }
         return ge::luaErrorInvalidArguments(L, "lua_ge_LabelBMFont_setBlendFunc");
     }
     return ge::luaErrorArgumentCount(L, "ge.LabelBMFont:setBlendFunc", argc, 1);
@@ -313,7 +319,7 @@ int lua_ge_LabelTTF_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.LabelTTF");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.LabelTTF:LabelTTF", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.LabelTTF:LabelTTF", argc, 0);
 }
 
 int lua_ge_LabelTTF_enableShadow(lua_State* L) {
@@ -663,10 +669,16 @@ int lua_ge_LabelTTF_getTextDefinition(lua_State* L) {
 }
 
 int lua_ge_LabelTTF_setBlendFunc(lua_State* L) {
-    ge::luaSelf<ge::LabelTTF>(L, "ge.LabelTTF", "lua_ge_LabelTTF_setBlendFunc");
+    auto* self = ge::luaSelf<ge::LabelTTF>(L, "ge.LabelTTF", "lua_ge_LabelTTF_setBlendFunc");
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
-        // A parameter or the result has no conversion.
+        {
+            ge::BlendFunc arg0{};
+            if (luaval_to_blendfunc(L, 2, &arg0, "ge.LabelTTF:setBlendFunc")) {
+                self->setBlendFunc(arg0);
+                return 0;
+            }
+        }
         return ge::luaErrorInvalidArguments(L, "lua_ge_LabelTTF_setBlendFunc");
     }
     return ge::luaErrorArgumentCount(L, "ge.LabelTTF:setBlendFunc", argc, 1);

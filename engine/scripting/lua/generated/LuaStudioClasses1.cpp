@@ -24,7 +24,7 @@ int lua_ge_studio_ActionFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ActionFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ActionFrame:ActionFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ActionFrame:ActionFrame", argc, 0);
 }
 
 int lua_ge_studio_ActionFrame_getAction(lua_State* L) {
@@ -182,7 +182,7 @@ int lua_ge_studio_ActionMoveFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ActionMoveFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ActionMoveFrame:ActionMoveFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ActionMoveFrame:ActionMoveFrame", argc, 0);
 }
 
 int lua_ge_studio_ActionMoveFrame_setPosition(lua_State* L) {
@@ -243,7 +243,7 @@ int lua_ge_studio_ActionScaleFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ActionScaleFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ActionScaleFrame:ActionScaleFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ActionScaleFrame:ActionScaleFrame", argc, 0);
 }
 
 int lua_ge_studio_ActionScaleFrame_setScaleY(lua_State* L) {
@@ -331,7 +331,7 @@ int lua_ge_studio_ActionRotationFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ActionRotationFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ActionRotationFrame:ActionRotationFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ActionRotationFrame:ActionRotationFrame", argc, 0);
 }
 
 int lua_ge_studio_ActionRotationFrame_setRotation(lua_State* L) {
@@ -392,7 +392,7 @@ int lua_ge_studio_ActionFadeFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ActionFadeFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ActionFadeFrame:ActionFadeFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ActionFadeFrame:ActionFadeFrame", argc, 0);
 }
 
 int lua_ge_studio_ActionFadeFrame_getOpacity(lua_State* L) {
@@ -453,7 +453,7 @@ int lua_ge_studio_ActionTintFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ActionTintFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ActionTintFrame:ActionTintFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ActionTintFrame:ActionTintFrame", argc, 0);
 }
 
 int lua_ge_studio_ActionTintFrame_getColor(lua_State* L) {
@@ -514,7 +514,7 @@ int lua_ge_studio_ActionObject_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ActionObject");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ActionObject:ActionObject", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ActionObject:ActionObject", argc, 0);
 }
 
 int lua_ge_studio_ActionObject_setCurrentTime(lua_State* L) {
@@ -831,7 +831,7 @@ int lua_ge_studio_BaseData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.BaseData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.BaseData:BaseData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.BaseData:BaseData", argc, 0);
 }
 
 int lua_ge_studio_BaseData_getColor(lua_State* L) {

@@ -26,7 +26,7 @@ int lua_ge_studio_DisplayData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.DisplayData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.DisplayData:DisplayData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.DisplayData:DisplayData", argc, 0);
 }
 
 int lua_ge_studio_DisplayData_copy(lua_State* L) {
@@ -78,7 +78,7 @@ int lua_ge_studio_SpriteDisplayData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.SpriteDisplayData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.SpriteDisplayData:SpriteDisplayData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.SpriteDisplayData:SpriteDisplayData", argc, 0);
 }
 
 int lua_ge_studio_SpriteDisplayData_copy(lua_State* L) {
@@ -114,7 +114,7 @@ int lua_ge_studio_ArmatureDisplayData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ArmatureDisplayData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ArmatureDisplayData:ArmatureDisplayData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ArmatureDisplayData:ArmatureDisplayData", argc, 0);
 }
 
 int lua_ge_studio_ArmatureDisplayData_create(lua_State* L) {
@@ -134,7 +134,7 @@ int lua_ge_studio_ParticleDisplayData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ParticleDisplayData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ParticleDisplayData:ParticleDisplayData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ParticleDisplayData:ParticleDisplayData", argc, 0);
 }
 
 int lua_ge_studio_ParticleDisplayData_create(lua_State* L) {
@@ -154,7 +154,7 @@ int lua_ge_studio_BoneData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.BoneData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.BoneData:BoneData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.BoneData:BoneData", argc, 0);
 }
 
 int lua_ge_studio_BoneData_getDisplayData(lua_State* L) {
@@ -218,7 +218,7 @@ int lua_ge_studio_ArmatureData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ArmatureData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ArmatureData:ArmatureData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ArmatureData:ArmatureData", argc, 0);
 }
 
 int lua_ge_studio_ArmatureData_addBoneData(lua_State* L) {
@@ -282,7 +282,7 @@ int lua_ge_studio_FrameData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.FrameData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.FrameData:FrameData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.FrameData:FrameData", argc, 0);
 }
 
 int lua_ge_studio_FrameData_copy(lua_State* L) {
@@ -318,7 +318,7 @@ int lua_ge_studio_MovementBoneData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.MovementBoneData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.MovementBoneData:MovementBoneData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.MovementBoneData:MovementBoneData", argc, 0);
 }
 
 int lua_ge_studio_MovementBoneData_init(lua_State* L) {
@@ -382,7 +382,7 @@ int lua_ge_studio_MovementData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.MovementData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.MovementData:MovementData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.MovementData:MovementData", argc, 0);
 }
 
 int lua_ge_studio_MovementData_getMovementBoneData(lua_State* L) {
@@ -435,7 +435,7 @@ int lua_ge_studio_AnimationData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.AnimationData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.AnimationData:AnimationData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.AnimationData:AnimationData", argc, 0);
 }
 
 int lua_ge_studio_AnimationData_getMovement(lua_State* L) {
@@ -499,7 +499,7 @@ int lua_ge_studio_ContourData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ContourData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ContourData:ContourData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ContourData:ContourData", argc, 0);
 }
 
 int lua_ge_studio_ContourData_init(lua_State* L) {
@@ -546,7 +546,7 @@ int lua_ge_studio_TextureData_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.TextureData");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.TextureData:TextureData", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.TextureData:TextureData", argc, 0);
 }
 
 int lua_ge_studio_TextureData_getContourData(lua_State* L) {
@@ -610,7 +610,7 @@ int lua_ge_studio_Tween_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.Tween");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.Tween:Tween", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.Tween:Tween", argc, 0);
 }
 
 int lua_ge_studio_Tween_getAnimation(lua_State* L) {

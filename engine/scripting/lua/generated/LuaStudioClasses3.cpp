@@ -31,7 +31,7 @@ int lua_ge_studio_DisplayManager_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.DisplayManager");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.DisplayManager:DisplayManager", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.DisplayManager:DisplayManager", argc, 0);
 }
 
 int lua_ge_studio_DisplayManager_getDisplayRenderNode(lua_State* L) {
@@ -316,7 +316,7 @@ int lua_ge_studio_Bone_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.Bone");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.Bone:Bone", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.Bone:Bone", argc, 0);
 }
 
 int lua_ge_studio_Bone_isTransformDirty(lua_State* L) {

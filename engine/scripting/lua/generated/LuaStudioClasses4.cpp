@@ -24,7 +24,7 @@ int lua_ge_studio_ArmatureAnimation_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ArmatureAnimation");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ArmatureAnimation:ArmatureAnimation", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ArmatureAnimation:ArmatureAnimation", argc, 0);
 }
 
 int lua_ge_studio_ArmatureAnimation_getSpeedScale(lua_State* L) {
@@ -674,7 +674,7 @@ int lua_ge_studio_Armature_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.Armature");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.Armature:Armature", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.Armature:Armature", argc, 0);
 }
 
 int lua_ge_studio_Armature_getBone(lua_State* L) {

@@ -25,7 +25,7 @@ int lua_ge_studio_Skin_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.Skin");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.Skin:Skin", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.Skin:Skin", argc, 0);
 }
 
 int lua_ge_studio_Skin_getBone(lua_State* L) {
@@ -770,7 +770,7 @@ int lua_ge_studio_ComController_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ComController");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ComController:ComController", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ComController:ComController", argc, 0);
 }
 
 int lua_ge_studio_ComController_create(lua_State* L) {

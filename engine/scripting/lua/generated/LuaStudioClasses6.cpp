@@ -523,7 +523,7 @@ int lua_ge_studio_VisibleFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.VisibleFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.VisibleFrame:VisibleFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.VisibleFrame:VisibleFrame", argc, 0);
 }
 
 int lua_ge_studio_VisibleFrame_isVisible(lua_State* L) {
@@ -570,7 +570,7 @@ int lua_ge_studio_TextureFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.TextureFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.TextureFrame:TextureFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.TextureFrame:TextureFrame", argc, 0);
 }
 
 int lua_ge_studio_TextureFrame_getTextureName(lua_State* L) {
@@ -633,7 +633,7 @@ int lua_ge_studio_RotationFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.RotationFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.RotationFrame:RotationFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.RotationFrame:RotationFrame", argc, 0);
 }
 
 int lua_ge_studio_RotationFrame_setRotation(lua_State* L) {
@@ -680,7 +680,7 @@ int lua_ge_studio_SkewFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.SkewFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.SkewFrame:SkewFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.SkewFrame:SkewFrame", argc, 0);
 }
 
 int lua_ge_studio_SkewFrame_getSkewY(lua_State* L) {
@@ -754,7 +754,7 @@ int lua_ge_studio_RotationSkewFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.RotationSkewFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.RotationSkewFrame:RotationSkewFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.RotationSkewFrame:RotationSkewFrame", argc, 0);
 }
 
 int lua_ge_studio_RotationSkewFrame_create(lua_State* L) {

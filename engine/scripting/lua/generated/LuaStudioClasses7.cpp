@@ -22,7 +22,7 @@ int lua_ge_studio_PositionFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.PositionFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.PositionFrame:PositionFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.PositionFrame:PositionFrame", argc, 0);
 }
 
 int lua_ge_studio_PositionFrame_getX(lua_State* L) {
@@ -123,7 +123,7 @@ int lua_ge_studio_ScaleFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ScaleFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ScaleFrame:ScaleFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ScaleFrame:ScaleFrame", argc, 0);
 }
 
 int lua_ge_studio_ScaleFrame_setScaleY(lua_State* L) {
@@ -213,7 +213,7 @@ int lua_ge_studio_AnchorPointFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.AnchorPointFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.AnchorPointFrame:AnchorPointFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.AnchorPointFrame:AnchorPointFrame", argc, 0);
 }
 
 int lua_ge_studio_AnchorPointFrame_setAnchorPoint(lua_State* L) {
@@ -260,7 +260,7 @@ int lua_ge_studio_InnerActionFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.InnerActionFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.InnerActionFrame:InnerActionFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.InnerActionFrame:InnerActionFrame", argc, 0);
 }
 
 int lua_ge_studio_InnerActionFrame_getInnerActionType(lua_State* L) {
@@ -334,7 +334,7 @@ int lua_ge_studio_ColorFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ColorFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ColorFrame:ColorFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ColorFrame:ColorFrame", argc, 0);
 }
 
 int lua_ge_studio_ColorFrame_getAlpha(lua_State* L) {
@@ -408,7 +408,7 @@ int lua_ge_studio_EventFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.EventFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.EventFrame:EventFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.EventFrame:EventFrame", argc, 0);
 }
 
 int lua_ge_studio_EventFrame_setEvent(lua_State* L) {
@@ -466,7 +466,7 @@ int lua_ge_studio_ZOrderFrame_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ZOrderFrame");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ZOrderFrame:ZOrderFrame", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ZOrderFrame:ZOrderFrame", argc, 0);
 }
 
 int lua_ge_studio_ZOrderFrame_getZOrder(lua_State* L) {
@@ -513,7 +513,7 @@ int lua_ge_studio_Timeline_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.Timeline");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.Timeline:Timeline", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.Timeline:Timeline", argc, 0);
 }
 
 int lua_ge_studio_Timeline_clone(lua_State* L) {

@@ -17,7 +17,7 @@ int lua_ge_studio_ActionTimeline_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ges.ActionTimeline");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ges.ActionTimeline:ActionTimeline", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ges.ActionTimeline:ActionTimeline", argc, 0);
 }
 
 int lua_ge_studio_ActionTimeline_setFrameEventCallFunc(lua_State* L) {

@@ -18,7 +18,7 @@ int lua_ge_studioloader_StudioLoader_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "ge.StudioLoader");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "ge.StudioLoader:StudioLoader", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "ge.StudioLoader:StudioLoader", argc, 0);
 }
 
 int lua_ge_studioloader_StudioLoader_setJsonPath(lua_State* L) {

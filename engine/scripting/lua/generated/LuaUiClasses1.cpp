@@ -16,7 +16,7 @@ int lua_ge_ui_LayoutParameter_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.LayoutParameter");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.LayoutParameter:LayoutParameter", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.LayoutParameter:LayoutParameter", argc, 0);
 }
 
 int lua_ge_ui_LayoutParameter_clone(lua_State* L) {
@@ -85,7 +85,7 @@ int lua_ge_ui_LinearLayoutParameter_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.LinearLayoutParameter");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.LinearLayoutParameter:LinearLayoutParameter", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.LinearLayoutParameter:LinearLayoutParameter", argc, 0);
 }
 
 int lua_ge_ui_LinearLayoutParameter_setGravity(lua_State* L) {
@@ -132,7 +132,7 @@ int lua_ge_ui_RelativeLayoutParameter_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.RelativeLayoutParameter");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.RelativeLayoutParameter:RelativeLayoutParameter", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.RelativeLayoutParameter:RelativeLayoutParameter", argc, 0);
 }
 
 int lua_ge_ui_RelativeLayoutParameter_setAlign(lua_State* L) {

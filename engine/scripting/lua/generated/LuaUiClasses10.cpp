@@ -22,7 +22,7 @@ int lua_ge_ui_EditBox_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.EditBox");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.EditBox:EditBox", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.EditBox:EditBox", argc, 0);
 }
 
 int lua_ge_ui_EditBox_keyboardDidShow(lua_State* L) {

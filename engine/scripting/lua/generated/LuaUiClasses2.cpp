@@ -20,7 +20,7 @@ int lua_ge_ui_Widget_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.Widget");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.Widget:Widget", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.Widget:Widget", argc, 0);
 }
 
 int lua_ge_ui_Widget_setSizePercent(lua_State* L) {

@@ -22,7 +22,7 @@ int lua_ge_ui_Layout_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.Layout");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.Layout:Layout", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.Layout:Layout", argc, 0);
 }
 
 int lua_ge_ui_Layout_setBackGroundColorVector(lua_State* L) {

@@ -23,7 +23,7 @@ int lua_ge_ui_Button_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.Button");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.Button:Button", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.Button:Button", argc, 0);
 }
 
 int lua_ge_ui_Button_getTitleText(lua_State* L) {
@@ -483,7 +483,7 @@ int lua_ge_ui_CheckBox_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.CheckBox");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.CheckBox:CheckBox", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.CheckBox:CheckBox", argc, 0);
 }
 
 int lua_ge_ui_CheckBox_loadTextureBackGroundSelected(lua_State* L) {
@@ -736,7 +736,7 @@ int lua_ge_ui_ImageView_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.ImageView");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.ImageView:ImageView", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.ImageView:ImageView", argc, 0);
 }
 
 int lua_ge_ui_ImageView_loadTexture(lua_State* L) {

@@ -24,7 +24,7 @@ int lua_ge_ui_Text_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.Text");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.Text:Text", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.Text:Text", argc, 0);
 }
 
 int lua_ge_ui_Text_enableShadow(lua_State* L) {
@@ -388,7 +388,7 @@ int lua_ge_ui_TextAtlas_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.TextAtlas");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.TextAtlas:TextAtlas", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.TextAtlas:TextAtlas", argc, 0);
 }
 
 int lua_ge_ui_TextAtlas_getStringLength(lua_State* L) {
@@ -506,7 +506,7 @@ int lua_ge_ui_LoadingBar_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.LoadingBar");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.LoadingBar:LoadingBar", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.LoadingBar:LoadingBar", argc, 0);
 }
 
 int lua_ge_ui_LoadingBar_setPercent(lua_State* L) {

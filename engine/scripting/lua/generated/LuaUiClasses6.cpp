@@ -22,7 +22,7 @@ int lua_ge_ui_ScrollView_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.ScrollView");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.ScrollView:ScrollView", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.ScrollView:ScrollView", argc, 0);
 }
 
 int lua_ge_ui_ScrollView_scrollToTop(lua_State* L) {
@@ -513,7 +513,7 @@ int lua_ge_ui_ListView_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.ListView");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.ListView:ListView", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.ListView:ListView", argc, 0);
 }
 
 int lua_ge_ui_ListView_getIndex(lua_State* L) {

@@ -24,7 +24,7 @@ int lua_ge_ui_Slider_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.Slider");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.Slider:Slider", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.Slider:Slider", argc, 0);
 }
 
 int lua_ge_ui_Slider_setPercent(lua_State* L) {
@@ -336,7 +336,7 @@ int lua_ge_ui_TextField_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.TextField");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.TextField:TextField", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.TextField:TextField", argc, 0);
 }
 
 int lua_ge_ui_TextField_setAttachWithIME(lua_State* L) {

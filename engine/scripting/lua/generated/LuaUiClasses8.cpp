@@ -29,7 +29,7 @@ int lua_ge_ui_TextBMFont_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.TextBMFont");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.TextBMFont:TextBMFont", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.TextBMFont:TextBMFont", argc, 0);
 }
 
 int lua_ge_ui_TextBMFont_setFntFile(lua_State* L) {
@@ -123,7 +123,7 @@ int lua_ge_ui_PageView_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.PageView");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.PageView:PageView", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.PageView:PageView", argc, 0);
 }
 
 int lua_ge_ui_PageView_getCustomScrollThreshold(lua_State* L) {
@@ -472,7 +472,7 @@ int lua_ge_ui_RichElement_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.RichElement");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.RichElement:RichElement", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.RichElement:RichElement", argc, 0);
 }
 
 int lua_ge_ui_RichElement_init(lua_State* L) {
@@ -503,7 +503,7 @@ int lua_ge_ui_RichElementText_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.RichElementText");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.RichElementText:RichElementText", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.RichElementText:RichElementText", argc, 0);
 }
 
 int lua_ge_ui_RichElementText_init(lua_State* L) {
@@ -566,7 +566,7 @@ int lua_ge_ui_RichElementImage_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.RichElementImage");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.RichElementImage:RichElementImage", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.RichElementImage:RichElementImage", argc, 0);
 }
 
 int lua_ge_ui_RichElementImage_init(lua_State* L) {
@@ -621,7 +621,7 @@ int lua_ge_ui_RichElementCustomNode_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.RichElementCustomNode");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.RichElementCustomNode:RichElementCustomNode", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.RichElementCustomNode:RichElementCustomNode", argc, 0);
 }
 
 int lua_ge_ui_RichElementCustomNode_init(lua_State* L) {
@@ -676,7 +676,7 @@ int lua_ge_ui_RichText_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.RichText");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.RichText:RichText", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.RichText:RichText", argc, 0);
 }
 
 int lua_ge_ui_RichText_insertElement(lua_State* L) {
@@ -808,7 +808,7 @@ int lua_ge_ui_HBox_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.HBox");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.HBox:HBox", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.HBox:HBox", argc, 0);
 }
 
 int lua_ge_ui_HBox_create(lua_State* L) {
@@ -836,7 +836,7 @@ int lua_ge_ui_VBox_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.VBox");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.VBox:VBox", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.VBox:VBox", argc, 0);
 }
 
 int lua_ge_ui_VBox_create(lua_State* L) {
@@ -864,7 +864,7 @@ int lua_ge_ui_RelativeBox_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.RelativeBox");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.RelativeBox:RelativeBox", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.RelativeBox:RelativeBox", argc, 0);
 }
 
 int lua_ge_ui_RelativeBox_create(lua_State* L) {

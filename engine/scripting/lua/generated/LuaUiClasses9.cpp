@@ -21,7 +21,7 @@ int lua_ge_ui_Scale9Sprite_constructor(lua_State* L) {
         ge::luaPushNewObject(L, object, "geui.Scale9Sprite");
         return 1;
     }
-    return ge::luaErrorArgumentCount(L, "geui.Scale9Sprite:Scale9Sprite", argc, 0);
+    return ge::luaErrorArgumentCountStatic(L, "geui.Scale9Sprite:Scale9Sprite", argc, 0);
 }
 
 int lua_ge_ui_Scale9Sprite_disableCascadeColor(lua_State* L) {

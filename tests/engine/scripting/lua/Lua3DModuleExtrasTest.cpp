@@ -261,4 +261,13 @@ TEST_F(Lua3DModuleTest, spriteBlendAppliesAndItsBoxOutlivesTheSprite) {
     EXPECT_EQ(text("kept"), "5,5,5");
 }
 
+TEST_F(Lua3DModuleTest, aMeshTakesTheBlendFunctionTableItGives) {
+    ge::Mesh* mesh = ge::Mesh::create("m", nullptr, nullptr);
+    setGlobal("mesh", mesh, "ge.Mesh");
+    ASSERT_EQ(run("mesh:setBlendFunc({src = 1, dst = 0}) local f = mesh:getBlendFunc() got = {f.src, f.dst}"), "");
+    EXPECT_EQ(strings("got"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(mesh->getBlendFunc(), (ge::BlendFunc{1, 0}));
+    EXPECT_EQ(run("mesh:setBlendFunc('x')"), "invalid arguments in function 'lua_ge_3d_Mesh_setBlendFunc'");
+}
+
 } // namespace

@@ -123,11 +123,17 @@ TEST_F(LuaDeprecatedTest, changesKeepTheOrderTheyPromiseAndReleaseWhenAsked) {
                   "arr:addObject(n) held = n:getReferenceCount()\n"
                   "arr:removeLastObject() released = n:getReferenceCount()\n"
                   "arr:addObject(n) arr:removeLastObject(false) kept = n:getReferenceCount()\n"
-                  "n:release() n:release()"),
+                  "n:release()"),
               "");
     EXPECT_EQ(number("held"), 3);
     EXPECT_EQ(number("released"), 2);
     EXPECT_EQ(number("kept"), 3);
+    // A script gives back only its own reference; the one the array left behind is not its own.
+    EXPECT_NE(run("n:release()"), "");
+    ge::Ref* kept = objectGlobal<ge::Ref>("n", "ge.Ref");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getReferenceCount(), 2u);
+    kept->release();
 }
 
 TEST_F(LuaDeprecatedTest, indicesOutsideTheArrayAndWrongArgumentsRaiseTheFunctionsError) {

@@ -142,7 +142,11 @@ TEST_F(LuaGeneratedCoreTest, wrongCountsNameTheFunctionAndTheExpectedCount) {
         {"ge.Director:getInstance(1)", "ge.Director:getInstance has wrong number of arguments: 1, was expecting 0\n "},
         {"ge.LayerColor:create(1, 2, 3, 4, 5)",
          "ge.LayerColor:create has wrong number of arguments: 5, was expecting 3"},
-        {"ge.Touch:new(1)", "ge.Touch:Touch has wrong number of arguments: 1, was expecting 0 \n"},
+        // new is static: the static form, naming the constructor.
+        {"ge.Touch:new(1)", "ge.Touch:Touch has wrong number of arguments: 1, was expecting 0\n "},
+        // Overloads tried in order (frames, delay, loops), then (): the last one's count.
+        {"ge.Animation:create('x')", "ge.Animation:create has wrong number of arguments: 1, was expecting 0"},
+        {"ge.Animation:create({}, 1, 2, 3)", "ge.Animation:create has wrong number of arguments: 4, was expecting 0"},
     };
     for (const Case& c : cases) {
         const std::string message = error(c.code);
@@ -223,6 +227,30 @@ TEST_F(LuaGeneratedCoreTest, newMakesAnAutoreleasedObject) {
     lua_settop(L, 0);
     ASSERT_NE(touch, nullptr);
     EXPECT_TRUE(ge::PoolManager::getInstance()->getCurrentPool()->contains(touch));
+}
+
+// A script's release balances only that script's own retain: the pool's reference, and the ones
+// the engine holds, are not the script's to give back.
+TEST_F(LuaGeneratedCoreTest, aScriptReleasesOnlyWhatItRetained) {
+    const std::string refused = "ge.Ref:release: the script holds no reference of its own to this object";
+    EXPECT_NE(run("node:release()").find(refused), std::string::npos);
+    EXPECT_NE(run("local n = ge.Node:create() n:release()").find(refused), std::string::npos);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    ASSERT_EQ(run("node:retain() node:retain() twice = node:getReferenceCount()\n"
+                  "node:release() node:release() after = node:getReferenceCount()"),
+              "");
+    EXPECT_EQ(number("twice"), 3);
+    EXPECT_EQ(number("after"), 1);
+    EXPECT_NE(run("node:release()").find(refused), std::string::npos);
+    EXPECT_EQ(ge::luaScriptReferenceCount(L, node), 0);
+    // A reference kept by a script over the frame holds the object; its release then frees it.
+    ASSERT_EQ(run("kept = ge.Node:create() kept:retain()"), "");
+    auto* kept = objectGlobal<ge::Node>("kept", "ge.Node");
+    ASSERT_NE(kept, nullptr);
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    ASSERT_EQ(run("kept:release()"), "");
+    EXPECT_NE(run("kept:getTag()").find("invalid 'self'"), std::string::npos);
 }
 
 // Names the engine gained for the script API: a light's direction in its parent's space, under

@@ -10,7 +10,10 @@
 
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/platform/FileTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
+#include "platform/FileUtilsLinux.h"
+#include "renderer/Renderer.h"
 
 namespace {
 
@@ -80,6 +83,52 @@ TEST_F(LuaGeneratedEffectsTest, makersGiveObjectsOfTheirOwnClass) {
                                                           "geexp.TMXLayer", "ge.TiledGrid3D"}));
     EXPECT_EQ(strings("counts"), (std::vector<std::string>{"250", "10", "4", "3", "1"}));
     EXPECT_EQ(text("text"), "abc");
+}
+
+// Both engine overloads end in a callback scripts cannot give: it keeps its default.
+TEST_F(LuaGeneratedEffectsTest, aScriptSavesARenderTextureWithoutTheCallback) {
+    auto* files = dynamic_cast<ge::FileUtilsLinux*>(ge::FileUtils::getInstance());
+    ASSERT_NE(files, nullptr);
+    const std::string previous = files->getWritablePath();
+    ge_test::TempDir dir;
+    files->setWritablePath(dir.path());
+    // A render texture keeps one save command: one texture for each file.
+    ASSERT_EQ(run("local function rt() return ge.RenderTexture:create(8, 8) end\n"
+                  "saved = {rt():saveToFile('a.png'), rt():saveToFile('b.jpg', false),\n"
+                  "         rt():saveToFile('c.png', 1), rt():saveToFile('d.png', 1, true), rt():saveToFile('../e.png')}\n"
+                  "for i, v in ipairs(saved) do saved[i] = tostring(v) end"),
+              "");
+    EXPECT_EQ(strings("saved"), (std::vector<std::string>{"true", "true", "true", "true", "false"}));
+    ge::Director::getInstance()->getRenderer()->render();
+    for (const char* name : {"a.png", "b.jpg", "c.png", "d.png"}) {
+        EXPECT_FALSE(ge_test::readFile(dir.path() + name).empty()) << name;
+    }
+    EXPECT_TRUE(endsWith(run("ge.RenderTexture:create(8, 8):saveToFile('a.png', 1, true, print)"),
+                         "ge.RenderTexture:saveToFile has wrong number of arguments: 4, was expecting 2 \n"));
+    files->setWritablePath(previous);
+}
+
+// newImage hands its image over with a reference of its own: the script may give it back.
+TEST_F(LuaGeneratedEffectsTest, anImageARenderTextureHandsOverIsTheScriptsToRelease) {
+    ASSERT_EQ(run("image = ge.RenderTexture:create(4, 4):newImage() kind = tolua.type(image)\n"
+                  "width = image:getWidth() image:release()"),
+              "");
+    EXPECT_EQ(text("kind"), "ge.Image");
+    EXPECT_EQ(number("width"), 4);
+    EXPECT_NE(run("image:getWidth()").find("invalid 'self'"), std::string::npos);
+}
+
+// The legacy labels take the blend function as the table their getBlendFunc gives.
+TEST_F(LuaGeneratedEffectsTest, legacyLabelsTakeTheBlendFunctionTableTheyGive) {
+    ASSERT_EQ(run("local ttf, fnt = ge.LabelTTF:create(), ge.LabelBMFont:new()\n"
+                  "ttf:setBlendFunc({src = 1, dst = 0})\n"
+                  "fnt:setBlendFunc({src = 770, dst = 771})\n"
+                  "fnt:setBlendFunc(fnt:getBlendFunc())\n"
+                  "local a, b = ttf:getBlendFunc(), fnt:getBlendFunc()\n"
+                  "got = {a.src, a.dst, b.src, b.dst}"),
+              "");
+    EXPECT_EQ(strings("got"), (std::vector<std::string>{"1", "0", "770", "771"}));
+    EXPECT_EQ(run("ge.LabelTTF:create():setBlendFunc(1)"), "invalid arguments in function 'lua_ge_LabelTTF_setBlendFunc'");
 }
 
 } // namespace

@@ -1,0 +1,200 @@
+// Guarded tolua class events. tolua's metatables are entered in the registry both ways
+// (name -> metatable, metatable -> name); its "tolua_gc" table maps the native pointer of a
+// script-owned object to its metatable, and "tolua_super" a metatable to its bases.
+#include "LuaClassEvents.h"
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace ge {
+namespace {
+
+// tolua's index and newindex events: plain C functions, the same for every class.
+lua_CFunction toluaIndexEvent = nullptr;
+lua_CFunction toluaNewindexEvent = nullptr;
+
+void pushRegistryTable(lua_State* L, const char* name) {
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// A full user object whose metatable is one of tolua's class metatables with its bases known.
+bool isClassObject(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+    lua_pushvalue(L, -1);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool named = lua_type(L, -1) == LUA_TSTRING;
+    lua_pop(L, 1);
+    pushRegistryTable(L, "tolua_super");
+    bool known = false;
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -2);
+        known = lua_istable(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+    return named && known;
+}
+
+// Whether tolua's collection would still free the native object (the script owns it).
+bool isScriptOwned(lua_State* L, void* native) {
+    pushRegistryTable(L, "tolua_gc");
+    bool owned = false;
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, native);
+        lua_rawget(L, -2);
+        owned = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return owned;
+}
+
+bool hasCollector(lua_State* L, int index) {
+    if (!lua_getmetatable(L, index)) return false;
+    lua_pushstring(L, ".collector");
+    lua_rawget(L, -2);
+    const bool found = lua_isfunction(L, -1);
+    lua_pop(L, 2);
+    return found;
+}
+
+void disown(lua_State* L, void* native) {
+    pushRegistryTable(L, "tolua_gc");
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, native);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+// After its object was freed: the user object at index holds no pointer any more, and the box
+// of its type forgets it, so an object made later at the same address gets a user object of
+// its own.
+void cutLoose(lua_State* L, int index, void* native) {
+    *static_cast<void**>(lua_touserdata(L, index)) = nullptr;
+    lua_getmetatable(L, index);
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        pushRegistryTable(L, "tolua_ubox");
+    }
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, native);
+        lua_rawget(L, -2);
+        if (lua_rawequal(L, -1, index)) {
+            lua_pushlightuserdata(L, native);
+            lua_pushnil(L);
+            lua_rawset(L, -4);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+}
+
+int guardedIndexEvent(lua_State* L) {
+    // The key may be missing when the event is called by hand; tolua reads below the stack then.
+    lua_settop(L, 2);
+    return toluaIndexEvent(L);
+}
+
+int guardedNewindexEvent(lua_State* L) {
+    lua_settop(L, 3);
+    // tolua would write the field into any user object's environment (a file's, say).
+    if (lua_type(L, 1) == LUA_TUSERDATA && !isClassObject(L, 1)) {
+        return luaL_error(L, "a field can only be set on an object of a script class");
+    }
+    return toluaNewindexEvent(L);
+}
+
+// Upvalue 1: tolua's collection event.
+int guardedGcEvent(lua_State* L) {
+    lua_settop(L, 1);
+    if (!isClassObject(L, 1)) return 0;
+    void* native = *static_cast<void**>(lua_touserdata(L, 1));
+    if (native && isScriptOwned(L, native) && !hasCollector(L, 1)) {
+        // tolua's fallback would free() an object it did not allocate (tolua.takeownership).
+        disown(L, native);
+        return 0;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 0);
+    return 0;
+}
+
+// Upvalue 1: the class's collector. Runs only for an object the script still owns.
+int guardedCollector(lua_State* L) {
+    lua_settop(L, 1);
+    if (!isClassObject(L, 1)) return 0;
+    void* native = *static_cast<void**>(lua_touserdata(L, 1));
+    if (!native || !isScriptOwned(L, native)) return 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 0);
+    disown(L, native);
+    cutLoose(L, 1, native);
+    return 0;
+}
+
+bool isPlainCFunction(lua_State* L, int index) {
+    if (!lua_iscfunction(L, index)) return false;
+    const bool hasUpvalue = lua_getupvalue(L, index, 1) != nullptr;
+    if (hasUpvalue) lua_pop(L, 1);
+    return !hasUpvalue;
+}
+
+// The plain event at key of the metatable on top: replaced by the guard when it is tolua's.
+void guardPlainEvent(lua_State* L, const char* key, lua_CFunction* tolua, lua_CFunction guard) {
+    lua_pushstring(L, key);
+    lua_rawget(L, -2);
+    lua_CFunction current = isPlainCFunction(L, -1) ? lua_tocfunction(L, -1) : nullptr;
+    lua_pop(L, 1);
+    if (!current || current == guard) return;
+    if (!*tolua) *tolua = current;
+    if (current != *tolua) return;  // a hand-written event, not tolua's
+    lua_pushstring(L, key);
+    lua_pushcfunction(L, guard);
+    lua_rawset(L, -3);
+}
+
+// The function at key of the metatable on top, wrapped in the guard (once).
+void wrapFunction(lua_State* L, const char* key, lua_CFunction guard) {
+    lua_pushstring(L, key);
+    lua_rawget(L, -2);
+    if (!lua_isfunction(L, -1) || lua_tocfunction(L, -1) == guard) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushstring(L, key);
+    lua_insert(L, -2);
+    lua_pushcclosure(L, guard, 1);
+    lua_rawset(L, -3);
+}
+
+void guardMetatable(lua_State* L, const char* name) {
+    luaL_getmetatable(L, name);
+    if (lua_istable(L, -1)) {
+        guardPlainEvent(L, "__index", &toluaIndexEvent, guardedIndexEvent);
+        guardPlainEvent(L, "__newindex", &toluaNewindexEvent, guardedNewindexEvent);
+        wrapFunction(L, "__gc", guardedGcEvent);
+        wrapFunction(L, ".collector", guardedCollector);
+    }
+    lua_pop(L, 1);
+}
+
+} // namespace
+
+void luaGuardClassEvents(lua_State* L, const char* scriptType) {
+    if (!L || !scriptType) return;
+    // The root every class table inherits from carries the same events.
+    guardMetatable(L, "tolua_commonclass");
+    guardMetatable(L, scriptType);
+    guardMetatable(L, (std::string("const ") + scriptType).c_str());
+}
+
+} // namespace ge

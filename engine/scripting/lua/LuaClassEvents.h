@@ -1,0 +1,16 @@
+// Guards around tolua's own class events (__index, __newindex, __gc and a class's collector):
+// they sit in every class table, where a script can call them with any value, and tolua reads
+// their arguments without a test. Main thread only.
+#pragma once
+
+struct lua_State;
+
+namespace ge {
+
+// Replaces the events of the metatable of the script type and of its "const" form with
+// guarded ones, once. A value of another kind then gets a Lua error (__newindex) or nothing
+// (__index gives nil, __gc and the collector do nothing); a script-owned object a script
+// collects by hand is cut loose from its user object, so later calls on it raise.
+void luaGuardClassEvents(lua_State* L, const char* scriptType);
+
+} // namespace ge
