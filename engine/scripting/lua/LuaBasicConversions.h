@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/types.h>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,33 @@ void object_to_luaval(lua_State* L, const char* type, T* object) {
     }
     ge::Ref* ref = object;
     toluafix_push_object(L, ref->objectId, &ref->scriptId, ref, ge::getLuaTypeName(ref, type));
+}
+
+// A native object without a reference count, pushed as a user object of the script class the
+// type tables give for its own type (className when they have none) and without a collector:
+// the script does not own it. nil for a null object or a class no script type is registered as.
+template <class T>
+void pointer_to_luaval(lua_State* L, const char* className, T* ptr) {
+    if (!L) return;
+    const char* type = nullptr;
+    if (ptr) {
+        if constexpr (std::is_polymorphic<T>::value) {
+            type = ge::lookupScriptClassName(typeid(*ptr).name(), className);
+        } else {
+            type = ge::lookupScriptClassName(typeid(T).name(), className);
+        }
+    }
+    if (type) {
+        luaL_getmetatable(L, type);
+        const bool registered = lua_istable(L, -1);
+        lua_pop(L, 1);
+        if (!registered) type = nullptr;
+    }
+    if (!type) {
+        lua_pushnil(L);
+        return;
+    }
+    tolua_pushusertype(L, const_cast<std::remove_const_t<T>*>(ptr), type);
 }
 
 // A Lua array whose entries are all objects of the type (or derived); false, with ret left as

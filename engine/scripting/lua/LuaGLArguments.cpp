@@ -100,10 +100,15 @@ int64_t imageBytes(GLenum format, GLenum type, GLint width, GLint height, GLenum
 
 size_t checkedCount(lua_State* L, const char* message, int countIndex, int tableIndex, int64_t needed) {
     const int64_t n = Int::read(L, countIndex);
-    if (n < 0 || n < needed) {
+    const int64_t least = needed < 0 ? 0 : needed;
+    // Without a table the count sizes a buffer of the call's own (pixels read back): more than
+    // GL touches would only cost memory and time.
+    const bool exact = tableIndex <= 0;
+    if (n < least || (exact && n > least)) {
         // Lua's formatter knows no 64-bit forms; tolua_error copies the text.
         char expected[64];
-        std::snprintf(expected, sizeof expected, "count of at least %lld", static_cast<long long>(needed < 0 ? 0 : needed));
+        std::snprintf(expected, sizeof expected, exact ? "count of %lld" : "count of at least %lld",
+                      static_cast<long long>(least));
         raiseArgumentError(L, message, countIndex, expected);
     }
     if (tableIndex > 0 && lua_objlen(L, tableIndex) < static_cast<size_t>(n)) {

@@ -119,8 +119,9 @@ void readTable(lua_State* L, int index, size_t n, Value* out, Convert convert) {
 }
 
 // The count argument n at countIndex and the table at tableIndex, both already tested: n must
-// be at least needed and not negative, the table must hold n entries. Raises the entry's
-// argument error otherwise; returns n.
+// be at least needed and not negative, the table must hold n entries; without a table
+// (tableIndex 0) n must be exactly needed. Raises the entry's argument error otherwise;
+// returns n.
 size_t checkedCount(lua_State* L, const char* message, int countIndex, int tableIndex, int64_t needed);
 
 // A zeroed buffer of n values (room for one at least) owned by Lua: pushed as a userdata and

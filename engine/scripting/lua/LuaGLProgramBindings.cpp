@@ -5,6 +5,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -119,9 +121,19 @@ int uniformArray(lua_State* L, const char* method, const char* luaName, unsigned
         return luaL_error(L, "Parse params error in the %s", binding.c_str());
     }
     const size_t total = static_cast<size_t>(count) * perItem;
+    // The count is bounded by the items the table begins (the last may be short, its missing
+    // values read as 0), so that a script cannot make the call allocate and fill without end.
+    const bool isTable = lua_istable(L, 3);
+    const size_t given = isTable ? lua_objlen(L, 3) : 0;
+    const size_t items = (given + perItem - 1) / perItem;
+    if (count > items) {
+        return luaL_error(L, "%s: a count of %d needs a table of more than %d values, it holds %d", luaName,
+                          static_cast<int>(std::min<unsigned int>(count, INT_MAX)),
+                          static_cast<int>(std::min<size_t>((static_cast<size_t>(count) - 1) * perItem, INT_MAX)),
+                          static_cast<int>(std::min<size_t>(given, INT_MAX)));
+    }
     std::unique_ptr<Value[]> values(new (std::nothrow) Value[total]);
     if (!values) return luaL_error(L, "Allocate %s in the %s failed!", what, binding.c_str());
-    const bool isTable = lua_istable(L, 3);
     for (size_t k = 0; k < total; ++k) {
         double number = 0;
         if (isTable) {

@@ -19,10 +19,7 @@ LuaSkeletonAnimation* LuaSkeletonAnimation::createWithFile(const char* skeletonP
         LuaSkeletonAnimation(std::string(skeletonPath ? skeletonPath : ""), std::string(atlasPath ? atlasPath : ""),
                              scale);
     if (!node) return nullptr;
-    if (!node->getSkeleton()) {
-        delete node;
-        return nullptr;
-    }
+    // Files that do not load give a node without a skeleton, which draws and animates nothing.
     node->autorelease();
     return node;
 }

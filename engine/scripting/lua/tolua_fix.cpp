@@ -244,9 +244,14 @@ void registerLuaType(const char* nativeTypeName, const char* shortName, const ch
 
 const char* getLuaTypeName(Ref* object, const char* defaultType) {
     if (!object) return nullptr;
+    return lookupScriptClassName(typeid(*object).name(), defaultType);
+}
+
+const char* lookupScriptClassName(const char* nativeTypeName, const char* fallback) {
+    if (!nativeTypeName) return fallback;
     auto& map = luaTypeMap();
-    auto it = map.find(typeid(*object).name());
-    return it != map.end() ? it->second.c_str() : defaultType;
+    auto it = map.find(nativeTypeName);
+    return it != map.end() ? it->second.c_str() : fallback;
 }
 
 } // namespace ge

@@ -57,4 +57,7 @@ void registerLuaType(const char* nativeTypeName, const char* shortName, const ch
 // null for a null object.
 const char* getLuaTypeName(Ref* object, const char* defaultType);
 
+// The script type the native type name (typeid(T).name()) is mapped to, fallback when none.
+const char* lookupScriptClassName(const char* nativeTypeName, const char* fallback);
+
 } // namespace ge

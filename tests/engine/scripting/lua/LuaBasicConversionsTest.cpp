@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <typeinfo>
 
 #include "2d/TTFConfig.h"
 #include "LuaBasicConversions.h"
@@ -111,6 +112,73 @@ TEST_F(LuaConversionTest, tableReadersUseTheirKeys) {
     // A negative index names the same value.
     ASSERT_TRUE(luaval_to_size(L, -4, &s));
     EXPECT_EQ(s, ge::Size(10, 20));
+}
+
+TEST_F(LuaConversionTest, blendFunctionsReadTheTableTheyAreWrittenAs) {
+    struct Case {
+        const char* table;
+        ge::BlendFunc expected;
+    };
+    const Case cases[] = {
+        {"{src = 770, dst = 771}", {770, 771}},
+        {"{src = 1}", {1, 0}},
+        {"{src = '770', dst = 1.9}", {770, 1}},
+        {"{src = -1, dst = 5e9}", {0xFFFFFFFFu, 0xFFFFFFFFu}},
+    };
+    for (const Case& c : cases) {
+        ge::BlendFunc f{9, 9};
+        ASSERT_TRUE(luaval_to_blendfunc(L, push(c.table), &f)) << c.table;
+        EXPECT_EQ(f, c.expected) << c.table;
+    }
+    ge::BlendFunc f{9, 9};
+    EXPECT_FALSE(luaval_to_blendfunc(L, push("770"), &f));
+    EXPECT_FALSE(luaval_to_blendfunc(L, 99, &f));
+    EXPECT_EQ(f, (ge::BlendFunc{9, 9}));
+    blendfunc_to_luaval(L, ge::BlendFunc{1, 0});
+    ASSERT_TRUE(luaval_to_blendfunc(L, -1, &f));
+    EXPECT_EQ(f, (ge::BlendFunc{1, 0}));
+    lua_settop(L, 0);
+}
+
+// A plain native object goes to scripts under its own registered class, never with a collector.
+struct PlainShape {
+    virtual ~PlainShape() { ++freed; }
+    static int freed;
+};
+int PlainShape::freed = 0;
+struct PlainCircle : PlainShape {};
+struct PlainValue {
+    int v = 7;
+};
+
+TEST_F(LuaConversionTest, pointersGoToScriptsUnderTheirOwnClassWithoutACollector) {
+    luatest::declareGeClasses(L, {{"PlainShape", nullptr, typeid(PlainShape).name()},
+                                  {"PlainCircle", "ge.PlainShape", typeid(PlainCircle).name()},
+                                  {"PlainValue", nullptr, typeid(PlainValue).name()}});
+    PlainShape::freed = 0;
+    PlainCircle circle;
+    PlainValue value;
+    PlainShape* asBase = &circle;
+    pointer_to_luaval(L, "ge.PlainShape", asBase);
+    lua_setglobal(L, "circle");
+    pointer_to_luaval(L, "ge.Other", &value);
+    lua_setglobal(L, "value");
+    pointer_to_luaval<PlainShape>(L, "ge.PlainShape", nullptr);
+    lua_setglobal(L, "none");
+    struct Unmapped {};
+    Unmapped unmapped;
+    pointer_to_luaval(L, "ge.NoSuchClass", &unmapped);
+    lua_setglobal(L, "unmapped");
+    ASSERT_EQ(run("kinds = {tolua.type(circle), tolua.type(value), tostring(none), tostring(unmapped)}\n"
+                  "circle, value = nil, nil collectgarbage('collect')"),
+              "");
+    EXPECT_EQ(strings("kinds"), (std::vector<std::string>{"ge.PlainCircle", "ge.PlainValue", "nil", "nil"}));
+    EXPECT_EQ(PlainShape::freed, 0);
+    // The same object is the same user object.
+    pointer_to_luaval(L, "ge.PlainShape", asBase);
+    pointer_to_luaval(L, "ge.PlainShape", asBase);
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
 }
 
 TEST_F(LuaConversionTest, colourBytesKeepTheLowEightBits) {

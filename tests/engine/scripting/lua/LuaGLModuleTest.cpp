@@ -169,6 +169,10 @@ TEST_F(LuaGLModuleTest, wrongArgumentsRaiseTheErrorOfTheirGLFunction) {
         {"gl.readPixels(0, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, -1)", "glReadPixels"},
         {"gl.readPixels(0, 0, 1, 1, gl.RGBA, 0x1234, 64)", "glReadPixels"},
         {"gl._texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 2, 2, gl.RGBA, gl.UNSIGNED_BYTE, 15)", "glTexSubImage2D"},
+        // Counts past the rectangle would only build a larger table of zeros (here 6 GB).
+        {"gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 3e8)", "glReadPixels"},
+        {"gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 5)", "glReadPixels"},
+        {"gl._texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 2e9)", "glTexSubImage2D"},
         {"gl._texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, 3, {1, 2, 3})",
          "glTexImage2D"},
         {"gl._texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, 4, {1, 2, 3})",
@@ -198,7 +202,9 @@ TEST_F(LuaGLModuleTest, wrongArgumentsRaiseTheErrorOfTheirGLFunction) {
         for (const std::string& call : calls) EXPECT_EQ(call.rfind("glBindBuffer(", 0), 0u) << c.first << " " << call;
     }
     // The refused counts name what they fall short of.
-    EXPECT_NE(lua("gl.readPixels(0, 0, 2, 2, gl.RGBA, gl.UNSIGNED_BYTE, 15)").find("count of at least 16"),
+    EXPECT_NE(lua("gl.readPixels(0, 0, 2, 2, gl.RGBA, gl.UNSIGNED_BYTE, 15)").find("count of 16"),
+              std::string::npos);
+    EXPECT_NE(lua("gl.readPixels(0, 0, 2, 2, gl.RGBA, gl.UNSIGNED_BYTE, 17)").find("count of 16"),
               std::string::npos);
     EXPECT_NE(lua("gl.bufferData(gl.ARRAY_BUFFER, 3, {1, 2}, gl.STATIC_DRAW)").find("table of at least 3 entries"),
               std::string::npos);
@@ -213,10 +219,9 @@ TEST_F(LuaGLModuleTest, fractionsAndNumericStringsArriveAsGiven) {
         {"gl.clearColor('0.25', '0.5', '0.75', '1') gl.clear('16384')\n"
          "px = gl.readPixels('0', '0', '1', '1', '6408', '5121', '4')",
          {64, 128, 191, 255}},
-        // A wider n than GL writes: the rest stays zero.
         {"gl.clearColor(1, 0, 0, 1) gl.clear(gl.COLOR_BUFFER_BIT)\n"
-         "px = gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 6)",
-         {255, 0, 0, 255, 0, 0}},
+         "px = gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 4)",
+         {255, 0, 0, 255}},
         {"px = gl.readPixels(0, 0, 0, 1, gl.RGBA, gl.UNSIGNED_BYTE, 0)", {}},
     };
     for (const auto& c : cases) {
@@ -456,7 +461,10 @@ TEST_F(LuaGLTextureTest, rowsArePaddedToTheUnpackAlignment) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, c.first);
         const std::string call = "gl._texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 3, 2, gl.RGB, gl.UNSIGNED_BYTE, ";
         EXPECT_EQ(lua(call + std::to_string(c.second) + ")"), "") << c.first;
-        EXPECT_NE(lua(call + std::to_string(c.second - 1) + ")").find("count of at least " + std::to_string(c.second)),
+        EXPECT_NE(lua(call + std::to_string(c.second - 1) + ")").find("count of " + std::to_string(c.second)),
+                  std::string::npos)
+            << c.first;
+        EXPECT_NE(lua(call + std::to_string(c.second + 1) + ")").find("count of " + std::to_string(c.second)),
                   std::string::npos)
             << c.first;
     }

@@ -102,6 +102,14 @@ TEST_F(LuaGLProgramBindingsTest, wrongCountsAndUnreadableValuesRaiseTheirTexts) 
         {"p:setUniformLocationWith3iv(1, {1, 2, 3}, 'one')", "Parse params error in the lua_ge_GLProgram_setUniformLocationWith3iv"},
         {"p:setUniformLocationWithMatrix4fv(1, {})",
          "ge.GLProgram:setUniformLocationWithMatrix4fv has wrong number of arguments: 2, was expecting 3 \n"},
+        // Counts past the items the table begins: 9 s and 1.3 GB for the first before.
+        {"p:setUniformLocationWithMatrix4fv(1, {}, 2e7)",
+         "ge.GLProgram:setUniformLocationWithMatrix4fv: a count of 20000000 needs a table of more than 319999984 "
+         "values, it holds 0"},
+        {"p:setUniformLocationWithMatrix2fv(1, {1, 2, 3, 4}, 2)",
+         "ge.GLProgram:setUniformLocationWithMatrix2fv: a count of 2 needs a table of more than 4 values, it holds 4"},
+        {"p:setUniformLocationWith3iv(1, 5, 1)",
+         "ge.GLProgram:setUniformLocationWith3iv: a count of 1 needs a table of more than 0 values, it holds 0"},
         {"p:getUniform()", "ge.GLProgram:getUniform:getUniform has wrong number of arguments: 0, was expecting 1 \n"},
         {"p:getVertexAttrib('a', 'b')", "ge.GLProgram:getVertexAttrib has wrong number of arguments: 2, was expecting 1 \n"},
         {"p:getProgram(1)", "ge.GLProgram:getProgram has wrong number of arguments: 1, was expecting 0\n"},

@@ -72,15 +72,21 @@ TEST_F(LuaSpineModuleTest, theSkeletonClassesCarryTheHandWrittenFunctions) {
     EXPECT_EQ(ge::luaShortTypeMap()["SkeletonAnimation"], "sp.SkeletonAnimation");
 }
 
-TEST_F(LuaSpineModuleTest, createMakesAScriptNodeFromTheFilesOrNothing) {
+TEST_F(LuaSpineModuleTest, createMakesAScriptNodeFromTheFilesOrOneWithoutASkeleton) {
     ge::LuaSkeletonAnimation* node = scriptNode();
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(run("kind = tolua.type(node)\n"
                   "big = sp.SkeletonAnimation:create(skeleton, atlas, 2)\n"
-                  "missing = tostring(sp.SkeletonAnimation:create('none.json', atlas))"),
+                  "missing = sp.SkeletonAnimation:create('none.json', atlas)\n"
+                  "missingKind = tolua.type(missing)\n"
+                  "missing:setAnimation(0, 'walk', true) missing:addAnimation(0, 'walk', false, 1)\n"
+                  "missing:registerSpineEventHandler(function() end, 0) missing:update(0.5)"),
               "");
     EXPECT_EQ(text("kind"), "sp.SkeletonAnimation");
-    EXPECT_EQ(text("missing"), "nil");
+    EXPECT_EQ(text("missingKind"), "sp.SkeletonAnimation");
+    auto* missing = objectGlobal<spine::SkeletonAnimation>("missing", "sp.SkeletonAnimation");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getSkeleton(), nullptr);
     auto* big = objectGlobal<spine::SkeletonAnimation>("big", "sp.SkeletonAnimation");
     ASSERT_NE(big, nullptr);
     // Lengths scale: the arm bone sits at twice its setup place.
