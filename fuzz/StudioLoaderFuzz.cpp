@@ -16,6 +16,7 @@
 #include "2d/Node.h"
 #include "PrivateFolder.h"
 #include "base/AutoreleasePool.h"
+#include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "platform/host/Backend.h"
@@ -44,7 +45,8 @@ std::shared_ptr<host::GLContext> context;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     host::Backend::setCurrent(host::Backend::makeHeadless());
     context = host::GLContext::create(2);
-    if (context) host::GLContext::setCurrent(context.get());
+    // The texture size limit comes from the context: without it no image would load.
+    if (context && host::GLContext::setCurrent(context.get())) ge::Configuration::getInstance()->gatherGPUInfo();
     ge::FileUtils::getInstance()->setSearchPaths({fuzzing::privateFolder()});
     return 0;
 }
