@@ -13,6 +13,7 @@
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShapeInfo.h"
 #include "physics/PhysicsWorld.h"
+#include "physics/PhysicsWorldInfo.h"
 
 namespace ge {
 
@@ -112,9 +113,15 @@ PhysicsBody::~PhysicsBody() {
 
 // --- shapes ---
 
+PhysicsWorld* PhysicsBody::lockedSpaceWorld() const {
+    cpSpace* space = cpBodyGetSpace(info->getBody());
+    return space && cpSpaceIsLocked(space) ? PhysicsWorldInfo::worldOf(space) : nullptr;
+}
+
 bool PhysicsBody::deferWhileLocked(void (*change)(PhysicsWorld*, PhysicsBody*, PhysicsShape*, bool),
                                    PhysicsShape* shape, bool flag) {
-    PhysicsWorld* locked = world && world->isLocked() ? world : nullptr;
+    // A body that has just left its world may still be in that world's locked space.
+    PhysicsWorld* locked = world && world->isLocked() ? world : lockedSpaceWorld();
     // A shape moving over from a body of a locked world cannot leave that space yet either.
     if (!locked && shape && shape->body && shape->body->world && shape->body->world->isLocked())
         locked = shape->body->world;
@@ -181,18 +188,32 @@ PhysicsShape* PhysicsBody::getShape(int shapeTag) const {
 // --- mass and moment ---
 
 bool PhysicsBody::carriesCancellingForce() const {
-    return dynamic && world && !gravityEnabled && std::isfinite(mass);
+    return dynamic && world && !gravityEnabled && std::isfinite(mass) &&
+           cpBodyGetSpace(info->getBody()) == world->getWorldInfo()->getSpace();
 }
 
-void PhysicsBody::applyMassChange(float oldMass, float newMass) {
-    const bool floating = dynamic && world && !gravityEnabled;
-    if (floating && std::isfinite(oldMass)) applyForce(world->getGravity() * oldMass);
-    info->setMotion(dynamic, newMass, rotationEnabled ? moment : PHYSICS_INFINITY);
-    if (floating && std::isfinite(newMass)) applyForce(-world->getGravity() * newMass);
+void PhysicsBody::syncCancellingForce() {
+    const Vec2 wanted = carriesCancellingForce() ? -world->getGravity() * mass : Vec2::ZERO;
+    if (wanted == cancellingForce) return;
+    // Straight to the library body: the force must also come off a body that has just become
+    // static or immovable, which applyForce leaves alone.
+    info->addForce(physicsToCp(wanted - cancellingForce), cpvzero);
+    cancellingForce = wanted;
+}
+
+void PhysicsBody::applyMassChange() {
+    PhysicsWorld* locked = lockedSpaceWorld();
+    // An infinite mass turns the library body kinematic (and a finite one back), which the
+    // library refuses inside a step or a query: that waits for the unlock.
+    if (locked && info->changesType(dynamic, mass))
+        locked->queueLockedChange([](PhysicsWorld*, PhysicsBody* b, PhysicsShape*, bool) { b->applyMassChange(); },
+                                  this, nullptr, false);
+    else
+        info->setMotion(dynamic, mass, rotationEnabled ? moment : PHYSICS_INFINITY);
+    syncCancellingForce();
 }
 
 void PhysicsBody::addMass(float value) {
-    const float previous = mass;
     if (value == PHYSICS_INFINITY) {
         mass = PHYSICS_INFINITY;
         massDefault = false;
@@ -212,7 +233,7 @@ void PhysicsBody::addMass(float value) {
         }
         density = area > 0.0f ? mass / area : 0.0f;
     }
-    if (dynamic) applyMassChange(previous, mass);
+    if (dynamic) applyMassChange();
 }
 
 void PhysicsBody::addMoment(float value) {
@@ -238,14 +259,13 @@ void PhysicsBody::addMoment(float value) {
 
 void PhysicsBody::setMass(float value) {
     if (!(value > 0.0f)) return;
-    const float previous = mass;
     mass = value;
     massDefault = false;
     if (std::isinf(mass))
         density = PHYSICS_INFINITY;
     else
         density = area > 0.0f ? mass / area : 0.0f;
-    if (dynamic) applyMassChange(previous, mass);
+    if (dynamic) applyMassChange();
 }
 
 void PhysicsBody::setMoment(float value) {
@@ -267,7 +287,7 @@ void PhysicsBody::setDynamic(bool value) {
         info->setMotion(true, mass, rotationEnabled ? moment : PHYSICS_INFINITY);
         // The static library body stayed in the space (its shapes need it there); as a dynamic
         // body with gravity off it now floats, as one that entered so would.
-        if (world && cpBodyGetSpace(body) && carriesCancellingForce()) applyForce(-world->getGravity() * mass);
+        syncCancellingForce();
     } else {
         cpBodyActivate(body);
         cpBodySetVelocity(body, cpvzero);
@@ -287,11 +307,7 @@ void PhysicsBody::setRotationEnable(bool enable) {
 void PhysicsBody::setGravityEnable(bool enable) {
     if (enable == gravityEnabled) return;
     gravityEnabled = enable;
-    if (!world) return;
-    if (enable)
-        applyForce(world->getGravity() * mass);
-    else
-        applyForce(-world->getGravity() * mass);
+    syncCancellingForce();
 }
 
 void PhysicsBody::setEnable(bool enable) {
@@ -346,7 +362,8 @@ void PhysicsBody::applyForce(const Vec2& force, const Vec2& offset) {
 
 void PhysicsBody::resetForces() {
     info->resetForces();
-    if (carriesCancellingForce()) applyForce(-world->getGravity() * mass);
+    cancellingForce = Vec2::ZERO;
+    syncCancellingForce();
 }
 
 void PhysicsBody::applyImpulse(const Vec2& impulse) {

@@ -185,10 +185,17 @@ protected:
     bool init();
     // Makes a body of one shape; null (and nothing leaked) when the shape is null.
     static PhysicsBody* createWithShape(PhysicsShape* shape, bool edge);
-    // Replaces the library mass, moving the gravity-cancelling force with it.
-    void applyMassChange(float oldMass, float newMass);
-    // The force that keeps a dynamic body in a world floating while its gravity is off.
+    // Hands the mass to the library body (now, or once a locked space unlocks when its type
+    // changes) and moves the gravity-cancelling force with it.
+    void applyMassChange();
+    // Only a dynamic body of finite mass in its world's space whose gravity is off carries the
+    // force -gravity x mass that keeps it floating, and carries it once.
     bool carriesCancellingForce() const;
+    // Puts the carried force in line with that rule; the world calls it as the body enters or
+    // leaves the space and when the gravity changes.
+    void syncCancellingForce();
+    // The world whose space holds the library body while that space is locked, or null.
+    PhysicsWorld* lockedSpaceWorld() const;
     // Runs the change now, or when the world's space unlocks; the body stays alive until then.
     bool deferWhileLocked(void (*change)(PhysicsWorld*, PhysicsBody*, PhysicsShape*, bool), PhysicsShape* shape,
                           bool flag);
@@ -215,6 +222,7 @@ protected:
     int tag = 0;
     Vec2 positionOffset;
     float rotationOffset = 0.0f;
+    Vec2 cancellingForce;  // the part of the library force that cancels the world's gravity
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     int positionUpdates = 0;

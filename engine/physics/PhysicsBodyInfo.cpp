@@ -17,10 +17,19 @@ PhysicsBodyInfo::~PhysicsBodyInfo() {
     if (body) cpBodyFree(body);
 }
 
-void PhysicsBodyInfo::setMotion(bool dynamic, float mass, float moment) {
+namespace {
+cpBodyType bodyInfoType(bool dynamic, float mass) {
     const bool finite = std::isfinite(mass) && mass > 0.0f;
-    const cpBodyType type =
-        !dynamic ? CP_BODY_TYPE_STATIC : (finite ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_KINEMATIC);
+    return !dynamic ? CP_BODY_TYPE_STATIC : (finite ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_KINEMATIC);
+}
+} // namespace
+
+bool PhysicsBodyInfo::changesType(bool dynamic, float mass) const {
+    return cpBodyGetType(body) != bodyInfoType(dynamic, mass);
+}
+
+void PhysicsBodyInfo::setMotion(bool dynamic, float mass, float moment) {
+    const cpBodyType type = bodyInfoType(dynamic, mass);
     if (cpBodyGetType(body) != type) cpBodySetType(body, type);
     if (type != CP_BODY_TYPE_DYNAMIC) return;
     cpBodySetMass(body, mass);

@@ -22,6 +22,8 @@ public:
     // Dynamic with a finite mass gives a dynamic library body; dynamic with an infinite mass a
     // kinematic one (immovable by contacts, still moved by its velocity); static a static one.
     void setMotion(bool dynamic, float mass, float moment);
+    // Whether setMotion with these values would change the library body's type.
+    bool changesType(bool dynamic, float mass) const;
     // The library moment, only for a dynamic library body (infinity allowed).
     void setMoment(float moment);
 

@@ -44,7 +44,8 @@ void PhysicsContact::fillContactData() {
     if (!data) return;
     data->count = cpArbiterGetCount(arbiter);
     for (int i = 0; i < std::min(data->count, PhysicsContactData::POINT_MAX); ++i)
-        data->points[i] = physicsToVec2(cpArbiterGetPointA(arbiter, i));
+        // Midway between the two surfaces, the same point whichever shape comes first.
+        data->points[i] = physicsToVec2(cpvlerp(cpArbiterGetPointA(arbiter, i), cpArbiterGetPointB(arbiter, i), 0.5));
     if (data->count > 0) data->normal = physicsToVec2(cpArbiterGetNormal(arbiter));
     delete preContactData;
     preContactData = contactData;

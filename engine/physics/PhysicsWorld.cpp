@@ -2,7 +2,6 @@
 #include "physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "physics/PhysicsBody.h"
@@ -33,12 +32,6 @@ bool worldErase(std::vector<T*>& list, const T* item) {
 template <class T>
 bool worldContains(const std::vector<T*>& list, const T* item) {
     return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// A dynamic body whose gravity is off floats on a force that cancels the space's gravity; the
-// world puts it on as the body enters the space and takes it off as the body leaves.
-bool worldFloats(const PhysicsBody& body) {
-    return body.isDynamic() && !body.isGravityEnabled() && std::isfinite(body.getMass());
 }
 
 // One query at a time per context, so a callback may start another query of its own.
@@ -106,10 +99,9 @@ bool PhysicsWorld::isLocked() const {
 // --- settings ---
 
 void PhysicsWorld::setGravity(const Vec2& value) {
-    for (PhysicsBody* body : bodies)
-        if (!body->isGravityEnabled()) body->applyForce((gravity - value) * body->getMass());
     gravity = value;
     info->setGravity(physicsToCp(gravity));
+    for (PhysicsBody* body : bodies) body->syncCancellingForce();
 }
 
 void PhysicsWorld::setSpeed(float value) {
@@ -233,19 +225,19 @@ void PhysicsWorld::removeAllJoints(bool destroy) {
 void PhysicsWorld::addBodyToSpace(PhysicsBody* body) {
     if (!body || !body->isEnabled()) return;
     if (cpBodyGetSpace(body->getBodyInfo()->getBody()) == info->getSpace()) return;
-    if (worldFloats(*body)) body->applyForce(-gravity * body->getMass());
     // Unlike the shapes, a static library body joins too: the library wants a shape's body in
     // the space with it.
     info->addBody(*body->getBodyInfo());
+    body->syncCancellingForce();
     for (PhysicsShape* shape : body->getShapes()) addShapeToSpace(shape);
 }
 
 void PhysicsWorld::removeBodyFromSpace(PhysicsBody* body) {
     if (!body) return;
     if (cpBodyGetSpace(body->getBodyInfo()->getBody()) != info->getSpace()) return;
-    if (worldFloats(*body)) body->applyForce(gravity * body->getMass());
     for (PhysicsShape* shape : body->getShapes()) removeShapeFromSpace(shape);
     info->removeBody(*body->getBodyInfo());
+    body->syncCancellingForce();
 }
 
 void PhysicsWorld::addShapeToSpace(PhysicsShape* shape) {

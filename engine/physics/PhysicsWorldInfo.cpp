@@ -101,6 +101,11 @@ void PhysicsWorldInfo::setCollisionHandler(PhysicsWorld* world) {
     handler->postSolveFunc = postSolveContact;
     handler->separateFunc = separateContact;
     handler->userData = world;
+    cpSpaceSetUserData(space, world);
+}
+
+PhysicsWorld* PhysicsWorldInfo::worldOf(cpSpace* space) {
+    return static_cast<PhysicsWorld*>(cpSpaceGetUserData(space));
 }
 
 void PhysicsWorldInfo::silenceContacts() {

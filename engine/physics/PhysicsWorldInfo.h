@@ -33,8 +33,10 @@ public:
     void step(cpFloat delta);
     // Every pair of touching shapes goes through the one default handler, which makes a contact
     // at the first touch, hands each phase to the world and deletes the contact after the
-    // separation.
+    // separation. The space also remembers the world (worldOf).
     void setCollisionHandler(PhysicsWorld* world);
+    // The world of a space whose collision handler is set, else null.
+    static PhysicsWorld* worldOf(cpSpace* space);
     // For teardown: the contacts of the touching pairs report nothing more.
     void silenceContacts();
 

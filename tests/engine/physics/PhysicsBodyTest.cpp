@@ -285,6 +285,110 @@ TEST_F(PhysicsBodyTest, changesWhileTheSpaceIsLockedWaitForTheUnlock) {
     scene->release();
 }
 
+// What changed while the body was out of the space must not leave it with the cancelling force
+// twice (it would rise at g) or with a stale one.
+TEST_F(PhysicsBodyTest, gravityOffBodyCarriesTheCancellingForceOnceAfterChangesWhileDisabled) {
+    struct Case {
+        const char* name;
+        void (*whileDisabled)(ge::PhysicsBody* body, ge::PhysicsWorld* world);
+        bool floats;
+    };
+    const Case cases[] = {
+        {"gravity switched off", [](ge::PhysicsBody* body, ge::PhysicsWorld*) { body->setGravityEnable(false); },
+         true},
+        {"world gravity changed",
+         [](ge::PhysicsBody* body, ge::PhysicsWorld* world) {
+             body->setGravityEnable(false);
+             world->setGravity(ge::Vec2(0, -196));
+         },
+         true},
+        {"mass changed",
+         [](ge::PhysicsBody* body, ge::PhysicsWorld*) {
+             body->setGravityEnable(false);
+             body->setMass(5);
+         },
+         true},
+        {"gravity off and on again",
+         [](ge::PhysicsBody* body, ge::PhysicsWorld*) {
+             body->setGravityEnable(false);
+             body->setGravityEnable(true);
+         },
+         false},
+        {"made static and dynamic again",
+         [](ge::PhysicsBody* body, ge::PhysicsWorld*) {
+             body->setGravityEnable(false);
+             body->setDynamic(false);
+             body->setDynamic(true);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        ge::Scene* scene = ge::Scene::createWithPhysics();
+        ge::PhysicsWorld* world = scene->getPhysicsWorld();
+        ge::PhysicsBody* body = bodyInScene(scene, ge::PhysicsBody::create(), ge::Vec2(100, 300));
+        body->setEnable(false);
+        c.whileDisabled(body, world);
+        EXPECT_EQ(body->getForce(), ge::Vec2::ZERO) << c.name;  // out of the space: nothing to cancel
+        body->setEnable(true);
+        const ge::Vec2 expected = c.floats ? -world->getGravity() * body->getMass() : ge::Vec2::ZERO;
+        EXPECT_EQ(body->getForce(), expected) << c.name;
+        for (int i = 0; i < 60; ++i) world->update(kStep);
+        if (c.floats)
+            EXPECT_NEAR(body->getPosition().y, 300, 1e-3f) << c.name;
+        else
+            EXPECT_LT(body->getPosition().y, 260) << c.name;
+        clearPool();
+    }
+}
+
+// The library stops the process when a body's type changes inside a step or a query; an
+// infinite mass makes the library body kinematic, so that part waits for the unlock.
+TEST_F(PhysicsBodyTest, infiniteMassWhileTheSpaceIsLockedWaitsForTheUnlock) {
+    struct Case {
+        const char* name;
+        void (*change)(ge::PhysicsBody* body);
+    };
+    const Case cases[] = {
+        {"setMass", [](ge::PhysicsBody* body) { body->setMass(ge::PHYSICS_INFINITY); }},
+        {"addMass", [](ge::PhysicsBody* body) { body->addMass(ge::PHYSICS_INFINITY); }},
+        {"shape density", [](ge::PhysicsBody* body) { body->getFirstShape()->setDensity(ge::PHYSICS_INFINITY); }},
+        {"after leaving the world",
+         [](ge::PhysicsBody* body) {
+             body->getWorld()->removeBody(body);
+             body->setMass(ge::PHYSICS_INFINITY);
+         }},
+        {"infinite and finite again",
+         [](ge::PhysicsBody* body) {
+             body->setMass(ge::PHYSICS_INFINITY);
+             body->setMass(4);
+         }},
+    };
+    for (const Case& c : cases) {
+        ge::Scene* scene = ge::Scene::createWithPhysics();
+        ge::PhysicsBody* body = bodyInScene(scene, ge::PhysicsBody::createCircle(5), ge::Vec2(10, 10));
+        cpSpace* space = scene->getPhysicsWorld()->getWorldInfo()->getSpace();
+        struct Context {
+            ge::PhysicsBody* body;
+            void (*change)(ge::PhysicsBody*);
+            bool locked;
+        } context{body, c.change, false};
+        cpSpacePointQuery(space, cpv(10, 10), 0, CP_SHAPE_FILTER_ALL,
+                          [](cpShape*, cpVect, cpFloat, cpVect, void* data) {
+                              auto* ctx = static_cast<Context*>(data);
+                              ctx->locked = cpSpaceIsLocked(cpBodyGetSpace(ctx->body->getBodyInfo()->getBody()));
+                              ctx->change(ctx->body);
+                          },
+                          &context);
+        EXPECT_TRUE(context.locked) << c.name;
+        const bool infinite = body->getMass() == ge::PHYSICS_INFINITY;
+        EXPECT_EQ(cpBodyGetType(libraryBody(body)), infinite ? CP_BODY_TYPE_KINEMATIC : CP_BODY_TYPE_DYNAMIC)
+            << c.name;
+        if (!infinite) EXPECT_EQ(cpBodyGetMass(libraryBody(body)), 4.0) << c.name;
+        scene->getPhysicsWorld()->update(kStep);
+        clearPool();
+    }
+}
+
 TEST_F(PhysicsBodyTest, disabledBodyLeavesTheSpaceWithItsShapesAndComesBack) {
     ge::Scene* scene = ge::Scene::createWithPhysics();
     ge::PhysicsBody* body = bodyInScene(scene, ge::PhysicsBody::createCircle(5), ge::Vec2(10, 10));

@@ -281,6 +281,35 @@ TEST_F(PhysicsContactTest, contactDataFollowsThePhasesAListenerHandles) {
     EXPECT_EQ(separateCode, Code::SEPARATE);
 }
 
+// Balls of radius 10 at x 100 and radius 20 at x 125 overlap by 5: the surfaces lie at 110 and
+// 105, the reported point midway at 107.5 in whichever order the shapes come.
+TEST_F(PhysicsContactTest, contactPointsLieMidwayBetweenTheTwoSurfaces) {
+    for (const bool smallFirst : {true, false}) {
+        auto circle = [this](float radius, float x) {
+            ge::PhysicsBody* body =
+                onNode(ge::PhysicsBody::createCircle(radius, ge::PhysicsMaterial(1, 0, 0)), ge::Vec2(x, 100));
+            body->setGravityEnable(false);
+            body->setContactTestBitmask(1);
+            return body;
+        };
+        ge::PhysicsBody* first = smallFirst ? circle(10, 100) : circle(20, 125);
+        ge::PhysicsBody* second = smallFirst ? circle(20, 125) : circle(10, 100);
+        std::vector<ge::Vec2> points;
+        ge::EventListenerPhysicsContact* l = ge::EventListenerPhysicsContactWithBodies::create(first, second);
+        l->contactBeginCallback = [&](ge::PhysicsContact& contact) {
+            for (int i = 0; i < contact.getContactData()->count; ++i) points.push_back(contact.getContactData()->points[i]);
+            return true;
+        };
+        addListener(l, 2);
+        step();
+        ASSERT_EQ(points.size(), 1u) << smallFirst;
+        EXPECT_NEAR(points[0].x, 107.5f, 1e-3f) << smallFirst;
+        EXPECT_NEAR(points[0].y, 100, 1e-3f) << smallFirst;
+        first->removeFromWorld();
+        second->removeFromWorld();
+    }
+}
+
 TEST_F(PhysicsContactTest, aListenerIsAvailableWithAnyOneCallback) {
     struct Case {
         const char* name;

@@ -284,6 +284,71 @@ TEST_F(LuaPhysicsWorldTest, phaseHandlersGetTheContactItsRecordsAndTheirEventCod
     EXPECT_EQ(calls(), std::vector<std::string>{"separate 4"});
 }
 
+// An infinite mass from a handler turns the library body kinematic, which the library refuses
+// inside the step (it stops the process): that part waits for the end of the step.
+TEST_F(LuaPhysicsWorldTest, infiniteMassFromAContactHandlerDoesNotStopTheProcess) {
+    const char* const changes[] = {
+        "a:setMass(PHYSICS_INFINITY)",
+        "a:addMass(PHYSICS_INFINITY)",
+        "a:getFirstShape():setDensity(PHYSICS_INFINITY)",
+        "world:removeBody(a) a:setMass(PHYSICS_INFINITY)",
+    };
+    float y = 100;
+    for (const char* change : changes) {
+        ASSERT_EQ(run("a = put(ge.PhysicsBody:createCircle(10, {density = 1}), 100, " + std::to_string(y) + ")\n"
+                      "b = put(ge.PhysicsBody:createCircle(10, {density = 1}), 115, " + std::to_string(y) + ")\n"
+                      "a:setContactTestBitmask(1) b:setContactTestBitmask(1)\n"
+                      "l = ge.EventListenerPhysicsContactWithBodies:create(a, b)\n"
+                      "l:registerScriptHandler(function() " + change + " note(a:getMass()) return true end, 53)\n"
+                      "scene:getEventDispatcher():addEventListenerWithFixedPriority(l, 1)"),
+                  "")
+            << change;
+        step(20);
+        EXPECT_EQ(calls(), std::vector<std::string>{"inf"}) << change;
+        EXPECT_TRUE(truth("a:getMass() == PHYSICS_INFINITY")) << change;
+        // Immovable once the step is over: an impulse no longer changes its velocity.
+        ASSERT_EQ(run("v = a:getVelocity() a:applyImpulse({x = 1000, y = 0})"), "");
+        step(1);
+        EXPECT_TRUE(truth("a:getVelocity().x == v.x and a:getVelocity().y == v.y")) << change;
+        y += 100;
+    }
+}
+
+TEST_F(LuaPhysicsWorldTest, gravitySwitchedOffWhileDisabledKeepsTheBodyFloating) {
+    const char* const whileDisabled[] = {
+        "b:setGravityEnable(false)",
+        "b:setGravityEnable(false) world:setGravity({x = 0, y = -196})",
+        "b:setGravityEnable(false) b:setMass(5)",
+    };
+    for (const char* change : whileDisabled) {
+        ASSERT_EQ(run("world:setGravity({x = 0, y = -98})\n"
+                      "b = ge.PhysicsBody:create()\n"
+                      "local node = ge.Node:create() node:setPosition(100, 300) node:setPhysicsBody(b)\n"
+                      "scene:addChild(node)\n"
+                      "b:setEnable(false) " + std::string(change) + " b:setEnable(true)"),
+                  "")
+            << change;
+        step(60);
+        ASSERT_EQ(run("y = b:getPosition().y world:removeBody(b)"), "");
+        EXPECT_NEAR(number("y"), 300, 1e-3) << change;
+    }
+}
+
+// Balls of radius 10 at x 100 and radius 20 at x 125 overlap by 5; their surfaces lie at 110 and
+// 105, and the contact point midway between them.
+TEST_F(LuaPhysicsWorldTest, aContactPointLiesMidwayBetweenTheTwoSurfaces) {
+    ASSERT_EQ(run("a = put(ge.PhysicsBody:createCircle(10, {density = 1}), 100, 100)\n"
+                  "b = put(ge.PhysicsBody:createCircle(20, {density = 1}), 125, 100)\n"
+                  "a:setContactTestBitmask(1) b:setContactTestBitmask(1)\n"
+                  "l = ge.EventListenerPhysicsContact:create()\n"
+                  "l:registerScriptHandler(function(c) local p = c:getContactData().points[1]\n"
+                  "  note(string.format('%.3f %.3f', p.x, p.y)) return true end, 53)\n"
+                  "scene:getEventDispatcher():addEventListenerWithFixedPriority(l, 1)"),
+              "");
+    step(1);
+    EXPECT_EQ(calls(), std::vector<std::string>{"107.500 100.000"});
+}
+
 TEST_F(LuaPhysicsWorldTest, registeringAPhaseReplacesItsHandlerAndOtherTypesDoNothing) {
     ASSERT_EQ(run("l = ge.EventListenerPhysicsContact:create()"), "");
     auto* listener = objectGlobal<ge::EventListenerPhysicsContact>("l", "ge.EventListenerPhysicsContact");
