@@ -44,6 +44,10 @@ ScriptEngineProtocol* ScriptEngineManager::getInstalledEngine() {
     return g_scriptEngineManager ? g_scriptEngineManager->scriptEngine : nullptr;
 }
 
+void ScriptEngineManager::forgetNativeObject(void* object, const char* nativeTypeName) {
+    if (ScriptEngineProtocol* engine = getInstalledEngine()) engine->forgetNativeObject(object, nativeTypeName);
+}
+
 void ScriptEngineManager::destroyInstance() {
     delete g_scriptEngineManager;
     g_scriptEngineManager = nullptr;

@@ -109,6 +109,10 @@ public:
     virtual ~ScriptEngineProtocol() = default;
     virtual int32_t getScriptKind() { return kScriptKindNone; }
     virtual void forgetObject(Ref* object) = 0;
+    // An object without a reference count that scripts may hold (a joint, a physics world) is
+    // being deleted; nativeTypeName is typeid(its bound class).name(). What a script still holds
+    // of it must stop reaching it.
+    virtual void forgetNativeObject(void* /*object*/, const char* /*nativeTypeName*/) {}
     virtual void releaseHandler(int32_t handler) = 0;
     virtual int32_t duplicateHandler(int32_t handler) = 0;
     virtual int32_t runString(const char* source) = 0;
@@ -129,6 +133,8 @@ public:
     ScriptEngineProtocol* getScriptEngine() const { return scriptEngine; }
     // The installed engine, or null, without making the manager (safe during shutdown).
     static ScriptEngineProtocol* getInstalledEngine();
+    // forgetNativeObject on the installed engine, when there is one.
+    static void forgetNativeObject(void* object, const char* nativeTypeName);
     // Takes ownership; installing a different engine deletes the one installed before.
     void setScriptEngine(ScriptEngineProtocol* engine);
     void removeScriptEngine();

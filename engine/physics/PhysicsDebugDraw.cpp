@@ -41,11 +41,15 @@ PhysicsDebugDraw* PhysicsDebugDraw::construct(PhysicsWorld& world) {
     return draw;
 }
 
+PhysicsDebugDraw::PhysicsDebugDraw(PhysicsWorld& w, DrawNode* node) : world(w), drawNode(node) {}
+
 PhysicsDebugDraw::~PhysicsDebugDraw() {
     if (drawNode->getParent()) drawNode->removeFromParent();
 }
 
 bool PhysicsDebugDraw::begin() {
+    Scene* scene = world.getScene();
+    if (!drawNode->getParent() && scene) scene->addChild(drawNode);
     drawNode->clear();
     return true;
 }

@@ -3,6 +3,8 @@
 // it goes. Main thread only.
 #pragma once
 
+#include "base/RefPtr.h"
+
 namespace ge {
 
 class DrawNode;
@@ -18,7 +20,8 @@ public:
     PhysicsDebugDraw(const PhysicsDebugDraw&) = delete;
     PhysicsDebugDraw& operator=(const PhysicsDebugDraw&) = delete;
 
-    // Clears the draw node for a new frame.
+    // Clears the draw node for a new frame; a draw node the scene let go of (its children
+    // removed) goes back into it.
     virtual bool begin();
     virtual void end() {}
     virtual void drawShape(PhysicsShape& shape);
@@ -28,10 +31,11 @@ public:
     DrawNode* getDrawNode() const { return drawNode; }
 
 protected:
-    PhysicsDebugDraw(PhysicsWorld& world, DrawNode* drawNode) : world(world), drawNode(drawNode) {}
+    PhysicsDebugDraw(PhysicsWorld& world, DrawNode* drawNode);
 
     PhysicsWorld& world;
-    DrawNode* drawNode;  // a child of the scene, kept alive by it
+    // Also a child of the scene, which may drop it (removeAllChildren) while the world draws on.
+    RefPtr<DrawNode> drawNode;
 };
 
 } // namespace ge

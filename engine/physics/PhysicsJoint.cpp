@@ -4,9 +4,11 @@
 #include <chipmunk/chipmunk.h>
 
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "2d/Node.h"
+#include "base/ScriptSupport.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsBodyInfo.h"
 #include "physics/PhysicsConvert.h"
@@ -38,6 +40,8 @@ Joint* PhysicsJoint::make(Args&&... args) {
 // --- common ---
 
 PhysicsJoint::~PhysicsJoint() {
+    // Scripts may still hold the joint.
+    ScriptEngineManager::forgetNativeObject(this, typeid(PhysicsJoint).name());
     // Also a kind whose init failed after registering: no body keeps a deleted joint.
     if (bodyA) bodyA->removeJoint(this);
     if (bodyB) bodyB->removeJoint(this);

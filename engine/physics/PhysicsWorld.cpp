@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsBodyInfo.h"
@@ -17,6 +18,7 @@
 
 #include "2d/Scene.h"
 #include "base/EventDispatcher.h"
+#include "base/ScriptSupport.h"
 
 namespace ge {
 
@@ -72,6 +74,8 @@ bool PhysicsWorld::init() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // Scripts may still hold the world (the scene going away takes it along).
+    ScriptEngineManager::forgetNativeObject(this, typeid(PhysicsWorld).name());
     if (info) {
         // Leaving the space, touching pairs separate; with the scene going away their contacts
         // must report nothing.

@@ -57,6 +57,11 @@ void LuaEngine::forgetObject(Ref* object) {
     LuaLayerSettings::forget(object);
 }
 
+void LuaEngine::forgetNativeObject(void* object, const char* nativeTypeName) {
+    // Joints and worlds may die while the engine goes down.
+    if (stack) stack->forgetNativeObject(object, nativeTypeName);
+}
+
 void LuaEngine::releaseHandler(int32_t handler) {
     stack->releaseHandler(handler);
 }

@@ -73,6 +73,7 @@ public:
 
     int32_t getScriptKind() override { return kScriptKindLua; }
     void forgetObject(Ref* object) override;
+    void forgetNativeObject(void* object, const char* nativeTypeName) override;
     void releaseHandler(int32_t handler) override;
     int32_t duplicateHandler(int32_t handler) override;
     int32_t runString(const char* code) override;

@@ -205,7 +205,8 @@ int lua_ge_physics_PhysicsShapeEdgeChain_getPoints(lua_State* L) {
 }
 
 // Joints and worlds are no counted objects: they go to scripts as bare user objects, under the
-// script type of their own class when it has one.
+// script type of their own class when it has one; their destructors have the script host cut
+// such user objects loose (forgetNativeObject).
 template <class T>
 void pushNative(lua_State* L, T* object, const char* fallbackType) {
     if (!object) {
@@ -318,7 +319,11 @@ int callContactHandler(int handler, PhysicsContact& contact, void* record, const
     if (!stack) return 0;
     stack->pushObject(&contact, "ge.PhysicsContact");
     if (record) tolua_pushusertype(stack->luaState(), record, recordType);
-    return stack->callHandler(handler, record ? 2 : 1);
+    const int answer = stack->callHandler(handler, record ? 2 : 1);
+    // The record lives on the world's stack for this one call; a script that kept it gets an
+    // error on use instead of reaching a dead arbiter record.
+    if (record) toluafix_forget_native_object(stack->luaState(), record, recordType);
+    return answer;
 }
 
 void installContactHandler(EventListenerPhysicsContact* listener, int type, int handler) {

@@ -220,6 +220,12 @@ void LuaStack::forgetObject(Ref* object) {
     if (object) toluafix_remove_object_by_refid(state, object->scriptId);
 }
 
+void LuaStack::forgetNativeObject(void* object, const char* nativeTypeName) {
+    if (!state || !object || !nativeTypeName) return;
+    if (const char* type = lookupScriptClassName(nativeTypeName, nullptr))
+        toluafix_forget_native_object(state, object, type);
+}
+
 void LuaStack::releaseHandler(int handler) {
     toluafix_remove_function(state, handler);
 }

@@ -34,6 +34,9 @@ public:
     // Clears package.loaded[module] and requires it again; 1 for an empty name.
     virtual int reloadModule(const char* moduleName);
     virtual void forgetObject(Ref* object);
+    // A deleted object without a reference count: its user object, if the script has one, is
+    // left with a null native pointer.
+    virtual void forgetNativeObject(void* object, const char* nativeTypeName);
     virtual void releaseHandler(int handler);
     // Stores the handler's function under a new id (left on the stack); -1 when none.
     virtual int duplicateHandler(int handler);

@@ -26,6 +26,41 @@ void toluafixGetRegistryTable(lua_State* L, const char* name) {
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
+// Finds the user object tolua++ keeps for ptr in the box of the type (the type's own, else the
+// global one), drops the script's fields on it, leaves a null native pointer behind and takes
+// it out of the box. 0 when done, -3 when the box holds nothing for ptr, -1 when what it holds
+// is no user object. Leaves values on the stack for the caller to pop.
+int toluafixCutUserObject(lua_State* L, void* ptr, const char* type) {
+    luaL_getmetatable(L, type);  // stack: mt
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);  // stack: mt ubox
+    } else {
+        lua_pushnil(L);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);  // stack: mt ubox
+    }
+    if (!lua_istable(L, -1)) return -3;
+    const int ubox = lua_gettop(L);
+
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, ubox);  // stack: mt ubox ud
+    if (lua_isnil(L, -1)) return -3;
+    if (lua_type(L, -1) != LUA_TUSERDATA) return -1;
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+    lua_pop(L, 1);
+
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, ubox);
+    return 0;
+}
+
 } // namespace
 
 void toluafix_open(lua_State* L) {
@@ -116,25 +151,6 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid) {
     lua_rawset(L, -3);
     lua_pop(L, 1);
 
-    // The box: the type's own, else the global one.
-    luaL_getmetatable(L, type.c_str());  // stack: mt
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);  // stack: mt ubox
-    } else {
-        lua_pushnil(L);
-    }
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);  // stack: mt ubox
-    }
-    if (!lua_istable(L, -1)) {
-        lua_settop(L, top);
-        return -3;
-    }
-    const int ubox = lua_gettop(L);
-
     toluafixGetRegistryTable(L, TOLUA_VALUE_ROOT);
     lua_pushlightuserdata(L, ptr);
     lua_pushnil(L);
@@ -150,29 +166,19 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid) {
     }
     lua_pop(L, 1);
 
-    lua_pushlightuserdata(L, ptr);
-    lua_rawget(L, ubox);  // stack: mt ubox ud
-    if (lua_isnil(L, -1)) {
-        lua_settop(L, top);
-        return -3;
-    }
-    if (lua_type(L, -1) != LUA_TUSERDATA) {
+    const int cut = toluafixCutUserObject(L, ptr, type.c_str());
+    if (cut == -1)
         std::printf("[LUA ERROR] remove GEObject with NULL userdata, refid: %d, ptr: %p, type: %s\n",
                     refid, ptr, type.c_str());
-        lua_settop(L, top);
-        return -1;
-    }
-    // Drop the script's fields and leave a null native pointer behind.
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    lua_setfenv(L, -2);
-    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-    lua_pop(L, 1);
-
-    lua_pushlightuserdata(L, ptr);
-    lua_pushnil(L);
-    lua_rawset(L, ubox);
     lua_settop(L, top);
-    return 0;
+    return cut;
+}
+
+void toluafix_forget_native_object(lua_State* L, void* ptr, const char* type) {
+    if (!L || !ptr || !type) return;
+    const int top = lua_gettop(L);
+    toluafixCutUserObject(L, ptr, type);
+    lua_settop(L, top);
 }
 
 int toluafix_ref_function(lua_State* L, int lo, int /*def*/) {

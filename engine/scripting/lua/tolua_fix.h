@@ -29,6 +29,9 @@ int toluafix_push_object(lua_State* L, unsigned int objectId, int* luaId, void* 
 // Cuts a dead native object loose from its user object: 0 on success, negative when there
 // was nothing (or nothing whole) to cut.
 int toluafix_remove_object_by_refid(lua_State* L, int refid);
+// The same for an object pushed as a plain user object of the script type (or of a class in
+// its family, which shares the box): nothing when the script holds none.
+void toluafix_forget_native_object(lua_State* L, void* ptr, const char* type);
 
 // Stores the function at index lo under a new handler id; 0 when the value is not a function.
 int toluafix_ref_function(lua_State* L, int lo, int def);

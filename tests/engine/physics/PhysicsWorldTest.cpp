@@ -266,6 +266,20 @@ TEST_F(PhysicsWorldTest, debugDrawNodeFollowsTheMask) {
     node->release();
 }
 
+TEST_F(PhysicsWorldTest, debugDrawGoesOnAfterTheSceneDroppedItsChildren) {
+    world->setDebugDrawMask(ge::PhysicsWorld::DEBUGDRAW_ALL);
+    ball(ge::Vec2(100, 100));
+    world->update(kFrame);
+    ASSERT_NE(world->getDebugDraw(), nullptr);
+    scene->removeAllChildren();
+    clearPool();
+    ball(ge::Vec2(200, 100));
+    world->update(kFrame);
+    ge::DrawNode* node = world->getDebugDraw()->getDrawNode();
+    EXPECT_EQ(node->getParent(), scene);
+    EXPECT_GT(node->getTriangleVertexCount(), 0);
+}
+
 TEST_F(PhysicsWorldTest, circleOffsetIsDrawnUnturnedBesideTheBody) {
     world->setGravity(ge::Vec2::ZERO);
     ge::PhysicsBody* body = addBody(ge::PhysicsBody::create(), ge::Vec2(200, 200));

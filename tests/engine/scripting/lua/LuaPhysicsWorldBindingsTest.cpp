@@ -78,6 +78,59 @@ TEST_F(LuaPhysicsWorldTest, aBodyListsItsJointsUnderTheirOwnTypesAndTheWorldItsS
     EXPECT_TRUE(truth("#b:getJoints() == 0 and #c:getJoints() == 0"));
 }
 
+// Joints, worlds and the solve records are no counted objects: once the engine has deleted one,
+// what a script kept of it raises an error on use instead of reaching freed memory.
+TEST_F(LuaPhysicsWorldTest, physicsObjectsTheEngineDeletedRaiseErrorsWhenAScriptUsesThem) {
+    struct Case {
+        const char* setUp;  // leaves the deleted object in `kept`
+        const char* use;
+        const char* error;  // the end of the message
+    };
+    const Case cases[] = {
+        {"kept = ge.PhysicsJointPin:construct(ball(100), ball(200), {x = 150, y = 100})\n"
+         "ge.PhysicsJoint:destroy(kept)",
+         "kept:getTag()", "invalid 'self' in function 'lua_ge_physics_PhysicsJoint_getTag'"},
+        {"local a = ball(100) kept = ge.PhysicsJointSpring:construct(a, ball(200), {x = 0, y = 0}, {x = 0, y = 0}, 5, 1)\n"
+         "world:addJoint(kept) world:removeBody(a)",
+         "kept:getBodyA()", "invalid 'self' in function 'lua_ge_physics_PhysicsJoint_getBodyA'"},
+        {"kept = ge.PhysicsJointGear:construct(ball(100), ball(200), 0, 2)\n"
+         "world:addJoint(kept) world:removeJoint(kept)",
+         "world:addJoint(kept)", "invalid arguments in function 'lua_ge_physics_PhysicsWorld_addJoint'"},
+        {"kept = ge.PhysicsJointMotor:construct(ball(100), ball(200), 1)\n"
+         "ge.PhysicsJoint:destroy(kept)",
+         "ge.PhysicsJoint:destroy(kept)", "invalid arguments in function 'lua_ge_physics_PhysicsJoint_destroy'"},
+        {"kept = ge.Scene:createWithPhysics():getPhysicsWorld()", "kept:getGravity()",
+         "invalid 'self' in function 'lua_ge_physics_PhysicsWorld_getGravity'"},
+        {"a, b = ball(100), ball(115) a:setContactTestBitmask(1) b:setContactTestBitmask(1)\n"
+         "l = ge.EventListenerPhysicsContactWithBodies:create(a, b)\n"
+         "l:registerScriptHandler(function(c, solve) kept = solve return true end, 54)\n"
+         "scene:getEventDispatcher():addEventListenerWithFixedPriority(l, 1)",
+         "kept:getFriction()", "invalid 'self' in function 'lua_ge_physics_PhysicsContactPreSolve_getFriction'"},
+        {"a, b = ball(100), ball(115) a:setContactTestBitmask(1) b:setContactTestBitmask(1)\n"
+         "l = ge.EventListenerPhysicsContactWithBodies:create(a, b)\n"
+         "l:registerScriptHandler(function(c, solve) kept = solve end, 55)\n"
+         "scene:getEventDispatcher():addEventListenerWithFixedPriority(l, 1)",
+         "kept:getRestitution()",
+         "invalid 'self' in function 'lua_ge_physics_PhysicsContactPostSolve_getRestitution'"},
+        {"a, b = ball(100), ball(115) a:setContactTestBitmask(1) b:setContactTestBitmask(1)\n"
+         "l = ge.EventListenerPhysicsContactWithBodies:create(a, b)\n"
+         "l:registerScriptHandler(function(c) kept = c return true end, 53)\n"
+         "scene:getEventDispatcher():addEventListenerWithFixedPriority(l, 1)",
+         // Leaving the space, the pair separates and its contact goes.
+         "world:removeBody(b) kept:getEventCode()",
+         "invalid 'self' in function 'lua_ge_physics_PhysicsContact_getEventCode'"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(std::string("kept = nil\n") + c.setUp), "") << c.setUp;
+        step(1);
+        getest::clearPool();
+        ASSERT_TRUE(truth("kept ~= nil")) << c.setUp;
+        const std::string message = run(c.use);
+        EXPECT_TRUE(endsWith(message, c.error)) << c.use << " raised: " << message;
+        run("world:removeAllJoints() world:removeAllBodies()");
+    }
+}
+
 // Crashes, not values: every getter without arguments on bodies and shapes of each kind, the
 // world, a joint of each kind in it, each kind of listener, and on the contact and its records
 // inside the phase handlers.
@@ -158,6 +211,20 @@ TEST_F(LuaPhysicsWorldTest, debugDrawBitsSitOnTheWorldClass) {
     ASSERT_EQ(run("world:setDebugDrawMask(ge.PhysicsWorld.DEBUGDRAW_SHAPE) mask = world:getDebugDrawMask()"), "");
     EXPECT_EQ(number("mask"), 1);
     ASSERT_EQ(run("world:setDebugDrawMask(0)"), "");
+}
+
+// The debug draw node is a child of the scene, which a script may clear while the world draws on.
+TEST_F(LuaPhysicsWorldTest, debugDrawGoesOnAfterTheSceneDroppedItsChildren) {
+    ASSERT_EQ(run("world:setDebugDrawMask(ge.PhysicsWorld.DEBUGDRAW_ALL) ball(100)"), "");
+    step(1);
+    ASSERT_EQ(run("scene:removeAllChildren()"), "");
+    getest::clearPool();
+    ASSERT_EQ(run("ball(200)"), "");
+    step(1);
+    // The ball's node and the draw node, back in the scene.
+    EXPECT_TRUE(truth("scene:getChildrenCount() == 2"));
+    ASSERT_EQ(run("world:setDebugDrawMask(0)"), "");
+    EXPECT_TRUE(truth("scene:getChildrenCount() == 1"));
 }
 
 // Three balls on the line y = 100; every query finds all three unless the handler stops it.
