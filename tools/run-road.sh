@@ -2,7 +2,8 @@
 # Starts the local test peers (tools/sim) and runs the client against them:
 #   tools/run-road.sh PLAZA RESOURCE_ROOT OUT_DIR [client options...]
 # Without options the client plays its main road headless and saves a screenshot of each screen
-# in OUT_DIR; the exit code is the client's. --window opens a real window instead.
+# in OUT_DIR, and what it sent is checked against the peers' records (tools/check-road-wire.py);
+# the exit code is the client's, or 1 when that check fails. --window opens a real window instead.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 PLAZA RESOURCE_ROOT OUT_DIR [client options...]" >&2; exit 2; }
 plaza=$1 resources=$2 out=$3
@@ -13,23 +14,65 @@ mkdir -p "$out/writable"
 out=$(cd "$out" && pwd)
 resources=$(cd "$resources" && pwd)
 
+# The stand-in store sells the products of the shop's price lists and signs its receipts with
+# the key the web service checks them with; its unfinished purchases are kept in a fresh
+# documents folder. The sharing kit is registered with keys of the road's own.
+cat > "$out/store-catalogue.json" <<'JSON'
+[{"productId": "gold.60k", "title": "6万金币", "description": "60000 coins", "price": "6.00"},
+ {"productId": "gold.300k", "title": "30万金币", "description": "300000 coins", "price": "30.00"},
+ {"productId": "vip.30", "title": "30天会员", "description": "30 days", "price": "30.00"},
+ {"productId": "vip.90", "title": "90天会员", "description": "90 days", "price": "88.00"}]
+JSON
+export GE_HOST_STORE_CATALOGUE="$out/store-catalogue.json"
+export GE_HOST_STORE_RECEIPT_KEY=road-receipt-key
+export GE_HOST_SHARE_APP_KEY=0123456789ab
+export GE_HOST_WECHAT_APP_ID=wx00112233445566ff
+export GE_HOST_WECHAT_APP_SECRET=0123456789abcdef0123456789abcdef
+rm -rf "$out/documents" && mkdir -p "$out/documents"
+export GE_HOST_DOCUMENTS_DIR="$out/documents"
+
 # The peers stop by themselves when this script goes away; the trap stops them sooner.
 ports_file=$out/peers.json
-rm -f "$ports_file" "$out"/[0-9][0-9]-*.png
+rm -f "$ports_file" "$out"/[0-9][0-9]-*.png "$out"/*.jsonl
 # Hot update on: the client's own tree is up to date, the demo game has a newer version on the
 # update server (its icon), published from a folder of its files.
 update_root=$out/update-root
 rm -rf "$update_root" && mkdir -p "$update_root/game/demo"
 cp "$resources/platform/imgs/plaza/icon.png" "$update_root/game/demo/icon.png"
+# In-app purchase on; the shop's price lists name the store's products.
 cat > "$out/web-script.json" <<'JSON'
-{"routes": {"appoptions": {"merge": {"hv": 1}}}}
+{"routes": {
+  "appoptions": {"merge": {"hv": 1, "iap": 1}},
+  "Pay/GetGiftListStoreId/13": {"itemMerge": [
+    {"index": 0, "set": {"giftid": "gold.60k", "giftname": "6万金币", "amount": 60000, "giftmoney": 6}},
+    {"index": 1, "set": {"giftid": "gold.300k", "giftname": "30万金币", "amount": 300000, "giftmoney": 30}}]},
+  "Pay/GetGiftListStoreId/12": {"itemMerge": [
+    {"index": 0, "set": {"giftid": "vip.30", "giftname": "30天会员", "amount": 30, "giftmoney": 30, "moneyorder": 1}},
+    {"index": 1, "set": {"giftid": "vip.90", "giftname": "90天会员", "amount": 90, "giftmoney": 88, "moneyorder": 2}}]}
+}}
 JSON
+# The lobby: the visitor's bank password (the road changes it), a match room beside the demo
+# room, and the first logon (the freshly registered account's) refused.
+"$python" - "$out/lobby-script.json" <<'PY'
+import hashlib, json, sys
+bank = hashlib.md5(b"bank1234").hexdigest()
+lobby = {
+    "user": {"bank_password": bank},
+    "bankPassword": bank,
+    "failText": "新帐号正在开通，请稍后登录！",
+    "servers": [{"server_id": 1, "kind_id": 1, "name": "演示房间", "port": 0, "sort": 1},
+                {"server_id": 2, "kind_id": 1, "name": "每日比赛", "port": 0, "sort": 2, "server_type": 4}],
+}
+rules = [{"when": "101/101", "steps": [{"flow": "lobbyLogon", "args": {"logon": "fail"}}], "times": 1}]
+json.dump({"world": {"lobby": lobby}, "on": rules}, open(sys.argv[1], "w"), indent=1, ensure_ascii=False)
+PY
 cat > "$out/update-script.json" <<'JSON'
 {"trees": {"client": {"version": "1.0.0"}, "game/demo": {"version": "1.0.1", "dir": "game/demo"}}}
 JSON
 # The room of the demo game: two more players (one waiting at table 0), gifts and the
 # loudspeaker offer; a seat at table 0 starts one round: the scene, the deal, and the result
-# when the player calls.
+# when the player calls. The first room logon (the match room's) is refused for want of a
+# sign-up; deposits and withdrawals are answered with the own score record.
 "$python" - "$out/game-script.json" <<'PY'
 import json, struct, sys
 def le(fmt, *values): return struct.pack("<" + fmt, *values).hex()
@@ -43,6 +86,7 @@ room = {
     "gifts": [{"gift_id": g, "price": 100 * (g + 1), "charm": g + 1, "discount": 80} for g in (0, 2, 5, 8)],
     "props": [{"prop_id": 4, "count": 10, "price": 5000, "discount": 80}],
     "propCounts": [0, 0, 0, 0, 3],
+    "self": {"accounts": "player", "gold": 10000, "score": 10000, "score2": 50000},
     "gameStatus": 1,
     "scene": le("HB", 100, 3),
     "afterScene": [
@@ -51,12 +95,20 @@ room = {
         {"send": "400/100", "hex": deal},
     ],
 }
-rules = [{"when": "400/1", "steps": [{"send": "400/101", "hex": le("qB", -100, 0)}], "times": 1}]
+def score(carried, bank):
+    return {"msg": "userScore", "args": {"user_id": 1001, "score": carried, "gold": 10000, "score2": bank}}
+rules = [
+    {"when": "400/1", "steps": [{"send": "400/101", "hex": le("qB", -100, 0)}], "times": 1},
+    {"when": "201/102", "steps": [{"msg": "matchSignUp", "args": {"text": "2026-12-20 20:00:00"}}], "times": 1},
+    {"when": "403/450", "steps": [score(8000, 52000)], "times": 1},
+    {"when": "403/451", "steps": [score(8500, 51500)], "times": 1},
+]
 json.dump({"world": {"room": room}, "on": rules}, open(sys.argv[1], "w"), indent=1)
 PY
 "$python" "$top/tools/sim/run_peers.py" --lifetime 900 --out "$ports_file" --update-root "$update_root" \
   --web-script "$out/web-script.json" --update-script "$out/update-script.json" \
-  --game-script "$out/game-script.json" > "$out/peers.log" 2>&1 &
+  --game-script "$out/game-script.json" --lobby-script "$out/lobby-script.json" \
+  --record-dir "$out" > "$out/peers.log" 2>&1 &
 peers_pid=$!
 trap 'kill "$peers_pid" 2>/dev/null || true; wait "$peers_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 300); do
@@ -96,4 +148,10 @@ PY
 export PLAZA_PROTOCOL_FILE="$out/protocol.json"
 export GE_RESOURCE_ROOT="$resources"
 export GE_WRITABLE_PATH="$out/writable"
-"$plaza" --out "$out" "$@"
+# The road played headless (no options): what it sent is checked against the peers' records.
+code=0
+"$plaza" --out "$out" "$@" || code=$?
+if [ "$code" -eq 0 ] && [ $# -eq 0 ]; then
+  "$python" "$top/tools/check-road-wire.py" "$out" || code=1
+fi
+exit "$code"

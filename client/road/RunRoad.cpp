@@ -17,8 +17,12 @@
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/Utils.h"
+#include "client/road/AccountRoadSteps.h"
 #include "client/road/InformationRoadSteps.h"
+#include "client/road/RoomRoadSteps.h"
+#include "client/road/ShopRoadSteps.h"
 #include "client/screens/CBangMobileLayer.h"
+#include "client/screens/CBankLayer.h"
 #include "client/screens/CChatLayer.h"
 #include "client/screens/CFindPwdLayer.h"
 #include "client/screens/CHornLayer.h"
@@ -96,45 +100,6 @@ RunRoad::KeyNode runRoadPlazaNode(const char* what, T* (CPlazaLayer::*get)() con
             }};
 }
 
-// An account screen with its picture code in and no request in flight.
-template <class T>
-T* runRoadAccountScreen() {
-    T* screen = runRoadFind<T>();
-    return screen && runRoadShown(screen) && screen->GetPictureArea()->getChildrenCount() > 0 &&
-                   !screen->getChildByTag(kHttpClientLayerTag)
-               ? screen
-               : nullptr;
-}
-
-// An account screen's step: its screenshot, then its back button.
-template <class T>
-RunRoad::Step runRoadAccountStep(const char* name, const char* what) {
-    return {name, RunRoad::kSettleFrames, [] { return runRoadAccountScreen<T>() != nullptr; },
-            [] {
-                T* screen = runRoadFind<T>();
-                return screen && RunRoad::TapNode(screen->GetBackButton());
-            },
-            {{what, []() -> ge::Node* {
-                  T* screen = runRoadFind<T>();
-                  return screen ? screen->GetPictureArea() : nullptr;
-              }},
-             {"get-code button", []() -> ge::Node* {
-                  T* screen = runRoadFind<T>();
-                  return screen ? screen->GetCodeButton() : nullptr;
-              }}}};
-}
-
-// Once the screen of the class has gone, the login screen's node is tapped.
-template <class T, class N>
-RunRoad::Step runRoadBackOnLogin(N* (CLoginLayer::*get)() const) {
-    return {"", 1, [] { return runRoadFind<T>() == nullptr && runRoadFind<CLoginLayer>() != nullptr; },
-            [get] {
-                CLoginLayer* login = runRoadFind<CLoginLayer>();
-                return login && RunRoad::TapNode((login->*get)());
-            },
-            {}};
-}
-
 // The sign-in dialog while it is up, with nothing over it.
 CLoginRewardLayer* runRoadRewardDialog() {
     CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
@@ -202,6 +167,11 @@ bool runRoadLua(const char* expression) {
     return holds;
 }
 
+// The node of that name under the running scene (the game script names its own).
+ge::Node* runRoadNamed(const char* name) {
+    return RunRoad::FindNode(runRoadScene(), [name](ge::Node* n) { return n->getName() == name; });
+}
+
 } // namespace
 
 RunRoad::RunRoad(std::string outDirectory, std::vector<Step> steps)
@@ -237,10 +207,6 @@ RunRoad::RunRoad(std::string outDirectory)
                     runRoadLoginNode("login button", &CLoginLayer::GetLoginButton),
                     runRoadLoginNode("visitor button", &CLoginLayer::GetVisitorButton),
                     runRoadLoginNode("register button", &CLoginLayer::GetRegisterButton)}},
-                  runRoadAccountStep<CRegisterLayer>("03a-register", "picture code"),
-                  runRoadBackOnLogin<CRegisterLayer>(&CLoginLayer::GetForgotPasswordItem),
-                  runRoadAccountStep<CFindPwdLayer>("03b-find-password", "picture code"),
-                  runRoadBackOnLogin<CFindPwdLayer>(&CLoginLayer::GetVisitorButton),
                   {"04-visitor-account", kSettleFrames,
                    [] {
                        CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
@@ -294,7 +260,11 @@ RunRoad::RunRoad(std::string outDirectory)
                          CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
                          return dialog ? dialog->GetBindButton() : nullptr;
                      }}}},
-                  runRoadAccountStep<CBangMobileLayer>("04c-bind-mobile", "picture code"),
+                  AccountScreenRoadStep<CBangMobileLayer>("04c-bind-mobile",
+                                                          [] {
+                                                              CBangMobileLayer* screen = runRoadFind<CBangMobileLayer>();
+                                                              return screen && TapNode(screen->GetBackButton());
+                                                          }),
                   {"", 1, [] { return runRoadFind<CBangMobileLayer>() == nullptr && runRoadRewardDialog(); },
                    [] {
                        CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
@@ -386,37 +356,6 @@ RunRoad::RunRoad(std::string outDirectory)
                         CPopupLayer* box = runRoadFind<CPopupLayer>();
                         return box ? box->GetPanel() : nullptr;
                     }}}},
-                  // The user centre once more, for its bank password screen.
-                  {"", 1,
-                   [] {
-                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && !runRoadFind<CUserCenterLayer>() && !runRoadFind<CPopupLayer>();
-                   },
-                   [] {
-                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && TapNode(plaza->GetFaceFrame());
-                   },
-                   {}},
-                  {"", 1, [] { return runRoadUserCentreTab(CUserCenterLayer::kTabInfo); },
-                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetBankPasswordButton()); },
-                   {}},
-                  {"05g-bank-password", kSettleFrames,
-                   [] {
-                       CInsurePwdLayer* screen = runRoadFind<CInsurePwdLayer>();
-                       return screen && runRoadShown(screen);
-                   },
-                   [] { return TapNode(runRoadFind<CInsurePwdLayer>()->GetBackButton()); },
-                   {{"new password box", []() -> ge::Node* {
-                         CInsurePwdLayer* screen = runRoadFind<CInsurePwdLayer>();
-                         return screen ? screen->GetNewPasswordBox() : nullptr;
-                     }},
-                    {"submit button", []() -> ge::Node* {
-                         CInsurePwdLayer* screen = runRoadFind<CInsurePwdLayer>();
-                         return screen ? screen->GetSubmitButton() : nullptr;
-                     }}}},
-                  {"", 1, [] { return !runRoadFind<CInsurePwdLayer>() && runRoadUserCentreTab(CUserCenterLayer::kTabInfo); },
-                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetBackButton()); },
-                   {}},
                   {"", 1,
                    [] {
                        CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
@@ -450,9 +389,9 @@ RunRoad::RunRoad(std::string outDirectory)
                               runRoadShown(plaza->GetRoomList());
                    },
                    [] {
+                       // The match room first; the demo room after it.
                        CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       CRoomListLayer* rooms = plaza ? plaza->GetRoomList() : nullptr;
-                       return rooms && !rooms->GetRoomCells().empty() && TapNode(rooms->GetRoomCells().front());
+                       return plaza && TapNode(RoadRoomCell(plaza->GetRoomList(), true));
                    },
                    {{"first room", []() -> ge::Node* {
                          CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
@@ -533,21 +472,46 @@ RunRoad::RunRoad(std::string outDirectory)
                         CPopupLayer* box = runRoadFind<CPopupLayer>();
                         return box ? box->GetPanel() : nullptr;
                     }}}},
-                  {"", 1, [] { return runRoadFind<CPopupLayer>() == nullptr; },
+                  {"", 1, [] { return runRoadFind<CPopupLayer>() == nullptr && runRoadFind<CBankLayer>() == nullptr; },
                    [] { return runRoadTapRoomButton(CRoomLayer::BTN_START); }, {}},
-                  // Seated by the game server: the demo game draws its table over the room.
+                  // Seated by the game server: the demo game draws its table over the room with
+                  // the script bindings; the dealt card slides into place and the call button
+                  // calls.
                   {"13-game", 1,
                    [] {
                        return runRoadRoomSink() && runRoadRoomSink()->IsInGame() &&
-                              runRoadLua("DemoGame ~= nil and DemoGame.text ~= nil");
+                              runRoadLua("DemoGame ~= nil and DemoGame.cardInPlace() and DemoGame.callButton ~= nil "
+                                         "and DemoGame.callButton:isVisible()");
+                   },
+                   [] { return TapNode(runRoadNamed("demo-call")); },
+                   {runRoadRoomNode("room under the game", [](CRoomLayer* r) -> ge::Node* { return r->GetMainPanel(); }),
+                    {"dealt card", [] { return runRoadNamed("demo-card"); }},
+                    {"deal text", [] { return runRoadNamed("demo-text"); }},
+                    {"call button", [] { return runRoadNamed("demo-call"); }}}},
+                  // The server's result on the table's label, the call button gone.
+                  {"14-game-round", kSettleFrames,
+                   [] {
+                       return runRoadLua("DemoGame ~= nil and DemoGame.result ~= nil and DemoGame.text ~= nil and "
+                                         "(DemoGame.text:getString() == 'you win' or DemoGame.text:getString() == 'you lose')");
                    },
                    [] { return true; },
-                   {runRoadRoomNode("room under the game", [](CRoomLayer* r) -> ge::Node* { return r->GetMainPanel(); })}},
-                  {"14-game-round", 1, [] { return runRoadLua("DemoGame ~= nil and DemoGame.result ~= nil"); },
-                   [] { return true; }, {}},
+                   {{"dealt card", [] { return runRoadNamed("demo-card"); }},
+                    {"result text", [] { return runRoadNamed("demo-text"); }}}},
               }) {
+    InsertStepsBefore("04-visitor-account", LoginAccountRoadSteps());
+    InsertStepsAfter("05f-profile-saved", BankPasswordRoadSteps());
+    InsertStepsAfter("07-room-list", MatchRoomRoadSteps());
+    InsertStepsAfter("12a-quick-recharge", BankRoadSteps());
     InsertStepsBefore("03-login", LoginInformationRoadSteps());
     InsertStepsBefore("05-plaza", PlazaInformationRoadSteps());
+    InsertStepsBefore("05-plaza", ShopRoadSteps());
+}
+
+void RunRoad::InsertStepsAfter(const std::string& name, std::vector<Step> steps) {
+    auto at = m_steps.begin();
+    while (at != m_steps.end() && at->name != name) ++at;
+    if (at != m_steps.end()) ++at;
+    m_steps.insert(at, std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
 }
 
 void RunRoad::InsertStepsBefore(const std::string& name, std::vector<Step> steps) {

@@ -1,13 +1,14 @@
 // The headless main road of ./run.sh: start-up, loading, the login screen with the registration
-// and password-recovery screens, login as a visitor, the sign-in dialog with the mobile binding,
-// the plaza with its game list, the user centre (profile, member page, referral summary and
-// list, a new face saved with the lobby), the first game's hot update and its room list, the
-// room with its loudspeaker, chat, player card and gift dialogs and the quick-recharge offer, and a round of the demo game
-// after the start button's seat request, played through the real
-// screens by touches on the GL view against the local test peers, with a screenshot of each
-// screen in the out folder. Each step checks what its screen shows:
-// its key nodes are there and visible and its screenshot is not a single colour. A step that
-// does not come in time or fails a check ends the run with exit code 1, naming the step.
+// and password-recovery screens submitted, login as a visitor, the sign-in dialog with the
+// mobile binding, the plaza with its game list, information screens, shop with a purchase and
+// share invitation, the user centre (profile, member page, referral summary and list, a new face
+// saved with the lobby, the bank password changed), the first game's hot update and its room
+// list, the match room with its sign-up, the room with its loudspeaker, chat, player card, gift,
+// quick-recharge and bank dialogs, and a round of the demo game after the start button's seat
+// request, played through the real screens by touches on the GL view against the local test
+// peers, with a screenshot of each screen in the out folder. Each step checks what its screen
+// shows: its key nodes are there and visible and its screenshot is not a single colour. A step
+// that does not come in time or fails a check ends the run with exit code 1, naming the step.
 // Main thread.
 #pragma once
 
@@ -52,6 +53,8 @@ public:
 
     // Puts steps in front of the step of that name (at the end when there is none).
     void InsertStepsBefore(const std::string& name, std::vector<Step> steps);
+    // Puts steps right after the step of that name (at the end when there is none).
+    void InsertStepsAfter(const std::string& name, std::vector<Step> steps);
 
     // A tap (finger down and up) at the centre of the node, through the GL view's touch entry.
     static bool TapNode(ge::Node* node);

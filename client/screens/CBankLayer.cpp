@@ -84,6 +84,7 @@ bool CBankLayer::init() {
     if (ge::Label* title = bankLabel(m_panel, ge::Vec2(360, 389), kBankTitle)) title->setAnchorPoint(ge::Vec2(0.5f, 1));
     bankScale9(m_panel, "fill_bottom2.png", ge::Rect(20, 15, 2, 2), ge::Size(720, 343), ge::Vec2(360, 171.5f));
     if (ge::ui::Button* close = AddButton(m_panel, "bt_close1_nor.png", true, "bt_close1_press.png", "", 1)) {
+        m_closeButton = close;
         close->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
         close->setPosition(ge::Vec2(720, 416));
         close->addTouchEventListener(

@@ -56,6 +56,7 @@ public:
     ge::ui::EditBox* GetPasswordBox() const { return m_passwordBox; }
     ge::ui::Button* GetDepositButton() const { return m_depositButton; }
     ge::ui::Button* GetWithdrawButton() const { return m_withdrawButton; }
+    ge::ui::Button* GetCloseButton() const { return m_closeButton; }
 
 private:
     CBankLayer() = default;
@@ -82,4 +83,5 @@ private:
     ge::ui::EditBox* m_passwordBox = nullptr;
     ge::ui::Button* m_depositButton = nullptr;
     ge::ui::Button* m_withdrawButton = nullptr;
+    ge::ui::Button* m_closeButton = nullptr;
 };

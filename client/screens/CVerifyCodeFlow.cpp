@@ -46,7 +46,7 @@ void CVerifyCodeFlow::RequestPictureCode() {
 
 void CVerifyCodeFlow::OnPictureCodeReply(const std::vector<char>* body, bool succeeded) {
     if (!succeeded || !body || body->empty()) {
-        ToastAccountText(GetRunningScene(), "获取图形验证码出错，请点击验证码刷新重试！");
+        ToastAccountText(GetRunningScene(), kPictureFetchFailedText);
         return;
     }
     ge::Texture2D* texture = nullptr;
@@ -62,7 +62,7 @@ void CVerifyCodeFlow::OnPictureCodeReply(const std::vector<char>* body, bool suc
     image->release();
     if (!texture || texture->getContentSize().width <= 0 || texture->getContentSize().height <= 0) {
         if (texture) texture->release();
-        ToastAccountText(GetRunningScene(), "图形验证码生成出错，请点击验证码刷新重试！");
+        ToastAccountText(GetRunningScene(), kPictureDecodeFailedText);
         return;
     }
     ge::Sprite* picture = ge::Sprite::createWithTexture(texture);

@@ -25,6 +25,9 @@ public:
     static constexpr int kCountdownTask = 0;
     static constexpr int kCountdownSeconds = 120;
     static constexpr const char* kCountdownKey = "checkcodeleft";
+    // The toasts of a picture code that could not be fetched, or not decoded.
+    static constexpr const char* kPictureFetchFailedText = "获取图形验证码出错，请点击验证码刷新重试！";
+    static constexpr const char* kPictureDecodeFailedText = "图形验证码生成出错，请点击验证码刷新重试！";
 
     // logicScene: "regedit", "findpass" or "bangmobile".
     explicit CVerifyCodeFlow(const char* logicScene);

@@ -250,6 +250,9 @@ class HttpPeer:
             rec["active"] = self.active
             rec["burst"] = self.bursts
             self.requests.append(rec)
+            if getattr(self, "record_file", None):
+                self.record_file.write(json.dumps(rec, ensure_ascii=False) + "\n")
+                self.record_file.flush()
             self.cond.notify_all()
 
     def finished(self):
@@ -499,11 +502,13 @@ def run_peer(peer_factory, description, extra_args=None, argv=None):
     p = simcore.common_args(description)
     p.add_argument("--tls", action="store_true", help="serve HTTPS with a test certificate made now (openssl)")
     p.add_argument("--cert-dir", help="folder for the test certificate (default: a new temporary one)")
+    p.add_argument("--record", help="append every request record to this file as JSON lines")
     if extra_args:
         extra_args(p)
     args = p.parse_args(argv)
     script = simcore.load_script(args.script)
     peer = peer_factory(script, args)
+    peer.record_file = open(args.record, "a", encoding="utf-8") if args.record else None
     life = simcore.Life(simcore.lifetime(args, script))
     # The test fixtures end a peer with SIGTERM; it leaves through the same door as a quit, so
     # the certificate folder it made (a private key among it) does not stay behind.

@@ -4,10 +4,12 @@ naming the game server), web service, update server and WebSocket echo server.
 
   python3 tools/sim/run_peers.py [--lifetime S] [--out FILE] [--update-root DIR]
                                  [--web-script F] [--update-script F] [--game-script F]
+                                 [--lobby-script F] [--record-dir DIR]
 
 Prints one JSON line with the ports ({"lobby": P, "game": P, "web": P, "update": P, "ws": P}) as
 its first line (and to --out), then waits; stopping it (or its lifetime, or its parent going
-away) stops every peer.
+away) stops every peer. With --record-dir, the lobby, the game server and the web service append
+what they receive to lobby.jsonl, game.jsonl and web.jsonl there.
 """
 
 import argparse
@@ -38,16 +40,22 @@ def main(argv=None):
     p.add_argument("--web-script", help="script of the web service")
     p.add_argument("--update-script", help="script of the update server (its trees, say)")
     p.add_argument("--game-script", help="script of the game server (its room and game round, say)")
+    p.add_argument("--lobby-script", help="script of the lobby (its user and answers, say)")
+    p.add_argument("--record-dir", help="folder for the peers' records (JSON lines)")
     args = p.parse_args(argv)
     life = ["--lifetime", str(args.lifetime)]
     procs, ports = [], {}
     try:
-        extra = ["--script", args.game_script] if args.game_script else []
+        def record(name):
+            return ["--record", os.path.join(args.record_dir, name + ".jsonl")] if args.record_dir else []
+        extra = (["--script", args.game_script] if args.game_script else []) + record("game")
         proc, ports["game"] = start("lobby_server.py", "--role", "game", *(life + extra))
         procs.append(proc)
-        proc, ports["lobby"] = start("lobby_server.py", "--role", "lobby", "--server-port", str(ports["game"]), *life)
+        extra = (["--script", args.lobby_script] if args.lobby_script else []) + record("lobby")
+        proc, ports["lobby"] = start("lobby_server.py", "--role", "lobby", "--server-port", str(ports["game"]),
+                                     *(life + extra))
         procs.append(proc)
-        extra = ["--script", args.web_script] if args.web_script else []
+        extra = (["--script", args.web_script] if args.web_script else []) + record("web")
         proc, ports["web"] = start("web_service.py", *(life + extra))
         procs.append(proc)
         extra = ["--root", args.update_root] if args.update_root else []

@@ -214,6 +214,7 @@ int ApplicationMain(int argc, char** argv, const DelegateChooser& chooseDelegate
         return kExitBadSettings;
     }
     resetHost(env.clock);
+    if (!env.storeCatalogueFile.empty()) store::StoreConfig::current().loadCatalogueFile(env.storeCatalogueFile);
     Application& app = Application::shared();
 
     // The window opens before launching so that the first context lands on it; asked for and

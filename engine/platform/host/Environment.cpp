@@ -228,6 +228,8 @@ const SettingKey kSettingKeys[] = {
      [](const Environment& e) -> std::string { return ge::logLevelName(e.logLevel); }, false},
     {"store_receipt_key", "key the stand-in store signs receipts with", "text",
      applyText<&Environment::storeReceiptKey>, showText<&Environment::storeReceiptKey>, true},
+    {"store_catalogue", "file of the stand-in store's products: a JSON list of productId, title, description, price",
+     "a file", applyText<&Environment::storeCatalogueFile>, showText<&Environment::storeCatalogueFile>, false},
     {"share_app_key", "application key of the sharing service", "12 lower-case hexadecimal digits",
      applyShareAppKey, showText<&Environment::shareAppKey>, true},
     {"wechat_app_id", "WeChat application id", "two lower-case letters and 16 hexadecimal digits",

@@ -55,6 +55,8 @@ struct Environment {
     // digits), the WeChat application id (two lower-case letters and 16 hex digits) and secret
     // (32 hex digits). Empty: not configured. Never logged, not even in a bad-value message.
     std::string storeReceiptKey;
+    // The stand-in store's products: a file of a JSON list (empty: none).
+    std::string storeCatalogueFile;
     std::string shareAppKey;
     std::string weChatAppId;
     std::string weChatAppSecret;

@@ -80,6 +80,24 @@ class WebServiceTest(unittest.TestCase):
         self.assertFalse(rec["formStrict"])
         self.assertFalse(rec["paramsOk"])
 
+    def test_record_file_gets_every_request_as_a_json_line(self):
+        import tempfile
+        folder = tempfile.mkdtemp()
+        path = os.path.join(folder, "web.jsonl")
+        peer = Peer("web_service.py", "--record", path)
+        self.addCleanup(peer.stop)
+        post(peer.port, "User/SmsCode", "mobile=1&logicscene=regedit&website=1&webcode=2")
+        post(peer.port, "Pay/GetPayLog", "top=20&userid=1&password=x")
+        peer.request(op="wait", path="Pay/GetPayLog")
+        peer.stop()
+        with open(path, encoding="utf-8") as f:
+            lines = [json.loads(line) for line in f]
+        os.remove(path)
+        os.rmdir(folder)
+        self.assertEqual([r["path"] for r in lines], ["User/SmsCode", "Pay/GetPayLog"])
+        self.assertEqual(lines[0]["form"][0], ["mobile", "1"])
+        self.assertTrue(lines[1]["paramsOk"])
+
     def test_variants_of_replies(self):
         _, data = post(self.peer.port, "Pay/GetGiftList/11", "t=11")
         obj = reply(data)

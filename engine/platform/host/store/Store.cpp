@@ -75,6 +75,16 @@ bool StoreConfig::loadCatalogue(const std::string& jsonText) {
     return true;
 }
 
+bool StoreConfig::loadCatalogueFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    if (!in || !(text << in.rdbuf())) {
+        ge::log("store: the catalogue file %s does not read", path.c_str());
+        return false;
+    }
+    return loadCatalogue(text.str());
+}
+
 Outcome StoreConfig::takeOutcome(const std::string& productId) {
     if (!nextOutcomes_.empty()) {
         Outcome o = nextOutcomes_.front();

@@ -107,6 +107,9 @@ public:
     // A JSON list of {"productId", "title", "description", "price"}; false (catalogue unchanged)
     // when the text is not such a list.
     bool loadCatalogue(const std::string& jsonText);
+    // The same list read from a file; false (catalogue unchanged, a log line) when the file
+    // does not read or is not such a list.
+    bool loadCatalogueFile(const std::string& path);
     const std::map<std::string, Product>& catalogue() const { return catalogue_; }
 
     // Products requests fail with this error while set (the catalogue is unavailable).

@@ -1,7 +1,8 @@
 -- Demo: a two-step high-card round that the local game server deals. The server opens with a
--- scene, deals a card and a clock; the player calls when the clock runs out; the server ends
--- the round and the game closes. It draws its table over the room: the title, the dealt card
--- and the result.
+-- scene, deals a card and a clock; the player calls with the call button, or by itself when the
+-- clock runs out; the server ends the round and the game closes. It draws its table over the
+-- room with the engine's bindings: the felt, the dealt card as a sprite that slides into place,
+-- a label with the deal and then the result, and the call button.
 
 DemoGame = {}
 
@@ -13,6 +14,9 @@ local SUB_S_END = 101        -- the round's result
 
 local CLOCK_CALL = 1
 local TIMER_ANIMATION = 1
+local TIMER_CLOSE = 2
+local CALL_CLOCK_SECONDS = 3   -- the clock calls for a player who does not press the button
+local CLOSE_AFTER = 1500     -- ms the result stays on the table before the game closes
 
 local SCENE = {{"cellScore", "word"}, {"round", "byte"}}
 local DEAL = {{"banker", "word"}, {"cellScore", "int"}, {"pool", "int64"}, {"card", "byte"}}   -- then char[32] title
@@ -27,6 +31,7 @@ local function reset()
     DemoGame.frames = 0
     DemoGame.deal = nil
     DemoGame.result = nil
+    DemoGame.called = false
 end
 reset()
 
@@ -35,24 +40,84 @@ local function log(line) GameCommon.log(DemoGame, line) end
 local FONT = "lanting_hei_gbk.ttf"
 local SUITS = {[0] = "diamonds", "clubs", "hearts", "spades"}
 
--- The table over the running screen: a felt panel with one line of text.
+local WHITE = {r = 255, g = 255, b = 255, a = 255}
+local CARD_SIZE = {width = 90, height = 126}
+local CARD_SLIDE = 0.3   -- seconds the dealt card takes from the deck to its place
+
+-- A label in the lobby's font; a system-font label when that font does not load, so that the
+-- table still shows its text.
+local function makeLabel(text, size)
+    local label = ge.Label:createWithTTF(text, FONT, size)
+    if not label then
+        release_print("demo: the font " .. FONT .. " did not load; a system-font label instead")
+        log("font fallback")
+        label = ge.Label:createWithSystemFont(text, "", size)
+    end
+    if label then label:setTextColor(WHITE) end
+    return label
+end
+
+-- The table over the running screen: the felt with the deck, a line of text and the call button.
 local function makeTable()
     local director = ge.Director:getInstance()
     local size = director:getWinSize()
     local layer = ge.Layer:create()
-    local felt = ge.LayerColor:create({r = 20, g = 100, b = 50, a = 230}, size.width * 0.6, size.height * 0.3)
-    felt:setPosition(size.width * 0.2, size.height * 0.35)
+    local felt = ge.LayerColor:create({r = 20, g = 100, b = 50, a = 230}, size.width * 0.6, size.height * 0.4)
+    felt:setPosition(size.width * 0.2, size.height * 0.3)
     layer:addChild(felt)
-    local text = ge.Label:createWithTTF("demo", FONT, 28)
+    local feltSize = felt:getContentSize()
+    local text = makeLabel("demo", 28)
     if text then
-        text:setPosition(size.width * 0.3, size.height * 0.15)
-        text:setTextColor({r = 255, g = 255, b = 255, a = 255})
+        text:setName("demo-text")
+        text:setPosition(feltSize.width * 0.5, feltSize.height * 0.12)
         felt:addChild(text)
+    end
+    local caption = makeLabel("call", 30)
+    if caption then
+        local button = ge.MenuItemLabel:create(caption)
+        button:setName("demo-call")
+        button:registerScriptTapHandler(function() DemoGame.call() end)
+        button:setVisible(false)
+        local menu = ge.Menu:create(button)
+        menu:setPosition(feltSize.width * 0.82, feltSize.height * 0.5)
+        felt:addChild(menu)
+        DemoGame.callButton = button
     end
     local running = director:getRunningScene()
     if running then running:addChild(layer, 100) end
-    DemoGame.layer, DemoGame.text = layer, text
+    DemoGame.layer, DemoGame.felt, DemoGame.text = layer, felt, text
     return layer
+end
+
+-- The dealt card: a white sprite with its rank and suit, sliding from the deck at the felt's
+-- left edge to the middle.
+local function dealCard(card)
+    local felt = DemoGame.felt
+    if not felt then return end
+    local feltSize = felt:getContentSize()
+    local sprite = ge.Sprite:create()
+    sprite:setName("demo-card")
+    sprite:setTextureRect({x = 0, y = 0, width = CARD_SIZE.width, height = CARD_SIZE.height})
+    sprite:setColor({r = 250, g = 246, b = 232})
+    sprite:setPosition(CARD_SIZE.width * 0.6, feltSize.height * 0.55)
+    local face = makeLabel(card.rank .. "\n" .. (SUITS[card.suit] or "?"), 20)
+    if face then
+        face:setTextColor(card.suit % 2 == 0 and {r = 200, g = 30, b = 30, a = 255} or {r = 20, g = 20, b = 20, a = 255})
+        face:setPosition(CARD_SIZE.width / 2, CARD_SIZE.height / 2)
+        sprite:addChild(face)
+    end
+    felt:addChild(sprite)
+    DemoGame.card = sprite
+    DemoGame.cardTarget = {x = feltSize.width * 0.5, y = feltSize.height * 0.55}
+    sprite:runAction(ge.MoveTo:create(CARD_SLIDE, DemoGame.cardTarget))
+end
+
+-- True once the dealt card has reached its place.
+function DemoGame.cardInPlace()
+    local card, at = DemoGame.card, DemoGame.cardTarget
+    if not card or not at then return false end
+    local x, y = card:getPosition()
+    return math.abs(x - at.x) < 0.5 and math.abs(y - at.y) < 0.5
 end
 
 local function show(line)
@@ -72,6 +137,10 @@ local function seatPlayers()
 end
 
 function DemoGame.call()
+    -- One call per deal, by the button or by the clock, whichever comes first.
+    if DemoGame.called or not DemoGame.deal then return end
+    DemoGame.called = true
+    if DemoGame.callButton then DemoGame.callButton:setVisible(false) end
     local me = cxx_GetMeChairID()
     local deal = DemoGame.deal or {cellScore = 0, pool = 0}
     local amount = deal.cellScore * 2
@@ -106,9 +175,11 @@ end
 
 function lua_EndGameScene()
     cxx_KillTimer(TIMER_ANIMATION)
+    cxx_KillTimer(TIMER_CLOSE)
     cxx_KillGameTimer(CLOCK_CALL)
     if DemoGame.layer then DemoGame.layer:removeFromParent() end
-    DemoGame.layer, DemoGame.text = nil, nil
+    DemoGame.layer, DemoGame.felt, DemoGame.text = nil, nil, nil
+    DemoGame.card, DemoGame.callButton = nil, nil
     log("ended")
 end
 
@@ -145,10 +216,13 @@ function lua_OnEventGameMessage(sub, data, size)
         deal.card = cardOf(deal.card)
         deal.title = cxx_GBK2UTF8(titleAt)
         DemoGame.deal = deal
+        DemoGame.called = false
         show(deal.title .. ": " .. deal.card.rank .. " of " .. (SUITS[deal.card.suit] or "?"))
+        dealCard(deal.card)
+        if DemoGame.callButton then DemoGame.callButton:setVisible(true) end
         cxx_SetGameStatus(100)
         seatPlayers()
-        cxx_SetGameTimer(cxx_GetMeChairID(), CLOCK_CALL, 1)
+        cxx_SetGameTimer(cxx_GetMeChairID(), CLOCK_CALL, CALL_CLOCK_SECONDS)
         cxx_SetTimer(TIMER_ANIMATION, 100)
         -- Wish the other players luck.
         for chair, p in pairs(DemoGame.players) do
@@ -168,7 +242,8 @@ function lua_OnEventGameMessage(sub, data, size)
         cxx_KillTimer(TIMER_ANIMATION)
         cxx_InsertSystemString(DemoGame.result.winner == cxx_GetMeChairID() and "you win" or "you lose")
         log("end")
-        cxx_CloseGame()
+        -- The result stays on the table a moment before the game closes.
+        cxx_SetTimer(TIMER_CLOSE, CLOSE_AFTER)
         return true
     end
     log("unknown:" .. sub .. ":" .. size)
@@ -185,6 +260,10 @@ function lua_OnEventGameClockKill(chair) return true end
 
 function lua_OnTimer(timerID)
     if timerID == TIMER_ANIMATION then DemoGame.frames = DemoGame.frames + 1 end
+    if timerID == TIMER_CLOSE then
+        cxx_KillTimer(TIMER_CLOSE)
+        cxx_CloseGame()
+    end
     return true
 end
 

@@ -129,6 +129,27 @@ TEST_F(StoreTest, catalogueFileIsAListOfProducts) {
     EXPECT_EQ(StoreConfig::current().catalogue().size(), 1u);
 }
 
+// The store_catalogue setting names such a file; one that does not read or parse changes nothing.
+TEST_F(StoreTest, catalogueFileIsReadFromItsSetting) {
+    const std::string good = dir + "/catalogue.json";
+    const std::string bad = dir + "/bad.json";
+    std::ofstream(good) << R"([{"productId": "gold.60k", "title": "6万金币", "description": "d", "price": "6.00"}])";
+    std::ofstream(bad) << "[1]";
+    std::string error;
+    ASSERT_TRUE(host::Environment::current().set("store_catalogue", good, &error)) << error;
+    EXPECT_EQ(host::Environment::current().storeCatalogueFile, good);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(StoreConfig::current().loadCatalogueFile(dir + "/missing.json"));
+    EXPECT_FALSE(StoreConfig::current().loadCatalogueFile(bad));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(logged.find("does not read"), std::string::npos) << logged;
+    EXPECT_TRUE(StoreConfig::current().catalogue().empty());
+    EXPECT_TRUE(StoreConfig::current().loadCatalogueFile(good));
+    ASSERT_EQ(StoreConfig::current().catalogue().count("gold.60k"), 1u);
+    EXPECT_EQ(StoreConfig::current().catalogue().at("gold.60k").localizedTitle, "6万金币");
+    host::Environment::current().storeCatalogueFile.clear();
+}
+
 TEST_F(StoreTest, secretSettingsAreCheckedAndNeverEchoed) {
     struct Case {
         const char* key;

@@ -1,0 +1,199 @@
+// AccountRoadSteps. Main thread only.
+#include "client/road/AccountRoadSteps.h"
+
+#include "2d/Label.h"
+#include "2d/MenuItem.h"
+#include "2d/Scene.h"
+#include "client/screens/CFindPwdLayer.h"
+#include "client/screens/CInsurePwdLayer.h"
+#include "client/screens/CLoginLayer.h"
+#include "client/screens/CPlazaLayer.h"
+#include "client/screens/CRegisterLayer.h"
+#include "client/screens/CUserCenterLayer.h"
+#include "client/screens/CVerifyCodeFlow.h"
+#include "client/ui/CPopupLayer.h"
+#include "client/ui/CShowInfoLayer.h"
+#include "client/ui/CToastLayer.h"
+#include "ui/UIButton.h"
+#include "ui/UIEditBox.h"
+#include "ui/UILayout.h"
+
+namespace {
+
+// The information dialog whose first line is that text, while it is shown.
+CShowInfoLayer* accountRoadInfo(const char* firstLine) {
+    CShowInfoLayer* info = RunRoad::FindOnScene<CShowInfoLayer>();
+    return info && RunRoad::IsShown(info) && info->GetCloseButton() && !info->GetInfoLines().empty() &&
+                   info->GetInfoLines().front() == firstLine
+               ? info
+               : nullptr;
+}
+
+// The reply's dialog: its screenshot, its panel and lines checked, then its close button.
+RunRoad::Step accountRoadInfoStep(const char* name, const char* firstLine) {
+    return {name, RunRoad::kSettleFrames, [firstLine] { return accountRoadInfo(firstLine) != nullptr; },
+            [firstLine] {
+                CShowInfoLayer* info = accountRoadInfo(firstLine);
+                return info && RunRoad::TapNode(info->GetCloseButton());
+            },
+            {{"information panel", [firstLine]() -> ge::Node* {
+                  CShowInfoLayer* info = accountRoadInfo(firstLine);
+                  return info ? info->GetPanel() : nullptr;
+              }},
+             {"first line", [firstLine]() -> ge::Node* {
+                  CShowInfoLayer* info = accountRoadInfo(firstLine);
+                  return info && !info->GetLineLabels().empty() ? info->GetLineLabels().front() : nullptr;
+              }},
+             {"close button", [firstLine]() -> ge::Node* {
+                  CShowInfoLayer* info = accountRoadInfo(firstLine);
+                  return info ? info->GetCloseButton() : nullptr;
+              }}}};
+}
+
+void accountRoadType(ge::ui::EditBox* box, const char* text) {
+    if (box) box->setText(text);
+}
+
+// Mobile number and picture code typed, then the get-code button.
+template <class T>
+bool accountRoadAskSmsCode(T* screen) {
+    if (!screen) return false;
+    accountRoadType(screen->GetMobileBox(), RoadAccount::kMobile);
+    accountRoadType(screen->GetPictureCodeBox(), RoadAccount::kPictureCode);
+    return RunRoad::TapNode(screen->GetCodeButton());
+}
+
+// Once the SMS code has been sent (the get-code button counts down), the code typed and the
+// form submitted.
+template <class T>
+RunRoad::Step accountRoadSubmitStep() {
+    return {"", 1,
+            [] {
+                T* screen = RunRoad::FindOnScene<T>();
+                return screen && !screen->getChildByTag(kHttpClientLayerTag) && screen->GetCodeButton() &&
+                       !screen->GetCodeButton()->isEnabled();
+            },
+            [] {
+                T* screen = RunRoad::FindOnScene<T>();
+                if (!screen) return false;
+                accountRoadType(screen->GetSmsCodeBox(), RoadAccount::kSmsCode);
+                return RunRoad::TapNode(screen->GetSubmitButton());
+            },
+            {}};
+}
+
+// The login screen with nothing over it.
+CLoginLayer* accountRoadLogin() {
+    CLoginLayer* login = RunRoad::FindOnScene<CLoginLayer>();
+    return login && !RunRoad::FindOnScene<CPopupLayer>() && !RunRoad::FindOnScene<CShowInfoLayer>() &&
+                   !RunRoad::RunningScene()->getChildByTag(kWaittingLayerTag) && !login->getChildByTag(kWaittingLayerTag)
+               ? login
+               : nullptr;
+}
+
+} // namespace
+
+ge::Node* RoadPictureOrToast(CVerifyCodeLayer* screen) {
+    if (!screen || !screen->GetPictureArea()) return nullptr;
+    if (screen->GetPictureArea()->getChildrenCount() > 0) return screen->GetPictureArea();
+    // The toast goes on the running scene.
+    auto* toast = dynamic_cast<CToastLayer*>(RunRoad::RunningScene()->getChildByTag(kToastLayerTag));
+    if (!toast) return nullptr;
+    const std::string& text = toast->GetText();
+    return text == CVerifyCodeFlow::kPictureFetchFailedText || text == CVerifyCodeFlow::kPictureDecodeFailedText
+               ? toast->GetPanel()
+               : nullptr;
+}
+
+std::vector<RunRoad::Step> LoginAccountRoadSteps() {
+    std::vector<RunRoad::Step> steps;
+    steps.push_back(AccountScreenRoadStep<CRegisterLayer>("03a-register", [] {
+        CRegisterLayer* screen = RunRoad::FindOnScene<CRegisterLayer>();
+        if (!screen) return false;
+        accountRoadType(screen->GetPasswordBox(), RoadAccount::kPassword);
+        accountRoadType(screen->GetNicknameBox(), RoadAccount::kNickname);
+        return accountRoadAskSmsCode(screen);
+    }));
+    steps.push_back(accountRoadSubmitStep<CRegisterLayer>());
+    steps.push_back(accountRoadInfoStep("03a1-registered", "注册成功！"));
+    // The login screen signs in with the new account at once; the lobby of the road refuses it,
+    // and its box is closed.
+    steps.push_back({"", 1,
+                     [] {
+                         CPopupLayer* box = RunRoad::FindOnScene<CPopupLayer>();
+                         return !RunRoad::FindOnScene<CRegisterLayer>() && box && !box->GetMessage().empty() &&
+                                box->GetButton(0);
+                     },
+                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CPopupLayer>()->GetButton(0)); },
+                     {}});
+    steps.push_back({"", 1, [] { return accountRoadLogin() != nullptr; },
+                     [] { return RunRoad::TapNode(accountRoadLogin()->GetForgotPasswordItem()); },
+                     {}});
+    steps.push_back(AccountScreenRoadStep<CFindPwdLayer>("03b-find-password", [] {
+        CFindPwdLayer* screen = RunRoad::FindOnScene<CFindPwdLayer>();
+        if (!screen) return false;
+        accountRoadType(screen->GetPasswordBox(), RoadAccount::kPassword);
+        return accountRoadAskSmsCode(screen);
+    }));
+    steps.push_back(accountRoadSubmitStep<CFindPwdLayer>());
+    steps.push_back(accountRoadInfoStep("03b1-password-found", "密码找回成功！"));
+    steps.push_back({"", 1, [] { return !RunRoad::FindOnScene<CFindPwdLayer>() && accountRoadLogin(); },
+                     [] { return RunRoad::TapNode(accountRoadLogin()->GetVisitorButton()); },
+                     {}});
+    return steps;
+}
+
+// The user centre's profile tab is shown.
+bool accountRoadProfileShown() {
+    CUserCenterLayer* centre = RunRoad::FindOnScene<CUserCenterLayer>();
+    return centre && centre->GetPages().size() == 3 && RunRoad::IsShown(centre->GetPages()[CUserCenterLayer::kTabInfo]);
+}
+
+std::vector<RunRoad::Step> BankPasswordRoadSteps() {
+    std::vector<RunRoad::Step> steps;
+    // The user centre once more, for its bank password screen.
+    steps.push_back({"", 1,
+                     [] {
+                         CPlazaLayer* plaza = RunRoad::FindOnScene<CPlazaLayer>();
+                         return plaza && !RunRoad::FindOnScene<CUserCenterLayer>() && !RunRoad::FindOnScene<CPopupLayer>();
+                     },
+                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CPlazaLayer>()->GetFaceFrame()); },
+                     {}});
+    steps.push_back({"", 1, accountRoadProfileShown,
+                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CUserCenterLayer>()->GetBankPasswordButton()); },
+                     {}});
+    steps.push_back({"05g-bank-password", RunRoad::kSettleFrames,
+                     [] {
+                         CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
+                         return screen && RunRoad::IsShown(screen);
+                     },
+                     [] {
+                         CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
+                         accountRoadType(screen->GetNewPasswordBox(), RoadAccount::kNewBankPassword);
+                         accountRoadType(screen->GetRepeatBox(), RoadAccount::kNewBankPassword);
+                         accountRoadType(screen->GetOldPasswordBox(), RoadAccount::kBankPassword);
+                         return RunRoad::TapNode(screen->GetSubmitButton());
+                     },
+                     {{"new password box", []() -> ge::Node* {
+                           CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
+                           return screen ? screen->GetNewPasswordBox() : nullptr;
+                       }},
+                      {"submit button", []() -> ge::Node* {
+                           CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
+                           return screen ? screen->GetSubmitButton() : nullptr;
+                       }}}});
+    steps.push_back(accountRoadInfoStep("05g1-bank-password-changed", "银行密码修改成功！"));
+    steps.push_back({"", 1,
+                     [] {
+                         CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
+                         return screen && !RunRoad::FindOnScene<CShowInfoLayer>() &&
+                                !RunRoad::RunningScene()->getChildByTag(kWaittingLayerTag) &&
+                                !screen->getChildByTag(kWaittingLayerTag);
+                     },
+                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CInsurePwdLayer>()->GetBackButton()); },
+                     {}});
+    steps.push_back({"", 1, [] { return !RunRoad::FindOnScene<CInsurePwdLayer>() && accountRoadProfileShown(); },
+                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CUserCenterLayer>()->GetBackButton()); },
+                     {}});
+    return steps;
+}

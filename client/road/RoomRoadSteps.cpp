@@ -1,0 +1,168 @@
+// RoomRoadSteps. Main thread only.
+#include "client/road/RoomRoadSteps.h"
+
+#include <string>
+
+#include "2d/Label.h"
+#include "client/data/CGameListItem.h"
+#include "client/road/AccountRoadSteps.h"
+#include "client/screens/CBankLayer.h"
+#include "client/screens/CMatchRegisterLayer.h"
+#include "client/screens/CPlazaLayer.h"
+#include "client/screens/CRoomLayer.h"
+#include "client/screens/CRoomListLayer.h"
+#include "client/ui/CPopupLayer.h"
+#include "client/ui/ScreenOverlays.h"
+#include "ui/UIButton.h"
+#include "ui/UIEditBox.h"
+#include "ui/UILayout.h"
+
+namespace {
+
+// The match sign-up dialog with its details shown and no request in flight.
+CMatchRegisterLayer* roomRoadSignUp() {
+    CMatchRegisterLayer* dialog = RunRoad::FindOnScene<CMatchRegisterLayer>();
+    return dialog && RunRoad::IsShown(dialog) && dialog->GetRegisterButton() && dialog->GetMatchInfo().panel &&
+                   !dialog->getChildByTag(kHttpClientLayerTag) && !RunRoad::RunningScene()->getChildByTag(kHttpClientLayerTag)
+               ? dialog
+               : nullptr;
+}
+
+// The room screen with nothing over it.
+CRoomLayer* roomRoadRoom() {
+    CRoomLayer* room = RunRoad::FindOnScene<CRoomLayer>();
+    return room && !room->getChildByTag(kWaittingLayerTag) && !room->getChildByTag(kHttpClientLayerTag) &&
+                   !RunRoad::RunningScene()->getChildByTag(kWaittingLayerTag)
+               ? room
+               : nullptr;
+}
+
+// A label of a match details panel.
+template <class T>
+RunRoad::KeyNode roomRoadMatchLabel(const char* what, T* (*find)(), ge::Label* tagMatchInfoPanel::*label) {
+    return {what, [find, label]() -> ge::Node* {
+                T* screen = find();
+                return screen ? screen->GetMatchInfo().*label : nullptr;
+            }};
+}
+
+// The room list of the plaza while it is shown with no room screen.
+CRoomListLayer* roomRoadList() {
+    CPlazaLayer* plaza = RunRoad::FindOnScene<CPlazaLayer>();
+    CRoomListLayer* rooms = plaza ? plaza->GetRoomList() : nullptr;
+    return rooms && RunRoad::IsShown(rooms) && !RunRoad::FindOnScene<CRoomLayer>() &&
+                   !RunRoad::FindOnScene<CMatchRegisterLayer>() && !RunRoad::RunningScene()->getChildByTag(kWaittingLayerTag)
+               ? rooms
+               : nullptr;
+}
+
+// The bank dialog while it is shown; its labels read "label prefix" + number.
+CBankLayer* roomRoadBank() {
+    CBankLayer* bank = RunRoad::FindOnScene<CBankLayer>();
+    return bank && RunRoad::IsShown(bank) && bank->GetScoreLabel() && bank->GetBankLabel() ? bank : nullptr;
+}
+
+bool roomRoadBankShows(long long carried, long long banked) {
+    CBankLayer* bank = roomRoadBank();
+    return bank && bank->GetScoreLabel()->getString() == "当前金币：" + std::to_string(carried) &&
+           bank->GetBankLabel()->getString() == "银行金币：" + std::to_string(banked);
+}
+
+// Amount and bank password typed, then the deposit or withdraw button.
+bool roomRoadBankMove(const char* amount, bool deposit) {
+    CBankLayer* bank = roomRoadBank();
+    if (!bank) return false;
+    bank->GetAmountBox()->setText(amount);
+    bank->GetPasswordBox()->setText(RoadAccount::kNewBankPassword);
+    return RunRoad::TapNode(deposit ? bank->GetDepositButton() : bank->GetWithdrawButton());
+}
+
+RunRoad::KeyNode roomRoadBankNode(const char* what, ge::Node* (*get)(CBankLayer*)) {
+    return {what, [get]() -> ge::Node* {
+                CBankLayer* bank = roomRoadBank();
+                return bank ? get(bank) : nullptr;
+            }};
+}
+
+std::vector<RunRoad::KeyNode> roomRoadBankNodes() {
+    return {roomRoadBankNode("carried coins", [](CBankLayer* b) -> ge::Node* { return b->GetScoreLabel(); }),
+            roomRoadBankNode("bank coins", [](CBankLayer* b) -> ge::Node* { return b->GetBankLabel(); }),
+            roomRoadBankNode("amount box", [](CBankLayer* b) -> ge::Node* { return b->GetAmountBox(); }),
+            roomRoadBankNode("password box", [](CBankLayer* b) -> ge::Node* { return b->GetPasswordBox(); }),
+            roomRoadBankNode("deposit button", [](CBankLayer* b) -> ge::Node* { return b->GetDepositButton(); }),
+            roomRoadBankNode("withdraw button", [](CBankLayer* b) -> ge::Node* { return b->GetWithdrawButton(); })};
+}
+
+} // namespace
+
+ge::Node* RoadRoomCell(CRoomListLayer* rooms, bool match) {
+    if (!rooms) return nullptr;
+    const auto& servers = rooms->GetRooms();
+    const auto& cells = rooms->GetRoomCells();
+    for (size_t i = 0; i < servers.size() && i < cells.size(); ++i) {
+        if (servers[i] && (servers[i]->GetServerType() == kMatchServerType) == match) return cells[i];
+    }
+    return nullptr;
+}
+
+std::vector<RunRoad::Step> MatchRoomRoadSteps() {
+    std::vector<RunRoad::Step> steps;
+    // The game server refused the logon for want of a sign-up: the dialog with the match's details.
+    steps.push_back({"07a-match-sign-up", RunRoad::kSettleFrames, [] { return roomRoadSignUp() != nullptr; },
+                     [] { return RunRoad::TapNode(roomRoadSignUp()->GetRegisterButton()); },
+                     {{"match name", []() -> ge::Node* {
+                           CMatchRegisterLayer* dialog = roomRoadSignUp();
+                           return dialog ? dialog->GetNameLabel() : nullptr;
+                       }},
+                      roomRoadMatchLabel("start time", roomRoadSignUp, &tagMatchInfoPanel::startTime),
+                      roomRoadMatchLabel("reward", roomRoadSignUp, &tagMatchInfoPanel::reward),
+                      roomRoadMatchLabel("fee", roomRoadSignUp, &tagMatchInfoPanel::fee),
+                      roomRoadMatchLabel("signed up", roomRoadSignUp, &tagMatchInfoPanel::signedUp),
+                      {"register button", []() -> ge::Node* {
+                           CMatchRegisterLayer* dialog = roomRoadSignUp();
+                           return dialog ? dialog->GetRegisterButton() : nullptr;
+                       }}}});
+    // Signed up, the dialog reconnects: the match room with its panel in place of the main one.
+    const auto matchRoom = []() -> CRoomLayer* {
+        CRoomLayer* room = roomRoadRoom();
+        return room && !RunRoad::FindOnScene<CMatchRegisterLayer>() && room->GetMatchInfo().panel &&
+                       RunRoad::IsShown(room->GetMatchPanel()) && !room->GetMainPanel()->isVisible()
+                   ? room
+                   : nullptr;
+    };
+    steps.push_back({"07b-match-room", RunRoad::kSettleFrames, [matchRoom] { return matchRoom() != nullptr; },
+                     [matchRoom] { return RunRoad::TapNode(matchRoom()->GetButton(CRoomLayer::BTN_BACK)); },
+                     {roomRoadMatchLabel<CRoomLayer>("start time", roomRoadRoom, &tagMatchInfoPanel::startTime),
+                      roomRoadMatchLabel<CRoomLayer>("reward", roomRoadRoom, &tagMatchInfoPanel::reward),
+                      roomRoadMatchLabel<CRoomLayer>("fee", roomRoadRoom, &tagMatchInfoPanel::fee),
+                      roomRoadMatchLabel<CRoomLayer>("signed up", roomRoadRoom, &tagMatchInfoPanel::signedUp),
+                      {"start button", []() -> ge::Node* {
+                           CRoomLayer* room = roomRoadRoom();
+                           return room ? room->GetButton(CRoomLayer::BTN_STARTMATCH) : nullptr;
+                       }}}});
+    steps.push_back({"", 1, [] { return RoadRoomCell(roomRoadList(), false) != nullptr; },
+                     [] { return RunRoad::TapNode(RoadRoomCell(roomRoadList(), false)); },
+                     {}});
+    return steps;
+}
+
+std::vector<RunRoad::Step> BankRoadSteps() {
+    std::vector<RunRoad::Step> steps;
+    steps.push_back({"", 1,
+                     [] {
+                         return roomRoadRoom() != nullptr && !RunRoad::FindOnScene<CBankLayer>() &&
+                                !RunRoad::FindOnScene<CPopupLayer>();
+                     },
+                     [] { return RunRoad::TapNode(roomRoadRoom()->GetButton(CRoomLayer::BTN_BANK)); },
+                     {}});
+    // The balances as the room logon gave them; a deposit of 2000.
+    steps.push_back({"12b-bank", RunRoad::kSettleFrames, [] { return roomRoadBankShows(10000, 50000); },
+                     [] { return roomRoadBankMove("2000", true); }, roomRoadBankNodes()});
+    // The game server's new score record shows on the next frame; a withdrawal of 500.
+    steps.push_back({"12c-bank-deposited", RunRoad::kSettleFrames, [] { return roomRoadBankShows(8000, 52000); },
+                     [] { return roomRoadBankMove("500", false); }, roomRoadBankNodes()});
+    steps.push_back({"12d-bank-withdrawn", RunRoad::kSettleFrames, [] { return roomRoadBankShows(8500, 51500); },
+                     [] { return RunRoad::TapNode(roomRoadBank()->GetCloseButton()); },
+                     roomRoadBankNodes()});
+    return steps;
+}

@@ -1,0 +1,135 @@
+// ShopRoadSteps. Main thread only.
+#include "client/road/ShopRoadSteps.h"
+
+#include <string>
+
+#include "2d/Scene.h"
+#include "client/screens/CLoginRewardLayer.h"
+#include "client/screens/CPlazaLayer.h"
+#include "client/screens/CShopLayer.h"
+#include "client/ui/CHttpClientLayer.h"
+#include "client/ui/CPopupLayer.h"
+#include "client/ui/CWaittingLayer.h"
+#include "ui/UIButton.h"
+#include "ui/UILayout.h"
+#include "ui/UIListView.h"
+#include "ui/UIScrollView.h"
+
+namespace {
+
+constexpr const char* kPurchasedText = "购买成功，请重新登陆大厅或进入游戏房间刷新用户数据。";
+
+template <class T>
+bool shopRoadIs(ge::Node* n) {
+    return dynamic_cast<T*>(n) != nullptr;
+}
+
+// Nothing in flight or waiting anywhere on the scene.
+bool shopRoadIdle() {
+    ge::Node* scene = RunRoad::RunningScene();
+    return !RunRoad::FindNode(scene, shopRoadIs<CHttpClientLayer>) && !RunRoad::FindNode(scene, shopRoadIs<CWaittingLayer>);
+}
+
+// The plaza with nothing in front of it.
+CPlazaLayer* shopRoadPlaza() {
+    CPlazaLayer* plaza = RunRoad::FindOnScene<CPlazaLayer>();
+    return plaza && plaza->GetGameList() && !RunRoad::FindOnScene<CShopLayer>() && !RunRoad::FindOnScene<CPopupLayer>() &&
+                   !RunRoad::FindOnScene<CLoginRewardLayer>() && shopRoadIdle()
+               ? plaza
+               : nullptr;
+}
+
+// The shop on that tab, its list in and nothing in flight.
+CShopLayer* shopRoadTab(CShopLayer::Tab tab) {
+    CShopLayer* shop = RunRoad::FindOnScene<CShopLayer>();
+    return shop && shop->GetOpenTab() == tab && !RunRoad::FindOnScene<CPopupLayer>() && shopRoadIdle() ? shop : nullptr;
+}
+
+// The first card of a price grid: the first column's first card.
+ge::Node* shopRoadFirstCard(ge::ui::ScrollView* grid) {
+    if (!grid) return nullptr;
+    for (ge::Node* column : grid->getInnerContainer()->getChildren()) {
+        for (ge::Node* card : column->getChildren()) {
+            if (shopRoadIs<ge::ui::Layout>(card)) return card;
+        }
+    }
+    return nullptr;
+}
+
+RunRoad::KeyNode shopRoadNode(const char* what, CShopLayer::Tab tab, ge::Node* (*get)(CShopLayer*)) {
+    return {what, [tab, get]() -> ge::Node* {
+                CShopLayer* shop = shopRoadTab(tab);
+                return shop ? get(shop) : nullptr;
+            }};
+}
+
+// The message box whose text starts with prefix.
+CPopupLayer* shopRoadBox(const std::string& prefix) {
+    CPopupLayer* box = RunRoad::FindOnScene<CPopupLayer>();
+    return box && box->GetMessage().rfind(prefix, 0) == 0 && box->GetButton(0) ? box : nullptr;
+}
+
+RunRoad::Step shopRoadBoxStep(const char* name, std::string prefix) {
+    return {name, RunRoad::kSettleFrames, [prefix] { return shopRoadBox(prefix) != nullptr; },
+            [prefix] { return RunRoad::TapNode(shopRoadBox(prefix)->GetButton(0)); },
+            {{"message box", [prefix]() -> ge::Node* {
+                  CPopupLayer* box = shopRoadBox(prefix);
+                  return box ? box->GetPanel() : nullptr;
+              }},
+             {"message", [prefix]() -> ge::Node* {
+                  CPopupLayer* box = shopRoadBox(prefix);
+                  return box ? box->GetMessageLabel() : nullptr;
+              }}}};
+}
+
+} // namespace
+
+std::vector<RunRoad::Step> ShopRoadSteps() {
+    std::vector<RunRoad::Step> steps;
+    steps.push_back({"", 1, [] { return shopRoadPlaza() != nullptr; },
+                     [] { return RunRoad::TapNode(shopRoadPlaza()->GetButton(CPlazaLayer::kBtnShop)); },
+                     {}});
+    // The gold grid once the store has been asked for its products and for unfinished orders.
+    steps.push_back({"05-plaza-shop-gold", RunRoad::kSettleFrames,
+                     [] {
+                         CShopLayer* shop = shopRoadTab(CShopLayer::kTabGold);
+                         return shop && shopRoadFirstCard(shop->GetGoldView());
+                     },
+                     [] { return RunRoad::TapNode(shopRoadFirstCard(shopRoadTab(CShopLayer::kTabGold)->GetGoldView())); },
+                     {shopRoadNode("gold tab", CShopLayer::kTabGold, [](CShopLayer* s) -> ge::Node* { return s->GetTabButtons()[0]; }),
+                      shopRoadNode("member tab", CShopLayer::kTabGold, [](CShopLayer* s) -> ge::Node* { return s->GetTabButtons()[1]; }),
+                      shopRoadNode("record tab", CShopLayer::kTabGold, [](CShopLayer* s) -> ge::Node* { return s->GetTabButtons()[2]; }),
+                      shopRoadNode("first gold card", CShopLayer::kTabGold,
+                                   [](CShopLayer* s) { return shopRoadFirstCard(s->GetGoldView()); }),
+                      shopRoadNode("back button", CShopLayer::kTabGold, [](CShopLayer* s) -> ge::Node* { return s->GetBackButton(); })}});
+    // Paid in the store, the receipt accepted by the web service, the transaction finished.
+    steps.push_back(shopRoadBoxStep("05-plaza-purchase", kPurchasedText));
+    steps.push_back({"", 1,
+                     [] { return shopRoadTab(CShopLayer::kTabGold) != nullptr; },
+                     [] { return RunRoad::TapNode(shopRoadTab(CShopLayer::kTabGold)->GetTabButtons()[1]); },
+                     {}});
+    steps.push_back({"05-plaza-shop-member", RunRoad::kSettleFrames,
+                     [] {
+                         CShopLayer* shop = shopRoadTab(CShopLayer::kTabMember);
+                         return shop && shopRoadFirstCard(shop->GetMemberView());
+                     },
+                     [] { return RunRoad::TapNode(shopRoadTab(CShopLayer::kTabMember)->GetTabButtons()[2]); },
+                     {shopRoadNode("first member card", CShopLayer::kTabMember,
+                                   [](CShopLayer* s) { return shopRoadFirstCard(s->GetMemberView()); }),
+                      shopRoadNode("privileges button", CShopLayer::kTabMember,
+                                   [](CShopLayer* s) -> ge::Node* { return s->GetVipPrivilegeButton(); })}});
+    steps.push_back({"05-plaza-shop-record", RunRoad::kSettleFrames,
+                     [] {
+                         CShopLayer* shop = shopRoadTab(CShopLayer::kTabRecord);
+                         return shop && shop->GetPayLogView() && shop->GetPayLogView()->getItem(0);
+                     },
+                     [] { return RunRoad::TapNode(shopRoadTab(CShopLayer::kTabRecord)->GetBackButton()); },
+                     {shopRoadNode("first record", CShopLayer::kTabRecord,
+                                   [](CShopLayer* s) -> ge::Node* { return s->GetPayLogView()->getItem(0); })}});
+    // The share invitation: the sharing kit's outcome in a box.
+    steps.push_back({"", 1, [] { return shopRoadPlaza() != nullptr; },
+                     [] { return RunRoad::TapNode(shopRoadPlaza()->GetButton(CPlazaLayer::kBtnShare)); },
+                     {}});
+    steps.push_back(shopRoadBoxStep("05-plaza-share", "分享"));
+    return steps;
+}
