@@ -89,6 +89,7 @@ void CLoginLayer::OnLayerTask(int taskId, float) {
         settings->AddAccount(m_account, m_rememberPwd ? m_passwordDigest : std::string());
         PushScene(CPlazaLayer::CreateScene());
         break;
+    case kTaskLogonTimeout: OnLogonTimeout(); break;
     case kTaskConnectServer: {
         const CProtocolSettings& protocol = CProtocolSettings::GetInstance();
         m_socket.AsyncConnectByName(protocol.GetLobbyHost().c_str(), protocol.GetLobbyPort());

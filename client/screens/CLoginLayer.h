@@ -44,6 +44,7 @@ public:
         kTaskSaveConfigure = 4,
         kTaskGotoPlaza = 5,
         kTaskConnectServer = 7,
+        kTaskLogonTimeout = 8,
     };
 
     static CLoginLayer* create();
@@ -128,6 +129,7 @@ protected:
     void SendLogon();
     // Closes the socket and removes the waiting overlay.
     void EndLogon();
+    void OnLogonTimeout();
     void OnCancelConnect();
     void OnUpdateAnswer(int buttonTag);
     void OpenDownloadPage();

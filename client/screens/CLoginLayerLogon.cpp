@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kLoginTextConnecting = "正在连接服务器......";
 constexpr const char* kLoginTextLoggingOn = "正在登录游戏大厅......";
 constexpr const char* kLoginTextConnectionLost = "网络连接中断，请重新连接。";
+constexpr const char* kLogonTimeoutKey = "logontimeout";
 
 } // namespace
 
@@ -29,13 +30,24 @@ void CLoginLayer::ConnectServer() {
 
 void CLoginLayer::OnCancelConnect() {
     m_logonPending = false;
+    UnscheduleLayerTask(kLogonTimeoutKey);
     m_socket.CloseSocket();
 }
 
 void CLoginLayer::EndLogon() {
     m_logonPending = false;
+    UnscheduleLayerTask(kLogonTimeoutKey);
     m_socket.CloseSocket();
     Overlays()->CloseWaittingLayer(this);
+}
+
+// A lobby that took the connection and then stays silent: given up as a lost connection.
+void CLoginLayer::OnLogonTimeout() {
+    if (!m_logonPending) return;
+    ge::log("CLoginLayer: the lobby did not answer the logon within %g s", 
+            static_cast<double>(CProtocolSettings::GetInstance().GetLogonTimeout()));
+    EndLogon();
+    Overlays()->ShowMessageBox(this, kLoginTextConnectionLost, kMessageBoxOneButton, nullptr);
 }
 
 void CLoginLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
@@ -46,6 +58,7 @@ void CLoginLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text
     }
     Overlays()->ShowWaittingLayer(this, kLoginTextLoggingOn, [this] { OnCancelConnect(); }, true);
     m_logonPending = true;
+    ScheduleLayerTask(kTaskLogonTimeout, kLogonTimeoutKey, 0, 0.0f, CProtocolSettings::GetInstance().GetLogonTimeout());
     SendLogon();
 }
 
@@ -53,6 +66,7 @@ void CLoginLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text
 void CLoginLayer::OnSocketClose(uint16_t, uint8_t) {
     if (!m_logonPending) return;
     m_logonPending = false;
+    UnscheduleLayerTask(kLogonTimeoutKey);
     Overlays()->CloseWaittingLayer(this);
     Overlays()->ShowMessageBox(this, kLoginTextConnectionLost, kMessageBoxOneButton, nullptr);
 }

@@ -85,8 +85,19 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
     }
     std::string host = m_lobbyHost;
     uint16_t port = m_lobbyPort;
+    float logonTimeout = m_logonTimeout;
     auto lobby = doc.FindMember("lobby");
     if (lobby != doc.MemberEnd() && lobby->value.IsObject()) {
+        auto t = lobby->value.FindMember("logonTimeout");
+        if (t != lobby->value.MemberEnd()) {
+            const double seconds = t->value.IsNumber() ? t->value.GetDouble() : 0;
+            if (seconds > 0 && seconds <= kMaxLogonTimeout) {
+                logonTimeout = static_cast<float>(seconds);
+            } else {
+                ge::log("CProtocolSettings: \"lobby.logonTimeout\" must be a number of seconds above 0 and at most %g; kept %g",
+                        static_cast<double>(kMaxLogonTimeout), static_cast<double>(logonTimeout));
+            }
+        }
         auto h = lobby->value.FindMember("host");
         if (h != lobby->value.MemberEnd() && h->value.IsString()) host = h->value.GetString();
         auto p = lobby->value.FindMember("port");
@@ -151,9 +162,16 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
     m_hasScrambler = true;
     m_lobbyHost = host;
     m_lobbyPort = port;
+    m_logonTimeout = logonTimeout;
     m_servicePhone = servicePhone;
     SetWeChatKeys(weChatAppID, weChatSecret);
     SetWebBaseUrl(webBaseUrl);
+    return true;
+}
+
+bool CProtocolSettings::SetLogonTimeout(float seconds) {
+    if (!(seconds > 0 && seconds <= kMaxLogonTimeout)) return false;
+    m_logonTimeout = seconds;
     return true;
 }
 

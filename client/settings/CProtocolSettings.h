@@ -23,6 +23,8 @@ struct tagScramblerConstants {
 class CProtocolSettings {
 public:
     static constexpr uint16_t kDefaultLobbyPort = 24802;
+    static constexpr float kDefaultLogonTimeout = 30.0f;
+    static constexpr float kMaxLogonTimeout = 600.0f;
 
     static constexpr const char* kResourceName = "platform/protocol.json";
 
@@ -42,6 +44,10 @@ public:
     uint16_t GetLobbyPort() const { return m_lobbyPort; }
     // Tests point the lobby at their peer; port 0 or an empty host is refused.
     bool SetLobbyAddress(const std::string& host, uint16_t port);
+    // Seconds a lobby logon may wait for its answer once connected ("lobby.logonTimeout",
+    // above 0 and at most kMaxLogonTimeout); a lobby that stays silent longer is given up.
+    float GetLogonTimeout() const { return m_logonTimeout; }
+    bool SetLogonTimeout(float seconds);
 
     // The base address the web-service paths are appended to, ending with "/". Only https, or
     // plain http to the loopback address (the test peers), is taken; anything else is refused
@@ -66,6 +72,7 @@ private:
     bool m_hasScrambler = false;
     std::string m_lobbyHost = "127.0.0.1";
     uint16_t m_lobbyPort = kDefaultLobbyPort;
+    float m_logonTimeout = kDefaultLogonTimeout;
     std::string m_webBaseUrl = "http://127.0.0.1:24880/";
     std::string m_servicePhone;
     std::string m_weChatAppID;

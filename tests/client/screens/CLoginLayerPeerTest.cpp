@@ -109,6 +109,26 @@ TEST_F(CLoginLayerPeerTest, droppedLogonRemovesTheOverlayAndSaysSo) {
     EXPECT_EQ(overlays.calls[overlays.calls.size() - 2].kind, "closeWait");
 }
 
+// A lobby that takes the connection and then says nothing: after the logon's time limit the
+// connection is closed and the player is told it was lost.
+TEST_F(CLoginLayerPeerTest, aSilentLobbyIsGivenUpAfterTheLogonTimeLimit) {
+    startLobby(R"({"connections": [{"auto": false, "steps": [{"expect": "101/101", "timeout": 30}, {"sleep": 30}]}]})");
+    CProtocolSettings& protocol = CProtocolSettings::GetInstance();
+    const float saved = protocol.GetLogonTimeout();
+    ASSERT_TRUE(protocol.SetLogonTimeout(0.5f));
+    layer->ApplyAccount("player", "abc12345", 0, 0);
+    layer->ConnectServer();
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return layer->IsLogonPending(); }, 20));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return overlays.last("box") != nullptr; }, 20));
+    protocol.SetLogonTimeout(saved);
+    EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
+    EXPECT_EQ(overlays.calls[overlays.calls.size() - 2].kind, "closeWait");
+    EXPECT_FALSE(layer->IsLogonPending());
+    auto closed = request(R"({"op": "waitEvent", "event": "closed", "timeout": 10})");
+    EXPECT_TRUE(closed.HasMember("event")) << "the connection is closed";
+    EXPECT_EQ(overlays.count("box"), 1);
+}
+
 TEST_F(CLoginLayerPeerTest, connectErrorRemovesTheOverlayAndShowsItsText) {
     ASSERT_TRUE(CProtocolSettings::GetInstance().SetLobbyAddress("127.0.0.1", ge::test::unusedLoopbackPort()));
     layer->ConnectServer();

@@ -39,6 +39,28 @@ TEST(CProtocolSettings, readsLobbyAndConstants) {
     EXPECT_EQ(s.GetScrambler()->seedMask, 9u);
 }
 
+TEST(CProtocolSettings, logonTimeLimitIsASettingWithADefault) {
+    const struct {
+        const char* value;   // of lobby.logonTimeout; nullptr: left out
+        float seconds;
+    } cases[] = {{nullptr, CProtocolSettings::kDefaultLogonTimeout}, {"12", 12}, {"0.5", 0.5f}, {"600", 600},
+                 {"0", CProtocolSettings::kDefaultLogonTimeout}, {"-3", CProtocolSettings::kDefaultLogonTimeout},
+                 {"601", CProtocolSettings::kDefaultLogonTimeout}, {"\"20\"", CProtocolSettings::kDefaultLogonTimeout}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "none");
+        std::string text = settingsText("59", false);
+        if (c.value) text.replace(text.find("\"port\":7000"), 11, std::string("\"port\":7000,\"logonTimeout\":") + c.value);
+        CProtocolSettings s;
+        ASSERT_TRUE(s.LoadFromText(text));
+        EXPECT_FLOAT_EQ(s.GetLogonTimeout(), c.seconds);
+        EXPECT_EQ(s.GetLobbyPort(), 7000);
+    }
+    CProtocolSettings s;
+    EXPECT_TRUE(s.SetLogonTimeout(2));
+    EXPECT_FALSE(s.SetLogonTimeout(0));
+    EXPECT_FLOAT_EQ(s.GetLogonTimeout(), 2);
+}
+
 TEST(CProtocolSettings, webBaseAddressIsHttpsOrLoopbackHttp) {
     struct Case {
         const char* url;
