@@ -55,6 +55,8 @@ uint32_t GLViewImpl::getDepthFormat() {
     return glViewImplFormats().depthFormat;
 }
 
+void GLViewImpl::resetSurfaceFormats() { glViewImplFormats() = GLViewImplSurfaceFormats(); }
+
 GLViewImpl::GLViewImpl() = default;
 
 GLViewImpl::~GLViewImpl() = default;

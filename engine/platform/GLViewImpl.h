@@ -23,6 +23,8 @@ public:
     static void chooseSurfaceFormats();
     static const std::string& getPixelFormat();
     static uint32_t getDepthFormat();
+    // Back to the formats a process starts with (tests: the choice outlives the views).
+    static void resetSurfaceFormats();
 
     ~GLViewImpl() override;
 

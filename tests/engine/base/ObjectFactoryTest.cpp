@@ -1,6 +1,8 @@
 // Object factory: class names to creators.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/ObjectFactory.h"
 #include "base/Ref.h"
 
@@ -63,10 +65,13 @@ TEST(ObjectFactory, functionCreatorServesWhenThereIsNoPlainOneAndNeitherAnswersN
 
 TEST(ObjectFactory, unknownNameAnswersNullAndALaterRegistrationStillWorks) {
     auto* factory = ge::ObjectFactory::getInstance();
-    EXPECT_EQ(factory->createObject("FactoryTestLate"), nullptr);
-    EXPECT_EQ(factory->createObject("FactoryTestLate"), nullptr);
-    ge::ObjectFactory::TypeInfo late("FactoryTestLate", makeTwo);
-    EXPECT_EQ(kindOf(factory->createObject("FactoryTestLate")), 2);
+    // A name of this run's own: the registry keeps what earlier runs in the process registered.
+    static int run = 0;
+    const std::string name = "FactoryTestLate" + std::to_string(++run);
+    EXPECT_EQ(factory->createObject(name), nullptr);
+    EXPECT_EQ(factory->createObject(name), nullptr);
+    ge::ObjectFactory::TypeInfo late(name, makeTwo);
+    EXPECT_EQ(kindOf(factory->createObject(name)), 2);
 }
 
 TEST(ObjectFactory, copiedRecordKeepsAllThreeFields) {
