@@ -65,8 +65,9 @@ void CardinalSplineTo::update(float time) {
     updatePosition(newPosition);
 }
 
+// Public (scripts call it): without a target there is nothing to move.
 void CardinalSplineTo::updatePosition(const Vec2& newPosition) {
-    target->setPosition(newPosition);
+    if (target) target->setPosition(newPosition);
     previousPosition = newPosition;
 }
 
@@ -87,7 +88,7 @@ void CardinalSplineBy::startWithTarget(Node* node) {
 
 void CardinalSplineBy::updatePosition(const Vec2& newPosition) {
     const Vec2 p = newPosition + startPosition;
-    target->setPosition(p);
+    if (target) target->setPosition(p);
     previousPosition = p;
 }
 

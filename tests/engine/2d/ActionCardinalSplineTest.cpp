@@ -164,4 +164,18 @@ TEST_F(ActionCardinalSplineTest, pathOfFewerThanTwoPointsLeavesTheNodeAlone) {
     }
 }
 
+// updatePosition is public (scripts reach it): before the action has a node it moves nothing.
+TEST_F(ActionCardinalSplineTest, updatingThePositionWithoutANodeMovesNothing) {
+    ge::CardinalSplineTo* to = ge::CardinalSplineTo::create(1, splinePoints({{0, 0}, {10, 0}}), 0);
+    ge::CardinalSplineBy* by = ge::CardinalSplineBy::create(1, splinePoints({{0, 0}, {10, 0}}), 0);
+    ASSERT_NE(to, nullptr);
+    ASSERT_NE(by, nullptr);
+    to->updatePosition(Vec2(3, 4));
+    by->updatePosition(Vec2(3, 4));
+    ge::Node* node = ge::Node::create();
+    to->startWithTarget(node);
+    to->updatePosition(Vec2(3, 4));
+    EXPECT_EQ(node->getPosition(), Vec2(3, 4));
+}
+
 } // namespace

@@ -109,10 +109,12 @@ inline std::string freshObjectGettersChunk(const CatalogueRow& row) {
 // A chunk that makes one object with a maker of the class (its name, called without arguments)
 // and calls every other generated function on it (makers and release left out) with each of
 // the argument lists (a Lua table of tables, which may name "object", the object itself), in
-// protected calls; the names left out are not called. Counts in "objects" and "calls".
+// protected calls; the names left out are not called. prepare runs on the object first (a
+// chunk naming "cls" and "object"). Counts in "objects" and "calls".
 inline std::string objectCallsChunk(const CatalogueRow& row, const std::string& maker,
                                     const std::string& argumentLists,
-                                    const std::vector<std::string>& leftOut = {}) {
+                                    const std::vector<std::string>& leftOut = {},
+                                    const std::string& prepare = "") {
     std::string names;
     for (const std::string& name : row.generated) {
         bool skipped = name == "new" || name.rfind("create", 0) == 0 || name == "getInstance" ||
@@ -125,7 +127,8 @@ inline std::string objectCallsChunk(const CatalogueRow& row, const std::string& 
            "local ok, object = pcall(cls." + maker + ", cls)\n"
            "if ok and type(object) == 'userdata' then\n"
            "  objects = 1\n"
-           "  if object.retain then object:retain() end\n"
+           "  if object.retain then object:retain() end\n" +
+           prepare + "\n"
            "  for _, args in ipairs(" + argumentLists + ") do\n"
            "    for _, name in ipairs({" + names + "}) do pcall(cls[name], object, unpack(args)) calls = calls + 1 end\n"
            "  end\n"
