@@ -30,6 +30,13 @@ protected:
         StudioScriptFixture::TearDown();
     }
 
+    // The object factory keeps the first record of a name for the whole process: each run
+    // registers names of its own.
+    static std::string fresh(const std::string& name) {
+        static int runs = 0;
+        return name + std::to_string(++runs);
+    }
+
     // A UI file whose panel holds one widget of the class, named "custom", with the custom
     // properties given (none when empty).
     ge::ui::Widget* load(const std::string& className, const std::string& customProperty) {
@@ -43,21 +50,22 @@ protected:
 };
 
 TEST_F(CustomGUIReaderTest, theScriptMakesTheWidgetsAndReadsTheirPropertiesAsJsonText) {
+    const std::string star = fresh("LuaStar");
     ASSERT_EQ(run("made = {}\n"
-                  "reader = ges.CustomGUIReader:create('LuaStar',\n"
+                  "reader = ges.CustomGUIReader:create('" + star + "',\n"
                   "  function() local b = makeButton() made[#made + 1] = b return b end,\n"
                   "  function(name, w, json) note(name, w == made[#made], json) end)\n"
                   "kind = tolua.type(reader)"),
               "");
     EXPECT_EQ(text("kind"), "ges.CustomGUIReader");
-    ge::ui::Widget* root = load("LuaStar", R"("{\"speed\": 3, \"tags\": [\"a\", true], \"n\": {}}")");
+    ge::ui::Widget* root = load(star, R"("{\"speed\": 3, \"tags\": [\"a\", true], \"n\": {}}")");
     ASSERT_NE(root, nullptr);
     ge::Node* child = root->getChildByName("custom");
     EXPECT_NE(dynamic_cast<ge::ui::Button*>(child), nullptr);
-    EXPECT_EQ(heard(), (std::vector<std::string>{R"(LuaStar true {"speed":3,"tags":["a",true],"n":{}})"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{star + R"( true {"speed":3,"tags":["a",true],"n":{}})"}));
 
-    ASSERT_NE(load("LuaStar", ""), nullptr);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"LuaStar true null"}));
+    ASSERT_NE(load(star, ""), nullptr);
+    EXPECT_EQ(heard(), (std::vector<std::string>{star + " true null"}));
 }
 
 TEST_F(CustomGUIReaderTest, aCreateFunctionThatGivesNoObjectGivesNoWidget) {
@@ -82,23 +90,24 @@ TEST_F(CustomGUIReaderTest, aCreateFunctionThatGivesNoObjectGivesNoWidget) {
 
 TEST_F(CustomGUIReaderTest, aSecondReaderOfANameTakesThePropertiesWhileTheFactoryKeepsTheFirst) {
     const int before = storedFunctions();
-    ASSERT_EQ(run("first = ges.CustomGUIReader:create('LuaTwice',\n"
+    const std::string twice = fresh("LuaTwice");
+    ASSERT_EQ(run("first = ges.CustomGUIReader:create('" + twice + "',\n"
                   "  function() note('first made') return makeButton() end,\n"
                   "  function() note('first read') end)\n"
-                  "second = ges.CustomGUIReader:create('LuaTwice',\n"
+                  "second = ges.CustomGUIReader:create('" + twice + "',\n"
                   "  function() note('second made') return makeButton() end,\n"
                   "  function() note('second read') end)\n"
                   // The scripts let go of both: the registries hold what they use.
                   "first:release() second:release() first = nil second = nil collectgarbage()"),
               "");
-    ASSERT_NE(load("LuaTwice", R"("{}")"), nullptr);
+    ASSERT_NE(load(twice, R"("{}")"), nullptr);
     EXPECT_EQ(heard(), (std::vector<std::string>{"first made", "second read"}));
     EXPECT_EQ(storedFunctions(), before + 4);
 
     // Without the UI reader only the factory's reader is left, its functions still kept.
     studio::GUIReader::destroyInstance();
     EXPECT_EQ(storedFunctions(), before + 2);
-    EXPECT_NE(dynamic_cast<ge::ui::Button*>(ge::ObjectFactory::getInstance()->createObject("LuaTwice")), nullptr);
+    EXPECT_NE(dynamic_cast<ge::ui::Button*>(ge::ObjectFactory::getInstance()->createObject(twice)), nullptr);
     EXPECT_EQ(heard(), (std::vector<std::string>{"first made"}));
 }
 
