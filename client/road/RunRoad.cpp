@@ -187,6 +187,13 @@ RunRoad::RunRoad(std::string outDirectory)
                    {{"start-up artwork", [] { return runRoadFindIn<ge::ui::Layout>(runRoadFind<COptionsLayer>()); }}}},
                   {"02-loading", 1, [] { return runRoadFind<CLoadingLayer>() != nullptr; }, [] { return true; },
                    {{"loading artwork", [] { return runRoadFindIn<ge::ui::Layout>(runRoadFind<CLoadingLayer>()); }},
+                    // The client's own tree is at the server's version: its update ended up to date.
+                    {"client tree up to date (update result 7)", []() -> ge::Node* {
+                         COptionsLayer* options = runRoadFind<COptionsLayer>();
+                         return options && options->GetUpdateResult() == CAssetsManagerLayer::kResultUpToDate
+                                    ? runRoadFind<CLoadingLayer>()
+                                    : nullptr;
+                     }},
                     {"progress bar", []() -> ge::Node* {
                          CLoadingLayer* loading = runRoadFind<CLoadingLayer>();
                          return loading ? loading->GetProgressBar() : nullptr;

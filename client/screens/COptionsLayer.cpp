@@ -108,6 +108,7 @@ void COptionsLayer::OnAppOptionsResponse(ge::network::HttpClient*, ge::network::
 }
 
 void COptionsLayer::OnUpdateFinished(ge::Ref*, int code, void* text) {
+    m_updateResult = code;
     if (code != CAssetsManagerLayer::kResultUpToDate && code != CAssetsManagerLayer::kResultUpdated) {
         ShowToast(GetRunningScene(), text ? static_cast<const char*>(text) : "", kReplyToastOpacity,
                   kReplyToastPosition);

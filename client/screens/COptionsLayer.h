@@ -33,8 +33,11 @@ public:
     void EnterLoading();
 
     const tagAppOptionsRequest& GetRequest() const { return m_request; }
+    // The result code of the client tree's hot update; 0 while none has ended.
+    int GetUpdateResult() const { return m_updateResult; }
 
 private:
     tagAppOptionsRequest m_request;
     tagAppOptionsResponse m_response;
+    int m_updateResult = 0;
 };

@@ -355,7 +355,8 @@ void AssetsManagerEx::startUpdate() {
         safeAssign(tempManifest, remoteManifest);
         std::unordered_map<std::string, Manifest::AssetDiff> diffMap = localManifest->diffAssets(remoteManifest);
         if (diffMap.empty()) {
-            updateSucceed();
+            // Every file already matches: the tree was up to date, which the listener hears as such.
+            updateSucceed(EventCode::UP_TO_DATE);
             waitToUpdate = false;
             return;
         }
@@ -560,7 +561,7 @@ void AssetsManagerEx::downloadFailedAssets() {
     }
 }
 
-void AssetsManagerEx::updateSucceed() {
+void AssetsManagerEx::updateSucceed(EventCode code) {
     fileUtils->renameFile(storagePath, kAssetsTempManifestFilename, kAssetsManifestFilename);
     safeRelease(localManifest);
     localManifest = remoteManifest;
@@ -568,7 +569,7 @@ void AssetsManagerEx::updateSucceed() {
     refreshLocalDigests();
     decompressDownloadedZip();
     state = State::UPDATED;
-    dispatchUpdateEvent(EventCode::UPDATE_DONE);
+    dispatchUpdateEvent(code);
 }
 
 void AssetsManagerEx::decompressDownloadedZip() {

@@ -86,7 +86,9 @@ private:
     void startUpdate();
     void startBatch();
     void restartUnits(const Downloader::DownloadUnits& units);
-    void updateSucceed();
+    // Installs the remote manifest and reports code: UPDATE_DONE after downloads, UP_TO_DATE
+    // when nothing differed.
+    void updateSucceed(EventCode code = EventCode::UPDATE_DONE);
     void decompressDownloadedZip();
     bool decompress(const std::string& zip);
     void settleFinishedFiles(bool batchEnded);

@@ -108,9 +108,8 @@ TEST_F(CAssetsManagerLayerPeerTest, missingRequiredManifestEndsAtOnceWithoutADow
 }
 
 TEST_F(CAssetsManagerLayerPeerTest, upToDateAndFinishedUpdatesEndWithTheirResults) {
-    // "same" holds nothing the local tree lacks; "cards" two files more. A fresh manager's update
-    // runs to its end either way: the up-to-date answer (7) only comes to a check on a manager
-    // that already finished, so here both end with 8.
+    // "same" holds nothing the local tree lacks: it is up to date (7); "cards" has two files more,
+    // which the update fetches (8).
     ASSERT_TRUE(startUpdateServer(R"({"trees": {"game/same": {"version": "1.0.0"},
         "game/cards": {"version": "1.0.1", "files": {"icon.png": "icon bytes", "main.lua": "return 1"}}}})"));
     const struct {
@@ -118,7 +117,7 @@ TEST_F(CAssetsManagerLayerPeerTest, upToDateAndFinishedUpdatesEndWithTheirResult
         int code;
         const char* text;
         bool downloaded;
-    } cases[] = {{"same", 8, "更新完成！", false}, {"cards", 8, "更新完成！", true}};
+    } cases[] = {{"same", 7, "已经更新到最新版本！", false}, {"cards", 8, "更新完成！", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.game);
         results.clear();

@@ -149,7 +149,7 @@ protected:
     }
     bool waitForEnd() {
         return test::pumpMainThreadUntil([&] {
-            return heardCode(Code::UPDATE_DONE) || heardCode(Code::UPDATE_FAILED) ||
+            return heardCode(Code::UPDATE_DONE) || heardCode(Code::UP_TO_DATE) || heardCode(Code::UPDATE_FAILED) ||
                    heardCode(Code::MANIFEST_DOWNLOAD_FAILED) || heardCode(Code::MANIFEST_PARSE_FAILED);
         }, 90);
     }
@@ -249,7 +249,10 @@ TEST_F(AssetsManagerExPeerTest, equalDigestsDownloadNothingAndStillInstall) {
     heard.clear();
     m->update();
     ASSERT_TRUE(waitForEnd());
-    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    // Nothing differed: the tree was up to date, and the update says so.
+    EXPECT_TRUE(heardCode(Code::UP_TO_DATE));
+    EXPECT_FALSE(heardCode(Code::UPDATE_DONE));
+    EXPECT_EQ(m->getState(), State::UPDATED);
     EXPECT_TRUE(heardCode(Code::UPDATE_AVAILABLE)) << "the full manifest announces itself again";
     EXPECT_EQ(requestCount("hot/version.manifest"), 2u) << "once per manager: update does not fetch it again";
     EXPECT_FALSE(heardCode(Code::FILE_UPDATED));
@@ -490,9 +493,10 @@ TEST_F(AssetsManagerExPeerTest, lowerCaseDigestsDoNotRefetchUnchangedFiles) {
     makeManager(app)->update();
     ASSERT_TRUE(waitForEnd());
     ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    heard.clear();
     makeManager(app)->update();
     ASSERT_TRUE(waitForEnd());
-    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    ASSERT_TRUE(heardCode(Code::UP_TO_DATE));
     EXPECT_FALSE(heardCode(Code::FILE_UPDATED));
     EXPECT_EQ(fileRequests().size(), 2u);
 }
