@@ -79,6 +79,34 @@ TEST_F(ToluaFixTest, afterTheNativeObjectDiesLuaHoldsANullObjectWithoutItsFields
     other->release();
 }
 
+// Objects without a reference count (joints, worlds) are pushed as plain user objects; when the
+// engine deletes one, the stack is told its native type and cuts the user object loose.
+TEST_F(ToluaFixTest, aForgottenPlainObjectLeavesLuaANullObjectAndANewOneAtItsAddress) {
+    struct PlainRecord {
+        int value = 0;
+    };
+    ge::registerLuaType(typeid(PlainRecord).name(), "PlainRecord", "ge.Node");
+    PlainRecord record;
+    tolua_pushusertype(L, &record, "ge.Node");
+    lua_setglobal(L, "r");
+    ASSERT_EQ(run("r.note = 'kept'"), "");
+    stack->forgetNativeObject(&record, typeid(PlainRecord).name());
+    EXPECT_EQ(lua_gettop(L), 0);
+    ASSERT_EQ(run("note = r.note"), "");
+    lua_getglobal(L, "note");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_getglobal(L, "r");
+    EXPECT_EQ(tolua_tousertype(L, lua_gettop(L), nullptr), nullptr);
+    tolua_pushusertype(L, &record, "ge.Node");
+    EXPECT_FALSE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
+    // Nothing pushed, or a type never registered: nothing happens.
+    PlainRecord unseen;
+    stack->forgetNativeObject(&unseen, typeid(PlainRecord).name());
+    stack->forgetNativeObject(&record, "no such type");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(ToluaFixTest, userObjectSurvivesCollectionWhileTheNativeObjectLives) {
     auto* node = new TestNode();
     stack->pushObject(node, "ge.Node");
