@@ -358,7 +358,12 @@ bool luaval_to_ulong(lua_State* L, int lo, unsigned long* outValue, const char*)
 }
 
 bool luaval_to_number(lua_State* L, int lo, double* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
+    if (!L || !outValue) return false;
+    if (lua_type(L, lo) == LUA_TNUMBER) {  // the usual case, without the library's argument test
+        *outValue = lua_tonumber(L, lo);
+        return true;
+    }
+    if (!convIsNumber(L, lo)) return false;
     *outValue = lua_tonumber(L, lo);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "LuaBindingSupport.h"
 
 #include "LuaBasicConversions.h"
+#include "LuaClassChecks.h"
 #include "LuaClassEvents.h"
 #include "tolua_fix.h"
 
@@ -46,6 +47,8 @@ void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptTyp
         if (method.name && method.function) tolua_function(L, method.name, method.function);
     }
     tolua_endmodule(L);
+    luaForgetClassChecks();
+    luaUseShortIndex(L, scriptType);
     if (nativeTypeName) registerLuaType(nativeTypeName, shortName, scriptType);
 }
 
@@ -88,12 +91,8 @@ int luaErrorArgumentCountOverloadedStatic(lua_State* L, const char* qualifiedNam
 }
 
 void* luaSelfPointer(lua_State* L, const char* scriptType, const char* functionName) {
-    void* native = nullptr;
     // Only a user object of the bound type is read: any other value's bytes mean nothing here.
-    if (lua_gettop(L) >= 1 && lua_isuserdata(L, 1) && !lua_islightuserdata(L, 1)) {
-        tolua_Error err;
-        if (tolua_isusertype(L, 1, scriptType, 0, &err)) native = tolua_tousertype(L, 1, nullptr);
-    }
+    void* native = luaSelfOfType(L, scriptType);
     if (!native) luaErrorInvalidSelf(L, functionName);
     return native;
 }

@@ -11,6 +11,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "LuaClassChecks.h"
 #include "LuaCoreModuleExtras.h"
 #include "LuaDeprecated.h"
 #include "LuaExperimentalTileMap.h"
@@ -107,6 +108,7 @@ LuaStack::~LuaStack() {
     if (state) {
         lua_close(state);
         state = nullptr;
+        luaForgetClassChecks();
     }
 }
 

@@ -1,0 +1,138 @@
+// Class check of 'self' and the instance index event, with the answers tolua++ gives.
+#include "LuaClassChecks.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+namespace ge {
+
+namespace {
+
+// Pairs (metatable, wanted script type) tolua++ said yes to. Metatables live in the registry
+// for the state's whole life, and the script types are the bindings' own constant strings, so
+// a pair stays true until a registration or a closed state (luaForgetClassChecks).
+struct ClassCheck {
+    const void* metatable;
+    const char* scriptType;
+};
+constexpr size_t kClassChecks = 512;
+ClassCheck classChecks[kClassChecks];
+
+ClassCheck& classCheckSlot(const void* metatable, const char* scriptType) {
+    const uintptr_t key = (reinterpret_cast<uintptr_t>(metatable) >> 4) * 31u + (reinterpret_cast<uintptr_t>(scriptType) >> 2);
+    return classChecks[key % kClassChecks];
+}
+
+// The index event registration leaves on a class metatable (tolua++'s, behind its argument guard).
+lua_CFunction libraryIndexEvent = nullptr;
+
+// Whether Lua's number conversion could read the string as a number: what strtod takes after
+// blanks starts with a digit, a sign, a point, or "inf"/"nan" in any case.
+bool mayReadAsNumber(lua_State* L, int index) {
+    const char* s = lua_tostring(L, index);
+    const unsigned char c = static_cast<unsigned char>(s ? s[0] : 0);
+    if (std::isalpha(c) && c != 'i' && c != 'I' && c != 'n' && c != 'N') return false;
+    if (c == '_') return false;
+    return lua_isnumber(L, index) != 0;
+}
+
+// The index event of instances (upvalues: ".get", tolua++'s event). For a user object: its peer
+// table first, then each metatable up the chain, the method itself before the level's ".get"
+// getters. Keys that read as numbers, getters, and values that are not user objects go to
+// tolua++'s event, which walks the same way.
+int shortIndexEvent(lua_State* L) {
+    lua_settop(L, 2);  // called by hand, the event may lack its key
+    const bool numberKey = lua_type(L, 2) == LUA_TNUMBER || (lua_type(L, 2) == LUA_TSTRING && mayReadAsNumber(L, 2));
+    if (lua_type(L, 1) != LUA_TUSERDATA || numberKey) {
+        lua_settop(L, 2);
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_insert(L, 1);
+        lua_call(L, 2, 1);
+        return 1;
+    }
+    lua_getfenv(L, 1);
+    if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {  // tolua++ marks "no peer" with the registry
+        lua_pushvalue(L, 2);
+        lua_gettable(L, -2);
+        if (!lua_isnil(L, -1)) return 1;
+    }
+    lua_settop(L, 2);
+    lua_pushvalue(L, 1);  // obj key obj
+    while (lua_getmetatable(L, -1)) {
+        lua_remove(L, -2);  // obj key mt
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1)) return 1;
+        lua_pop(L, 1);
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_rawget(L, -2);  // obj key mt tget
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 2);
+                lua_call(L, 2, 1);
+                return 1;
+            }
+            if (lua_istable(L, -1)) {  // an array variable: tolua++ builds and keeps its proxy
+                lua_settop(L, 2);
+                lua_pushvalue(L, lua_upvalueindex(2));
+                lua_insert(L, 1);
+                lua_call(L, 2, 1);
+                return 1;
+            }
+        }
+        lua_settop(L, 3);
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+} // namespace
+
+void* luaSelfOfType(lua_State* L, const char* scriptType) {
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return nullptr;
+    const void* metatable = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    ClassCheck& slot = classCheckSlot(metatable, scriptType);
+    if (slot.metatable != metatable || slot.scriptType != scriptType) {
+        tolua_Error err;
+        if (!tolua_isusertype(L, 1, scriptType, 0, &err)) return nullptr;
+        slot = {metatable, scriptType};
+    }
+    void** box = static_cast<void**>(lua_touserdata(L, 1));
+    return box ? *box : nullptr;
+}
+
+void luaUseShortIndex(lua_State* L, const char* scriptType) {
+    luaL_getmetatable(L, scriptType);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushliteral(L, "__index");
+    lua_rawget(L, -2);
+    const lua_CFunction current = lua_tocfunction(L, -1);
+    if (!current || current == shortIndexEvent || (libraryIndexEvent && current != libraryIndexEvent)) {
+        lua_pop(L, 2);
+        return;
+    }
+    if (!libraryIndexEvent) libraryIndexEvent = current;
+    // mt __index(tolua)
+    lua_pushliteral(L, "__index");
+    lua_insert(L, -2);
+    lua_pushliteral(L, ".get");
+    lua_insert(L, -2);  // mt "__index" ".get" tolua
+    lua_pushcclosure(L, shortIndexEvent, 2);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+void luaForgetClassChecks() { std::memset(classChecks, 0, sizeof classChecks); }
+
+} // namespace ge
