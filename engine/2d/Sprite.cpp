@@ -412,9 +412,21 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     if (flags & kFlagTransformDirty) insideBounds = renderer->isVisibleOnScreen(transform, contentSize);
     if (!insideBounds) return;
-    quadCommand.init(globalZOrder, texture ? texture->getName() : 0, getGLProgramState(), blendFunc, &quad, 1,
+    quadCommand.init(globalZOrder, texture ? texture->getName() : 0, getGLProgramState(), drawnBlendFunc(), &quad, 1,
                      transform);
     renderer->addCommand(&quadCommand);
+}
+
+// An opaque texture times opaque vertex colours through the engine's own program gives
+// fragments of alpha 1, which either "over" blend writes unchanged; the rasteriser fills
+// without blending much faster.
+const BlendFunc& Sprite::drawnBlendFunc() const {
+    if (!texture || !texture->isOpaque()) return blendFunc;
+    if (blendFunc != BlendFunc::ALPHA_PREMULTIPLIED && blendFunc != BlendFunc::ALPHA_NON_PREMULTIPLIED) return blendFunc;
+    if ((quad.tl.colors.a & quad.bl.colors.a & quad.tr.colors.a & quad.br.colors.a) != 0xFF) return blendFunc;
+    GLProgramState* state = getGLProgramState();
+    GLProgram* program = state ? state->getGLProgram() : nullptr;
+    return program && program->drawsTextureTimesColour() ? BlendFunc::DISABLE : blendFunc;
 }
 
 void Sprite::updateColor() {

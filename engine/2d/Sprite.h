@@ -123,6 +123,8 @@ protected:
     // The four positions of the local rectangle at the offset, z 0.
     void setSelfRenderingVertices();
     void markDirtyAfterTransformChange();
+    // The blend the quad is drawn with: none where blending over would give the same pixels.
+    const BlendFunc& drawnBlendFunc() const;
 
     TextureAtlas* textureAtlas = nullptr;    // the batch node's, not retained
     ssize_t atlasIndex = -1;

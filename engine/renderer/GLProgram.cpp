@@ -12,6 +12,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
+#include "renderer/GEShaders.h"
 #include "renderer/GLStateCache.h"
 
 namespace ge {
@@ -141,6 +142,7 @@ GLProgram::~GLProgram() {
 }
 
 bool GLProgram::initWithByteArrays(const char* vertexSource, const char* fragmentSource) {
+    textureTimesColour_ = fragmentSource == shaders::positionTextureColorFrag;
     program_ = glCreateProgram();
     vertShader_ = fragShader_ = 0;
     if (vertexSource && !compileShader(&vertShader_, GL_VERTEX_SHADER, vertexSource)) return false;

@@ -140,6 +140,9 @@ public:
 
     void use();
     uint32_t getProgram() const { return program_; }
+    // Built from the engine's texture-times-colour fragment stage: a fragment is opaque where
+    // the texel and the vertex colour are (so such draws need no blending).
+    bool drawsTextureTimesColour() const { return textureTimesColour_; }
 
     // User uniforms (names not beginning "GE_"; arrays under their bare name) and attributes;
     // the records stay valid until the next link or the program's end.
@@ -203,6 +206,7 @@ protected:
     uint32_t program_ = 0;
     uint32_t vertShader_ = 0;
     uint32_t fragShader_ = 0;
+    bool textureTimesColour_ = false;
     int32_t builtInUniforms_[UNIFORM_MAX] = {};
     struct Flags {
         bool usesP = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "base/Configuration.h"
 #include "base/Data.h"
@@ -178,6 +179,44 @@ void Texture2D::releaseGLTexture() {
     name = 0;
 }
 
+namespace {
+
+// Whether every texel of a tightly packed level is fully opaque; false for the formats whose
+// alpha is not read here (A8, BGRA8888, compressed data) and for a level without data.
+bool texture2DLevelIsOpaque(const MipmapLevel& level, Texture2D::PixelFormat format, int width,
+                            int height) {
+    using PF = Texture2D::PixelFormat;
+    const unsigned char* bytes = level.address;
+    const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (!bytes) return false;
+    switch (format) {
+    case PF::RGB888:
+    case PF::RGB565:
+    case PF::I8: return true;
+    case PF::RGBA8888:
+        for (size_t i = 3; i < texels * 4; i += 4)
+            if (bytes[i] != 0xFF) return false;
+        return true;
+    case PF::AI88:
+        for (size_t i = 1; i < texels * 2; i += 2)
+            if (bytes[i] != 0xFF) return false;
+        return true;
+    case PF::RGBA4444:
+    case PF::RGB5A1: {
+        const uint16_t alphaBits = format == PF::RGBA4444 ? 0x000F : 0x0001;
+        for (size_t i = 0; i < texels; ++i) {
+            uint16_t texel;
+            std::memcpy(&texel, bytes + i * 2, 2);
+            if ((texel & alphaBits) != alphaBits) return false;
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+} // namespace
+
 bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, PixelFormat format, int width,
                                      int height) {
     const auto& table = getPixelFormatInfoMap();
@@ -261,6 +300,14 @@ bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, 
     maxT = 1.0f;
     premultipliedAlpha = false;
     mipmapsPresent = several;
+    opaque = !info.compressed;
+    w = width;
+    h = height;
+    for (int i = 0; i < levelCount && opaque; ++i) {
+        opaque = texture2DLevelIsOpaque(levels[i], format, w, h);
+        w = std::max(w >> 1, 1);
+        h = std::max(h >> 1, 1);
+    }
     setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
     return true;
 }
@@ -375,6 +422,7 @@ bool Texture2D::updateSubImage(const void* data, int xOffset, int yOffset, int w
     if (row == table.end() || row->second.compressed) return false;
     GLStateCache::bindTexture2D(name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, width, height, row->second.format, row->second.type, data);
+    opaque = false;
     return true;
 }
 

@@ -102,6 +102,9 @@ public:
     // In points: the pixel content size over the director's content scale factor.
     Size getContentSize() const;
     bool hasPremultipliedAlpha() const { return premultipliedAlpha; }
+    // Every texel uploaded by the last init is fully opaque (a format without alpha, or alpha
+    // bytes all at their maximum); false for compressed data and after a partial update.
+    bool isOpaque() const { return opaque; }
     GLProgram* getGLProgram() const { return shaderProgram; }
     void setGLProgram(GLProgram* program);
 
@@ -124,6 +127,7 @@ private:
     float maxT = 0;
     Size contentSize;
     bool premultipliedAlpha = false;
+    bool opaque = false;
     bool mipmapsPresent = false;
     GLProgram* shaderProgram = nullptr;  // retained
     bool antiAliasEnabled = true;

@@ -17,16 +17,24 @@
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "math/Mat4.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
 namespace {
 
-ge::Texture2D* makeSpriteTestTexture(int w, int h, unsigned char r = 255, unsigned char g = 255,
-                                     unsigned char b = 255, unsigned char a = 255) {
+std::vector<unsigned char> makeSpriteTestPixels(int w, int h, unsigned char r, unsigned char g, unsigned char b,
+                                                unsigned char a) {
     std::vector<unsigned char> pixels;
     for (int i = 0; i < w * h; ++i) pixels.insert(pixels.end(), {r, g, b, a});
+    return pixels;
+}
+
+ge::Texture2D* makeSpriteTestTexture(int w, int h, unsigned char r = 255, unsigned char g = 255,
+                                     unsigned char b = 255, unsigned char a = 255) {
+    const std::vector<unsigned char> pixels = makeSpriteTestPixels(w, h, r, g, b, a);
     auto* texture = new ge::Texture2D();
     texture->initWithData(pixels.data(), pixels.size(), ge::Texture2D::PixelFormat::RGBA8888, w, h,
                           ge::Size(static_cast<float>(w), static_cast<float>(h)));
@@ -324,6 +332,54 @@ TEST_F(SpriteTest, thousandSpritesOfOneTextureAndBlendMakeOneDrawCall) {
     for (ge::Sprite* s : sprites) s->draw(renderer, at, 0);
     renderer->render();
     EXPECT_EQ(renderer->getDrawCallCount(), 3);
+}
+
+TEST_F(SpriteTest, opaqueSpritesDrawWithoutBlendingAndGiveTheBlendedPixels) {
+    struct Case {
+        const char* what;
+        unsigned char alpha;    // of every texel
+        GLubyte opacity;
+        ge::BlendFunc blend;    // none: the sprite's own
+        const char* program;    // null: the sprite's own
+        bool blended;
+    };
+    const ge::BlendFunc own{0, 0};
+    const Case cases[] = {
+        {"opaque", 255, 255, own, nullptr, false},
+        {"opaque, premultiplied blend", 255, 255, ge::BlendFunc::ALPHA_PREMULTIPLIED, nullptr, false},
+        {"translucent opacity", 255, 254, own, nullptr, true},
+        {"translucent texels", 254, 255, own, nullptr, true},
+        {"additive", 255, 255, ge::BlendFunc::ADDITIVE, nullptr, true},
+        {"alpha-test program", 255, 255, own, ge::GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV, true},
+    };
+    ge::Mat4 toClip;
+    ge::Mat4::createTranslation(-1, -1, 0, &toClip);
+    for (const Case& c : cases) {
+        ge::Texture2D* texture = makeSpriteTestTexture(2, 2, 200, 100, 50, c.alpha);
+        ge::Sprite* sprite = ge::Sprite::createWithTexture(texture);
+        ASSERT_NE(sprite, nullptr) << c.what;
+        const ge::BlendFunc blend = c.blend == own ? sprite->getBlendFunc() : c.blend;
+        sprite->setBlendFunc(blend);
+        sprite->setOpacity(c.opacity);
+        if (c.program) sprite->setGLProgramState(ge::GLProgramState::getOrCreateWithGLProgramName(c.program));
+        // Drawn over a grey background, once as the sprite chooses and once with the texture's
+        // opacity unknown (a partial update of the same texels), which blends.
+        std::array<int, 4> drawn[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            glClearColor(0.25f, 0.5f, 0.75f, 0.5f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            sprite->draw(renderer, toClip, 0);
+            renderer->render();
+            if (pass == 0) {
+                EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blended) << c.what;
+            }
+            drawn[pass] = pixel(4, 4);
+            texture->updateSubImage(makeSpriteTestPixels(2, 2, 200, 100, 50, c.alpha).data(), 0, 0, 2, 2);
+        }
+        EXPECT_EQ(drawn[0], drawn[1]) << c.what;
+        EXPECT_EQ(sprite->getBlendFunc(), blend) << c.what << ": the sprite's own blend is kept";
+    }
+    glClearColor(0, 0, 0, 0);
 }
 
 TEST_F(SpriteTest, flipActionsFlipASpriteTargetAndLeaveOtherNodes) {

@@ -443,3 +443,44 @@ TEST_F(Texture2DTest, stringTextureRendersTextWithTheSystemFont) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Texture2DTest, opacityIsReadFromTheUploadedTexels) {
+    struct Case {
+        const char* what;
+        PF format;
+        std::vector<unsigned char> texels;  // two texels
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"RGBA8888 all 255", PF::RGBA8888, {1, 2, 3, 255, 4, 5, 6, 255}, true},
+        {"RGBA8888 one 254", PF::RGBA8888, {1, 2, 3, 255, 4, 5, 6, 254}, false},
+        {"RGB888", PF::RGB888, {1, 2, 3, 4, 5, 6}, true},
+        {"RGB565", PF::RGB565, {0, 0, 0, 0}, true},
+        {"I8", PF::I8, {0, 7}, true},
+        {"A8", PF::A8, {255, 255}, false},
+        {"AI88 opaque", PF::AI88, {9, 255, 0, 255}, true},
+        {"AI88 clear", PF::AI88, {9, 255, 0, 0}, false},
+        {"RGBA4444 opaque", PF::RGBA4444, {0x0F, 0x12, 0xFF, 0xFF}, true},
+        {"RGBA4444 half", PF::RGBA4444, {0x07, 0x12, 0xFF, 0xFF}, false},
+        {"RGB5A1 opaque", PF::RGB5A1, {0x01, 0, 0xFF, 0xFF}, true},
+        {"RGB5A1 clear", PF::RGB5A1, {0x01, 0, 0xFE, 0xFF}, false},
+    };
+    for (const Case& c : cases) {
+        ge::Texture2D* texture = newTexture();
+        ASSERT_TRUE(texture->initWithData(c.texels.data(), c.texels.size(), c.format, 2, 1, ge::Size(2, 1))) << c.what;
+        EXPECT_EQ(texture->isOpaque(), c.opaque) << c.what;
+    }
+    ge::Texture2D* empty = newTexture();
+    ASSERT_TRUE(empty->initWithData(nullptr, 0, PF::RGBA8888, 2, 1, ge::Size(2, 1)));
+    EXPECT_FALSE(empty->isOpaque());
+
+    ge::Texture2D* updated = newTexture();
+    const unsigned char opaque[] = {1, 2, 3, 255, 4, 5, 6, 255};
+    ASSERT_TRUE(updated->initWithData(opaque, sizeof opaque, PF::RGBA8888, 2, 1, ge::Size(2, 1)));
+    ASSERT_TRUE(updated->updateSubImage(opaque, 0, 0, 1, 1));
+    EXPECT_FALSE(updated->isOpaque()) << "a partial update is not read";
+}
+
+} // namespace
