@@ -4,7 +4,9 @@ game script) and, when `love` is installed, the same kind of scene in LÖVE (ben
 run under xvfb-run) at 1,000, 10,000 and 50,000 sprites, in interleaved rounds; prints each
 round's frame rates, then the medians and the ratios to LÖVE and to the raw GLES2 baseline.
 
-Usage: bench/side_by_side.py [--build DIR] [--rounds 3] [--seconds 3] [--sizes 1000,10000,50000]
+Usage: bench/side_by_side.py [--build DIR] [--before DIR] [--rounds 3] [--seconds 3]
+                             [--sizes 1000,10000,50000]
+--before names a second build (an earlier commit's, say) whose engine rows run in the same rounds.
 """
 import argparse
 import os
@@ -33,14 +35,14 @@ def number(pattern, text):
     return float(found.group(1)) if found else None
 
 
-def measure(kind, n, args, env):
+def measure(kind, n, args, env, build):
     """Frames per second of one run (and of the raw baseline for bench_sprites), or None."""
     if kind == "love":
         love_env = dict(env, N=str(n), FRAMES=str(LOVE_FRAMES.get(n, 60)))
         out, err = run(["xvfb-run", "-a", "-s", "-screen 0 960x640x24", "love", args.love_scene], love_env, 600)
         fps = number(r"fps=([0-9.]+)", out)
     else:
-        program = os.path.join(args.build, "bench", "bench_" + kind)
+        program = os.path.join(build, "bench", "bench_" + kind)
         out, err = run([program, str(args.seconds), str(n)], env, 600)
         fps = number(r"(?:engine|lua)\s+([0-9.]+) fps", out)
     if fps is None or err:
@@ -65,6 +67,7 @@ def fps_text(value):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build"))
+    parser.add_argument("--before", help="a second build whose engine rows run in the same rounds")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=3.0)
     parser.add_argument("--sizes", default="1000,10000,50000")
@@ -72,35 +75,37 @@ def main():
     args = parser.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
     env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null")
-    kinds = ["sprites", "sprites_lua"]
+    builds = [("", args.build)] + ([("before ", args.before)] if args.before else [])
+    runs = [(label + kind, kind, build) for label, build in builds for kind in ("sprites", "sprites_lua")]
     if shutil.which("love") and shutil.which("xvfb-run"):
-        kinds.append("love")
+        runs.append(("love", "love", None))
     else:
         print("love (or xvfb-run) is not installed: the LÖVE column stays empty", file=sys.stderr)
 
-    fps = {(k, n): [] for k in kinds for n in sizes}
-    raw = {n: [] for n in sizes}
+    fps = {(name, n): [] for name, _, _ in runs for n in sizes}
+    raw = {(label, n): [] for label, _ in builds for n in sizes}
     for r in range(1, args.rounds + 1):
         for n in sizes:
             line = []
-            for kind in kinds:
-                value, raw_value = measure(kind, n, args, env)
-                fps[(kind, n)].append(value)
+            for name, kind, build in runs:
+                value, raw_value = measure(kind, n, args, env, build)
+                fps[(name, n)].append(value)
                 if kind == "sprites":
-                    raw[n].append(raw_value)
-                line.append("%s %s" % (kind, fps_text(value)))
+                    raw[(name[: -len(kind)], n)].append(raw_value)
+                line.append("%s %s" % (name, fps_text(value)))
             print("round %d  N=%6d  %s" % (r, n, "  ".join(line)), flush=True)
 
     print()
-    print("| N | engine, C++ (fps) | engine, Lua (fps) | LÖVE (fps) | C++ / LÖVE | Lua / LÖVE | raw (fps) | C++ / raw |")
-    print("|---|---|---|---|---|---|---|---|")
-    for n in sizes:
-        cxx, lua, raw_fps = median(fps[("sprites", n)]), median(fps[("sprites_lua", n)]), median(raw[n])
-        love = median(fps.get(("love", n), []))
-        print("| {:,} | {} | {} | {} | {} | {} | {} | {} |".format(
-            n, fps_text(cxx), fps_text(lua), fps_text(love), ratio(cxx, love), ratio(lua, love), fps_text(raw_fps),
-            ratio(cxx, raw_fps)))
-    print("\nmedians of %d interleaved rounds; engine rows from %s" % (args.rounds, args.build))
+    print("| build | N | engine, C++ (fps) | engine, Lua (fps) | LÖVE (fps) | C++ / LÖVE | Lua / LÖVE | raw (fps) | C++ / raw |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for label, build in builds:
+        for n in sizes:
+            cxx, lua = median(fps[(label + "sprites", n)]), median(fps[(label + "sprites_lua", n)])
+            raw_fps, love = median(raw[(label, n)]), median(fps.get(("love", n), []))
+            print("| {} | {:,} | {} | {} | {} | {} | {} | {} | {} |".format(
+                label.strip() or "this", n, fps_text(cxx), fps_text(lua), fps_text(love), ratio(cxx, love),
+                ratio(lua, love), fps_text(raw_fps), ratio(cxx, raw_fps)))
+    print("\nmedians of %d interleaved rounds; builds: %s" % (args.rounds, ", ".join(b for _, b in builds)))
 
 
 if __name__ == "__main__":

@@ -16,7 +16,9 @@
 #include "math/Size.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GEShaders.h"
 #include "renderer/GLExtensions.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
@@ -85,6 +87,7 @@ Renderer::~Renderer() {
         GLExtensions::deleteVertexArraysOES(1, &quadVAO);
         GLStateCache::bindVAO(0);
     }
+    if (plainQuadProgram) plainQuadProgram->release();
 }
 
 void Renderer::setupForGLView() {
@@ -323,8 +326,37 @@ void Renderer::appendQuads(QuadCommand* command, int64_t first, int64_t count) {
         const Mat4& modelView = command->getModelView();
         for (int64_t i = 0; i < count * 4; ++i) modelView.transformPoint(&out[i].vertices);
     }
-    quadBatch.emplace_back(command, count);
+    const GLProgramState* state = command->getGLProgramState();
+    const GLProgram* program = state ? state->getGLProgram() : nullptr;
+    bool plain = count > 0 && command->getBlendType() == BlendFunc::DISABLE && command->getMaterialId() != 0 &&
+                 program && program->drawsTextureTimesColour();
+    for (int64_t i = 0; plain && i < count * 4; ++i) {
+        const Color4B& c = out[i].colors;
+        plain = (c.r & c.g & c.b & c.a) == 0xFF && out[i].vertices.z == 0.0f;
+    }
+    quadBatch.push_back({command, count, plain});
     quadCount += count;
+}
+
+bool Renderer::applyPlainMaterial(const QuadCommand* command) {
+    // z = 0 puts every vertex at w = m[15] when w depends on z alone (the 2D and the 3D
+    // projections); the projection over that gives the same positions with w = 1.
+    const Mat4& projection = Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    if (projection.m[3] != 0.0f || projection.m[7] != 0.0f || !(projection.m[15] > 0.0f)) return false;
+    if (!plainQuadProgram) {
+        plainQuadProgram = GLProgram::createWithByteArrays(shaders::positionTextureColorNoMVPVert,
+                                                           shaders::positionTextureFrag);
+        if (!plainQuadProgram) return false;
+        plainQuadProgram->retain();
+    }
+    Mat4 flat = projection;
+    for (float& v : flat.m) v /= projection.m[15];
+    GLStateCache::bindTexture2D(command->getTextureId());
+    GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+    plainQuadProgram->use();
+    plainQuadProgram->setUniformLocationWithMatrix4fv(
+        plainQuadProgram->getUniformLocation(GLProgram::UNIFORM_NAME_P_MATRIX), flat.m, 1);
+    return true;
 }
 
 void Renderer::drawQuadBatch() {
@@ -356,28 +388,33 @@ void Renderer::drawQuadBatch() {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[1]);
 
+    // One draw per run of equal non-zero material ids; a run is plain only when all of it is.
     int64_t start = 0;
-    int64_t count = 0;
-    for (const auto& entry : quadBatch) {
-        QuadCommand* command = entry.first;
+    for (size_t i = 0; i < quadBatch.size();) {
+        QuadCommand* command = quadBatch[i].command;
         const uint32_t materialId = command->getMaterialId();
-        if (materialId == 0 || materialId != lastMaterialId) {
-            if (count > 0) {
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                               reinterpret_cast<const void*>(start * static_cast<int64_t>(sizeof(uint16_t))));
-                countDraw(count);
-                start += count;
-                count = 0;
-            }
-            command->applyMaterial();
+        size_t end = i + 1;
+        if (materialId != 0) {
+            while (end < quadBatch.size() && quadBatch[end].command->getMaterialId() == materialId) ++end;
+        }
+        bool plain = true;
+        int64_t count = 0;
+        for (size_t k = i; k < end; ++k) {
+            plain = plain && quadBatch[k].plain;
+            count += quadBatch[k].count * 6;
+        }
+        if (materialId == 0 || materialId != lastMaterialId || plain != lastMaterialPlain) {
+            lastMaterialPlain = plain && applyPlainMaterial(command);
+            if (!lastMaterialPlain) command->applyMaterial();
             lastMaterialId = materialId;
         }
-        count += entry.second * 6;
-    }
-    if (count > 0) {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(start * static_cast<int64_t>(sizeof(uint16_t))));
-        countDraw(count);
+        if (count > 0) {
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(start * static_cast<int64_t>(sizeof(uint16_t))));
+            countDraw(count);
+            start += count;
+        }
+        i = end;
     }
 
     if (useVAO) {

@@ -102,6 +102,8 @@ private:
     void drawCommand(RenderCommand* command, bool transparentPass);
     void queueQuadCommand(QuadCommand* command);
     void appendQuads(QuadCommand* command, int64_t first, int64_t count);
+    // A run of white, unblended quads in the plane z = 0 drawn with the texture alone (below).
+    bool applyPlainMaterial(const QuadCommand* command);
     void drawQuadBatch();
     void flushBatches();
     void endMeshBatch();
@@ -114,8 +116,18 @@ private:
     std::vector<int> queuesBeingDrawn;
     uint32_t lastMaterialId = 0;
     MeshCommand* lastBatchedMeshCommand = nullptr;
-    // Quad commands whose quads (count) sit in the batch, in order.
-    std::vector<std::pair<QuadCommand*, int64_t>> quadBatch;
+    // Quad commands whose quads (count) sit in the batch, in order; plain: drawn unblended
+    // through the texture-times-colour program with every vertex white and at z = 0, which the
+    // texture alone under a projection giving w = 1 draws to the same pixels, and which Mesa's
+    // software rasteriser copies far faster than it shades.
+    struct QuadRun {
+        QuadCommand* command;
+        int64_t count;
+        bool plain;
+    };
+    std::vector<QuadRun> quadBatch;
+    bool lastMaterialPlain = false;
+    GLProgram* plainQuadProgram = nullptr;  // retained, made at its first use
     int64_t quadCount = 0;
 
     TexturedVertex quadVerts[VBO_SIZE];

@@ -382,6 +382,35 @@ TEST_F(SpriteTest, opaqueSpritesDrawWithoutBlendingAndGiveTheBlendedPixels) {
     glClearColor(0, 0, 0, 0);
 }
 
+TEST_F(SpriteTest, aTintedSpriteInARunOfOpaqueWhiteOnesKeepsItsTintAndTheRunItsOneDraw) {
+    ge::Texture2D* texture = makeSpriteTestTexture(2, 2);
+    ge::Sprite* sprites[3];
+    for (ge::Sprite*& sprite : sprites) sprite = ge::Sprite::createWithTexture(texture);
+    // Thirds of clip space, left to right.
+    auto drawAll = [&] {
+        renderer->resetDrawCounters();
+        for (int i = 0; i < 3; ++i) {
+            ge::Mat4 at;
+            ge::Mat4::createTranslation(-1.0f + static_cast<float>(i) * 2.0f / 3.0f, -1, 0, &at);
+            ge::Mat4 scale;
+            ge::Mat4::createScale(ge::Vec3(1.0f / 3.0f, 1.0f, 1.0f), &scale);
+            sprites[i]->draw(renderer, at * scale, 0);
+        }
+        renderer->render();
+    };
+    sprites[1]->setColor(ge::Color3B(255, 0, 0));
+    drawAll();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    EXPECT_EQ(pixel(2, 8), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(13, 8), (std::array<int, 4>{255, 255, 255, 255}));
+
+    sprites[1]->setColor(ge::Color3B(255, 255, 255));
+    drawAll();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    EXPECT_EQ(pixel(8, 8), (std::array<int, 4>{255, 255, 255, 255}));
+}
+
 TEST_F(SpriteTest, flipActionsFlipASpriteTargetAndLeaveOtherNodes) {
     ge::Sprite* sprite = ge::Sprite::createWithTexture(makeSpriteTestTexture(4, 4));
     ge::Node* node = ge::Node::create();
