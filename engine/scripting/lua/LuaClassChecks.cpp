@@ -40,6 +40,15 @@ bool mayReadAsNumber(lua_State* L, int index) {
     return lua_isnumber(L, index) != 0;
 }
 
+// tolua++'s own index event (upvalue 2) on (object, key), its one result returned.
+int callToluaIndex(lua_State* L) {
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
 // The index event of instances (upvalues: ".get", tolua++'s event). For a user object: its peer
 // table first, then each metatable up the chain, the method itself before the level's ".get"
 // getters. Keys that read as numbers, getters, and values that are not user objects go to
@@ -47,13 +56,7 @@ bool mayReadAsNumber(lua_State* L, int index) {
 int shortIndexEvent(lua_State* L) {
     lua_settop(L, 2);  // called by hand, the event may lack its key
     const bool numberKey = lua_type(L, 2) == LUA_TNUMBER || (lua_type(L, 2) == LUA_TSTRING && mayReadAsNumber(L, 2));
-    if (lua_type(L, 1) != LUA_TUSERDATA || numberKey) {
-        lua_settop(L, 2);
-        lua_pushvalue(L, lua_upvalueindex(2));
-        lua_insert(L, 1);
-        lua_call(L, 2, 1);
-        return 1;
-    }
+    if (lua_type(L, 1) != LUA_TUSERDATA || numberKey) return callToluaIndex(L);
     lua_getfenv(L, 1);
     if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {  // tolua++ marks "no peer" with the registry
         lua_pushvalue(L, 2);
@@ -79,13 +82,7 @@ int shortIndexEvent(lua_State* L) {
                 lua_call(L, 2, 1);
                 return 1;
             }
-            if (lua_istable(L, -1)) {  // an array variable: tolua++ builds and keeps its proxy
-                lua_settop(L, 2);
-                lua_pushvalue(L, lua_upvalueindex(2));
-                lua_insert(L, 1);
-                lua_call(L, 2, 1);
-                return 1;
-            }
+            if (lua_istable(L, -1)) return callToluaIndex(L);  // an array variable: tolua++ keeps its proxy
         }
         lua_settop(L, 3);
     }
