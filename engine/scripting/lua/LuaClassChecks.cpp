@@ -40,7 +40,7 @@ bool mayReadAsNumber(lua_State* L, int index) {
     return lua_isnumber(L, index) != 0;
 }
 
-// tolua++'s own index event (upvalue 2) on (object, key), its one result returned.
+// The index event this one stands in front of (upvalue 2) on (object, key), its result returned.
 int callToluaIndex(lua_State* L) {
     lua_settop(L, 2);
     lua_pushvalue(L, lua_upvalueindex(2));
@@ -49,10 +49,10 @@ int callToluaIndex(lua_State* L) {
     return 1;
 }
 
-// The index event of instances (upvalues: ".get", tolua++'s event). For a user object: its peer
-// table first, then each metatable up the chain, the method itself before the level's ".get"
-// getters. Keys that read as numbers, getters, and values that are not user objects go to
-// tolua++'s event, which walks the same way.
+// The index event of instances (upvalues: ".get", the registered event). For a user object: its
+// peer table first, then each metatable up the chain, the method itself before the level's
+// ".get" getters. Keys that read as numbers, array variables and values that are not user
+// objects go to the registered event, which walks the same way.
 int shortIndexEvent(lua_State* L) {
     lua_settop(L, 2);  // called by hand, the event may lack its key
     const bool numberKey = lua_type(L, 2) == LUA_TNUMBER || (lua_type(L, 2) == LUA_TSTRING && mayReadAsNumber(L, 2));
@@ -120,11 +120,10 @@ void luaUseShortIndex(lua_State* L, const char* scriptType) {
         return;
     }
     if (!libraryIndexEvent) libraryIndexEvent = current;
-    // mt __index(tolua)
     lua_pushliteral(L, "__index");
     lua_insert(L, -2);
     lua_pushliteral(L, ".get");
-    lua_insert(L, -2);  // mt "__index" ".get" tolua
+    lua_insert(L, -2);  // mt "__index" ".get" event
     lua_pushcclosure(L, shortIndexEvent, 2);
     lua_rawset(L, -3);
     lua_pop(L, 1);

@@ -12,8 +12,8 @@ namespace ge {
 // derived from it (tolua++'s test); null otherwise.
 void* luaSelfOfType(lua_State* L, const char* scriptType);
 
-// Puts the short index event in place of tolua++'s on the class's metatable, when tolua++'s is
-// the one there.
+// Puts the short index event in front of the one class registration leaves on the class's
+// metatable (tolua++'s, behind its argument guard), when that is the one there.
 void luaUseShortIndex(lua_State* L, const char* scriptType);
 
 // Drops the class-check answers kept so far: a class registration may add a base, and a closed
