@@ -67,6 +67,6 @@ void CRoomLayer::OpenMatchRank() {
     // base address setting refuses anything else off this machine) and is never logged.
     const std::string path =
         ge::formatString(kWebPageMatchRank, room.kindID, room.serverID, kMatchRankTop,
-                         static_cast<int>(data->GetOwnUser().userID), data->GetOwnUser().GetPasswordDigest().c_str());
+                         static_cast<unsigned>(data->GetOwnUser().userID), data->GetOwnUser().GetPasswordDigest().c_str());
     ShowWebViewLayer(this, MakeWebServiceUrl(path), 1);
 }

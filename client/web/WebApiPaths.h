@@ -36,13 +36,12 @@ constexpr const char* kWebPathSuggestList = "User/QusetionUserList";
 constexpr const char* kWebPathValidCode = "sys/ValidCode";
 
 // Pages (printf formats). The match ranking page carries the password digest: its address is
-// never logged.
+// never logged. User ids are unsigned 32-bit and printed so: ids of 2^31 and above stay positive.
 constexpr const char* kWebPageGameRule = "topic/gamerule/%d";
 constexpr const char* kWebPageMatch = "topic/match_%d_%d";
-constexpr const char* kWebPageMatchRank = "match/rank?kindid=%d&serverid=%d&top=%d&userid=%d&pass=%s";
+constexpr const char* kWebPageMatchRank = "match/rank?kindid=%d&serverid=%d&top=%d&userid=%u&pass=%s";
 constexpr const char* kWebPageProtocol = "sys/protocol/%d";
 constexpr const char* kWebPageClientDownload = "iosdown/%d";
-// The user id is unsigned 32-bit: printed as such, ids of 2^31 and above stay positive.
 constexpr const char* kWebPageUserRegister = "user/reg/%u";
 constexpr const char* kWebPageSpreadImage = "sys/SpreadImg/%d";
 

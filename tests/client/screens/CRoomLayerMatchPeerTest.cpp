@@ -141,4 +141,14 @@ TEST_F(CRoomLayerMatchPeerTest, rankPageOpensAtOnceOnWifiAndAfterAYesAwayFromIt)
     EXPECT_EQ(webPage()->GetUrl(), page);
 }
 
+// The user id is unsigned: ids of 2^31 and above stay positive in the page's address.
+TEST_F(CRoomLayerMatchPeerTest, rankPageCarriesLargeUserIdsUnsigned) {
+    openMatchRoom();
+    data->GetOwnUser().userID = 3000000000u;
+    tapNode(room->GetMatchInfo().link);
+    ASSERT_NE(webPage(), nullptr);
+    EXPECT_EQ(webPage()->GetUrl(),
+              web.BaseUrl() + "match/rank?kindid=3&serverid=12&top=10&userid=3000000000&pass=" + kMatchRoomDigest);
+}
+
 } // namespace
