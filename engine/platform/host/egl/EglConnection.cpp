@@ -37,6 +37,13 @@ bool EglConnection::openPlatform(unsigned platform, void* nativeDisplay, std::st
     return true;
 }
 
+void EglConnection::terminate() {
+    if (!display_) return;
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(display_);
+    display_ = nullptr;
+}
+
 bool EglConnection::openDefault(std::string* error) {
     EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     EGLint major = 0, minor = 0;

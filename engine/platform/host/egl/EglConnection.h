@@ -24,6 +24,10 @@ public:
     // eglGetDisplay(EGL_DEFAULT_DISPLAY) and eglInitialize.
     bool openDefault(std::string* error);
     bool isOpen() const { return display_ != nullptr; }
+    // eglTerminate, for a display whose native connection closes next: Mesa keys its displays
+    // on the native pointer, and a later connection given the same address would otherwise
+    // find this one still initialised on the closed connection.
+    void terminate();
     bool hasExtension(const char* name) const;
 
     // An ES 2 config for the surface kind: RGBA8 with depth 24 / stencil 8 when offered.

@@ -88,6 +88,8 @@ X11Backend::~X11Backend() {
     if (!impl_) return;
     impl_->egl.releaseCurrent();
     impl_->egl.destroySurface(impl_->surface);
+    // The EGL display lives on the X connection, so it goes before the connection closes.
+    impl_->egl.terminate();
     if (impl_->display) {
         if (impl_->window) XDestroyWindow(impl_->display, impl_->window);
         XCloseDisplay(impl_->display);

@@ -1,5 +1,5 @@
-// The X11 window backend under a private Xvfb server: frames reach the window, the mouse
-// becomes touches.
+// The X11 window backend under private Xvfb servers: frames reach the window, the mouse
+// becomes touches, a window opened after others closed draws too.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -88,6 +88,60 @@ public:
 
 class X11BackendTest : public HostFixture {};
 
+constexpr std::array<uint8_t, 4> kGreen{0, 255, 0, 255};
+
+// Clears a context on the current backend's window to green and presents it; the presented
+// frame's pixel (10, 10), or zeros when no frame was presented.
+std::array<uint8_t, 4> presentGreen() {
+    auto context = host::GLContext::create(2);
+    if (!context || !host::GLContext::setCurrent(context.get())) return {};
+    GLuint fbo = 0, color = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    auto layer = std::make_shared<host::EAGLLayer>();
+    layer->setBounds(host::Rect(0, 0, 200, 100));
+    layer->setContentsScale(2);
+    std::array<uint8_t, 4> presented{};
+    if (context->renderbufferStorageFromDrawable(layer.get())) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        context->setCaptureEnabled(true);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (context->presentRenderbuffer()) presented = context->lastFrame().pixel(10, 10);
+    }
+    glDeleteRenderbuffers(1, &color);
+    glDeleteFramebuffers(1, &fbo);
+    host::GLContext::setCurrent(nullptr);
+    return presented;
+}
+
+// Windows on X servers one after another, two at a time, closed in either order: a later
+// connection may take the address of a closed one.
+TEST_F(X11BackendTest, aWindowOpenedAfterOthersClosedPresentsToo) {
+    host::Environment::current().screenWidth = 200;
+    host::Environment::current().screenHeight = 100;
+    host::Environment::current().scale = 2;
+    for (bool firstClosesFirst : {true, false, true, false}) {
+        PrivateXServer server;
+        ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
+        std::shared_ptr<host::X11Backend> backends[2];
+        for (auto& backend : backends) {
+            std::string error;
+            backend = host::X11Backend::open(server.display(), 400, 200, &error);
+            ASSERT_NE(backend, nullptr) << error;
+            ASSERT_TRUE(backend->waitUntilMapped(5.0));
+            host::Backend::setCurrent(backend);
+            EXPECT_EQ(presentGreen(), kGreen);
+            EXPECT_EQ(backend->readWindowPixel(10, 10), kGreen);
+            host::Backend::setCurrent(nullptr);
+        }
+        backends[firstClosesFirst ? 0 : 1].reset();
+        backends[firstClosesFirst ? 1 : 0].reset();
+    }
+}
+
 TEST_F(X11BackendTest, windowShowsPresentedFramesAndTheMouseBecomesTouches) {
     PrivateXServer server;
     ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
@@ -101,31 +155,9 @@ TEST_F(X11BackendTest, windowShowsPresentedFramesAndTheMouseBecomesTouches) {
     host::Backend::setCurrent(backend);
     EXPECT_EQ(backend->windowPixelSize(), (host::Size{400, 200}));
 
-    {
-        auto context = host::GLContext::create(2);
-        ASSERT_NE(context, nullptr);
-        ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
-        GLuint fbo = 0, color = 0;
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        auto layer = std::make_shared<host::EAGLLayer>();
-        layer->setBounds(host::Rect(0, 0, 200, 100));
-        layer->setContentsScale(2);
-        ASSERT_TRUE(context->renderbufferStorageFromDrawable(layer.get()));
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        context->setCaptureEnabled(true);
-        glClearColor(0, 1, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ASSERT_TRUE(context->presentRenderbuffer());
-        EXPECT_EQ(context->lastFrame().pixel(10, 10), (std::array<uint8_t, 4>{0, 255, 0, 255}));
-        EXPECT_EQ(backend->readWindowPixel(10, 10), (std::array<uint8_t, 4>{0, 255, 0, 255}));
-        EXPECT_EQ(backend->readWindowPixel(390, 190), (std::array<uint8_t, 4>{0, 255, 0, 255}));
-        glDeleteRenderbuffers(1, &color);
-        glDeleteFramebuffers(1, &fbo);
-        host::GLContext::setCurrent(nullptr);
-    }
+    EXPECT_EQ(presentGreen(), kGreen);
+    EXPECT_EQ(backend->readWindowPixel(10, 10), kGreen);
+    EXPECT_EQ(backend->readWindowPixel(390, 190), kGreen);
 
     auto window = host::Window::create(host::Rect(0, 0, 200, 100));
     auto view = std::make_shared<MouseView>(host::Rect(0, 0, 200, 100));
