@@ -14,7 +14,8 @@
 namespace ge {
 
 namespace {
-GLContextAttrs g_glViewContextAttrs = {5, 6, 5, 0, 16, 0};
+constexpr GLContextAttrs kGLViewStartAttrs = {5, 6, 5, 0, 16, 0};
+GLContextAttrs g_glViewContextAttrs = kGLViewStartAttrs;
 
 // One touch table for the whole process, shared by every view.
 struct GLViewTouchTable {
@@ -62,6 +63,10 @@ void GLView::setGLContextAttrs(GLContextAttrs& attrs) {
 
 GLContextAttrs GLView::getGLContextAttrs() {
     return g_glViewContextAttrs;
+}
+
+void GLView::resetGLContextAttrs() {
+    g_glViewContextAttrs = kGLViewStartAttrs;
 }
 
 void GLView::setFrameSize(float width, float height) {

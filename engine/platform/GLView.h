@@ -98,6 +98,8 @@ public:
 
     static void setGLContextAttrs(GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
+    // Back to the attributes a process starts with (565, depth 16), as before a new run.
+    static void resetGLContextAttrs();
 
 protected:
     GLView();

@@ -14,6 +14,9 @@
 #include "base/Director.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
+#include "platform/GLViewImpl.h"
+#include "platform/Image.h"
+#include "renderer/Texture2D.h"
 
 namespace getest {
 
@@ -109,6 +112,20 @@ inline void clearPool() {
     ge::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
+// Purges whatever director a test left running and puts back the process-wide settings that
+// a director and its GL view fill (texture formats, context attributes, surface formats) as a
+// new process has them.
+inline void purgeDirector() {
+    clearPool();
+    ge::Director::getInstance()->end();
+    ge::Director::getInstance()->mainLoop();
+    clearPool();
+    ge::Texture2D::setDefaultAlphaPixelFormat(ge::Texture2D::PixelFormat::AUTO);
+    ge::Image::setPVRImagesHavePremultipliedAlpha(false);
+    ge::GLView::resetGLContextAttrs();
+    ge::GLViewImpl::resetSurfaceFormats();
+}
+
 // Purges whatever director a test left running, and empties the traces.
 class DirectorTestBase : public ::testing::Test {
 protected:
@@ -116,10 +133,7 @@ protected:
         lifeTrace().clear();
     }
     void TearDown() override {
-        clearPool();
-        ge::Director::getInstance()->end();
-        ge::Director::getInstance()->mainLoop();
-        clearPool();
+        purgeDirector();
         lifeTrace().clear();
     }
 };

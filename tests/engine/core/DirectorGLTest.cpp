@@ -24,10 +24,7 @@ protected:
     }
     void TearDown() override {
         if (context) {
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
-            ge::Director::getInstance()->end();
-            ge::Director::getInstance()->mainLoop();
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
+            getest::purgeDirector();
             host::GLContext::setCurrent(nullptr);
             context.reset();
         }

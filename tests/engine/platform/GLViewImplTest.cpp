@@ -52,13 +52,8 @@ protected:
         host::Environment::reset();
         host::Environment::current().capture = true;
         host::resetHost(host::ClockMode::Virtual);
-        savedAttrs = ge::GLView::getGLContextAttrs();
     }
     void TearDown() override {
-        // The attributes and the formats chosen from them are process-wide: the next test starts
-        // from the attributes this one found and the formats a process starts with.
-        ge::GLView::setGLContextAttrs(savedAttrs);
-        ge::GLViewImpl::resetSurfaceFormats();
         GEES2Renderer::forceZeroNamesForTesting(0);
         DirectorTestBase::TearDown();
         window.reset();
@@ -100,7 +95,6 @@ protected:
     std::shared_ptr<GEEAGLView> eagl;
     std::shared_ptr<host::Window> window;
     ge::GLViewImpl* glview = nullptr;
-    ge::GLContextAttrs savedAttrs{};
 };
 
 TEST_F(GLViewImplTest, surfaceFormatsChangeOnlyForTheWideAttributes) {

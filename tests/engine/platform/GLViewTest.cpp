@@ -28,11 +28,8 @@ protected:
         host::resetHost(host::ClockMode::Virtual);
         view = FakeGLView::create(1136, 640);
         view->retain();
-        savedAttrs = ge::GLView::getGLContextAttrs();
     }
     void TearDown() override {
-        // The attributes are process-wide: the next test starts from the ones this one found.
-        ge::GLView::setGLContextAttrs(savedAttrs);
         // Leave no touch in the process-wide table.
         for (intptr_t id : liveIds) {
             float x = 0, y = 0;
@@ -66,7 +63,6 @@ protected:
     FakeGLView* view = nullptr;
     std::shared_ptr<host::GLContext> context;
     std::vector<intptr_t> liveIds;
-    ge::GLContextAttrs savedAttrs{};
 };
 
 struct PolicyCase {

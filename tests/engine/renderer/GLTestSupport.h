@@ -53,9 +53,7 @@ protected:
             ge::PoolManager::getInstance()->getCurrentPool()->clear();
             ge::GLProgramStateCache::destroyInstance();
             ge::GLProgramCache::destroyInstance();
-            ge::Director::getInstance()->end();
-            ge::Director::getInstance()->mainLoop();
-            ge::PoolManager::getInstance()->getCurrentPool()->clear();
+            getest::purgeDirector();
             target.reset();
             host::GLContext::setCurrent(nullptr);
         }

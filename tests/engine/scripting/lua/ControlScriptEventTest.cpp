@@ -3,6 +3,7 @@
 #include "LuaTestSupport.h"
 
 #include "base/Director.h"
+#include "engine/base/DirectorTestSupport.h"
 #include "extensions/controls/Control.h"
 
 namespace {
@@ -14,8 +15,7 @@ class ControlScriptEventTest : public luatest::LuaFixture {
 protected:
     void TearDown() override {
         LuaFixture::TearDown();
-        ge::Director::getInstance()->end();
-        ge::Director::getInstance()->mainLoop();
+        getest::purgeDirector();
     }
 };
 

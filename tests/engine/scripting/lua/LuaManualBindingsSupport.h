@@ -52,9 +52,7 @@ protected:
         }
         scenes.clear();
         LuaFixture::TearDown();
-        ge::Director::getInstance()->end();
-        ge::Director::getInstance()->mainLoop();
-        getest::clearPool();
+        getest::purgeDirector();
     }
 
     // Declares the classes (when the generated catalogue has not) and maps their native types.

@@ -4,6 +4,7 @@
 
 #include "2d/MenuItem.h"
 #include "base/Director.h"
+#include "engine/base/DirectorTestSupport.h"
 
 namespace {
 
@@ -13,8 +14,7 @@ class MenuItemScriptEventTest : public luatest::LuaFixture {
 protected:
     void TearDown() override {
         LuaFixture::TearDown();
-        ge::Director::getInstance()->end();
-        ge::Director::getInstance()->mainLoop();
+        getest::purgeDirector();
     }
 };
 
