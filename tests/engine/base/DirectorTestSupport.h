@@ -13,6 +13,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "platform/Application.h"
+#include "platform/GEDirectorCaller.h"
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
 #include "platform/Image.h"
@@ -112,14 +113,15 @@ inline void clearPool() {
     ge::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-// Purges whatever director a test left running and puts back the process-wide settings that
-// a director and its GL view fill (texture formats, context attributes, surface formats) as a
-// new process has them.
+// Purges whatever director a test left running and puts back the process-wide state that a
+// director, its frame driver and its GL view fill (the driver's display link, texture formats,
+// context attributes, surface formats) as a new process has it.
 inline void purgeDirector() {
     clearPool();
     ge::Director::getInstance()->end();
     ge::Director::getInstance()->mainLoop();
     clearPool();
+    GEDirectorCaller::destroy();
     ge::Texture2D::setDefaultAlphaPixelFormat(ge::Texture2D::PixelFormat::AUTO);
     ge::Image::setPVRImagesHavePremultipliedAlpha(false);
     ge::GLView::resetGLContextAttrs();
