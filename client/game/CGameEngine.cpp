@@ -212,7 +212,7 @@ void CGameEngine::EndGameScene(bool close) {
     if (close) {
         tagRoomUser* me = GetMeUser();
         if (me && me->GetUserStatus() == kGameEnginePlayStatus && m_socket) m_socket->SendCmd(kMdmGrUser, 104);
-        if (m_table) {
+        if (Table()) {
             if (CRoomSocketSink* sink = CRoomSocketSink::GetCurrent()) {
                 sink->SendStandUp();
             } else if (m_socket) {
@@ -231,7 +231,8 @@ void CGameEngine::DelayCloseGame(bool close) {
 }
 
 void CGameEngine::CloseGame(const std::string& text) {
-    if (!m_table || !m_table->IsPlaying()) {
+    const tagRoomTable* table = Table();
+    if (!table || !table->IsPlaying()) {
         DelayCloseGame(true);
         return;
     }
@@ -241,6 +242,12 @@ void CGameEngine::CloseGame(const std::string& text) {
 }
 
 // [SECTION] Users, chairs, sends
+
+void CGameEngine::SetTableItem(tagRoomTable* table) { m_tableID = table ? table->GetTableID() : kInvalidTableID; }
+
+tagRoomTable* CGameEngine::Table() const {
+    return m_plaza && m_tableID != kInvalidTableID ? m_plaza->SearchTable(m_tableID) : nullptr;
+}
 
 tagRoomUser* CGameEngine::GetMeUser() const {
     if (!m_plaza || m_plaza->GetOwnUser().userID == 0) return nullptr;
@@ -258,8 +265,9 @@ uint16_t CGameEngine::GetMeChairID() const {
 }
 
 tagRoomUser* CGameEngine::GetChairUser(uint16_t chair) const {
-    if (!m_table || !m_plaza || chair >= m_table->GetChairCount()) return nullptr;
-    const uint32_t userID = m_table->GetChairUserID(chair);
+    const tagRoomTable* table = Table();
+    if (!table || chair >= table->GetChairCount()) return nullptr;
+    const uint32_t userID = table->GetChairUserID(chair);
     return userID ? m_plaza->SearchUserByUserID(userID) : nullptr;
 }
 

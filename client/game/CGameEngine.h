@@ -58,7 +58,7 @@ public:
     // [SECTION] IRoomGameEngine
     void SetRoomHelper(IRoomHelper* helper) override { m_roomHelper = helper; }
     void SetPlazaData(CPlazaData* plaza) override { m_plaza = plaza; }
-    void SetTableItem(tagRoomTable* table) override { m_table = table; }
+    void SetTableItem(tagRoomTable* table) override;
     void SetServerInfo(tagServerInfo* info) override { m_serverInfo = info; }
     void PrepareGameEngine() override {}
     void StartGameEngine() override;
@@ -132,10 +132,13 @@ private:
     ge::Node* HostNode() const;
     void ShowInChatWnd(uint32_t kind, const std::string& text);
     tagRoomUser* GetMeUser() const;
+    tagRoomTable* Table() const;
     void OnFrameChat(const void* data, uint16_t size);
     void OnFrameSystemMessage(const void* data, uint16_t size);
 
-    tagRoomTable* m_table = nullptr;
+    // The room's tables are replaced when the room is reconfigured or left, so the table is
+    // looked up by id when used.
+    uint16_t m_tableID = kInvalidTableID;
     CPlazaData* m_plaza = nullptr;
     IClientSocket* m_socket = nullptr;
     tagServerInfo* m_serverInfo = nullptr;

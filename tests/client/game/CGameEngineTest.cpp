@@ -362,6 +362,34 @@ TEST_F(GameEngineTest, closeGameAsksWhilePlayingOtherwiseClosesNextFrame) {
     EXPECT_TRUE(socket.has(202, 103));
 }
 
+TEST_F(GameEngineTest, tableIsLookedUpByIdSoARebuiltRoomIsSeen) {
+    seat(kEngineOwnID, "me", 0, 5);
+    table->SetPlaying(1);
+    ASSERT_NE(engine->GetChairUser(0), nullptr);
+
+    // Leaving or reconfiguring the room frees its tables; the engine must not read the old one.
+    plaza->DeleteAllTables();
+    table = nullptr;
+    EXPECT_EQ(engine->GetChairUser(0), nullptr);
+    engine->CloseGame(CGameEngine::kCloseGameText);
+    EXPECT_EQ(overlays.last("box"), nullptr);
+    getest::runFrame();
+    getest::runFrame();
+    EXPECT_EQ(helper.closes, 1);
+    EXPECT_FALSE(socket.has(202, 103));
+
+    auto* rebuilt = new tagRoomTable();
+    rebuilt->SetTableID(0);
+    rebuilt->SetChairCount(3);
+    rebuilt->SetChairUser(0, kEngineOwnID);
+    rebuilt->SetPlaying(1);
+    plaza->InsertTable(rebuilt);
+    ASSERT_NE(engine->GetChairUser(0), nullptr);
+    EXPECT_EQ(engine->GetChairUser(0)->userID, kEngineOwnID);
+    engine->CloseGame(CGameEngine::kCloseGameText);
+    EXPECT_NE(overlays.last("box"), nullptr);
+}
+
 TEST_F(GameEngineTest, giftNoticeTexts) {
     seat(11, "ann", 0);
     seat(12, "bob", 1);
