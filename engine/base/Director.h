@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Mat4.h"
 #include "math/Size.h"
@@ -180,29 +181,29 @@ protected:
     void measureFrameDuration();
 
     bool purgeRequested = false;
-    Scheduler* scheduler = nullptr;          // retained
-    ActionManager* actionManager = nullptr;  // retained
-    EventDispatcher* eventDispatcher = nullptr;  // retained
-    EventCustom* eventProjectionChanged = nullptr;  // owned, as the four below
-    EventCustom* eventAfterDraw = nullptr;
-    EventCustom* eventAfterVisit = nullptr;
-    EventCustom* eventAfterUpdate = nullptr;
+    RefPtr<Scheduler> scheduler;
+    RefPtr<ActionManager> actionManager;
+    RefPtr<EventDispatcher> eventDispatcher;
+    RefPtr<EventCustom> eventProjectionChanged;
+    RefPtr<EventCustom> eventAfterDraw;
+    RefPtr<EventCustom> eventAfterVisit;
+    RefPtr<EventCustom> eventAfterUpdate;
     float deltaTime = 0.0f;
-    GLView* openGLView = nullptr;           // retained
-    TextureCache* textureCache = nullptr;   // owned
+    RefPtr<GLView> openGLView;
+    RefPtr<TextureCache> textureCache;
     double animationInterval = 1.0 / 60.0;
     double oldAnimationInterval = 1.0 / 60.0;
     bool paused = false;
     uint32_t totalFrames = 0;
-    Scene* runningScene = nullptr;  // retained
-    Scene* nextScene = nullptr;     // held by the stack
+    RefPtr<Scene> runningScene;
+    WeakRef<Scene> nextScene;  // held by the stack
     bool sendCleanupToScene = false;
     Vector<Scene*> scenesStack;
     struct timeval lastUpdate {};
     bool nextDeltaTimeZero = false;
-    Node* notificationNode = nullptr;  // retained
+    RefPtr<Node> notificationNode;
     Renderer* renderer = nullptr;      // owned
-    Console* console = nullptr;        // owned
+    RefPtr<Console> console;
 
     // View, projection, matrices and statistics.
     std::deque<Mat4> modelViewMatrixStack;
@@ -215,9 +216,9 @@ protected:
     float statsElapsed = 0.0f;
     float frameRate = 0.0f;
     float secondsPerFrame = 0.0f;
-    LabelAtlas* FPSLabel = nullptr;  // retained, as the two below
-    LabelAtlas* drawnBatchesLabel = nullptr;
-    LabelAtlas* drawnVerticesLabel = nullptr;
+    RefPtr<LabelAtlas> FPSLabel;
+    RefPtr<LabelAtlas> drawnBatchesLabel;
+    RefPtr<LabelAtlas> drawnVerticesLabel;
 };
 
 // The director the frame driver runs: one frame per mainLoop while the animation runs.

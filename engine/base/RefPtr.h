@@ -63,6 +63,9 @@ public:
         return handle;
     }
 
+    // Gives the count it holds to the caller, who releases it (or hands it on), and holds nothing.
+    T* detach() { return std::exchange(ptr_, nullptr); }
+
     T* get() const { return ptr_; }
     operator T*() const { return ptr_; }
     T* operator->() const { return ptr_; }

@@ -115,15 +115,13 @@ SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int32_t handler
 }
 
 bool SchedulerScriptHandlerEntry::init(float interval, bool isPaused) {
-    timer = new (std::nothrow) TimerScriptHandler();
+    timer = RefPtr<TimerScriptHandler>::adopt(new (std::nothrow) TimerScriptHandler());
     if (!timer) return false;
     timer->initWithScriptHandler(handler, interval);
     paused = isPaused;
     return true;
 }
 
-SchedulerScriptHandlerEntry::~SchedulerScriptHandlerEntry() {
-    safeRelease(timer);
-}
+SchedulerScriptHandlerEntry::~SchedulerScriptHandlerEntry() = default;
 
 } // namespace ge

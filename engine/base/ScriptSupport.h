@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -181,7 +182,7 @@ private:
     explicit SchedulerScriptHandlerEntry(int32_t handler);
     bool init(float interval, bool paused);
 
-    TimerScriptHandler* timer = nullptr;
+    RefPtr<TimerScriptHandler> timer;
     bool paused = false;
     bool markedForDeletion = false;
 };

@@ -96,27 +96,27 @@ bool Director::init() {
     openGLView = nullptr;
     contentScaleFactor = 1.0f;
 
-    scheduler = new Scheduler();
-    actionManager = new ActionManager();
-    scheduler->scheduleUpdate(actionManager, Scheduler::kSystemPriority, false);
+    scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
+    actionManager = RefPtr<ActionManager>::adopt(new ActionManager());
+    scheduler->scheduleUpdate(actionManager.get(), Scheduler::kSystemPriority, false);
 
-    eventDispatcher = new EventDispatcher();
-    eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
+    eventDispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
+    eventAfterDraw = RefPtr<EventCustom>::adopt(new EventCustom(EVENT_AFTER_DRAW));
     eventAfterDraw->setUserData(this);
-    eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
+    eventAfterVisit = RefPtr<EventCustom>::adopt(new EventCustom(EVENT_AFTER_VISIT));
     eventAfterVisit->setUserData(this);
-    eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
+    eventAfterUpdate = RefPtr<EventCustom>::adopt(new EventCustom(EVENT_AFTER_UPDATE));
     eventAfterUpdate->setUserData(this);
-    eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
+    eventProjectionChanged = RefPtr<EventCustom>::adopt(new EventCustom(EVENT_PROJECTION_CHANGED));
     eventProjectionChanged->setUserData(this);
 
-    textureCache = new TextureCache();
+    textureCache = RefPtr<TextureCache>::adopt(new TextureCache());
     resetMatrixStack();
 
     renderer = new Renderer();
     // The renderer asks the scene about culling and lights through this door.
     RenderEnvironment::setCurrent(SceneRenderEnvironment::getInstance());
-    console = new Console();
+    console = RefPtr<Console>::adopt(new Console());
     MainThreadHandOff::publish(scheduler, console);
     return true;
 }
@@ -124,21 +124,23 @@ bool Director::init() {
 Director::~Director() {
     // A purge withdraws the hand-off first; a director destroyed any other way does it here.
     MainThreadHandOff::withdraw();
+    // The order matters: scenes before the services their nodes leave, the renderer before the
+    // view its context lives in.
     releaseStatsLabels();
-    safeRelease(runningScene);
-    safeRelease(notificationNode);
-    safeRelease(scheduler);
-    safeRelease(actionManager);
-    delete eventAfterUpdate;
-    delete eventAfterVisit;
-    delete eventAfterDraw;
-    delete eventProjectionChanged;
+    runningScene.reset();
+    notificationNode.reset();
+    scheduler.reset();
+    actionManager.reset();
+    eventAfterUpdate.reset();
+    eventAfterVisit.reset();
+    eventAfterDraw.reset();
+    eventProjectionChanged.reset();
     delete renderer;
     if (RenderEnvironment::getCurrent() == SceneRenderEnvironment::getInstance()) RenderEnvironment::setCurrent(nullptr);
-    safeRelease(console);
-    safeRelease(eventDispatcher);
-    safeRelease(textureCache);
-    safeRelease(openGLView);
+    console.reset();
+    eventDispatcher.reset();
+    textureCache.reset();
+    openGLView.reset();
     Configuration::destroyInstance();
     if (sharedDirector == this) sharedDirector = nullptr;
 }
@@ -189,10 +191,9 @@ void Director::purgeDirector() {
     if (runningScene) {
         runningScene->onExit();
         runningScene->cleanup();
-        runningScene->release();
     }
-    runningScene = nullptr;
-    nextScene = nullptr;
+    runningScene.reset();
+    nextScene.reset();
     scenesStack.clear();
 
     stopAnimation();
@@ -212,14 +213,12 @@ void Director::purgeDirector() {
 
     if (textureCache) {
         textureCache->waitForQuit();
-        safeRelease(textureCache);
+        textureCache.reset();
     }
 
     // The view's end releases it, which balances the retain of setOpenGLView.
     if (openGLView) {
-        GLView* view = openGLView;
-        openGLView = nullptr;
-        view->end();
+        openGLView.detach()->end();
     }
 
     release();
@@ -317,8 +316,8 @@ void Director::drawScene() {
 
 void Director::setNextScene() {
     if (!nextScene) return;
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(runningScene) != nullptr;
-    const bool newIsTransition = dynamic_cast<TransitionScene*>(nextScene) != nullptr;
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(runningScene.get()) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(nextScene.get()) != nullptr;
 
     // A transition takes over the outgoing scene's exit itself.
     if (!newIsTransition && runningScene) {
@@ -327,10 +326,8 @@ void Director::setNextScene() {
         if (sendCleanupToScene) runningScene->cleanup();
     }
 
-    if (runningScene) runningScene->release();
-    runningScene = nextScene;
-    nextScene->retain();
-    nextScene = nullptr;
+    runningScene = nextScene.get();
+    nextScene.reset();
 
     if (!runningIsTransition && runningScene) {
         runningScene->onEnter();
@@ -373,7 +370,7 @@ void Director::replaceScene(Scene* scene) {
     if (nextScene) {
         if (nextScene->isRunning()) nextScene->onExit();
         nextScene->cleanup();
-        nextScene = nullptr;
+        nextScene.reset();
     }
 
     sendCleanupToScene = true;
@@ -422,7 +419,7 @@ void Director::popToSceneStackLevel(int level) {
 
 void Director::setNotificationNode(Node* node) {
     if (node == notificationNode) return;
-    safeAssign(notificationNode, node);
+    notificationNode = node;
 }
 
 // --- View and matrices --------------------------------------------------------------------
@@ -430,7 +427,7 @@ void Director::setNotificationNode(Node* node) {
 void Director::setOpenGLView(GLView* view) {
     if (view == openGLView) return;
     Configuration::getInstance()->gatherGPUInfo();
-    safeAssign(openGLView, view);
+    openGLView = view;
     if (openGLView) {
         winSizeInPoints = openGLView->getDesignResolutionSize();
         createStatsLabels();
@@ -617,9 +614,9 @@ void Director::resetMatrixStack() {
 // --- Statistics ---------------------------------------------------------------------------
 
 void Director::releaseStatsLabels() {
-    safeRelease(FPSLabel);
-    safeRelease(drawnBatchesLabel);
-    safeRelease(drawnVerticesLabel);
+    FPSLabel.reset();
+    drawnBatchesLabel.reset();
+    drawnVerticesLabel.reset();
 }
 
 void Director::createStatsLabels() {
@@ -656,7 +653,6 @@ void Director::createStatsLabels() {
     auto makeLabel = [&](const std::string& text) -> LabelAtlas* {
         LabelAtlas* label = LabelAtlas::create();
         if (!label) return nullptr;
-        label->retain();
         label->setIgnoreContentScale(true);
         label->initWithString(text, texture, 12, 32, '.');
         label->setScale(scale);
@@ -720,18 +716,18 @@ void Director::measureFrameDuration() {
 
 void Director::setScheduler(Scheduler* newScheduler) {
     if (scheduler == newScheduler) return;
-    safeAssign(scheduler, newScheduler);
+    scheduler = newScheduler;
     MainThreadHandOff::publish(scheduler, console);
 }
 
 void Director::setActionManager(ActionManager* manager) {
     if (actionManager == manager) return;
-    safeAssign(actionManager, manager);
+    actionManager = manager;
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher) {
     if (eventDispatcher == dispatcher) return;
-    safeAssign(eventDispatcher, dispatcher);
+    eventDispatcher = dispatcher;
 }
 
 // --- DisplayLinkDirector ------------------------------------------------------------------

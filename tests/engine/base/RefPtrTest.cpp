@@ -53,6 +53,18 @@ TEST(RefPtr, movesWithoutTouchingTheCount) {
     EXPECT_EQ(deaths, 1);
 }
 
+TEST(RefPtr, detachGivesTheCountToTheCaller) {
+    int deaths = 0;
+    ge::RefPtr<Counted> owner(ge::RefPtr<Counted>::adopt(new Counted(&deaths)));
+    Counted* object = owner.detach();
+    EXPECT_EQ(owner.get(), nullptr);
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+    owner.reset();
+    EXPECT_EQ(deaths, 0);
+    object->release();
+    EXPECT_EQ(deaths, 1);
+}
+
 TEST(RefPtr, aNewValueReleasesTheOldOneAndADerivedHandleConverts) {
     int deaths = 0;
     ge::RefPtr<Counted> owner = ge::RefPtr<Counted>::adopt(new Counted(&deaths));
