@@ -195,11 +195,10 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& 
 
 GLProgramState::GLProgramState() = default;
 
-GLProgramState::~GLProgramState() { safeRelease(program_); }
+GLProgramState::~GLProgramState() = default;
 
 bool GLProgramState::init(GLProgram* program) {
     if (!program) return false;
-    program->retain();
     program_ = program;
     for (const auto& entry : program->getVertexAttribs()) {
         attributes_[entry.first] = VertexAttribValue(program->getVertexAttrib(entry.first));
@@ -220,7 +219,7 @@ void GLProgramState::setGLProgram(GLProgram* program) {
 }
 
 void GLProgramState::dropGLProgram() {
-    safeRelease(program_);
+    program_.reset();
     uniforms_.clear();
     attributes_.clear();
     uniformsByName_.clear();

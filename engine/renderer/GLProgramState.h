@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -187,7 +188,7 @@ protected:
     std::unordered_map<std::string, int32_t> boundTextureUnits_;
     int32_t textureUnitIndex_ = 1;
     uint32_t vertexAttribsFlags_ = 0;
-    GLProgram* program_ = nullptr;  // retained
+    RefPtr<GLProgram> program_;
 };
 
 } // namespace ge

@@ -24,21 +24,13 @@ Primitive* Primitive::create(VertexData* data, IndexBuffer* indices, uint32_t ty
 
 bool Primitive::init(VertexData* data, IndexBuffer* indices, uint32_t type) {
     if (!data) return false;
-    // Retained before the old ones go, in case they are the same objects.
-    data->retain();
-    if (indices) indices->retain();
-    if (vertexData) vertexData->release();
-    if (indexBuffer) indexBuffer->release();
     vertexData = data;
     indexBuffer = indices;
     primitiveType = type;
     return true;
 }
 
-Primitive::~Primitive() {
-    if (vertexData) vertexData->release();
-    if (indexBuffer) indexBuffer->release();
-}
+Primitive::~Primitive() = default;
 
 bool Primitive::draw() {
     if (!vertexData) return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -34,8 +35,8 @@ protected:
     Primitive() = default;
     ~Primitive() override;
 
-    VertexData* vertexData = nullptr;    // one reference held
-    IndexBuffer* indexBuffer = nullptr;  // one reference held, or null
+    RefPtr<VertexData> vertexData;
+    RefPtr<IndexBuffer> indexBuffer;  // or null
     uint32_t primitiveType = 0;
     int32_t start = 0;
     int32_t count = 0;

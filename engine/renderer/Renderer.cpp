@@ -71,7 +71,7 @@ void RenderQueue::clear() {
 Renderer::Renderer() {
     groupStack.push(0);
     renderGroups.emplace_back();
-    groupCommandManager = new GroupCommandManager(this);
+    groupCommandManager = RefPtr<GroupCommandManager>::adopt(new GroupCommandManager(this));
     transparentCommands.reserve(64);
     quadBatch.reserve(64);
     std::fill_n(quadVerts, VBO_SIZE, TexturedVertex());
@@ -81,7 +81,7 @@ Renderer::Renderer() {
 Renderer::~Renderer() {
     renderGroups.clear();
     groupCommandManager->detachRenderer();
-    groupCommandManager->release();
+    groupCommandManager.reset();
     if (buffersVBO[0] || buffersVBO[1]) glDeleteBuffers(2, buffersVBO);
     if (useVAO && quadVAO) {
         GLExtensions::deleteVertexArraysOES(1, &quadVAO);

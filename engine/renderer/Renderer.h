@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "renderer/TexturedQuad.h"
 
 namespace ge {
@@ -141,7 +142,7 @@ private:
     int64_t drawnVertices = 0;
     bool timeSubmission = false;
     double submissionSeconds = 0;
-    GroupCommandManager* groupCommandManager = nullptr;  // owned
+    RefPtr<GroupCommandManager> groupCommandManager;
 };
 
 } // namespace ge

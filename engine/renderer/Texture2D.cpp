@@ -170,7 +170,6 @@ Texture2D::ConvertedPixels Texture2D::convertPixels(const unsigned char* data, s
 Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
-    safeRelease(shaderProgram);
     if (name) GLStateCache::deleteTexture(name);
 }
 
@@ -491,8 +490,6 @@ Size Texture2D::getContentSize() const {
 }
 
 void Texture2D::setGLProgram(GLProgram* program) {
-    if (program) program->retain();
-    if (shaderProgram) shaderProgram->release();
     shaderProgram = program;
 }
 

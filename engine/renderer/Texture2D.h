@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/TextAlignment.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -129,7 +130,7 @@ private:
     bool premultipliedAlpha = false;
     bool opaque = false;
     bool mipmapsPresent = false;
-    GLProgram* shaderProgram = nullptr;  // retained
+    RefPtr<GLProgram> shaderProgram;
     bool antiAliasEnabled = true;
 };
 

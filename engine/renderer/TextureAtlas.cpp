@@ -84,7 +84,6 @@ TextureAtlas::~TextureAtlas() {
         GLExtensions::deleteVertexArraysOES(1, &vao);
         GLStateCache::bindVAO(0);
     }
-    safeRelease(texture);
 }
 
 void TextureAtlas::freeArrays() {
@@ -102,14 +101,14 @@ bool TextureAtlas::initWithTexture(Texture2D* tex, int64_t cap) {
     }
     totalQuads = 0;
     capacity = cap;
-    safeAssign(texture, tex);
+    texture = tex;
     freeArrays();
     if (cap > 0) {
         quads = static_cast<TexturedQuad*>(std::calloc(static_cast<size_t>(cap), sizeof(TexturedQuad)));
         indices = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(cap) * 6, sizeof(uint16_t)));
         if (!quads || !indices) {
             freeArrays();
-            safeRelease(texture);
+            texture.reset();
             capacity = 0;
             return false;
         }
@@ -171,7 +170,7 @@ void TextureAtlas::uploadAll() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void TextureAtlas::setTexture(Texture2D* tex) { safeAssign(texture, tex); }
+void TextureAtlas::setTexture(Texture2D* tex) { texture = tex; }
 
 TexturedQuad* TextureAtlas::getQuads() {
     dirty = true;

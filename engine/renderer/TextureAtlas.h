@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "renderer/TexturedQuad.h"
 
 namespace ge {
@@ -71,7 +72,7 @@ private:
     uint16_t* indices = nullptr;    // owned, capacity * 6 entries
     int64_t totalQuads = 0;
     int64_t capacity = 0;
-    Texture2D* texture = nullptr;   // retained
+    RefPtr<Texture2D> texture;
     bool dirty = false;
     bool useVAO = false;
     uint32_t vao = 0;

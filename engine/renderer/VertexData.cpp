@@ -22,15 +22,11 @@ VertexData* VertexData::create() {
     return data;
 }
 
-VertexData::~VertexData() {
-    for (auto& entry : streams) entry.second.buffer->release();
-}
+VertexData::~VertexData() = default;
 
 bool VertexData::setStream(VertexBuffer* buffer, const StreamAttribute& attribute) {
     if (!buffer || attribute.semantic < 0 || attribute.semantic >= kVertexDataMaxSemantics) return false;
-    buffer->retain();
     Stream& stream = streams[attribute.semantic];
-    if (stream.buffer) stream.buffer->release();
     stream.buffer = buffer;
     stream.attribute = attribute;
     return true;

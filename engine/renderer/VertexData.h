@@ -7,6 +7,7 @@
 #include <map>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -41,7 +42,7 @@ protected:
     ~VertexData() override;
 
     struct Stream {
-        VertexBuffer* buffer = nullptr;  // one reference held
+        RefPtr<VertexBuffer> buffer;
         StreamAttribute attribute;
     };
     std::map<int, Stream> streams;
