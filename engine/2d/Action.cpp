@@ -40,12 +40,9 @@ Speed* Speed::create(ActionInterval* action, float speed) {
     return result;
 }
 
-Speed::~Speed() {
-    safeRelease(innerAction);
-}
+Speed::~Speed() = default;
 
 bool Speed::initWithAction(ActionInterval* action, float value) {
-    action->retain();
     innerAction = action;
     speed = value;
     return true;
@@ -53,9 +50,7 @@ bool Speed::initWithAction(ActionInterval* action, float value) {
 
 void Speed::setInnerAction(ActionInterval* action) {
     if (innerAction == action) return;
-    safeRelease(innerAction);
     innerAction = action;
-    if (innerAction) innerAction->retain();
 }
 
 Speed* Speed::clone() const {
@@ -98,17 +93,13 @@ Follow* Follow::create(Node* followedNode, const Rect& rect) {
     return result;
 }
 
-Follow::~Follow() {
-    safeRelease(followedNode);
-}
+Follow::~Follow() = default;
 
 bool Follow::initWithTarget(Node* node, const Rect& rect) {
     if (!node) {
         log("Follow::initWithTarget: the followed node must not be null");
         return false;
     }
-    node->retain();
-    safeRelease(followedNode);
     followedNode = node;
     worldRect = rect;
     boundarySet = !rect.equals(Rect::ZERO);

@@ -7,6 +7,7 @@
 
 #include "base/Clonable.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "math/Rect.h"
 #include "math/Vec2.h"
 
@@ -90,7 +91,7 @@ protected:
     bool initWithAction(ActionInterval* action, float speed);
 
     float speed = 0.0f;
-    ActionInterval* innerAction = nullptr;  // retained
+    RefPtr<ActionInterval> innerAction;
 };
 
 // Keeps the followed node in the middle of the screen by moving the target, optionally
@@ -115,7 +116,7 @@ public:
 protected:
     Follow() = default;
 
-    Node* followedNode = nullptr;  // retained
+    RefPtr<Node> followedNode;
     bool boundarySet = false;
     bool boundaryFullyCovered = false;
     Vec2 halfScreenSize;

@@ -27,11 +27,11 @@ CardinalSplineTo* CardinalSplineTo::create(float duration, PointArray* points, f
     return splineCreate<CardinalSplineTo>(duration, points, tension);
 }
 
-CardinalSplineTo::~CardinalSplineTo() { safeRelease(points); }
+CardinalSplineTo::~CardinalSplineTo() = default;
 
 bool CardinalSplineTo::initWithDuration(float duration, PointArray* newPoints, float newTension) {
     ActionInterval::initWithDuration(duration);
-    if (newPoints != points) safeAssign(points, newPoints);
+    if (newPoints != points) points = newPoints;
     tension = newTension;
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "2d/ActionInterval.h"
+#include "base/RefPtr.h"
 #include "math/Vec2.h"
 
 namespace ge {
@@ -34,7 +35,7 @@ public:
 protected:
     bool hasPath() const;
 
-    PointArray* points = nullptr;  // retained
+    RefPtr<PointArray> points;
     float deltaT = 0.0f;           // the share of the progress one segment takes
     float tension = 0.0f;
     Vec2 previousPosition;

@@ -23,7 +23,7 @@ T* easeMake(T* ease, ActionInterval* action) {
 
 // --- ActionEase ---------------------------------------------------------------------------
 
-ActionEase::~ActionEase() { safeRelease(innerAction); }
+ActionEase::~ActionEase() = default;
 
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action) {
@@ -31,8 +31,6 @@ bool ActionEase::initWithAction(ActionInterval* action) {
         return false;
     }
     initWithDuration(action->getDuration());
-    action->retain();
-    safeRelease(innerAction);
     innerAction = action;
     return true;
 }

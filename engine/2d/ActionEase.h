@@ -3,6 +3,7 @@
 #pragma once
 
 #include "2d/ActionInterval.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -24,7 +25,7 @@ public:
 protected:
     ActionEase() = default;
 
-    ActionInterval* innerAction = nullptr;  // retained
+    RefPtr<ActionInterval> innerAction;
 };
 
 class EaseRateAction : public ActionEase {

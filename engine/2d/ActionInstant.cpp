@@ -101,9 +101,7 @@ CallFunc* CallFunc::create(const std::function<void()>& func) {
     return action;
 }
 
-CallFunc::~CallFunc() {
-    safeRelease(targetCallback);
-}
+CallFunc::~CallFunc() = default;
 
 bool CallFunc::initWithFunction(const std::function<void()>& func) {
     function = func;
@@ -112,8 +110,6 @@ bool CallFunc::initWithFunction(const std::function<void()>& func) {
 
 void CallFunc::setTargetCallback(Ref* object) {
     if (object == targetCallback) return;
-    if (object) object->retain();
-    safeRelease(targetCallback);
     targetCallback = object;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "2d/Action.h"
+#include "base/RefPtr.h"
 #include "math/Vec2.h"
 
 namespace ge {
@@ -127,7 +128,7 @@ protected:
     CallFunc() = default;
     bool initWithFunction(const std::function<void()>& func);
 
-    Ref* targetCallback = nullptr;  // retained: kept alive with the action
+    RefPtr<Ref> targetCallback;
     std::function<void()> function;
 };
 

@@ -123,10 +123,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& list) {
     return intervalNestArray<Sequence>(list);
 }
 
-Sequence::~Sequence() {
-    safeRelease(actions[0]);
-    safeRelease(actions[1]);
-}
+Sequence::~Sequence() = default;
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     if (!first || !second) {
@@ -134,8 +131,6 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* sec
         return false;
     }
     initWithDuration(first->getDuration() + second->getDuration());
-    first->retain();
-    second->retain();
     actions[0] = first;
     actions[1] = second;
     return true;
@@ -200,9 +195,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     return result ? intervalAutorelease(result, result->initWithAction(action, times)) : nullptr;
 }
 
-Repeat::~Repeat() {
-    safeRelease(innerAction);
-}
+Repeat::~Repeat() = default;
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int count) {
     if (!action) {
@@ -212,7 +205,6 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int count) {
     initWithDuration(static_cast<float>(count) * action->getDuration());
     createdTimes = count;
     times = count;
-    action->retain();
     innerAction = action;
     actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     // An instant action runs once fewer than asked; a count of 0 stays 0 runs.
@@ -223,8 +215,6 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int count) {
 
 void Repeat::setInnerAction(FiniteTimeAction* action) {
     if (innerAction == action) return;
-    if (action) action->retain();
-    safeRelease(innerAction);
     innerAction = action;
 }
 
@@ -290,20 +280,15 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     }
     auto* result = new (std::nothrow) RepeatForever();
     if (!result) return nullptr;
-    action->retain();
     result->innerAction = action;
     result->autorelease();
     return result;
 }
 
-RepeatForever::~RepeatForever() {
-    safeRelease(innerAction);
-}
+RepeatForever::~RepeatForever() = default;
 
 void RepeatForever::setInnerAction(ActionInterval* action) {
     if (innerAction == action) return;
-    if (action) action->retain();
-    safeRelease(innerAction);
     innerAction = action;
 }
 
@@ -352,10 +337,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& list) {
     return intervalNestArray<Spawn>(list);
 }
 
-Spawn::~Spawn() {
-    safeRelease(one);
-    safeRelease(two);
-}
+Spawn::~Spawn() = default;
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     if (!first || !second) {
@@ -372,8 +354,6 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second
     } else if (d1 < d2) {
         one = Sequence::createWithTwoActions(first, DelayTime::create(d2 - d1));
     }
-    one->retain();
-    two->retain();
     return true;
 }
 
@@ -417,15 +397,12 @@ ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
     auto* result = new (std::nothrow) ReverseTime();
     if (!result) return nullptr;
     result->initWithDuration(copy->getDuration());
-    copy->retain();
     result->other = copy;
     result->autorelease();
     return result;
 }
 
-ReverseTime::~ReverseTime() {
-    safeRelease(other);
-}
+ReverseTime::~ReverseTime() = default;
 
 ReverseTime* ReverseTime::clone() const {
     return ReverseTime::create(other);
@@ -463,21 +440,15 @@ TargetedAction* TargetedAction::create(Node* node, FiniteTimeAction* held) {
     if (!result) return nullptr;
     result->initWithDuration(held->getDuration());
     result->setForcedTarget(node);
-    held->retain();
     result->action = held;
     result->autorelease();
     return result;
 }
 
-TargetedAction::~TargetedAction() {
-    safeRelease(forcedTarget);
-    safeRelease(action);
-}
+TargetedAction::~TargetedAction() = default;
 
 void TargetedAction::setForcedTarget(Node* node) {
     if (forcedTarget == node) return;
-    if (node) node->retain();
-    safeRelease(forcedTarget);
     forcedTarget = node;
 }
 

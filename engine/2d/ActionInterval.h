@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "2d/Action.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -77,7 +78,7 @@ public:
 protected:
     Sequence() = default;
 
-    FiniteTimeAction* actions[2] = {nullptr, nullptr};  // retained
+    RefPtr<FiniteTimeAction> actions[2];
     float split = 0.0f;
     int last = -1;
 };
@@ -106,7 +107,7 @@ protected:
     unsigned int total = 0;
     float next = 0.0f;
     bool actionInstant = false;
-    FiniteTimeAction* innerAction = nullptr;  // retained
+    RefPtr<FiniteTimeAction> innerAction;
     unsigned int createdTimes = 0;
 };
 
@@ -128,7 +129,7 @@ public:
 protected:
     RepeatForever() = default;
 
-    ActionInterval* innerAction = nullptr;  // retained
+    RefPtr<ActionInterval> innerAction;
 };
 
 class Spawn : public ActionInterval {
@@ -150,8 +151,8 @@ public:
 protected:
     Spawn() = default;
 
-    FiniteTimeAction* one = nullptr;  // retained
-    FiniteTimeAction* two = nullptr;  // retained
+    RefPtr<FiniteTimeAction> one;
+    RefPtr<FiniteTimeAction> two;
 };
 
 class ReverseTime : public ActionInterval {
@@ -171,7 +172,7 @@ public:
 protected:
     ReverseTime() = default;
 
-    FiniteTimeAction* other = nullptr;  // retained
+    RefPtr<FiniteTimeAction> other;
 };
 
 // Runs the action on a forced target instead of its own.
@@ -193,8 +194,8 @@ public:
 protected:
     TargetedAction() = default;
 
-    FiniteTimeAction* action = nullptr;  // retained
-    Node* forcedTarget = nullptr;        // retained when not null
+    RefPtr<FiniteTimeAction> action;
+    RefPtr<Node> forcedTarget;
 };
 
 } // namespace ge

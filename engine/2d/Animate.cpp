@@ -29,11 +29,7 @@ Animate* Animate::create(Animation* animation) {
     return action;
 }
 
-Animate::~Animate() {
-    if (animation) animation->release();
-    if (origFrame) origFrame->release();
-    delete frameDisplayedEvent;
-}
+Animate::~Animate() = default;
 
 bool Animate::initWithAnimation(Animation* newAnimation) {
     if (!newAnimation) return false;
@@ -43,16 +39,13 @@ bool Animate::initWithAnimation(Animation* newAnimation) {
     initWithDuration(total);
     nextFrame = 0;
     setAnimation(newAnimation);
-    if (origFrame) origFrame->release();
-    origFrame = nullptr;
+    origFrame.reset();
     executedLoops = 0;
     return true;
 }
 
 void Animate::setAnimation(Animation* newAnimation) {
     if (newAnimation == animation) return;
-    if (newAnimation) newAnimation->retain();
-    if (animation) animation->release();
     animation = newAnimation;
     computeSplitTimes();
 }
@@ -95,13 +88,9 @@ Animate* Animate::reverse() const {
 
 void Animate::startWithTarget(Node* node) {
     ActionInterval::startWithTarget(node);
-    if (origFrame) origFrame->release();
-    origFrame = nullptr;
+    origFrame.reset();
     if (animation && animation->getRestoreOriginalFrame()) {
-        if (auto* sprite = dynamic_cast<Sprite*>(target)) {
-            origFrame = sprite->getSpriteFrame();
-            if (origFrame) origFrame->retain();
-        }
+        if (auto* sprite = dynamic_cast<Sprite*>(target)) origFrame = sprite->getSpriteFrame();
     }
     nextFrame = 0;
     executedLoops = 0;
@@ -137,7 +126,8 @@ void Animate::update(float t) {
         AnimationFrame* frame = frames.at(i);
         sprite->setSpriteFrame(frame->getSpriteFrame());
         if (!frame->getUserInfo().empty()) {
-            if (!frameDisplayedEvent) frameDisplayedEvent = new (std::nothrow) EventCustom(kFrameDisplayedEvent);
+            if (!frameDisplayedEvent)
+                frameDisplayedEvent = RefPtr<EventCustom>::adopt(new (std::nothrow) EventCustom(kFrameDisplayedEvent));
             if (frameDisplayedEvent) {
                 frameDisplayedEventInfo.target = target;
                 frameDisplayedEventInfo.userInfo = &frame->getUserInfo();

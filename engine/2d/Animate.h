@@ -6,6 +6,7 @@
 
 #include "2d/ActionInterval.h"
 #include "2d/Animation.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -41,10 +42,10 @@ protected:
 
     std::vector<float> splitTimes;
     int nextFrame = 0;
-    SpriteFrame* origFrame = nullptr;  // retained or null
+    RefPtr<SpriteFrame> origFrame;
     unsigned int executedLoops = 0;
-    Animation* animation = nullptr;          // retained
-    EventCustom* frameDisplayedEvent = nullptr;  // owned, made on first use
+    RefPtr<Animation> animation;
+    RefPtr<EventCustom> frameDisplayedEvent;
     AnimationFrame::DisplayedEventInfo frameDisplayedEventInfo;
 };
 

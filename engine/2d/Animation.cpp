@@ -21,9 +21,7 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
     return frame;
 }
 
-AnimationFrame::~AnimationFrame() {
-    if (spriteFrame) spriteFrame->release();
-}
+AnimationFrame::~AnimationFrame() = default;
 
 bool AnimationFrame::initWithSpriteFrame(SpriteFrame* frame, float units, const ValueMap& info) {
     setSpriteFrame(frame);
@@ -34,8 +32,6 @@ bool AnimationFrame::initWithSpriteFrame(SpriteFrame* frame, float units, const 
 
 void AnimationFrame::setSpriteFrame(SpriteFrame* frame) {
     if (frame == spriteFrame) return;
-    if (frame) frame->retain();
-    if (spriteFrame) spriteFrame->release();
     spriteFrame = frame;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/Clonable.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "math/Rect.h"
@@ -44,7 +45,7 @@ public:
     AnimationFrame* clone() const override;
 
 private:
-    SpriteFrame* spriteFrame = nullptr;  // retained
+    RefPtr<SpriteFrame> spriteFrame;
     float delayUnits = 0.0f;
     ValueMap userInfo;
 };

@@ -17,9 +17,7 @@ namespace ge {
 
 AtlasNode::AtlasNode() = default;
 
-AtlasNode::~AtlasNode() {
-    safeRelease(textureAtlas);
-}
+AtlasNode::~AtlasNode() = default;
 
 AtlasNode* AtlasNode::create(const std::string& file, int width, int height, int itemsToRender) {
     auto* node = new (std::nothrow) AtlasNode();
@@ -54,8 +52,7 @@ bool AtlasNode::initWithAtlasTexture(Texture2D* tex, int width, int height, int 
         delete atlas;
         return false;
     }
-    safeRelease(textureAtlas);
-    textureAtlas = atlas;  // the reference of new
+    textureAtlas = RefPtr<TextureAtlas>::adopt(atlas);
 
     updateBlendFromTexture();
     opacityModifyRGB = tex->hasPremultipliedAlpha();
@@ -100,7 +97,7 @@ void AtlasNode::setTexture(Texture2D* tex) {
 }
 
 void AtlasNode::setTextureAtlas(TextureAtlas* atlas) {
-    safeAssign(textureAtlas, atlas);
+    textureAtlas = atlas;
 }
 
 void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {

@@ -7,6 +7,7 @@
 
 #include "2d/Node.h"
 #include "base/Protocols.h"
+#include "base/RefPtr.h"
 #include "math/BlendFunc.h"
 #include "math/Color.h"
 #include "renderer/QuadCommand.h"
@@ -73,7 +74,7 @@ protected:
     int itemWidth = 0;
     int itemHeight = 0;
     Color3B colorUnmodified{255, 255, 255};
-    TextureAtlas* textureAtlas = nullptr;  // retained
+    RefPtr<TextureAtlas> textureAtlas;
     bool opacityModifyRGB = false;
     BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     int64_t quadsToDraw = 0;

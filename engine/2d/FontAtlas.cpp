@@ -18,7 +18,6 @@ const int FontAtlas::CacheTextureHeight = 512;
 const char* const FontAtlas::CMD_PURGE_FONTATLAS = "__ge_FontAtlasPurgeTextures";
 
 FontAtlas::FontAtlas(Font& theFont) : font(&theFont) {
-    font->retain();
     FontFreeType* freeType = freeTypeFont();
     if (!freeType) return;  // the other kinds fill the atlas themselves
 
@@ -39,11 +38,10 @@ FontAtlas::FontAtlas(Font& theFont) : font(&theFont) {
 FontAtlas::~FontAtlas() {
     for (auto& entry : atlasTextures) entry.second->release();
     atlasTextures.clear();
-    font->release();
 }
 
 FontFreeType* FontAtlas::freeTypeFont() const {
-    return dynamic_cast<FontFreeType*>(font);
+    return dynamic_cast<FontFreeType*>(font.get());
 }
 
 Texture2D* FontAtlas::makePageTexture() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "renderer/Texture2D.h"
 
 namespace ge {
@@ -86,7 +87,7 @@ private:
     std::unordered_map<ssize_t, Texture2D*> atlasTextures;
     std::unordered_map<char16_t, FontLetterDefinition> letterDefinitions;
     float commonLineHeight = 0;
-    Font* font = nullptr;  // retained
+    RefPtr<Font> font;
     int currentPage = 0;
     std::vector<unsigned char> currentPageData;  // one page, rows of 512 pixels
     float currentPageOrigX = 0;

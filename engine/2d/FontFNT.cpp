@@ -40,14 +40,11 @@ void FontFNT::purgeCachedData() {
 }
 
 FontFNT::FontFNT(BMFontConfiguration* theContfig, const Vec2& offset) : configuration(theContfig) {
-    configuration->retain();
     const float scale = fontFntContentScale();
     imageOffset = Vec2(offset.x / scale, offset.y / scale);
 }
 
-FontFNT::~FontFNT() {
-    configuration->release();
-}
+FontFNT::~FontFNT() = default;
 
 std::unique_ptr<int[]> FontFNT::getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                                  int& outNumLetters) const {

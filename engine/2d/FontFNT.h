@@ -7,6 +7,7 @@
 
 #include "2d/BMFontConfiguration.h"
 #include "2d/Font.h"
+#include "base/RefPtr.h"
 #include "math/Vec2.h"
 
 namespace ge {
@@ -32,7 +33,7 @@ protected:
     ~FontFNT() override;
 
 private:
-    BMFontConfiguration* configuration;  // retained
+    RefPtr<BMFontConfiguration> configuration;
     Vec2 imageOffset;                    // points
 };
 

@@ -61,10 +61,9 @@ GridBase* GridBase::create(const Size& gridSize, Texture2D* texture, bool flippe
     return createGrid(new (std::nothrow) GridBase(), gridSize, texture, flipped);
 }
 
-GridBase::~GridBase() {
-    if (texture) texture->release();
-    if (grabber) grabber->release();
-}
+GridBase::GridBase() = default;
+
+GridBase::~GridBase() = default;
 
 bool GridBase::initWithSize(const Size& size) {
     if (!usableGridSize(size) || !fitsIndexRange(size)) return false;
@@ -98,8 +97,6 @@ bool GridBase::initWithTexture(const Size& size, Texture2D* given, bool flipped,
     active = false;
     reuseGrid = 0;
     gridSize = size;
-    given->retain();
-    if (texture) texture->release();
     texture = given;
     contentPixels = pixels;
     textureFlipped = flipped;
@@ -109,10 +106,8 @@ bool GridBase::initWithTexture(const Size& size, Texture2D* given, bool flipped,
     step.x = pixels.width / scale / gridSize.width;
     step.y = pixels.height / scale / gridSize.height;
 
-    if (grabber) grabber->release();
     grabber = Grabber::create();
     if (grabber) {
-        grabber->retain();
         grabber->attachTexture(texture);
     } else {
         ok = false;

@@ -9,6 +9,7 @@
 
 #include "base/Director.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
@@ -70,7 +71,7 @@ public:
     virtual void calculateVertexPoints() {}
 
 protected:
-    GridBase() = default;
+    GridBase();
 
     // Whether the mesh of a grid this size can be drawn with 16-bit indices.
     virtual bool fitsIndexRange(const Size&) const { return true; }
@@ -87,10 +88,10 @@ protected:
     bool active = false;
     int reuseGrid = 0;
     Size gridSize;
-    Texture2D* texture = nullptr;  // retained
+    RefPtr<Texture2D> texture;
     Size contentPixels;            // the part of the texture that holds the picture
     Vec2 step;
-    Grabber* grabber = nullptr;  // retained
+    RefPtr<Grabber> grabber;
     bool textureFlipped = false;
     GLProgram* program = nullptr;  // held by the program cache
     Director::Projection directorProjection = Director::Projection::DEFAULT;

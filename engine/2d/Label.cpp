@@ -141,7 +141,6 @@ Label::~Label() {
     horizontalKernings.reset();
     if (fontAtlas) FontAtlasCache::releaseFontAtlas(fontAtlas);
     fontAtlas = nullptr;
-    safeRelease(reusedLetter);
 }
 
 void Label::reset() {
@@ -163,7 +162,7 @@ void Label::reset() {
     SpriteBatchNode::removeAllChildrenWithCleanup(true);
     textSprite = nullptr;
     shadowNode = nullptr;
-    safeRelease(reusedLetter);
+    reusedLetter.reset();
 
     textColor = Color4B::WHITE;
     textColorF = Color4F::WHITE;
@@ -291,7 +290,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool a8Sha
         reusedLetter = Sprite::create();
         if (reusedLetter) {
             reusedLetter->setOpacityModifyRGB(isOpacityModifyRGB_);
-            reusedLetter->retain();
             reusedLetter->setAnchorPoint(Vec2::ANCHOR_TOP_LEFT);
         }
     }

@@ -14,6 +14,7 @@
 #include "2d/TTFConfig.h"
 #include "base/FontDefinition.h"
 #include "base/Protocols.h"
+#include "base/RefPtr.h"
 #include "base/TextAlignment.h"
 #include "math/Color.h"
 #include "math/Rect.h"
@@ -240,7 +241,7 @@ protected:
     FontDefinition fontDefinition;
     bool compatibleMode = false;
 
-    Sprite* reusedLetter = nullptr;  // retained; only builds quads
+    RefPtr<Sprite> reusedLetter;
     Rect reusedRect;
     int limitShowCount = 0;
 

@@ -59,9 +59,7 @@ MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const
     return createWith(fade, minSeg, stroke, color, path);
 }
 
-MotionStreak::~MotionStreak() {
-    safeRelease(texture);
-}
+MotionStreak::~MotionStreak() = default;
 
 bool MotionStreak::initWithFadeTime(float fade, float minSeg, float strokeWidth, const Color3B& color,
                                     const std::string& path) {
@@ -139,7 +137,7 @@ void MotionStreak::setPositionY(float y) {
 
 void MotionStreak::setTexture(Texture2D* newTexture) {
     if (texture == newTexture) return;
-    safeAssign(texture, newTexture);
+    texture = newTexture;
 }
 
 void MotionStreak::tintWithColor(const Color3B& color) {

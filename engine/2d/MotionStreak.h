@@ -10,6 +10,7 @@
 
 #include "2d/Node.h"
 #include "base/Protocols.h"
+#include "base/RefPtr.h"
 #include "math/BlendFunc.h"
 #include "math/Color.h"
 #include "renderer/CustomCommand.h"
@@ -83,7 +84,7 @@ protected:
 
     bool fastMode = false;
     bool startingPositionInitialized = false;
-    Texture2D* texture = nullptr;  // retained
+    RefPtr<Texture2D> texture;
     BlendFunc blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     Vec2 headPosition;
     float stroke = 0.0f;

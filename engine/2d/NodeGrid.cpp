@@ -19,10 +19,7 @@ NodeGrid* NodeGrid::create() {
     return nullptr;
 }
 
-NodeGrid::~NodeGrid() {
-    if (nodeGrid) nodeGrid->release();
-    if (gridTarget) gridTarget->release();
-}
+NodeGrid::~NodeGrid() = default;
 
 void NodeGrid::setTarget(Node* target) {
     // The target is drawn inside this node: the node itself or one above it would never end.
@@ -30,14 +27,10 @@ void NodeGrid::setTarget(Node* target) {
         log("NodeGrid: the target cannot be the node itself or one of its ancestors");
         return;
     }
-    if (target) target->retain();
-    if (gridTarget) gridTarget->release();
     gridTarget = target;
 }
 
 void NodeGrid::setGrid(GridBase* grid) {
-    if (grid) grid->retain();
-    if (nodeGrid) nodeGrid->release();
     nodeGrid = grid;
 }
 

@@ -8,6 +8,7 @@
 
 #include "2d/Node.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 
@@ -35,8 +36,8 @@ protected:
     void onGridBeginDraw();
     void onGridEndDraw();
 
-    Node* gridTarget = nullptr;  // retained
-    GridBase* nodeGrid = nullptr;  // retained
+    RefPtr<Node> gridTarget;
+    RefPtr<GridBase> nodeGrid;
     GroupCommand groupCommand;
     CustomCommand gridBeginCommand;
     CustomCommand gridEndCommand;

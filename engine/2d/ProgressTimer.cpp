@@ -38,8 +38,6 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
 
 ProgressTimer::~ProgressTimer() {
     freeGeometry();
-    if (sprite) sprite->release();
-    sprite = nullptr;
 }
 
 bool ProgressTimer::setupWithSprite(Sprite* newSprite) {
@@ -60,8 +58,6 @@ bool ProgressTimer::setupWithSprite(Sprite* newSprite) {
 
 void ProgressTimer::setSprite(Sprite* newSprite) {
     if (newSprite == sprite) return;
-    if (newSprite) newSprite->retain();
-    if (sprite) sprite->release();
     sprite = newSprite;
     setContentSize(sprite ? sprite->getContentSize() : Size::ZERO);
     freeGeometry();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "math/Vec2.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/TexturedQuad.h"
@@ -81,7 +82,7 @@ protected:
     Vec2 midpoint;
     Vec2 barChangeRate;
     float percentage = 0.0f;
-    Sprite* sprite = nullptr;  // retained
+    RefPtr<Sprite> sprite;
     int32_t vertexCount = 0;
     std::unique_ptr<TexturedVertex2D[]> vertices;
     CustomCommand customCommand;

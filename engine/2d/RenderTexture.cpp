@@ -68,8 +68,6 @@ RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format
 }
 
 RenderTexture::~RenderTexture() {
-    if (sprite) sprite->release();
-    if (textureCopy) textureCopy->release();
     if (FBO) glDeleteFramebuffers(1, &FBO);
     if (depthRenderBuffer) glDeleteRenderbuffers(1, &depthRenderBuffer);
 }
@@ -117,7 +115,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRBO);
 
     if (Configuration::getInstance()->checkForGLExtension(kRenderTextureCopyExtension)) {
-        textureCopy = makeTexture(zeros.get(), tw, th, pw, ph);
+        textureCopy = RefPtr<Texture2D>::adopt(makeTexture(zeros.get(), tw, th, pw, ph));
         if (!textureCopy) {
             texture->release();
             texture = nullptr;
@@ -162,8 +160,6 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 }
 
 void RenderTexture::setSprite(Sprite* newSprite) {
-    if (newSprite) newSprite->retain();
-    if (sprite) sprite->release();
     sprite = newSprite;
 }
 

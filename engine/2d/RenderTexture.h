@@ -10,6 +10,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "math/Color.h"
 #include "math/Mat4.h"
 #include "math/Rect.h"
@@ -120,7 +121,7 @@ protected:
     uint32_t depthRenderBuffer = 0;
     int32_t oldFBO = 0;
     Texture2D* texture = nullptr;      // owned through the sprite
-    Texture2D* textureCopy = nullptr;  // retained
+    RefPtr<Texture2D> textureCopy;
     Texture2D::PixelFormat pixelFormat = Texture2D::PixelFormat::RGBA8888;
 
     uint32_t clearFlags = 0;
@@ -129,7 +130,7 @@ protected:
     int clearStencilValue = 0;
     bool autoDraw = false;
 
-    Sprite* sprite = nullptr;  // retained, and a child
+    RefPtr<Sprite> sprite;
 
     GroupCommand groupCommand;
     CustomCommand beginWithClearCommand;

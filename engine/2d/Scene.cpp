@@ -27,7 +27,6 @@ Scene::Scene() {
     if (dispatcher) {
         projectionListener = dispatcher->addCustomEventListener(
             "director_projection_changed", [this](EventCustom* event) { onProjectionChanged(event); });
-        if (projectionListener) projectionListener->retain();
     }
 }
 
@@ -37,8 +36,7 @@ Scene::~Scene() {
         Director* director = Director::getInstance();
         if (director && director->getEventDispatcher())
             director->getEventDispatcher()->removeEventListener(projectionListener);
-        projectionListener->release();
-        projectionListener = nullptr;
+        projectionListener.reset();
     }
     // Cameras still in the tree outlive this part of the scene; they must not reach back.
     for (Camera* camera : cameras) camera->scene = nullptr;

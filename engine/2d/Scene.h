@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -57,7 +58,7 @@ protected:
 
     std::vector<Camera*> cameras;
     Camera* defaultCamera = nullptr;
-    EventListenerCustom* projectionListener = nullptr;  // retained
+    RefPtr<EventListenerCustom> projectionListener;
     std::vector<Node*> lights;
     PhysicsWorld* physicsWorld = nullptr;  // owned
 

@@ -56,7 +56,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
         [&](SpriteFrame* f) { f->initWithTexture(texture, rect, rotated, offset, originalSize); });
 }
 
-SpriteFrame::~SpriteFrame() { safeRelease(texture); }
+SpriteFrame::~SpriteFrame() = default;
 
 bool SpriteFrame::initWithTexture(Texture2D* newTexture, const Rect& pixels, bool isRotated, const Vec2& offsetPx,
                                   const Size& originalPx) {
@@ -90,8 +90,6 @@ SpriteFrame* SpriteFrame::clone() const {
 
 void SpriteFrame::setTexture(Texture2D* newTexture) {
     if (texture == newTexture) return;
-    if (newTexture) newTexture->retain();
-    safeRelease(texture);
     texture = newTexture;
 }
 

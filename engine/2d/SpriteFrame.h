@@ -7,6 +7,7 @@
 
 #include "base/Clonable.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
@@ -66,7 +67,7 @@ private:
     Rect rect;
     Vec2 offsetInPixels;
     Size originalSizeInPixels;
-    Texture2D* texture = nullptr;  // retained
+    RefPtr<Texture2D> texture;
     std::string textureFilename;
 };
 
