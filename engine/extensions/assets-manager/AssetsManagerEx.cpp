@@ -110,9 +110,6 @@ AssetsManagerEx::~AssetsManagerEx() {
     downloader->errorCallback = nullptr;
     downloader->progressCallback = nullptr;
     downloader->successCallback = nullptr;
-    safeRelease(localManifest);
-    safeRelease(tempManifest);
-    safeRelease(remoteManifest);
 }
 
 void AssetsManagerEx::setCaFile(const std::string& caFile) { downloader->setCaFile(caFile); }
@@ -127,19 +124,19 @@ void AssetsManagerEx::dispatchUpdateEvent(EventCode code, const std::string& ass
 
 void AssetsManagerEx::createManifests() {
     inited = true;
-    localManifest = new (std::nothrow) Manifest();
+    localManifest = RefPtr<Manifest>::adopt(new (std::nothrow) Manifest());
     if (localManifest) openLocalManifest();
-    tempManifest = new (std::nothrow) Manifest();
+    tempManifest = RefPtr<Manifest>::adopt(new (std::nothrow) Manifest());
     if (tempManifest) {
         tempManifest->parse(tempManifestPath);
         if (!tempManifest->isLoaded()) fileUtils->removeFile(tempManifestPath);
     }
-    remoteManifest = new (std::nothrow) Manifest();
+    remoteManifest = RefPtr<Manifest>::adopt(new (std::nothrow) Manifest());
     if (!localManifest || !tempManifest || !remoteManifest) {
         inited = false;
-        safeRelease(localManifest);
-        safeRelease(tempManifest);
-        safeRelease(remoteManifest);
+        localManifest.reset();
+        tempManifest.reset();
+        remoteManifest.reset();
     }
 }
 
@@ -157,8 +154,7 @@ void AssetsManagerEx::openLocalManifest() {
     }
     if (cachedManifest) {
         // The installed manifest wins over the application package's, whatever its version.
-        localManifest->release();
-        localManifest = cachedManifest;
+        localManifest = RefPtr<Manifest>::adopt(cachedManifest);
     } else {
         localManifest->parse(manifestUrl);
     }
@@ -352,7 +348,7 @@ void AssetsManagerEx::startUpdate() {
                             formatString("Resuming from previous unfinished update, %d files remains to be finished.",
                                          totalToDownload));
     } else {
-        safeAssign(tempManifest, remoteManifest);
+        tempManifest = remoteManifest;
         std::unordered_map<std::string, Manifest::AssetDiff> diffMap = localManifest->diffAssets(remoteManifest);
         if (diffMap.empty()) {
             // Every file already matches: the tree was up to date, which the listener hears as such.
@@ -563,9 +559,7 @@ void AssetsManagerEx::downloadFailedAssets() {
 
 void AssetsManagerEx::updateSucceed(EventCode code) {
     fileUtils->renameFile(storagePath, kAssetsTempManifestFilename, kAssetsManifestFilename);
-    safeRelease(localManifest);
-    localManifest = remoteManifest;
-    remoteManifest = nullptr;
+    localManifest = std::move(remoteManifest);
     refreshLocalDigests();
     decompressDownloadedZip();
     state = State::UPDATED;

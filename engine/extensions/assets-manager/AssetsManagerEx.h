@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "extensions/assets-manager/Manifest.h"
 #include "network/Downloader.h"
@@ -109,9 +110,9 @@ private:
     std::string tempManifestPath;
     std::string manifestUrl;
     // Each holds one reference; temporary may be the same object as remote or local.
-    Manifest* localManifest = nullptr;
-    Manifest* tempManifest = nullptr;
-    Manifest* remoteManifest = nullptr;
+    RefPtr<Manifest> localManifest;
+    RefPtr<Manifest> tempManifest;
+    RefPtr<Manifest> remoteManifest;
     bool waitToUpdate = false;
     Downloader::DownloadUnits downloadUnits;
     Downloader::DownloadUnits failedUnits;

@@ -58,8 +58,6 @@ ControlButton* ControlButton::create(ui::Scale9Sprite* sprite) {
 }
 
 ControlButton::~ControlButton() {
-    safeRelease(titleLabel);
-    safeRelease(backgroundSprite);
     titleDispatchTable.clear();
     titleColorDispatchTable.clear();
     titleLabelDispatchTable.clear();
@@ -184,7 +182,7 @@ void ControlButton::setTitleLabelForState(Node* label, State s) {
         return;
     }
     // The state may be handed the label it already holds: keep it alive across the removal.
-    if (label) label->retain();
+    RefPtr<Node> keepAlive(label);
     const int key = static_cast<int>(s);
     if (Node* previous = titleLabelDispatchTable.at(key)) {
         removeChild(previous, true);
@@ -195,7 +193,6 @@ void ControlButton::setTitleLabelForState(Node* label, State s) {
         label->setVisible(false);
         label->setAnchorPoint(Vec2(0.5f, 0.5f));
         if (label->getParent() != this) addChild(label, 1);
-        label->release();
     }
     if (getState() == s) needsLayout();
 }
@@ -244,7 +241,8 @@ ui::Scale9Sprite* ControlButton::getBackgroundSpriteForState(State s) {
 }
 
 void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State s) {
-    if (sprite) sprite->retain();
+    // Kept alive across the removal, as the title label above.
+    RefPtr<ui::Scale9Sprite> keepAlive(sprite);
     const int key = static_cast<int>(s);
     if (ui::Scale9Sprite* previous = backgroundSpriteDispatchTable.at(key)) {
         removeChild(previous, true);
@@ -256,7 +254,6 @@ void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State 
         sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
         if (sprite->getParent() != this) addChild(sprite);
         if (!preferredSize.equals(Size::ZERO)) sprite->setPreferredSize(preferredSize);
-        sprite->release();
     }
     if (getState() == s) needsLayout();
 }
@@ -271,12 +268,12 @@ void ControlButton::setBackgroundSpriteFrameForState(SpriteFrame* spriteFrame, S
 
 void ControlButton::setTitleLabel(Node* label) {
     if (label == titleLabel) return;
-    safeAssign(titleLabel, label);
+    titleLabel = label;
 }
 
 void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) {
     if (sprite == backgroundSprite) return;
-    safeAssign(backgroundSprite, sprite);
+    backgroundSprite = sprite;
 }
 
 void ControlButton::setMargins(int h, int v) {
@@ -346,7 +343,7 @@ void ControlButton::needsLayout() {
     currentTitleColor = getTitleColorForState(current);
     setTitleLabel(getTitleLabelForState(current));
 
-    auto* text = dynamic_cast<LabelProtocol*>(titleLabel);
+    auto* text = dynamic_cast<LabelProtocol*>(titleLabel.get());
     if (text && !currentTitle.empty()) text->setString(currentTitle);
     const Vec2 oldCentre(contentSize.width / 2, contentSize.height / 2);
     if (titleLabel) {

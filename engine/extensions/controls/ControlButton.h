@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/Map.h"
+#include "base/RefPtr.h"
 #include "extensions/controls/Control.h"
 #include "math/Color.h"
 #include "math/Size.h"
@@ -112,8 +113,8 @@ protected:
     bool adjustBackgroundImage = false;
     std::string currentTitle;
     Color3B currentTitleColor{255, 255, 255};
-    Node* titleLabel = nullptr;                     // retained
-    ui::Scale9Sprite* backgroundSprite = nullptr;   // retained
+    RefPtr<Node> titleLabel;
+    RefPtr<ui::Scale9Sprite> backgroundSprite;
     Size preferredSize;
     bool zoomOnTouchDown = false;
     float scaleRatio = 0.0f;

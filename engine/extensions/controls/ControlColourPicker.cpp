@@ -25,11 +25,7 @@ ControlColourPicker* ControlColourPicker::create() {
     return createAutoreleased(new (std::nothrow) ControlColourPicker());
 }
 
-ControlColourPicker::~ControlColourPicker() {
-    safeRelease(background);
-    safeRelease(huePicker);
-    safeRelease(colourPicker);
-}
+ControlColourPicker::~ControlColourPicker() = default;
 
 bool ControlColourPicker::init() {
     if (!Control::init()) return false;
@@ -76,15 +72,15 @@ bool ControlColourPicker::init() {
 // --- Parts --------------------------------------------------------------------------------
 
 void ControlColourPicker::setcolourPicker(ControlSaturationBrightnessPicker* picker) {
-    if (picker != colourPicker) safeAssign(colourPicker, picker);
+    if (picker != colourPicker) colourPicker = picker;
 }
 
 void ControlColourPicker::setHuePicker(ControlHuePicker* picker) {
-    if (picker != huePicker) safeAssign(huePicker, picker);
+    if (picker != huePicker) huePicker = picker;
 }
 
 void ControlColourPicker::setBackground(Sprite* sprite) {
-    if (sprite != background) safeAssign(background, sprite);
+    if (sprite != background) background = sprite;
 }
 
 void ControlColourPicker::setEnabled(bool enabled) {

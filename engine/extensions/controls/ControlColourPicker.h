@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include "base/RefPtr.h"
 #include "extensions/controls/Control.h"
 #include "extensions/controls/ControlUtility.h"
 
@@ -49,9 +50,9 @@ protected:
     void showHsv();
 
     HsvColor hsv;
-    ControlSaturationBrightnessPicker* colourPicker = nullptr;  // retained
-    ControlHuePicker* huePicker = nullptr;                      // retained
-    Sprite* background = nullptr;                               // retained
+    RefPtr<ControlSaturationBrightnessPicker> colourPicker;
+    RefPtr<ControlHuePicker> huePicker;
+    RefPtr<Sprite> background;
 };
 
 } // namespace extension

@@ -32,8 +32,6 @@ ControlHuePicker* ControlHuePicker::create(Node* target, const Vec2& pos) {
 
 ControlHuePicker::~ControlHuePicker() {
     removeAllChildrenWithCleanup(true);
-    safeRelease(background);
-    safeRelease(slider);
 }
 
 bool ControlHuePicker::initWithTargetAndPos(Node* target, const Vec2& pos) {
@@ -53,11 +51,11 @@ bool ControlHuePicker::initWithTargetAndPos(Node* target, const Vec2& pos) {
 }
 
 void ControlHuePicker::setBackground(Sprite* sprite) {
-    if (sprite != background) safeAssign(background, sprite);
+    if (sprite != background) background = sprite;
 }
 
 void ControlHuePicker::setSlider(Sprite* sprite) {
-    if (sprite != slider) safeAssign(slider, sprite);
+    if (sprite != slider) slider = sprite;
 }
 
 void ControlHuePicker::setHue(float hueValue) {

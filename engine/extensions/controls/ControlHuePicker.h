@@ -3,6 +3,7 @@
 // the ring set the hue and send VALUE_CHANGED. Main thread only.
 #pragma once
 
+#include "base/RefPtr.h"
 #include "extensions/controls/Control.h"
 #include "math/Vec2.h"
 
@@ -47,8 +48,8 @@ protected:
 
     float hue = 0.0f;
     float huePercentage = 0.0f;
-    Sprite* background = nullptr;  // retained
-    Sprite* slider = nullptr;      // retained
+    RefPtr<Sprite> background;
+    RefPtr<Sprite> slider;
     Vec2 startPos;
 };
 

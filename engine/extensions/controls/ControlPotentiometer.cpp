@@ -31,10 +31,7 @@ ControlPotentiometer* ControlPotentiometer::create(const char* backgroundFile, c
     });
 }
 
-ControlPotentiometer::~ControlPotentiometer() {
-    safeRelease(thumbSprite);
-    safeRelease(progressTimer);
-}
+ControlPotentiometer::~ControlPotentiometer() = default;
 
 bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite* track, ProgressTimer* progress,
                                                                          Sprite* thumb) {
@@ -64,11 +61,11 @@ bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite*
 // --- Parts --------------------------------------------------------------------------------
 
 void ControlPotentiometer::setThumbSprite(Sprite* sprite) {
-    if (sprite != thumbSprite) safeAssign(thumbSprite, sprite);
+    if (sprite != thumbSprite) thumbSprite = sprite;
 }
 
 void ControlPotentiometer::setProgressTimer(ProgressTimer* timer) {
-    if (timer != progressTimer) safeAssign(progressTimer, timer);
+    if (timer != progressTimer) progressTimer = timer;
 }
 
 void ControlPotentiometer::setEnabled(bool enabled) {

@@ -3,6 +3,7 @@
 // angle, one full turn covering the range; every setValue sends VALUE_CHANGED. Main thread only.
 #pragma once
 
+#include "base/RefPtr.h"
 #include "extensions/controls/Control.h"
 #include "math/Vec2.h"
 
@@ -68,8 +69,8 @@ protected:
     float value = 0.0f;
     float minimumValue = 0.0f;
     float maximumValue = 0.0f;
-    Sprite* thumbSprite = nullptr;           // retained
-    ProgressTimer* progressTimer = nullptr;  // retained
+    RefPtr<Sprite> thumbSprite;
+    RefPtr<ProgressTimer> progressTimer;
     Vec2 previousLocation;                   // the last touch, in the knob's space
 };
 

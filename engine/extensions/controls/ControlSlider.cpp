@@ -59,12 +59,7 @@ ControlSlider* ControlSlider::create(Sprite* backgroundSprite, Sprite* progressS
         slider, slider && slider->initWithSprites(backgroundSprite, progressSprite, thumbSprite, selectedThumbSprite));
 }
 
-ControlSlider::~ControlSlider() {
-    safeRelease(thumbSprite);
-    safeRelease(selectedThumbSprite);
-    safeRelease(progressSprite);
-    safeRelease(backgroundSprite);
-}
+ControlSlider::~ControlSlider() = default;
 
 bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite* thumb) {
     if (!thumb) {
@@ -120,19 +115,19 @@ bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite
 // --- Sprites ------------------------------------------------------------------------------
 
 void ControlSlider::setThumbSprite(Sprite* sprite) {
-    if (sprite != thumbSprite) safeAssign(thumbSprite, sprite);
+    if (sprite != thumbSprite) thumbSprite = sprite;
 }
 
 void ControlSlider::setSelectedThumbSprite(Sprite* sprite) {
-    if (sprite != selectedThumbSprite) safeAssign(selectedThumbSprite, sprite);
+    if (sprite != selectedThumbSprite) selectedThumbSprite = sprite;
 }
 
 void ControlSlider::setProgressSprite(Sprite* sprite) {
-    if (sprite != progressSprite) safeAssign(progressSprite, sprite);
+    if (sprite != progressSprite) progressSprite = sprite;
 }
 
 void ControlSlider::setBackgroundSprite(Sprite* sprite) {
-    if (sprite != backgroundSprite) safeAssign(backgroundSprite, sprite);
+    if (sprite != backgroundSprite) backgroundSprite = sprite;
 }
 
 // --- Value and range ----------------------------------------------------------------------

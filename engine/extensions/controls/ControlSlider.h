@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/RefPtr.h"
 #include "extensions/controls/Control.h"
 
 namespace ge {
@@ -77,10 +78,10 @@ protected:
     float maximumValue = 0.0f;
     float minimumAllowedValue = 0.0f;
     float maximumAllowedValue = 0.0f;
-    Sprite* thumbSprite = nullptr;          // retained
-    Sprite* selectedThumbSprite = nullptr;  // retained
-    Sprite* progressSprite = nullptr;       // retained
-    Sprite* backgroundSprite = nullptr;     // retained
+    RefPtr<Sprite> thumbSprite;
+    RefPtr<Sprite> selectedThumbSprite;
+    RefPtr<Sprite> progressSprite;
+    RefPtr<Sprite> backgroundSprite;
 };
 
 } // namespace extension

@@ -52,10 +52,6 @@ ControlStepper* ControlStepper::create(Sprite* minus, Sprite* plus) {
 
 ControlStepper::~ControlStepper() {
     unscheduleAll();
-    safeRelease(minusSprite);
-    safeRelease(plusSprite);
-    safeRelease(minusLabel);
-    safeRelease(plusLabel);
 }
 
 bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minus, Sprite* plus) {
@@ -95,19 +91,19 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minus, Sprite* plu
 // --- Parts --------------------------------------------------------------------------------
 
 void ControlStepper::setMinusSprite(Sprite* sprite) {
-    if (sprite != minusSprite) safeAssign(minusSprite, sprite);
+    if (sprite != minusSprite) minusSprite = sprite;
 }
 
 void ControlStepper::setPlusSprite(Sprite* sprite) {
-    if (sprite != plusSprite) safeAssign(plusSprite, sprite);
+    if (sprite != plusSprite) plusSprite = sprite;
 }
 
 void ControlStepper::setMinusLabel(Label* label) {
-    if (label != minusLabel) safeAssign(minusLabel, label);
+    if (label != minusLabel) minusLabel = label;
 }
 
 void ControlStepper::setPlusLabel(Label* label) {
-    if (label != plusLabel) safeAssign(plusLabel, label);
+    if (label != plusLabel) plusLabel = label;
 }
 
 // --- Value --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // of a part that cannot step further. Main thread only.
 #pragma once
 
+#include "base/RefPtr.h"
 #include "extensions/controls/Control.h"
 
 namespace ge {
@@ -72,10 +73,10 @@ protected:
     bool touchInsideFlag = false;
     Part touchedPart = Part::NONE;
     int autorepeatCount = 0;
-    Sprite* minusSprite = nullptr;  // retained
-    Sprite* plusSprite = nullptr;   // retained
-    Label* minusLabel = nullptr;    // retained; a child of the minus sprite
-    Label* plusLabel = nullptr;     // retained; a child of the plus sprite
+    RefPtr<Sprite> minusSprite;
+    RefPtr<Sprite> plusSprite;
+    RefPtr<Label> minusLabel;
+    RefPtr<Label> plusLabel;
 };
 
 } // namespace extension

@@ -12,19 +12,6 @@
 namespace ge {
 namespace extension {
 
-namespace {
-
-// Retains the new object, releases the old one; the object already held changes nothing.
-template <class T>
-void controlSwitchAssign(T*& slot, T* value) {
-    if (slot == value) return;
-    if (value) value->retain();
-    if (slot) slot->release();
-    slot = value;
-}
-
-} // namespace
-
 // --- ControlSwitchSprite -------------------------------------------------------------------
 
 ControlSwitchSprite* ControlSwitchSprite::create(Sprite* mask, Sprite* onSide, Sprite* offSide, Sprite* thumb,
@@ -38,16 +25,7 @@ ControlSwitchSprite* ControlSwitchSprite::create(Sprite* mask, Sprite* onSide, S
     return nullptr;
 }
 
-ControlSwitchSprite::~ControlSwitchSprite() {
-    if (onSprite) onSprite->release();
-    if (offSprite) offSprite->release();
-    if (thumbSprite) thumbSprite->release();
-    if (onLabel) onLabel->release();
-    if (offLabel) offLabel->release();
-    if (maskSprite) maskSprite->release();
-    if (maskTexture) maskTexture->release();
-    if (clipperStencil) clipperStencil->release();
-}
+ControlSwitchSprite::~ControlSwitchSprite() = default;
 
 bool ControlSwitchSprite::initWithMaskSprite(Sprite* mask, Sprite* onSide, Sprite* offSide, Sprite* thumb,
                                              Label* onText, Label* offText) {
@@ -71,7 +49,7 @@ bool ControlSwitchSprite::initWithMaskSprite(Sprite* mask, Sprite* onSide, Sprit
     if (!clipper) return false;
     Sprite* stencil = Sprite::createWithTexture(mask->getTexture(), mask->getTextureRect(), false);
     if (!stencil) return false;
-    controlSwitchAssign(clipperStencil, stencil);
+    clipperStencil = stencil;
     clipper->setStencil(clipperStencil);
 
     clipper->addChild(onSprite);
@@ -127,13 +105,13 @@ void ControlSwitchSprite::setSliderXPosition(float x) {
 
 void ControlSwitchSprite::updateTweenAction(float value, const std::string&) { setSliderXPosition(value); }
 
-void ControlSwitchSprite::setMaskSprite(Sprite* sprite) { controlSwitchAssign(maskSprite, sprite); }
-void ControlSwitchSprite::setMaskTexture(Texture2D* texture) { controlSwitchAssign(maskTexture, texture); }
-void ControlSwitchSprite::setOnSprite(Sprite* sprite) { controlSwitchAssign(onSprite, sprite); }
-void ControlSwitchSprite::setOffSprite(Sprite* sprite) { controlSwitchAssign(offSprite, sprite); }
-void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { controlSwitchAssign(thumbSprite, sprite); }
-void ControlSwitchSprite::setOnSideLabel(Label* label) { controlSwitchAssign(onLabel, label); }
-void ControlSwitchSprite::setOffSideLabel(Label* label) { controlSwitchAssign(offLabel, label); }
+void ControlSwitchSprite::setMaskSprite(Sprite* sprite) { maskSprite = sprite; }
+void ControlSwitchSprite::setMaskTexture(Texture2D* texture) { maskTexture = texture; }
+void ControlSwitchSprite::setOnSprite(Sprite* sprite) { onSprite = sprite; }
+void ControlSwitchSprite::setOffSprite(Sprite* sprite) { offSprite = sprite; }
+void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { thumbSprite = sprite; }
+void ControlSwitchSprite::setOnSideLabel(Label* label) { onLabel = label; }
+void ControlSwitchSprite::setOffSideLabel(Label* label) { offLabel = label; }
 
 // --- ControlSwitch -------------------------------------------------------------------------
 
@@ -152,9 +130,7 @@ ControlSwitch* ControlSwitch::create(Sprite* mask, Sprite* onSide, Sprite* offSi
     return nullptr;
 }
 
-ControlSwitch::~ControlSwitch() {
-    if (switchSprite) switchSprite->release();
-}
+ControlSwitch::~ControlSwitch() = default;
 
 bool ControlSwitch::initWithMaskSprite(Sprite* mask, Sprite* onSide, Sprite* offSide, Sprite* thumb) {
     return initWithMaskSprite(mask, onSide, offSide, thumb, nullptr, nullptr);
@@ -166,7 +142,6 @@ bool ControlSwitch::initWithMaskSprite(Sprite* mask, Sprite* onSide, Sprite* off
     on = true;
     ControlSwitchSprite* sprite = ControlSwitchSprite::create(mask, onSide, offSide, thumb, onText, offText);
     if (!sprite) return false;
-    sprite->retain();
     switchSprite = sprite;
     const Size size = switchSprite->getContentSize();
     switchSprite->setPosition(size.width / 2, size.height / 2);

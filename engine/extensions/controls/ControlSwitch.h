@@ -8,6 +8,7 @@
 
 #include "2d/ActionTween.h"
 #include "2d/Sprite.h"
+#include "base/RefPtr.h"
 #include "extensions/controls/Control.h"
 
 namespace ge {
@@ -66,16 +67,16 @@ protected:
     float sliderXPosition = 0.0f;
     float onPosition = 0.0f;
     float offPosition = 0.0f;
-    Sprite* maskSprite = nullptr;
-    Texture2D* maskTexture = nullptr;
+    RefPtr<Sprite> maskSprite;
+    RefPtr<Texture2D> maskTexture;
     int textureLocation = 0;
     int maskLocation = 0;
-    Sprite* onSprite = nullptr;
-    Sprite* offSprite = nullptr;
-    Sprite* thumbSprite = nullptr;
-    Label* onLabel = nullptr;
-    Label* offLabel = nullptr;
-    Sprite* clipperStencil = nullptr;
+    RefPtr<Sprite> onSprite;
+    RefPtr<Sprite> offSprite;
+    RefPtr<Sprite> thumbSprite;
+    RefPtr<Label> onLabel;
+    RefPtr<Label> offLabel;
+    RefPtr<Sprite> clipperStencil;
 };
 
 class ControlSwitch : public Control {
@@ -113,7 +114,7 @@ public:
 protected:
     void finishTouch(Touch* touch);
 
-    ControlSwitchSprite* switchSprite = nullptr;
+    RefPtr<ControlSwitchSprite> switchSprite;
     float initialTouchXPosition = 0.0f;
     bool moved = false;
     bool on = false;

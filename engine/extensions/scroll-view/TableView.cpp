@@ -23,7 +23,6 @@ TableView* TableView::create(TableViewDataSource* source, const Size& size, Node
 }
 
 TableView::~TableView() {
-    safeRelease(touchedCell);
     indices.clear();
     cellsUsed.clear();
     cellsFreed.clear();
@@ -149,8 +148,6 @@ void TableView::sortUsedCellsIfDirty() {
 }
 
 void TableView::setTouchedCell(TableViewCell* cell) {
-    if (cell) cell->retain();
-    safeRelease(touchedCell);
     touchedCell = cell;
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "extensions/scroll-view/ScrollView.h"
 #include "extensions/scroll-view/TableViewCell.h"
@@ -111,7 +112,7 @@ protected:
     void setTouchedCell(TableViewCell* cell);
 
     // Retained while it is the touched cell, so a recycled and dropped cell never dangles.
-    TableViewCell* touchedCell = nullptr;
+    RefPtr<TableViewCell> touchedCell;
     VerticalFillOrder vordering = VerticalFillOrder::BOTTOM_UP;
     std::set<ssize_t> indices;
     std::vector<float> cellsPositions;
