@@ -77,14 +77,12 @@ Animate3D* Animate3D::createWithFrames(Animation3D* animation, int startFrame, i
 }
 
 bool Animate3D::initWithAnimation(Animation3D* value) {
-    value->retain();
     animation = value;
     return initWithDuration(value->getDuration());
 }
 
 Animate3D::~Animate3D() {
     leaveTables();
-    if (animation) animation->release();
 }
 
 void Animate3D::setSpeed(float value) {

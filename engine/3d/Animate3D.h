@@ -7,6 +7,7 @@
 
 #include "2d/ActionInterval.h"
 #include "3d/Animation3D.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -60,7 +61,7 @@ protected:
     static constexpr float kTransitionTime = 0.1f;
 
     State state = State::Running;
-    Animation3D* animation = nullptr;  // retained
+    RefPtr<Animation3D> animation;
     float speed = 1;
     float weight = 1;
     float start = 0;

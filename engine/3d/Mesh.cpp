@@ -24,29 +24,24 @@ Mesh* Mesh::create(const std::string& name, MeshIndexData* indexData, MeshSkin* 
     return mesh;
 }
 
-Mesh::~Mesh() {
-    safeRelease(texture);
-    safeRelease(skin);
-    safeRelease(indexData);
-    safeRelease(programState);
-}
+Mesh::~Mesh() = default;
 
 void Mesh::setIndexData(MeshIndexData* value) {
     if (value == indexData) return;
-    safeAssign(indexData, value);
+    indexData = value;
     computeAABB();
     refreshMeshCommand();
 }
 
 void Mesh::assignSkin(MeshSkin* value) {
     if (value == skin) return;
-    safeAssign(skin, value);
+    skin = value;
     computeAABB();
 }
 
 void Mesh::setTexture(Texture2D* value) {
     if (value == texture) return;
-    safeAssign(texture, value);
+    texture = value;
     refreshMeshCommand();
 }
 
@@ -56,7 +51,7 @@ void Mesh::setTexture(const std::string& path) {
 
 void Mesh::setProgramState(GLProgramState* value) {
     if (value == programState) return;
-    safeAssign(programState, value);
+    programState = value;
     refreshMeshCommand();
 }
 

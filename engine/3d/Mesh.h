@@ -9,6 +9,7 @@
 
 #include "3d/AABB.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "math/BlendFunc.h"
 #include "renderer/MeshCommand.h"
 
@@ -66,13 +67,13 @@ protected:
     // first one, as it stands now (not followed as the skeleton animates).
     void computeAABB();
 
-    Texture2D* texture = nullptr;  // retained
-    MeshSkin* skin = nullptr;      // retained
+    RefPtr<Texture2D> texture;
+    RefPtr<MeshSkin> skin;
     bool visible = true;
     bool transparent = false;  // the material has a transparency texture
     std::string name;          // the id of the node record the mesh was made for
-    MeshIndexData* indexData = nullptr;        // retained
-    GLProgramState* programState = nullptr;    // retained
+    RefPtr<MeshIndexData> indexData;
+    RefPtr<GLProgramState> programState;
     MeshCommand meshCommand;
     BlendFunc blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     AABB box;

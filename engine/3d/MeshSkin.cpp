@@ -10,7 +10,7 @@ namespace ge {
 MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>& boneNames,
                            const std::vector<Mat4>& inverseBindPoses) {
     auto* skin = new MeshSkin();
-    safeAssign(skin->skeleton, skeleton);
+    skin->skeleton = skeleton;
     bool missingLogged = false;
     for (const std::string& name : boneNames) {
         Bone3D* bone = skeleton ? skeleton->getBoneByName(name) : nullptr;
@@ -35,7 +35,7 @@ void MeshSkin::releaseBones() {
     }
     bones.clear();
     matrixPalette.clear();
-    safeRelease(skeleton);
+    skeleton.reset();
 }
 
 const Vec4* MeshSkin::computeMatrixPalette() {

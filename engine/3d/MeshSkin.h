@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "math/Mat4.h"
 #include "math/Vec4.h"
 
@@ -42,7 +43,7 @@ protected:
 
     std::vector<Bone3D*> bones;  // each retained; null where the skeleton had no such bone
     std::vector<Mat4> inverseBindPoses;
-    Skeleton3D* skeleton = nullptr;  // retained
+    RefPtr<Skeleton3D> skeleton;
     std::vector<Vec4> matrixPalette;  // sized on first use
 };
 

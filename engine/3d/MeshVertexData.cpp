@@ -12,18 +12,15 @@ namespace ge {
 MeshIndexData* MeshIndexData::create(const std::string& id, MeshVertexData* vertexData, IndexBuffer* indexBuffer,
                                      const AABB& box) {
     auto* data = new MeshIndexData();
-    safeAssign(data->indexBuffer, indexBuffer);
-    safeAssign(data->vertexData, vertexData);
+    data->indexBuffer = indexBuffer;
+    data->vertexData = vertexData;
     data->box = box;
     data->id = id;
     data->autorelease();
     return data;
 }
 
-MeshIndexData::~MeshIndexData() {
-    safeRelease(indexBuffer);
-    safeRelease(vertexData);
-}
+MeshIndexData::~MeshIndexData() = default;
 
 VertexBuffer* MeshIndexData::getSharedVertexBuffer() const {
     return vertexData ? vertexData->getVertexBuffer() : nullptr;
@@ -38,9 +35,7 @@ MeshVertexData* MeshVertexData::create(const MeshSourceData& record) {
         vertexSize < 4 ? 0 : static_cast<int>(record.vertices.size() / static_cast<size_t>(floatsPerVertex));
 
     data->vertexBuffer = VertexBuffer::create(vertexSize, vertexCount);
-    if (data->vertexBuffer) data->vertexBuffer->retain();
     data->vertexData = VertexData::create();
-    data->vertexData->retain();
 
     if (data->vertexBuffer) {
         int offset = 0;
@@ -89,10 +84,7 @@ MeshVertexData* MeshVertexData::create(const MeshSourceData& record) {
     return data;
 }
 
-MeshVertexData::~MeshVertexData() {
-    safeRelease(vertexData);
-    safeRelease(vertexBuffer);
-}
+MeshVertexData::~MeshVertexData() = default;
 
 MeshIndexData* MeshVertexData::findIndexData(const std::string& id) const {
     for (MeshIndexData* indexData : indexDatas) {

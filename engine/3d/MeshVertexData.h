@@ -10,6 +10,7 @@
 #include "3d/AABB.h"
 #include "3d/ModelDataRecords.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 
 namespace ge {
@@ -38,8 +39,8 @@ protected:
     MeshIndexData() = default;
     ~MeshIndexData() override;
 
-    IndexBuffer* indexBuffer = nullptr;    // retained
-    MeshVertexData* vertexData = nullptr;  // retained
+    RefPtr<IndexBuffer> indexBuffer;
+    RefPtr<MeshVertexData> vertexData;
     AABB box;
     std::string id;
     uint32_t primitiveType = 4;  // GL_TRIANGLES
@@ -70,8 +71,8 @@ protected:
     MeshVertexData() = default;
     ~MeshVertexData() override;
 
-    VertexData* vertexData = nullptr;      // retained
-    VertexBuffer* vertexBuffer = nullptr;  // retained; null for a mesh without vertices
+    RefPtr<VertexData> vertexData;
+    RefPtr<VertexBuffer> vertexBuffer;
     Vector<MeshIndexData*> indexDatas;
     std::vector<MeshAttribute> attributes;
 };

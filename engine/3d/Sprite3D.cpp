@@ -109,6 +109,8 @@ Sprite3D* Sprite3D::create(const std::string& modelPath, const std::string& text
     return sprite;
 }
 
+Sprite3D::Sprite3D() = default;
+
 Sprite3D::~Sprite3D() { clearModel(); }
 
 void Sprite3D::clearModel() {
@@ -116,7 +118,7 @@ void Sprite3D::clearModel() {
     for (Mesh* mesh : meshes) mesh->setVisibilityCallback(nullptr);
     meshes.clear();
     vertexDatas.clear();
-    safeRelease(skeleton);
+    skeleton.reset();
     removeAllAttachNode();
     // A model from the cache comes with its unlit program states.
     programsUseLight = false;
@@ -197,7 +199,7 @@ void Sprite3D::buildFromModelData(const NodeDataSet& nodes, const MeshSourceData
 void Sprite3D::buildSkeletonAndNodes(const NodeDataSet& nodes, const MaterialDataList& materials) {
     bool anyRoot = false;
     for (const std::unique_ptr<NodeData>& root : nodes.skeleton) anyRoot = anyRoot || root;
-    if (anyRoot) safeAssign(skeleton, Skeleton3D::create(nodes.skeleton));
+    if (anyRoot) skeleton = Skeleton3D::create(nodes.skeleton);
     const bool singleSprite = nodes.nodes.size() == 1;
     for (const std::unique_ptr<NodeData>& node : nodes.nodes) {
         if (node) buildNodeTree(*node, this, materials, singleSprite);

@@ -15,6 +15,7 @@
 #include "3d/Mesh.h"
 #include "3d/MeshVertexData.h"
 #include "base/Protocols.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 
 namespace ge {
@@ -82,7 +83,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    Sprite3D() = default;
+    Sprite3D();
     ~Sprite3D() override;
 
     bool loadFromModelCache(const std::string& path);
@@ -106,7 +107,7 @@ protected:
     // Drops the meshes, the vertex data, the skeleton and the attach nodes.
     void clearModel();
 
-    Skeleton3D* skeleton = nullptr;  // retained; null for a model without skeleton nodes
+    RefPtr<Skeleton3D> skeleton;
     Vector<MeshVertexData*> vertexDatas;
     std::unordered_map<std::string, AttachNode*> attachNodes;  // children of this sprite
     BlendFunc blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;

@@ -4,9 +4,7 @@
 namespace ge {
 namespace network {
 
-HttpRequest::~HttpRequest() {
-    safeRelease(target);
-}
+HttpRequest::~HttpRequest() = default;
 
 void HttpRequest::setRequestData(const char* buffer, size_t len) {
     if (!buffer || len == 0) {
@@ -17,7 +15,7 @@ void HttpRequest::setRequestData(const char* buffer, size_t len) {
 }
 
 void HttpRequest::setResponseCallback(Ref* newTarget, SEL_HttpResponse newSelector) {
-    safeAssign(target, newTarget);
+    target = newTarget;
     selector = newSelector;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 namespace network {
@@ -61,7 +62,7 @@ private:
     std::string url;
     std::vector<char> requestData;
     std::string tag;
-    Ref* target = nullptr;
+    RefPtr<Ref> target;
     SEL_HttpResponse selector = nullptr;
     HttpRequestCallback callback;
     void* userData = nullptr;

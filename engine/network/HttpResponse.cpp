@@ -6,13 +6,9 @@
 namespace ge {
 namespace network {
 
-HttpResponse::HttpResponse(HttpRequest* answered) : request(answered) {
-    if (request) request->retain();
-}
+HttpResponse::HttpResponse(HttpRequest* answered) : request(answered) {}
 
-HttpResponse::~HttpResponse() {
-    safeRelease(request);
-}
+HttpResponse::~HttpResponse() = default;
 
 } // namespace network
 } // namespace ge

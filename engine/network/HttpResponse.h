@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 namespace network {
@@ -36,7 +37,7 @@ public:
     void setErrorBuffer(const char* text) { errorBuffer = text ? text : ""; }
 
 private:
-    HttpRequest* request;
+    RefPtr<HttpRequest> request;
     bool succeeded = false;
     std::vector<char> responseData;
     std::vector<char> responseHeader;

@@ -109,8 +109,7 @@ WebSocket::~WebSocket() {
         // thread, which uses this object, must be over before it goes.
         threadHelper->stopDelivery();
         threadHelper->joinThread();
-        threadHelper->release();
-        threadHelper = nullptr;
+        threadHelper.reset();
     }
     freeReceived();
     if (protocolTable) {
@@ -142,7 +141,7 @@ bool WebSocket::init(Delegate& d, const std::string& url, const std::vector<std:
 
     maxMessageSize = getMaxMessageSize();
 
-    threadHelper = new WsThreadHelper();
+    threadHelper = RefPtr<WsThreadHelper>::adopt(new WsThreadHelper());
     return threadHelper->createThread(*this);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
+#include "base/RefPtr.h"
 
 struct lws;
 struct lws_context;
@@ -141,7 +142,7 @@ private:
     bool closingByUser = false;
     int64_t maxMessageSize = kDefaultMaxMessageSize;
 
-    WsThreadHelper* threadHelper = nullptr;
+    RefPtr<WsThreadHelper> threadHelper;
     struct lws* wsInstance = nullptr;
     struct lws_context* wsContext = nullptr;
     Delegate* delegate = nullptr;

@@ -10,13 +10,12 @@ namespace network {
 
 WsThreadHelper::WsThreadHelper() {
     scheduler = Director::getInstance()->getScheduler();
-    scheduler->retain();
     scheduler->scheduleUpdate(this, 0, false);
 }
 
 WsThreadHelper::~WsThreadHelper() {
     scheduler->unscheduleAllForTarget(this);
-    scheduler->release();
+    scheduler.reset();
     joinThread();
     for (WsThreadMessage* m : toMain) delete m;
     for (WsThreadMessage* m : toNetwork) delete m;

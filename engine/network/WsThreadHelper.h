@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -55,7 +56,7 @@ private:
     std::thread thread;
     WebSocket* ws = nullptr;
     bool quit = false;  // network thread only
-    Scheduler* scheduler = nullptr;  // retained
+    RefPtr<Scheduler> scheduler;
 };
 
 } // namespace network
