@@ -121,7 +121,7 @@ bool CRoomSockEventHelper::IsPending(int event) {
 // [SECTION] Life cycle
 
 CRoomSocketSink::CRoomSocketSink() {
-    m_events = new CRoomSockEventHelper();
+    m_events = ge::RefPtr<CRoomSockEventHelper>::adopt(new CRoomSockEventHelper());
     m_socket.SetSocketSink(this);
     m_gameEngineFactory = []() -> IRoomGameEngine* { return new CGameEngine(); };
     g_currentRoomSink = this;
@@ -133,7 +133,6 @@ CRoomSocketSink::~CRoomSocketSink() {
     m_socket.SetSocketSink(nullptr);
     m_gameEngine.reset();
     ForgetRoomScreen();
-    if (m_events) m_events->release();
 }
 
 CRoomSocketSink* CRoomSocketSink::GetCurrent() { return g_currentRoomSink; }
@@ -144,15 +143,14 @@ IScreenOverlays* CRoomSocketSink::Overlays() const {
     return m_overlays ? m_overlays : IScreenOverlays::GetDefault();
 }
 
-ge::Node* CRoomSocketSink::OwnerNode() const { return dynamic_cast<ge::Node*>(m_ownerLayer); }
+ge::Node* CRoomSocketSink::OwnerNode() const { return dynamic_cast<ge::Node*>(m_ownerLayer.get()); }
 
 ge::Node* CRoomSocketSink::RoomNode() const { return m_roomScreen ? m_roomScreen->GetNode() : nullptr; }
 
 void CRoomSocketSink::ForgetRoomScreen() {
     if (!m_roomScreen) return;
-    ge::Node* node = m_roomScreen->GetNode();
     m_roomScreen = nullptr;
-    if (node) node->release();
+    m_roomNode.reset();
 }
 
 void CRoomSocketSink::DestroyGameEngine() { m_gameEngine.reset(); }
@@ -203,7 +201,7 @@ void CRoomSocketSink::OnLogonRoomSuccess() {
         return;
     }
     ForgetRoomScreen();
-    node->retain();
+    m_roomNode = node;
     m_roomScreen = screen;
     if (m_serverItem && m_serverItem->GetServerType() == kMatchServerType) {
         screen->LoadMatchDetail(m_serverItem->GetKindID(), m_serverItem->GetServerID(), "");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "client/net/CClientSocket.h"
 #include "client/net/IRoomHelper.h"
 #include "client/net/ISocketSink.h"
@@ -153,11 +154,12 @@ private:
     void RefreshUserList();
     bool IsOwnTable(uint16_t tableID) const;
 
-    ge::Ref* m_ownerLayer = nullptr;       // retained
-    IRoomScreen* m_roomScreen = nullptr;   // its node retained
+    ge::WeakRef<ge::Ref> m_ownerLayer;
+    IRoomScreen* m_roomScreen = nullptr;
+    ge::RefPtr<ge::Node> m_roomNode;  // the room screen's node, kept alive while it is this sink's
     std::unique_ptr<IRoomGameEngine> m_gameEngine;
     CClientSocket m_socket;
-    CRoomSockEventHelper* m_events = nullptr;
+    ge::RefPtr<CRoomSockEventHelper> m_events;
     bool m_inRoom = false;
     bool m_inGame = false;
     CGameServerItem* m_serverItem = nullptr;

@@ -84,7 +84,6 @@ void CAssetsManagerLayer::onEnter() {
         Report(GetResultCode(0), GetResultText(0));
         return;
     }
-    m_manager->retain();
     const ge::extension::Manifest* local = m_manager->getLocalManifest();
     if (!local || !local->isLoaded()) {
         Report(GetResultCode(0), GetResultText(0));
@@ -105,13 +104,12 @@ void CAssetsManagerLayer::onExit() {
 void CAssetsManagerLayer::ReleaseManager() {
     if (m_listener) {
         ge::Director::getInstance()->getEventDispatcher()->removeEventListener(m_listener);
-        m_listener = nullptr;
+        m_listener.reset();
     }
     if (m_manager) {
         // The dialog may leave from inside one of the manager's own events: it goes at the end
         // of the frame, not in the middle of its dispatch.
-        m_manager->autorelease();
-        m_manager = nullptr;
+        m_manager.detach()->autorelease();
     }
 }
 

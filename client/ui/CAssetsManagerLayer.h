@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "client/ui/CMaskLayer.h"
 
 namespace ge {
@@ -91,8 +92,8 @@ private:
     ge::Sprite* m_versionPicture = nullptr;
     ge::ui::LoadingBar* m_progressBar = nullptr;
     AssetsResultCallback m_resultCallback;
-    ge::extension::AssetsManagerEx* m_manager = nullptr;          // retained
-    ge::extension::EventListenerAssetsManagerEx* m_listener = nullptr;  // held by the dispatcher
+    ge::RefPtr<ge::extension::AssetsManagerEx> m_manager;
+    ge::WeakRef<ge::extension::EventListenerAssetsManagerEx> m_listener;  // held by the dispatcher
     std::string m_storageDir;
     bool m_requireLocalManifest = false;
     bool m_reported = false;

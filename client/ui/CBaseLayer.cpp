@@ -10,7 +10,7 @@
 #include "client/settings/CAppSettings.h"
 #include "client/ui/LayerWidgetDispatch.h"
 
-CBaseLayer::~CBaseLayer() { ge::safeRelease(m_touchListener); }
+CBaseLayer::~CBaseLayer() = default;
 
 bool CBaseLayer::init() {
     if (!ge::Layer::init()) return false;
@@ -19,7 +19,7 @@ bool CBaseLayer::init() {
     listener->onTouchBegan = [this](ge::Touch* touch, ge::Event* event) { return onTouchBegan(touch, event); };
     listener->onTouchMoved = [this](ge::Touch* touch, ge::Event* event) { onTouchMoved(touch, event); };
     listener->onTouchEnded = [this](ge::Touch* touch, ge::Event* event) { onTouchEnded(touch, event); };
-    ge::safeAssign(m_touchListener, listener);
+    m_touchListener = listener;
     m_eventDispatcher = ge::Director::getInstance()->getEventDispatcher();
     m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     return true;

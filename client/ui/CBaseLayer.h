@@ -4,6 +4,8 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "base/EventListenerTouch.h"
+#include "base/RefPtr.h"
 #include "extensions/controls/Control.h"
 #include "ui/UIWidget.h"
 
@@ -85,6 +87,6 @@ protected:
     void PlayClickSound();
 
     bool m_clickSound = true;
-    ge::EventListenerTouchOneByOne* m_touchListener = nullptr;  // retained, for the modal clones
-    ge::EventDispatcher* m_eventDispatcher = nullptr;
+    ge::RefPtr<ge::EventListenerTouchOneByOne> m_touchListener;  // for the modal clones
+    ge::WeakRef<ge::EventDispatcher> m_eventDispatcher;
 };
