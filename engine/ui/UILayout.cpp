@@ -56,7 +56,7 @@ Ref* Layout::createInstance() { return create(); }
 
 Layout::Layout() = default;
 
-Layout::~Layout() { safeRelease(clippingStencil); }
+Layout::~Layout() = default;
 
 std::string Layout::getDescription() const { return "Layout"; }
 
@@ -312,12 +312,10 @@ void Layout::setClippingEnabled(bool enabled) {
             return;
         }
         if (running) clippingStencil->onEnter();
-        clippingStencil->retain();
         setStencilClippingSize();
     } else if (clippingStencil) {
         if (running) clippingStencil->onExit();
-        clippingStencil->release();
-        clippingStencil = nullptr;
+        clippingStencil.reset();
     }
 }
 

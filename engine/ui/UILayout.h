@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "math/Color.h"
 #include "math/Rect.h"
 #include "renderer/CustomCommand.h"
@@ -213,7 +214,7 @@ protected:
     bool clippingEnabled = false;
     Type layoutType = Type::ABSOLUTE;
     ClippingType clippingType = ClippingType::STENCIL;
-    DrawNode* clippingStencil = nullptr;  // retained while stencil clipping is on
+    RefPtr<DrawNode> clippingStencil;
     Rect clippingRect;                    // world points
     Layout* clippingParent = nullptr;
     bool clippingRectDirty = true;

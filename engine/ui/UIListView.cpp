@@ -32,7 +32,6 @@ Ref* ListView::createInstance() { return create(); }
 ListView::ListView() { setTouchEnabled(true); }
 
 ListView::~ListView() {
-    safeRelease(itemModel);
     items.clear();
 }
 
@@ -57,7 +56,7 @@ void ListView::setDirection(Direction dir) {
 
 void ListView::setItemModel(Widget* model) {
     if (!model) return;
-    safeAssign(itemModel, model);
+    itemModel = model;
 }
 
 void ListView::applyItemLayoutParameter(Widget* item) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "ui/UIScrollView.h"
 
@@ -88,7 +89,7 @@ protected:
     void applyItemLayoutParameter(Widget* item);
     void dispatchSelectionEvent(EventType type);
 
-    Widget* itemModel = nullptr;  // retained
+    RefPtr<Widget> itemModel;
     Vector<Widget*> items;
     Gravity gravity = Gravity::CENTER_VERTICAL;
     float itemsMargin = 0;

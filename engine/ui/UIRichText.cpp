@@ -87,13 +87,11 @@ RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& col
 
 bool RichElementCustomNode::init(int elementTag, const Color3B& elementColor, uint8_t elementOpacity, Node* node) {
     if (!RichElement::init(elementTag, elementColor, elementOpacity)) return false;
-    safeAssign(customNode, node);
+    customNode = node;
     return true;
 }
 
-RichElementCustomNode::~RichElementCustomNode() {
-    safeRelease(customNode);
-}
+RichElementCustomNode::~RichElementCustomNode() = default;
 
 // --- RichText -------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Color.h"
 #include "ui/UIWidget.h"
@@ -87,7 +88,7 @@ public:
     RichElementCustomNode() { type = Type::CUSTOM; }
 
 protected:
-    Node* customNode = nullptr;
+    RefPtr<Node> customNode;
 };
 
 class RichText : public Widget {

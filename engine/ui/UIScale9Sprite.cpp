@@ -54,7 +54,6 @@ Scale9Sprite::Scale9Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 Scale9Sprite::~Scale9Sprite() {
     cleanupSlicedSprites();
-    safeRelease(scale9Image);
 }
 
 Scale9Sprite* Scale9Sprite::create() {
@@ -186,9 +185,8 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, boo
     cleanupSlicedSprites();
 
     if (sprite != scale9Image) {
-        // The new one first: the old sprite may be the new one's last owner.
-        if (sprite) sprite->retain();
-        safeRelease(scale9Image);
+        // The handle holds the new one before it lets the old go: the old sprite may be the new
+        // one's last owner.
         scale9Image = sprite;
         if (!sprite) return false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -129,7 +130,7 @@ protected:
     bool spriteFrameRotated = false;
     Rect capInsetsInternal;
     bool positionsAreDirty = true;
-    Sprite* scale9Image = nullptr;  // retained
+    RefPtr<Sprite> scale9Image;
     // The slices are owned by protectedChildren; these name them by place.
     Sprite* topLeftSprite = nullptr;
     Sprite* topSprite = nullptr;

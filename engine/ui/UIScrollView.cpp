@@ -52,10 +52,9 @@ Ref* ScrollView::createInstance() { return create(); }
 ScrollView::ScrollView() {
     setTouchEnabled(true);
     innerContainer = Layout::create();
-    if (innerContainer) innerContainer->retain();
 }
 
-ScrollView::~ScrollView() { safeRelease(innerContainer); }
+ScrollView::~ScrollView() = default;
 
 std::string ScrollView::getDescription() const { return "ScrollView"; }
 

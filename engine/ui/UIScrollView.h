@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "ui/UILayout.h"
 
 namespace ge {
@@ -127,7 +128,7 @@ protected:
 
     void dispatchScrollEvent(EventType type);
 
-    Layout* innerContainer = nullptr;  // retained; a protected child once initialised
+    RefPtr<Layout> innerContainer;
     Direction direction = Direction::VERTICAL;
     Vec2 autoScrollDirection;
     float topBoundary = 0, bottomBoundary = 0, leftBoundary = 0, rightBoundary = 0;

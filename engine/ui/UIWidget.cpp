@@ -35,8 +35,7 @@ Widget::~Widget() {
     }
     if (touchListener) {
         if (eventDispatcher) eventDispatcher->removeEventListener(touchListener);
-        touchListener->release();
-        touchListener = nullptr;
+        touchListener.reset();
     }
     layoutParameterDictionary.clear();
 }
@@ -115,7 +114,6 @@ void Widget::setTouchEnabled(bool enable) {
             touchEnabled = false;
             return;
         }
-        touchListener->retain();
         touchListener->setSwallowTouches(true);
         // Through the virtual hooks, so that subclasses' overrides run.
         touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
@@ -125,7 +123,7 @@ void Widget::setTouchEnabled(bool enable) {
         if (eventDispatcher) eventDispatcher->addEventListenerWithSceneGraphPriority(touchListener, this);
     } else {
         if (eventDispatcher) eventDispatcher->removeEventListener(touchListener);
-        safeRelease(touchListener);
+        touchListener.reset();
     }
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "2d/ProtectedNode.h"
+#include "base/EventListenerTouch.h"
 #include "base/Map.h"
+#include "base/RefPtr.h"
 #include "math/Vec2.h"
 #include "ui/UILayoutParameter.h"
 
@@ -239,7 +241,7 @@ protected:
     Vec2 sizePercent;
     Vec2 positionPercent;
     bool hitted = false;
-    EventListenerTouchOneByOne* touchListener = nullptr;  // retained while touch is enabled
+    RefPtr<EventListenerTouchOneByOne> touchListener;
     Vec2 touchBeganPosition;
     Vec2 touchMovePosition;
     Vec2 touchEndPosition;
