@@ -146,6 +146,18 @@ TEST_F(RoomSinkTest, connectShowsTheWaitingPopupAndConnectsOneFrameLater) {
     EXPECT_FALSE(sink->GetEventHelper()->IsPending(CRoomSockEventHelper::kEventConnectServer));
 }
 
+TEST_F(RoomSinkTest, anOwnerLayerThatIsGoneIsNoLongerShownOn) {
+    // The owner leaves with its screen; the sink, which outlives it, must not reach it.
+    owner->release();
+    owner = nullptr;
+    getest::runFrame();  // the frame's pool lets go of the last count
+    sink->SetServerItem(nullptr);
+    sink->ConnectRoomServer();
+    const roomtest::OverlayCall* wait = overlays.last("wait");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->node, nullptr);
+}
+
 TEST_F(RoomSinkTest, connectFailureShowsTheSocketTextOnTheOwner) {
     sink->OnSocketConnect(0, 61, "连接被拒绝");
     EXPECT_EQ(overlays.count("closeWait"), 1);
