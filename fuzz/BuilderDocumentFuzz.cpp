@@ -52,10 +52,7 @@ size_t countNodes(ge::Node* node) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (FILE* out = std::fopen((fuzzing::privateFolder() + "self.gebi").c_str(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    fuzzing::writePrivateFile("self.gebi", data, size);
     auto bytes = std::make_shared<ge::Data>();
     if (size) bytes->copy(data, static_cast<ssize_t>(size));
     auto* reader = new builder::GEBReader(plainLibrary());

@@ -4,6 +4,9 @@
 
 #include <stdlib.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace fuzzing {
@@ -15,6 +18,16 @@ inline const std::string& privateFolder() {
         const char* made = mkdtemp(tmpl);
         return std::string(made ? made : "/tmp") + "/";
     }();
+    return path;
+}
+
+// Writes the input as the folder's file of that name and gives the file's path.
+inline std::string writePrivateFile(const std::string& name, const uint8_t* data, size_t size) {
+    std::string path = privateFolder() + name;
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
     return path;
 }
 

@@ -14,6 +14,7 @@
 
 #include "2d/ActionManager.h"
 #include "2d/Node.h"
+#include "NodeWalk.h"
 #include "PrivateFolder.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
@@ -30,14 +31,6 @@ namespace {
 // Keeps the reads from being optimised away.
 volatile size_t sink;
 
-size_t walk(const ge::Node* node) {
-    if (!node) return 0;
-    size_t sum = node->getName().size() + static_cast<size_t>(node->getTag());
-    for (const ge::Node* child : node->getChildren()) sum += walk(child);
-    return sum;
-}
-
-
 std::shared_ptr<host::GLContext> context;
 
 } // namespace
@@ -52,13 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string file = fuzzing::privateFolder() + "self.gsb";
-    if (FILE* out = std::fopen(file.c_str(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    const std::string file = fuzzing::writePrivateFile("self.gsb", data, size);
     ge::Node* root = ge::StudioLoader::getInstance()->createNodeWithFlatBuffersFile(file);
-    sink = walk(root);
+    sink = fuzzing::walkNodes(root);
     if (root) {
         studio::timeline::ActionTimeline* action = ge::StudioLoader::createTimeline(file);
         if (action) {
