@@ -7,7 +7,6 @@
 
 #include <limits>
 #include <memory>
-#include <typeinfo>
 
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
@@ -204,19 +203,9 @@ int lua_ge_physics_PhysicsShapeEdgeChain_getPoints(lua_State* L) {
                                                   "lua_ge_physics_PhysicsShapeEdgeChain_getPoints");
 }
 
-// Joints and worlds are no counted objects: they go to scripts as bare user objects, under the
-// script type of their own class when it has one; their destructors have the script host cut
-// such user objects loose (forgetNativeObject).
-template <class T>
-void pushNative(lua_State* L, T* object, const char* fallbackType) {
-    if (!object) {
-        lua_pushnil(L);
-        return;
-    }
-    const auto found = luaTypeMap().find(typeid(*object).name());
-    tolua_pushusertype(L, object, found != luaTypeMap().end() ? found->second.c_str() : fallbackType);
-}
-
+// Joints and worlds are no counted objects: they go to scripts as bare user objects
+// (pointer_to_luaval); their destructors have the script host cut such user objects loose
+// (forgetNativeObject).
 int lua_ge_physics_PhysicsBody_getJoints(lua_State* L) {
     auto* self = luaSelf<PhysicsBody>(L, "ge.PhysicsBody", "lua_ge_physics_PhysicsBody_getJoints");
     const int argc = luaArgumentCount(L);
@@ -225,7 +214,7 @@ int lua_ge_physics_PhysicsBody_getJoints(lua_State* L) {
     int index = 1;
     for (PhysicsJoint* joint : self->getJoints()) {
         if (!joint) continue;
-        pushNative(L, joint, "ge.PhysicsJoint");
+        pointer_to_luaval(L, "ge.PhysicsJoint", joint);
         lua_rawseti(L, -2, index++);
     }
     return 1;
@@ -248,7 +237,7 @@ int lua_ge_physics_PhysicsWorld_getScene(lua_State* L) {
 // so a refused query keeps none.
 bool answerQuery(lua_State* L, int handler, PhysicsWorld& world) {
     // Below the value the caller pushed.
-    pushNative(L, &world, "ge.PhysicsWorld");
+    pointer_to_luaval(L, "ge.PhysicsWorld", &world);
     lua_insert(L, -2);
     return luaCallHandlerInFrame(L, handler, 2) != 0;
 }
