@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Lists the members of engine/ and client/ headers (outside the generated bindings) that point at
-a class derived from ge::Ref, and how each holds it: bare (a child of the holder, or a link kept
-bare on purpose), RefPtr (an owner) or WeakRef (an observer).
+a class derived from ge::Ref, and how each holds it: RefPtr (an owner), WeakRef (an observer),
+child (a plain pointer: the holder's own child, kept alive by the node tree) or unheld (a plain
+pointer whose line ends in "// not held: <why>": a back-link to the object that holds this one,
+a pointer that lives for one call or frame, or an identity key that is never followed).
 
-  tools/ref-members.py [--bare]    one line per member, then the counts per kind and per folder
+  tools/ref-members.py [--plain]   one line per member, then the counts per kind and per folder
 """
 import os, re, sys, collections
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ONLY_BARE = "--bare" in sys.argv[1:]
+ONLY_PLAIN = bool({"--plain", "--bare"} & set(sys.argv[1:]))
 heads = []  # every source: class bases may be declared in a .cpp
 for top in ("engine", "client"):
     for d, _, fs in os.walk(os.path.join(REPO, top)):
@@ -21,8 +23,11 @@ def strip_comments(s):
 bases = collections.defaultdict(set)
 cls_re = re.compile(r"\b(?:class|struct)\s+(?:GE_DLL\s+)?(\w+)\s*(?:final\s*)?:\s*([^{;]+)\{")
 texts = {}
+raw_lines = {}
 for h in heads:
-    t = strip_comments(open(h, encoding="utf-8", errors="replace").read())
+    raw = open(h, encoding="utf-8", errors="replace").read()
+    raw_lines[h] = raw.split("\n")
+    t = strip_comments(raw)
     texts[h] = t
     for m in cls_re.finditer(t):
         for b in m.group(2).split(","):
@@ -39,6 +44,7 @@ while changed:
 # Members: statements directly inside a class body, found by walking the braces.
 mem_re = re.compile(r"^\s*(?:mutable\s+)?(?:const\s+)?((?:\w+::)*(\w+))\s*\*\s*(?:const\s+)?(\w+)\s*(?:\[\w*\])?\s*(?:=\s*(?:nullptr|NULL|0)\s*|\{\s*(?:nullptr)?\s*\}\s*|=\s*\{[^}]*\}\s*)?;")
 handle_re = re.compile(r"^\s*(?:mutable\s+)?(?:ge::)?(RefPtr|WeakRef)<\s*(?:const\s+)?((?:\w+::)*(\w+))\s*>\s*(\w+)\s*(?:\[\w*\])?\s*(?:\{\s*\}\s*)?;")
+NOT_HELD = re.compile(r"//\s*not held:\s*(.*)$")
 out = []
 for h in sorted(heads):
     if not h.endswith((".h", ".hpp")): continue
@@ -75,20 +81,25 @@ for h in sorted(heads):
                 mm = mem_re.match(s)
                 hm = handle_re.match(s)
                 if mm and mm.group(2) in ref:
-                    out.append((rel, lineno, depth_kinds[-1][1], mm.group(2), mm.group(3), "bare"))
+                    line = raw_lines[h][lineno - 1] if lineno <= len(raw_lines[h]) else ""
+                    why = NOT_HELD.search(line)
+                    kind = "unheld" if why else "child"
+                    out.append((rel, lineno, depth_kinds[-1][1], mm.group(2), mm.group(3), kind,
+                                why.group(1).strip() if why else ""))
                 elif hm and hm.group(3) in ref:
-                    out.append((rel, lineno, depth_kinds[-1][1], hm.group(3), hm.group(4), hm.group(1)))
+                    out.append((rel, lineno, depth_kinds[-1][1], hm.group(3), hm.group(4), hm.group(1), ""))
             last = m.end()
+KINDS = ("RefPtr", "WeakRef", "child", "unheld")
 for o in out:
-    if not ONLY_BARE or o[5] == "bare":
-        print("%s:%d\t%s\t%s\t%s\t%s" % o)
+    if not ONLY_PLAIN or o[5] in ("child", "unheld"):
+        print(("%s:%d\t%s\t%s\t%s\t%s\t%s" % o).rstrip("\t"))
 kinds = collections.Counter(o[5] for o in out)
 print("members: %d in %d headers; %s" % (len(out), len({o[0] for o in out}),
-      ", ".join("%s %d" % (k, kinds[k]) for k in ("RefPtr", "WeakRef", "bare"))))
+      ", ".join("%s %d" % (k, kinds[k]) for k in KINDS)))
 folders = collections.defaultdict(collections.Counter)
 for o in out:
     parts = o[0].split("/")
     folders["/".join(parts[:2])][o[5]] += 1
 for f in sorted(folders):
     c = folders[f]
-    print("  %-28s RefPtr %3d  WeakRef %3d  bare %3d" % (f, c["RefPtr"], c["WeakRef"], c["bare"]))
+    print("  %-28s RefPtr %3d  WeakRef %3d  child %3d  unheld %3d" % (f, c["RefPtr"], c["WeakRef"], c["child"], c["unheld"]))
