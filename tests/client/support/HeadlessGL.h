@@ -30,6 +30,9 @@ public:
         if (!host::GLContext::setCurrent(context.get()))
             return ::testing::AssertionFailure() << "the headless GL context cannot be made current";
         ge::GLStateCache::invalidateStateCache();
+        // Programs a test without a context of its own left in the caches are useless here.
+        ge::GLProgramStateCache::destroyInstance();
+        ge::GLProgramCache::destroyInstance();
         ge::Configuration::getInstance()->gatherGPUInfo();
         return ::testing::AssertionSuccess();
     }

@@ -42,6 +42,10 @@ protected:
         ASSERT_TRUE(context) << "no headless GL context (Mesa EGL)";
         ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
         ge::GLStateCache::invalidateStateCache();
+        // A test without a context of its own (a widget made without GL, say) may have left the
+        // caches holding programs built in no context or a dead one: useless in this one.
+        ge::GLProgramStateCache::destroyInstance();
+        ge::GLProgramCache::destroyInstance();
         makeFramebuffer();
     }
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <AL/alext.h>
+
 #include "engine/audio/AudioTestFiles.h"
 #include "platform/host/AudioDevice.h"
 #include "platform/host/AudioFilePlayer.h"
@@ -226,8 +228,24 @@ TEST_F(AudioFilePlayerTest, loopsFollowEachOtherWithoutAGap) {
         player->play();
         std::vector<int16_t> mix(2 * 441);
         int silent = 0, frames = 0;
-        // 1.5 s in steps of 10 ms, giving the decode thread time to refill between them.
+        // 1.5 s in steps of 10 ms. The mix runs faster than real time, so each step first waits
+        // (on a loaded machine, as long as it takes) until the decode thread has refilled at
+        // least two of its 0.1 s buffers: a gap the test hears is then the player's, not the
+        // scheduler's.
+        static const auto setThreadContext =
+            reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+        ASSERT_NE(setThreadContext, nullptr);
+        auto buffersAhead = [&] {
+            setThreadContext(device->context());
+            ALint queued = 0, processed = 0;
+            alGetSourcei(player->sourceName(), AL_BUFFERS_QUEUED, &queued);
+            alGetSourcei(player->sourceName(), AL_BUFFERS_PROCESSED, &processed);
+            setThreadContext(nullptr);
+            return queued - processed;
+        };
         for (int step = 0; step < 150; ++step) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (buffersAhead() < 2 && std::chrono::steady_clock::now() < giveUp) playerSleep(0.001);
             ASSERT_TRUE(device->renderSamples(mix.data(), 441));
             for (int f = 0; f < 441; ++f, ++frames)
                 if (frames > 64 && (std::abs(mix[2 * f]) < 1000 || std::abs(mix[2 * f + 1]) < 1000)) ++silent;
