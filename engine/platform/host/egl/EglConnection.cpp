@@ -4,10 +4,26 @@
 
 #include "platform/host/egl/EglConnection.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
 namespace host {
+
+namespace {
+
+// Mesa's software rasteriser allocates each frame's bins and vertex data on the heap and frees
+// them when the frame is drawn. With glibc's default thresholds the freed heap top goes back to
+// the kernel every frame and returns as page faults in the next, which at 10,000 sprites cost
+// most of the frame's main-thread time; so blocks up to 32 MiB stay on the heap and up to 64 MiB
+// of free heap top stay mapped.
+void keepHeapForFrames() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
+} // namespace
 
 EglConnection::~EglConnection() {
     // The display is left initialised: Mesa shares it per process, and terminating it would
@@ -34,6 +50,7 @@ bool EglConnection::openPlatform(unsigned platform, void* nativeDisplay, std::st
         return false;
     }
     display_ = d;
+    keepHeapForFrames();
     return true;
 }
 
@@ -52,6 +69,7 @@ bool EglConnection::openDefault(std::string* error) {
         return false;
     }
     display_ = d;
+    keepHeapForFrames();
     return true;
 }
 

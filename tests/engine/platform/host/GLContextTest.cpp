@@ -6,7 +6,11 @@
 #include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
 
+#include <malloc.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "HostFixture.h"
@@ -268,3 +272,21 @@ TEST(GLContextDeathTest, missingDriversGiveNullInsteadOfAnAbort) {
 }
 
 } // namespace
+
+TEST(GLContextDeathTest, aContextKeepsTheFreedHeapTopForTheNextFrame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fresh process, so that no earlier test's large block moved glibc's own thresholds: a
+    // frame-sized block freed after a context exists stays on the heap instead of going back
+    // to the kernel.
+    EXPECT_EXIT(
+        {
+            host::Backend::setCurrent(host::Backend::makeHeadless());
+            auto ctx = host::GLContext::create(2);
+            constexpr size_t kFrameBlock = 8 << 20;
+            auto* block = static_cast<char*>(std::malloc(kFrameBlock));
+            if (block) std::memset(block, 1, kFrameBlock);
+            std::free(block);
+            std::_Exit(ctx && block && mallinfo2().keepcost >= kFrameBlock ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
