@@ -63,9 +63,11 @@ unsigned int convUnsigned32(double v) {
 // Integers keep their low 8 bits (300 -> 44).
 uint8_t convByte(double v) { return static_cast<uint8_t>(static_cast<uint64_t>(convTruncate64(v)) & 0xFFu); }
 
-bool convIsNumber(lua_State* L, int lo) {
-    tolua_Error err;
-    return tolua_isnumber(L, lo, 0, &err) != 0;
+// The number at lo as Lua's conversion reads it (a numeric string too); false for any other
+// value. A value that converts to nonzero is a number, so most arguments take one call.
+bool convReadNumber(lua_State* L, int lo, double* value) {
+    *value = lua_tonumber(L, lo);
+    return *value != 0 || lua_isnumber(L, lo) != 0;
 }
 
 bool convIsTable(lua_State* L, int lo) {
@@ -309,44 +311,50 @@ bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def) {
 }
 
 bool luaval_to_int16(lua_State* L, int lo, int16_t* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<int16_t>(static_cast<uint16_t>(convTruncate64(lua_tonumber(L, lo)) & 0xFFFF));
+    double v = 0;
+    if (!L || !outValue || !convReadNumber(L, lo, &v)) return false;
+    *outValue = static_cast<int16_t>(static_cast<uint16_t>(convTruncate64(v) & 0xFFFF));
     return true;
 }
 
 bool luaval_to_uint16(lua_State* L, int lo, uint16_t* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<uint16_t>(convTruncate64(lua_tonumber(L, lo)) & 0xFFFF);
+    double v = 0;
+    if (!L || !outValue || !convReadNumber(L, lo, &v)) return false;
+    *outValue = static_cast<uint16_t>(convTruncate64(v) & 0xFFFF);
     return true;
 }
 
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = convTruncateInt(lua_tonumber(L, lo));
+    double v = 0;
+    if (!L || !outValue || !convReadNumber(L, lo, &v)) return false;
+    *outValue = convTruncateInt(v);
     return true;
 }
 
 bool luaval_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = convUnsigned32(lua_tonumber(L, lo));
+    double v = 0;
+    if (!L || !outValue || !convReadNumber(L, lo, &v)) return false;
+    *outValue = convUnsigned32(v);
     return true;
 }
 
 bool luaval_to_long(lua_State* L, int lo, long* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<long>(convTruncate64(lua_tonumber(L, lo)));
+    double v = 0;
+    if (!L || !outValue || !convReadNumber(L, lo, &v)) return false;
+    *outValue = static_cast<long>(convTruncate64(v));
     return true;
 }
 
 bool luaval_to_ssize(lua_State* L, int lo, ssize_t* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<ssize_t>(convTruncate64(lua_tonumber(L, lo)));
+    double v = 0;
+    if (!L || !outValue || !convReadNumber(L, lo, &v)) return false;
+    *outValue = static_cast<ssize_t>(convTruncate64(v));
     return true;
 }
 
 bool luaval_to_ulong(lua_State* L, int lo, unsigned long* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    const double v = lua_tonumber(L, lo);
+    double v = 0;
+    if (!L || !outValue || !convReadNumber(L, lo, &v)) return false;
     if (v >= 18446744073709551615.0) {
         *outValue = std::numeric_limits<unsigned long>::max();
     } else if (v >= 9223372036854775808.0) {
@@ -358,13 +366,9 @@ bool luaval_to_ulong(lua_State* L, int lo, unsigned long* outValue, const char*)
 }
 
 bool luaval_to_number(lua_State* L, int lo, double* outValue, const char*) {
-    if (!L || !outValue) return false;
-    if (lua_type(L, lo) == LUA_TNUMBER) {  // the usual case, without the library's argument test
-        *outValue = lua_tonumber(L, lo);
-        return true;
-    }
-    if (!convIsNumber(L, lo)) return false;
-    *outValue = lua_tonumber(L, lo);
+    double v = 0;
+    if (!L || !outValue || !convReadNumber(L, lo, &v)) return false;
+    *outValue = v;
     return true;
 }
 

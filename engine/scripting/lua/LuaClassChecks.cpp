@@ -31,12 +31,19 @@ ClassCheck& classCheckSlot(const void* metatable, const char* scriptType) {
 lua_CFunction libraryIndexEvent = nullptr;
 
 // Whether Lua's number conversion could read the string as a number: what strtod takes after
-// blanks starts with a digit, a sign, a point, or "inf"/"nan" in any case.
+// blanks starts with a digit, a sign, a point, or "inf"/"nan" in any case. A method name gets
+// its answer from its first letters, without the conversion.
 bool mayReadAsNumber(lua_State* L, int index) {
     const char* s = lua_tostring(L, index);
-    const unsigned char c = static_cast<unsigned char>(s ? s[0] : 0);
-    if (std::isalpha(c) && c != 'i' && c != 'I' && c != 'n' && c != 'N') return false;
+    if (!s) return false;
+    const unsigned char c = static_cast<unsigned char>(s[0]);
     if (c == '_') return false;
+    if (std::isalpha(c)) {
+        const char* word = (c == 'i' || c == 'I') ? "nf" : (c == 'n' || c == 'N') ? "an" : nullptr;
+        if (!word || std::tolower(static_cast<unsigned char>(s[1])) != word[0] ||
+            std::tolower(static_cast<unsigned char>(s[2])) != word[1])
+            return false;
+    }
     return lua_isnumber(L, index) != 0;
 }
 
@@ -52,40 +59,45 @@ int callToluaIndex(lua_State* L) {
 // The index event of instances (upvalues: ".get", the registered event). For a user object: its
 // peer table first, then each metatable up the chain, the method itself before the level's
 // ".get" getters. Keys that read as numbers, array variables and values that are not user
-// objects go to the registered event, which walks the same way.
+// objects go to the registered event, which walks the same way. Slot 3 holds the level walked.
 int shortIndexEvent(lua_State* L) {
     lua_settop(L, 2);  // called by hand, the event may lack its key
-    const bool numberKey = lua_type(L, 2) == LUA_TNUMBER || (lua_type(L, 2) == LUA_TSTRING && mayReadAsNumber(L, 2));
-    if (lua_type(L, 1) != LUA_TUSERDATA || numberKey) return callToluaIndex(L);
+    const int keyType = lua_type(L, 2);
+    if (keyType == LUA_TNUMBER || lua_type(L, 1) != LUA_TUSERDATA || (keyType == LUA_TSTRING && mayReadAsNumber(L, 2)))
+        return callToluaIndex(L);
     lua_getfenv(L, 1);
-    if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {  // tolua++ marks "no peer" with the registry
+    if (!lua_rawequal(L, 3, LUA_REGISTRYINDEX)) {  // tolua++ marks "no peer" with the registry
         lua_pushvalue(L, 2);
-        lua_gettable(L, -2);
+        lua_gettable(L, 3);
         if (!lua_isnil(L, -1)) return 1;
     }
     lua_settop(L, 2);
-    lua_pushvalue(L, 1);  // obj key obj
-    while (lua_getmetatable(L, -1)) {
-        lua_remove(L, -2);  // obj key mt
+    if (!lua_getmetatable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    do {
         lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) return 1;
-        lua_pop(L, 1);
+        lua_rawget(L, 3);  // obj key mt value
+        if (!lua_isnil(L, 4)) return 1;
         lua_pushvalue(L, lua_upvalueindex(1));
-        lua_rawget(L, -2);  // obj key mt tget
-        if (lua_istable(L, -1)) {
+        lua_replace(L, 4);
+        lua_rawget(L, 3);  // obj key mt tget
+        if (lua_istable(L, 4)) {
             lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (lua_iscfunction(L, -1)) {
+            lua_rawget(L, 4);
+            if (lua_iscfunction(L, 5)) {
                 lua_pushvalue(L, 1);
                 lua_pushvalue(L, 2);
                 lua_call(L, 2, 1);
                 return 1;
             }
-            if (lua_istable(L, -1)) return callToluaIndex(L);  // an array variable: tolua++ keeps its proxy
+            if (lua_istable(L, 5)) return callToluaIndex(L);  // an array variable: tolua++ keeps its proxy
         }
         lua_settop(L, 3);
-    }
+        if (!lua_getmetatable(L, 3)) break;
+        lua_replace(L, 3);
+    } while (true);
     lua_pushnil(L);
     return 1;
 }

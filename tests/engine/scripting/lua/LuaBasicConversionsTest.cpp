@@ -239,6 +239,25 @@ TEST_F(LuaConversionTest, integerReadersTruncateAndNarrow) {
     EXPECT_DOUBLE_EQ(d, 2.5);
 }
 
+TEST_F(LuaConversionTest, zeroAndTextReadAsTheLibraryReadsThem) {
+    struct Case {
+        const char* lua;
+        bool ok;
+        double expected;  // 7 where the value stays as it was
+    };
+    const Case cases[] = {{"0", true, 0},          {"-0.0", true, 0},     {"'0'", true, 0},     {"' 0x0 '", true, 0},
+                          {"'0x10'", true, 16},    {"'abc'", false, 7},   {"''", false, 7},     {"'0 1'", false, 7},
+                          {"true", false, 7},      {"false", false, 7},   {"{}", false, 7},     {"nil", false, 7}};
+    for (const auto& c : cases) {
+        double d = 7;
+        EXPECT_EQ(luaval_to_number(L, push(c.lua), &d), c.ok) << c.lua;
+        EXPECT_EQ(d, c.expected) << c.lua;
+        int i = 7;
+        EXPECT_EQ(luaval_to_int32(L, push(c.lua), &i), c.ok) << c.lua;
+        EXPECT_EQ(i, static_cast<int>(c.expected)) << c.lua;
+    }
+}
+
 TEST_F(LuaConversionTest, booleansAndStringsFollowTheBindingChecks) {
     bool b = true;
     EXPECT_TRUE(luaval_to_boolean(L, push("nil"), &b));

@@ -37,7 +37,10 @@ protected:
         ge::luaRegisterModule(L, "checks",
                               {[](lua_State* L) {
                                    ge::luaRegisterClass<TestNode>(L, "Base", "checks.Base", "ge.Ref",
-                                                                  {{"value", lua_checks_Base_value}});
+                                                                  {{"value", lua_checks_Base_value},
+                                                                   {"info", lua_checks_Base_value},
+                                                                   {"nanny", lua_checks_Base_value},
+                                                                   {"Inform", lua_checks_Base_value}});
                                    ge::luaRegisterClass<TestSprite>(L, "Derived", "checks.Derived", "checks.Base",
                                                                     {{"only", lua_checks_Derived_only}});
                                    ge::luaRegisterClass<OtherThing>(L, "Other", "checks.Other", "ge.Ref", {});
@@ -103,6 +106,9 @@ TEST_F(LuaClassChecksTest, methodsAreFoundAsTheLibraryFindsThem) {
         // keys that are no method, or read as numbers, find nothing
         "assert(derived.missing == nil and derived[1] == nil and derived['1'] == nil)",
         "assert(derived.inf == nil and derived[' 2'] == nil and derived.nan == nil)",
+        "assert(derived.INF == nil and derived.NaN == nil and derived.infinity == nil and derived['0x1F'] == nil)",
+        // names that begin as "inf" or "nan" are methods all the same
+        "assert(derived:info() == 1 and derived:nanny() == 1 and derived:Inform() == 1 and base:info() == 1)",
         // class tables answer through the library's own event
         "assert(type(checks.Derived.only) == 'function' and type(checks.Base.value) == 'function')",
         "assert(derived:only() == 2)",
