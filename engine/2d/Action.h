@@ -47,8 +47,8 @@ public:
 protected:
     Action() = default;
 
-    Node* originalTarget = nullptr;  // not retained
-    Node* target = nullptr;          // not retained
+    Node* originalTarget = nullptr;  // not held: followed while it runs, after that a key for its manager
+    Node* target = nullptr;          // not held: the action manager's element retains the target while the action runs
     int32_t tag = INVALID_TAG;
 };
 

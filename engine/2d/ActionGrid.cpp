@@ -22,7 +22,8 @@ ActionInterval* GridAction::reverse() const {
 }
 
 GridBase* GridAction::targetGrid() const {
-    return gridNodeTarget ? gridNodeTarget->getGrid() : nullptr;
+    // Once stopped, the node may be gone.
+    return target && gridNodeTarget ? gridNodeTarget->getGrid() : nullptr;
 }
 
 void GridAction::startWithTarget(Node* node) {

@@ -38,7 +38,7 @@ protected:
     GridBase* targetGrid() const;
 
     Size gridSize;
-    NodeGrid* gridNodeTarget = nullptr;  // the target, not retained
+    NodeGrid* gridNodeTarget = nullptr;  // not held: the target as a grid node, followed only while it runs
 };
 
 class Grid3DAction : public GridAction {
@@ -85,7 +85,7 @@ public:
 protected:
     StopGrid() = default;
 
-    NodeGrid* gridNodeTarget = nullptr;  // the target, not retained
+    NodeGrid* gridNodeTarget = nullptr;  // not held: the target as a grid node, read within startWithTarget
 };
 
 class ReuseGrid : public ActionInstant {
@@ -102,7 +102,7 @@ public:
 protected:
     ReuseGrid() = default;
 
-    NodeGrid* gridNodeTarget = nullptr;  // the target, not retained
+    NodeGrid* gridNodeTarget = nullptr;  // not held: the target as a grid node, read within startWithTarget
     int times = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "2d/ActionManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "2d/Action.h"
 #include "2d/Node.h"
@@ -38,7 +39,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!element) {
         element = new Element();
         element->paused = paused;
-        target->retain();
         element->target = target;
         element->actions.reserve(4);
         targets.emplace(target, element);
@@ -55,12 +55,11 @@ void ActionManager::deleteElement(Element* element) {
     targets.erase(element->target);
     auto slot = std::find(order.begin(), order.end(), element);
     if (slot != order.end()) *slot = nullptr;
-    Node* node = element->target;
+    RefPtr<Node> node = std::move(element->target);
     delete element;
     for (Action* a : left) a->release();
     compactOrder();
-    // Last: a node dying here may call back into this manager.
-    node->release();
+    // Released last, on return: a node dying here may call back into this manager.
 }
 
 void ActionManager::compactOrder() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 
 namespace ge {
@@ -48,9 +49,9 @@ public:
 private:
     struct Element {
         std::vector<Action*> actions;  // each retained
-        Node* target = nullptr;        // retained
+        RefPtr<Node> target;
         int32_t actionIndex = 0;
-        Action* currentAction = nullptr;
+        Action* currentAction = nullptr;  // not held: set while it steps; removed then, it is salvaged
         bool currentActionSalvaged = false;
         bool paused = false;
     };

@@ -22,7 +22,7 @@ public:
     // User data of the frame-displayed event; valid while the animate action lives, overwritten
     // at the next frame shown.
     struct DisplayedEventInfo {
-        Node* target = nullptr;
+        Node* target = nullptr;  // not held: read during the one dispatch of the event
         const ValueMap* userInfo = nullptr;
     };
 

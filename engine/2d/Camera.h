@@ -54,7 +54,7 @@ protected:
     Camera();
 
     static const Camera* s_visitingCamera;
-    Scene* scene = nullptr;  // not retained
+    Scene* scene = nullptr;  // not held: the scene it entered, which clears it on exit and when it dies
     Mat4 projection;
     mutable Mat4 view;
     mutable Mat4 viewInv;

@@ -50,18 +50,13 @@ ClippingNode* ClippingNode::create(Node* stencilNode) {
 }
 
 ClippingNode::~ClippingNode() {
-    if (stencil) {
-        stencil->stopAllActions();
-        stencil->release();
-    }
+    if (stencil) stencil->stopAllActions();
 }
 
 bool ClippingNode::init() { return init(nullptr); }
 
 bool ClippingNode::init(Node* stencilNode) {
     if (!Node::init()) return false;
-    if (stencilNode) stencilNode->retain();
-    if (stencil) stencil->release();
     stencil = stencilNode;
     alphaThreshold = 1.0f;
     inverted = false;
@@ -74,8 +69,6 @@ void ClippingNode::setStencil(Node* node) {
         log("ClippingNode: the stencil cannot be the node itself or one of its ancestors");
         return;
     }
-    if (node) node->retain();
-    if (stencil) stencil->release();
     stencil = node;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/StencilState.h"
@@ -54,7 +55,7 @@ protected:
     // The shared program that discards texels at or below the threshold; null when missing.
     static GLProgram* alphaTestProgram();
 
-    Node* stencil = nullptr;  // retained
+    RefPtr<Node> stencil;
     float alphaThreshold = 1.0f;
     bool inverted = false;
 

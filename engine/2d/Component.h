@@ -36,7 +36,7 @@ public:
 protected:
     Component();
 
-    Node* owner = nullptr;  // not retained
+    Node* owner = nullptr;  // not held: the node whose container holds this; cleared when it leaves
     std::string name;
     bool enabled = true;
     int32_t scriptKind = 0;

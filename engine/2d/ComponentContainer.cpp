@@ -3,6 +3,7 @@
 
 #include "2d/Component.h"
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 
 namespace ge {
@@ -33,12 +34,11 @@ bool ComponentContainer::add(Component* component) {
 void ComponentContainer::detach(Map<std::string, Component*>::iterator it) {
     Component* component = it->second;
     // Held across onExit, which may remove components itself.
-    component->retain();
+    RefPtr<Component> hold(component);
     component->onExit();
     component->setOwner(nullptr);
     auto again = components ? components->find(component->getName()) : it;
     if (components && again != components->end() && again->second == component) components->erase(again);
-    component->release();
 }
 
 bool ComponentContainer::remove(const std::string& name) {
@@ -75,14 +75,13 @@ void ComponentContainer::removeAll() {
 
 void ComponentContainer::visit(float delta) {
     if (!components) return;
-    if (owner) owner->retain();
+    RefPtr<Node> hold(owner);
     // Components that add or remove components while they update would change the map under
     // the walk: step a retained copy.
     Vector<Component*> snapshot;
     snapshot.reserve(components->size());
     for (auto& entry : *components) snapshot.pushBack(entry.second);
     for (Component* component : snapshot) component->update(delta);
-    if (owner) owner->release();
 }
 
 bool ComponentContainer::isEmpty() const {

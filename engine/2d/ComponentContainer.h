@@ -35,7 +35,7 @@ private:
     void detach(Map<std::string, Component*>::iterator it);
 
     Map<std::string, Component*>* components = nullptr;  // owned; made by the first add
-    Node* owner;                                          // not retained
+    Node* owner;  // not held: the node that owns and deletes this container
 };
 
 } // namespace ge

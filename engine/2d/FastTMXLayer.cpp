@@ -69,11 +69,6 @@ TMXLayer* TMXLayer::create(TMXTilesetInfo* tileset, TMXLayerInfo* layerInfo, TMX
 TMXLayer::TMXLayer() = default;
 
 TMXLayer::~TMXLayer() {
-    if (tileSet) tileSet->release();
-    if (texture) texture->release();
-    if (vertexData) vertexData->release();
-    if (vertexBuffer) vertexBuffer->release();
-    if (indexBuffer) indexBuffer->release();
     for (PrimitiveCommand* command : renderCommands) delete command;
     free(tiles);
 }
@@ -82,7 +77,6 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
     if (!layerInfo || !mapInfo || !tmx::layerSizeAllowed(layerInfo, "FastTMXLayer")) return false;
     Texture2D* image = tmx::loadTilesetTexture(tileset, layerInfo, "FastTMXLayer");
     if (!image) return false;
-    image->retain();
     texture = image;
 
     layerName = layerInfo->name;
@@ -173,8 +167,6 @@ void TMXLayer::setLayerOrientation(int orientation) {
 
 void TMXLayer::setTileSet(TMXTilesetInfo* info) {
     if (info == tileSet) return;
-    if (info) info->retain();
-    if (tileSet) tileSet->release();
     tileSet = info;
 }
 
@@ -405,9 +397,7 @@ void TMXLayer::uploadVertices() {
     // A layer resized since the buffers were made needs buffers of its new size.
     if (vertexBuffer && vertexBuffer->getVertexNumber() != vertexCount) {
         primitives.clear();
-        vertexData->release();
         vertexData = nullptr;
-        vertexBuffer->release();
         vertexBuffer = nullptr;
     }
     if (!vertexBuffer) {
@@ -419,8 +409,6 @@ void TMXLayer::uploadVertices() {
             vertexData = nullptr;
             return;
         }
-        vertexBuffer->retain();
-        vertexData->retain();
         StreamAttribute position;
         position.semantic = GLProgram::VERTEX_ATTRIB_POSITION;
         position.type = GL_FLOAT;
@@ -452,7 +440,6 @@ void TMXLayer::uploadIndices() {
         wideIndices ? IndexBuffer::IndexType::INDEX_TYPE_UINT_32 : IndexBuffer::IndexType::INDEX_TYPE_SHORT_16;
     if (indexBuffer && (indexBuffer->getIndexNumber() != indexCount || indexBuffer->getType() != type)) {
         primitives.clear();
-        indexBuffer->release();
         indexBuffer = nullptr;
     }
     if (!indexBuffer) {
@@ -461,7 +448,6 @@ void TMXLayer::uploadIndices() {
             log("FastTMXLayer: layer %s: no index buffer for %d indices", layerName.c_str(), indexCount);
             return;
         }
-        indexBuffer->retain();
     }
     if (wideIndices) {
         indexBuffer->updateIndices(indices.data(), indexCount, 0);

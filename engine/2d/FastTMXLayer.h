@@ -13,6 +13,7 @@
 
 #include "2d/Node.h"
 #include "base/Map.h"
+#include "base/RefPtr.h"
 #include "base/Value.h"
 #include "math/Mat4.h"
 #include "math/Rect.h"
@@ -102,10 +103,10 @@ protected:
     Size mapTileSize;  // pixels
     uint32_t* tiles = nullptr;  // owned (malloc block taken over from the record)
     size_t tileWords = 0;       // how many words tiles holds
-    TMXTilesetInfo* tileSet = nullptr;  // retained
+    RefPtr<TMXTilesetInfo> tileSet;
     int layerOrientation = 0;
     ValueMap properties;
-    Texture2D* texture = nullptr;  // retained
+    RefPtr<Texture2D> texture;
     // Tiles turned into sprites, by tile index: the sprite (a child) and its tile word.
     std::map<int64_t, std::pair<Sprite*, uint32_t>> spriteContainer;
     int vertexZvalue = 0;
@@ -120,9 +121,9 @@ protected:
     std::unordered_map<int, int> vertexZCounts;  // while culling
     std::vector<PrimitiveCommand*> renderCommands;  // owned
     bool dirty = true;
-    VertexBuffer* vertexBuffer = nullptr;  // retained
-    VertexData* vertexData = nullptr;      // retained
-    IndexBuffer* indexBuffer = nullptr;    // retained
+    RefPtr<VertexBuffer> vertexBuffer;
+    RefPtr<VertexData> vertexData;
+    RefPtr<IndexBuffer> indexBuffer;
     ge::Map<int, Primitive*> primitives;   // by vertex Z
     bool wideIndices = false;  // 32-bit indices, for layers of more tiles than 16 bits number
     bool warnedNarrowIndices = false;

@@ -99,4 +99,7 @@ private:
     int bytesPerPixel = 1;
 };
 
+// A handle letting go of an atlas the cache lists takes it off the list with its last count.
+void refRelease(FontAtlas* atlas);
+
 } // namespace ge

@@ -112,6 +112,10 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, i
     return fontAtlasCacheStore(key, FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
+void refRelease(FontAtlas* atlas) {
+    if (!FontAtlasCache::releaseFontAtlas(atlas)) atlas->release();
+}
+
 bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas) {
     if (!atlas) return false;
     auto& atlases = fontAtlasMap();

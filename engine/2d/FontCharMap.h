@@ -6,6 +6,7 @@
 #include <string>
 
 #include "2d/Font.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -47,7 +48,7 @@ protected:
     ~FontCharMap() override;
 
 private:
-    Texture2D* texture;  // not retained: the texture cache keeps it and the atlas retains it
+    RefPtr<Texture2D> texture;  // a caller's texture need not be in the cache
     int mapStartChar;
     int itemWidth;
     int itemHeight;

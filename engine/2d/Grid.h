@@ -93,7 +93,7 @@ protected:
     Vec2 step;
     RefPtr<Grabber> grabber;
     bool textureFlipped = false;
-    GLProgram* program = nullptr;  // held by the program cache
+    RefPtr<GLProgram> program;  // the cache's, which a purge may drop
     Director::Projection directorProjection = Director::Projection::DEFAULT;
 };
 

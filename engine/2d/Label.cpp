@@ -124,12 +124,12 @@ Label* Label::createWithCharMap(const std::string& plistFile) {
 }
 
 Label::Label(FontAtlas* atlas, TextHAlignment hAlign, TextVAlignment vAlign, bool distanceField, bool a8Shader)
-    : fontAtlas(atlas), hAlignment(hAlign), vAlignment(vAlign), useDistanceField(distanceField),
+    : fontAtlas(RefPtr<FontAtlas>::adopt(atlas)), hAlignment(hAlign), vAlignment(vAlign), useDistanceField(distanceField),
       useA8Shader(a8Shader) {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     reset();
 
-    purgeTextureListener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
+    auto* purgeTextureListener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
         onPurgeAtlas(static_cast<FontAtlas*>(event->getUserData()));
     });
     if (eventDispatcher && purgeTextureListener) {
@@ -139,7 +139,6 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlign, TextVAlignment vAlign, boo
 
 Label::~Label() {
     horizontalKernings.reset();
-    if (fontAtlas) FontAtlasCache::releaseFontAtlas(fontAtlas);
     fontAtlas = nullptr;
 }
 
@@ -151,10 +150,7 @@ void Label::reset() {
     systemFontSize = 12;
 
     resetBatchNodes();
-    if (fontAtlas) {
-        FontAtlasCache::releaseFontAtlas(fontAtlas);
-        fontAtlas = nullptr;
-    }
+    fontAtlas = nullptr;
     currentLabelType = LabelType::STRING_TEXTURE;
     currLabelEffect = LabelEffect::NORMAL;
     shadowBlurRadius = 0;
@@ -273,11 +269,8 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool a8Sha
         FontAtlasCache::releaseFontAtlas(atlas);  // the cache handed us one more reference
         return;
     }
-    if (fontAtlas) {
-        FontAtlasCache::releaseFontAtlas(fontAtlas);
-        fontAtlas = nullptr;
-    }
-    fontAtlas = atlas;
+    fontAtlas = nullptr;
+    fontAtlas = RefPtr<FontAtlas>::adopt(atlas);
     if (!fontAtlas) return;
 
     Texture2D* page = fontAtlas->getTexture(0);
@@ -356,7 +349,6 @@ void Label::setSystemFontSize(float fontSize) {
 void Label::updateSystemFontRefresh() {
     if (fontAtlas) {
         resetBatchNodes();
-        FontAtlasCache::releaseFontAtlas(fontAtlas);
         fontAtlas = nullptr;
     }
     contentDirty = true;

@@ -231,13 +231,13 @@ protected:
     LabelType currentLabelType = LabelType::STRING_TEXTURE;
 
     std::vector<SpriteBatchNode*> batchNodes;  // not retained; [0] is the label itself
-    FontAtlas* fontAtlas = nullptr;             // one reference, from the atlas cache
+    RefPtr<FontAtlas> fontAtlas;                // one count, from the atlas cache
     std::vector<LetterInfo> lettersInfo;        // grown as needed, never shrunk
 
     TTFConfig fontConfig;
     std::string customGlyphsCopy;  // what fontConfig.customGlyphs points at
 
-    Sprite* textSprite = nullptr;  // a child
+    WeakRef<Sprite> textSprite;  // a child; null once someone removes and frees it
     FontDefinition fontDefinition;
     bool compatibleMode = false;
 
@@ -280,7 +280,7 @@ protected:
     Mat4 shadowTransform;
     Color3B shadowColor3B = Color3B(0, 0, 0);
     float shadowOpacity = 0;
-    Sprite* shadowNode = nullptr;  // a child
+    WeakRef<Sprite> shadowNode;  // a child; null once someone removes and frees it
     int outlineSize = 0;
 
     Color4B textColor = Color4B(255, 255, 255, 255);
@@ -289,8 +289,6 @@ protected:
     bool clipEnabled_ = false;
     bool blendFuncDirty = false;
     bool insideBounds = true;
-
-    EventListenerCustom* purgeTextureListener = nullptr;
 
 private:
     Label(const Label&) = delete;

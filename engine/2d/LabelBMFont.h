@@ -7,6 +7,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "base/Protocols.h"
 #include "base/TextAlignment.h"
 #include "math/Vec2.h"
@@ -62,7 +63,7 @@ protected:
     void refreshContentSize();
 
     std::string fontFile;
-    Label* label = nullptr;  // the only child
+    WeakRef<Label> label;  // the only child; null once someone removes and frees it
 };
 
 } // namespace ge

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "base/FontDefinition.h"
 #include "base/Protocols.h"
 #include "base/TextAlignment.h"
@@ -75,7 +76,7 @@ protected:
 
     void refreshContentSize() const;
 
-    Label* label = nullptr;  // the only child
+    WeakRef<Label> label;  // the only child; null once someone removes and frees it
     bool contentDirty = false;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -64,9 +65,10 @@ protected:
     bool touchEnabled = false;
     bool accelerometerEnabled = false;
     bool keyboardEnabled = false;
-    EventListener* touchListener = nullptr;
-    EventListenerKeyboard* keyboardListener = nullptr;
-    EventListenerAcceleration* accelerationListener = nullptr;
+    // Held: the dispatcher drops them when someone removes this node's listeners.
+    RefPtr<EventListener> touchListener;
+    RefPtr<EventListenerKeyboard> keyboardListener;
+    RefPtr<EventListenerAcceleration> accelerationListener;
     int32_t touchMode = ALL_AT_ONCE;
     bool swallowsTouches = true;
 };

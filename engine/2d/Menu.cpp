@@ -11,6 +11,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 
 namespace ge {
@@ -174,21 +175,19 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
 
 void Menu::onTouchEnded(Touch*, Event*) {
     // The activation may take the menu out of the scene.
-    retain();
+    RefPtr<Menu> hold(this);
     if (MenuItem* item = selectedItem) {
         item->unselected();
         // unselected may have removed the item.
         if (item == selectedItem) item->activate();
     }
     state = State::WAITING;
-    release();
 }
 
 void Menu::onTouchCancelled(Touch*, Event*) {
-    retain();
+    RefPtr<Menu> hold(this);
     if (selectedItem) selectedItem->unselected();
     state = State::WAITING;
-    release();
 }
 
 // [SECTION] Alignment

@@ -122,7 +122,7 @@ void MenuItemLabel::setLabel(Node* node) {
 }
 
 void MenuItemLabel::setString(const std::string& text) {
-    auto* textLabel = dynamic_cast<LabelProtocol*>(label);
+    auto* textLabel = dynamic_cast<LabelProtocol*>(label.get());
     if (!textLabel) {
         log("MenuItemLabel::setString: the label takes no text");
         return;
@@ -237,7 +237,7 @@ bool MenuItemFont::initWithString(const std::string& value, const MenuCallback& 
 
 void MenuItemFont::setFontSizeObj(int size) {
     fontSize = size;
-    auto* text = dynamic_cast<Label*>(label);
+    auto* text = dynamic_cast<Label*>(label.get());
     if (!text) return;
     text->setSystemFontSize(static_cast<float>(size));
     setContentSize(text->getContentSize());
@@ -245,7 +245,7 @@ void MenuItemFont::setFontSizeObj(int size) {
 
 void MenuItemFont::setFontNameObj(const std::string& name) {
     fontName = name;
-    auto* text = dynamic_cast<Label*>(label);
+    auto* text = dynamic_cast<Label*>(label.get());
     if (!text) return;
     text->setSystemFontName(name);
     setContentSize(text->getContentSize());
@@ -282,12 +282,12 @@ bool MenuItemSprite::initWithNormalSprite(Node* normalSprite, Node* selectedSpri
     return true;
 }
 
-void MenuItemSprite::placeImage(Node*& slot, Node* image, int32_t tag) {
+void MenuItemSprite::placeImage(WeakRef<Node>& slot, Node* image, int32_t tag) {
     if (image) {
         // One node fills one place: taken from another place it is already our child.
-        Node** places[] = {&normalImage, &selectedImage, &disabledImage};
+        WeakRef<Node>* places[] = {&normalImage, &selectedImage, &disabledImage};
         bool moved = false;
-        for (Node** place : places) {
+        for (WeakRef<Node>* place : places) {
             if (place != &slot && *place == image) {
                 *place = nullptr;
                 moved = true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Color.h"
 #include "math/Rect.h"
@@ -81,7 +82,7 @@ protected:
     Color3B colorBackup;
     float originalScale = 1.0f;
     Color3B disabledColor;
-    Node* label = nullptr;  // a child
+    WeakRef<Node> label;  // a child; null once someone removes and frees it
 };
 
 // A label item over a character-map label.
@@ -165,11 +166,12 @@ protected:
 
     virtual void updateImagesVisibility();
     // Puts image into slot as a child with the tag; the node it replaces goes with cleanup.
-    void placeImage(Node*& slot, Node* image, int32_t tag);
+    void placeImage(WeakRef<Node>& slot, Node* image, int32_t tag);
 
-    Node* normalImage = nullptr;
-    Node* selectedImage = nullptr;
-    Node* disabledImage = nullptr;
+    // Children; each null once someone removes and frees it.
+    WeakRef<Node> normalImage;
+    WeakRef<Node> selectedImage;
+    WeakRef<Node> disabledImage;
 };
 
 // A sprite item made from image files or sprite frames.

@@ -43,9 +43,6 @@ Node::Node() {
         scheduler = director->getScheduler();
         actionManager = director->getActionManager();
         eventDispatcher = director->getEventDispatcher();
-        if (scheduler) scheduler->retain();
-        if (actionManager) actionManager->retain();
-        if (eventDispatcher) eventDispatcher->retain();
     }
     if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
         scriptKind = engine->getScriptKind();
@@ -69,8 +66,8 @@ Node::~Node() {
         }
         updateScriptHandler = 0;
     }
-    safeRelease(userObject);
-    safeRelease(glProgramState);
+    userObject.reset();
+    glProgramState.reset();
     for (Node* child : children) child->parent = nullptr;
     removeAllComponents();
     delete componentContainer;
@@ -80,10 +77,10 @@ Node::~Node() {
     // A node dropped while it still had timers (removed without cleanup, never added again)
     // would leave the scheduler calling freed memory; nothing of this node may outlive it.
     if (scheduler) scheduler->unscheduleAllForTarget(this);
-    safeRelease(actionManager);
-    safeRelease(scheduler);
+    actionManager.reset();
+    scheduler.reset();
     if (eventDispatcher) eventDispatcher->removeEventListenersForTarget(this);
-    safeRelease(eventDispatcher);
+    eventDispatcher.reset();
     // The children list releases every child, in list order.
 }
 
@@ -361,15 +358,11 @@ void Node::setName(const std::string& newName) {
 }
 
 void Node::setUserObject(Ref* object) {
-    if (object) object->retain();
-    if (userObject) userObject->release();
     userObject = object;
 }
 
 void Node::setGLProgramState(GLProgramState* state) {
     if (state == glProgramState) return;
-    if (state) state->retain();
-    if (glProgramState) glProgramState->release();
     glProgramState = state;
 }
 
@@ -434,19 +427,19 @@ void Node::cleanup() {
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (dispatcher == eventDispatcher) return;
     if (eventDispatcher) eventDispatcher->removeEventListenersForTarget(this);
-    safeAssign(eventDispatcher, dispatcher);
+    eventDispatcher = dispatcher;
 }
 
 void Node::setActionManager(ActionManager* manager) {
     if (manager == actionManager) return;
     if (actionManager) actionManager->removeAllActionsFromTarget(this);
-    safeAssign(actionManager, manager);
+    actionManager = manager;
 }
 
 void Node::setScheduler(Scheduler* newScheduler) {
     if (newScheduler == scheduler) return;
     if (scheduler) scheduler->unscheduleAllForTarget(this);
-    safeAssign(scheduler, newScheduler);
+    scheduler = newScheduler;
 }
 
 void Node::pause() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "base/Vector.h"
 #include "math/AffineTransform.h"
@@ -31,6 +32,10 @@ class PhysicsBody;
 class Renderer;
 class Scene;
 class Touch;
+
+// Defined with the physics glue: a node holds its body without the body's header.
+void refRetain(PhysicsBody* body);
+void refRelease(PhysicsBody* body);
 
 class Node : public Ref {
 public:
@@ -355,11 +360,11 @@ protected:
     std::string name;
     size_t hashOfName = 0;
     void* userData = nullptr;
-    Ref* userObject = nullptr;  // retained
+    RefPtr<Ref> userObject;
 
     // Tree and order.
     Vector<Node*> children;
-    Node* parent = nullptr;  // not retained
+    Node* parent = nullptr;  // not held: the parent holds this node in its children
     int32_t localZOrder = 0;
     float globalZOrder = 0.0f;
     int32_t orderOfArrival = 0;
@@ -369,15 +374,15 @@ protected:
     bool running = false;
     bool isTransitionFinished = false;
 
-    // Services, each retained.
-    Scheduler* scheduler = nullptr;
-    ActionManager* actionManager = nullptr;
-    EventDispatcher* eventDispatcher = nullptr;
+    // Services.
+    RefPtr<Scheduler> scheduler;
+    RefPtr<ActionManager> actionManager;
+    RefPtr<EventDispatcher> eventDispatcher;
 
     int32_t updateScriptHandler = 0;
     int32_t scriptKind = 0;
     ComponentContainer* componentContainer = nullptr;  // owned; made by the first addComponent
-    GLProgramState* glProgramState = nullptr;           // retained
+    RefPtr<GLProgramState> glProgramState;
 
     std::function<void()> onEnterCallback;
     std::function<void()> onExitCallback;
@@ -417,7 +422,7 @@ protected:
     uint16_t cameraMask = 1;
 
     // Physics body glue.
-    PhysicsBody* physicsBody = nullptr;  // retained
+    RefPtr<PhysicsBody> physicsBody;
     float physicsScaleStartX = 1.0f;
     float physicsScaleStartY = 1.0f;
 

@@ -26,7 +26,7 @@ public:
 private:
     Vec2 ratio;
     Vec2 offset;
-    Node* child = nullptr;  // not retained: the node tree holds the child
+    Node* child = nullptr;  // not held: a child of the parallax node, which drops this record with it
 };
 
 class ParallaxNode : public Node {

@@ -17,7 +17,10 @@ namespace ge {
 
 ParticleBatchNode::ParticleBatchNode() = default;
 
-ParticleBatchNode::~ParticleBatchNode() { safeRelease(textureAtlas); }
+ParticleBatchNode::~ParticleBatchNode() {
+    // A system someone else still holds must not keep drawing into this node's atlas.
+    for (Node* child : children) static_cast<ParticleSystem*>(child)->setBatchNode(nullptr);
+}
 
 ParticleBatchNode* ParticleBatchNode::create(const std::string& imageFile, int capacity) {
     auto* node = new (std::nothrow) ParticleBatchNode();
@@ -45,8 +48,7 @@ bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity) {
         delete atlas;
         return false;
     }
-    safeRelease(textureAtlas);
-    textureAtlas = atlas;  // the reference of new
+    textureAtlas = RefPtr<TextureAtlas>::adopt(atlas);
     children.reserve(static_cast<size_t>(capacity > 0 ? capacity : 0));
     blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
@@ -212,7 +214,7 @@ void ParticleBatchNode::setTexture(Texture2D* texture) {
     }
 }
 
-void ParticleBatchNode::setTextureAtlas(TextureAtlas* atlas) { safeAssign(textureAtlas, atlas); }
+void ParticleBatchNode::setTextureAtlas(TextureAtlas* atlas) { textureAtlas = atlas; }
 
 void ParticleBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible || !isVisitableByVisitingCamera()) return;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "base/Protocols.h"
 #include "math/BlendFunc.h"
 #include "renderer/BatchCommand.h"
@@ -69,7 +70,7 @@ protected:
     // Each child's atlas index = the total particles of the children before it.
     void updateAllAtlasIndexes();
 
-    TextureAtlas* textureAtlas = nullptr;  // retained
+    RefPtr<TextureAtlas> textureAtlas;
     BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand batchCommand;
 };

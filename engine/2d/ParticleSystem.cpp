@@ -61,7 +61,6 @@ ParticleSystem::ParticleSystem() = default;
 
 ParticleSystem::~ParticleSystem() {
     std::free(particles);
-    safeRelease(texture);
 }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
@@ -300,7 +299,7 @@ void ParticleSystem::updateParticleQuad(ParticleState*, const Vec2&) {}
 
 void ParticleSystem::setTexture(Texture2D* tex) {
     if (texture == tex) return;
-    safeAssign(texture, tex);
+    texture = tex;
     updateBlendFunc();
 }
 

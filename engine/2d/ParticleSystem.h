@@ -8,6 +8,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "base/Protocols.h"
 #include "base/Value.h"
 #include "math/BlendFunc.h"
@@ -233,9 +234,9 @@ protected:
     float elapsedTime = 0;
     float emissionAccumulator = 0;
     bool autoRemoveOnFinish = false;
-    ParticleBatchNode* batchNode = nullptr;  // not retained: it is the parent while set
+    ParticleBatchNode* batchNode = nullptr;  // not held: the parent while set, cleared when it lets go or dies
     int atlasIndex = 0;
-    Texture2D* texture = nullptr;            // retained
+    RefPtr<Texture2D> texture;
     BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     bool opacityModifyRGB = false;
     int yCoordFlipped = 1;

@@ -8,6 +8,7 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "base/ScriptSupport.h"
 
 namespace ge {
@@ -91,14 +92,13 @@ void ProtectedNode::detachProtectedChild(Node* child) {
 void ProtectedNode::removeProtectedChild(Node* child, bool doCleanup) {
     if (!child || protectedChildren.empty()) return;
     if (protectedChildren.getIndex(child) < 0) return;
-    child->retain();  // the callbacks may drop the last other reference
+    RefPtr<Node> hold(child);  // the callbacks may drop the last other reference
     detachProtectedChild(child);
     if (doCleanup) child->cleanup();
     child->setParent(nullptr);
     // The callbacks may have rearranged the list: look the child up again.
     const ssize_t index = protectedChildren.getIndex(child);
     if (index >= 0) protectedChildren.erase(static_cast<size_t>(index));
-    child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int32_t childTag, bool doCleanup) {

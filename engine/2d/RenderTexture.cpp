@@ -108,7 +108,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     std::memset(zeros.get(), 0, bytes);
 
     pixelFormat = format;
-    texture = makeTexture(zeros.get(), tw, th, pw, ph);
+    texture = RefPtr<Texture2D>::adopt(makeTexture(zeros.get(), tw, th, pw, ph));
     if (!texture) return false;
 
     GLint oldRBO = 0;
@@ -117,7 +117,6 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     if (Configuration::getInstance()->checkForGLExtension(kRenderTextureCopyExtension)) {
         textureCopy = RefPtr<Texture2D>::adopt(makeTexture(zeros.get(), tw, th, pw, ph));
         if (!textureCopy) {
-            texture->release();
             texture = nullptr;
             return false;
         }
@@ -138,9 +137,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 
     texture->setAliasTexParameters();
 
-    // The sprite keeps the texture alive from here on.
     Sprite* shown = Sprite::createWithTexture(texture);
-    texture->release();
     if (!shown) {
         texture = nullptr;
         glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRBO));

@@ -120,7 +120,7 @@ protected:
     uint32_t FBO = 0;
     uint32_t depthRenderBuffer = 0;
     int32_t oldFBO = 0;
-    Texture2D* texture = nullptr;      // owned through the sprite
+    RefPtr<Texture2D> texture;  // drawn into: a sprite set later may show another
     RefPtr<Texture2D> textureCopy;
     Texture2D::PixelFormat pixelFormat = Texture2D::PixelFormat::RGBA8888;
 

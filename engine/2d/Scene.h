@@ -57,7 +57,7 @@ protected:
     Scene();
 
     std::vector<Camera*> cameras;
-    Camera* defaultCamera = nullptr;
+    WeakRef<Camera> defaultCamera;  // a child, which removing every child frees
     RefPtr<EventListenerCustom> projectionListener;
     std::vector<Node*> lights;
     PhysicsWorld* physicsWorld = nullptr;  // owned

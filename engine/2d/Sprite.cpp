@@ -87,10 +87,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 
 Sprite::Sprite() = default;
 
-Sprite::~Sprite() {
-    if (texture) texture->release();
-    texture = nullptr;
-}
+Sprite::~Sprite() = default;
 
 bool Sprite::init() { return initWithTexture(nullptr, Rect()); }
 
@@ -177,8 +174,6 @@ void Sprite::setTexture(Texture2D* newTexture) {
         }
     }
     if (!batchNode && texture != newTexture) {
-        if (newTexture) newTexture->retain();
-        if (texture) texture->release();
         texture = newTexture;
         updateBlendFunc();
     }
@@ -238,7 +233,7 @@ void Sprite::setTextureCoords(Rect r) {
     const float f = spriteContentScale();
     r = Rect(r.origin.x * f, r.origin.y * f, r.size.width * f, r.size.height * f);
 
-    Texture2D* tex = batchNode && textureAtlas ? textureAtlas->getTexture() : texture;
+    Texture2D* tex = batchNode && textureAtlas ? textureAtlas->getTexture() : texture.get();
     if (!tex) return;
     const float atlasWidth = static_cast<float>(tex->getPixelsWide());
     const float atlasHeight = static_cast<float>(tex->getPixelsHigh());

@@ -8,6 +8,7 @@
 
 #include "2d/Node.h"
 #include "base/Protocols.h"
+#include "base/RefPtr.h"
 #include "math/Mat4.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -126,15 +127,15 @@ protected:
     // The blend the quad is drawn with: none where blending over would give the same pixels.
     const BlendFunc& drawnBlendFunc() const;
 
-    TextureAtlas* textureAtlas = nullptr;    // the batch node's, not retained
+    TextureAtlas* textureAtlas = nullptr;    // not held: the batch node's, which re-points it when it changes
     ssize_t atlasIndex = -1;
-    SpriteBatchNode* batchNode = nullptr;    // not retained
+    SpriteBatchNode* batchNode = nullptr;    // not held: cleared by the batch node when it lets go or dies
     bool dirty = false;
     bool recursiveDirty = false;
     bool shouldBeHidden = false;
     Mat4 transformToBatch;
     BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* texture = nullptr;            // retained
+    RefPtr<Texture2D> texture;
     QuadCommand quadCommand;
     Rect rect;
     bool rectRotated = false;

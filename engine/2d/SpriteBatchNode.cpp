@@ -44,7 +44,6 @@ SpriteBatchNode::SpriteBatchNode() = default;
 SpriteBatchNode::~SpriteBatchNode() {
     for (Sprite* sprite : descendants) sprite->setBatchNode(nullptr);
     descendants.clear();
-    if (textureAtlas) textureAtlas->release();
     textureAtlas = nullptr;
 }
 
@@ -60,8 +59,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity) {
         if (atlas) atlas->release();
         return false;
     }
-    if (textureAtlas) textureAtlas->release();
-    textureAtlas = atlas;
+    textureAtlas = RefPtr<TextureAtlas>::adopt(atlas);
     updateBlendFunc();
     children.reserve(static_cast<size_t>(capacity));
     descendants.reserve(static_cast<size_t>(capacity));
@@ -91,9 +89,9 @@ void SpriteBatchNode::setTexture(Texture2D* texture) {
 
 void SpriteBatchNode::setTextureAtlas(TextureAtlas* atlas) {
     if (atlas == textureAtlas) return;
-    if (atlas) atlas->retain();
-    if (textureAtlas) textureAtlas->release();
     textureAtlas = atlas;
+    // The sprites write their quads into the batch node's atlas: the old one may be gone.
+    for (Sprite* sprite : descendants) sprite->setTextureAtlas(atlas);
 }
 
 void SpriteBatchNode::updateBlendFunc() {

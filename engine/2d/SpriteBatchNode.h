@@ -9,6 +9,7 @@
 
 #include "2d/Node.h"
 #include "base/Protocols.h"
+#include "base/RefPtr.h"
 #include "renderer/BatchCommand.h"
 
 namespace ge {
@@ -76,7 +77,7 @@ protected:
     void swapQuads(ssize_t oldIndex, ssize_t newIndex);
     bool acceptsChild(Node* child) const;
 
-    TextureAtlas* textureAtlas = nullptr;  // owned
+    RefPtr<TextureAtlas> textureAtlas;
     BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand batchCommand;
     std::vector<Sprite*> descendants;  // not retained: the children lists hold them

@@ -36,8 +36,6 @@ TMXLayer* TMXLayer::create(TMXTilesetInfo* tileset, TMXLayerInfo* layerInfo, TMX
 TMXLayer::TMXLayer() = default;
 
 TMXLayer::~TMXLayer() {
-    if (tileSet) tileSet->release();
-    if (reusedTile) reusedTile->release();
     plainArrayFree(atlasIndexArray);
     free(tiles);
 }
@@ -178,8 +176,6 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint3
 
 void TMXLayer::setTileSet(TMXTilesetInfo* info) {
     if (info == tileSet) return;
-    if (info) info->retain();
-    if (tileSet) tileSet->release();
     tileSet = info;
 }
 
@@ -214,7 +210,6 @@ Sprite* TMXLayer::reuseTileSprite(const Rect& rect) {
         reusedTile = Sprite::createWithTexture(getTexture(), rect);
         if (!reusedTile) return nullptr;
         reusedTile->setBatchNode(this);
-        reusedTile->retain();
         return reusedTile;
     }
     // Out of the batch while its rectangle changes, so no quad of the atlas is touched.

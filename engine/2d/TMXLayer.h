@@ -7,6 +7,7 @@
 #include <string>
 
 #include "2d/SpriteBatchNode.h"
+#include "base/RefPtr.h"
 #include "base/Value.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -103,14 +104,14 @@ protected:
     uint8_t tileOpacity = 255;  // given to the tiles' quads and sprites
     int vertexZvalue = 0;
     bool useAutomaticVertexZ = false;
-    Sprite* reusedTile = nullptr;            // retained
+    RefPtr<Sprite> reusedTile;
     PlainArray* atlasIndexArray = nullptr;   // owned: entry i is the tile index of quad i
     float contentScaleFactor = 1.0f;
     Size layerSize;    // tiles
     Size mapTileSize;  // pixels
     uint32_t* tiles = nullptr;  // owned (malloc block taken over from the record)
     size_t tileWords = 0;       // how many words tiles holds
-    TMXTilesetInfo* tileSet = nullptr;  // retained
+    RefPtr<TMXTilesetInfo> tileSet;
     int layerOrientation = 0;
     ValueMap properties;
     bool warnedFullAtlas = false;

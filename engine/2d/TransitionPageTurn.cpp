@@ -24,10 +24,7 @@ TransitionPageTurn* TransitionPageTurn::create(float duration, Scene* scene, boo
 
 TransitionPageTurn::TransitionPageTurn() : inSceneProxy(createProxy()), outSceneProxy(createProxy()) {}
 
-TransitionPageTurn::~TransitionPageTurn() {
-    safeRelease(inSceneProxy);
-    safeRelease(outSceneProxy);
-}
+TransitionPageTurn::~TransitionPageTurn() = default;
 
 bool TransitionPageTurn::initWithDuration(float seconds, Scene* scene, bool backwards) {
     back = backwards;

@@ -36,8 +36,8 @@ protected:
     // The incoming scene is on top when it is the one turning (backwards).
     void setSceneDrawOrder() override;
 
-    NodeGrid* inSceneProxy = nullptr;   // retained
-    NodeGrid* outSceneProxy = nullptr;  // retained
+    RefPtr<NodeGrid> inSceneProxy;
+    RefPtr<NodeGrid> outSceneProxy;
     bool back = false;
 };
 

@@ -36,7 +36,7 @@ protected:
 
     float to = 0.0f;
     float from = 0.0f;
-    Scene* sceneToBeModified = nullptr;  // one of the two scenes, retained by the base
+    Scene* sceneToBeModified = nullptr;  // not held: one of the two scenes the base holds
 };
 
 #define GE_TRANSITION_PROGRESS_CLASS(Name)                          \

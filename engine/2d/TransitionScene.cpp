@@ -40,12 +40,7 @@ TransitionScene* TransitionScene::create(float duration, Scene* scene) {
     return createWith(new (std::nothrow) TransitionScene(), duration, scene);
 }
 
-TransitionScene::~TransitionScene() {
-    if (inScene) inScene->release();
-    if (outScene) outScene->release();
-    inScene = nullptr;
-    outScene = nullptr;
-}
+TransitionScene::~TransitionScene() = default;
 
 bool TransitionScene::initWithDuration(float seconds, Scene* scene) {
     Director* director = Director::getInstance();
@@ -56,14 +51,11 @@ bool TransitionScene::initWithDuration(float seconds, Scene* scene) {
     if (!Scene::init()) return false;
     duration = seconds;
     inScene = scene;
-    inScene->retain();
     outScene = running ? running : Scene::create();
     if (!outScene) {
-        inScene->release();
         inScene = nullptr;
         return false;
     }
-    outScene->retain();
     setSceneDrawOrder();
     return true;
 }
@@ -82,7 +74,7 @@ void TransitionScene::onEnter() {
 void TransitionScene::onExit() {
     Scene::onExit();
     transitionSetInputEnabled(true);
-    for (Scene* scene : {inScene, outScene}) {
+    for (Scene* scene : {inScene.get(), outScene.get()}) {
         if (scene) scene->stopAllActionsByTag(kTransitionEffectTag);
     }
     if (outScene) outScene->onExit();
@@ -142,10 +134,8 @@ RenderTexture* TransitionScene::createWindowTexture() {
     return texture;
 }
 
-NodeGrid* TransitionScene::createProxy() {
-    NodeGrid* proxy = NodeGrid::create();
-    if (proxy) proxy->retain();
-    return proxy;
+RefPtr<NodeGrid> TransitionScene::createProxy() {
+    return NodeGrid::create();
 }
 
 void TransitionScene::detachProxy(NodeGrid* proxy) {

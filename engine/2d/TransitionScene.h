@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "2d/Scene.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -72,13 +73,13 @@ protected:
     // A window-sized render texture centred on the window, for the kinds that show snapshots;
     // null when none can be made.
     static RenderTexture* createWindowTexture();
-    // A new grid node the transition draws a scene through, retained; null when none is made.
-    static NodeGrid* createProxy();
+    // A new grid node the transition draws a scene through; null when none is made.
+    static RefPtr<NodeGrid> createProxy();
     // The proxy stops its actions, forgets its scene and exits: an action left on it (the
     // director left the transition before its end) would keep it in the action manager.
     static void detachProxy(NodeGrid* proxy);
-    Scene* inScene = nullptr;   // retained
-    Scene* outScene = nullptr;  // retained
+    RefPtr<Scene> inScene;
+    RefPtr<Scene> outScene;
     float duration = 0.0f;
     bool isInSceneOnTop_ = false;
     bool isSendCleanupToScene = false;

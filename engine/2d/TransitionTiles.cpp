@@ -48,9 +48,7 @@ TransitionTurnOffTiles* TransitionTurnOffTiles::create(float duration, Scene* sc
 
 TransitionTurnOffTiles::TransitionTurnOffTiles() : outSceneProxy(createProxy()) {}
 
-TransitionTurnOffTiles::~TransitionTurnOffTiles() {
-    safeRelease(outSceneProxy);
-}
+TransitionTurnOffTiles::~TransitionTurnOffTiles() = default;
 
 void TransitionTurnOffTiles::setSceneDrawOrder() {
     isInSceneOnTop_ = false;
@@ -85,9 +83,7 @@ TransitionSplitCols* TransitionSplitCols::create(float duration, Scene* scene) {
 
 TransitionSplitCols::TransitionSplitCols() : gridProxy(createProxy()) {}
 
-TransitionSplitCols::~TransitionSplitCols() {
-    safeRelease(gridProxy);
-}
+TransitionSplitCols::~TransitionSplitCols() = default;
 
 ActionInterval* TransitionSplitCols::action() {
     return SplitCols::create(duration / 2.0f, 3);
@@ -137,9 +133,7 @@ TransitionFadeTR* TransitionFadeTR::create(float duration, Scene* scene) {
 
 TransitionFadeTR::TransitionFadeTR() : outSceneProxy(createProxy()) {}
 
-TransitionFadeTR::~TransitionFadeTR() {
-    safeRelease(outSceneProxy);
-}
+TransitionFadeTR::~TransitionFadeTR() = default;
 
 void TransitionFadeTR::setSceneDrawOrder() {
     isInSceneOnTop_ = false;

@@ -35,7 +35,7 @@ protected:
 
     void setSceneDrawOrder() override;
 
-    NodeGrid* outSceneProxy = nullptr;  // retained
+    RefPtr<NodeGrid> outSceneProxy;
 };
 
 class TransitionSplitCols : public TransitionScene, public TransitionEaseScene {
@@ -60,7 +60,7 @@ protected:
     // Between the halves: the proxy shows the incoming scene from now on.
     void retargetGridToInScene();
 
-    NodeGrid* gridProxy = nullptr;  // retained
+    RefPtr<NodeGrid> gridProxy;
 };
 
 class TransitionSplitRows : public TransitionSplitCols {
@@ -95,7 +95,7 @@ protected:
 
     void setSceneDrawOrder() override;
 
-    NodeGrid* outSceneProxy = nullptr;  // retained
+    RefPtr<NodeGrid> outSceneProxy;
 };
 
 class TransitionFadeBL : public TransitionFadeTR {

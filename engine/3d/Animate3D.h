@@ -69,7 +69,7 @@ protected:
     bool playReverse = false;
     float transitionElapsed = 0;
     float lastTime = 0;
-    Sprite3D* sprite = nullptr;  // the target when it is a 3D sprite
+    Sprite3D* sprite = nullptr;  // not held: the target as a 3D sprite, cleared when it stops
     std::unordered_map<Bone3D*, Animation3D::BoneCurves*> boneCurves;  // neither owned
 };
 

@@ -5,6 +5,8 @@
 
 namespace ge {
 
+AttachNode::~AttachNode() = default;
+
 AttachNode* AttachNode::create(Bone3D* bone) {
     auto* node = new AttachNode();
     node->bone = bone;

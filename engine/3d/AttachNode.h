@@ -3,6 +3,7 @@
 #pragma once
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -22,8 +23,9 @@ public:
 
 protected:
     AttachNode() = default;
+    ~AttachNode() override;
 
-    Bone3D* bone = nullptr;  // not retained: the skeleton keeps it alive as long as this node
+    RefPtr<Bone3D> bone;  // a node taken off its sprite may outlive the skeleton
 };
 
 } // namespace ge

@@ -8,6 +8,11 @@ namespace ge {
 
 // --- Bone3D ---------------------------------------------------------------------------------
 
+Bone3D::~Bone3D() {
+    // A bone someone still holds (an attach node's) must not walk up to a freed parent.
+    for (Bone3D* child : children) child->parent = nullptr;
+}
+
 Bone3D* Bone3D::create(const std::string& name) {
     auto* bone = new Bone3D();
     bone->name = name;

@@ -59,10 +59,11 @@ public:
 
 protected:
     Bone3D() = default;
+    ~Bone3D() override;
 
     std::string name;
     Mat4 initialPose;
-    Bone3D* parent = nullptr;  // not retained: the parent holds this bone
+    Bone3D* parent = nullptr;  // not held: the parent holds this bone and clears this link when it dies
     Vector<Bone3D*> children;
     bool worldDirty = true;
     Mat4 worldMatrix;

@@ -30,7 +30,6 @@ AudioEngineImpl::~AudioEngineImpl() {
     // The scheduler must never call a destroyed object.
     if (scheduler_) {
         scheduler_->unschedule(GE_SCHEDULE_SELECTOR(AudioEngineImpl::update), this);
-        scheduler_->release();
         scheduler_ = nullptr;
     }
     alive_.reset();
@@ -72,7 +71,6 @@ bool AudioEngineImpl::init() {
     // The director's scheduler takes the update and, through the hand-off it publishes, the
     // starts from the loaders: it must run before the first decoding does.
     scheduler_ = Director::getInstance()->getScheduler();
-    scheduler_->retain();
     threadPool_.reset(new AudioLoaderPool());
     return true;
 }

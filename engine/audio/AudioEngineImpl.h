@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace host {
 class AudioDevice;
@@ -91,7 +92,7 @@ private:
     int currentAudioID_ = 0;
 
     std::shared_ptr<host::AudioDevice> device_;
-    Scheduler* scheduler_ = nullptr;  // retained from init
+    RefPtr<Scheduler> scheduler_;  // from init
     // Expires with this object: work handed to the main thread checks it first.
     std::shared_ptr<char> alive_;
     std::thread::id mainThread_;

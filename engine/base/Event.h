@@ -35,7 +35,7 @@ public:
 protected:
     Type type;
     bool stopped = false;
-    Node* currentTarget = nullptr;
+    Node* currentTarget = nullptr;  // not held: set while the dispatcher calls that node's listener
 };
 
 } // namespace ge

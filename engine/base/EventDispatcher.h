@@ -132,7 +132,7 @@ private:
     struct SortKey {
         int32_t priority;
         size_t place;
-        EventListener* listener;
+        EventListener* listener;  // not held: filled and read within one sort
     };
     std::vector<SortKey> sceneGraphSortKeys;
     std::vector<float> globalZsSeen;

@@ -20,8 +20,8 @@ public:
     ui::Widget* getWidgetGetFocus() const { return widgetGetFocus; }
 
 private:
-    ui::Widget* widgetGetFocus;
-    ui::Widget* widgetLoseFocus;
+    ui::Widget* widgetGetFocus;   // not held: the event lives for one dispatch
+    ui::Widget* widgetLoseFocus;  // not held: the event lives for one dispatch
 };
 
 } // namespace ge

@@ -60,7 +60,7 @@ protected:
     ListenerID listenerId;
     bool registered = false;
     int32_t fixedPriority = 0;  // 0: a scene-graph listener
-    Node* node = nullptr;       // not retained
+    Node* node = nullptr;       // not held: the node removes its listeners before it dies
     bool paused = true;
     bool enabled = true;
 };

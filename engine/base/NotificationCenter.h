@@ -11,7 +11,7 @@ class Ref;
 
 // One observer: who registered (not retained; may be null), the name and the script handler id.
 struct NotificationObserver {
-    Ref* target = nullptr;
+    Ref* target = nullptr;  // not held: a key for removing, never followed
     std::string name;
     int handler = 0;
 };

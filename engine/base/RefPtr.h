@@ -11,20 +11,32 @@
 
 namespace ge {
 
+// The count calls RefPtr makes, found by argument-dependent lookup. A class that is only declared
+// where its holder dies (it is defined in a layer above) declares a plain overload of both for
+// itself, defined where the class is complete.
+template <class T>
+void refRetain(T* p) {
+    p->retain();
+}
+template <class T>
+void refRelease(T* p) {
+    p->release();
+}
+
 template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     RefPtr(T* p) : ptr_(p) {
-        if (ptr_) ptr_->retain();
+        if (ptr_) refRetain(ptr_);
     }
     RefPtr(const RefPtr& other) : RefPtr(other.ptr_) {}
     RefPtr(RefPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
     template <class U>
     RefPtr(const RefPtr<U>& other) : RefPtr(other.get()) {}
     ~RefPtr() {
-        if (ptr_) ptr_->release();
+        if (ptr_) refRelease(ptr_);
     }
 
     RefPtr& operator=(T* p) {
@@ -43,7 +55,7 @@ public:
     RefPtr& operator=(RefPtr&& other) noexcept {
         if (this != &other) {
             T* old = std::exchange(ptr_, std::exchange(other.ptr_, nullptr));
-            if (old) old->release();
+            if (old) refRelease(old);
         }
         return *this;
     }
@@ -51,9 +63,9 @@ public:
     // Holds p instead (retained first, so resetting to the object already held is safe). The old
     // object is released after the handle changed: its destructor may read this handle.
     void reset(T* p = nullptr) {
-        if (p) p->retain();
+        if (p) refRetain(p);
         T* old = std::exchange(ptr_, p);
-        if (old) old->release();
+        if (old) refRelease(old);
     }
 
     // Takes over a count the caller already holds (an object fresh from new), without retaining.

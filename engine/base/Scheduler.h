@@ -45,7 +45,7 @@ public:
 protected:
     Timer() = default;
 
-    Scheduler* scheduler = nullptr;  // not retained: the scheduler owns the timer
+    Scheduler* scheduler = nullptr;  // not held: the scheduler that owns the timer
     float elapsed = -1.0f;           // -1: not started yet
     bool runForever = false;
     bool useDelay = false;
@@ -97,7 +97,7 @@ public:
     void cancel() override;
 
 private:
-    Ref* target = nullptr;  // not retained
+    Ref* target = nullptr;  // not held: the target unschedules its timers before it dies
     SEL_SCHEDULE selector = nullptr;
 };
 

@@ -62,8 +62,8 @@ struct SchedulerScriptData {
 struct TouchScriptData {
     int32_t actionType;
     void* nativeObject;
-    Touch* touch;
-    Event* event;
+    Touch* touch;  // not held: for the one dispatch
+    Event* event;  // not held: for the one dispatch
     TouchScriptData(int32_t action, void* object, Touch* t, Event* e)
         : actionType(action), nativeObject(object), touch(t), event(e) {}
 };
@@ -72,7 +72,7 @@ struct TouchesScriptData {
     int32_t actionType;
     void* nativeObject;
     const std::vector<Touch*>* touches;
-    Event* event;
+    Event* event;  // not held: for the one dispatch
     TouchesScriptData(int32_t action, void* object, const std::vector<Touch*>* t, Event* e)
         : actionType(action), nativeObject(object), touches(t), event(e) {}
 };
@@ -86,7 +86,7 @@ struct KeypadScriptData {
 struct CommonScriptData {
     int32_t handler;
     char eventName[64];
-    Ref* eventSource;
+    Ref* eventSource;  // not held: for the one dispatch
     char eventSourceClassName[64];  // empty means "ge.Ref"
     CommonScriptData(int32_t h, const char* name, Ref* source = nullptr, const char* className = nullptr);
 };

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "base/EventListenerCustom.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -51,8 +52,9 @@ public:
     EventListenerPhysicsContactWithBodies* clone() override;
 
 protected:
-    PhysicsBody* bodyA = nullptr;  // not retained
-    PhysicsBody* bodyB = nullptr;  // not retained
+    // Watched: a body freed while the listener lives must not match one made at its address.
+    WeakRef<PhysicsBody> bodyA;
+    WeakRef<PhysicsBody> bodyB;
 };
 
 // Hears the pair of the two shapes, in either order.
@@ -63,8 +65,8 @@ public:
     EventListenerPhysicsContactWithShapes* clone() override;
 
 protected:
-    PhysicsShape* shapeA = nullptr;  // not retained
-    PhysicsShape* shapeB = nullptr;  // not retained
+    WeakRef<PhysicsShape> shapeA;  // watched, as the bodies above
+    WeakRef<PhysicsShape> shapeB;
 };
 
 // Hears the pairs in which either shape is in the group.

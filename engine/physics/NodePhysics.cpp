@@ -4,7 +4,10 @@
 // physics header. Main thread only.
 #include "2d/Node.h"
 
+#include <utility>
+
 #include "2d/Scene.h"
+#include "base/RefPtr.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsWorld.h"
 
@@ -16,10 +19,13 @@ bool nodePhysicsSceneHasWorld(const Scene* scene) {
 }
 } // namespace
 
+void refRetain(PhysicsBody* body) { body->retain(); }
+void refRelease(PhysicsBody* body) { body->release(); }
+
 void Node::setPhysicsBody(PhysicsBody* body) {
     if (body == physicsBody) return;
+    RefPtr<PhysicsBody> incoming = body;  // kept while its old node lets it go
     if (body) {
-        body->retain();
         if (body->node && body->node != this) body->node->setPhysicsBody(nullptr);
         body->node = this;
         ++PhysicsBody::attachedCount;
@@ -30,10 +36,10 @@ void Node::setPhysicsBody(PhysicsBody* body) {
         physicsBody->removeFromWorld();
         physicsBody->node = nullptr;
         --PhysicsBody::attachedCount;
-        physicsBody->release();
+        physicsBody.reset();
         if (body && world) world->addBody(body);
     }
-    physicsBody = body;
+    physicsBody = std::move(incoming);
     physicsScaleStartX = scaleX;
     physicsScaleStartY = scaleY;
     if (!body) return;

@@ -8,6 +8,7 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/Create.h"
+#include "base/RefPtr.h"
 #include "physics/PhysicsBodyInfo.h"
 #include "physics/PhysicsConvert.h"
 #include "physics/PhysicsJoint.h"
@@ -137,7 +138,7 @@ PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) 
                          addMassAndMoment))
         return shape;
     // The previous body's removal may drop the last other reference.
-    shape->retain();
+    RefPtr<PhysicsShape> hold(shape);
     shape->setBody(this);
     if (addMassAndMoment) {
         area += shape->getArea();
@@ -146,7 +147,6 @@ PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) 
     }
     shapes.pushBack(shape);
     if (world) world->addShapeToSpace(shape);
-    shape->release();
     return shape;
 }
 
@@ -161,10 +161,9 @@ void PhysicsBody::removeShape(PhysicsShape* shape, bool reduceMassAndMoment) {
         addMoment(-shape->getMoment());
     }
     if (world) world->removeShapeFromSpace(shape);
-    shape->retain();
+    RefPtr<PhysicsShape> hold(shape);
     shapes.eraseObject(shape);
     shape->setBody(nullptr);
-    shape->release();
 }
 
 void PhysicsBody::removeShape(int shapeTag, bool reduceMassAndMoment) {

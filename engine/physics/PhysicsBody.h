@@ -201,7 +201,7 @@ protected:
                           bool flag);
 
     static size_t attachedCount;
-    Node* node = nullptr;  // not retained
+    Node* node = nullptr;  // not held: the node holding this body clears it when it lets go
     std::vector<PhysicsJoint*> joints;
     Vector<PhysicsShape*> shapes;
     PhysicsWorld* world = nullptr;  // not retained

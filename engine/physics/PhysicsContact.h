@@ -59,8 +59,8 @@ protected:
     bool init(PhysicsShape* shapeA, PhysicsShape* shapeB);
 
     PhysicsWorld* world = nullptr;
-    PhysicsShape* shapeA = nullptr;  // not retained
-    PhysicsShape* shapeB = nullptr;  // not retained
+    PhysicsShape* shapeA = nullptr;  // not held: the space separates the contact before a shape leaves it
+    PhysicsShape* shapeB = nullptr;  // not held: as shapeA
     EventCode eventCode = EventCode::NONE;
     PhysicsContactInfo* info = nullptr;  // owned
     bool notificationEnabled = true;

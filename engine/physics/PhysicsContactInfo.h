@@ -12,7 +12,7 @@ public:
     PhysicsContact* getContact() const { return contact; }
 
 private:
-    PhysicsContact* contact;  // the owner
+    PhysicsContact* contact;  // not held: the contact that owns this record
 };
 
 } // namespace ge

@@ -54,8 +54,8 @@ protected:
     template <class Joint, class... Args>
     static Joint* make(Args&&... args);
 
-    PhysicsBody* bodyA = nullptr;  // not retained
-    PhysicsBody* bodyB = nullptr;  // not retained
+    PhysicsBody* bodyA = nullptr;  // not held: each body destroys its joints before it dies
+    PhysicsBody* bodyB = nullptr;  // not held: as bodyA
     PhysicsWorld* world = nullptr;
     // The world whose locked space still holds the constraints of a removal that waits.
     PhysicsWorld* pendingWorld = nullptr;

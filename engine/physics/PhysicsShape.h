@@ -104,7 +104,7 @@ protected:
     void setUpSolid(const PhysicsMaterial& material);
     void setUpEdge(const PhysicsMaterial& material);
 
-    PhysicsBody* body = nullptr;  // not retained
+    PhysicsBody* body = nullptr;  // not held: the body holding this shape clears it when it lets go or dies
     PhysicsShapeInfo* info = nullptr;
     Type type = Type::UNKNOWN;
     float area = 0.0f;

@@ -38,7 +38,7 @@ public:
 
 private:
     std::vector<cpShape*> shapes;
-    PhysicsShape* shape;  // the owner
+    PhysicsShape* shape;  // not held: the shape that owns this record
     cpBody* body;
     cpGroup group = CP_NO_GROUP;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 #include <typeinfo>
+#include <utility>
 
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsBodyInfo.h"
@@ -88,10 +89,7 @@ PhysicsWorld::~PhysicsWorld() {
         removeAllJoints(true);
         removeAllBodies();
     }
-    for (PendingChange& pending : lockedChanges) {
-        if (pending.body) pending.body->release();
-        if (pending.shape) pending.shape->release();
-    }
+    lockedChanges.clear();
     delete info;
     delete debugDrawer;
 }
@@ -344,8 +342,6 @@ void PhysicsWorld::flushJoints() {
 }
 
 void PhysicsWorld::queueLockedChange(LockedChange change, PhysicsBody* body, PhysicsShape* shape, bool flag) {
-    if (body) body->retain();
-    if (shape) shape->retain();
     lockedChanges.push_back({change, body, shape, flag});
     // One library callback per world and unlock; it runs the whole list in order.
     cpSpaceAddPostStepCallback(info->getSpace(), [](cpSpace*, void*, void* data) {
@@ -356,11 +352,9 @@ void PhysicsWorld::queueLockedChange(LockedChange change, PhysicsBody* body, Phy
 void PhysicsWorld::runLockedChanges() {
     // A change may queue another (the space is unlocked now, so it runs at once).
     while (!lockedChanges.empty() && !isLocked()) {
-        const PendingChange pending = lockedChanges.front();
+        const PendingChange pending = std::move(lockedChanges.front());
         lockedChanges.erase(lockedChanges.begin());
         pending.change(this, pending.body, pending.shape, pending.flag);
-        if (pending.body) pending.body->release();
-        if (pending.shape) pending.shape->release();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Rect.h"
 #include "math/Vec2.h"
@@ -27,7 +28,7 @@ class Scene;
 
 // What a ray cast reports for one shape hit.
 struct PhysicsRayCastInfo {
-    PhysicsShape* shape = nullptr;  // the shape hit
+    PhysicsShape* shape = nullptr;  // not held: the shape hit, for the one callback
     Vec2 start;                     // the ray's first point
     Vec2 end;                       // the ray's second point
     Vec2 contact;                   // the point hit
@@ -156,8 +157,8 @@ protected:
 
     struct PendingChange {
         LockedChange change;
-        PhysicsBody* body;    // retained
-        PhysicsShape* shape;  // retained
+        RefPtr<PhysicsBody> body;
+        RefPtr<PhysicsShape> shape;
         bool flag;
     };
 
@@ -170,7 +171,7 @@ protected:
     PhysicsWorldInfo* info = nullptr;  // owned
     Vector<PhysicsBody*> bodies;
     std::vector<PhysicsJoint*> joints;
-    Scene* scene;  // not retained: the scene owns the world
+    Scene* scene;  // not held: the scene that owns the world
     bool delayedChange = false;
     bool autoStep = true;
     PhysicsDebugDraw* debugDrawer = nullptr;  // owned, made on first use

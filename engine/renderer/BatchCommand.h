@@ -31,9 +31,9 @@ public:
 
 private:
     uint32_t textureId = 0;
-    GLProgram* shader = nullptr;           // not retained
+    GLProgram* shader = nullptr;           // not held: filled each frame by the node that holds it
     BlendFunc blend = {1, 0};              // GL_ONE, GL_ZERO
-    TextureAtlas* textureAtlas = nullptr;  // not retained
+    TextureAtlas* textureAtlas = nullptr;  // not held: filled each frame by the node that holds it
     Mat4 modelView;
 };
 

@@ -51,7 +51,7 @@ private:
     friend class GLProgramState;
 
     Uniform* uniform_ = nullptr;   // the program's record
-    GLProgram* program_ = nullptr;  // not retained
+    GLProgram* program_ = nullptr;  // not held: the program of the state holding this value, dropped with it
     bool useCallback_ = false;
     union Area {
         int intValue;

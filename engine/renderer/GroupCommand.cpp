@@ -35,17 +35,11 @@ GroupCommand::GroupCommand() {
     type = Type::GROUP_COMMAND;
     Renderer* renderer = Director::getInstance()->getRenderer();
     manager = renderer ? renderer->getGroupCommandManager() : nullptr;
-    if (manager) {
-        manager->retain();
-        queueId = manager->acquireQueueId();
-    }
+    if (manager) queueId = manager->acquireQueueId();
 }
 
 GroupCommand::~GroupCommand() {
-    if (manager) {
-        manager->releaseQueueId(queueId);
-        manager->release();
-    }
+    if (manager) manager->releaseQueueId(queueId);
 }
 
 void GroupCommand::init(float order) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "renderer/RenderCommand.h"
 
 namespace ge {
@@ -40,7 +41,7 @@ public:
     int getQueueId() const { return queueId; }
 
 private:
-    GroupCommandManager* manager = nullptr;  // retained, so a command may outlive the renderer
+    RefPtr<GroupCommandManager> manager;  // held, so a command may outlive the renderer
     int queueId = 0;
 };
 

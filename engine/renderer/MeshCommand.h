@@ -61,7 +61,7 @@ private:
     void buildVAO();
 
     uint32_t textureId = 0;
-    GLProgramState* programState = nullptr;  // not retained
+    GLProgramState* programState = nullptr;  // not held: filled each frame by the mesh that holds it
     BlendFunc blend = {1, 0};                // GL_ONE, GL_ZERO
     Vec4 displayColor = Vec4(1, 1, 1, 1);
     const Vec4* matrixPalette = nullptr;     // the skin's, not owned

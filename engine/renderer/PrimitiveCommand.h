@@ -31,9 +31,9 @@ public:
 
 private:
     uint32_t textureId = 0;
-    GLProgramState* programState = nullptr;  // not retained
+    GLProgramState* programState = nullptr;  // not held: filled each frame by the node that holds it
     BlendFunc blend = {1, 0};                // GL_ONE, GL_ZERO
-    Primitive* primitive = nullptr;          // not retained
+    Primitive* primitive = nullptr;          // not held: filled each frame by the node that holds it
     Mat4 modelView;
 };
 

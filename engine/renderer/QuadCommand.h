@@ -39,7 +39,7 @@ public:
 private:
     uint32_t materialId = 0;
     uint32_t textureId = 0;
-    GLProgramState* programState = nullptr;  // not retained
+    GLProgramState* programState = nullptr;  // not held: filled each frame by the node that holds it
     BlendFunc blend = {1, 0};  // GL_ONE, GL_ZERO
     const TexturedQuad* quads = nullptr;     // the owner's
     int64_t quadCount = 0;

@@ -87,7 +87,6 @@ Renderer::~Renderer() {
         GLExtensions::deleteVertexArraysOES(1, &quadVAO);
         GLStateCache::bindVAO(0);
     }
-    if (plainQuadProgram) plainQuadProgram->release();
 }
 
 void Renderer::setupForGLView() {
@@ -347,7 +346,6 @@ bool Renderer::applyPlainMaterial(const QuadCommand* command) {
         plainQuadProgram = GLProgram::createWithByteArrays(shaders::positionTextureColorNoMVPVert,
                                                            shaders::positionTextureFrag);
         if (!plainQuadProgram) return false;
-        plainQuadProgram->retain();
     }
     Mat4 flat = projection;
     for (float& v : flat.m) v /= projection.m[15];

@@ -128,7 +128,7 @@ private:
     };
     std::vector<QuadRun> quadBatch;
     bool lastMaterialPlain = false;
-    GLProgram* plainQuadProgram = nullptr;  // retained, made at its first use
+    RefPtr<GLProgram> plainQuadProgram;  // made at its first use
     int64_t quadCount = 0;
 
     TexturedVertex quadVerts[VBO_SIZE];

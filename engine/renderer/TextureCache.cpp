@@ -38,7 +38,6 @@ TextureCache::~TextureCache() {
     }
     for (AsyncLoadRequest* request : requestQueue) delete request;
     for (AsyncLoadResult* result : resultQueue) {
-        if (result->image) result->image->release();
         delete result->request;
         delete result;
     }
@@ -173,7 +172,8 @@ void TextureCache::loadImages() {
         }
         Image* image = decoded ? nullptr : loadImageForAsync(request->fullPath);
 
-        auto* result = new AsyncLoadResult{request, image, decoded};
+        // The count of new passes with the result, untouched, to the main thread that drops it.
+        auto* result = new AsyncLoadResult{request, RefPtr<Image>::adopt(image), decoded};
         std::lock_guard<std::mutex> lock(resultMutex);
         resultQueue.push_back(result);
     }
@@ -212,7 +212,6 @@ void TextureCache::addImageAsyncCallBack(float) {
 
     // Popped, so no unbind reaches this callback any more.
     AsyncCallback callback = std::move(request->callback);
-    if (result->image) result->image->release();
     delete request;
     delete result;
 

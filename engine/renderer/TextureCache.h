@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -67,7 +68,7 @@ private:
     };
     struct AsyncLoadResult {
         AsyncLoadRequest* request = nullptr;  // owned
-        Image* image = nullptr;               // owned reference; null when not decoded
+        RefPtr<Image> image;                  // null when not decoded
         bool skipped = false;                 // not decoded because it was cached or waiting
     };
 

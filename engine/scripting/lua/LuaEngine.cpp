@@ -36,7 +36,6 @@ LuaEngine* LuaEngine::getInstance() {
         g_luaEngine = new (std::nothrow) LuaEngine();
         if (!g_luaEngine) return nullptr;
         g_luaEngine->stack = LuaStack::create();
-        if (g_luaEngine->stack) g_luaEngine->stack->retain();
     }
     return g_luaEngine;
 }
@@ -47,7 +46,7 @@ LuaEngine* LuaEngine::existingInstance() {
 
 LuaEngine::~LuaEngine() {
     LuaLayerSettings::forgetAll();
-    safeRelease(stack);
+    stack = nullptr;
     if (g_luaEngine == this) g_luaEngine = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LuaStack.h"
+#include "base/RefPtr.h"
 #include "base/ScriptSupport.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -24,23 +25,23 @@ class Touch;
 // Values of BasicScriptData handed to dispatchHandlerEvent, by handler type; written by the
 // listener and delegate bindings.
 struct LuaEventTouchData {          // 40-43: one-by-one touch listener
-    Touch* touch;
-    Event* event;
+    Touch* touch;  // not held: for the one dispatch
+    Event* event;  // not held: for the one dispatch
 };
 struct LuaEventTouchesData {        // 44-47: all-at-once touch listener
     std::vector<Touch*> touches;
-    Event* event;
+    Event* event;  // not held: for the one dispatch
 };
 struct LuaEventKeyboardData {       // 38-39
     int keyCode;
-    Event* event;
+    Event* event;  // not held: for the one dispatch
 };
 struct LuaEventAccelerationData {   // 36
-    Acceleration* acceleration;
-    Event* event;
+    Acceleration* acceleration;  // not held: for the one dispatch
+    Event* event;  // not held: for the one dispatch
 };
 struct LuaEventMouseData {          // 48-51
-    Event* event;
+    Event* event;  // not held: for the one dispatch
 };
 // 35: the armature wrapper's events.
 struct LuaArmatureWrapperEventData {
@@ -49,12 +50,12 @@ struct LuaArmatureWrapperEventData {
     void* eventData;  // LuaArmatureMovementEventData*, LuaArmatureFrameEventData* or float*
 };
 struct LuaArmatureMovementEventData {
-    Ref* armature;
+    Ref* armature;  // not held: for the one dispatch
     int movementType;
     std::string movementId;
 };
 struct LuaArmatureFrameEventData {
-    Ref* bone;
+    Ref* bone;  // not held: for the one dispatch
     std::string frameEventName;
     int originFrameIndex;
     int currentFrameIndex;
@@ -113,7 +114,7 @@ private:
     int handleCommonEvent(void* data);
     int handleArmatureEvent(int handler, LuaArmatureWrapperEventData* data);
 
-    LuaStack* stack = nullptr;
+    RefPtr<LuaStack> stack;
 };
 
 } // namespace ge

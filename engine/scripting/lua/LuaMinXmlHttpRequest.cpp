@@ -38,12 +38,10 @@ network::HttpRequest::Type xhrRequestType(const std::string& method) {
 
 } // namespace
 
-LuaMinXmlHttpRequest::LuaMinXmlHttpRequest() : httpRequest_(new network::HttpRequest()) {}
+LuaMinXmlHttpRequest::LuaMinXmlHttpRequest() : httpRequest_(RefPtr<network::HttpRequest>::adopt(new network::HttpRequest())) {}
 
 // Its handlers go with the script engine's forgetObject, as for every pushed engine object.
-LuaMinXmlHttpRequest::~LuaMinXmlHttpRequest() {
-    if (httpRequest_) httpRequest_->release();
-}
+LuaMinXmlHttpRequest::~LuaMinXmlHttpRequest() = default;
 
 void LuaMinXmlHttpRequest::open(const std::string& method, const std::string& url, bool async) {
     url_ = url;
@@ -136,8 +134,7 @@ void LuaMinXmlHttpRequest::_sendRequest() {
     httpRequest_->setResponseCallback(
         [hold](network::HttpClient* client, network::HttpResponse* response) { hold->onResponse(client, response); });
     network::HttpClient::getInstance()->sendImmediate(httpRequest_);
-    httpRequest_->release();  // the client holds the request now
-    httpRequest_ = nullptr;
+    httpRequest_ = nullptr;  // the client holds the request now
     sent_ = true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 struct lua_State;
 
@@ -84,7 +85,7 @@ private:
     int32_t responseType_ = kString;
     uint32_t timeout_ = 0;
     bool async_ = false;
-    network::HttpRequest* httpRequest_ = nullptr;
+    RefPtr<network::HttpRequest> httpRequest_;
     bool withCredentials_ = true;
     std::map<std::string, std::string> responseHeaders_;
     std::map<std::string, std::string> requestHeaders_;

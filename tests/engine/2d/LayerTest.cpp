@@ -5,6 +5,8 @@
 #include "2d/Layer.h"
 #include "2d/LayerMultiplex.h"
 #include "base/Acceleration.h"
+#include "base/AutoreleasePool.h"
+#include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerKeyboard.h"
@@ -142,6 +144,39 @@ TEST_F(LayerTest, keyboardAndAccelerometerListenersFollowTheirFlags) {
     layer->setAccelerometerInterval(0.5);
     layer->setAccelerometerEnabled(false);
     EXPECT_EQ(layer->getAccelerationListener(), nullptr);
+}
+
+// Someone removing every listener of the layer (a screen clearing its input) leaves the layer
+// holding its own: switching it off later must not reach a freed listener.
+TEST_F(LayerTest, switchingOffAfterItsListenersWereRemovedElsewhereIsSafe) {
+    struct Kind {
+        const char* name;
+        void (ge::Layer::*set)(bool);
+        ge::EventListener* (*listenerOf)(const ge::Layer*);
+    };
+    const Kind kinds[] = {
+        {"touch", &ge::Layer::setTouchEnabled, [](const ge::Layer* l) { return l->getTouchListener(); }},
+        {"keyboard", &ge::Layer::setKeyboardEnabled,
+         [](const ge::Layer* l) -> ge::EventListener* { return l->getKeyboardListener(); }},
+        {"accelerometer", &ge::Layer::setAccelerometerEnabled,
+         [](const ge::Layer* l) -> ge::EventListener* { return l->getAccelerationListener(); }},
+    };
+    ge::EventDispatcher* dispatcher = ge::Director::getInstance()->getEventDispatcher();
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ge::Layer* layer = ge::Layer::create();
+        {
+            ge::AutoreleasePool scope("layer listeners");
+            (layer->*kind.set)(true);
+        }  // the listener's creation count goes here
+        dispatcher->removeEventListenersForTarget(layer);
+        (layer->*kind.set)(false);
+        EXPECT_EQ(kind.listenerOf(layer), nullptr);
+        (layer->*kind.set)(true);
+        ASSERT_NE(kind.listenerOf(layer), nullptr);
+        EXPECT_TRUE(kind.listenerOf(layer)->isRegistered());
+        (layer->*kind.set)(false);
+    }
 }
 
 // Keeps the samples the layer's listener delivers.

@@ -8,6 +8,7 @@
 #include "2d/Node.h"
 #include "2d/ParticleBatchNode.h"
 #include "2d/ParticleSystemQuad.h"
+#include "base/AutoreleasePool.h"
 #include "engine/2d/ParticleTestSupport.h"
 #include "math/Mat4.h"
 #include "renderer/Renderer.h"
@@ -205,6 +206,26 @@ TEST_F(ParticleBatchNodeTest, joiningCopiesTheQuadsAndLeavingGivesFreshBuffers) 
     EXPECT_EQ(s->getQuads()[0].bl.vertices.x, 0);
     EXPECT_NE(s->getVertexBuffer(), 0u);
     EXPECT_EQ(s->getTexture(), other);
+    s->release();
+}
+
+TEST_F(ParticleBatchNodeTest, aSystemHeldElsewhereLetsGoOfItsBatchNodeWhenTheNodeDies) {
+    ge::ParticleSystemQuad* s = system(3, "s");
+    s->retain();
+    {
+        ge::AutoreleasePool scope("batch node of the test");
+        ge::ParticleBatchNode* own = ge::ParticleBatchNode::createWithTexture(texture, 10);
+        ASSERT_NE(own, nullptr);
+        own->addChild(s);
+        ASSERT_EQ(s->getBatchNode(), own);
+    }  // the pool held the batch node's only count
+    EXPECT_EQ(s->getBatchNode(), nullptr);
+    // Stepping and drawing go to the system's own buffers, not the freed node's atlas.
+    s->setSourcePosition(ge::Vec2(7, 9));
+    s->addParticle();
+    s->update(0);
+    ASSERT_NE(s->getQuads(), nullptr);
+    EXPECT_FLOAT_EQ(s->getQuads()[0].bl.vertices.x, 6);
     s->release();
 }
 

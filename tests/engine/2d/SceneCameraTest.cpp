@@ -7,6 +7,7 @@
 
 #include "2d/Camera.h"
 #include "2d/Scene.h"
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "math/Vec4.h"
@@ -119,6 +120,22 @@ TEST_F(SceneCameraTest, projectionChangeTurnsTheDefaultCameraOrthographicAtOnce)
     ge::Mat4 ortho;
     ge::Mat4::createOrthographicOffCenter(0, 960, 0, 640, -1024, 1024, &ortho);
     EXPECT_EQ(camera->getProjectionMatrix(), ortho);
+}
+
+TEST_F(SceneCameraTest, defaultCameraFreedWithTheOtherChildrenIsNoLongerReached) {
+    ge::Scene* scene = nullptr;
+    {
+        ge::AutoreleasePool scope("scene of the test");
+        scene = ge::Scene::create();
+        scene->retain();
+    }  // the tree now holds the default camera's only count
+    ASSERT_NE(scene->getDefaultCamera(), nullptr);
+    scene->removeAllChildren();
+    EXPECT_EQ(scene->getDefaultCamera(), nullptr);
+    // The projection change the scene hears reached the freed camera.
+    director()->setProjection(ge::Director::Projection::_3D);
+    EXPECT_EQ(scene->getDefaultCamera(), nullptr);
+    scene->release();
 }
 
 TEST_F(SceneCameraTest, lookAtTurnsTheCameraWithoutMovingIt) {

@@ -172,6 +172,21 @@ TEST_F(SpriteBatchNodeTest, removeAllLeavesEveryFormerDescendantSelfRendering) {
     b->release();
 }
 
+TEST_F(SpriteBatchNodeTest, aNewAtlasReachesTheBatchedSpritesSoTheOldOneMayGo) {
+    ge::Sprite* s = sprite();
+    batch->addChild(s);
+    visitBatch();
+    ge::TextureAtlas* fresh = ge::TextureAtlas::createWithTexture(texture, 8);
+    ASSERT_NE(fresh, nullptr);
+    batch->setTextureAtlas(fresh);  // the batch node held the old atlas's only count
+    EXPECT_EQ(s->getTextureAtlas(), fresh);
+    s->setPosition(5, 7);
+    s->updateTransform();  // the moved sprite writes its quad into the atlas it was given
+    ASSERT_EQ(fresh->getTotalQuads(), 1);
+    EXPECT_FLOAT_EQ(fresh->getQuads()[0].bl.vertices.x, s->getQuad().bl.vertices.x);
+    EXPECT_FLOAT_EQ(fresh->getQuads()[0].bl.vertices.y, s->getQuad().bl.vertices.y);
+}
+
 TEST_F(SpriteBatchNodeTest, reorderWithTheSameZDoesNothing) {
     ge::Sprite* a = sprite();
     ge::Sprite* b = sprite();

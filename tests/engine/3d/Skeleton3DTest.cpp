@@ -11,6 +11,7 @@
 #include "3d/MeshSkin.h"
 #include "3d/ModelDataRecords.h"
 #include "3d/Skeleton3D.h"
+#include "base/AutoreleasePool.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/base/StdoutCapture.h"
 
@@ -250,6 +251,23 @@ TEST_F(Skeleton3DTest, anAttachNodesChildrenFollowTheBoneEveryFrame) {
 
     const Mat4 world = attach->getWorldToNodeTransform();
     EXPECT_EQ(world, bone->getWorldMatrix() * attach->getNodeToParentTransform()) << "without a parent";
+}
+
+TEST_F(Skeleton3DTest, anAttachNodeOutlivingItsSkeletonKeepsItsBoneWhichForgetsItsFreedParent) {
+    ge::AttachNode* attach = nullptr;
+    {
+        ge::AutoreleasePool scope("skeleton of the test");
+        ge::Skeleton3D* own = ge::Skeleton3D::create(rootABRecords());
+        attach = ge::AttachNode::create(own->getBoneByName("A1"));
+        attach->retain();
+    }  // the skeleton and every other bone go
+    ASSERT_NE(attach->getBone(), nullptr);
+    EXPECT_EQ(attach->getBone()->getName(), "A1");
+    EXPECT_EQ(attach->getBone()->getParent(), nullptr);
+    attach->getBone()->markWorldDirty(true);
+    // Alone, the bone's world matrix is its own pose.
+    EXPECT_EQ(attach->getWorldToNodeTransform(), attach->getBone()->getLocalMatrix() * attach->getNodeToParentTransform());
+    attach->release();
 }
 
 } // namespace

@@ -119,4 +119,33 @@ TEST(WeakRef, followsWhatItIsSetToAndOutlivesOrPrecedesTheObject) {
     EXPECT_EQ(deaths, 2);
 }
 
+// A class only declared where its holder dies names its own count calls, as Node does for its
+// physics body; the handle must go through them.
+struct CountedElsewhere : ge::Ref {};
+int elsewhereRetains = 0;
+int elsewhereReleases = 0;
+void refRetain(CountedElsewhere* p) {
+    ++elsewhereRetains;
+    p->retain();
+}
+void refRelease(CountedElsewhere* p) {
+    ++elsewhereReleases;
+    p->release();
+}
+
+TEST(RefPtr, usesTheCountCallsAClassDeclaresForItself) {
+    elsewhereRetains = elsewhereReleases = 0;
+    auto* object = new CountedElsewhere;
+    {
+        ge::RefPtr<CountedElsewhere> owner(object);
+        ge::RefPtr<CountedElsewhere> copy = owner;
+        copy.reset();
+        EXPECT_EQ(elsewhereRetains, 2);
+        EXPECT_EQ(elsewhereReleases, 1);
+    }
+    EXPECT_EQ(elsewhereReleases, 2);
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+    object->release();
+}
+
 } // namespace
