@@ -4,6 +4,7 @@
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFreeType.h"
+#include "base/RefPtr.h"
 #include "engine/2d/LabelTestSupport.h"
 
 namespace {
@@ -69,6 +70,32 @@ TEST_F(FontAtlasCacheTest, usersShareOneAtlasAndTheLastReleaseErasesIt) {
     EXPECT_FALSE(cached(key));
 
     EXPECT_FALSE(ge::FontAtlasCache::releaseFontAtlas(nullptr));
+}
+
+TEST_F(FontAtlasCacheTest, anOwningHandleGivesItsCountBackThroughTheCache) {
+    const ge::TTFConfig config(labeltest::dejaVuPath(), 24);
+    auto first = ge::RefPtr<ge::FontAtlas>::adopt(ge::FontAtlasCache::getFontAtlasTTF(config));
+    ASSERT_NE(first, nullptr);
+    const std::string key = keyOf(first);
+    ge::RefPtr<ge::FontAtlas> second = first;
+    first.reset();
+    EXPECT_TRUE(cached(key));
+    second.reset();
+    EXPECT_FALSE(cached(key)) << "the last count takes the entry along";
+
+    // An atlas the cache never listed is simply released.
+    int deaths = 0;
+    struct Watched : ge::FontAtlas {
+        Watched(ge::Font& font, int* deaths) : ge::FontAtlas(font), deaths(deaths) {}
+        ~Watched() override { ++*deaths; }
+        int* deaths;
+    };
+    ge::FontAtlas* listed = ge::FontAtlasCache::getFontAtlasTTF(config);
+    ASSERT_NE(listed, nullptr);
+    auto loose = ge::RefPtr<ge::FontAtlas>::adopt(new Watched(*listed->getFont(), &deaths));
+    loose.reset();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(ge::FontAtlasCache::releaseFontAtlas(listed));
 }
 
 TEST_F(FontAtlasCacheTest, bitmapFontsIgnoreTheImageOffsetInTheirKey) {
