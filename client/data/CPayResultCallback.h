@@ -24,7 +24,8 @@ public:
     void onRequestProduct(int code, ge::plugin::TProductList products) override;
     void onUnDoneTransactions(int& count) override;
 
-    // A non-null owner enables the toasts; not owned.
+    // A non-null owner enables the toasts, which go to the running scene: the owner itself is
+    // never followed, so a scene that has gone since still counts as set.
     void SetOwnerLayer(ge::Node* owner) { m_owner = owner; }
     ge::Node* GetOwnerLayer() const { return m_owner; }
     void SetPayHandler(PayHandler handler) { m_payHandler = std::move(handler); }
@@ -32,7 +33,7 @@ public:
     void SetUnDoneHandler(UnDoneHandler handler) { m_unDoneHandler = std::move(handler); }
 
 private:
-    ge::Node* m_owner = nullptr;
+    ge::Node* m_owner = nullptr;   // not held: only tested for null, never followed
     PayHandler m_payHandler;
     ProductsHandler m_productsHandler;
     UnDoneHandler m_unDoneHandler;

@@ -31,12 +31,15 @@ constexpr const char* kGameEngineCloseKey = "closegame";
 
 } // namespace
 
-CGameEngine::CGameEngine() : m_helper(new CGameEngineHelper(this)) { g_currentGameEngine = this; }
+CGameEngine::CGameEngine() : m_helper(ge::RefPtr<CGameEngineHelper>::adopt(new CGameEngineHelper(this))) {
+    g_currentGameEngine = this;
+}
 
 CGameEngine::~CGameEngine() {
     if (g_currentGameEngine == this) g_currentGameEngine = nullptr;
-    // The helper's destructor unschedules its clock tick, timer update and delayed close.
-    m_helper->release();
+    // The helper's destructor unschedules its clock tick, timer update and delayed close, before
+    // the rest of the engine goes.
+    m_helper.reset();
 }
 
 CGameEngine* CGameEngine::GetCurrent() { return g_currentGameEngine; }
@@ -320,8 +323,10 @@ bool CGameEngine::SendData(uint16_t sub, const void* data, uint16_t size) {
 
 IScreenOverlays* CGameEngine::Overlays() const { return m_overlays ? m_overlays : IScreenOverlays::GetDefault(); }
 
+void CGameEngine::SetHostNode(ge::Node* node) { m_hostNode = node; }
+
 ge::Node* CGameEngine::HostNode() const {
-    if (m_hostNode) return m_hostNode;
+    if (ge::Node* host = m_hostNode.get()) return host;
     ge::Director* director = ge::Director::getInstance();
     return director ? director->getRunningScene() : nullptr;
 }

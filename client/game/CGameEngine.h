@@ -121,10 +121,10 @@ public:
     bool IsChatWndOpen() const { return m_chatOpen && m_chatWnd.get(); }
     bool IsSceneReceived() const { return m_sceneReceived; }
     bool IsLookonAllowed() const { return m_allowLookon; }
-    CGameEngineHelper* GetHelper() const { return m_helper; }
+    CGameEngineHelper* GetHelper() const { return m_helper.get(); }
     void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
-    // Where boxes, toasts and windows go; the running scene unless set.
-    void SetHostNode(ge::Node* node) { m_hostNode = node; }
+    // Where boxes, toasts and windows go; the running scene unless set or once the node is freed.
+    void SetHostNode(ge::Node* node);
     CChatLayer* GetChatWnd() const { return m_chatWnd.get(); }
 
 private:
@@ -145,14 +145,15 @@ private:
     IRoomHelper* m_roomHelper = nullptr;
     bool m_chatOpen = false;
     std::deque<tagChatMessage> m_messages;
-    CGameEngineHelper* m_helper;
+    ge::RefPtr<CGameEngineHelper> m_helper;
     bool m_sceneReceived = false;
     uint8_t m_gameStatus = 0;
     bool m_allowLookon = false;
     bool m_allowEffect = true;
     bool m_allowSound = true;
     IScreenOverlays* m_overlays = nullptr;
-    ge::Node* m_hostNode = nullptr;
+    // Set by tests; it may leave before the game does, so only observed.
+    ge::WeakRef<ge::Node> m_hostNode;
     // On the host node while open; it may leave with that node, so only observed.
     ge::WeakRef<CChatLayer> m_chatWnd;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 class CClientSocket;
 
@@ -43,7 +44,7 @@ private:
     void ThreadMain(uint32_t generation);
     void resetFields();
 
-    CSocketThread* m_owner = nullptr;
+    CSocketThread* m_owner = nullptr;   // not held: this object itself, set while started
     CClientSocket* m_socket = nullptr;
     uint32_t m_address = kResolveName;
     uint16_t m_port = 0;
@@ -56,7 +57,9 @@ private:
     std::atomic<bool> m_stopping{false};
     bool m_scheduled = false;
     uint32_t m_generation = 0;
-    ge::Scheduler* m_scheduler = nullptr;
+    // Held: the connect thread hands its failure to it, and Stop leaves it, perhaps after the
+    // director has gone.
+    ge::RefPtr<ge::Scheduler> m_scheduler;
     // Lets a failure handed to the main thread find out that this object is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 class IClientSocket;
 class ISocketSink;
@@ -79,5 +80,6 @@ private:
     IClientSocket* m_socket = nullptr;
     ISocketSink* m_sink = nullptr;
     std::atomic<bool> m_discardPackets{true};
-    ge::Scheduler* m_scheduler = nullptr;
+    // Held: the queue leaves it in its destructor, which may come after the director's.
+    ge::RefPtr<ge::Scheduler> m_scheduler;
 };

@@ -15,6 +15,7 @@
 #include "2d/Sprite.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "base/Utils.h"
 #include "client/road/AccountRoadSteps.h"
@@ -632,7 +633,7 @@ std::string RunRoad::CheckKeyNodes(const Step& step) {
 }
 
 bool RunRoad::IsSingleColourImage(const std::string& path) {
-    ge::Image* image = new ge::Image();
+    const auto image = ge::RefPtr<ge::Image>::adopt(new ge::Image());
     bool single = false;
     if (image->initWithImageFile(path) && image->getData() && image->getBitPerPixel() >= 8) {
         const size_t stride = static_cast<size_t>(image->getBitPerPixel() / 8);
@@ -641,7 +642,6 @@ bool RunRoad::IsSingleColourImage(const std::string& path) {
         single = size >= stride;
         for (size_t at = stride; single && at + stride <= size; at += stride) single = std::memcmp(data, data + at, stride) == 0;
     }
-    image->release();
     return single;
 }
 

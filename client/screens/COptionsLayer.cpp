@@ -9,6 +9,7 @@
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "client/base/CommonHelpers.h"
 #include "client/screens/CLoadingLayer.h"
 #include "client/settings/CAppSettings.h"
@@ -66,7 +67,7 @@ void COptionsLayer::RequestAppOptions() {
     const std::string body = m_request.GetQueryString();
     const std::string url = MakeWebServiceUrl(kWebPathAppOptions);
 
-    auto* request = new ge::network::HttpRequest();
+    auto request = ge::RefPtr<ge::network::HttpRequest>::adopt(new ge::network::HttpRequest());
     request->setRequestType(ge::network::HttpRequest::Type::POST);
     request->setUrl(url);
     request->setTag(url);
@@ -74,7 +75,6 @@ void COptionsLayer::RequestAppOptions() {
     // The request retains this layer until the reply has been handled.
     request->setResponseCallback(this, GE_HTTPRESPONSE_SELECTOR(COptionsLayer::OnAppOptionsResponse));
     ge::network::HttpClient::getInstance()->send(request);
-    request->release();
 }
 
 void COptionsLayer::OnAppOptionsResponse(ge::network::HttpClient*, ge::network::HttpResponse* response) {

@@ -47,7 +47,7 @@ public:
 private:
     IScreenOverlays* Overlays() const;
 
-    CBaseLayer* m_host;   // owns the flow
+    CBaseLayer* m_host;   // not held: the screen this flow is a member of
     int m_stopCheckTask;
     IScreenOverlays* m_overlays = nullptr;
     std::function<void()> m_onNoUnDone;

@@ -37,7 +37,7 @@ protected:
     void Submit() override;
 
 private:
-    CLoginLayer* m_login = nullptr;
+    CLoginLayer* m_login = nullptr;   // not held: the login screen, this screen's parent
     tagRegisterRequest m_registerRequest;
     // Widgets are owned by the node tree.
     ge::ui::EditBox* m_passwordBox = nullptr;

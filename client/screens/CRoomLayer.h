@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "client/data/CPlazaData.h"
 #include "client/net/IRoomScreen.h"
 #include "client/screens/CPurchaseFlow.h"
@@ -138,7 +139,7 @@ public:
     ge::ui::Layout* GetOwnFace() const { return m_ownFace; }
     ge::ui::RichText* GetHornText() const { return m_hornText; }
     ge::ui::Layout* GetHornBar() const { return m_hornBar; }
-    CChatLayer* GetChatWnd() const { return m_chatWnd; }
+    CChatLayer* GetChatWnd() const { return m_chatWnd.get(); }
     bool IsChatOpen() const { return m_chatOpen != 0; }
     uint32_t GetSelectedUser() const { return m_selectedUser; }
     const std::vector<tagScoreRankItem>& GetScoreRanking() const { return m_scoreRanking; }
@@ -191,7 +192,9 @@ private:
     ge::ui::Layout* m_ownFace = nullptr;
     ge::ui::RichText* m_hornText = nullptr;
     ge::ui::Layout* m_hornBar = nullptr;
-    CChatLayer* m_chatWnd = nullptr;   // a child of this screen while open; not owned
+    // A child of this screen while open. It closes itself, and only tells the room when the plaza
+    // is in the room, so it is observed.
+    ge::WeakRef<CChatLayer> m_chatWnd;
     std::vector<ge::ui::Button*> m_buttons;
     std::vector<tagScoreRankItem> m_scoreRanking;
     std::deque<tagChatMessage> m_messages;

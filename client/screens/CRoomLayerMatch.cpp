@@ -42,6 +42,7 @@ void CRoomLayer::OnMatchDetailReply(ge::Node*, const std::vector<char>* body, bo
     // A failed or refused request still gets its panel, empty and with zeros.
     if (!ParseHttpResponse(this, ResponseDataToString(body), succeeded, &reply)) reply.ClearValues();
     if (m_matchInfo.panel) m_matchInfo.panel->removeFromParent();
+    m_buttons[BTN_STARTMATCH] = nullptr;   // it went with the old panel
     const ge::Size size = m_matchPanel->getContentSize();
     m_matchInfo = AddMatchInfoPanel(m_matchPanel, ge::Vec2(0.5f, 1), ge::Vec2(size.width / 2, size.height - 98), reply,
                                     "比赛排行", [this](ge::Ref* sender) { OnMenuItem(sender, MENU_MATCHRANK); });

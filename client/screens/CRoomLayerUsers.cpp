@@ -154,7 +154,8 @@ void CRoomLayer::AddChatMessage(int kind, const std::string& text) {
     // The history and the list drop their oldest together.
     AddMessageRow(m_chatList, kMaxMessages, static_cast<uint32_t>(kind), text,
                   {ge::Size(kChatRowWidth, kChatRowHeight), 22, false});
-    if (m_chatOpen && m_chatWnd) m_chatWnd->AddMessage(static_cast<uint32_t>(kind), text.c_str());
+    CChatLayer* chat = m_chatWnd.get();
+    if (m_chatOpen && chat) chat->AddMessage(static_cast<uint32_t>(kind), text.c_str());
 }
 
 // [SECTION] Loudspeaker bar

@@ -21,6 +21,6 @@ public:
     ge::Node* GetOwner() const { return m_owner; }
 
 private:
-    ge::Node* m_owner = nullptr;
+    ge::Node* m_owner = nullptr;   // not held: the plaza screen that owns this listener
     IScreenOverlays* m_overlays = nullptr;
 };

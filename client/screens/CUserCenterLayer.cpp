@@ -61,8 +61,6 @@ CUserCenterLayer::CUserCenterLayer() = default;
 CUserCenterLayer::~CUserCenterLayer() {
     m_socket.SetSocketSink(nullptr);
     m_socket.CloseSocket();
-    if (m_genderBar) m_genderBar->release();
-    if (m_giftBar) m_giftBar->release();
 }
 
 IScreenOverlays* CUserCenterLayer::Overlays() const { return m_overlays ? m_overlays : IScreenOverlays::GetDefault(); }
@@ -220,7 +218,7 @@ void CUserCenterLayer::SetFaceID(uint16_t id) {
 }
 
 void CUserCenterLayer::InitGenderGroup(ge::ui::Layout* panel) {
-    m_genderBar = new CButtonBar();
+    m_genderBar = ge::RefPtr<CButtonBar>::adopt(new CButtonBar());
     const int ids[] = {kBtnGender1, kBtnGender2, kBtnGender0};
     const float xs[] = {112, 226, 336};
     for (int i = 0; i < 3; ++i) {
@@ -231,7 +229,7 @@ void CUserCenterLayer::InitGenderGroup(ge::ui::Layout* panel) {
 }
 
 void CUserCenterLayer::InitGiftPasswordGroup(ge::ui::Layout* panel) {
-    m_giftBar = new CButtonBar();
+    m_giftBar = ge::RefPtr<CButtonBar>::adopt(new CButtonBar());
     m_giftBar->AddButton(AddBoundButton(this, panel, "radiobox1_nor.png", "radiobox1_selected.png",
                                         ge::Vec2(0.5f, 0.5f), ge::Vec2(112, 47), kBtnGiftAsk));
     m_giftBar->AddButton(AddBoundButton(this, panel, "radiobox1_nor.png", "radiobox1_selected.png",

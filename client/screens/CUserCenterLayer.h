@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "client/net/CClientSocket.h"
 #include "client/net/ISocketSink.h"
 #include "client/ui/CBaseLayer.h"
@@ -103,8 +104,8 @@ public:
     ge::ui::Layout* GetFacePicker() const { return m_facePicker; }
     ge::ui::ListView* GetFaceList() const { return m_faceList; }
     ge::ui::Layout* GetSelectMark() const { return m_selectMark; }
-    CButtonBar* GetGenderBar() const { return m_genderBar; }
-    CButtonBar* GetGiftPasswordBar() const { return m_giftBar; }
+    CButtonBar* GetGenderBar() const { return m_genderBar.get(); }
+    CButtonBar* GetGiftPasswordBar() const { return m_giftBar.get(); }
     ge::Label* GetLevelLabel() const { return m_levelLabel; }
     ge::Label* GetTitleLabel() const { return m_titleLabel; }
     ge::Sprite* GetMemberIcon() const { return m_memberIcon; }
@@ -165,8 +166,8 @@ private:
     ge::ui::Layout* m_facePicker = nullptr;
     ge::ui::ListView* m_faceList = nullptr;
     ge::ui::Layout* m_selectMark = nullptr;
-    CButtonBar* m_genderBar = nullptr;   // owned: released by the destructor
-    CButtonBar* m_giftBar = nullptr;     // owned: released by the destructor
+    ge::RefPtr<CButtonBar> m_genderBar;
+    ge::RefPtr<CButtonBar> m_giftBar;
     ge::Label* m_levelLabel = nullptr;
     ge::Label* m_titleLabel = nullptr;
     ge::Sprite* m_memberIcon = nullptr;

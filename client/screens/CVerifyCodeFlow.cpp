@@ -3,6 +3,7 @@
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "base/RefPtr.h"
 #include "client/base/CommonHelpers.h"
 #include "client/screens/AccountScreenParts.h"
 #include "client/ui/CBaseLayer.h"
@@ -49,24 +50,21 @@ void CVerifyCodeFlow::OnPictureCodeReply(const std::vector<char>* body, bool suc
         ToastAccountText(GetRunningScene(), kPictureFetchFailedText);
         return;
     }
-    ge::Texture2D* texture = nullptr;
-    ge::Image* image = new ge::Image();
-    if (image->initWithImageData(reinterpret_cast<const unsigned char*>(body->data()),
-                                 static_cast<ssize_t>(body->size()))) {
-        texture = new ge::Texture2D();
-        if (!texture->initWithImage(image)) {
-            texture->release();
-            texture = nullptr;
+    ge::RefPtr<ge::Texture2D> texture;
+    {
+        const auto image = ge::RefPtr<ge::Image>::adopt(new ge::Image());
+        if (image->initWithImageData(reinterpret_cast<const unsigned char*>(body->data()),
+                                     static_cast<ssize_t>(body->size()))) {
+            texture = ge::RefPtr<ge::Texture2D>::adopt(new ge::Texture2D());
+            if (!texture->initWithImage(image)) texture.reset();
         }
     }
-    image->release();
     if (!texture || texture->getContentSize().width <= 0 || texture->getContentSize().height <= 0) {
-        if (texture) texture->release();
         ToastAccountText(GetRunningScene(), kPictureDecodeFailedText);
         return;
     }
     ge::Sprite* picture = ge::Sprite::createWithTexture(texture);
-    texture->release();
+    texture.reset();
     if (!picture || !m_pictureArea) return;
     m_pictureArea->removeAllChildren();
     const ge::Size area = m_pictureArea->getContentSize();

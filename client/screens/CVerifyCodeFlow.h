@@ -50,11 +50,12 @@ public:
     const tagSmsCodeRequest& GetRequest() const { return m_request; }
 
 private:
-    CBaseLayer* m_screen = nullptr;   // the owner
-    ge::ui::Layout* m_pictureArea = nullptr;
-    ge::ui::EditBox* m_mobileBox = nullptr;
-    ge::ui::EditBox* m_pictureBox = nullptr;
-    ge::ui::Button* m_getCodeButton = nullptr;
+    CBaseLayer* m_screen = nullptr;   // not held: the screen this flow is a member of
+    // The screen's own widgets, which live as long as it does.
+    ge::ui::Layout* m_pictureArea = nullptr;      // not held: the owning screen's widget
+    ge::ui::EditBox* m_mobileBox = nullptr;       // not held: the owning screen's widget
+    ge::ui::EditBox* m_pictureBox = nullptr;      // not held: the owning screen's widget
+    ge::ui::Button* m_getCodeButton = nullptr;    // not held: the owning screen's widget
     tagSmsCodeRequest m_request;
     int m_countdown = 0;
 };

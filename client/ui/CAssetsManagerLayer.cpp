@@ -5,6 +5,7 @@
 #include "base/EventDispatcher.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "client/ui/StartupArtwork.h"
 #include "extensions/assets-manager/AssetsManagerEx.h"
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
@@ -161,10 +162,9 @@ void CAssetsManagerLayer::Report(int resultCode, const std::string& text) {
     m_reported = true;
     ge::log("plaza: hot update of \"%s\" ended with %d (%s)", m_storageDir.c_str(), resultCode, text.c_str());
     // The callback may take the dialog off its parent.
-    retain();
+    const ge::RefPtr<CAssetsManagerLayer> keepSelf(this);
     const AssetsResultCallback callback = m_resultCallback;
     if (callback) callback(getParent(), resultCode, const_cast<char*>(text.c_str()));
     setVisible(false);
     Close();
-    release();
 }

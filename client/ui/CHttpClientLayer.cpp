@@ -4,6 +4,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/ui/WaitingPanelLayout.h"
@@ -48,7 +49,7 @@ void CHttpClientLayer::Send(int requestType) {
     }
     ge::network::HttpClient* client = ge::network::HttpClient::getInstance();
     client->enableCookies(nullptr);
-    auto* request = new ge::network::HttpRequest();
+    auto request = ge::RefPtr<ge::network::HttpRequest>::adopt(new ge::network::HttpRequest());
     ge::network::HttpRequest::Type type = ge::network::HttpRequest::Type::POST;
     switch (requestType) {
     case 0: type = ge::network::HttpRequest::Type::GET; break;
@@ -64,7 +65,6 @@ void CHttpClientLayer::Send(int requestType) {
     request->setResponseCallback(this, GE_HTTPRESPONSE_SELECTOR(CHttpClientLayer::OnHttpResponse));
     m_waiting = true;
     client->send(request);
-    request->release();
 }
 
 void CHttpClientLayer::OnHttpResponse(ge::network::HttpClient*, ge::network::HttpResponse* response) {
@@ -77,8 +77,9 @@ void CHttpClientLayer::OnHttpResponse(ge::network::HttpClient*, ge::network::Htt
         if (screen) Close();
         return;
     }
-    retain();
-    screen->retain();
+    // The callback may close the screen, and this sheet with it.
+    const ge::RefPtr<CHttpClientLayer> keepSelf(this);
+    const ge::RefPtr<ge::Node> keepScreen(screen);
     HttpResultCallback callback = m_resultCallback;
     if (response->isSucceeded()) {
         if (callback) {
@@ -96,6 +97,4 @@ void CHttpClientLayer::OnHttpResponse(ge::network::HttpClient*, ge::network::Htt
     }
     setVisible(false);
     Close();
-    screen->release();
-    release();
 }

@@ -2,6 +2,7 @@
 #include "client/ui/CPopupLayer.h"
 
 #include "2d/Label.h"
+#include "base/RefPtr.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
@@ -122,14 +123,13 @@ void CPopupLayer::SetButtonStyle(int style) {
 void CPopupLayer::OnWidgetClickA(ge::Ref* sender, int id) {
     if (id < kConfirmButtonTag || id > kDismissButtonTag) return;
     // The callback may detach the box (or close its screen): keep it alive until done.
-    retain();
+    const ge::RefPtr<CPopupLayer> keepSelf(this);
     PopupResultCallback callback = m_resultCallback;
     if (callback) callback(dynamic_cast<ge::Node*>(sender));
     if (id != kConfirmButtonTag || getParent()) {
         setVisible(false);
         Close();
     }
-    release();
 }
 
 void CPopupLayer::PressButton(int buttonTag) {

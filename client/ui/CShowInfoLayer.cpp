@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "2d/Label.h"
+#include "base/RefPtr.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
@@ -88,11 +89,11 @@ void CShowInfoLayer::SetInfoLines(const std::vector<std::string>& lines) {
 
 void CShowInfoLayer::OnWidgetClickA(ge::Ref*, int id) {
     if (id != kCloseButtonId) return;
-    retain();
+    // The callback may close the screen under the box, and the box with it.
+    const ge::RefPtr<CShowInfoLayer> keepSelf(this);
     std::function<void()> callback = m_closeCallback;
     if (callback) callback();
     Close();
-    release();
 }
 
 void CShowInfoLayer::PressClose() { OnWidgetTouchA(m_closeButton, ge::ui::Widget::TouchEventType::ENDED, kCloseButtonId); }

@@ -1,6 +1,7 @@
 // CWaittingLayer. Main thread only.
 #include "client/ui/CWaittingLayer.h"
 
+#include "base/RefPtr.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/ui/WaitingPanelLayout.h"
 #include "ui/UIButton.h"
@@ -50,12 +51,11 @@ void CWaittingLayer::SetCloseVisible(bool visible) {
 void CWaittingLayer::OnWidgetClickA(ge::Ref*, int id) {
     if (id != kCloseButtonId) return;
     // The callback may remove this overlay (its owner closing it): stay alive until done.
-    retain();
+    const ge::RefPtr<CWaittingLayer> keepSelf(this);
     std::function<void()> callback = m_callback;
     if (callback) callback();
     setVisible(false);
     Close();
-    release();
 }
 
 void CWaittingLayer::PressClose() {

@@ -332,6 +332,18 @@ TEST_F(GameEngineTest, gameStatusAndMatchWaiting) {
     EXPECT_EQ(overlays.calls[1].kind, "closeWait");
 }
 
+TEST_F(GameEngineTest, windowsGoToTheRunningSceneOnceTheHostNodeIsFreed) {
+    ge::Node* passing = ge::Node::create();
+    engine->SetHostNode(passing);
+    engine->ShowMatchWaittingWnd();
+    ASSERT_EQ(overlays.calls.size(), 1u);
+    EXPECT_EQ(overlays.calls[0].node, passing);
+    getest::runFrame();   // the frame's pool frees the node nobody kept
+    engine->CloseMatchWaittingWnd();
+    ASSERT_EQ(overlays.calls.size(), 2u);
+    EXPECT_EQ(overlays.calls[1].node, ge::Director::getInstance()->getRunningScene());
+}
+
 TEST_F(GameEngineTest, closeGameAsksWhilePlayingOtherwiseClosesNextFrame) {
     seat(kEngineOwnID, "me", 0, 5);
     table->SetPlaying(1);

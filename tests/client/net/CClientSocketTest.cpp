@@ -1,5 +1,5 @@
 // Client socket without a protocol peer: connect failures and their codes, the socket thread's
-// life, sends before the connect event, destruction during a connect.
+// life, sends before the connect event, destruction during a connect or after the director.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,10 @@
 #include <poll.h>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "client/net/CClientSocket.h"
 #include "client/support/SocketTestSupport.h"
+#include "engine/base/DirectorTestSupport.h"
 
 namespace {
 
@@ -158,6 +160,27 @@ TEST(CClientSocketLifetime, destroyingDuringConnectWaitsBrieflyAndDoesNotCrash) 
         driver.frames(5);   // a failure handed to the main thread finds the socket gone
     }
     EXPECT_TRUE(sink.events.empty());   // queued notices die with the socket
+}
+
+// A socket left over when the director goes (a screen's socket at exit) still leaves the
+// scheduler its queue and its connect thread run on, and then lets it go.
+TEST(CClientSocketLifetime, aSocketThatOutlivesTheDirectorLeavesItsSchedulerLast) {
+    FullBacklogListener listener;
+    ASSERT_TRUE(listener.full);
+    for (bool connecting : {false, true}) {
+        SCOPED_TRACE(connecting);
+        FrameDriver driver;
+        auto socket = std::make_unique<CClientSocket>();
+        if (connecting) {
+            ASSERT_TRUE(socket->AsyncConnectByAddr(loopbackAddress(), listener.port));
+            driver.frames(1);   // the connect thread starts and waits on the full backlog
+        }
+        ge::WeakRef<ge::Scheduler> scheduler(ge::Director::getInstance()->getScheduler());
+        getest::purgeDirector();
+        EXPECT_NE(scheduler.get(), nullptr) << "the socket still holds it";
+        socket.reset();
+        EXPECT_EQ(scheduler.get(), nullptr);
+    }
 }
 
 TEST_F(CClientSocketTest, peerThatStopsReadingFillsTheQueueWithoutBlockingThenTheConnectionCloses) {

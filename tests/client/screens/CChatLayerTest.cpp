@@ -182,6 +182,24 @@ TEST_F(CChatLayerTest, closingInARoomDetachesItFromTheRoomScreen) {
     EXPECT_EQ(chat->getParent(), nullptr) << "closed on the second tick";
 }
 
+// The dialog tells the room it closed only while the plaza is in the room; closed in another
+// status it still goes, and the room's later messages must not reach it.
+TEST_F(CChatLayerTest, aRoomForgetsTheDialogThatClosedWhileThePlazaWasElsewhere) {
+    ASSERT_NE(showRoom(), nullptr);
+    room->OnWidgetClickA(nullptr, CRoomLayer::BTN_CHAT);
+    CChatLayer* chat = room->GetChatWnd();
+    ASSERT_NE(chat, nullptr);
+    data->SetPlazaStatus(3);
+    chat->OnWidgetClickA(chat->GetCloseButton(), CChatLayer::kBtnClose);
+    ASSERT_TRUE(room->IsChatOpen()) << "the room was not told";
+    tick();
+    tick();
+    getest::runFrame();   // off its parent on the second tick, freed by the frame's pool after it
+    EXPECT_EQ(room->GetChatWnd(), nullptr);
+    room->AddChatMessage(0, "after the dialog went");
+    EXPECT_EQ(room->GetMessages().size(), 1u);
+}
+
 TEST_F(CChatLayerTest, aGameOpensItWithItsMessagesAndClosingInTheGameDetachesIt) {
     CGameEngine* engine = startGame();
     ASSERT_NE(engine, nullptr);
