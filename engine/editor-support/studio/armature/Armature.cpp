@@ -22,6 +22,7 @@
 #include "studio/armature/DisplayManager.h"
 #include "studio/armature/ModelViewScope.h"
 #include "studio/armature/FrameData.h"
+#include "studio/armature/BatchNode.h"
 #include "studio/armature/MovementData.h"
 #include "studio/armature/Skin.h"
 
@@ -51,8 +52,8 @@ Armature* Armature::create(const std::string& name, Bone* parentBone) {
 Armature::~Armature() {
     boneDic.clear();
     rootBones.clear();
-    ownedAnimation.reset();
-    animation = nullptr;
+    // An animation a script still holds must not reach this armature.
+    if (ownedAnimation) ownedAnimation->init(nullptr);
 }
 
 bool Armature::init() { return init(""); }
@@ -71,9 +72,9 @@ bool Armature::nestsItself(const std::string& name) const {
 
 bool Armature::init(const std::string& name) {
     removeAllChildren();
-    ownedAnimation.reset(new ArmatureAnimation());
+    ownedAnimation = ge::RefPtr<ArmatureAnimation>::adopt(new ArmatureAnimation());
     ownedAnimation->init(this);
-    animation = ownedAnimation.get();
+    animation = ownedAnimation;
     boneDic.clear();
     rootBones.clear();
     blendFunc = kDefaultBlend;
@@ -208,6 +209,10 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
 }
 
 void Armature::setAnimation(ArmatureAnimation* value) { animation = value; }
+
+void Armature::setArmatureData(ArmatureData* data) { armatureData = data; }
+
+void Armature::setBatchNode(BatchNode* node) { batchNode = node; }
 
 void Armature::setParentBone(Bone* bone) {
     parentBone = bone;

@@ -14,7 +14,7 @@
 #include "base/Vector.h"
 #include "math/BlendFunc.h"
 #include "math/Vec2.h"
-#include "studio/armature/RefOwner.h"
+#include "base/RefPtr.h"
 
 namespace studio {
 
@@ -52,13 +52,13 @@ public:
     virtual ArmatureAnimation* getAnimation() const { return animation; }
     virtual bool getArmatureTransformDirty() const { return armatureTransformDirty; }
     virtual void drawColliderContours();
-    virtual void setArmatureData(ArmatureData* data) { armatureData = data; }
+    virtual void setArmatureData(ArmatureData* data);
     virtual ArmatureData* getArmatureData() const { return armatureData; }
     virtual void setParentBone(Bone* bone);
     virtual Bone* getParentBone() const { return parentBone; }
     virtual void setVersion(float value) { version = value; }
     virtual float getVersion() const { return version; }
-    virtual void setBatchNode(BatchNode* node) { batchNode = node; }
+    virtual void setBatchNode(BatchNode* node);
     virtual BatchNode* getBatchNode() const { return batchNode; }
 
     void setAnchorPoint(const ge::Vec2& point) override;
@@ -86,9 +86,9 @@ private:
     // Whether this armature would show itself through a chain of parent bones.
     bool nestsItself(const std::string& name) const;
 
-    ArmatureData* armatureData = nullptr;  // the data manager's
-    BatchNode* batchNode = nullptr;        // not retained
-    Bone* parentBone = nullptr;            // not retained
+    ge::RefPtr<ArmatureData> armatureData;  // held: the data manager may replace or drop its entry
+    ge::WeakRef<BatchNode> batchNode;       // the batch node this armature is a child of
+    Bone* parentBone = nullptr;  // not held: the bone that shows this armature clears it on letting go
     float version = 0.0f;
     mutable bool armatureTransformDirty = true;
     ge::Map<std::string, Bone*> boneDic;
@@ -96,8 +96,8 @@ private:
     ge::BlendFunc blendFunc{1u, 0x303u};
     ge::Vec2 offsetPoint;
     ge::Vec2 fullAnchorPointInPoints;
-    RefOwner<ArmatureAnimation> ownedAnimation;
-    ArmatureAnimation* animation = nullptr;  // the owned one unless a caller set another
+    ge::RefPtr<ArmatureAnimation> ownedAnimation;
+    ge::RefPtr<ArmatureAnimation> animation;  // the owned one unless a caller set another
 };
 
 } // namespace studio

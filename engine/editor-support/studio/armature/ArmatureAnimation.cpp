@@ -19,10 +19,7 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature) {
                                   [armature](ArmatureAnimation* animation) { return animation->init(armature); });
 }
 
-ArmatureAnimation::~ArmatureAnimation() {
-    if (animationData) animationData->release();
-    if (userObject) userObject->release();
-}
+ArmatureAnimation::~ArmatureAnimation() = default;
 
 bool ArmatureAnimation::init(Armature* owner) {
     armature = owner;
@@ -177,15 +174,10 @@ void ArmatureAnimation::gotoAndPause(int frameIndex) {
 }
 
 void ArmatureAnimation::setAnimationData(AnimationData* data) {
-    if (data == animationData) return;
-    if (data) data->retain();
-    if (animationData) animationData->release();
     animationData = data;
 }
 
 void ArmatureAnimation::setUserObject(ge::Ref* object) {
-    if (object) object->retain();
-    if (userObject) userObject->release();
     userObject = object;
 }
 

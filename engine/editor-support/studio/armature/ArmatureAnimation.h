@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "studio/armature/ProcessBase.h"
 #include "studio/armature/Tween.h"  // the active tweens are held in a retaining vector
@@ -79,15 +80,17 @@ public:
     void queueFrameEvent(Bone* bone, const std::string& eventName, int keyFrameIndex, int currentFrameIndex);
     bool isSuppressingFrameEvents() const { return suppressFrameEvents; }
     const ge::Vector<Tween*>& getActiveTweens() const { return activeTweens; }
+    // A bone that goes takes its tween off the list.
+    void removeTween(Tween* tween) { activeTweens.eraseObject(tween); }
 
 private:
     struct MovementEventRecord {
-        Armature* armature;
+        Armature* armature;  // not held: queued and delivered within one update, which keeps the armature
         MovementEventType movementType;
         std::string movementID;
     };
     struct FrameEventRecord {
-        Bone* bone;
+        ge::RefPtr<Bone> bone;  // held: a play queues events that the next update delivers
         std::string eventName;
         int keyFrameIndex;
         int currentFrameIndex;
@@ -95,10 +98,10 @@ private:
 
     void playNextInList();
 
-    AnimationData* animationData = nullptr;  // retained
+    ge::RefPtr<AnimationData> animationData;
     float speedScale = 1.0f;
-    MovementData* movementData = nullptr;  // not retained
-    Armature* armature = nullptr;          // the owner
+    ge::RefPtr<MovementData> movementData;  // held: new animation data frees the old movements
+    Armature* armature = nullptr;  // not held: the armature that owns this animation clears it when it dies
     std::string movementID;
     ge::Vector<Tween*> activeTweens;
     bool suppressFrameEvents = false;
@@ -109,7 +112,7 @@ private:
     bool playListLoop = false;
     unsigned int playListIndex = 0;
     int playListDurationTo = -1;
-    ge::Ref* userObject = nullptr;  // retained
+    ge::RefPtr<ge::Ref> userObject;
     MovementEventCallback movementEventCallback;
     FrameEventCallback frameEventCallback;
 };

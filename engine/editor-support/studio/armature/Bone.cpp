@@ -5,6 +5,7 @@
 #include "base/Create.h"
 #include "base/Log.h"
 #include "studio/armature/Armature.h"
+#include "studio/armature/ArmatureAnimation.h"
 #include "studio/armature/BoneData.h"
 #include "studio/armature/BoneDisplayBuilder.h"
 #include "studio/armature/BoneTransformMath.h"
@@ -27,35 +28,35 @@ Bone* Bone::create(const std::string& name) {
 Bone::~Bone() {
     // Child bones are in the child list without being node children: their node parent (the
     // armature) must not be cleared as the Node part would clear a child's.
+    // The bones left under this one, and a nested armature someone else still holds, lose their
+    // link to it.
+    for (ge::Node* node : children) static_cast<Bone*>(node)->setParentBone(nullptr);
     children.clear();
+    if (childArmature && childArmature->getParentBone() == this) childArmature->setParentBone(nullptr);
+    if (tween) {
+        if (ArmatureAnimation* playing = tween->getAnimation()) playing->removeTween(tween);
+    }
     tween.reset();
     displayManager.reset();
-    if (childArmature) childArmature->release();
-    if (boneData) boneData->release();
 }
 
 bool Bone::init() { return init(""); }
 
 bool Bone::init(const std::string& boneName) {
     setName(boneName);
-    tweenData.reset(new FrameData());
-    tween.reset(new Tween());
+    tweenData = ge::RefPtr<FrameData>::adopt(new FrameData());
+    tween = ge::RefPtr<Tween>::adopt(new Tween());
     tween->init(this);
-    displayManager.reset(new DisplayManager());
+    displayManager = ge::RefPtr<DisplayManager>::adopt(new DisplayManager());
     displayManager->init(this);
-    worldInfo.reset(new BaseData());
-    if (boneData) boneData->release();
-    boneData = new BoneData();
+    worldInfo = ge::RefPtr<BaseData>::adopt(new BaseData());
+    boneData = ge::RefPtr<BoneData>::adopt(new BoneData());
     return true;
 }
 
 void Bone::setBoneData(BoneData* data) {
     if (!data) return;
-    if (data != boneData) {
-        data->retain();
-        if (boneData) boneData->release();
-        boneData = data;
-    }
+    boneData = data;
     setName(boneData->name);
     // Stored without re-sorting the parent: the armature sorts its children at the next visit.
     localZOrder = boneData->zOrder;
@@ -185,7 +186,7 @@ void Bone::addChildBone(Bone* child) {
 void Bone::removeChildBone(Bone* bone, bool recursion) {
     if (!bone || !children.contains(bone)) return;
     // The bone may go with the list entry: it stays alive to the end of this call.
-    bone->retain();
+    const ge::RefPtr<Bone> keep(bone);
     if (recursion) {
         const ge::Vector<ge::Node*> grandChildren = bone->children;
         for (ge::Node* node : grandChildren) bone->removeChildBone(static_cast<Bone*>(node), recursion);
@@ -193,7 +194,6 @@ void Bone::removeChildBone(Bone* bone, bool recursion) {
     bone->setParentBone(nullptr);
     bone->getDisplayManager()->selectDecorativeDisplay(nullptr);
     children.eraseObject(bone);
-    bone->release();
 }
 
 void Bone::removeFromParent(bool recursion) {
@@ -203,8 +203,6 @@ void Bone::removeFromParent(bool recursion) {
 void Bone::setChildArmature(Armature* value) {
     if (value == childArmature) return;
     if (!value && childArmature) childArmature->setParentBone(nullptr);
-    if (value) value->retain();
-    if (childArmature) childArmature->release();
     childArmature = value;
 }
 

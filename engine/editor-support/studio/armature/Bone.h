@@ -11,7 +11,7 @@
 #include "2d/Node.h"
 #include "math/BlendFunc.h"
 #include "math/Mat4.h"
-#include "studio/armature/RefOwner.h"
+#include "base/RefPtr.h"
 
 namespace studio {
 
@@ -86,20 +86,20 @@ private:
     // Composes the parent bone's transform into worldInfo.
     void concatParentTransform(const Bone* parent);
 
-    BoneData* boneData = nullptr;         // retained
-    Armature* armature = nullptr;         // not retained
-    Armature* childArmature = nullptr;    // retained
-    RefOwner<DisplayManager> displayManager;
+    ge::RefPtr<BoneData> boneData;
+    Armature* armature = nullptr;  // not held: the armature this bone is a child of clears it on letting go
+    ge::RefPtr<Armature> childArmature;
+    ge::RefPtr<DisplayManager> displayManager;
     bool ignoreMovementBoneData = false;
     ge::BlendFunc blendFunc{1u, 0x303u};  // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
     bool blendDirty = false;
-    RefOwner<Tween> tween;
-    RefOwner<FrameData> tweenData;
-    Bone* parentBone = nullptr;           // not retained
+    ge::RefPtr<Tween> tween;
+    ge::RefPtr<FrameData> tweenData;
+    Bone* parentBone = nullptr;  // not held: the parent bone's child list holds this bone; it clears it on letting go
     bool boneTransformDirty = true;
     ge::Mat4 worldTransform;
-    RefOwner<BaseData> worldInfo;
-    Bone* armatureParentBone = nullptr;   // not retained
+    ge::RefPtr<BaseData> worldInfo;
+    Bone* armatureParentBone = nullptr;  // not held: the armature's parent bone, cleared with it
     float dataVersion = 0.0f;
 };
 

@@ -2,17 +2,14 @@
 #include "studio/armature/ColliderDetector.h"
 
 #include "base/Create.h"
+#include "studio/armature/Bone.h"
 #include "studio/armature/TextureData.h"
 
 namespace studio {
 
-ColliderBody::ColliderBody(ContourData* data) : contourData(data) {
-    if (contourData) contourData->retain();
-}
+ColliderBody::ColliderBody(ContourData* data) : contourData(data) {}
 
-ColliderBody::~ColliderBody() {
-    if (contourData) contourData->release();
-}
+ColliderBody::~ColliderBody() = default;
 
 ColliderDetector* ColliderDetector::create(Bone* bone) {
     return ge::createAutoreleased(new (std::nothrow) ColliderDetector(),
@@ -24,6 +21,8 @@ bool ColliderDetector::init() {
     return true;
 }
 
+void ColliderDetector::setBone(Bone* value) { bone = value; }
+
 bool ColliderDetector::init(Bone* value) {
     init();
     setBone(value);
@@ -31,11 +30,10 @@ bool ColliderDetector::init(Bone* value) {
 }
 
 void ColliderDetector::addContourBody(ContourData* contourData) {
-    auto* body = new (std::nothrow) ColliderBody(contourData);
+    auto body = ge::RefPtr<ColliderBody>::adopt(new (std::nothrow) ColliderBody(contourData));
     if (!body) return;
     if (contourData) body->transformedVertexList.assign(contourData->vertexList.size(), ge::Vec2(0, 0));
     bodyList.pushBack(body);
-    body->release();  // the list holds the only reference
 }
 
 void ColliderDetector::addContourBodies(const ge::Vector<ContourData*>& contours) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
@@ -28,7 +29,7 @@ private:
     friend class ColliderDetector;
 
     std::vector<ge::Vec2> transformedVertexList;  // one point per contour vertex
-    ContourData* contourData = nullptr;           // retained
+    ge::RefPtr<ContourData> contourData;
 };
 
 class ColliderDetector : public ge::Ref {
@@ -41,7 +42,7 @@ public:
     // Drops every body.
     virtual bool init();
     virtual bool init(Bone* bone);
-    virtual void setBone(Bone* value) { bone = value; }
+    virtual void setBone(Bone* value);
     virtual Bone* getBone() const { return bone; }
 
     void addContourBody(ContourData* contourData);
@@ -55,7 +56,7 @@ public:
 
 private:
     ge::Vector<ColliderBody*> bodyList;
-    Bone* bone = nullptr;  // not retained
+    ge::WeakRef<Bone> bone;  // a script may keep the detector past its bone
     bool active = false;
 };
 

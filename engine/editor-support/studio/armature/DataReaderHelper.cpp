@@ -74,7 +74,7 @@ void addDecodedToManager(DataReaderHelper::DecodeContext::Kind kind, ge::Ref* ob
 
 } // namespace
 
-DataReaderHelper::AsyncRequest::~AsyncRequest() { ge::safeRelease(target); }
+DataReaderHelper::AsyncRequest::~AsyncRequest() = default;
 
 DataReaderHelper::DecodeContext::~DecodeContext() {
     for (auto& entry : decoded) entry.second->release();
@@ -165,7 +165,6 @@ void DataReaderHelper::addDataFromFileAsync(const std::string& imagePath, const 
     auto request = std::make_unique<AsyncRequest>();
     request->fileName = filePath;
     request->basePath = armatureBasePath(filePath);
-    if (target) target->retain();
     request->target = target;
     request->callback = callback;
     request->autoLoadSpriteFile = ArmatureDataManager::getInstance()->isAutoLoadSpriteFile();
@@ -258,14 +257,14 @@ float DataReaderHelper::batchProgress() const {
 
 void DataReaderHelper::scheduleHandBack() {
     ge::Scheduler* scheduler = ge::Director::getInstance()->getScheduler();
-    ge::safeAssign(handBackScheduler, scheduler);
+    handBackScheduler = scheduler;
     scheduler->schedule(GE_SCHEDULE_SELECTOR(DataReaderHelper::addDataAsyncCallback), this, 0.0f, false);
 }
 
 void DataReaderHelper::unscheduleHandBack() {
     if (!handBackScheduler) return;
     handBackScheduler->unschedule(GE_SCHEDULE_SELECTOR(DataReaderHelper::addDataAsyncCallback), this);
-    ge::safeRelease(handBackScheduler);
+    handBackScheduler.reset();
 }
 
 void DataReaderHelper::addDataAsyncCallback(float) {
@@ -277,7 +276,7 @@ void DataReaderHelper::addDataAsyncCallback(float) {
         resultQueue.pop_front();
     }
     // A progress callback may destroy the manager and with it this helper.
-    retain();
+    const ge::RefPtr<DataReaderHelper> keep(this);
     AsyncRequest* request = context->request.get();
 
     // The file's objects reach the manager here, on the main thread, before its callback runs.
@@ -299,14 +298,13 @@ void DataReaderHelper::addDataAsyncCallback(float) {
     }
 
     --pendingCount;
-    if (request->target && request->callback) (request->target->*request->callback)(batchProgress());
+    if (request->target && request->callback) (request->target.get()->*request->callback)(batchProgress());
     context.reset();  // releases the target
 
     if (pendingCount == 0) {
         batchTotal = 0;
         unscheduleHandBack();
     }
-    release();
 }
 
 void DataReaderHelper::storeDecoded(DecodeContext::Kind kind, ge::Ref* object, DecodeContext* context) {

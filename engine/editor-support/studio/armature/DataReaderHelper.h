@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Scheduler.h"
 
 namespace studio {
@@ -30,7 +31,7 @@ class DataReaderHelper : public ge::Ref {
 public:
     enum ConfigType : int { Xml = 0, Json = 1, Binary = 2 };
 
-    // One queued asynchronous load; owns its retained target.
+    // One queued asynchronous load; holds its target.
     struct AsyncRequest {
         AsyncRequest() = default;
         AsyncRequest(const AsyncRequest&) = delete;
@@ -41,7 +42,7 @@ public:
         std::string fileContent;  // the whole file, read on the calling thread
         ConfigType configType = Xml;
         std::string basePath;     // directory of fileName with its "/"
-        ge::Ref* target = nullptr;  // retained
+        ge::RefPtr<ge::Ref> target;
         ge::SEL_SCHEDULE callback = nullptr;
         bool autoLoadSpriteFile = false;  // the manager's setting when the request was made
         std::string imagePath;
@@ -148,7 +149,7 @@ private:
     std::deque<std::unique_ptr<AsyncRequest>> requestQueue;
     std::deque<std::unique_ptr<DecodeContext>> resultQueue;
     std::vector<std::string> configFileList;  // main thread: paths loaded or queued, as given
-    ge::Scheduler* handBackScheduler = nullptr;  // retained while the hand-back is scheduled
+    ge::RefPtr<ge::Scheduler> handBackScheduler;  // while the hand-back is scheduled
 };
 
 } // namespace studio

@@ -1,4 +1,4 @@
-// studio::DecorativeDisplay: the three retained parts of a display entry. Main thread only.
+// studio::DecorativeDisplay: the three held parts of a display entry. Main thread only.
 #include "studio/armature/DecorativeDisplay.h"
 
 #include "2d/Node.h"
@@ -8,28 +8,14 @@
 
 namespace studio {
 
-namespace {
-template <class T>
-void replaceRetained(T*& field, T* value) {
-    if (value == field) return;
-    if (value) value->retain();
-    if (field) field->release();
-    field = value;
-}
-} // namespace
-
 DecorativeDisplay* DecorativeDisplay::create() { return ge::createAutoreleased(new (std::nothrow) DecorativeDisplay()); }
 
-DecorativeDisplay::~DecorativeDisplay() {
-    if (displayData) displayData->release();
-    if (display) display->release();
-    if (colliderDetector) colliderDetector->release();
-}
+DecorativeDisplay::~DecorativeDisplay() = default;
 
-void DecorativeDisplay::setDisplay(ge::Node* node) { replaceRetained(display, node); }
+void DecorativeDisplay::setDisplay(ge::Node* node) { display = node; }
 
-void DecorativeDisplay::setDisplayData(DisplayData* data) { replaceRetained(displayData, data); }
+void DecorativeDisplay::setDisplayData(DisplayData* data) { displayData = data; }
 
-void DecorativeDisplay::setColliderDetector(ColliderDetector* detector) { replaceRetained(colliderDetector, detector); }
+void DecorativeDisplay::setColliderDetector(ColliderDetector* detector) { colliderDetector = detector; }
 
 } // namespace studio

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 class Node;
@@ -30,9 +31,9 @@ public:
     virtual ColliderDetector* getColliderDetector() const { return colliderDetector; }
 
 private:
-    ge::Node* display = nullptr;                    // retained; null when building failed
-    DisplayData* displayData = nullptr;             // retained
-    ColliderDetector* colliderDetector = nullptr;  // retained
+    ge::RefPtr<ge::Node> display;  // null when building failed
+    ge::RefPtr<DisplayData> displayData;
+    ge::RefPtr<ColliderDetector> colliderDetector;
 };
 
 } // namespace studio

@@ -24,11 +24,7 @@ DisplayManager* DisplayManager::create(Bone* bone) {
 
 DisplayManager::~DisplayManager() {
     decoDisplayList.clear();
-    if (displayRenderNode) {
-        displayRenderNode->removeFromParentAndCleanup(true);
-        displayRenderNode->release();
-        displayRenderNode = nullptr;
-    }
+    if (displayRenderNode) displayRenderNode->removeFromParentAndCleanup(true);
 }
 
 bool DisplayManager::init(Bone* owner) {
@@ -168,9 +164,8 @@ void DisplayManager::selectDecorativeDisplay(DecorativeDisplay* display) {
 
     ge::Node* node = currentDecoDisplay ? currentDecoDisplay->getDisplay() : nullptr;
     if (displayRenderNode) {
-        if (dynamic_cast<Armature*>(displayRenderNode) && bone) bone->setChildArmature(nullptr);
+        if (dynamic_cast<Armature*>(displayRenderNode.get()) && bone) bone->setChildArmature(nullptr);
         displayRenderNode->removeFromParentAndCleanup(true);
-        displayRenderNode->release();
     }
     displayRenderNode = node;
     if (!displayRenderNode) {
@@ -178,17 +173,16 @@ void DisplayManager::selectDecorativeDisplay(DecorativeDisplay* display) {
         return;
     }
 
-    if (Armature* armature = dynamic_cast<Armature*>(displayRenderNode)) {
+    if (Armature* armature = dynamic_cast<Armature*>(displayRenderNode.get())) {
         if (bone) bone->setChildArmature(armature);
         armature->setParentBone(bone);
-    } else if (ge::ParticleSystemQuad* particles = dynamic_cast<ge::ParticleSystemQuad*>(displayRenderNode)) {
+    } else if (ge::ParticleSystemQuad* particles = dynamic_cast<ge::ParticleSystemQuad*>(displayRenderNode.get())) {
         particles->resetSystem();
     }
     if (bone) {
         displayRenderNode->setColor(bone->getDisplayedColor());
         displayRenderNode->setOpacity(bone->getDisplayedOpacity());
     }
-    displayRenderNode->retain();
     displayRenderNode->setVisible(visible);
     const DisplayData* data = currentDecoDisplay->getDisplayData();
     displayRenderNodeType = data ? data->displayType : DisplayType::Count;

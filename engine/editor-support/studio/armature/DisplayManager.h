@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -74,13 +75,14 @@ private:
     bool checkIndex(int index, const char* operation);
 
     ge::Vector<DecorativeDisplay*> decoDisplayList;
-    ge::Node* displayRenderNode = nullptr;  // retained while it is the render node
-    int displayRenderNodeType = 3;          // DisplayType::Count: nothing shown
-    DecorativeDisplay* currentDecoDisplay = nullptr;  // not retained
+    ge::RefPtr<ge::Node> displayRenderNode;
+    int displayRenderNodeType = 3;  // DisplayType::Count: nothing shown
+    // Held: a new display list drops the entries while the shown one is still selected.
+    ge::RefPtr<DecorativeDisplay> currentDecoDisplay;
     int currentDisplayIndex = -1;
     bool forceChangeDisplay = false;
     bool visible = true;
-    Bone* bone = nullptr;  // the owner
+    ge::WeakRef<Bone> bone;  // the owner; a script may keep the manager past it
     bool badIndexLogged = false;
 };
 

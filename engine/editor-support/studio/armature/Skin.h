@@ -6,6 +6,7 @@
 #include <string>
 
 #include "2d/Sprite.h"
+#include "base/RefPtr.h"
 #include "math/Mat4.h"
 #include "renderer/QuadCommand.h"
 #include "studio/armature/BaseData.h"
@@ -45,8 +46,9 @@ public:
 
 private:
     BaseData skinData;
-    Bone* bone = nullptr;          // not retained
-    Armature* armature = nullptr;  // not retained; the bone's when setBone found one
+    // Watched: a script may keep the skin past its bone and armature.
+    ge::WeakRef<Bone> bone;
+    ge::WeakRef<Armature> armature;  // the bone's when setBone found one
     ge::Mat4 skinTransform;
     std::string displayName;
     ge::QuadCommand skinQuadCommand;

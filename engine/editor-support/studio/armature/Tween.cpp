@@ -24,14 +24,18 @@ Tween* Tween::create(Bone* bone) {
 Tween::~Tween() = default;
 
 bool Tween::init(Bone* owner) {
-    from.reset(new FrameData());
-    between.reset(new FrameData());
+    from = ge::RefPtr<FrameData>::adopt(new FrameData());
+    between = ge::RefPtr<FrameData>::adopt(new FrameData());
     bone = owner;
     tweenData = bone ? bone->getTweenData() : nullptr;
     if (tweenData) tweenData->displayIndex = -1;
     animation = bone && bone->getArmature() ? bone->getArmature()->getAnimation() : nullptr;
     return true;
 }
+
+void Tween::setMovementBoneData(MovementBoneData* data) { movementBoneData = data; }
+
+void Tween::setAnimation(ArmatureAnimation* value) { animation = value; }
 
 void Tween::resetSpan() {
     spanStart = 0;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "studio/armature/ProcessBase.h"
-#include "studio/armature/RefOwner.h"
+#include "base/RefPtr.h"
 
 namespace studio {
 
@@ -26,7 +26,7 @@ public:
                       int tweenEasing);
     virtual void gotoAndPlay(int frameIndex);
     virtual void gotoAndPause(int frameIndex);
-    virtual void setMovementBoneData(MovementBoneData* data) { movementBoneData = data; }
+    virtual void setMovementBoneData(MovementBoneData* data);
     virtual const MovementBoneData* getMovementBoneData() const { return movementBoneData; }
     // The eased fraction of the current span at percent of the track; finds the span again (and
     // queues the events of the key frames passed) when the position left it.
@@ -41,24 +41,24 @@ public:
     void onProgress() override;
 
     ArmatureAnimation* getAnimation() const { return animation; }
-    void setAnimation(ArmatureAnimation* value) { animation = value; }
+    void setAnimation(ArmatureAnimation* value);
     const FrameData* getFrom() const { return from.get(); }
     const FrameData* getBetween() const { return between.get(); }
 
 private:
     void resetSpan();
 
-    MovementBoneData* movementBoneData = nullptr;  // not retained
-    FrameData* tweenData = nullptr;                // the bone's
-    RefOwner<FrameData> from;  // start values of the current span
-    RefOwner<FrameData> between;  // change over the current span
-    Bone* bone = nullptr;  // not retained
+    ge::RefPtr<MovementBoneData> movementBoneData;  // held: new animation data frees the old tracks
+    FrameData* tweenData = nullptr;  // not held: the bone's, and the bone owns this tween
+    ge::RefPtr<FrameData> from;  // start values of the current span
+    ge::RefPtr<FrameData> between;  // change over the current span
+    Bone* bone = nullptr;  // not held: the bone owns this tween and takes it off the animation when it goes
     int frameTweenEasing = TweenEasing::Linear;
     int spanFrames = 0;
     int spanStart = 0;
     int fromIndex = 0;
     int toIndex = 0;
-    ArmatureAnimation* animation = nullptr;  // not retained
+    ge::WeakRef<ArmatureAnimation> animation;  // the animation playing this tween
     bool pastLastFrame = false;
 };
 
