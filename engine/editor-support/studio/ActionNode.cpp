@@ -25,13 +25,14 @@ struct FrameCommon {
     std::vector<float> easingParameters;
 };
 
-// Gives frame the record's common values and hands it to node, which keeps its own reference.
-void addKeyFrame(ActionNode* node, ActionFrame* frame, const FrameCommon& common) {
+// Gives frame (fresh from new) the record's common values and hands it to node, which keeps its
+// own reference.
+void addKeyFrame(ActionNode* node, ActionFrame* fresh, const FrameCommon& common) {
+    const auto frame = ge::RefPtr<ActionFrame>::adopt(fresh);
     frame->setFrameIndex(common.frameIndex);
     frame->setEasingType(common.easingType);
     frame->setEasingParameter(common.easingParameters);
     node->addFrame(frame);
-    frame->release();
 }
 
 ActionFrame* moveFrame(float x, float y) {
@@ -85,11 +86,7 @@ ge::ui::Widget* findWidgetByActionTag(ge::ui::Widget* widget, int tag) {
 
 ActionNode::ActionNode() = default;
 
-ActionNode::~ActionNode() {
-    ge::safeRelease(spawn);
-    ge::safeRelease(runAction);
-    ge::safeRelease(target);
-}
+ActionNode::~ActionNode() = default;
 
 void ActionNode::addFrame(ActionFrame* frame) {
     if (!frame) return;
@@ -195,7 +192,7 @@ void ActionNode::loadFromBinary(BinaryLoader* loader, const stExpBinaryNode* nod
 void ActionNode::bindTargetFromRoot(ge::Ref* root) {
     auto* widget = dynamic_cast<ge::ui::Widget*>(root);
     if (!widget) return;
-    if (ge::ui::Widget* found = findWidgetByActionTag(widget, actionTag)) ge::safeAssign(target, static_cast<ge::Ref*>(found));
+    if (ge::ui::Widget* found = findWidgetByActionTag(widget, actionTag)) target = found;
 }
 
 int ActionNode::firstFrameIndex() const {
@@ -239,19 +236,17 @@ void ActionNode::rebuildAction() {
         }
         if (ge::Sequence* sequence = ge::Sequence::create(steps)) tracks.push_back(sequence);
     }
-    ge::safeRelease(spawn);
-    ge::safeRelease(runAction);
-    ge::safeAssign(spawn, ge::Spawn::create(tracks));
+    runAction.reset();
+    spawn = ge::Spawn::create(tracks);
 }
 
 void ActionNode::startAction() {
     if (!target || !spawn) return;
-    ge::safeRelease(runAction);
-    ge::safeAssign(runAction, static_cast<ge::Action*>(ge::Sequence::create(std::vector<ge::FiniteTimeAction*>{spawn})));
+    runAction = ge::Sequence::create(std::vector<ge::FiniteTimeAction*>{spawn});
     runOnTarget();
 }
 
-ge::Node* ActionNode::getTargetNode() { return dynamic_cast<ge::Node*>(target); }
+ge::Node* ActionNode::getTargetNode() { return dynamic_cast<ge::Node*>(target.get()); }
 
 void ActionNode::runOnTarget() {
     ge::Node* node = getTargetNode();

@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "studio/ActionFrame.h"
 
@@ -58,11 +59,11 @@ public:
 protected:
     float unitTime = 0.1f;
     int actionTag = 0;
-    ge::Spawn* spawn = nullptr;      // retained
-    ge::Action* runAction = nullptr;  // retained: the action last started on the target
-    // Retained: the actions outlive the tree they were loaded for (until the manager lets them
-    // go), and stopping or seeking them must not reach a freed widget.
-    ge::Ref* target = nullptr;
+    ge::RefPtr<ge::Spawn> spawn;
+    ge::RefPtr<ge::Action> runAction;  // the action last started on the target
+    // Held: the actions outlive the tree they were loaded for (until the manager lets them go),
+    // and stopping or seeking them must not reach a freed widget.
+    ge::RefPtr<ge::Ref> target;
     static constexpr int frameListCount = kKeyframeMax;
     ge::Vector<ActionFrame*> frameLists[frameListCount];
 };

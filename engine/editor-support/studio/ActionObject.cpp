@@ -16,13 +16,11 @@
 
 namespace studio {
 
-ActionObject::ActionObject() { ge::safeAssign(scheduler, ge::Director::getInstance()->getScheduler()); }
+ActionObject::ActionObject() : scheduler(ge::Director::getInstance()->getScheduler()) {}
 
 ActionObject::~ActionObject() {
     // The check must never run on a freed object.
     if (scheduler) scheduler->unschedule(GE_SCHEDULE_SELECTOR(ActionObject::simulationActionUpdate), this);
-    ge::safeRelease(scheduler);
-    ge::safeRelease(completionCallback);
 }
 
 void ActionObject::setUnitTime(float time) {
@@ -82,8 +80,7 @@ void ActionObject::loadFromBinary(BinaryLoader* loader, const stExpBinaryNode* a
 
 void ActionObject::appendLoadedNode(ActionNode* node) {
     node->setUnitTime(unitTime);
-    actionNodes.pushBack(node);
-    node->release();
+    actionNodes.pushBack(ge::RefPtr<ActionNode>::adopt(node));
 }
 
 void ActionObject::computeTotalTime() {
@@ -106,7 +103,7 @@ void ActionObject::play() {
 
 void ActionObject::play(ge::CallFunc* callback) {
     play();
-    ge::safeAssign(completionCallback, callback);
+    completionCallback = callback;
 }
 
 void ActionObject::pause() {
@@ -130,7 +127,7 @@ void ActionObject::simulationActionUpdate(float) {
     for (ActionNode* node : actionNodes)
         if (!node->isFinishedOnce()) return;
     // The callback may release this object (through the manager); keep it until the end.
-    retain();
+    const ge::RefPtr<ActionObject> keep(this);
     if (completionCallback) completionCallback->execute();
     if (loop) {
         play();
@@ -138,7 +135,6 @@ void ActionObject::simulationActionUpdate(float) {
         playing = false;
         scheduler->unschedule(GE_SCHEDULE_SELECTOR(ActionObject::simulationActionUpdate), this);
     }
-    release();
 }
 
 } // namespace studio

@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 
 namespace ge {
@@ -71,8 +72,8 @@ private:
     bool playing = false;
     float unitTime = 0.1f;  // seconds per frame index
     float currentTime = 0.0f;
-    ge::Scheduler* scheduler = nullptr;          // retained
-    ge::CallFunc* completionCallback = nullptr;  // retained, or null
+    ge::RefPtr<ge::Scheduler> scheduler;
+    ge::RefPtr<ge::CallFunc> completionCallback;  // or null
     float totalTime = 0.0f;
 };
 

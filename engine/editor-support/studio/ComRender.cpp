@@ -84,14 +84,9 @@ std::string armatureNameFromBinary(const std::string& filePath) {
 
 ComRender::ComRender() { name = "GEComRender"; }
 
-ComRender::ComRender(ge::Node* node, const char* comName) : render(node) {
-    if (render) render->retain();
-    name = comName ? comName : "";
-}
+ComRender::ComRender(ge::Node* node, const char* comName) : render(node) { name = comName ? comName : ""; }
 
-ComRender::~ComRender() {
-    if (render) render->release();
-}
+ComRender::~ComRender() = default;
 
 ComRender* ComRender::create() { return ge::createAutoreleased(new (std::nothrow) ComRender()); }
 
@@ -110,9 +105,6 @@ void ComRender::onExit() {
 }
 
 void ComRender::setNode(ge::Node* node) {
-    if (node == render) return;
-    if (node) node->retain();
-    if (render) render->release();
     render = node;
 }
 

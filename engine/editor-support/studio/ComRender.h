@@ -6,6 +6,7 @@
 #include <string>
 
 #include "2d/Component.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 class Node;
@@ -41,7 +42,7 @@ protected:
     ge::Node* buildArmature(const std::string& filePath, const char* actionName);
     ge::Node* buildWidget(const std::string& filePath);
 
-    ge::Node* render = nullptr;  // retained
+    ge::RefPtr<ge::Node> render;
 };
 
 } // namespace studio

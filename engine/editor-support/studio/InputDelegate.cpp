@@ -25,16 +25,14 @@ InputDelegate::~InputDelegate() {
     ge::Device::setAccelerometerEnabled(false);
 }
 
-void InputDelegate::drop(ge::EventListener*& listener) {
+void InputDelegate::drop(ge::RefPtr<ge::EventListener>& listener) {
     if (!listener) return;
     inputDispatcher()->removeEventListener(listener);
-    listener->release();
-    listener = nullptr;
+    listener.reset();
 }
 
-void InputDelegate::registerAt(ge::EventListener*& slot, ge::EventListener* listener, int priority) {
+void InputDelegate::registerAt(ge::RefPtr<ge::EventListener>& slot, ge::EventListener* listener, int priority) {
     if (!listener) return;
-    listener->retain();
     slot = listener;
     inputDispatcher()->addEventListenerWithFixedPriority(listener, priority);
 }

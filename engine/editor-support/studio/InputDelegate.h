@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/RefPtr.h"
+
 namespace ge {
 class Acceleration;
 class Event;
@@ -50,11 +52,11 @@ public:
 
 protected:
     bool touchEnabled = false;
-    ge::EventListener* touchListener = nullptr;  // retained
+    ge::RefPtr<ge::EventListener> touchListener;
     bool accelerometerEnabled = false;
-    ge::EventListener* accelerometerListener = nullptr;  // retained
+    ge::RefPtr<ge::EventListener> accelerometerListener;
     bool keypadEnabled = false;
-    ge::EventListener* keyboardListener = nullptr;  // retained
+    ge::RefPtr<ge::EventListener> keyboardListener;
     int touchPriority = -1;
     int touchMode = 0;
 
@@ -62,8 +64,8 @@ private:
     // A new touch listener with the current mode and priority, when touch is on.
     void renewTouchListener();
     // Unregisters and drops a listener slot (nothing when empty).
-    static void drop(ge::EventListener*& listener);
-    static void registerAt(ge::EventListener*& slot, ge::EventListener* listener, int priority);
+    static void drop(ge::RefPtr<ge::EventListener>& listener);
+    static void registerAt(ge::RefPtr<ge::EventListener>& slot, ge::EventListener* listener, int priority);
 };
 
 } // namespace studio

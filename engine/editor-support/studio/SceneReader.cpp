@@ -72,17 +72,11 @@ struct SceneReader::Parts {
     Parts() = default;
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
-    ~Parts() {
-        if (render) render->release();
-    }
+    ~Parts() = default;
     // A later render component replaces an earlier one.
-    void setRender(ComRender* com) {
-        com->retain();
-        if (render) render->release();
-        render = com;
-    }
+    void setRender(ComRender* com) { render = com; }
 
-    ComRender* render = nullptr;  // retained
+    ge::RefPtr<ComRender> render;
     ge::Vector<ge::Component*> components;
 };
 
@@ -128,9 +122,6 @@ std::string SceneReader::componentTypeFor(const std::string& className) {
 }
 
 void SceneReader::setRootNode(ge::Node* node) {
-    if (node == rootNode) return;
-    if (node) node->retain();
-    if (rootNode) rootNode->release();
     rootNode = node;
 }
 
@@ -187,10 +178,9 @@ ge::Node* SceneReader::assemble(Parts& parts, ge::Node* parent, int attachCompon
     ge::Node* node = nullptr;
     if (parent && attachComponent != 0 && parts.render && parts.render->getNode()) {
         node = parts.render->getNode();
-        node->retain();
+        const ge::RefPtr<ge::Node> keep(node);  // the component lets it go before the parent takes it
         parts.render->setNode(nullptr);
         parent->addChild(node);
-        node->release();
         return node;
     }
     node = ge::Node::create();

@@ -8,6 +8,8 @@
 
 #include <rapidjson/document.h>
 
+#include "base/RefPtr.h"
+
 namespace ge {
 class Component;
 class Node;
@@ -67,7 +69,7 @@ private:
     static ge::Node* findByTag(ge::Node* parent, int tag);
 
     ComponentCallback componentCallback;
-    ge::Node* rootNode = nullptr;  // retained, so a search after the scene is gone stays safe
+    ge::RefPtr<ge::Node> rootNode;  // held, so a search after the scene is gone stays safe
     int attachComponentType = 0;
     int jsonDepth = 0;  // game-object nesting of the JSON build under way
 };

@@ -127,7 +127,7 @@ private:
     // The "engineVersion" of the last JSON content read.
     std::string studioVersion;
     // The handler for widget callbacks: the first node a reader built since the last reset.
-    Node* currentRoot = nullptr;
+    Node* currentRoot = nullptr;  // not held: set and cleared within one load, whose tree keeps it
     // Full paths of the node files being built, outermost first (both forms).
     std::vector<std::string> filesInProgress;
 };

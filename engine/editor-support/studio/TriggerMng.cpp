@@ -121,15 +121,9 @@ void TriggerMng::destroyInstance() {
     sharedTriggerMng = nullptr;
 }
 
-TriggerMng::TriggerMng() {
-    eventDispatcher = ge::Director::getInstance()->getEventDispatcher();
-    if (eventDispatcher) eventDispatcher->retain();
-}
+TriggerMng::TriggerMng() : eventDispatcher(ge::Director::getInstance()->getEventDispatcher()) {}
 
-TriggerMng::~TriggerMng() {
-    removeAll();
-    if (eventDispatcher) eventDispatcher->release();
-}
+TriggerMng::~TriggerMng() { removeAll(); }
 
 void TriggerMng::parse(const rapidjson::Value& root) {
     const JsonValueHelper* json = JsonValueHelper::getInstance();

@@ -7,6 +7,7 @@
 
 #include <rapidjson/document.h>
 
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "studio/TriggerObj.h"
 
@@ -49,7 +50,7 @@ private:
     // Owns every trigger; the map names the first of each id.
     ge::Vector<TriggerObj*> triggers;
     std::unordered_map<unsigned int, TriggerObj*> triggerMap;
-    ge::EventDispatcher* eventDispatcher = nullptr;  // retained
+    ge::RefPtr<ge::EventDispatcher> eventDispatcher;
 };
 
 } // namespace studio

@@ -8,6 +8,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "base/RefPtr.h"
 #include "base/ObjectFactory.h"
 #include "studio/BinaryLoader.h"
 #include "studio/JsonValueHelper.h"
@@ -76,9 +77,8 @@ void TriggerObj::removeAll() {
 void TriggerObj::listenTo(int event) {
     ge::EventListenerCustom* listener = ge::EventListenerCustom::create(std::to_string(event), [this](ge::EventCustom*) {
         // Held while its actions run, which may remove every trigger.
-        retain();
+        const ge::RefPtr<TriggerObj> keep(this);
         if (detect()) done();
-        release();
     });
     if (!listener) return;
     listeners.pushBack(listener);

@@ -7,6 +7,7 @@
 #include "2d/Node.h"
 #include "base/Create.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "studio/timeline/ActionTimelineData.h"
 
 namespace studio {
@@ -17,22 +18,10 @@ namespace {
 // Holds the action and its target for the length of a step or a jump: a listener called inside
 // may stop the action or take its node out of the tree, which would otherwise free either while
 // the step still works on them.
-class HeldDuringCall {
-public:
-    HeldDuringCall(ge::Ref* action, ge::Ref* target) : action(action), target(target) {
-        action->retain();
-        if (target) target->retain();
-    }
-    ~HeldDuringCall() {
-        if (target) target->release();
-        action->release();
-    }
-    HeldDuringCall(const HeldDuringCall&) = delete;
-    HeldDuringCall& operator=(const HeldDuringCall&) = delete;
-
-private:
-    ge::Ref* action;
-    ge::Ref* target;
+struct HeldDuringCall {
+    HeldDuringCall(ge::Ref* action, ge::Ref* target) : action(action), target(target) {}
+    const ge::RefPtr<ge::Ref> action;
+    const ge::RefPtr<ge::Ref> target;  // released first, as it was taken last
 };
 
 // The frame number at a time, held to the range of an int: a file's speed may carry the time

@@ -59,6 +59,8 @@ Frame* VisibleFrame::clone() {
     return frame;
 }
 
+void Frame::setNode(ge::Node* target) { node = target; }
+
 // ---- TextureFrame ----
 
 TextureFrame* TextureFrame::create() { return createFrameOfKind<TextureFrame>(); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "math/Color.h"
 #include "math/Vec2.h"
 
@@ -29,8 +30,8 @@ public:
     // The owning timeline; not retained.
     virtual void setTimeline(Timeline* owner) { timeline = owner; }
     virtual Timeline* getTimeline() const { return timeline; }
-    // The node the timeline animates; not retained.
-    virtual void setNode(ge::Node* target) { node = target; }
+    // The node the timeline animates, watched: it may leave the tree while the action plays.
+    virtual void setNode(ge::Node* target);
     virtual ge::Node* getNode() const { return node; }
     virtual void setTween(bool on) { tween = on; }
     virtual bool isTween() const { return tween; }
@@ -55,8 +56,8 @@ protected:
     unsigned int frameIndex = 0;
     bool tween = true;
     bool enterWhenPassed = false;
-    Timeline* timeline = nullptr;
-    ge::Node* node = nullptr;
+    Timeline* timeline = nullptr;  // not held: the timeline listing this frame clears it on letting go
+    ge::WeakRef<ge::Node> node;
 };
 
 class VisibleFrame : public Frame {
@@ -89,7 +90,7 @@ public:
 
 protected:
     std::string textureName;
-    ge::Sprite* sprite = nullptr; // the node, when it is a sprite; not retained
+    ge::WeakRef<ge::Sprite> sprite;  // the node, when it is a sprite
 };
 
 class RotationFrame : public Frame {

@@ -61,14 +61,14 @@ protected:
     size_t positionAfter(unsigned int index, bool orEqual) const;
 
     ge::Vector<Frame*> frames;
-    Frame* currentKeyFrame = nullptr; // not retained: one of frames
+    Frame* currentKeyFrame = nullptr;  // not held: one of frames, cleared when it is removed
     unsigned int currentKeyFrameIndex = 0;
     size_t fromIndex = 0;
     size_t toIndex = 0;
     unsigned int span = 0; // frames from the current key frame to the next; 0 at the last
     int actionTag = 0;
-    ActionTimeline* actionTimeline = nullptr;
-    ge::Node* node = nullptr;
+    ActionTimeline* actionTimeline = nullptr;  // not held: the action listing this timeline clears it on letting go
+    ge::WeakRef<ge::Node> node;  // it may leave the tree while the action plays
 };
 
 } // namespace timeline

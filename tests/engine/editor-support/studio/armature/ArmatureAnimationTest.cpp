@@ -213,4 +213,32 @@ TEST_F(ArmatureAnimationTest, callsThatNameNoMovementAreIgnored) {
     EXPECT_EQ(animation->getCurrentMovementID(), "");
 }
 
+TEST_F(ArmatureAnimationTest, aBoneRemovedWhilePlayingTakesItsTweenAlong) {
+    const ge::RefPtr<studio::Armature> armature(hero({{"walk", 10, 0, true}}));
+    ASSERT_TRUE(armature);
+    studio::ArmatureAnimation* animation = armature->getAnimation();
+    animation->play("walk");
+    ASSERT_EQ(animation->getActiveTweens().size(), 1u);
+    drainPool();
+    armature->removeBone(armature->getBone("body"), true);
+    EXPECT_TRUE(animation->getActiveTweens().empty());
+    steps(armature, 3);
+    animation->gotoAndPlay(2);
+}
+
+TEST_F(ArmatureAnimationTest, aFrameEventQueuedByPlayReachesTheListenerAfterItsBoneWasRemoved) {
+    boneData(armatureData("hero"), "body");
+    track(movement("hero", "walk", 11, 0, true), "body", {key(0, 0, 0, "a"), key(5, 0, 0, "b")});
+    const ge::RefPtr<studio::Armature> armature(studio::Armature::create("hero"));
+    ASSERT_TRUE(armature);
+    std::vector<std::string> heard;
+    armature->getAnimation()->setFrameEventCallFunc(
+        [&](studio::Bone* bone, const std::string& name, int, int) { heard.push_back(bone->getName() + ":" + name); });
+    armature->getAnimation()->play("walk");
+    drainPool();
+    armature->removeBone(armature->getBone("body"), true);
+    armature->update(0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"body:a"}));
+}
+
 } // namespace armature_node_test

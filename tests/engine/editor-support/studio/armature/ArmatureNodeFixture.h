@@ -11,6 +11,7 @@
 #include "engine/editor-support/studio/armature/ArmatureTestFixture.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/RefPtr.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 #include "studio/armature/Armature.h"
@@ -117,6 +118,9 @@ protected:
             ge::SpriteFrame::createWithTexture(texture, ge::Rect(0, 0, static_cast<float>(w), static_cast<float>(h))),
             name + ".png");
     }
+
+    // What only the autorelease pool still held goes now, as at the end of a frame.
+    static void drainPool() { ge::PoolManager::getInstance()->getCurrentPool()->clear(); }
 
     // n updates of one data frame each.
     static void step(studio::Armature* armature, int n = 1) {

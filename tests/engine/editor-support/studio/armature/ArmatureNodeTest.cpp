@@ -296,4 +296,36 @@ TEST_F(ArmatureTreeTest, aDrawnArmatureShowsItsSkinsTintedByItsColour) {
     EXPECT_EQ(pixel(12, 12), (std::array<int, 4>{0, 255, 0, 255}));
 }
 
+TEST_F(ArmatureTreeTest, anArmatureKeepsItsDataWhenTheManagerReplacesOrDropsIt) {
+    boneData(armatureData("hero"), "body");
+    idle("hero", {"body"});
+    const ge::RefPtr<studio::Armature> hero(studio::Armature::create("hero"));
+    const ge::RefPtr<studio::Armature> first(studio::Armature::create());
+    ASSERT_TRUE(hero && first);
+    // A second blank armature stores new blank data under the same name.
+    const ge::RefPtr<studio::Armature> second(studio::Armature::create());
+    manager()->removeArmatureData("hero");
+    drainPool();
+    EXPECT_NE(first->getArmatureData(), manager()->getArmatureData("new_armature"));
+    EXPECT_EQ(first->getArmatureData()->name, "new_armature");
+    EXPECT_NE(hero->getArmatureData()->getBoneData("body"), nullptr);
+}
+
+TEST_F(ArmatureTreeTest, bonesLeftUnderARemovedBoneBecomeParentless) {
+    studio::ArmatureData* data = armatureData("hero");
+    boneData(data, "body");
+    boneData(data, "arm", "body");
+    boneData(data, "hand", "arm");
+    idle("hero", {});
+    const ge::RefPtr<studio::Armature> armature(studio::Armature::create("hero"));
+    ASSERT_TRUE(armature);
+    drainPool();
+    studio::Bone* hand = armature->getBone("hand");
+    armature->removeBone(armature->getBone("arm"), false);  // the arm goes; the hand stays
+    EXPECT_EQ(hand->getParentBone(), nullptr);
+    armature->changeBoneParent(hand, "");
+    EXPECT_TRUE(armature->getBoneDic().at("hand") == hand);
+    step(armature);
+}
+
 } // namespace armature_node_test

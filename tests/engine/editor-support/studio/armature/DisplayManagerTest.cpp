@@ -286,4 +286,20 @@ TEST_F(DisplayManagerTest, aSheetHeldTwiceIsRetainedOnceAndPurgeLetsItGo) {
     frame->release();
 }
 
+TEST_F(DisplayManagerTest, theShownDisplayOutlivesANewDisplayListUntilItIsChanged) {
+    spriteDisplays(2);
+    bone->changeDisplayWithIndex(1, false);
+    studio::DecorativeDisplay* shown = displays()->getSelectedDecorativeDisplay();
+    ASSERT_NE(shown, nullptr);
+    drainPool();
+    bone->setBoneData(studio::BoneData::create());  // a list without displays
+    drainPool();
+    EXPECT_TRUE(displays()->getDecorativeDisplayList().empty());
+    EXPECT_EQ(displays()->getSelectedDecorativeDisplay(), shown);
+    EXPECT_EQ(dynamic_cast<studio::Skin*>(shown->getDisplay())->getBone(), bone);
+    bone->changeDisplayWithIndex(-1, false);
+    EXPECT_EQ(displays()->getSelectedDecorativeDisplay(), nullptr);
+    EXPECT_EQ(displays()->getDisplayRenderNode(), nullptr);
+}
+
 } // namespace armature_node_test

@@ -314,4 +314,24 @@ TEST_F(ActionTimelineTest, listenerMayStopTheActionAndDropItsNodeDuringAStep) {
     parent->release();
 }
 
+TEST_F(ActionTimelineTest, aNodeTakenOutOfTheTreeWhilePlayingIsLeftAlone) {
+    bool freed = false;
+    WatchedNode* leaving = WatchedNode::create(&freed);
+    leaving->setUserObject(ActionTimelineData::create(kTag + 1));
+    root->addChild(leaving);
+    root->retain();
+    WatchedAction* action = moving();
+    action->addTimeline(tltest::timelineOf(kTag + 1, {positionAt(0, 0), positionAt(60, 60)}));
+    root->runAction(action);
+    action->gotoFrameAndPlay(0);
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    root->removeChild(leaving, true);
+    ASSERT_TRUE(freed);
+    action->step(30 * kSixtieth);
+    // The node still in the tree moves on: its x is the frame number.
+    EXPECT_GT(action->getCurrentFrame(), 0);
+    EXPECT_NEAR(mover->getPosition().x, static_cast<float>(action->getCurrentFrame()), 0.01f);
+    root->release();
+}
+
 } // namespace action_timeline_test
