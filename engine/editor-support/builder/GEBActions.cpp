@@ -21,14 +21,12 @@ void GEBRotateYTo::writeAngle(ge::Node* node, float angle) { node->setRotationSk
 
 GEBSetSpriteFrame* GEBSetSpriteFrame::create(ge::SpriteFrame* frame) {
     auto* action = new GEBSetSpriteFrame();
-    ge::safeAssign(action->spriteFrame, frame);
+    action->spriteFrame = frame;
     action->autorelease();
     return action;
 }
 
-GEBSetSpriteFrame::~GEBSetSpriteFrame() {
-    ge::safeRelease(spriteFrame);
-}
+GEBSetSpriteFrame::~GEBSetSpriteFrame() = default;
 
 GEBSetSpriteFrame* GEBSetSpriteFrame::clone() const {
     return create(spriteFrame);

@@ -81,7 +81,7 @@ public:
 protected:
     GEBSetSpriteFrame() = default;
 
-    ge::SpriteFrame* spriteFrame = nullptr;  // retained
+    ge::RefPtr<ge::SpriteFrame> spriteFrame;
 };
 
 // Plays a sound file once through the simple audio engine, always at pitch 1, pan 0 and gain 1.

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "2d/ActionEase.h"
@@ -56,11 +57,10 @@ GEBAnimationManager::~GEBAnimationManager() {
     // not touched here; a pending completion finds this manager gone through its liveness token.
     rootNode.reset();
     attachDelegate(nullptr);
-    ge::safeRelease(runningSequence);
+    runningSequence.reset();
     nodeChannels.clear();
     baseValues.clear();
     baseObjects.clear();
-    for (ge::Node* node : heldNodes) node->release();
     heldNodes.clear();
 }
 
@@ -72,11 +72,7 @@ void GEBAnimationManager::setRootNode(ge::Node* node) {
     for (auto* list : {&documentOutletNodes, &documentCallbackNodes})
         for (ListedNode& listed : *list)
             if (listed.held == node) listed.held.reset();
-    auto held = heldNodes.find(node);
-    if (held != heldNodes.end()) {
-        heldNodes.erase(held);
-        node->release();
-    }
+    heldNodes.erase(node);
 }
 
 const ge::Size& GEBAnimationManager::getContainerSize(ge::Node* node) const {
@@ -123,8 +119,8 @@ const char* GEBAnimationManager::getRunningSequenceName() const {
 }
 
 void GEBAnimationManager::attachDelegate(GEBAnimationManagerDelegate* newDelegate) {
-    if (auto* ref = dynamic_cast<ge::Ref*>(newDelegate)) ref->retain();
-    if (auto* ref = dynamic_cast<ge::Ref*>(delegate)) ref->release();
+    const ge::RefPtr<ge::Ref> old = std::move(delegateHeld);  // released once the new one is in
+    delegateHeld = dynamic_cast<ge::Ref*>(newDelegate);
     delegate = newDelegate;
 }
 
@@ -132,16 +128,12 @@ void GEBAnimationManager::attachDelegate(GEBAnimationManagerDelegate* newDelegat
 
 void GEBAnimationManager::holdNode(ge::Node* node) {
     if (!node || node == rootNode.get() || heldNodes.count(node)) return;
-    node->retain();
-    heldNodes.insert(node);
+    heldNodes.emplace(node, node);
 }
 
 void GEBAnimationManager::dropNodeIfUnlisted(ge::Node* node) {
     if (nodeChannels.count(node) || baseValues.count(node) || baseObjects.count(node)) return;
-    auto held = heldNodes.find(node);
-    if (held == heldNodes.end()) return;
-    heldNodes.erase(held);
-    node->release();
+    heldNodes.erase(node);
 }
 
 void GEBAnimationManager::setNodeChannels(ge::Node* node, const SequenceChannels& channels) {
@@ -274,16 +266,18 @@ void GEBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
             if (ge::Sequence* action = actionForSoundChannel(channel)) root->runAction(action);
         }
     }
-    ge::safeAssign(runningSequence, sequence);
+    runningSequence = sequence;
 }
 
 void GEBAnimationManager::onSequenceFinished() {
     if (!runningSequence) return;
-    GEBSequence* finished = runningSequence;
-    runningSequence = nullptr;  // the reference moves to `finished`
-    const std::string name = finished->getName();
-    const int chainedId = finished->getChainedSequenceId();
-    finished->release();
+    std::string name;
+    int chainedId = -1;
+    {
+        const ge::RefPtr<GEBSequence> finished = std::move(runningSequence);
+        name = finished->getName();
+        chainedId = finished->getChainedSequenceId();
+    }
 
     lastCompletedSequenceName = name;
     if (chainedId != -1) runAnimationsForSequenceIdTweenDuration(chainedId, 0.0f);
@@ -321,14 +315,13 @@ ge::Sequence* GEBAnimationManager::actionForCallbackChannel(GEBSequenceProperty*
             ge::CallFunc* stored = keyframeCallFuncs.at(std::to_string(targetKind) + ":" + callbackName);
             return stored ? stored->clone() : nullptr;
         }
-        ge::Ref* target = targetKind == 1 ? rootNode.get() : targetKind == 2 ? owner : nullptr;
+        ge::Ref* target = targetKind == 1 ? rootNode.get() : targetKind == 2 ? owner.get() : nullptr;
         auto* resolver = dynamic_cast<GEBSelectorResolver*>(target);
         if (!resolver || callbackName.empty()) return nullptr;
         SEL_CallFuncN selector = resolver->resolveCallFuncSelector(target, callbackName.c_str());
         if (!selector) return nullptr;
         // The target lives as long as the action or any copy of it.
-        target->retain();
-        std::shared_ptr<ge::Ref> holder(target, [](ge::Ref* ref) { ref->release(); });
+        const ge::RefPtr<ge::Ref> holder(target);
         return ge::CallFuncN::create([holder, selector](ge::Node* node) { (holder.get()->*selector)(node); });
     });
 }

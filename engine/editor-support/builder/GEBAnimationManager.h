@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "base/Map.h"
@@ -148,20 +147,21 @@ private:
     ge::Vec2 absolutePosition(ge::Node* node, const ge::Value& value) const;
 
     bool scriptControlled = false;
-    ge::Ref* owner = nullptr;  // not retained
+    ge::WeakRef<ge::Ref> owner;  // the document's owner, which may go before this manager
     ge::Vector<GEBSequence*> sequences;
     std::unordered_map<ge::Node*, SequenceChannels> nodeChannels;
     std::unordered_map<ge::Node*, ge::ValueMap> baseValues;
     std::unordered_map<ge::Node*, ge::Map<std::string, ge::Ref*>> baseObjects;
-    std::unordered_set<ge::Node*> heldNodes;  // each retained once
+    std::unordered_map<ge::Node*, ge::RefPtr<ge::Node>> heldNodes;
     int autoPlaySequenceId = 0;
     ge::WeakRef<ge::Node> rootNode;
     // Whether a root was ever set, so that a root that is gone can be told from none.
     bool hadRoot = false;
     ge::Size rootContainerSize;
-    GEBAnimationManagerDelegate* delegate = nullptr;  // its Ref side retained
-    // Retained, so that a script replacing the sequence list while one runs frees nothing in use.
-    GEBSequence* runningSequence = nullptr;
+    GEBAnimationManagerDelegate* delegate = nullptr;
+    ge::RefPtr<ge::Ref> delegateHeld;  // the delegate's counted side, when it has one
+    // Held, so that a script replacing the sequence list while one runs frees nothing in use.
+    ge::RefPtr<GEBSequence> runningSequence;
     ge::ValueVector documentOutletNames;
     std::vector<ListedNode> documentOutletNodes;
     ge::ValueVector documentCallbackNames;

@@ -13,12 +13,8 @@ GEBFile* GEBFile::create() {
     return file;
 }
 
-GEBFile::~GEBFile() {
-    ge::safeRelease(embeddedNode);
-}
+GEBFile::~GEBFile() = default;
 
-void GEBFile::setEmbeddedNode(ge::Node* node) {
-    ge::safeAssign(embeddedNode, node);
-}
+void GEBFile::setEmbeddedNode(ge::Node* node) { embeddedNode = node; }
 
 } // namespace builder

@@ -12,13 +12,13 @@ public:
     ~GEBFile() override;
 
     ge::Node* getEmbeddedNode() const { return embeddedNode; }
-    // Retains the new node before releasing the old one; null allowed.
+    // Holds the new node, then lets the old one go; null allowed.
     void setEmbeddedNode(ge::Node* node);
 
 protected:
     GEBFile() = default;
 
-    ge::Node* embeddedNode = nullptr;  // retained
+    ge::RefPtr<ge::Node> embeddedNode;
 };
 
 } // namespace builder

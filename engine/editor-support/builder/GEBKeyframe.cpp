@@ -3,12 +3,8 @@
 
 namespace builder {
 
-GEBKeyframe::~GEBKeyframe() {
-    ge::safeRelease(object);
-}
+GEBKeyframe::~GEBKeyframe() = default;
 
-void GEBKeyframe::setObject(ge::Ref* newObject) {
-    ge::safeAssign(object, newObject);
-}
+void GEBKeyframe::setObject(ge::Ref* newObject) { object = newObject; }
 
 } // namespace builder

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Value.h"
 
 namespace builder {
@@ -45,7 +46,7 @@ public:
 
 private:
     ge::Value value;
-    ge::Ref* object = nullptr;  // retained
+    ge::RefPtr<ge::Ref> object;
     float time = 0.0f;
     int easingType = kInstant;
     float easingParameter = 0.0f;

@@ -50,8 +50,7 @@ ge::Value byteValue(unsigned char b) {
 
 GEBReader::GEBReader(NodeLoaderLibrary* library, GEBMemberVariableAssigner* assigner, GEBSelectorResolver* resolver,
                      NodeLoaderListener* listener)
-    : nodeLoaderListener(listener), memberAssigner(assigner), selectorResolver(resolver) {
-    ge::safeAssign(nodeLoaderLibrary, library);
+    : nodeLoaderLibrary(library), nodeLoaderListener(listener), memberAssigner(assigner), selectorResolver(resolver) {
     createAnimationManager();
 }
 
@@ -67,27 +66,23 @@ GEBReader::GEBReader(GEBReader* parent)
       gebRootPath(parent->gebRootPath),
       documentsInProgress(parent->documentsInProgress),
       nodeDepth(parent->nodeDepth) {
-    ge::safeAssign(nodeLoaderLibrary, parent->nodeLoaderLibrary);
+    nodeLoaderLibrary = parent->nodeLoaderLibrary;
     createAnimationManager();
 }
 
-GEBReader::~GEBReader() {
-    ge::safeRelease(owner);
-    ge::safeRelease(nodeLoaderLibrary);
-    ge::safeRelease(animationManager);
-}
+GEBReader::~GEBReader() = default;
 
 void GEBReader::createAnimationManager() {
-    animationManager = new GEBAnimationManager();
+    animationManager = ge::RefPtr<GEBAnimationManager>::adopt(new GEBAnimationManager());
     animationManager->setRootContainerSize(ge::Director::getInstance()->getWinSize());
 }
 
 void GEBReader::setAnimationManager(GEBAnimationManager* manager) {
-    ge::safeAssign(animationManager, manager);
+    animationManager = manager;
 }
 
 void GEBReader::setOwner(ge::Ref* newOwner) {
-    ge::safeAssign(owner, newOwner);
+    owner = newOwner;
 }
 
 void GEBReader::setResolutionScale(float scale) {
@@ -498,9 +493,10 @@ ge::Node* GEBReader::readNodeRecord(ge::Node* parent) {
             embedded->setVisible(true);
             animationManager->moveAnimationsFromNode(file, embedded);
             if (animationManager->getRootNode() == file) animationManager->setRootNode(embedded);
-            embedded->retain();
+            // The placeholder's count goes to the pool with the node.
+            ge::RefPtr<ge::Node> keep(embedded);
             file->setEmbeddedNode(nullptr);
-            embedded->autorelease();
+            keep.detach()->autorelease();
             node = embedded;
             replaced = true;
         }
@@ -516,7 +512,7 @@ ge::Node* GEBReader::readNodeRecord(ge::Node* parent) {
                 addOwnerOutletNode(node);
             }
         } else {
-            ge::Ref* target = memberTarget == 1 ? animationManager->getRootNode() : memberTarget == 2 ? owner : nullptr;
+            ge::Ref* target = memberTarget == 1 ? animationManager->getRootNode() : memberTarget == 2 ? owner.get() : nullptr;
             if (target) {
                 auto* assigner = dynamic_cast<GEBMemberVariableAssigner*>(target);
                 if (!(assigner && assigner->assignMemberVariable(target, memberName.c_str(), node)) && memberAssigner) {

@@ -13,6 +13,7 @@
 #include "base/Data.h"
 #include "base/Map.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "math/Size.h"
@@ -162,11 +163,11 @@ private:
     bool failed = false;
     std::vector<std::string> stringCache;
     std::set<std::string> loadedSpriteSheets;
-    ge::Ref* owner = nullptr;  // retained
-    GEBAnimationManager* animationManager = nullptr;  // retained
+    ge::RefPtr<ge::Ref> owner;
+    ge::RefPtr<GEBAnimationManager> animationManager;
     std::shared_ptr<AnimationManagerMap> animationManagers;
     std::unique_ptr<std::set<std::string>> animatedPropertyNames;
-    NodeLoaderLibrary* nodeLoaderLibrary = nullptr;  // retained
+    ge::RefPtr<NodeLoaderLibrary> nodeLoaderLibrary;
     NodeLoaderListener* nodeLoaderListener = nullptr;
     GEBMemberVariableAssigner* memberAssigner = nullptr;
     GEBSelectorResolver* selectorResolver = nullptr;

@@ -3,17 +3,10 @@
 
 namespace builder {
 
-GEBSequence::~GEBSequence() {
-    ge::safeRelease(callbackChannel);
-    ge::safeRelease(soundChannel);
-}
+GEBSequence::~GEBSequence() = default;
 
-void GEBSequence::setCallbackChannel(GEBSequenceProperty* channel) {
-    ge::safeAssign(callbackChannel, channel);
-}
+void GEBSequence::setCallbackChannel(GEBSequenceProperty* channel) { callbackChannel = channel; }
 
-void GEBSequence::setSoundChannel(GEBSequenceProperty* channel) {
-    ge::safeAssign(soundChannel, channel);
-}
+void GEBSequence::setSoundChannel(GEBSequenceProperty* channel) { soundChannel = channel; }
 
 } // namespace builder

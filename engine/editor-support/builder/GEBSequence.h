@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "builder/GEBSequenceProperty.h"
 
 namespace builder {
@@ -23,7 +24,7 @@ public:
     // The sequence started when this one ends; -1 for none.
     int getChainedSequenceId() const { return chainedSequenceId; }
     void setChainedSequenceId(int id) { chainedSequenceId = id; }
-    // Both setters retain the new channel before releasing the old one; null clears it.
+    // Both setters hold the new channel, then let the old one go; null clears it.
     GEBSequenceProperty* getCallbackChannel() const { return callbackChannel; }
     void setCallbackChannel(GEBSequenceProperty* channel);
     GEBSequenceProperty* getSoundChannel() const { return soundChannel; }
@@ -34,8 +35,8 @@ private:
     std::string name;
     int sequenceId = 0;
     int chainedSequenceId = 0;
-    GEBSequenceProperty* callbackChannel = nullptr;  // retained
-    GEBSequenceProperty* soundChannel = nullptr;     // retained
+    ge::RefPtr<GEBSequenceProperty> callbackChannel;
+    ge::RefPtr<GEBSequenceProperty> soundChannel;
 };
 
 } // namespace builder

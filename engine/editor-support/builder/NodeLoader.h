@@ -29,16 +29,16 @@ namespace builder {
 
 class GEBReader;
 
-// A menu item callback resolved by name; the target is not retained.
+// A menu item callback resolved by name, applied as soon as it is read.
 struct CallbackBinding {
     SEL_MenuHandler selector = nullptr;
-    ge::Ref* target = nullptr;
+    ge::Ref* target = nullptr;  // not held: lives for one property read, while the reader holds the target
 };
 
 // A control callback resolved by name, with the control events it serves.
 struct ControlCallbackBinding {
     ge::extension::ControlHandler selector = nullptr;
-    ge::Ref* target = nullptr;
+    ge::Ref* target = nullptr;  // not held: lives for one property read, while the reader holds the target
     int controlEvents = 0;
 };
 

@@ -46,7 +46,7 @@ void NodeLoaderLibrary::registerStandardLoaders() {
 
 void NodeLoaderLibrary::registerLoader(const char* className, NodeLoader* loader) {
     if (!className || !loader) return;
-    if (loaders.emplace(className, loader).second) loader->retain();
+    loaders.emplace(className, loader);
 }
 
 NodeLoader* NodeLoaderLibrary::findLoader(const char* className) const {
@@ -55,10 +55,11 @@ NodeLoader* NodeLoaderLibrary::findLoader(const char* className) const {
 }
 
 void NodeLoaderLibrary::removeAllLoaders(bool releaseLoaders) {
-    std::unordered_map<std::string, NodeLoader*> old;
+    std::unordered_map<std::string, ge::RefPtr<NodeLoader>> old;
     old.swap(loaders);
-    if (releaseLoaders) {
-        for (auto& entry : old) entry.second->release();
+    // Kept counts stay with whoever asked to keep them.
+    if (!releaseLoaders) {
+        for (auto& entry : old) entry.second.detach();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace builder {
 
@@ -27,7 +28,7 @@ public:
     void removeAllLoaders(bool releaseLoaders);
 
 private:
-    std::unordered_map<std::string, NodeLoader*> loaders;  // retained
+    std::unordered_map<std::string, ge::RefPtr<NodeLoader>> loaders;
 };
 
 } // namespace builder

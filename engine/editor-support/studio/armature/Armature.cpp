@@ -50,6 +50,8 @@ Armature* Armature::create(const std::string& name, Bone* parentBone) {
 }
 
 Armature::~Armature() {
+    // A bone someone else still holds must not reach back into this armature.
+    for (const auto& entry : boneDic) entry.second->setArmature(nullptr);
     boneDic.clear();
     rootBones.clear();
     // An animation a script still holds must not reach this armature.
