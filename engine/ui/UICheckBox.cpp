@@ -229,11 +229,11 @@ void CheckBox::addEventListenerCheckBox(Ref* target, SEL_SelectedStateEvent sele
 void CheckBox::dispatchSelectChangedEvent(bool selectedNow) {
     const EventType event = selectedNow ? EventType::SELECTED : EventType::UNSELECTED;
     // A listener may remove the box from its parent.
-    retain();
+    const RefPtr<Widget> keep(this);
     if (checkBoxEventCallback) checkBoxEventCallback(this, event);
     if (gesEventCallback) gesEventCallback(this, static_cast<int>(event));
-    if (checkBoxEventListener && checkBoxEventSelector) (checkBoxEventListener->*checkBoxEventSelector)(this, event);
-    release();
+    if (Ref* listener = checkBoxEventListener.get(); listener && checkBoxEventSelector)
+        (listener->*checkBoxEventSelector)(this, event);
 }
 
 // [SECTION] Cloning

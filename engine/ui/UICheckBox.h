@@ -99,7 +99,7 @@ protected:
     Sprite* backGroundBoxDisabledRenderer = nullptr;
     Sprite* frontCrossDisabledRenderer = nullptr;
     bool selected = true;
-    Ref* checkBoxEventListener = nullptr;  // not retained
+    WeakRef<Ref> checkBoxEventListener;  // the listener may go first; it is then not called
     SEL_SelectedStateEvent checkBoxEventSelector = nullptr;
     ccCheckBoxCallback checkBoxEventCallback;
     TextureResType textureTypes[kRendererCount] = {TextureResType::LOCAL, TextureResType::LOCAL,

@@ -50,7 +50,7 @@ public:
 
 protected:
     EditBoxDelegate* delegate = nullptr;  // not owned
-    EditBox* editBox;                     // the box that owns this implementation
+    EditBox* editBox;  // not held: the box that owns and deletes this implementation
 };
 
 // The implementation for this platform.

@@ -64,8 +64,6 @@ EditBoxImplIOS::EditBoxImplIOS(EditBox* editBox) : EditBoxImpl(editBox) {}
 
 EditBoxImplIOS::~EditBoxImplIOS() {
     systemControl.reset();
-    if (label) label->release();
-    if (labelPlaceHolder) labelPlaceHolder->release();
 }
 
 bool EditBoxImplIOS::initWithSize(const Size& size) {
@@ -85,12 +83,10 @@ void EditBoxImplIOS::initInactiveLabels(const Size& size) {
     label = Label::create();
     labelPlaceHolder = Label::create();
     if (!label || !labelPlaceHolder) {
-        label = labelPlaceHolder = nullptr;
+        label.reset();
+        labelPlaceHolder.reset();
         return;
     }
-    // Kept here too: a script may take the box's children away.
-    label->retain();
-    labelPlaceHolder->retain();
 
     label->setAnchorPoint(Vec2(0.0f, 0.5f));
     label->setColor(Color3B::WHITE);

@@ -62,8 +62,9 @@ private:
     void setInactiveText(const char* text);
     void adjustTextFieldPosition();
 
-    Label* label = nullptr;             // a child of the edit box
-    Label* labelPlaceHolder = nullptr;  // a child of the edit box
+    // Children of the edit box, held too: a script may take the box's children away.
+    RefPtr<Label> label;
+    RefPtr<Label> labelPlaceHolder;
     Size contentSize;
     Vec2 position;
     Vec2 anchorPoint = Vec2(0.5f, 0.5f);

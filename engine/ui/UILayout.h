@@ -216,7 +216,7 @@ protected:
     ClippingType clippingType = ClippingType::STENCIL;
     RefPtr<DrawNode> clippingStencil;
     Rect clippingRect;                    // world points
-    Layout* clippingParent = nullptr;
+    Layout* clippingParent = nullptr;  // not held: compared with the current clipping ancestor, never followed
     bool clippingRectDirty = true;
     // What the cached clippingRect was computed from.
     AffineTransform clippingRectTransform = AffineTransform::IDENTITY;

@@ -61,10 +61,10 @@ private:
 
     int64_t passesLeft = 0;
     Vector<Widget*> pendingWidgets;
-    Widget* widgetInHand = nullptr;
+    Widget* widgetInHand = nullptr;  // not held: set and cleared within one doLayout
     float placeX = 0.0f;
     float placeY = 0.0f;
-    RelativeLayoutParameter* anchorParameter = nullptr;
+    RelativeLayoutParameter* anchorParameter = nullptr;  // not held: set and cleared within one doLayout
 };
 
 } // namespace ui

@@ -246,7 +246,7 @@ void ListView::removeAllChildrenWithCleanup(bool cleanup) {
 void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
     if (!sender) return;
     // A listener may take the list out of the tree while the touch is handled.
-    retain();
+    const RefPtr<Widget> keep(this);
     ScrollView::interceptTouchEvent(event, sender, touch);
     if (event != TouchEventType::MOVED) {
         for (Widget* w = sender; w; w = dynamic_cast<Widget*>(w->getParent())) {
@@ -260,14 +260,12 @@ void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* 
                                                                   : EventType::ON_SELECTED_ITEM_END);
         }
     }
-    release();
 }
 
 void ListView::dispatchSelectionEvent(EventType type) {
-    retain();
+    const RefPtr<Widget> keep(this);
     if (listViewEventCallback) listViewEventCallback(this, type);
     if (gesEventCallback) gesEventCallback(this, static_cast<int>(type));
-    release();
 }
 
 // [SECTION] Cloning

@@ -230,10 +230,9 @@ void PageView::update(float dt) {
 
 void PageView::firePageTurned() {
     // A listener may remove the view.
-    retain();
+    const RefPtr<Widget> keep(this);
     if (turnedCallback) turnedCallback(this, EventType::PAGE_TURNED);
     if (gesEventCallback) gesEventCallback(this, static_cast<int>(EventType::PAGE_TURNED));
-    release();
 }
 
 // [SECTION] Touch

@@ -97,8 +97,10 @@ protected:
     int64_t curPageIndex = 0;
     Vector<Layout*> pages;  // each also a child of the view
     TouchDirection dragDirection = TouchDirection::LEFT;
-    Layout* firstPage = nullptr;  // not retained; refreshed at each arrangement
-    Layout* lastPage = nullptr;
+    // The ends of the strip at the last arrangement, held: a page removed since then is still
+    // what a drag before the next arrangement clamps against.
+    RefPtr<Layout> firstPage;
+    RefPtr<Layout> lastPage;
     float leftStop = 0.0f;
     float rightStop = 0.0f;  // the content width
     float customScrollThreshold = 0.0f;

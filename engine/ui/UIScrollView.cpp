@@ -697,10 +697,9 @@ bool ScrollView::moveBouncingContainer(float dx, float dy) {
 
 void ScrollView::dispatchScrollEvent(EventType type) {
     // A listener may take the view out of the tree.
-    retain();
+    const RefPtr<Widget> keep(this);
     if (eventCallback) eventCallback(this, type);
     if (gesEventCallback) gesEventCallback(this, static_cast<int>(type));
-    release();
 }
 
 // [SECTION] Children and layout

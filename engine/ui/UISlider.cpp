@@ -206,10 +206,9 @@ int Slider::getPercentWithBallPos(float px) const { return sliderTruncatePercent
 
 void Slider::percentChangedEvent() {
     // A callback may remove the slider.
-    retain();
+    const RefPtr<Widget> keep(this);
     if (eventCallback) eventCallback(this, EventType::ON_PERCENTAGE_CHANGED);
     if (gesEventCallback) gesEventCallback(this, static_cast<int>(EventType::ON_PERCENTAGE_CHANGED));
-    release();
 }
 
 // --- Touch --------------------------------------------------------------------------------

@@ -389,10 +389,9 @@ void TextField::update(float) {
 
 void TextField::sendEvent(EventType type) {
     // A callback may remove the field.
-    retain();
+    const RefPtr<Widget> keep(this);
     if (eventCallback) eventCallback(this, type);
     if (gesEventCallback) gesEventCallback(this, static_cast<int>(type));
-    release();
 }
 
 // [SECTION] Fitting and cloning

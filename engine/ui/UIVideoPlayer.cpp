@@ -83,10 +83,9 @@ void VideoPlayer::onPlayEvent(int event) {
     playing = event == static_cast<int>(EventType::PLAYING);
     if (!eventCallback) return;
     // The callback may drop the last reference to this widget, or replace itself.
-    retain();
+    const RefPtr<Widget> keep(this);
     ccVideoPlayerCallback callback = eventCallback;
     callback(this, static_cast<EventType>(event));
-    release();
 }
 
 void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -65,6 +65,6 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool keepRatioEnabled_ = false;
-    ge::experimental::ui::VideoPlayer* videoPlayer_;
+    ge::experimental::ui::VideoPlayer* videoPlayer_;  // not held: the player that owns and deletes this wrapper
     std::shared_ptr<host::MoviePlayerController> moviePlayer_;
 };

@@ -37,7 +37,7 @@ public:
 
 private:
     std::shared_ptr<UIWebViewWrapper> uiWebViewWrapper;
-    WebView* webView;  // not retained: it owns this object
+    WebView* webView;  // not held: the view that owns this object
 };
 
 } // namespace ui

@@ -24,14 +24,12 @@ Widget* Widget::create() {
 }
 
 Widget::~Widget() {
-    // Focus and navigation hold plain pointers; nothing may point here once this widget is gone.
+    // The focused widget is a plain pointer; nothing may point here once this widget is gone.
+    // (The navigation controller watches its first widget.)
     if (focusedWidget == this) {
         delete focusNavigationController;
         focusNavigationController = nullptr;
         focusedWidget = nullptr;
-    }
-    if (focusNavigationController && focusNavigationController->getFirstFocusedWidget() == this) {
-        focusNavigationController->setFirstFocusedWidget(nullptr);
     }
     if (touchListener) {
         if (eventDispatcher) eventDispatcher->removeEventListener(touchListener);
@@ -232,10 +230,9 @@ void Widget::onTouchCancelled(Touch* touch, Event*) {
 
 void Widget::deliverTouchEvent(TouchEventType type, bool click) {
     // A callback may remove the widget from its parent.
-    retain();
+    const RefPtr<Widget> keep(this);
     if (touchEventCallback) touchEventCallback(this, type);
     if (click && clickEventCallback) clickEventCallback(this);
-    release();
 }
 
 void Widget::pushDownEvent() { deliverTouchEvent(TouchEventType::BEGAN, false); }

@@ -268,7 +268,7 @@ public:
     ~FocusNavigationController();
 
     void enableFocusNavigation(bool enable);
-    // Not retained; the widget's destructor clears it when it dies first.
+    // Watched, not held: the widget may die first.
     void setFirstFocusedWidget(Widget* widget) { firstFocusedWidget = widget; }
     Widget* getFirstFocusedWidget() const { return firstFocusedWidget; }
     bool isNavigationEnabled() const { return enableFocusNavigation_; }
@@ -278,9 +278,9 @@ private:
     void addKeyboardEventListener();
     void removeKeyboardEventListener();
 
-    EventListenerKeyboard* keyboardListener = nullptr;  // retained while registered
-    EventDispatcher* keyboardDispatcher = nullptr;      // retained while registered
-    Widget* firstFocusedWidget = nullptr;
+    RefPtr<EventListenerKeyboard> keyboardListener;  // while registered
+    RefPtr<EventDispatcher> keyboardDispatcher;      // while registered
+    WeakRef<Widget> firstFocusedWidget;
     bool enableFocusNavigation_ = false;
     int32_t keyboardEventPriority = 1;
 };

@@ -98,20 +98,18 @@ void Widget::FocusNavigationController::addKeyboardEventListener() {
     if (!dispatcher) return;
     keyboardListener = EventListenerKeyboard::create();
     if (!keyboardListener) return;
-    keyboardListener->retain();
     // Only releases move the focus; presses are not listened to.
     keyboardListener->onKeyReleased = [this](int32_t keyCode, Event*) { onKeypadKeyPressed(keyCode); };
     // Kept, so that removal never has to reach the director (which may be going away).
     keyboardDispatcher = dispatcher;
-    keyboardDispatcher->retain();
     keyboardDispatcher->addEventListenerWithFixedPriority(keyboardListener, keyboardEventPriority);
 }
 
 void Widget::FocusNavigationController::removeKeyboardEventListener() {
     if (!keyboardListener) return;
     if (keyboardDispatcher) keyboardDispatcher->removeEventListener(keyboardListener);
-    safeRelease(keyboardDispatcher);
-    safeRelease(keyboardListener);
+    keyboardDispatcher.reset();
+    keyboardListener.reset();
 }
 
 void Widget::FocusNavigationController::onKeypadKeyPressed(int32_t keyCode) {

@@ -51,7 +51,7 @@ private:
     int verticesCount = 0;
     uint16_t* triangles = nullptr;      // 3 x capacity, from the kit's allocator
     int trianglesCount = 0;
-    ge::Texture2D* texture = nullptr;   // not retained: used only inside one render callback
+    ge::Texture2D* texture = nullptr;  // not held: drawn with only inside one render callback
 };
 
 } // namespace spine

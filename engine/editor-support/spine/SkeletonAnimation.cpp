@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "spine/spine-ge.h"
 
 namespace spine {
@@ -75,16 +76,7 @@ void dispatch(const StartListener& start, const EndListener& end, const Complete
 
 // Listeners may let go of the node (a script removing it when its animation completes): it
 // stays alive until the state operation that called them has returned.
-class KeepAlive {
-public:
-    explicit KeepAlive(ge::Ref* ref) : ref_(ref) { ref_->retain(); }
-    ~KeepAlive() { ref_->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    ge::Ref* ref_;
-};
+using KeepAlive = ge::RefPtr<ge::Ref>;
 
 } // namespace
 

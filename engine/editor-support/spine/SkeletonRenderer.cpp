@@ -32,7 +32,6 @@ ge::Texture2D* regionTexture(void* rendererObject) {
 
 } // namespace
 
-void SkeletonRenderer::ReleaseRef::operator()(ge::Ref* ref) const { ref->release(); }
 void SkeletonRenderer::FreeFloats::operator()(float* floats) const { spFree(floats); }
 
 SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
@@ -47,10 +46,7 @@ SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDa
 }
 
 SkeletonRenderer::SkeletonRenderer(const std::string& skeletonDataFile, const std::string& atlasFile, float scale) {
-    if (PolygonBatch* made = PolygonBatch::create(kBatchCapacity)) {
-        made->retain();
-        batch.reset(made);
-    }
+    batch = PolygonBatch::create(kBatchCapacity);
     setOpacityModifyRGB(true);
     setGLProgram(ge::GLProgramCache::getInstance()->getGLProgram(ge::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
     scheduleUpdate();

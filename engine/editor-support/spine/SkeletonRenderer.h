@@ -11,6 +11,7 @@
 
 #include "2d/Node.h"
 #include "base/Protocols.h"
+#include "base/RefPtr.h"
 #include "math/BlendFunc.h"
 #include "renderer/CustomCommand.h"
 
@@ -81,9 +82,6 @@ protected:
     bool acceptsDelta(float deltaTime) const;
 
 private:
-    struct ReleaseRef {
-        void operator()(ge::Ref* ref) const;
-    };
     struct FreeFloats {
         void operator()(float* floats) const;
     };
@@ -98,7 +96,7 @@ private:
     spAtlas* atlas = nullptr;
     ge::CustomCommand drawCommand;
     ge::BlendFunc blendFunc = ge::BlendFunc::ALPHA_PREMULTIPLIED;
-    std::unique_ptr<PolygonBatch, ReleaseRef> batch;
+    ge::RefPtr<PolygonBatch> batch;
     std::unique_ptr<float, FreeFloats> worldVertices;  // from the kit's allocator
     int worldVertexCapacity = 0;                      // floats
     bool premultipliedAlpha = true;

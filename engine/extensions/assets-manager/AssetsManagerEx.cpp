@@ -31,16 +31,7 @@ constexpr size_t kAssetsZipNameBuffer = 512;
 constexpr size_t kAssetsZipChunk = 8192;
 
 // Keeps the manager alive while a listener that it calls might drop the last reference.
-class AssetsManagerKeepAlive {
-public:
-    explicit AssetsManagerKeepAlive(Ref* ref) : held(ref) { held->retain(); }
-    ~AssetsManagerKeepAlive() { held->release(); }
-    AssetsManagerKeepAlive(const AssetsManagerKeepAlive&) = delete;
-    AssetsManagerKeepAlive& operator=(const AssetsManagerKeepAlive&) = delete;
-
-private:
-    Ref* held;
-};
+using AssetsManagerKeepAlive = RefPtr<Ref>;
 
 std::string assetsUpperHex(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -99,7 +99,7 @@ private:
     std::string digestOfFile(const std::string& path) const;
 
     std::string eventName;
-    EventDispatcher* eventDispatcher = nullptr;
+    RefPtr<EventDispatcher> eventDispatcher;
     FileUtils* fileUtils = nullptr;
     State state = State::IDLE;
     std::shared_ptr<Downloader> downloader;

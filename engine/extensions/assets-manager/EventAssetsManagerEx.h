@@ -45,7 +45,7 @@ public:
 
 private:
     EventCode code;
-    AssetsManagerEx* manager;  // not owned
+    AssetsManagerEx* manager;  // not held: the manager dispatches this event for one call
     std::string message;
     std::string assetId;
     int curleCode;

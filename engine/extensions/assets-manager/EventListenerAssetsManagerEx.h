@@ -34,7 +34,7 @@ protected:
     bool init(AssetsManagerEx* manager, const Callback& callback);
 
 private:
-    AssetsManagerEx* assetsManager = nullptr;  // not retained
+    AssetsManagerEx* assetsManager = nullptr;  // not held: an identity key (it names the event), never followed
     Callback onAssetsManagerExEvent;
 };
 

@@ -102,7 +102,7 @@ const Vector<Invocation*>& Control::getInvocations(EventType singleEvent) {
 
 void Control::sendActionsForControlEvents(EventType events) {
     // A handler may drop the last other reference to this control.
-    retain();
+    const RefPtr<Control> keep(this);
     int mask = static_cast<int>(events);
     for (int i = 0; i < kControlEventTotalNumber; ++i) {
         if (!(mask & (1 << i))) continue;
@@ -117,7 +117,6 @@ void Control::sendActionsForControlEvents(EventType events) {
             }
         }
     }
-    release();
 }
 
 void Control::addTargetWithActionForControlEvents(Ref* target, ControlHandler action, EventType events) {

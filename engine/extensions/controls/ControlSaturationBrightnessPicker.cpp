@@ -28,7 +28,10 @@ ControlSaturationBrightnessPicker* ControlSaturationBrightnessPicker::create(Nod
 
 ControlSaturationBrightnessPicker::~ControlSaturationBrightnessPicker() {
     removeAllChildrenWithCleanup(true);
-    background = overlay = shadow = slider = nullptr;
+    background.reset();
+    overlay.reset();
+    shadow.reset();
+    slider.reset();
 }
 
 bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, const Vec2& pos) {

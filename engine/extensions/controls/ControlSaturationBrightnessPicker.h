@@ -6,6 +6,7 @@
 
 #include "extensions/controls/Control.h"
 #include "extensions/controls/ControlUtility.h"
+#include "base/RefPtr.h"
 #include "math/Vec2.h"
 
 namespace ge {
@@ -53,11 +54,11 @@ protected:
 
     float saturation = 0.0f;
     float brightness = 0.0f;
-    // Children of the target, not retained.
-    Sprite* background = nullptr;
-    Sprite* overlay = nullptr;
-    Sprite* shadow = nullptr;
-    Sprite* slider = nullptr;
+    // Children of the target, held: the target may drop its children while this picker lives.
+    RefPtr<Sprite> background;
+    RefPtr<Sprite> overlay;
+    RefPtr<Sprite> shadow;
+    RefPtr<Sprite> slider;
     Vec2 startPos;
     int boxPos = 35;  // inset of the value box from the start, points
     int boxSize = 0;  // side of the value box, half the disc's width

@@ -16,7 +16,7 @@ Invocation::Invocation(Ref* target, ControlHandler action, ControlEventType cont
     : target(target), action(action), controlEvent(controlEvent) {}
 
 void Invocation::invoke(Ref* sender) {
-    if (target && action) (target->*action)(sender, controlEvent);
+    if (Ref* receiver = target.get(); receiver && action) (receiver->*action)(sender, controlEvent);
 }
 
 } // namespace extension

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 namespace extension {
@@ -51,7 +52,7 @@ public:
     void invoke(Ref* sender);
 
 private:
-    Ref* target;  // not retained
+    WeakRef<Ref> target;  // the target may go first; its actions are then not called
     ControlHandler action;
     ControlEventType controlEvent;
 };

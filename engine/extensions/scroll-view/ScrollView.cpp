@@ -96,13 +96,12 @@ void ScrollView::setContainer(Node* node) {
         return;
     }
     // The node may be the present container: keep it alive while the children go.
-    node->retain();
+    const RefPtr<Node> keep(node);
     removeAllChildrenWithCleanup(true);
     container = node;
     container->ignoreAnchorPointForPosition(false);
     container->setAnchorPoint(Vec2::ZERO);
     addChild(container);
-    node->release();
     setViewSize(viewSize);
 }
 
@@ -293,7 +292,7 @@ void ScrollView::setTouchEnabled(bool enabled) {
     EventDispatcher* dispatcher = getEventDispatcher();
     if (scrollTouchListener) {
         if (dispatcher) dispatcher->removeEventListener(scrollTouchListener);
-        scrollTouchListener = nullptr;
+        scrollTouchListener.reset();
     }
     if (enabled) {
         if (!dispatcher) return;

@@ -9,6 +9,8 @@
 
 #include "2d/ActionTween.h"
 #include "2d/Layer.h"
+#include "base/EventListenerTouch.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -17,7 +19,6 @@
 
 namespace ge {
 
-class EventListenerTouchOneByOne;
 class Touch;
 
 namespace extension {
@@ -151,7 +152,8 @@ protected:
     ScrollViewDelegate* delegate = nullptr;
     Direction direction = Direction::BOTH;
     bool dragging = false;
-    Node* container = nullptr;  // the view's only own child, held through the child list
+    // The view's only own child, also held here: a caller may empty the child list.
+    RefPtr<Node> container;
     bool touchMoved = false;
     Vec2 maxInset;
     Vec2 minInset;
@@ -167,7 +169,8 @@ protected:
     float maxScale = 1.0f;
     Rect parentScissorRect;
     bool scissorRestored = false;
-    EventListenerTouchOneByOne* scrollTouchListener = nullptr;  // owned by the dispatcher
+    // Held: a cleanup of this view drops it from the dispatcher while this still points at it.
+    RefPtr<EventListenerTouchOneByOne> scrollTouchListener;
     CustomCommand beforeDrawCommand;
     CustomCommand afterDrawCommand;
 };

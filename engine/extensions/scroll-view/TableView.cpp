@@ -241,9 +241,10 @@ void TableView::removeCellAtIndex(ssize_t idx) {
 
 TableViewCell* TableView::dequeueCell() {
     if (cellsFreed.empty()) return nullptr;
-    TableViewCell* cell = cellsFreed.at(0);
-    cell->retain();
+    RefPtr<TableViewCell> held(cellsFreed.at(0));
     cellsFreed.erase(static_cast<size_t>(0));
+    // The list's count goes to the pool.
+    TableViewCell* cell = held.detach();
     cell->autorelease();
     return cell;
 }

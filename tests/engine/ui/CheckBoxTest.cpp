@@ -108,6 +108,17 @@ TEST_F(CheckBoxTouchTest, tapTogglesAndTellsEachListenerOnceInOrder) {
     EXPECT_EQ(heard, (std::vector<std::string>{"click", "callback:1", "editor:1", "selector:1"}));
 }
 
+TEST_F(CheckBoxTouchTest, aSelectorTargetThatIsGoneIsNotCalled) {
+    CheckBox* box = makeBox();
+    auto* gone = new SelectorTarget();
+    gone->heard = &heard;
+    box->addEventListenerCheckBox(gone, checkboxselectedeventselector(SelectorTarget::onSelectedStateEvent));
+    gone->release();
+    tap(120, 120);
+    EXPECT_TRUE(box->isSelected());
+    EXPECT_EQ(heard, (std::vector<std::string>{"click", "callback:0", "editor:0"}));
+}
+
 TEST_F(CheckBoxTouchTest, setSelectedIsSilentAndAnEndOutsideDoesNotToggle) {
     CheckBox* box = makeBox();
     box->setSelected(true);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/ObjectFactory.h"
 #include "base/Scheduler.h"
@@ -283,6 +284,16 @@ TEST_F(PageViewTest, pageListIgnoresBadInputAndRearrangesOnlyWhenItChanged) {
     view->removeAllPages();
     drag(-250);
     EXPECT_FALSE(view->isScrollAnimating());
+}
+
+TEST_F(PageViewTest, aDragBeforeTheNextArrangementClampsAgainstTheRemovedLastPage) {
+    makeView();
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    view->removePageAtIndex(2);  // freed but for the view's own hold
+    ASSERT_TRUE(view->isLayoutDirty());
+    drag(-250, false);
+    // The strip still ends where the removed page ended (x 800 + 400), so it moved the whole way.
+    expectXs({-250, 150});
 }
 
 TEST_F(PageViewTest, isAClippingLayoutOfFixedTypeRegisteredByName) {

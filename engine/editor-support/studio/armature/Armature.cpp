@@ -174,13 +174,12 @@ void Armature::addBone(Bone* bone, const std::string& parentName) {
 void Armature::removeBone(Bone* bone, bool recursion) {
     if (!bone) return;
     // Kept alive across the lists that let it go.
-    bone->retain();
+    const ge::RefPtr<Bone> keep(bone);
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);
     rootBones.eraseObject(bone);
     boneDic.erase(bone->getName());
     removeChild(bone, true);
-    bone->release();
 }
 
 Bone* Armature::getBone(const std::string& name) const { return boneDic.at(name); }

@@ -84,6 +84,16 @@ TEST_F(ControlTest, valueChangedRunsEachInvocationOnceInRegistrationOrder) {
     EXPECT_EQ(recorder->lastSender, control);
 }
 
+TEST_F(ControlTest, anActionWhoseTargetIsGoneIsSkipped) {
+    Control* control = Control::create();
+    auto* gone = new ControlActionRecorder(&heard);
+    control->addTargetWithActionForControlEvents(gone, kSecond, Ev::VALUE_CHANGED);
+    control->addTargetWithActionForControlEvents(recorder, kFirst, Ev::VALUE_CHANGED);
+    gone->release();
+    control->sendActionsForControlEvents(Ev::VALUE_CHANGED);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first:256"}));
+}
+
 TEST_F(ControlTest, aMaskOfSeveralBitsRegistersAndRunsEachBitOnItsOwn) {
     Control* control = Control::create();
     control->addTargetWithActionForControlEvents(recorder, kFirst, Ev::TOUCH_DOWN | Ev::TOUCH_UP_INSIDE);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "2d/Layer.h"
+#include "base/AutoreleasePool.h"
+#include "base/RefPtr.h"
 #include "engine/extensions/scroll-view/ScrollViewTestSupport.h"
 #include "extensions/scroll-view/ScrollView.h"
 
@@ -412,6 +414,17 @@ TEST_F(ExtensionScrollViewTest, animatedOffsetReportsEveryFrameAndVisibilityFoll
     EXPECT_TRUE(noted.offsets.back().equals(ge::Vec2(0, -650)));
     EXPECT_FALSE(view->isNodeVisible(near));
     EXPECT_TRUE(view->isNodeVisible(far));
+}
+
+TEST_F(ExtensionScrollViewTest, emptyingTheChildListLeavesTheContainerToTheView) {
+    const ge::RefPtr<ScrollView> view(ScrollView::create(ge::Size(200, 200)));
+    ASSERT_TRUE(view);
+    ge::Node* container = view->getContainer();
+    view->removeAllChildren();
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(view->getContainer(), container);
+    view->setContentSize(ge::Size(50, 60));
+    EXPECT_TRUE(container->getContentSize().equals(ge::Size(50, 60)));
 }
 
 } // namespace
