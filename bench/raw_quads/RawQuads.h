@@ -5,6 +5,7 @@
 #pragma once
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,11 +26,13 @@ constexpr int kHeight = 640;
 constexpr int kQuadSize = 32;
 constexpr int kQuadsPerDraw = 16383;
 
-// One headless context with a 960 x 640 colour target bound.
+// One headless context with a 960 x 640 colour target bound, with depth 24 / stencil 8 as the
+// client's view has.
 struct Surface {
     std::shared_ptr<host::GLContext> context;
     GLuint framebuffer = 0;
     GLuint colour = 0;
+    GLuint depthStencil = 0;
 
     bool open() {
         host::Backend::setCurrent(host::Backend::makeHeadless());
@@ -41,6 +44,11 @@ struct Surface {
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        glGenRenderbuffers(1, &depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kWidth, kHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);  // black: what litFraction counts as not drawn
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -48,6 +56,7 @@ struct Surface {
     void close() {
         if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
         if (colour) glDeleteTextures(1, &colour);
+        if (depthStencil) glDeleteRenderbuffers(1, &depthStencil);
         host::GLContext::setCurrent(nullptr);
         context.reset();
         host::Backend::setCurrent(nullptr);

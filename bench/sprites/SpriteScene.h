@@ -76,7 +76,8 @@ SceneRun runScene(ge::Node* root, double seconds, Move&& move) {
             const double started = ge::utils::threadCpuTime();
             move(frame);
             const double moved = ge::utils::threadCpuTime();
-            glClear(GL_COLOR_BUFFER_BIT);
+            // As the director clears the client's view each frame.
+            renderer->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             renderer->resetDrawCounters();
             const double visiting = ge::utils::threadCpuTime();
             root->visit(renderer, ge::Mat4::IDENTITY, 0);

@@ -287,7 +287,7 @@ void Director::drawScene() {
     }
 
     // Without a view there is no GL context to clear.
-    if (openGLView) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (openGLView) renderer->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (nextScene) setNextScene();
 

@@ -82,7 +82,7 @@ Renderer::~Renderer() {
     renderGroups.clear();
     groupCommandManager->detachRenderer();
     groupCommandManager.reset();
-    if (buffersVBO[0] || buffersVBO[1]) glDeleteBuffers(2, buffersVBO);
+    if (buffersVBO[0] || buffersVBO[1]) glDeleteBuffers(3, buffersVBO);
     if (useVAO && quadVAO) {
         GLExtensions::deleteVertexArraysOES(1, &quadVAO);
         GLStateCache::bindVAO(0);
@@ -101,8 +101,8 @@ void Renderer::setupForGLView() {
         six[5] = static_cast<uint16_t>(base + 1);
     }
     // A second view gets buffers of its own context.
-    if (buffersVBO[0] || buffersVBO[1]) glDeleteBuffers(2, buffersVBO);
-    buffersVBO[0] = buffersVBO[1] = 0;
+    if (buffersVBO[0] || buffersVBO[1]) glDeleteBuffers(3, buffersVBO);
+    buffersVBO[0] = buffersVBO[1] = buffersVBO[2] = 0;
     if (useVAO && quadVAO) GLExtensions::deleteVertexArraysOES(1, &quadVAO);
     quadVAO = 0;
 
@@ -117,6 +117,16 @@ void Renderer::setupForGLView() {
     } else {
         setupVBO();
     }
+    // Quad q of the batch is slot kMaxQuadsInBatch - 1 - q here: a range of quads read last first.
+    std::vector<uint16_t> reversed(static_cast<size_t>(INDEX_VBO_SIZE));
+    for (int slot = 0; slot < kMaxQuadsInBatch; ++slot) {
+        std::memcpy(&reversed[static_cast<size_t>(slot) * 6], quadIndices + (kMaxQuadsInBatch - 1 - slot) * 6,
+                    6 * sizeof(uint16_t));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[2]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(reversed.size() * sizeof(uint16_t)),
+                 reversed.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     ready = true;
 }
 
@@ -131,7 +141,7 @@ void Renderer::setAttributePointers() const {
 
 void Renderer::setupVBOAndVAO() {
     GLStateCache::bindVAO(quadVAO);
-    glGenBuffers(2, buffersVBO);
+    glGenBuffers(3, buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, sizeof(quadVerts), quadVerts, GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
@@ -147,7 +157,7 @@ void Renderer::setupVBOAndVAO() {
 
 void Renderer::setupVBO() {
     GLStateCache::bindVAO(0);
-    glGenBuffers(2, buffersVBO);
+    glGenBuffers(3, buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, sizeof(quadVerts), quadVerts, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -196,6 +206,7 @@ void Renderer::render() {
         for (RenderQueue& queue : renderGroups) queue.sort();
         drawRenderQueue(0);
         flushBatches();
+        endDepthRuns();
         if (!transparentCommands.empty()) {
             std::sort(transparentCommands.begin(), transparentCommands.end(),
                       [](const RenderCommand* a, const RenderCommand* b) {
@@ -234,7 +245,29 @@ void Renderer::drawRenderQueue(int queueId) {
     queuesBeingDrawn.pop_back();
 }
 
+void Renderer::clear(uint32_t mask) {
+    glClear(mask);
+    depthRuns = 0;
+    depthCleared = false;
+    if (!(mask & GL_DEPTH_BUFFER_BIT) || glIsEnabled(GL_DEPTH_TEST)) return;
+    GLboolean written = GL_FALSE;
+    GLfloat cleared = 0;
+    GLfloat range[2] = {0, 0};
+    GLint bits = 0;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &written);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &cleared);
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    depthBits = bits;
+    depthCleared = written && cleared == 1.0f && range[0] == 0.0f && range[1] == 1.0f && bits >= 16;
+}
+
 void Renderer::drawCommand(RenderCommand* command, bool transparentPass) {
+    // Another kind of command may test against or write the depth buffer as it was cleared.
+    if (command->getType() != RenderCommand::Type::QUAD_COMMAND && (depthCleared || depthRuns > 0)) {
+        drawQuadBatch();
+        endDepthRuns();
+    }
     switch (command->getType()) {
     case RenderCommand::Type::QUAD_COMMAND: {
         auto* quad = static_cast<QuadCommand*>(command);
@@ -337,11 +370,16 @@ void Renderer::appendQuads(QuadCommand* command, int64_t first, int64_t count) {
     quadCount += count;
 }
 
-bool Renderer::applyPlainMaterial(const QuadCommand* command) {
+bool Renderer::applyPlainMaterial(const QuadCommand* command, const float* depth) {
     // z = 0 puts every vertex at w = m[15] when w depends on z alone (the 2D and the 3D
     // projections); the projection over that gives the same positions with w = 1.
     const Mat4& projection = Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
     if (projection.m[3] != 0.0f || projection.m[7] != 0.0f || !(projection.m[15] > 0.0f)) return false;
+    // A depth replaces the row of clip z; the others meet z only times 0, so x, y and w come
+    // out bit for bit as without it.
+    if (depth && (projection.m[2] != 0.0f || projection.m[6] != 0.0f ||
+                  !(std::fabs(projection.m[14] / projection.m[15]) <= 1.0f)))
+        return false;
     if (!plainQuadProgram) {
         plainQuadProgram = GLProgram::createWithByteArrays(shaders::positionTextureColorNoMVPVert,
                                                            shaders::positionTextureFrag);
@@ -349,12 +387,77 @@ bool Renderer::applyPlainMaterial(const QuadCommand* command) {
     }
     Mat4 flat = projection;
     for (float& v : flat.m) v /= projection.m[15];
+    if (depth) {
+        flat.m[10] = 0.0f;
+        flat.m[14] = *depth;
+    }
     GLStateCache::bindTexture2D(command->getTextureId());
     GLStateCache::blendFunc(GL_ONE, GL_ZERO);
     plainQuadProgram->use();
     plainQuadProgram->setUniformLocationWithMatrix4fv(
         plainQuadProgram->getUniformLocation(GLProgram::UNIFORM_NAME_P_MATRIX), flat.m, 1);
     return true;
+}
+
+namespace {
+// A run nearest first pays once its quads cover this many times the viewport: below, the
+// depth buffer's own traffic costs more than the hidden fragments it saves.
+constexpr float kDepthRunViewports = 1.5f;
+} // namespace
+
+bool Renderer::drawDepthRun(const QuadCommand* command, int64_t first, int64_t count) {
+    // One step of the buffer apart is enough: within a run the quad drawn first (the nearest)
+    // keeps a pixel, as GL_LESS fails on an equal depth.
+    const int64_t steps = (int64_t{1} << std::min(depthBits, 24)) / 4;
+    if (!depthCleared || depthRuns + 1 >= steps || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))
+        return false;
+    const Mat4& projection = Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    const float* p = projection.m;
+    const float scale = std::fabs(p[0] * p[5] - p[1] * p[4]) / (p[15] * p[15]);
+    // The area the quads cover in clip space, where the viewport is 4.
+    const float needed = kDepthRunViewports * 4.0f;
+    float covered = 0;
+    const TexturedVertex* vertex = quadVerts + first * 4;
+    for (int64_t q = 0; q < count && covered < needed; ++q, vertex += 4) {
+        const Vec3& tl = vertex[0].vertices;
+        const Vec3& bl = vertex[1].vertices;
+        const Vec3& tr = vertex[2].vertices;
+        covered += std::fabs((tr.x - tl.x) * (bl.y - tl.y) - (tr.y - tl.y) * (bl.x - tl.x)) * scale;
+    }
+    if (!(covered >= needed)) return false;
+    // Clip z 1 - 2 (k + 1) / steps: window depth 1 - 4 (k + 1) / 2^bits in the default range.
+    const float depth = 1.0f - 8.0f * static_cast<float>(depthRuns + 1) / static_cast<float>(steps * 4);
+    if (!applyPlainMaterial(command, &depth)) return false;
+    lastMaterialId = 0;  // the projection's depth row is this run's alone
+    ++depthRuns;
+    GLboolean written = GL_TRUE;
+    GLint func = GL_LESS;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &written);
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[2]);
+    const int64_t slot = kMaxQuadsInBatch - first - count;
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(slot * 6 * static_cast<int64_t>(sizeof(uint16_t))));
+    countDraw(count * 6);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO[1]);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(static_cast<GLenum>(func));
+    glDepthMask(written);
+    return true;
+}
+
+void Renderer::endDepthRuns() {
+    depthCleared = false;
+    if (depthRuns == 0) return;
+    depthRuns = 0;
+    GLboolean written = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &written);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(written);
 }
 
 void Renderer::drawQuadBatch() {
@@ -401,6 +504,11 @@ void Renderer::drawQuadBatch() {
             plain = plain && quadBatch[k].plain;
             count += quadBatch[k].count * 6;
         }
+        if (plain && count > 0 && drawDepthRun(command, start / 6, count / 6)) {
+            start += count;
+            i = end;
+            continue;
+        }
         if (materialId == 0 || materialId != lastMaterialId || plain != lastMaterialPlain) {
             lastMaterialPlain = plain && applyPlainMaterial(command);
             if (!lastMaterialPlain) command->applyMaterial();
@@ -445,6 +553,7 @@ void Renderer::resetQueues() {
     quadCount = 0;
     lastMaterialId = 0;
     lastBatchedMeshCommand = nullptr;
+    depthCleared = false;
 }
 
 bool Renderer::isVisibleOnScreen(const Mat4& transform, const Size& size) const {

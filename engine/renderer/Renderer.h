@@ -70,6 +70,12 @@ public:
     // Draws what was queued since the last call, then empties every queue.
     void render();
 
+    // glClear of the bound target. When it clears a depth buffer to 1 (depth test off), the
+    // next render may draw large runs of opaque quads nearest first against that buffer, which
+    // hides covered fragments before they are textured; the buffer holds 1 again afterwards.
+    // Any command of another kind ends that until the next clear.
+    void clear(uint32_t mask);
+
     // The culling test run before a node queues its command; only the default camera culls.
     bool isVisibleOnScreen(const Mat4& transform, const Size& size) const;
 
@@ -103,8 +109,14 @@ private:
     void drawCommand(RenderCommand* command, bool transparentPass);
     void queueQuadCommand(QuadCommand* command);
     void appendQuads(QuadCommand* command, int64_t first, int64_t count);
-    // A run of white, unblended quads in the plane z = 0 drawn with the texture alone (below).
-    bool applyPlainMaterial(const QuadCommand* command);
+    // A run of white, unblended quads in the plane z = 0 drawn with the texture alone (below);
+    // depth, when not null, is where the run's quads go in clip space, for the depth test.
+    bool applyPlainMaterial(const QuadCommand* command, const float* depth = nullptr);
+    // A plain run of the batch's quads [first, first + count) drawn nearest first at one depth,
+    // nearer than every run before it; false (nothing drawn) where that does not apply or pay.
+    bool drawDepthRun(const QuadCommand* command, int64_t first, int64_t count);
+    // Gives the depth buffer back its cleared value once runs have written it, and stops more.
+    void endDepthRuns();
     void drawQuadBatch();
     void flushBatches();
     void endMeshBatch();
@@ -130,11 +142,16 @@ private:
     bool lastMaterialPlain = false;
     RefPtr<GLProgram> plainQuadProgram;  // made at its first use
     int64_t quadCount = 0;
+    // Set by clear: the bound depth buffer holds 1 everywhere, bits deep; depthRuns were drawn
+    // into it since, each one step of the buffer's precision nearer than the last.
+    bool depthCleared = false;
+    int depthBits = 0;
+    int64_t depthRuns = 0;
 
     TexturedVertex quadVerts[VBO_SIZE];
     uint16_t quadIndices[INDEX_VBO_SIZE];
     uint32_t quadVAO = 0;
-    uint32_t buffersVBO[2] = {0, 0};  // vertices, indices
+    uint32_t buffersVBO[3] = {0, 0, 0};  // vertices, indices, the indices with the quads reversed
     bool useVAO = false;
     bool ready = false;
 

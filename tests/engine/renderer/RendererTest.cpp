@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -422,6 +425,221 @@ TEST_P(RendererTest, submissionTimeAddsUpOnlyWhileTimingIsOn) {
     renderer->resetDrawCounters();
     EXPECT_EQ(renderer->getSubmissionSeconds(), 0.0);
 }
+
+// Opaque runs nearest first against the cleared depth buffer: the target gets a depth and
+// stencil buffer, quads show different texels of a 4 x 4 texture at fractional places.
+class RendererDepthRunTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        if (HasFatalFailure()) return;
+        glGenRenderbuffers(1, &depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
+        attachDepth(true);
+        ASSERT_TRUE(target->complete());
+        for (GLuint* texture : {&red, &blue}) {
+            std::vector<unsigned char> texels;
+            const unsigned char other = texture == &red ? 40 : 200;
+            for (int i = 0; i < 16; ++i) {
+                const auto v = static_cast<unsigned char>(i * 16 + 8);
+                texels.insert(texels.end(), {texture == &red ? v : other, v, texture == &red ? other : v, 255});
+            }
+            glGenTextures(1, texture);
+            glBindTexture(GL_TEXTURE_2D, *texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        ge::GLStateCache::invalidateStateCache();
+    }
+    void TearDown() override {
+        glDeleteTextures(1, &red);
+        glDeleteTextures(1, &blue);
+        attachDepth(false);
+        glDeleteRenderbuffers(1, &depthStencil);
+        RendererTest::TearDown();
+    }
+    void attachDepth(bool on) {
+        for (GLenum point : {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT})
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, on ? depthStencil : 0);
+    }
+    // n quads of about a third of the target each, at places and texels that differ.
+    static std::vector<ge::TexturedQuad> scatteredQuads(size_t n, int seed) {
+        std::vector<ge::TexturedQuad> quads;
+        for (size_t i = 0; i < n; ++i) {
+            const float k = static_cast<float>(i * 7 + static_cast<size_t>(seed) * 3);
+            const float x = std::fmod(k * 0.137f, 1.3f) - 1.0f;
+            const float y = std::fmod(k * 0.291f, 1.3f) - 1.0f;
+            ge::TexturedQuad q = makeQuads(1, x, y, x + 0.7f, y + 0.7f)[0];
+            const float u = std::fmod(k * 0.05f, 0.5f);
+            q.tl.texCoords = {u, 0};
+            q.bl.texCoords = {u, 0.5f + u};
+            q.tr.texCoords = {0.5f + u, 0};
+            q.br.texCoords = {0.5f + u, 0.5f + u};
+            quads.push_back(q);
+        }
+        return quads;
+    }
+    std::vector<unsigned char> frame() const {
+        std::vector<unsigned char> rgba(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+    static bool depthTested() {
+        const std::vector<std::string> enables = GLCallLog::callsOf("glEnable");
+        return std::find(enables.begin(), enables.end(), "glEnable(" + std::to_string(GL_DEPTH_TEST) + ")") !=
+               enables.end();
+    }
+
+    GLuint depthStencil = 0;
+    GLuint red = 0;
+    GLuint blue = 0;
+};
+
+TEST_P(RendererDepthRunTest, opaqueRunsDrawnNearestFirstGiveThePaintersPixels) {
+    struct Run {
+        bool blue;
+        size_t quads;
+        bool customBefore;  // a command of another kind ends the depth runs
+    };
+    struct Case {
+        const char* what;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"one run", {{false, 40, false}}},
+        {"runs of two textures in turn", {{false, 30, false}, {true, 30, false}, {false, 30, false}}},
+        {"a run over two batches", {{true, ge::Renderer::kMaxQuadsInBatch + 40, false}}},
+        {"a custom command between runs", {{false, 30, false}, {true, 30, true}, {false, 30, false}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<ge::TexturedQuad>> quads;
+        std::vector<std::unique_ptr<ge::QuadCommand>> commands;
+        std::vector<std::unique_ptr<ge::CustomCommand>> customs;
+        for (size_t r = 0; r < c.runs.size(); ++r) quads.push_back(scatteredQuads(c.runs[r].quads, static_cast<int>(r)));
+        std::vector<unsigned char> drawn[2];
+        bool tested[2] = {false, false};
+        for (int pass = 0; pass < 2; ++pass) {
+            ScopedGLCallLog log;
+            // Pass 0 as the director clears, arming the depth runs; pass 1 without them.
+            if (pass == 0) {
+                renderer->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            } else {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
+            commands.clear();
+            customs.clear();
+            for (size_t r = 0; r < c.runs.size(); ++r) {
+                if (c.runs[r].customBefore) {
+                    customs.push_back(std::make_unique<ge::CustomCommand>());
+                    customs.back()->init(0);
+                    customs.back()->func = [] {};
+                    renderer->addCommand(customs.back().get());
+                }
+                // Each quad its own command, as sprites are.
+                for (ge::TexturedQuad& q : quads[r]) {
+                    commands.push_back(std::make_unique<ge::QuadCommand>());
+                    commands.back()->init(0, c.runs[r].blue ? blue : red, state, ge::BlendFunc::DISABLE, &q, 1,
+                                          ge::Mat4::IDENTITY);
+                    renderer->addCommand(commands.back().get());
+                }
+            }
+            renderer->render();
+            drawn[pass] = frame();
+            tested[pass] = depthTested();
+        }
+        EXPECT_TRUE(tested[0]) << c.what;
+        EXPECT_FALSE(tested[1]) << c.what;
+        EXPECT_EQ(drawn[0], drawn[1]) << c.what;
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << c.what;
+    }
+}
+
+TEST_P(RendererDepthRunTest, theDepthBufferAndItsStateAreAsClearedAfterTheFrame) {
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_GEQUAL);
+    // The clear writes depth only through an open mask: closed, nothing is armed.
+    for (GLboolean mask : {GL_FALSE, GL_TRUE}) {
+        glDepthMask(mask);
+        auto quads = scatteredQuads(40, 0);
+        ge::QuadCommand command;
+        command.init(0, red, state, ge::BlendFunc::DISABLE, quads.data(), 40, ge::Mat4::IDENTITY);
+        ScopedGLCallLog log;
+        renderer->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer->addCommand(&command);
+        renderer->render();
+        EXPECT_EQ(depthTested(), mask == GL_TRUE);
+        GLboolean written = GL_TRUE;
+        GLint func = 0;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &written);
+        glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_EQ(written, mask);
+        EXPECT_EQ(func, GL_GEQUAL);
+    }
+    // Every pixel still holds depth 1: a quad at the far plane passes an equal test everywhere.
+    auto far = makeQuads(1, -1, -1, 1, 1, ge::Color4B(0, 255, 0, 255));
+    for (ge::TexturedVertex* v : {&far[0].tl, &far[0].bl, &far[0].tr, &far[0].br}) v->vertices.z = 1;
+    ge::QuadCommand probe;
+    probe.init(0, white, state, ge::BlendFunc::DISABLE, far.data(), 1, ge::Mat4::IDENTITY);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_EQUAL);
+    renderer->addCommand(&probe);
+    renderer->render();
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    const std::vector<unsigned char> rgba = frame();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        ASSERT_EQ((std::array<int, 4>{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]}),
+                  (std::array<int, 4>{0, 255, 0, 255}))
+            << "pixel " << i / 4;
+    }
+}
+
+TEST_P(RendererDepthRunTest, runsAreDrawnWithoutDepthWhereItDoesNotApplyOrPay) {
+    struct Case {
+        const char* what;
+        size_t quads;
+        std::function<void()> before;  // state set up before the clear
+        GLbitfield clear;
+        std::function<void()> after;
+    };
+    const auto none = [] {};
+    const Case cases[] = {
+        {"quads covering less than the viewport and a half", 3, none, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+         none},
+        {"a clear without depth", 40, none, GL_COLOR_BUFFER_BIT, none},
+        {"a target without a depth buffer", 40, [this] { attachDepth(false); },
+         GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, [this] { attachDepth(true); }},
+        {"the depth test on", 40, [] { glEnable(GL_DEPTH_TEST); }, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+         [] { glDisable(GL_DEPTH_TEST); }},
+        {"the stencil test on", 40, [] { glEnable(GL_STENCIL_TEST); }, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+         [] { glDisable(GL_STENCIL_TEST); }},
+        {"a depth cleared to less than 1", 40, [] { glClearDepthf(0.5f); }, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+         [] { glClearDepthf(1.0f); }},
+    };
+    for (const Case& c : cases) {
+        auto quads = scatteredQuads(c.quads, 0);
+        ge::QuadCommand command;
+        command.init(0, red, state, ge::BlendFunc::DISABLE, quads.data(), static_cast<int64_t>(c.quads),
+                     ge::Mat4::IDENTITY);
+        c.before();
+        ScopedGLCallLog log;
+        renderer->resetDrawCounters();
+        renderer->clear(c.clear);
+        renderer->addCommand(&command);
+        renderer->render();
+        EXPECT_FALSE(depthTested()) << c.what;
+        EXPECT_EQ(renderer->getDrawCallCount(), 1) << c.what;
+        c.after();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VaoModes, RendererDepthRunTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("withVAO") : std::string("withoutVAO");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(VaoModes, RendererTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
