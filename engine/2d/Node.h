@@ -354,6 +354,8 @@ protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     // The model-view transform for the given parent transform.
     Mat4 transform(const Mat4& parentTransform);
+    // Asks for the memory of the child a few places after child i.
+    void prefetchChild(size_t i) const;
 
     // Identity.
     int32_t tag = -1;
@@ -389,38 +391,6 @@ protected:
     std::function<void()> onEnterTransitionDidFinishCallback;
     std::function<void()> onExitTransitionDidStartCallback;
 
-    // Geometry.
-    Vec2 position;
-    float positionZ = 0.0f;
-    Vec2 normalizedPosition;
-    bool usingNormalizedPosition = false;
-    bool normalizedPositionDirty = false;
-    float skewX = 0.0f;
-    float skewY = 0.0f;
-    Vec2 anchorPoint;
-    Vec2 anchorPointInPoints;
-    Size contentSize;
-    bool contentSizeDirty = true;
-    float rotationX = 0.0f;
-    float rotationY = 0.0f;
-    float rotationZ_X = 0.0f;
-    float rotationZ_Y = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    float scaleZ = 1.0f;
-    bool ignoreAnchorPointForPosition_ = false;
-    bool visible = true;
-    Mat4 modelViewTransform;
-    // The caches are refreshed by the const getters.
-    mutable Mat4 transform_;
-    mutable bool transformDirty = true;
-    mutable Mat4 inverse;
-    mutable bool inverseDirty = true;
-    Mat4 additionalTransform;
-    bool useAdditionalTransform = false;
-    bool transformUpdated = true;
-    uint16_t cameraMask = 1;
-
     // Physics body glue.
     RefPtr<PhysicsBody> physicsBody;
     float physicsScaleStartX = 1.0f;
@@ -433,6 +403,39 @@ protected:
     Color3B realColor{255, 255, 255};
     bool cascadeColorEnabled = false;
     bool cascadeOpacityEnabled = false;
+
+    // Geometry. What a visit reads comes last, beside a subclass's first fields, so that a
+    // node's visit touches few cache lines and they can be fetched ahead.
+    Vec2 normalizedPosition;
+    bool normalizedPositionDirty = false;
+    // The caches are refreshed by the const getters.
+    mutable Mat4 inverse;
+    Mat4 additionalTransform;
+    bool usingNormalizedPosition = false;
+    bool contentSizeDirty = true;
+    bool transformUpdated = true;
+    bool ignoreAnchorPointForPosition_ = false;
+    bool visible = true;
+    bool useAdditionalTransform = false;
+    mutable bool transformDirty = true;
+    mutable bool inverseDirty = true;
+    uint16_t cameraMask = 1;
+    Vec2 position;
+    float positionZ = 0.0f;
+    float skewX = 0.0f;
+    float skewY = 0.0f;
+    Vec2 anchorPoint;
+    Vec2 anchorPointInPoints;
+    Size contentSize;
+    float rotationX = 0.0f;
+    float rotationY = 0.0f;
+    float rotationZ_X = 0.0f;
+    float rotationZ_Y = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float scaleZ = 1.0f;
+    mutable Mat4 transform_;
+    Mat4 modelViewTransform;
 };
 
 } // namespace ge

@@ -424,8 +424,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform);
+    director->pushModelViewMatrix(modelViewTransform);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
 
@@ -436,15 +435,35 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         for (; i < count; ++i) {
             Node* child = children.at(i);
             if (child->localZOrder >= 0) break;
+            prefetchChild(i);
             child->visit(renderer, modelViewTransform, flags);
         }
         if (visibleByCamera) draw(renderer, modelViewTransform, flags);
-        for (; i < children.size(); ++i) children.at(i)->visit(renderer, modelViewTransform, flags);
+        for (; i < children.size(); ++i) {
+            prefetchChild(i);
+            children.at(i)->visit(renderer, modelViewTransform, flags);
+        }
     } else if (visibleByCamera) {
         draw(renderer, modelViewTransform, flags);
     }
 
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->popModelViewMatrix();
+}
+
+void Node::prefetchChild(size_t i) const {
+    // Children are scattered over the heap: a wide tree spends most of its visit waiting for
+    // their memory unless it is asked for a few children ahead.
+    constexpr size_t kAhead = 4;
+    if (i + kAhead >= children.size()) return;
+    const Node* next = children.at(i + kAhead);
+    __builtin_prefetch(next);
+    __builtin_prefetch(&next->children);
+    __builtin_prefetch(&next->globalZOrder);
+    __builtin_prefetch(&next->glProgramState);
+    // The geometry at the end of a node and the first fields of its class (a sprite's quad and
+    // its command).
+    const char* tail = reinterpret_cast<const char*>(&next->usingNormalizedPosition);
+    for (int line = 0; line < 9; ++line) __builtin_prefetch(tail + line * 64);
 }
 
 void Node::visit() {

@@ -133,19 +133,20 @@ protected:
     bool dirty = false;
     bool recursiveDirty = false;
     bool shouldBeHidden = false;
-    Mat4 transformToBatch;
     BlendFunc blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     RefPtr<Texture2D> texture;
     QuadCommand quadCommand;
-    Rect rect;
-    bool rectRotated = false;
-    Vec2 offsetPosition;
-    Vec2 unflippedOffsetPositionFromCenter;
     TexturedQuad quad;
     bool opacityModifyRGB = false;
     bool flippedX = false;
     bool flippedY = false;
     bool insideBounds = true;
+    // Not read by a self-rendering sprite's draw: after what is.
+    Mat4 transformToBatch;
+    Rect rect;
+    bool rectRotated = false;
+    Vec2 offsetPosition;
+    Vec2 unflippedOffsetPositionFromCenter;
 };
 
 } // namespace ge

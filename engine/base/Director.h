@@ -148,6 +148,14 @@ public:
     void multiplyMatrix(MatrixStackType type, const Mat4& mat);
     const Mat4& getMatrix(MatrixStackType type) const;
     void resetMatrixStack();
+    // Push and load of the model-view stack in one step, and its pop: what every node's visit
+    // does around its drawing.
+    void pushModelViewMatrix(const Mat4& mat) {
+        if (!modelViewMatrixStack.empty()) modelViewMatrixStack.push_back(mat);
+    }
+    void popModelViewMatrix() {
+        if (modelViewMatrixStack.size() > 1) modelViewMatrixStack.pop_back();
+    }
 
     // --- Services -------------------------------------------------------------------------
     // Each setter retains the new object and releases the old one; nothing when they match.

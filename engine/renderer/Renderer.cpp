@@ -30,6 +30,25 @@
 namespace ge {
 
 namespace {
+// Four float lanes (SSE on x86-64, NEON on ARM through the compiler's vector extension).
+typedef float RendererLanes __attribute__((vector_size(16)));
+
+inline RendererLanes lanesLoad(const float* p) {
+    RendererLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Commands live in their owners, scattered over the heap: a long queue is drawn waiting for
+// their memory unless it is asked for a few commands ahead. The first lines of a command, and
+// of what its owner keeps beside it (a sprite's quad).
+constexpr size_t kCommandsAhead = 4;
+
+inline void prefetchCommand(const RenderCommand* command) {
+    const char* p = reinterpret_cast<const char*>(command);
+    for (int line = 0; line < 5; ++line) __builtin_prefetch(p + line * 64);
+}
+
 // NaN orders with zero, as it is queued with the zero list.
 inline float rendererSortKey(const RenderCommand* command) {
     const float order = command->getGlobalOrder();
@@ -239,6 +258,7 @@ void Renderer::drawRenderQueue(int queueId) {
             const auto& list = renderGroups[static_cast<size_t>(queueId)].getSubQueue(
                 static_cast<RenderQueue::QueueGroup>(group));
             if (i >= list.size()) break;
+            if (i + kCommandsAhead < list.size()) prefetchCommand(list[i + kCommandsAhead]);
             drawCommand(list[i], false);
         }
     }
@@ -347,24 +367,41 @@ void Renderer::queueQuadCommand(QuadCommand* command) {
 
 void Renderer::appendQuads(QuadCommand* command, int64_t first, int64_t count) {
     TexturedVertex* out = quadVerts + quadCount * 4;
-    if (count > 0) {
-        const TexturedQuad* source = command->getQuads() + first;
-        for (int64_t q = 0; q < count; ++q) {
-            out[q * 4] = source[q].tl;
-            out[q * 4 + 1] = source[q].bl;
-            out[q * 4 + 2] = source[q].tr;
-            out[q * 4 + 3] = source[q].br;
-        }
-        const Mat4& modelView = command->getModelView();
-        for (int64_t i = 0; i < count * 4; ++i) modelView.transformPoint(&out[i].vertices);
-    }
     const GLProgramState* state = command->getGLProgramState();
     const GLProgram* program = state ? state->getGLProgram() : nullptr;
-    bool plain = count > 0 && command->getBlendType() == BlendFunc::DISABLE && command->getMaterialId() != 0 &&
-                 program && program->drawsTextureTimesColour();
-    for (int64_t i = 0; plain && i < count * 4; ++i) {
-        const Color4B& c = out[i].colors;
-        plain = (c.r & c.g & c.b & c.a) == 0xFF && out[i].vertices.z == 0.0f;
+    const uint32_t materialId = command->getMaterialId();
+    bool plain = count > 0 && command->getBlendType() == BlendFunc::DISABLE && materialId != 0 && program &&
+                 program->drawsTextureTimesColour();
+    if (count > 0) {
+        const TexturedQuad* source = command->getQuads() + first;
+        std::memcpy(static_cast<void*>(out), source, static_cast<size_t>(count) * sizeof(TexturedQuad));
+        // Columns times (x, y, z, 1), summed in Mat4::transformPoint's order: the same bits.
+        const float* m = command->getModelView().m;
+        const RendererLanes c0 = lanesLoad(m), c1 = lanesLoad(m + 4), c2 = lanesLoad(m + 8), c3 = lanesLoad(m + 12);
+        uint32_t white = 0xFFFFFFFFu;
+        bool flat = true;
+        for (int64_t i = 0; i < count * 4; ++i) {
+            TexturedVertex& v = out[i];
+            const RendererLanes p = c0 * v.vertices.x + c1 * v.vertices.y + c2 * v.vertices.z + c3;
+            v.vertices.x = p[0];
+            v.vertices.y = p[1];
+            v.vertices.z = p[2];
+            uint32_t colour;
+            std::memcpy(&colour, &v.colors, sizeof colour);
+            white &= colour;
+            flat = flat & (p[2] == 0.0f);
+        }
+        plain = plain && white == 0xFFFFFFFFu && flat;
+    }
+    // A run of one material and kind grows in place, its entry naming the first command: the
+    // draw then need not read each command again.
+    if (!quadBatch.empty() && materialId != 0) {
+        QuadRun& last = quadBatch.back();
+        if (last.plain == plain && last.command->getMaterialId() == materialId) {
+            last.count += count;
+            quadCount += count;
+            return;
+        }
     }
     quadBatch.push_back({command, count, plain});
     quadCount += count;

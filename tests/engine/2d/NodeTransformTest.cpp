@@ -36,10 +36,12 @@ public:
         trace->push_back(label);
         lastTransform = transform;
         lastFlags = flags;
+        directorModelView = ge::Director::getInstance()->getMatrix(ge::Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
     }
     std::string label;
     std::vector<std::string>* trace = nullptr;
     ge::Mat4 lastTransform;
+    ge::Mat4 directorModelView;
     uint32_t lastFlags = 0;
 };
 
@@ -247,6 +249,29 @@ TEST_F(NodeTransformTest, visitHandsTheModelViewAndFlagsDown) {
     parent->visit(nullptr, base, 0);
     EXPECT_FLOAT_EQ(child->lastTransform.m[12], 121);
     // Each visit pops what it pushed on the director's model-view stack.
+    EXPECT_EQ(ge::Director::getInstance()->getMatrix(ge::Director::MatrixStackType::MATRIX_STACK_MODELVIEW),
+              ge::Mat4::IDENTITY);
+}
+
+TEST_F(NodeTransformTest, wideTreeDrawsInZOrderEachWithItsModelViewOnTheDirectorsStack) {
+    std::vector<std::string> trace;
+    DrawingNode* parent = DrawingNode::create("parent", &trace);
+    const int32_t zOrders[] = {3, -2, 0, -5, 1, 0, -1, 2, 0, 4, -3, 0};
+    std::vector<DrawingNode*> children;
+    for (size_t i = 0; i < sizeof zOrders / sizeof zOrders[0]; ++i) {
+        children.push_back(DrawingNode::create(std::to_string(i), &trace));
+        children.back()->setPosition(ge::Vec2(static_cast<float>(i), static_cast<float>(2 * i)));
+        parent->addChild(children.back(), zOrders[i]);
+    }
+    parent->setPosition(ge::Vec2(10, 20));
+    parent->visit(nullptr, ge::Mat4::IDENTITY, 0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"3", "10", "1", "6", "parent", "2", "5", "8", "11", "4", "7", "0", "9"}));
+    EXPECT_EQ(parent->directorModelView, parent->lastTransform);
+    for (size_t i = 0; i < children.size(); ++i) {
+        EXPECT_EQ(children[i]->directorModelView, children[i]->lastTransform) << i;
+        EXPECT_FLOAT_EQ(children[i]->lastTransform.m[12], 10.0f + static_cast<float>(i)) << i;
+        EXPECT_FLOAT_EQ(children[i]->lastTransform.m[13], 20.0f + static_cast<float>(2 * i)) << i;
+    }
     EXPECT_EQ(ge::Director::getInstance()->getMatrix(ge::Director::MatrixStackType::MATRIX_STACK_MODELVIEW),
               ge::Mat4::IDENTITY);
 }

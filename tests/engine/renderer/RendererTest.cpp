@@ -7,7 +7,9 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -401,6 +403,79 @@ TEST_P(RendererTest, frameOfTwoQuadsDrawsTheirPixelsAndCountsEveryDraw) {
         EXPECT_EQ(GLCallLog::count("glMapBufferOES"), 1);
     } else {
         EXPECT_EQ(GLCallLog::count("glVertexAttribPointer"), 3);
+    }
+}
+
+// The batch holds each corner through its command's model-view exactly as Mat4::transformPoint
+// gives it, whatever the matrix.
+TEST_P(RendererTest, batchVerticesAreTheModelViewOfEveryCornerToTheBit) {
+    auto quads = makeQuads(3, -0.7f, -0.3f, 0.45f, 0.9f);
+    quads[1].tr.vertices.z = 0.25f;
+    ge::Mat4 turned, scaled, tilted, moved;
+    ge::Mat4::createRotationZ(0.7f, &turned);
+    ge::Mat4::createScale(ge::Vec3(1.5f, -0.25f, 3), &scaled);
+    ge::Mat4::createRotationX(0.3f, &tilted);
+    tilted.translate(0.1f, 0.2f, -0.3f);
+    ge::Mat4::createTranslation(0.125f, -0.5f, 0.75f, &moved);
+    moved.m[3] = 0.01f;  // a projective row: w is dropped as transformPoint drops it
+    for (const ge::Mat4& modelView : {ge::Mat4::IDENTITY, turned, scaled, tilted, moved}) {
+        ge::QuadCommand command;
+        command.init(0, white, state, ge::BlendFunc::DISABLE, quads.data(), 3, modelView);
+        renderer->addCommand(&command);
+        renderer->render();
+        const ge::TexturedVertex* batch = renderer->getBatchVertices();
+        for (size_t q = 0; q < quads.size(); ++q) {
+            const ge::TexturedVertex* corners[] = {&quads[q].tl, &quads[q].bl, &quads[q].tr, &quads[q].br};
+            for (int k = 0; k < 4; ++k) {
+                ge::Vec3 expected;
+                modelView.transformPoint(corners[k]->vertices, &expected);
+                const ge::TexturedVertex& got = batch[q * 4 + static_cast<size_t>(k)];
+                EXPECT_EQ(std::memcmp(&got.vertices, &expected, sizeof expected), 0) << "quad " << q << " corner " << k;
+                EXPECT_EQ(std::memcmp(&got.colors, &corners[k]->colors, sizeof got.colors), 0);
+                EXPECT_EQ(got.texCoords.u, corners[k]->texCoords.u);
+                EXPECT_EQ(got.texCoords.v, corners[k]->texCoords.v);
+            }
+        }
+    }
+}
+
+// Neighbours of one material draw as one whatever their kind; a run with a corner that is not
+// white, or not at z = 0, draws all of it through the material's own program.
+TEST_P(RendererTest, runsOfOneMaterialDrawOnceAndThroughTheOwnProgramUnlessAllArePlain) {
+    auto plain = makeQuads(1, -1, -1, 0, 1);
+    auto tinted = makeQuads(1, 0, -1, 1, 1, ge::Color4B(255, 0, 0, 255));
+    auto raised = makeQuads(1, 0, -1, 1, 1);
+    for (ge::TexturedVertex* v : {&raised[0].tl, &raised[0].bl, &raised[0].tr, &raised[0].br}) v->vertices.z = 0.5f;
+    struct Case {
+        const char* name;
+        std::vector<const ge::TexturedQuad*> quads;
+        std::array<int, 4> right;
+        bool ownProgram;
+    } cases[] = {
+        {"plain plain", {plain.data(), plain.data()}, {0, 0, 0, 0}, false},
+        {"plain tinted plain", {plain.data(), tinted.data(), plain.data()}, {255, 0, 0, 255}, true},
+        {"plain raised", {plain.data(), raised.data()}, {255, 255, 255, 255}, true},
+        {"tinted plain plain", {tinted.data(), plain.data(), plain.data()}, {255, 0, 0, 255}, true},
+    };
+    for (const Case& c : cases) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ge::GLStateCache::invalidateStateCache();  // each case binds its program afresh
+        std::vector<std::unique_ptr<ge::QuadCommand>> commands;
+        ScopedGLCallLog log;
+        for (const ge::TexturedQuad* q : c.quads) {
+            commands.push_back(std::make_unique<ge::QuadCommand>());
+            commands.back()->init(0, white, state, ge::BlendFunc::DISABLE, q, 1, ge::Mat4::IDENTITY);
+            renderer->addCommand(commands.back().get());
+        }
+        renderer->render();
+        const std::string vertices = std::to_string(6 * c.quads.size());
+        EXPECT_EQ(drawElements(), (std::vector<std::string>{"glDrawElements(4, " + vertices + ", 5123, 0)"})) << c.name;
+        const std::string ownUse = "glUseProgram(" + std::to_string(program->getProgram()) + ")";
+        const auto uses = GLCallLog::callsOf("glUseProgram");
+        EXPECT_EQ(std::find(uses.begin(), uses.end(), ownUse) != uses.end(), c.ownProgram) << c.name;
+        EXPECT_EQ(pixel(4, 8), (std::array<int, 4>{255, 255, 255, 255})) << c.name;
+        EXPECT_EQ(pixel(12, 8), c.right) << c.name;
     }
 }
 
