@@ -274,6 +274,9 @@ TEST(GLContextDeathTest, missingDriversGiveNullInsteadOfAnAbort) {
 } // namespace
 
 TEST(GLContextDeathTest, aContextKeepsTheFreedHeapTopForTheNextFrame) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's heap";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A fresh process, so that no earlier test's large block moved glibc's own thresholds: a
     // frame-sized block freed after a context exists stays on the heap instead of going back
