@@ -104,7 +104,32 @@ class Headers:
             raise HeaderError("the headers do not parse:\n" + "\n".join(str(d) for d in errors[:20]))
         self.engine = os.path.realpath(os.path.join(repo, "engine"))
         self.classes = {}
+        # A class's children and bases are read by every lookup on it and on its subclasses;
+        # libclang walks them anew on each call, so they are read once a class.
+        self._children = {}
+        self._bases = {}
         self._collect(self.unit.cursor)
+
+    @staticmethod
+    def _cached(table, cursor, make):
+        # Keyed by libclang's cursor hash, which two cursors may share: equal cursors only.
+        bucket = table.setdefault(cursor.hash, [])
+        for known, value in bucket:
+            if known == cursor:
+                return value
+        value = make()
+        bucket.append((cursor, value))
+        return value
+
+    def children(self, cursor):
+        """(children in declaration order, {spelling: [children of that name]}) of cursor."""
+        def read():
+            listed = list(cursor.get_children())
+            by_name = collections.defaultdict(list)
+            for child in listed:
+                by_name[child.spelling].append(child)
+            return listed, by_name
+        return self._cached(self._children, cursor, read)
 
     def _collect(self, cursor):
         for child in cursor.get_children():
@@ -134,8 +159,13 @@ class Headers:
         """[(base cursor, template arguments by parameter name or None)]. A base that is an
         instance of a class template is read from the template itself (libclang shows no members
         of an implicit instance), its parameters bound to the instance's arguments."""
+        if subst is None:
+            return self._cached(self._bases, cls, lambda: self._read_bases(cls, None))
+        return self._read_bases(cls, subst)
+
+    def _read_bases(self, cls, subst):
         out = []
-        for child in cls.get_children():
+        for child in self.children(cls)[0]:
             if child.kind != ci.CursorKind.CXX_BASE_SPECIFIER:
                 continue
             canonical = child.type.get_canonical()
@@ -192,7 +222,7 @@ class Headers:
         declared one has its implicit default constructor."""
         found, declared = [], False
         name = qualified_name(cls)
-        for child in cls.get_children():
+        for child in self.children(cls)[0]:
             if child.kind != ci.CursorKind.CONSTRUCTOR:
                 continue
             declared = True
@@ -209,9 +239,7 @@ class Headers:
         declarations hide those of its bases), or why there are none. subst binds the parameters
         of cls when it is a class template reached as a base."""
         own, hidden = [], False
-        for child in cls.get_children():
-            if child.spelling != name:
-                continue
+        for child in self.children(cls)[1].get(name, ()):
             if child.kind == ci.CursorKind.CXX_METHOD:
                 hidden = True
                 if child.access_specifier == ci.AccessSpecifier.PUBLIC and not self._is_deleted(child):
@@ -229,7 +257,7 @@ class Headers:
                     keys.add(key)
                     unique.append(o)
             inherited = []
-            if any(c.kind == ci.CursorKind.USING_DECLARATION and c.spelling == name for c in cls.get_children()):
+            if any(c.kind == ci.CursorKind.USING_DECLARATION for c in self.children(cls)[1].get(name, ())):
                 for base, arguments in self.bases_with_arguments(cls, subst):
                     more, _ = self.lookup(base, name, arguments)
                     inherited += [o for o in more if tuple(p.type.spelling for p in o.params) not in keys]

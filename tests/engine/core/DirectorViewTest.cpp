@@ -300,8 +300,15 @@ TEST_F(DirectorViewTest, statsLabelsDrawTheirGlyphsInTheLowerLeftCorner) {
     EXPECT_EQ(pixel(1, 12), background) << "no statistics, no glyphs";
 
     director()->setDisplayStats(true);
-    runFrame();
-    ASSERT_EQ(director()->getFPSLabel()->getString(), "00.0");
+    // A frame that comes more than 0.1 s after the one before (a loaded machine) writes real
+    // digits into the fps label; the probes read the first frame that drew it as it was.
+    bool drawnAsZeros = false;
+    for (int attempt = 0; attempt < 20 && !drawnAsZeros; ++attempt) {
+        director()->getFPSLabel()->setString("00.0");
+        runFrame();
+        drawnAsZeros = director()->getFPSLabel()->getString() == "00.0";
+    }
+    ASSERT_TRUE(drawnAsZeros);
     // "00.0" from (0, 0), 12 x 32 cells: the left stroke of the first 0 is lit, its inside is
     // not, and the dot of the third cell sits at its foot.
     struct Probe {

@@ -383,7 +383,9 @@ TEST_F(PhysicsBodyTest, infiniteMassWhileTheSpaceIsLockedWaitsForTheUnlock) {
         const bool infinite = body->getMass() == ge::PHYSICS_INFINITY;
         EXPECT_EQ(cpBodyGetType(libraryBody(body)), infinite ? CP_BODY_TYPE_KINEMATIC : CP_BODY_TYPE_DYNAMIC)
             << c.name;
-        if (!infinite) EXPECT_EQ(cpBodyGetMass(libraryBody(body)), 4.0) << c.name;
+        if (!infinite) {
+            EXPECT_EQ(cpBodyGetMass(libraryBody(body)), 4.0) << c.name;
+        }
         scene->getPhysicsWorld()->update(kStep);
         clearPool();
     }
