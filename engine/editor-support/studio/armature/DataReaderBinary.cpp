@@ -46,8 +46,8 @@ public:
     bool toFlag(const Node& node) const { return std::strcmp(text(node), "1") == 0; }
     static bool is(const char* name, const char* wanted) { return std::strcmp(name, wanted) == 0; }
 
-    ArmatureData* armature(const Node& node) const {
-        auto* armatureData = new ArmatureData();
+    ge::RefPtr<ArmatureData> armature(const Node& node) const {
+        auto armatureData = ge::RefPtr<ArmatureData>::adopt(new ArmatureData());
         armatureData->init();
         // By position, whatever the members are called.
         if (const Node* version = child(node, 1)) {
@@ -56,33 +56,27 @@ public:
         }
         if (const Node* name = child(node, 2)) armatureData->name = text(*name);
         if (const Node* bones = child(node, 3)) {
-            eachChild(*bones, [&](const char*, const Node& boneNode) {
-                BoneData* boneData = bone(boneNode);
-                armatureData->addBoneData(boneData);
-                boneData->release();
-            });
+            eachChild(*bones, [&](const char*, const Node& boneNode) { armatureData->addBoneData(bone(boneNode)); });
         }
         return armatureData;
     }
 
-    AnimationData* animation(const Node& node) const {
-        auto* animationData = new AnimationData();
+    ge::RefPtr<AnimationData> animation(const Node& node) const {
+        auto animationData = ge::RefPtr<AnimationData>::adopt(new AnimationData());
         eachChild(node, [&](const char* name, const Node& member) {
             if (is(name, "name")) {
                 animationData->name = text(member);
             } else if (is(name, "mov_data")) {
                 eachChild(member, [&](const char*, const Node& movementNode) {
-                    MovementData* movementData = movement(movementNode);
-                    animationData->addMovement(movementData);
-                    movementData->release();
+                    animationData->addMovement(movement(movementNode));
                 });
             }
         });
         return animationData;
     }
 
-    TextureData* texture(const Node& node) const {
-        auto* textureData = new TextureData();
+    ge::RefPtr<TextureData> texture(const Node& node) const {
+        auto textureData = ge::RefPtr<TextureData>::adopt(new TextureData());
         textureData->init();
         // Absent members keep a new texture's values: the pivot stays 0.5 here, unlike the JSON form.
         eachChild(node, [&](const char* name, const Node& member) {
@@ -98,9 +92,7 @@ public:
                 textureData->pivotY = toFloat(member);
             else if (is(name, "contour_data"))
                 eachChild(member, [&](const char*, const Node& contourNode) {
-                    ContourData* contourData = contour(contourNode);
-                    textureData->addContourData(contourData);
-                    contourData->release();
+                    textureData->addContourData(contour(contourNode));
                 });
         });
         return textureData;
@@ -149,8 +141,8 @@ private:
         out->b = toInt(*child(color, 3));
     }
 
-    BoneData* bone(const Node& boneNode) const {
-        auto* boneData = new BoneData();
+    ge::RefPtr<BoneData> bone(const Node& boneNode) const {
+        auto boneData = ge::RefPtr<BoneData>::adopt(new BoneData());
         boneData->init();
         node(boneNode, boneData);
         eachChild(boneNode, [&](const char* name, const Node& member) {
@@ -160,10 +152,8 @@ private:
                 boneData->parentName = text(member);
             } else if (is(name, "display_data")) {
                 eachChild(member, [&](const char*, const Node& displayNode) {
-                    if (DisplayData* displayData = display(displayNode)) {
+                    if (ge::RefPtr<DisplayData> displayData = display(displayNode))
                         boneData->addDisplayData(displayData);
-                        displayData->release();
-                    }
                 });
             }
         });
@@ -171,11 +161,11 @@ private:
     }
 
     // Null unless child 1 is "displayType".
-    DisplayData* display(const Node& displayNode) const {
+    ge::RefPtr<DisplayData> display(const Node& displayNode) const {
         const Node* typeNode = child(displayNode, 1);
         if (!typeNode || !is(typeNode->getName(loader), "displayType")) return nullptr;
         const int type = toInt(*typeNode);
-        DisplayData* displayData = DataReaderHelper::newDisplayData(type);
+        ge::RefPtr<DisplayData> displayData = DataReaderHelper::newDisplayData(type);
         const Node* first = child(displayNode, 0);
         switch (type) {
         case DisplayType::Sprite: {
@@ -184,7 +174,7 @@ private:
             const Node* skins = child(displayNode, 2);
             const Node* skin = skins ? child(*skins, 0) : nullptr;
             if (!skin) break;
-            BaseData& skinData = static_cast<SpriteDisplayData*>(displayData)->skinData;
+            BaseData& skinData = static_cast<SpriteDisplayData*>(displayData.get())->skinData;
             eachChild(*skin, [&](const char* name, const Node& member) {
                 if (is(name, "x"))
                     skinData.x = toFloat(member) * context->contentScale;
@@ -215,8 +205,8 @@ private:
         return displayData;
     }
 
-    MovementData* movement(const Node& movementNode) const {
-        auto* movementData = new MovementData();
+    ge::RefPtr<MovementData> movement(const Node& movementNode) const {
+        auto movementData = ge::RefPtr<MovementData>::adopt(new MovementData());
         movementData->scale = 1.0f;
         eachChild(movementNode, [&](const char* name, const Node& member) {
             if (is(name, "name"))
@@ -235,16 +225,14 @@ private:
                 movementData->tweenEasing = toInt(member);
             else if (is(name, "mov_bone_data"))
                 eachChild(member, [&](const char*, const Node& trackNode) {
-                    MovementBoneData* track = movementBone(trackNode);
-                    movementData->addMovementBoneData(track);
-                    track->release();
+                    movementData->addMovementBoneData(movementBone(trackNode));
                 });
         });
         return movementData;
     }
 
-    MovementBoneData* movementBone(const Node& trackNode) const {
-        auto* track = new MovementBoneData();
+    ge::RefPtr<MovementBoneData> movementBone(const Node& trackNode) const {
+        auto track = ge::RefPtr<MovementBoneData>::adopt(new MovementBoneData());
         track->init();
         eachChild(trackNode, [&](const char* name, const Node& member) {
             if (is(name, "name")) {
@@ -253,9 +241,7 @@ private:
                 track->delay = toFloat(member);
             } else if (is(name, "frame_data")) {
                 eachChild(member, [&](const char*, const Node& frameNode) {
-                    FrameData* frameData = frame(frameNode);
-                    DataReaderHelper::addTrackFrame(track, frameData, context);
-                    frameData->release();
+                    DataReaderHelper::addTrackFrame(track, frame(frameNode), context);
                 });
             }
         });
@@ -263,8 +249,8 @@ private:
         return track;
     }
 
-    FrameData* frame(const Node& frameNode) const {
-        auto* frameData = new FrameData();
+    ge::RefPtr<FrameData> frame(const Node& frameNode) const {
+        auto frameData = ge::RefPtr<FrameData>::adopt(new FrameData());
         node(frameNode, frameData);
         const bool timedByDuration = context->dataVersion < DataReaderHelper::kVersionFrameIndex;
         eachChild(frameNode, [&](const char* name, const Node& member) {
@@ -295,8 +281,8 @@ private:
         return frameData;
     }
 
-    ContourData* contour(const Node& contourNode) const {
-        auto* contourData = new ContourData();
+    ge::RefPtr<ContourData> contour(const Node& contourNode) const {
+        auto contourData = ge::RefPtr<ContourData>::adopt(new ContourData());
         contourData->init();
         const Node* vertices = nullptr;
         eachChild(contourNode, [&](const char* name, const Node& member) {

@@ -76,14 +76,12 @@ void addDecodedToManager(DataReaderHelper::DecodeContext::Kind kind, ge::Ref* ob
 
 DataReaderHelper::AsyncRequest::~AsyncRequest() = default;
 
-DataReaderHelper::DecodeContext::~DecodeContext() {
-    for (auto& entry : decoded) entry.second->release();
-}
+DataReaderHelper::DecodeContext::~DecodeContext() = default;
 
 ArmatureData* DataReaderHelper::DecodeContext::findArmatureData(const std::string& name) const {
     for (const auto& entry : decoded) {
         if (entry.first != Kind::Armature) continue;
-        auto* armature = static_cast<ArmatureData*>(entry.second);
+        auto* armature = static_cast<ArmatureData*>(entry.second.get());
         if (armature->name == name) return armature;
     }
     return nullptr;
@@ -282,7 +280,7 @@ void DataReaderHelper::addDataAsyncCallback(float) {
     // The file's objects reach the manager here, on the main thread, before its callback runs.
     for (auto& entry : context->decoded) {
         addDecodedToManager(entry.first, entry.second, context->fileName);
-        entry.second->release();
+        entry.second.reset();
     }
     context->decoded.clear();
 
@@ -307,26 +305,26 @@ void DataReaderHelper::addDataAsyncCallback(float) {
     }
 }
 
-void DataReaderHelper::storeDecoded(DecodeContext::Kind kind, ge::Ref* object, DecodeContext* context) {
+void DataReaderHelper::storeDecoded(DecodeContext::Kind kind, ge::RefPtr<ge::Ref> object, DecodeContext* context) {
     if (!object) return;
     if (context->request) {
-        context->decoded.emplace_back(kind, object);
+        context->decoded.emplace_back(kind, std::move(object));
         return;
     }
     addDecodedToManager(kind, object, context->fileName);
-    object->release();
 }
 
-void DataReaderHelper::storeArmatureData(ArmatureData* armatureData, DecodeContext* context) {
-    storeDecoded(DecodeContext::Kind::Armature, armatureData, context);
+// The decoder's count moves on as it is: detach and adopt touch no count on the loading thread.
+void DataReaderHelper::storeArmatureData(ge::RefPtr<ArmatureData> armatureData, DecodeContext* context) {
+    storeDecoded(DecodeContext::Kind::Armature, ge::RefPtr<ge::Ref>::adopt(armatureData.detach()), context);
 }
 
-void DataReaderHelper::storeAnimationData(AnimationData* animationData, DecodeContext* context) {
-    storeDecoded(DecodeContext::Kind::Animation, animationData, context);
+void DataReaderHelper::storeAnimationData(ge::RefPtr<AnimationData> animationData, DecodeContext* context) {
+    storeDecoded(DecodeContext::Kind::Animation, ge::RefPtr<ge::Ref>::adopt(animationData.detach()), context);
 }
 
-void DataReaderHelper::storeTextureData(TextureData* textureData, DecodeContext* context) {
-    storeDecoded(DecodeContext::Kind::Texture, textureData, context);
+void DataReaderHelper::storeTextureData(ge::RefPtr<TextureData> textureData, DecodeContext* context) {
+    storeDecoded(DecodeContext::Kind::Texture, ge::RefPtr<ge::Ref>::adopt(textureData.detach()), context);
 }
 
 bool DataReaderHelper::isAutoLoadSpriteFile(const DecodeContext* context) {
@@ -364,11 +362,10 @@ void DataReaderHelper::unwrapTrackSkews(MovementBoneData* track) {
 
 void DataReaderHelper::appendClosingFrame(MovementBoneData* track) {
     if (track->frameList.empty()) return;
-    auto* closing = new FrameData();
+    auto closing = ge::RefPtr<FrameData>::adopt(new FrameData());
     closing->copy(track->frameList.back());
     closing->frameIndex = clampToInt(track->duration);
     track->addFrameData(closing);
-    closing->release();
 }
 
 void DataReaderHelper::addTrackFrame(MovementBoneData* track, FrameData* frameData, const DecodeContext* context) {
@@ -391,20 +388,24 @@ int DataReaderHelper::clampToInt(double value) {
     return static_cast<int>(value);
 }
 
-DisplayData* DataReaderHelper::newDisplayData(int displayType) {
+ge::RefPtr<DisplayData> DataReaderHelper::newDisplayData(int displayType) {
+    DisplayData* display = nullptr;
     switch (displayType) {
     case DisplayType::Sprite:
-        return new SpriteDisplayData();
+        display = new SpriteDisplayData();
+        break;
     case DisplayType::Armature:
-        return new ArmatureDisplayData();
+        display = new ArmatureDisplayData();
+        break;
     case DisplayType::Particle:
-        return new ParticleDisplayData();
-    default: {
-        auto* other = new SpriteDisplayData();
-        other->displayType = displayType;
-        return other;
+        display = new ParticleDisplayData();
+        break;
+    default:
+        display = new SpriteDisplayData();
+        display->displayType = displayType;
+        break;
     }
-    }
+    return ge::RefPtr<DisplayData>::adopt(display);
 }
 
 } // namespace studio

@@ -63,9 +63,10 @@ public:
         enum class Kind { Armature, Animation, Texture };
         std::unique_ptr<AsyncRequest> request;  // none for a synchronous load
         std::deque<std::string> spriteSheetQueue;  // sheet stems for the hand-back (asynchronous)
-        // Objects of an asynchronous load in file order, each holding the decoder's reference,
-        // stored by the hand-back on the main thread.
-        std::vector<std::pair<Kind, ge::Ref*>> decoded;
+        // Objects of an asynchronous load in file order, stored by the hand-back. Each handle
+        // adopts the count of the loading thread's new and is released on the main thread: the
+        // context passes to it whole through the result queue and dies there.
+        std::vector<std::pair<Kind, ge::RefPtr<ge::Ref>>> decoded;
         float contentScale = 1.0f;
         std::string fileName;  // every decoded object is registered under it
         std::string basePath;
@@ -100,11 +101,11 @@ public:
     static constexpr float kVersionSkewKept = 1.0f;    // below it, skews are unwrapped
     static constexpr float kVersionColor = 1.1f;       // from here on frames and bones may carry "color"
 
-    // What the decoders share: storing a decoded top-level object (takes over the decoder's
-    // reference), the sprite sheets a file names, and the bone-track steps of the old versions.
-    static void storeArmatureData(ArmatureData* armatureData, DecodeContext* context);
-    static void storeAnimationData(AnimationData* animationData, DecodeContext* context);
-    static void storeTextureData(TextureData* textureData, DecodeContext* context);
+    // What the decoders share: storing a decoded top-level object (null stores nothing), the
+    // sprite sheets a file names, and the bone-track steps of the old versions.
+    static void storeArmatureData(ge::RefPtr<ArmatureData> armatureData, DecodeContext* context);
+    static void storeAnimationData(ge::RefPtr<AnimationData> animationData, DecodeContext* context);
+    static void storeTextureData(ge::RefPtr<TextureData> textureData, DecodeContext* context);
     static bool isAutoLoadSpriteFile(const DecodeContext* context);
     static void addSpriteSheetOfFile(const std::string& sheetName, DecodeContext* context);
     // From the last frame down to the second, a skew jump of more than pi between neighbours
@@ -119,7 +120,7 @@ public:
     // The whole part of value (towards zero), held inside the int range.
     static int clampToInt(double value);
     // A new display of the kind the number names (any other number: a sprite display carrying it).
-    static DisplayData* newDisplayData(int displayType);
+    static ge::RefPtr<DisplayData> newDisplayData(int displayType);
 
     // Files the loading thread has decoded that wait for the hand-back.
     size_t getDecodedFileCount();
@@ -132,7 +133,7 @@ protected:
 
 private:
     void loadData();
-    static void storeDecoded(DecodeContext::Kind kind, ge::Ref* object, DecodeContext* context);
+    static void storeDecoded(DecodeContext::Kind kind, ge::RefPtr<ge::Ref> object, DecodeContext* context);
     void decode(DecodeContext* context);
     void scheduleHandBack();
     void unscheduleHandBack();

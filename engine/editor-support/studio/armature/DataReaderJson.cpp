@@ -25,8 +25,8 @@ public:
     explicit ArmatureJsonReader(DecodeContext* context)
         : json(*JsonValueHelper::getInstance()), context(context) {}
 
-    ArmatureData* armature(const JsonValue& value) {
-        auto* armatureData = new ArmatureData();
+    ge::RefPtr<ArmatureData> armature(const JsonValue& value) {
+        auto armatureData = ge::RefPtr<ArmatureData>::adopt(new ArmatureData());
         armatureData->init();
         armatureData->name = string(value, "name");
         armatureData->dataVersion = json.getFloatValue(value, "version", 0.1f);
@@ -36,16 +36,16 @@ public:
         return armatureData;
     }
 
-    AnimationData* animation(const JsonValue& value) {
-        auto* animationData = new AnimationData();
+    ge::RefPtr<AnimationData> animation(const JsonValue& value) {
+        auto animationData = ge::RefPtr<AnimationData>::adopt(new AnimationData());
         animationData->name = string(value, "name");
         eachElement(value, "mov_data", [&](const JsonValue& element) { return movement(element); },
                     [&](MovementData* movementData) { animationData->addMovement(movementData); });
         return animationData;
     }
 
-    TextureData* texture(const JsonValue& value) {
-        auto* textureData = new TextureData();
+    ge::RefPtr<TextureData> texture(const JsonValue& value) {
+        auto textureData = ge::RefPtr<TextureData>::adopt(new TextureData());
         textureData->init();
         textureData->name = string(value, "name");
         textureData->width = json.getFloatValue(value, "width", 0.0f);
@@ -64,11 +64,7 @@ private:
     template <class Decode, class Add>
     void eachElement(const JsonValue& value, const char* key, Decode decode, Add add) {
         const int count = json.getArrayCount(value, key);
-        for (int i = 0; i < count; ++i) {
-            auto* object = decode(json.getSubValueAt(value, key, i));
-            add(object);
-            object->release();
-        }
+        for (int i = 0; i < count; ++i) add(decode(json.getSubValueAt(value, key, i)));
     }
 
     std::string string(const JsonValue& value, const char* key) const {
@@ -96,8 +92,8 @@ private:
         }
     }
 
-    BoneData* bone(const JsonValue& value) {
-        auto* boneData = new BoneData();
+    ge::RefPtr<BoneData> bone(const JsonValue& value) {
+        auto boneData = ge::RefPtr<BoneData>::adopt(new BoneData());
         boneData->init();
         node(value, boneData);
         boneData->name = string(value, "name");
@@ -107,15 +103,15 @@ private:
         return boneData;
     }
 
-    DisplayData* display(const JsonValue& value) {
+    ge::RefPtr<DisplayData> display(const JsonValue& value) {
         const int type = json.getIntValue(value, "displayType", DisplayType::Sprite);
-        DisplayData* displayData = DataReaderHelper::newDisplayData(type);
+        ge::RefPtr<DisplayData> displayData = DataReaderHelper::newDisplayData(type);
         switch (type) {
         case DisplayType::Sprite: {
             displayData->displayName = string(value, "name");
             const JsonValue& skin = json.getSubValueAt(value, "skin_data", 0);
             if (json.isValid(skin)) {
-                BaseData& skinData = static_cast<SpriteDisplayData*>(displayData)->skinData;
+                BaseData& skinData = static_cast<SpriteDisplayData*>(displayData.get())->skinData;
                 skinData.x = json.getFloatValue(skin, "x", 0.0f) * context->contentScale;
                 skinData.y = json.getFloatValue(skin, "y", 0.0f) * context->contentScale;
                 skinData.scaleX = json.getFloatValue(skin, "cX", 1.0f);
@@ -138,8 +134,8 @@ private:
         return displayData;
     }
 
-    MovementData* movement(const JsonValue& value) {
-        auto* movementData = new MovementData();
+    ge::RefPtr<MovementData> movement(const JsonValue& value) {
+        auto movementData = ge::RefPtr<MovementData>::adopt(new MovementData());
         movementData->loop = json.getBoolValue(value, "lp", true);
         movementData->durationTween = json.getIntValue(value, "drTW", 0);
         movementData->durationTo = json.getIntValue(value, "to", 0);
@@ -153,23 +149,20 @@ private:
         return movementData;
     }
 
-    MovementBoneData* movementBone(const JsonValue& value) {
-        auto* track = new MovementBoneData();
+    ge::RefPtr<MovementBoneData> movementBone(const JsonValue& value) {
+        auto track = ge::RefPtr<MovementBoneData>::adopt(new MovementBoneData());
         track->init();
         track->delay = json.getFloatValue(value, "dl", 0.0f);
         track->name = string(value, "name");
         const int count = json.getArrayCount(value, "frame_data");
-        for (int i = 0; i < count; ++i) {
-            FrameData* frameData = frame(json.getSubValueAt(value, "frame_data", i));
-            DataReaderHelper::addTrackFrame(track, frameData, context);
-            frameData->release();
-        }
+        for (int i = 0; i < count; ++i)
+            DataReaderHelper::addTrackFrame(track, frame(json.getSubValueAt(value, "frame_data", i)), context);
         DataReaderHelper::finishTrack(track, context);
         return track;
     }
 
-    FrameData* frame(const JsonValue& value) {
-        auto* frameData = new FrameData();
+    ge::RefPtr<FrameData> frame(const JsonValue& value) {
+        auto frameData = ge::RefPtr<FrameData>::adopt(new FrameData());
         node(value, frameData);
         frameData->tweenEasing = json.getIntValue(value, "twE", 0);
         frameData->displayIndex = json.getIntValue(value, "dI", 0);
@@ -190,8 +183,8 @@ private:
         return frameData;
     }
 
-    ContourData* contour(const JsonValue& value) {
-        auto* contourData = new ContourData();
+    ge::RefPtr<ContourData> contour(const JsonValue& value) {
+        auto contourData = ge::RefPtr<ContourData>::adopt(new ContourData());
         contourData->init();
         // The editor writes the vertices in the opposite order of the one colliders use.
         for (int i = json.getArrayCount(value, "vertex") - 1; i >= 0; --i) {

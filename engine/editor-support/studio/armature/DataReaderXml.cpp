@@ -51,40 +51,35 @@ public:
     explicit ArmatureXmlReader(DecodeContext* context) : context(context) {}
 
     // Null when the armature has no name.
-    ArmatureData* armature(const XMLElement* element) const {
+    ge::RefPtr<ArmatureData> armature(const XMLElement* element) const {
         const char* name = element->Attribute("name");
         if (!name) return nullptr;
-        auto* armatureData = new ArmatureData();
+        auto armatureData = ge::RefPtr<ArmatureData>::adopt(new ArmatureData());
         armatureData->init();
         armatureData->name = name;
         eachChild(element, "b", [&](const XMLElement* boneElement) {
-            if (BoneData* boneData = bone(boneElement)) {
-                armatureData->addBoneData(boneData);
-                boneData->release();
-            }
+            if (ge::RefPtr<BoneData> boneData = bone(boneElement)) armatureData->addBoneData(boneData);
         });
         return armatureData;
     }
 
     // Null when the animation has no name or names no armature decoded so far.
-    AnimationData* animation(const XMLElement* element) const {
+    ge::RefPtr<AnimationData> animation(const XMLElement* element) const {
         const char* name = element->Attribute("name");
         if (!name) return nullptr;
         const ArmatureData* armatureData = armatureNamed(name);
         if (!armatureData) return nullptr;
-        auto* animationData = new AnimationData();
+        auto animationData = ge::RefPtr<AnimationData>::adopt(new AnimationData());
         animationData->name = name;
         eachChild(element, "mov", [&](const XMLElement* movementElement) {
-            if (MovementData* movementData = movement(movementElement, *armatureData)) {
+            if (ge::RefPtr<MovementData> movementData = movement(movementElement, *armatureData))
                 animationData->addMovement(movementData);
-                movementData->release();
-            }
         });
         return animationData;
     }
 
-    TextureData* texture(const XMLElement* element) const {
-        auto* textureData = new TextureData();
+    ge::RefPtr<TextureData> texture(const XMLElement* element) const {
+        auto textureData = ge::RefPtr<TextureData>::adopt(new TextureData());
         textureData->init();
         if (const char* name = element->Attribute("name")) textureData->name = name;
         const bool geAttributes = context->xmlVersion >= kVersionGeAttributes;
@@ -100,7 +95,7 @@ public:
         if (width != 0.0f) textureData->pivotX = pX / width;
         if (height != 0.0f) textureData->pivotY = (height - pY) / height;
         eachChild(element, "con", [&](const XMLElement* contourElement) {
-            auto* contourData = new ContourData();
+            auto contourData = ge::RefPtr<ContourData>::adopt(new ContourData());
             contourData->init();
             eachChild(contourElement, "con_vt", [&](const XMLElement* vertex) {
                 float x = 0.0f;
@@ -110,7 +105,6 @@ public:
                 contourData->addVertex(ge::Vec2(x, -y));
             });
             textureData->addContourData(contourData);
-            contourData->release();
         });
         return textureData;
     }
@@ -125,10 +119,10 @@ private:
         return ArmatureDataManager::getInstance()->getArmatureData(name);
     }
 
-    static BoneData* bone(const XMLElement* element) {
+    static ge::RefPtr<BoneData> bone(const XMLElement* element) {
         const char* name = element->Attribute("name");
         if (!name) return nullptr;
-        auto* boneData = new BoneData();
+        auto boneData = ge::RefPtr<BoneData>::adopt(new BoneData());
         boneData->init();
         boneData->name = name;
         if (const char* parent = element->Attribute("parent")) boneData->parentName = parent;
@@ -136,11 +130,10 @@ private:
         eachChild(element, "d", [&](const XMLElement* displayElement) {
             int isArmature = 0;
             displayElement->QueryIntAttribute("isArmature", &isArmature);
-            DisplayData* displayData =
+            const ge::RefPtr<DisplayData> displayData =
                 DataReaderHelper::newDisplayData(isArmature != 0 ? DisplayType::Armature : DisplayType::Sprite);
             if (const char* displayName = displayElement->Attribute("name")) displayData->displayName = displayName;
             boneData->addDisplayData(displayData);
-            displayData->release();
         });
         return boneData;
     }
@@ -155,10 +148,10 @@ private:
     }
 
     // Null when the movement has no name.
-    MovementData* movement(const XMLElement* element, const ArmatureData& armatureData) const {
+    ge::RefPtr<MovementData> movement(const XMLElement* element, const ArmatureData& armatureData) const {
         const char* name = element->Attribute("name");
         if (!name) return nullptr;
-        auto* movementData = new MovementData();
+        auto movementData = ge::RefPtr<MovementData>::adopt(new MovementData());
         movementData->name = name;
         element->QueryIntAttribute("dr", &movementData->duration);
         element->QueryIntAttribute("to", &movementData->durationTo);
@@ -180,15 +173,13 @@ private:
                     if (!parentTrack && candidateName && boneData->parentName == candidateName) parentTrack = candidate;
                 });
             }
-            MovementBoneData* track = movementBone(trackElement, parentTrack);
-            movementData->addMovementBoneData(track);
-            track->release();
+            movementData->addMovementBoneData(movementBone(trackElement, parentTrack));
         });
         return movementData;
     }
 
-    MovementBoneData* movementBone(const XMLElement* element, const XMLElement* parentTrack) const {
-        auto* track = new MovementBoneData();
+    ge::RefPtr<MovementBoneData> movementBone(const XMLElement* element, const XMLElement* parentTrack) const {
+        auto track = ge::RefPtr<MovementBoneData>::adopt(new MovementBoneData());
         track->init();
         element->QueryFloatAttribute("sc", &track->scale);
         float delay = 0.0f;
@@ -213,7 +204,7 @@ private:
                 parentStart += parentLength;
                 parentFrame->QueryIntAttribute("dr", &parentLength);
             }
-            FrameData* frameData = frame(frameElement);
+            const ge::RefPtr<FrameData> frameData = frame(frameElement);
             if (parentFrame) {
                 BaseData parentTransform;
                 readPosition(parentFrame, parentTransform);
@@ -223,7 +214,6 @@ private:
             frameData->frameIndex = DataReaderHelper::clampToInt(static_cast<double>(total));
             total += frameData->duration;
             track->duration = static_cast<float>(total);
-            frameData->release();
         });
         DataReaderHelper::unwrapTrackSkews(track);
         DataReaderHelper::appendClosingFrame(track);
@@ -240,8 +230,8 @@ private:
         if (element->QueryFloatAttribute("kY", &value) == tinyxml2::XML_SUCCESS) out.skewY = value * -kDegreesToRadians;
     }
 
-    FrameData* frame(const XMLElement* element) const {
-        auto* frameData = new FrameData();
+    ge::RefPtr<FrameData> frame(const XMLElement* element) const {
+        auto frameData = ge::RefPtr<FrameData>::adopt(new FrameData());
         if (const char* text = element->Attribute("mov")) frameData->movementName = text;
         if (const char* text = element->Attribute("evt")) frameData->eventName = text;
         if (const char* text = element->Attribute("sd")) frameData->soundName = text;
@@ -293,11 +283,11 @@ void DataReaderHelper::addDataFromXmlCache(const std::string& fileContent, Decod
     // Each object is stored right after it is decoded, so the animations find the armatures.
     if (const XMLElement* armatures = root->FirstChildElement("armatures"))
         eachChild(armatures, "armature", [&](const XMLElement* element) {
-            if (ArmatureData* armatureData = reader.armature(element)) storeArmatureData(armatureData, context);
+            storeArmatureData(reader.armature(element), context);
         });
     if (const XMLElement* animations = root->FirstChildElement("animations"))
         eachChild(animations, "animation", [&](const XMLElement* element) {
-            if (AnimationData* animationData = reader.animation(element)) storeAnimationData(animationData, context);
+            storeAnimationData(reader.animation(element), context);
         });
     if (const XMLElement* atlas = root->FirstChildElement("TextureAtlas"))
         eachChild(atlas, "SubTexture", [&](const XMLElement* element) {

@@ -1,19 +1,30 @@
 // Armature data loading: files decoded once per spelling, the loading thread's batches handed
 // back one file per frame with their progress, sprite sheets at hand-back, bad files, and
-// destruction with loads pending. Run under ThreadSanitizer too (./test.sh --tsan).
+// destruction with loads pending, and who holds each decoded object. Run under ThreadSanitizer
+// too (./test.sh --tsan).
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "ArmatureTestFixture.h"
+#include "base/RefPtr.h"
+#include "engine/editor-support/studio/BinaryFileWriter.h"
 #include "renderer/TextureCache.h"
+#include "studio/JsonValueHelper.h"
 #include "studio/armature/BoneData.h"
+#include "studio/armature/MovementData.h"
+#include "studio/armature/TextureData.h"
 
 namespace data_reader_helper_test {
 
 using armature_test::ArmatureTest;
 using armature_test::armatureJson;
 using armature_test::kOnProgress;
+using Context = studio::DataReaderHelper::DecodeContext;
 
 class DataReaderHelperTest : public ArmatureTest {
 protected:
@@ -255,6 +266,127 @@ TEST_F(DataReaderHelperTest, aRefusedThreadLeavesThePathFreeToLoadAgain) {
     refusing->addDataFromFile(path);
     EXPECT_NE(nullptr, manager()->getArmatureData("hero")) << "the path did not stay listed";
     refusing->release();
+}
+
+// One file in each form with every kind of object a decoder makes: armature hero with bone body
+// and its display, animation hero with movement walk, track body and a frame (version 0.2, so
+// the JSON and binary forms add a closing frame, as the XML form always does), and texture hero
+// with a contour.
+struct Form {
+    const char* extension;
+    std::string content;
+    std::function<void(const std::string&, Context*)> decode;
+};
+
+std::vector<Form> everyForm() {
+    studio::DataReaderHelper* helper = studio::DataReaderHelper::getInstance();
+    using binfile::array;
+    using binfile::num;
+    using binfile::object;
+    using binfile::str;
+    const binfile::Node display = object("DisplayData", {{"name", str("arm.png")}, {"displayType", num("0")}});
+    const binfile::Node bone = object("BoneData", {{"name", str("body")}, {"display_data", array({display})}});
+    const binfile::Node armature = object("ArmatureData", {{"strVersion", str("x")}, {"v", num("0.2")},
+                                                           {"n", str("hero")}, {"bone_data", array({bone})}});
+    const binfile::Node frame = object("FrameData", {{"dr", num("2")}});
+    const binfile::Node track = object("MovBoneData", {{"name", str("body")}, {"frame_data", array({frame})}});
+    const binfile::Node movement = object("MovData", {{"name", str("walk")}, {"mov_bone_data", array({track})}});
+    const binfile::Node animation = object("AnimationData", {{"name", str("hero")}, {"mov_data", array({movement})}});
+    const binfile::Node vertex = object("V", {{"x", num("1")}, {"y", num("2")}});
+    const binfile::Node contour = object("ContourData", {{"vertex", array({vertex})}});
+    const binfile::Node texture = object("TextureData", {{"name", str("hero")}, {"contour_data", array({contour})}});
+    const binfile::Node binary = object("root", {{"armature_data", array({armature})},
+                                                 {"animation_data", array({animation})},
+                                                 {"texture_data", array({texture})}});
+    return {
+        {".xml",
+         R"(<skeleton version="2.0">)"
+         R"(<armatures><armature name="hero"><b name="body"><d name="arm.png"/></b></armature></armatures>)"
+         R"(<animations><animation name="hero"><mov name="walk"><b name="body"><f dr="2"/></b></mov>)"
+         R"(</animation></animations><TextureAtlas><SubTexture name="hero" width="2" height="2">)"
+         R"(<con><con_vt x="1" y="2"/></con></SubTexture></TextureAtlas></skeleton>)",
+         [helper](const std::string& content, Context* context) {
+             helper->addDataFromXmlCache(content, context);
+         }},
+        {".json",
+         R"({"armature_data":[{"name":"hero","version":0.2,)"
+         R"("bone_data":[{"name":"body","display_data":[{"name":"arm.png"}]}]}],)"
+         R"("animation_data":[{"name":"hero","mov_data":[{"name":"walk",)"
+         R"("mov_bone_data":[{"name":"body","frame_data":[{"dr":2}]}]}]}],)"
+         R"("texture_data":[{"name":"hero","contour_data":[{"vertex":[{"x":1,"y":2}]}]}]})",
+         [helper](const std::string& content, Context* context) {
+             helper->addDataFromJsonCache(content, context);
+         }},
+        {".gsb", binfile::write(binary).bytes,
+         [helper](const std::string& content, Context* context) {
+             helper->addDataFromBinaryCache(content.data(), content.size(), context);
+         }},
+    };
+}
+
+// Every object of the file above by a name for the messages; empty when a part is missing.
+using Parts = std::vector<std::pair<std::string, ge::Ref*>>;
+constexpr size_t kPartCount = 10;
+
+Parts partsOf(studio::ArmatureData* armature, studio::AnimationData* animation, studio::TextureData* texture) {
+    studio::BoneData* bone = armature ? armature->getBoneData("body") : nullptr;
+    studio::DisplayData* display = bone ? bone->getDisplayData(0) : nullptr;
+    studio::MovementData* movement = animation ? animation->getMovement("walk") : nullptr;
+    studio::MovementBoneData* track = movement ? movement->getMovementBoneData("body") : nullptr;
+    studio::FrameData* first = track ? track->getFrameData(0) : nullptr;
+    studio::FrameData* closing = track ? track->getFrameData(1) : nullptr;
+    studio::ContourData* contour = texture ? texture->getContourData(0) : nullptr;
+    const Parts parts{{"armature", armature}, {"bone", bone},   {"display", display}, {"animation", animation},
+                      {"movement", movement}, {"track", track}, {"frame", first},     {"closing frame", closing},
+                      {"texture", texture},   {"contour", contour}};
+    for (const auto& part : parts)
+        if (!part.second) return {};
+    return parts;
+}
+
+// Each part is held once, by what it was stored in, and is freed when that lets it go.
+void expectHeldOnceThenFreed(const Parts& parts, const std::function<void()>& letGo) {
+    std::vector<ge::WeakRef<ge::Ref>> watched;
+    for (const auto& part : parts) {
+        EXPECT_EQ(1u, part.second->getReferenceCount()) << part.first;
+        watched.emplace_back(part.second);
+    }
+    letGo();
+    for (size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(nullptr, watched[i].get()) << parts[i].first << " is freed";
+}
+
+TEST_F(DataReaderHelperTest, aDecodedObjectIsHeldOnlyByWhereItIsStored) {
+    studio::JsonValueHelper::getInstance();  // made on the main thread, as an asynchronous load does
+    for (const Form& form : everyForm()) {
+        SCOPED_TRACE(form.extension);
+        const std::string fileName = std::string("fx/hero") + form.extension;
+
+        // On the caller's thread the manager holds each top-level object, its parent each other one.
+        {
+            Context context;
+            context.fileName = fileName;
+            form.decode(form.content, &context);
+        }
+        const Parts stored = partsOf(manager()->getArmatureData("hero"), manager()->getAnimationData("hero"),
+                                     manager()->getTextureData("hero"));
+        ASSERT_EQ(kPartCount, stored.size());
+        expectHeldOnceThenFreed(stored, [&] { manager()->removeArmatureFileInfo(fileName); });
+
+        // Decoded on another thread, the top-level objects wait in the context, which frees what
+        // was never handed back.
+        auto context = std::make_unique<Context>();
+        context->fileName = fileName;
+        context->request = std::make_unique<studio::DataReaderHelper::AsyncRequest>();
+        std::thread loading([&] { form.decode(form.content, context.get()); });
+        loading.join();
+        ASSERT_EQ(3u, context->decoded.size());
+        const Parts waiting = partsOf(context->findArmatureData("hero"),
+                                      static_cast<studio::AnimationData*>(context->decoded[1].second.get()),
+                                      static_cast<studio::TextureData*>(context->decoded[2].second.get()));
+        ASSERT_EQ(kPartCount, waiting.size());
+        EXPECT_TRUE(manager()->getArmatureDatas().empty());
+        expectHeldOnceThenFreed(waiting, [&] { context.reset(); });
+    }
 }
 
 } // namespace data_reader_helper_test
