@@ -7,6 +7,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "audio/SimpleAudioEngine.h"
+#include "base/Create.h"
 
 namespace builder {
 
@@ -54,14 +55,8 @@ void GEBSoundEffect::update(float /*time*/) {
 // --- Instant ease ---------------------------------------------------------------------------
 
 GEBEaseInstant* GEBEaseInstant::create(ge::ActionInterval* action) {
-    auto* ease = new (std::nothrow) GEBEaseInstant();
-    if (!ease) return nullptr;
-    if (!ease->initWithAction(action)) {
-        ease->release();
-        return nullptr;
-    }
-    ease->autorelease();
-    return ease;
+    return ge::createAutoreleased(new (std::nothrow) GEBEaseInstant(),
+                                  [action](GEBEaseInstant* ease) { return ease->initWithAction(action); });
 }
 
 GEBEaseInstant* GEBEaseInstant::clone() const {

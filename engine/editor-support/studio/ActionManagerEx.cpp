@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/RefPtr.h"
 #include "studio/ActionObject.h"
 #include "studio/BinaryLoader.h"
 #include "studio/JsonValueHelper.h"
@@ -40,10 +41,9 @@ void ActionManagerEx::loadActionsFromJson(const std::string& fileName, const rap
     ge::Vector<ActionObject*> actions;
     const int count = json.getArrayCount(animation, "actionlist");
     for (int i = 0; i < count; ++i) {
-        auto* action = new ActionObject();
+        auto action = ge::RefPtr<ActionObject>::adopt(new ActionObject());
         action->loadFromJson(json.getSubValueAt(animation, "actionlist", i), root);
         actions.pushBack(action);
-        action->release();
     }
     actionDic[fileBaseName(fileName)] = std::move(actions);
 }
@@ -57,10 +57,9 @@ void ActionManagerEx::loadActionsFromBinary(const std::string& fileName, ge::Ref
             if (std::strcmp(children[i].getName(loader), "actionlist") != 0) continue;
             const stExpBinaryNode* records = children[i].getChildren(loader);
             for (int a = 0; a < children[i].getChildCount(); ++a) {
-                auto* action = new ActionObject();
+                auto action = ge::RefPtr<ActionObject>::adopt(new ActionObject());
                 action->loadFromBinary(loader, &records[a], root);
                 actions.pushBack(action);
-                action->release();
             }
             break;
         }

@@ -21,14 +21,7 @@ void SpriteSheetFrameHolder::purge() {
     sharedHolder = nullptr;
 }
 
-SpriteSheetFrameHolder::~SpriteSheetFrameHolder() {
-    // Released here rather than left behind: nothing else would ever let these frames go.
-    for (auto& sheet : heldFrames) {
-        for (ge::SpriteFrame* frame : sheet.second) {
-            if (frame) frame->release();
-        }
-    }
-}
+SpriteSheetFrameHolder::~SpriteSheetFrameHolder() = default;
 
 void SpriteSheetFrameHolder::addSpriteSheet(const std::string& plistPath, const std::string& imagePath) {
     ge::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistPath, imagePath);
@@ -45,26 +38,18 @@ void SpriteSheetFrameHolder::holdFrames(const std::string& plistPath) {
     ge::FileUtils* files = ge::FileUtils::getInstance();
     if (!files) return;
     const ge::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(plistPath));
-    std::vector<ge::SpriteFrame*> frames;
+    std::vector<ge::RefPtr<ge::SpriteFrame>> frames;
     auto found = sheet.find("frames");
     if (found != sheet.end() && found->second.getType() == ge::Value::Type::MAP) {
         ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
-        for (const auto& item : found->second.asValueMap()) {
-            ge::SpriteFrame* frame = cache->getSpriteFrameByName(item.first);
-            if (frame) frame->retain();
-            frames.push_back(frame);
-        }
+        for (const auto& item : found->second.asValueMap())
+            frames.emplace_back(cache->getSpriteFrameByName(item.first));
     }
     heldFrames.emplace(plistPath, std::move(frames));
 }
 
 void SpriteSheetFrameHolder::dropFrames(const std::string& plistPath) {
-    auto it = heldFrames.find(plistPath);
-    if (it == heldFrames.end()) return;
-    for (ge::SpriteFrame* frame : it->second) {
-        if (frame) frame->release();
-    }
-    heldFrames.erase(it);
+    heldFrames.erase(plistPath);
 }
 
 } // namespace studio

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
+
 namespace ge {
 class SpriteFrame;
 }
@@ -31,9 +33,9 @@ private:
     SpriteSheetFrameHolder() = default;
     ~SpriteSheetFrameHolder();
 
-    // Per sheet path, the frame of each name it lists, null where the cache had none; every
-    // frame that is not null carries one reference of the holder.
-    std::map<std::string, std::vector<ge::SpriteFrame*>> heldFrames;
+    // Per sheet path, the frame of each name it lists, null where the cache had none. Freed
+    // with the holder: nothing else would ever let these frames go.
+    std::map<std::string, std::vector<ge::RefPtr<ge::SpriteFrame>>> heldFrames;
 };
 
 } // namespace studio
