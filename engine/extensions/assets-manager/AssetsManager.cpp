@@ -135,19 +135,14 @@ void AssetsManager::postToMainThread(const std::function<void()>& fn) {
         if (!workers->isStopping()) MainThreadHandOff::performInMainThread(fn);
         return;
     }
-    retain();
-    const bool queued = MainThreadHandOff::performInMainThread([this, fn] {
+    // The hold ends right after fn has run, or at once when nothing will run it.
+    MainThreadHandOff::performInMainThread([keep = RefPtr<AssetsManager>(this), fn]() mutable {
         fn();
-        release();
+        keep.reset();
     });
-    if (!queued) release();
 }
 
-void AssetsManager::dropUpdateHold() {
-    if (!heldForUpdate) return;
-    heldForUpdate = false;
-    release();
-}
+void AssetsManager::dropUpdateHold() { updateHold.reset(); }
 
 void AssetsManager::postError(ErrorCode code) {
     postToMainThread([this, code] {
@@ -230,9 +225,7 @@ void AssetsManager::update() {
     }
     downloadedVersion = UserDefault::getInstance()->getStringForKey(keyWithHash(kDownloadedVersionKey).c_str());
     lastReportedPercent = 0;
-    // Held until the worker's last task has run on the main thread.
-    retain();
-    heldForUpdate = true;
+    updateHold = this;
     if (!workers->start([this] { downloadAndUncompress(); })) {
         downloading = false;
         dropUpdateHold();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 namespace network {
@@ -88,7 +89,7 @@ private:
     // Hands fn to the main thread. From the main thread the manager is held until fn ran; the
     // worker's tasks are covered by the update's hold (and dropped while it is being stopped).
     void postToMainThread(const std::function<void()>& fn);
-    // Main thread: gives up the hold update took, once.
+    // Main thread: gives up the hold update took, if it is still taken.
     void dropUpdateHold();
     void postError(ErrorCode code);
     void releaseTransfer();
@@ -109,7 +110,9 @@ private:
     bool ownsDelegate = false;
     // Per manager, so two managers' downloads do not interfere.
     std::atomic<int> lastReportedPercent{0};
-    bool heldForUpdate = false;  // main thread
+    // Held: by itself, from update until the worker's last task ran. Taken and given up on the
+    // main thread, so the worker never drops the last count.
+    RefPtr<AssetsManager> updateHold;
     // The update's worker. The director's purge aborts it and gives up the update's hold.
     std::unique_ptr<network::TransferWorkers> workers;
 };

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "base/CMD5Checksum.h"
 #include "base/Director.h"
@@ -132,20 +133,20 @@ void AssetsManagerEx::createManifests() {
 }
 
 void AssetsManagerEx::openLocalManifest() {
-    Manifest* cachedManifest = nullptr;
+    RefPtr<Manifest> cachedManifest;
     if (fileUtils->isFileExist(cacheManifestPath)) {
-        cachedManifest = new (std::nothrow) Manifest();
+        cachedManifest = RefPtr<Manifest>::adopt(new (std::nothrow) Manifest());
         if (cachedManifest) {
             cachedManifest->parse(cacheManifestPath);
             if (!cachedManifest->isLoaded()) {
                 fileUtils->removeFile(cacheManifestPath);
-                safeRelease(cachedManifest);
+                cachedManifest.reset();
             }
         }
     }
     if (cachedManifest) {
         // The installed manifest wins over the application package's, whatever its version.
-        localManifest = RefPtr<Manifest>::adopt(cachedManifest);
+        localManifest = std::move(cachedManifest);
     } else {
         localManifest->parse(manifestUrl);
     }

@@ -1,6 +1,7 @@
 // The single-package assets manager against the update-server peer: version checks, a whole
 // update with progress, unpacking a package left by an earlier run, refused entries, missing
-// folders, HTTP error statuses, the per-package version keys and an update cut off by a purge.
+// folders, HTTP error statuses, the per-package version keys, how long a released manager lives
+// and an update cut off by a purge.
 #include <gtest/gtest.h>
 
 #include <zip.h>
@@ -18,6 +19,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
+#include "base/RefPtr.h"
 #include "base/UserDefault.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "extensions/assets-manager/AssetsManager.h"
@@ -394,6 +396,23 @@ TEST_F(AssetsManagerPeerTest, aManagerReleasedDuringItsUpdateLivesUntilItsLastRe
     settle();
     EXPECT_EQ(heard.successes, 1);
     EXPECT_EQ(UserDefault::getInstance()->getStringForKey(key.c_str()), "9");
+    UserDefault::getInstance()->setStringForKey(key.c_str(), "");
+}
+
+TEST_F(AssetsManagerPeerTest, aReportPostedOnTheMainThreadHoldsTheManagerUntilItIsHeard) {
+    ASSERT_TRUE(startServer(R"({"/version": {"text": "1.0"}})"));
+    DelegateHeard heard;
+    AssetsManager* m = makeManager("pkg.zip", "version", storage, &heard);
+    const std::string key = m->keyWithHash(AssetsManager::kCurrentVersionKey);
+    UserDefault::getInstance()->setStringForKey(key.c_str(), "1.0");
+    EXPECT_FALSE(m->checkUpdate());  // its "no new version" waits for the next frame
+    const WeakRef<AssetsManager> watched(m);
+    managers.clear();
+    m->release();
+    EXPECT_NE(watched.get(), nullptr) << "the queued report holds the manager";
+    ASSERT_TRUE(waitForEnd(heard));
+    EXPECT_EQ(heard.errors, std::vector<int>{2});
+    EXPECT_EQ(watched.get(), nullptr) << "and lets it go once heard";
     UserDefault::getInstance()->setStringForKey(key.c_str(), "");
 }
 
