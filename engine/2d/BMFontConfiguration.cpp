@@ -11,12 +11,13 @@
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
 namespace {
 
-std::unordered_map<std::string, BMFontConfiguration*>* s_bmfontConfigurations = nullptr;
+std::unordered_map<std::string, RefPtr<BMFontConfiguration>>* s_bmfontConfigurations = nullptr;
 
 // The text after "key" where key starts the line or follows a blank, up to the next space;
 // empty when the line has no such key.
@@ -67,20 +68,17 @@ uint32_t bmfontReadU32(const unsigned char* p) {
 } // namespace
 
 BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile) {
-    if (!s_bmfontConfigurations) s_bmfontConfigurations = new std::unordered_map<std::string, BMFontConfiguration*>();
+    if (!s_bmfontConfigurations)
+        s_bmfontConfigurations = new std::unordered_map<std::string, RefPtr<BMFontConfiguration>>();
     auto it = s_bmfontConfigurations->find(fntFile);
     if (it != s_bmfontConfigurations->end()) return it->second;
     BMFontConfiguration* config = BMFontConfiguration::create(fntFile);
-    if (config) {
-        config->retain();
-        (*s_bmfontConfigurations)[fntFile] = config;
-    }
+    if (config) (*s_bmfontConfigurations)[fntFile] = config;
     return config;
 }
 
 void FNTConfigRemoveCache() {
     if (!s_bmfontConfigurations) return;
-    for (auto& entry : *s_bmfontConfigurations) entry.second->release();
     delete s_bmfontConfigurations;
     s_bmfontConfigurations = nullptr;
 }

@@ -30,13 +30,11 @@ FontAtlas::FontAtlas(Font& theFont) : font(&theFont) {
         bytesPerPixel = 2;
     }
     currentPageData.assign(static_cast<size_t>(CacheTextureWidth) * CacheTextureHeight * bytesPerPixel, 0);
-    Texture2D* page = makePageTexture();
-    addTexture(page, 0);
-    page->release();
+    addTexture(makePageTexture(), 0);
 }
 
 FontAtlas::~FontAtlas() {
-    for (auto& entry : atlasTextures) entry.second->release();
+    // The pages go before the font (as members they would go after it).
     atlasTextures.clear();
 }
 
@@ -44,8 +42,8 @@ FontFreeType* FontAtlas::freeTypeFont() const {
     return dynamic_cast<FontFreeType*>(font.get());
 }
 
-Texture2D* FontAtlas::makePageTexture() {
-    auto* texture = new Texture2D();
+RefPtr<Texture2D> FontAtlas::makePageTexture() {
+    auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
     if (antialiasEnabled) {
         texture->setAntiAliasTexParameters();
     } else {
@@ -121,9 +119,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
                     currentPageOrigY = 0;
                     std::fill(currentPageData.begin(), currentPageData.end(), 0);
                     ++currentPage;
-                    Texture2D* page = makePageTexture();
-                    addTexture(page, currentPage);
-                    page->release();
+                    addTexture(makePageTexture(), currentPage);
                 }
             }
             freeType->renderCharAt(currentPageData.data(), CacheTextureWidth, CacheTextureHeight,
@@ -153,26 +149,18 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
 
 void FontAtlas::addTexture(Texture2D* texture, int slot) {
     if (!texture) return;
-    texture->retain();
-    auto found = atlasTextures.find(slot);
-    if (found != atlasTextures.end()) {
-        found->second->release();
-        found->second = texture;
-    } else {
-        atlasTextures.emplace(slot, texture);
-    }
+    atlasTextures[slot] = texture;
 }
 
 Texture2D* FontAtlas::getTexture(int slot) const {
     auto found = atlasTextures.find(slot);
-    return found == atlasTextures.end() ? nullptr : found->second;
+    return found == atlasTextures.end() ? nullptr : found->second.get();
 }
 
 void FontAtlas::purgeTexturesAtlas() {
     if (!freeTypeFont() || atlasTextures.size() <= 1) return;
     for (auto it = atlasTextures.begin(); it != atlasTextures.end();) {
         if (it->first != 0) {
-            it->second->release();
             it = atlasTextures.erase(it);
         } else {
             ++it;

@@ -54,7 +54,7 @@ public:
     // Renders the letters of the string not yet defined (FreeType fonts only; false otherwise).
     bool prepareLetterDefinitions(const std::u16string& utf16String);
 
-    const std::unordered_map<ssize_t, Texture2D*>& getTextures() const { return atlasTextures; }
+    const std::unordered_map<ssize_t, RefPtr<Texture2D>>& getTextures() const { return atlasTextures; }
     // Retains the texture; a texture already under that page number is released.
     void addTexture(Texture2D* texture, int slot);
     Texture2D* getTexture(int slot) const;
@@ -81,10 +81,10 @@ public:
 
 private:
     FontFreeType* freeTypeFont() const;
-    Texture2D* makePageTexture();
+    RefPtr<Texture2D> makePageTexture();
     void uploadRows(int fromRow, int toRow);
 
-    std::unordered_map<ssize_t, Texture2D*> atlasTextures;
+    std::unordered_map<ssize_t, RefPtr<Texture2D>> atlasTextures;
     std::unordered_map<char16_t, FontLetterDefinition> letterDefinitions;
     float commonLineHeight = 0;
     RefPtr<Font> font;

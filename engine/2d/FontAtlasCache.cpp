@@ -129,15 +129,14 @@ bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas) {
 }
 
 void FontAtlasCache::purgeCachedData() {
-    // Purging dispatches an event whose listeners may release atlases: walk a copy.
-    std::vector<FontAtlas*> atlases;
-    for (auto& entry : fontAtlasMap()) {
-        entry.second->retain();
-        atlases.push_back(entry.second);
-    }
-    for (FontAtlas* atlas : atlases) {
+    // Purging dispatches an event whose listeners may release atlases: walk a held copy. Each
+    // hold goes back through the cache right after its purge, so a last one takes it off.
+    std::vector<RefPtr<FontAtlas>> atlases;
+    atlases.reserve(fontAtlasMap().size());
+    for (auto& entry : fontAtlasMap()) atlases.emplace_back(entry.second);
+    for (RefPtr<FontAtlas>& atlas : atlases) {
         atlas->purgeTexturesAtlas();
-        releaseFontAtlas(atlas);
+        atlas.reset();
     }
 }
 

@@ -62,7 +62,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         configuration->getCharacterSet()->empty() || configuration->getCommonHeight() == 0) {
         return nullptr;
     }
-    auto* atlas = new (std::nothrow) FontAtlas(*this);
+    auto atlas = RefPtr<FontAtlas>::adopt(new (std::nothrow) FontAtlas(*this));
     if (!atlas) return nullptr;
     atlas->setCommonLineHeight(static_cast<float>(configuration->getCommonHeight()));
 
@@ -87,12 +87,9 @@ FontAtlas* FontFNT::createFontAtlas() {
     }
 
     Texture2D* texture = fontFntLoadImage(configuration->getAtlasName());
-    if (!texture) {
-        atlas->release();
-        return nullptr;
-    }
+    if (!texture) return nullptr;
     atlas->addTexture(texture, 0);
-    return atlas;
+    return atlas.detach();
 }
 
 } // namespace ge

@@ -87,13 +87,10 @@ bool copyGlyphCoverage(const FT_Bitmap& bitmap, std::vector<unsigned char>& out)
 
 FontFreeType* FontFreeType::create(const std::string& fontName, int fontSize, GlyphCollection glyphs,
                                    const char* customGlyphs, bool distanceFieldEnabled, int outline) {
-    auto* font = new FontFreeType(distanceFieldEnabled, outline);
+    auto font = RefPtr<FontFreeType>::adopt(new FontFreeType(distanceFieldEnabled, outline));
     font->setCurrentGlyphCollection(glyphs, customGlyphs);
-    if (!font->createFontObject(fontName, fontSize)) {
-        font->release();
-        return nullptr;
-    }
-    return font;
+    if (!font->createFontObject(fontName, fontSize)) return nullptr;
+    return font.detach();
 }
 
 void FontFreeType::shutdownFreeType() {

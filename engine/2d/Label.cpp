@@ -463,12 +463,11 @@ void Label::createSpriteForSystemFont() {
         }
     }
 
-    auto* texture = new (std::nothrow) Texture2D();
+    auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
     if (!texture) return;
     // A text the device cannot render still gets its (empty) sprite.
     texture->initWithString(originalUTF8String.c_str(), fontDefinition);
     textSprite = Sprite::createWithTexture(texture);
-    texture->release();
     if (!textSprite) return;
     textSprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     setContentSize(textSprite->getContentSize());
