@@ -11,6 +11,7 @@
 #include "2d/CurvePoints.h"
 #include "2d/PointArray.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -22,7 +23,7 @@ namespace DrawPrimitives {
 namespace {
 
 struct SharedState {
-    GLProgram* shader = nullptr;  // retained while held
+    RefPtr<GLProgram> shader;
     int32_t colorLocation = -1;
     int32_t pointSizeLocation = -1;
     bool initialized = false;
@@ -31,9 +32,11 @@ struct SharedState {
     float pointSize = 1;
 };
 
+// Never destroyed: a program still held at exit is not released among the static destructors,
+// when its cache and the GL context may be gone.
 SharedState& state() {
-    static SharedState shared;
-    return shared;
+    static SharedState* shared = new SharedState();
+    return *shared;
 }
 
 // Temporary points of the curve calls: null when the memory cannot be had or the count would
@@ -79,7 +82,6 @@ void ensureShader() {
     if (s.initialized) return;
     GLProgram* shader = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
     if (!shader) return;
-    shader->retain();
     s.shader = shader;
     s.colorLocation = shader->getUniformLocation("u_color");
     s.pointSizeLocation = shader->getUniformLocation("u_pointSize");
@@ -88,7 +90,6 @@ void ensureShader() {
 
 void releaseShader() {
     SharedState& s = state();
-    if (s.shader) s.shader->release();
     s.shader = nullptr;
     s.initialized = false;
 }

@@ -75,16 +75,11 @@ bool GridBase::initWithSize(const Size& size) {
     const size_t length = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     std::unique_ptr<unsigned char[]> zeros(new (std::nothrow) unsigned char[length]());
     if (!zeros) return false;
-    auto* made = new (std::nothrow) Texture2D();
+    auto made = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
     if (!made) return false;
-    if (!made->initWithData(zeros.get(), length, Texture2D::PixelFormat::RGBA8888, width, height, pixels)) {
-        made->release();
-        return false;
-    }
+    if (!made->initWithData(zeros.get(), length, Texture2D::PixelFormat::RGBA8888, width, height, pixels)) return false;
     zeros.reset();
-    const bool ok = initWithTexture(size, made, false, pixels);
-    made->release();
-    return ok;
+    return initWithTexture(size, made, false, pixels);
 }
 
 bool GridBase::initWithSize(const Size& size, Texture2D* given, bool flipped) {

@@ -10,9 +10,6 @@ LayerMultiplex::~LayerMultiplex() {
     for (Layer* layer : layers) {
         if (layer) layer->cleanup();
     }
-    for (Layer* layer : layers) {
-        if (layer) layer->release();
-    }
 }
 
 LayerMultiplex* LayerMultiplex::create(const std::vector<Layer*>& layers) {
@@ -53,8 +50,7 @@ void LayerMultiplex::addLayer(Layer* layer) {
         log("LayerMultiplex: addLayer of null ignored");
         return;
     }
-    layer->retain();
-    layers.push_back(layer);
+    layers.emplace_back(layer);
 }
 
 bool LayerMultiplex::canSwitchTo(int32_t n, const char* operation) const {
@@ -82,7 +78,6 @@ void LayerMultiplex::switchToAndReleaseMe(int32_t n) {
     if (Layer* shown = getLayerAt(static_cast<size_t>(enabledLayer))) {
         removeChild(shown, true);
         layers[static_cast<size_t>(enabledLayer)] = nullptr;
-        shown->release();
     }
     enabledLayer = n;
     addChild(layers[static_cast<size_t>(n)]);

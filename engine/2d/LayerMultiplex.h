@@ -27,7 +27,7 @@ public:
     int32_t getEnabledLayer() const { return enabledLayer; }
     size_t getLayerCount() const { return layers.size(); }
     // Null for an emptied entry or an index out of range.
-    Layer* getLayerAt(size_t index) const { return index < layers.size() ? layers[index] : nullptr; }
+    Layer* getLayerAt(size_t index) const { return index < layers.size() ? layers[index].get() : nullptr; }
 
 protected:
     LayerMultiplex() = default;
@@ -37,8 +37,8 @@ private:
     bool canSwitchTo(int32_t n, const char* operation) const;
 
     int32_t enabledLayer = 0;
-    // Each filled entry is retained; an entry is null once released by switchToAndReleaseMe.
-    std::vector<Layer*> layers;
+    // An entry is null once released by switchToAndReleaseMe.
+    std::vector<RefPtr<Layer>> layers;
 };
 
 } // namespace ge

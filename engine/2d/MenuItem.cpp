@@ -62,7 +62,7 @@ bool MenuItem::initWithCallback(const MenuCallback& cb) {
 void MenuItem::activate() {
     if (!enabled) return;
     // The callback may drop the last other reference to the item.
-    retain();
+    RefPtr<MenuItem> keep(this);
     if (callback) callback(this);
     if (scriptKind != kScriptKindNone) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) {
@@ -71,7 +71,6 @@ void MenuItem::activate() {
             engine->sendEvent(&event);
         }
     }
-    release();
 }
 
 void MenuItem::selected() { selectedFlag = true; }

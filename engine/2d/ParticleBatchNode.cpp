@@ -158,11 +158,10 @@ void ParticleBatchNode::reorderChild(Node* child, int32_t zOrder) {
     while (newPos < children.size() && children.at(newPos)->getLocalZOrder() <= zOrder) ++newPos;
     if (static_cast<size_t>(oldPos) < newPos) --newPos;  // its own removal shifts the place
     if (static_cast<size_t>(oldPos) != newPos && textureAtlas) {
-        auto* system = static_cast<ParticleSystem*>(child);
-        system->retain();
+        // Held while it is out of the list.
+        RefPtr<ParticleSystem> system(static_cast<ParticleSystem*>(child));
         children.erase(static_cast<size_t>(oldPos));
         children.insert(newPos, system);
-        system->release();
         const int oldIndex = system->getAtlasIndex();
         updateAllAtlasIndexes();
         textureAtlas->moveQuads(oldIndex, system->getTotalParticles(), system->getAtlasIndex());

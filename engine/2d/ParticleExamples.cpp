@@ -6,6 +6,7 @@
 
 #include "2d/ParticleTextureImage.h"
 #include "base/Director.h"
+#include "base/RefPtr.h"
 #include "platform/Image.h"
 #include "renderer/TextureCache.h"
 
@@ -16,14 +17,10 @@ const char* const kDefaultParticleTextureKey = "/__firePngData";
 Texture2D* defaultParticleTexture() {
     TextureCache* cache = Director::getInstance()->getTextureCache();
     if (Texture2D* cached = cache->getTextureForKey(kDefaultParticleTextureKey)) return cached;
-    auto* image = new (std::nothrow) Image();
-    if (!image) return nullptr;
-    Texture2D* texture = nullptr;
-    if (image->initWithImageData(kParticleTexturePng, static_cast<ssize_t>(kParticleTexturePngSize))) {
-        texture = cache->addImage(image, kDefaultParticleTextureKey);
-    }
-    image->release();
-    return texture;
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+    if (!image || !image->initWithImageData(kParticleTexturePng, static_cast<ssize_t>(kParticleTexturePngSize)))
+        return nullptr;
+    return cache->addImage(image, kDefaultParticleTextureKey);
 }
 
 namespace {

@@ -175,11 +175,10 @@ bool ParticleSystem::loadTexture(const ValueMap& dictionary, const std::string& 
         std::free(inflated);
         return false;
     }
-    Image* image = new (std::nothrow) Image();
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
     const bool ok = image && image->initWithImageData(inflated, inflatedLength);
     std::free(inflated);
     if (ok) setTexture(cache->addImage(image, name));
-    if (image) image->release();
     return ok;
 }
 

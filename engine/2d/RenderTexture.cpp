@@ -72,14 +72,12 @@ RenderTexture::~RenderTexture() {
     if (depthRenderBuffer) glDeleteRenderbuffers(1, &depthRenderBuffer);
 }
 
-Texture2D* RenderTexture::makeTexture(const unsigned char* zeros, int tw, int th, int pw, int ph) {
-    auto* made = new (std::nothrow) Texture2D();
+RefPtr<Texture2D> RenderTexture::makeTexture(const unsigned char* zeros, int tw, int th, int pw, int ph) {
+    auto made = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
     if (!made) return nullptr;
     const size_t length = static_cast<size_t>(tw) * static_cast<size_t>(th) * 4;
-    if (!made->initWithData(zeros, length, pixelFormat, tw, th, Size(static_cast<float>(pw), static_cast<float>(ph)))) {
-        made->release();
+    if (!made->initWithData(zeros, length, pixelFormat, tw, th, Size(static_cast<float>(pw), static_cast<float>(ph))))
         return nullptr;
-    }
     return made;
 }
 
@@ -108,14 +106,14 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     std::memset(zeros.get(), 0, bytes);
 
     pixelFormat = format;
-    texture = RefPtr<Texture2D>::adopt(makeTexture(zeros.get(), tw, th, pw, ph));
+    texture = makeTexture(zeros.get(), tw, th, pw, ph);
     if (!texture) return false;
 
     GLint oldRBO = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRBO);
 
     if (Configuration::getInstance()->checkForGLExtension(kRenderTextureCopyExtension)) {
-        textureCopy = RefPtr<Texture2D>::adopt(makeTexture(zeros.get(), tw, th, pw, ph));
+        textureCopy = makeTexture(zeros.get(), tw, th, pw, ph);
         if (!textureCopy) {
             texture = nullptr;
             return false;
@@ -383,13 +381,9 @@ Image* RenderTexture::newImage(bool flipImage) {
                         readBuffer.get() + static_cast<size_t>(h - 1 - row) * rowBytes, rowBytes);
         pixels = flipBuffer.get();
     }
-    auto* image = new (std::nothrow) Image();
-    if (!image) return nullptr;
-    if (!image->initWithRawData(pixels, static_cast<ssize_t>(bytes), w, h, 8)) {
-        image->release();
-        return nullptr;
-    }
-    return image;
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+    if (!image || !image->initWithRawData(pixels, static_cast<ssize_t>(bytes), w, h, 8)) return nullptr;
+    return image.detach();
 }
 
 // --- Saving -------------------------------------------------------------------------------
@@ -422,11 +416,10 @@ bool RenderTexture::saveToFile(const std::string& filename, Image::Format, bool 
 }
 
 void RenderTexture::onSaveToFile(PendingSave& save) {
-    Image* image = newImage(true);
+    auto image = RefPtr<Image>::adopt(newImage(true));
     // The encoder picks PNG or JPEG by the path.
     if (image) image->saveToFile(save.fullPath, !save.isRGBA);
     if (save.callback) save.callback(this, save.fullPath);
-    if (image) image->release();
     save.done = true;
 }
 

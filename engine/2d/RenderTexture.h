@@ -111,7 +111,7 @@ protected:
     // Only where the driver needs it: clears the copy through the framebuffer before drawing.
     void clearThroughTextureCopy();
     // A texture of the allocation size from the zero buffer, or null.
-    Texture2D* makeTexture(const unsigned char* zeros, int tw, int th, int pw, int ph);
+    RefPtr<Texture2D> makeTexture(const unsigned char* zeros, int tw, int th, int pw, int ph);
 
     bool keepMatrix = false;
     Rect rtTextureRect;

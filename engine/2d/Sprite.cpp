@@ -167,10 +167,9 @@ void Sprite::setTexture(Texture2D* newTexture) {
         if (!newTexture) {
             unsigned char pixels[16];
             for (unsigned char& b : pixels) b = 0xFF;
-            Image* image = new (std::nothrow) Image();
+            auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
             if (image && image->initWithRawData(pixels, sizeof(pixels), 2, 2, 8, false))
                 newTexture = cache->addImage(image, kWhiteTextureKey);
-            if (image) image->release();
         }
     }
     if (!batchNode && texture != newTexture) {

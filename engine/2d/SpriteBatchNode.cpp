@@ -54,12 +54,9 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity) {
     }
     if (capacity <= 0) capacity = kDefaultCapacity;
     blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    auto* atlas = new (std::nothrow) TextureAtlas();
-    if (!atlas || !atlas->initWithTexture(texture, capacity)) {
-        if (atlas) atlas->release();
-        return false;
-    }
-    textureAtlas = RefPtr<TextureAtlas>::adopt(atlas);
+    auto atlas = RefPtr<TextureAtlas>::adopt(new (std::nothrow) TextureAtlas());
+    if (!atlas || !atlas->initWithTexture(texture, capacity)) return false;
+    textureAtlas = std::move(atlas);
     updateBlendFunc();
     children.reserve(static_cast<size_t>(capacity));
     descendants.reserve(static_cast<size_t>(capacity));

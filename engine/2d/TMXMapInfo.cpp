@@ -18,6 +18,7 @@
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "base/SizeLimit.h"
 #include "base/ZipUtils.h"
 
@@ -218,13 +219,12 @@ void TMXMapInfo::onElementStart(void*, const char* name, const char** atts) {
     } else if (element == "layer") {
         startLayer(attributes);
     } else if (element == "objectgroup") {
-        auto* group = new (std::nothrow) TMXObjectGroup();
+        auto group = RefPtr<TMXObjectGroup>::adopt(new (std::nothrow) TMXObjectGroup());
         if (!group) return;
         group->setGroupName(attribute(attributes, "name").asString());
         group->setPositionOffset(Vec2(attribute(attributes, "x").asFloat() * tileSize.width,
                                       attribute(attributes, "y").asFloat() * tileSize.height));
         objectGroups.pushBack(group);
-        group->release();
         parentElement = TMXPropertyObjectGroup;
     } else if (element == "image") {
         if (tilesets.empty()) return;
@@ -260,7 +260,7 @@ void TMXMapInfo::startTileset(const ValueMap& attributes) {
         inExternalTileset = false;
         return;
     }
-    auto* tileset = new (std::nothrow) TMXTilesetInfo();
+    auto tileset = RefPtr<TMXTilesetInfo>::adopt(new (std::nothrow) TMXTilesetInfo());
     if (!tileset) return;
     tileset->name = attribute(attributes, "name").asString();
     if (recordFirstGID) {
@@ -274,7 +274,6 @@ void TMXMapInfo::startTileset(const ValueMap& attributes) {
     tileset->tileSize =
         Size(attribute(attributes, "tilewidth").asFloat(), attribute(attributes, "tileheight").asFloat());
     tilesets.pushBack(tileset);
-    tileset->release();
 }
 
 void TMXMapInfo::startTile(const ValueMap& attributes) {
@@ -296,7 +295,7 @@ void TMXMapInfo::startTile(const ValueMap& attributes) {
 }
 
 void TMXMapInfo::startLayer(const ValueMap& attributes) {
-    auto* layer = new (std::nothrow) TMXLayerInfo();
+    auto layer = RefPtr<TMXLayerInfo>::adopt(new (std::nothrow) TMXLayerInfo());
     if (!layer) return;
     layer->name = attribute(attributes, "name").asString();
     layer->layerSize = Size(attribute(attributes, "width").asFloat(), attribute(attributes, "height").asFloat());
@@ -313,7 +312,6 @@ void TMXMapInfo::startLayer(const ValueMap& attributes) {
             static_cast<double>(layer->layerSize.height), getMaxLayerTiles());
     }
     layers.pushBack(layer);
-    layer->release();
     parentElement = TMXPropertyLayer;
 }
 
