@@ -11,12 +11,6 @@
 
 namespace ge {
 
-Animation3D::BoneCurves::~BoneCurves() {
-    safeRelease(translationCurve);
-    safeRelease(rotationCurve);
-    safeRelease(scaleCurve);
-}
-
 Animation3D::Animation3D() { boneCurves.max_load_factor(1.0f); }
 
 Animation3D::~Animation3D() = default;
@@ -44,9 +38,9 @@ Animation3D* Animation3D::create(const std::string& fileName, const std::string&
 
 namespace {
 
-// One curve from a bone's keys, retained; null for no keys.
+// One curve from a bone's keys; null for no keys.
 template <int N, typename Key, typename Flatten>
-AnimationCurve<N>* curveOf(const std::vector<Key>& keys, Flatten flatten) {
+RefPtr<AnimationCurve<N>> curveOf(const std::vector<Key>& keys, Flatten flatten) {
     if (keys.empty()) return nullptr;
     std::vector<float> times, values;
     times.reserve(keys.size());
@@ -55,9 +49,7 @@ AnimationCurve<N>* curveOf(const std::vector<Key>& keys, Flatten flatten) {
         times.push_back(key.time);
         flatten(key.value, &values);
     }
-    AnimationCurve<N>* curve = AnimationCurve<N>::create(times.data(), values.data(), static_cast<int32_t>(keys.size()));
-    if (curve) curve->retain();
-    return curve;
+    return AnimationCurve<N>::create(times.data(), values.data(), static_cast<int32_t>(keys.size()));
 }
 
 } // namespace
@@ -72,21 +64,17 @@ bool Animation3D::buildCurves(const Animation3DSourceData& data) {
     auto vector3 = [](const Vec3& v, std::vector<float>* out) { out->insert(out->end(), {v.x, v.y, v.z}); };
     auto quaternion = [](const Quaternion& q, std::vector<float>* out) { out->insert(out->end(), {q.x, q.y, q.z, q.w}); };
     // A second build replaces the curves it has keys for.
-    auto setCurve = [](auto*& slot, auto* curve) {
-        safeRelease(slot);
-        slot = curve;
-    };
     for (const auto& [bone, keys] : data.translationKeys) {
         BoneCurves& curves = curvesOf(bone);
-        if (!keys.empty()) setCurve(curves.translationCurve, curveOf<3>(keys, vector3));
+        if (!keys.empty()) curves.translationCurve = curveOf<3>(keys, vector3);
     }
     for (const auto& [bone, keys] : data.rotationKeys) {
         BoneCurves& curves = curvesOf(bone);
-        if (!keys.empty()) setCurve(curves.rotationCurve, curveOf<4>(keys, quaternion));
+        if (!keys.empty()) curves.rotationCurve = curveOf<4>(keys, quaternion);
     }
     for (const auto& [bone, keys] : data.scaleKeys) {
         BoneCurves& curves = curvesOf(bone);
-        if (!keys.empty()) setCurve(curves.scaleCurve, curveOf<3>(keys, vector3));
+        if (!keys.empty()) curves.scaleCurve = curveOf<3>(keys, vector3);
     }
     return true;
 }
@@ -105,12 +93,11 @@ Animation3DRegistry::Animation3DRegistry() { animations.max_load_factor(1.0f); }
 
 Animation3D* Animation3DRegistry::find(const std::string& key) const {
     const auto it = animations.find(key);
-    return it == animations.end() ? nullptr : it->second;
+    return it == animations.end() ? nullptr : it->second.get();
 }
 
 void Animation3DRegistry::add(const std::string& key, Animation3D* animation) {
     if (!animation || animations.count(key)) return;
-    animation->retain();
     animations.emplace(key, animation);
 }
 

@@ -9,6 +9,7 @@
 
 #include "3d/AnimationCurve.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -16,16 +17,15 @@ struct Animation3DSourceData;
 
 class Animation3D : public Ref {
 public:
-    // The curves of one bone, each retained; null for a channel without keys.
+    // The curves of one bone; null for a channel without keys.
     struct BoneCurves {
-        AnimationCurve<3>* translationCurve = nullptr;
-        AnimationCurve<4>* rotationCurve = nullptr;
-        AnimationCurve<3>* scaleCurve = nullptr;
+        RefPtr<AnimationCurve<3>> translationCurve;
+        RefPtr<AnimationCurve<4>> rotationCurve;
+        RefPtr<AnimationCurve<3>> scaleCurve;
 
         BoneCurves() = default;
         BoneCurves(const BoneCurves&) = delete;
         BoneCurves& operator=(const BoneCurves&) = delete;
-        ~BoneCurves();
     };
 
     // The cached animation of the file and name (empty: the file's first), loaded on first
@@ -58,7 +58,7 @@ public:
 private:
     Animation3DRegistry();
 
-    std::unordered_map<std::string, Animation3D*> animations;  // retained, never removed
+    std::unordered_map<std::string, RefPtr<Animation3D>> animations;  // never removed
 };
 
 } // namespace ge

@@ -14,13 +14,11 @@ MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>&
     bool missingLogged = false;
     for (const std::string& name : boneNames) {
         Bone3D* bone = skeleton ? skeleton->getBoneByName(name) : nullptr;
-        if (bone) {
-            bone->retain();
-        } else if (!missingLogged) {
+        if (!bone && !missingLogged) {
             log("MeshSkin: the skeleton has no bone \"%s\"; its vertices are not deformed", name.c_str());
             missingLogged = true;
         }
-        skin->bones.push_back(bone);
+        skin->bones.emplace_back(bone);
     }
     skin->inverseBindPoses = inverseBindPoses;
     skin->autorelease();
@@ -30,9 +28,6 @@ MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>&
 MeshSkin::~MeshSkin() { releaseBones(); }
 
 void MeshSkin::releaseBones() {
-    for (Bone3D* bone : bones) {
-        if (bone) bone->release();
-    }
     bones.clear();
     matrixPalette.clear();
     skeleton.reset();
@@ -58,13 +53,13 @@ const Mat4& MeshSkin::getInverseBindPose(const Bone3D* bone) const {
 
 Bone3D* MeshSkin::getBoneByIndex(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= bones.size()) return nullptr;
-    return bones[static_cast<size_t>(index)];
+    return bones[static_cast<size_t>(index)].get();
 }
 
 int MeshSkin::getBoneIndex(const Bone3D* bone) const {
     if (!bone) return -1;
     for (size_t i = 0; i < bones.size(); ++i) {
-        if (bones[i] == bone) return static_cast<int>(i);
+        if (bones[i].get() == bone) return static_cast<int>(i);
     }
     return -1;
 }

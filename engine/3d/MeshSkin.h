@@ -41,7 +41,7 @@ protected:
     ~MeshSkin() override;
     void releaseBones();
 
-    std::vector<Bone3D*> bones;  // each retained; null where the skeleton had no such bone
+    std::vector<RefPtr<Bone3D>> bones;  // null where the skeleton had no such bone
     std::vector<Mat4> inverseBindPoses;
     RefPtr<Skeleton3D> skeleton;
     std::vector<Vec4> matrixPalette;  // sized on first use

@@ -144,7 +144,8 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
     if (!body || body->world != this) return;
-    body->retain();
+    // Held until it is out of the list, which may hold its last count.
+    RefPtr<PhysicsBody> keep(body);
     // A body never keeps its joints when it leaves a world. Each pass takes one joint off both
     // lists, so a joint listed twice (between a body and itself) is deleted once.
     while (!body->joints.empty()) {
@@ -157,7 +158,6 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
     queueBodyRemove(body);
     body->world = nullptr;
     bodies.eraseObject(body);
-    body->release();
 }
 
 void PhysicsWorld::removeBody(int tag) {
