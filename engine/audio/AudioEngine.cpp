@@ -13,6 +13,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/NumberUtils.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 namespace experimental {
@@ -37,7 +38,7 @@ struct AudioInstanceRecord {
 constexpr int kMaxInstancesLimit = 32;
 
 struct AudioEngineState {
-    AudioEngineImpl* impl = nullptr;
+    RefPtr<AudioEngineImpl> impl;
     int maxInstances = kMaxInstancesLimit;
     std::unordered_map<int, AudioInstanceRecord> instances;
     std::unordered_map<std::string, std::list<int>> pathIDs;
@@ -51,9 +52,11 @@ struct AudioEngineState {
     std::function<double()> clock;
 };
 
+// Never destroyed: an implementation still alive at exit is not torn down among the static
+// destructors, after the scheduler it unschedules from and the threads it stops.
 AudioEngineState& audioEngineState() {
-    static AudioEngineState state;
-    return state;
+    static AudioEngineState* state = new AudioEngineState();
+    return *state;
 }
 
 double audioEngineNow() {
@@ -95,9 +98,8 @@ void audioEngineSwitchState(int audioID, int from, int to) {
 bool AudioEngine::lazyInit() {
     AudioEngineState& s = audioEngineState();
     if (s.impl) return true;
-    s.impl = new AudioEngineImpl();
+    s.impl = RefPtr<AudioEngineImpl>::adopt(new AudioEngineImpl());
     if (!s.impl->init()) {
-        s.impl->release();
         s.impl = nullptr;
         return false;
     }
@@ -106,11 +108,8 @@ bool AudioEngine::lazyInit() {
 
 void AudioEngine::end() {
     AudioEngineState& s = audioEngineState();
-    if (s.impl) {
-        AudioEngineImpl* impl = s.impl;
-        s.impl = nullptr;
-        impl->release();
-    }
+    // The handle is empty before the implementation goes: its destructor must not find itself.
+    s.impl = nullptr;
     // The records and the profiles' id lists name ids of the implementation just gone.
     if (s.defaultProfile) {
         s.defaultProfile->audioIDs.clear();

@@ -3,17 +3,12 @@
 
 namespace sound {
 
-CDAudioInterruptTargetGroup::~CDAudioInterruptTargetGroup() {
-    for (Child& child : children_)
-        if (child.release) child.release();
-}
-
 void CDAudioInterruptTargetGroup::removeAudioInterruptTarget(const void* target) {
     for (auto it = children_.begin(); it != children_.end(); ++it) {
         if (it->object != target) continue;
-        const std::function<void()> release = it->release;
+        // Released once off the list, so a target that goes finds the group whole.
+        ge::RefPtr<ge::Ref> held = std::move(it->held);
         children_.erase(it);
-        if (release) release();
         return;
     }
 }

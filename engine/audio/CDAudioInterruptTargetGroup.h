@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace sound {
 
 class CDAudioInterruptTargetGroup {
 public:
     CDAudioInterruptTargetGroup() { children_.reserve(32); }
-    ~CDAudioInterruptTargetGroup();
     CDAudioInterruptTargetGroup(const CDAudioInterruptTargetGroup&) = delete;
     CDAudioInterruptTargetGroup& operator=(const CDAudioInterruptTargetGroup&) = delete;
 
@@ -29,10 +29,7 @@ public:
         child.object = target;
         child.setMute = [target](bool mute) { target->setMute(mute); };
         child.setEnabled = [target](bool enabled) { target->setEnabled(enabled); };
-        if constexpr (std::is_base_of<ge::Ref, Target>::value) {
-            target->retain();
-            child.release = [target] { target->release(); };
-        }
+        if constexpr (std::is_base_of<ge::Ref, Target>::value) child.held = target;
         children_.push_back(std::move(child));
     }
     // Takes out that very object (its first membership).
@@ -50,7 +47,7 @@ private:
         const void* object = nullptr;
         std::function<void(bool)> setMute;
         std::function<void(bool)> setEnabled;
-        std::function<void()> release;
+        ge::RefPtr<ge::Ref> held;  // a counted target; others are not held
     };
     void tellAll(std::function<void(bool)> Child::*setter, bool value);
 

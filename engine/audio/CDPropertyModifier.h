@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace sound {
 
@@ -77,19 +78,10 @@ template <class Target, class Property>
 class CDTargetPropertyModifier : public CDPropertyModifier {
 public:
     CDTargetPropertyModifier(Target* target, int type, float startVal, float endVal)
-        : CDPropertyModifier(type, startVal, endVal) {
-        setTarget(target);
-    }
-    ~CDTargetPropertyModifier() override { setTarget(nullptr); }
+        : CDPropertyModifier(type, startVal, endVal), target_(target) {}
 
     Target* target() const { return target_; }
-    void setTarget(Target* target) {
-        if constexpr (std::is_base_of<ge::Ref, Target>::value) {
-            if (target) target->retain();
-            if (target_) target_->release();
-        }
-        target_ = target;
-    }
+    void setTarget(Target* target) { target_ = target; }
 
 protected:
     void setTargetProperty(float value) override {
@@ -101,7 +93,7 @@ protected:
     }
 
 private:
-    Target* target_ = nullptr;
+    std::conditional_t<std::is_base_of<ge::Ref, Target>::value, ge::RefPtr<Target>, Target*> target_ = nullptr;
 };
 
 // The property each modifier of the family works on, and how it stops its target.

@@ -7,6 +7,7 @@
 #include "audio/CDPcmFile.h"
 #include "audio/CDSoundSource.h"
 #include "audio/CDUtilities.h"
+#include "base/RefPtr.h"
 #include "platform/host/AudioDevice.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/OperationQueue.h"
@@ -389,19 +390,17 @@ CDSoundSource* CDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId
     if (!functioning_) return nullptr;
     const int sourceIndex = sourceIndexForSourceGroup(sourceGroupId);
     if (sourceIndex == static_cast<int>(kCDNoFreeSource)) return nullptr;
-    CDSoundSource* result = new CDSoundSource(sources_[sourceIndex].sourceId, sourceIndex, this);
+    auto result =
+        ge::RefPtr<CDSoundSource>::adopt(new CDSoundSource(sources_[sourceIndex].sourceId, sourceIndex, this));
     lockSource(sourceIndex, true);
-    handedOut_.insert(result);
-    if (!attachBuffer(result, soundId)) {
-        result->release();  // unlocks the source
-        return nullptr;
-    }
+    handedOut_.insert(result.get());
+    if (!attachBuffer(result, soundId)) return nullptr;  // dropping the source unlocks it
     result->setPitch(1.0f);
     result->setPan(0.0f);
     result->setGain(1.0f);
     result->setLooping(false);
-    result->autorelease();
-    return result;
+    result->autorelease();  // the creation count goes to the pool
+    return result.detach();
 }
 
 bool CDSoundEngine::attachBuffer(CDSoundSource* source, int soundId) {
