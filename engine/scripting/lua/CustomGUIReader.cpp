@@ -1,7 +1,6 @@
 // studio::CustomGUIReader. Main thread only.
 #include "CustomGUIReader.h"
 
-#include <memory>
 #include <new>
 
 #include <rapidjson/document.h>
@@ -12,6 +11,7 @@
 #include "LuaEngine.h"
 #include "LuaStack.h"
 #include "base/ObjectFactory.h"
+#include "base/RefPtr.h"
 #include "base/ScriptSupport.h"
 #include "studio/GUIReader.h"
 #include "ui/UIWidget.h"
@@ -36,8 +36,7 @@ CustomGUIReader* CustomGUIReader::create(const std::string& widgetClass, int cre
 
     // The factory's record holds the reader for as long as the record lives; a record the
     // factory refuses (the name is taken) lets go of it again at once.
-    reader->retain();
-    std::shared_ptr<CustomGUIReader> held(reader, [](CustomGUIReader* r) { r->release(); });
+    ge::RefPtr<CustomGUIReader> held(reader);
     ge::ObjectFactory::TypeInfo type;
     type.className = widgetClass;
     type.creatorFunction = [held]() { return held->createInstance(); };

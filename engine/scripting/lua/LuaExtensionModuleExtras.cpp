@@ -77,11 +77,12 @@ int lua_ge_AssetsManager_setDelegate(lua_State* L) {
     if (argc != 2) return luaErrorManualArgumentCount(L, "ge.AssetsManager:setDelegate", argc, 2);
     auto* adapter = dynamic_cast<LuaAssetsManagerDelegateProtocol*>(self->getUserObject());
     if (!adapter || self->getDelegate() != adapter) {
-        adapter = new (std::nothrow) LuaAssetsManagerDelegateProtocol();
-        if (!adapter) return 0;
-        self->setUserObject(adapter);
-        self->setDelegate(adapter);
-        adapter->release();
+        auto made =
+            RefPtr<LuaAssetsManagerDelegateProtocol>::adopt(new (std::nothrow) LuaAssetsManagerDelegateProtocol());
+        if (!made) return 0;
+        self->setUserObject(made);
+        self->setDelegate(made);
+        adapter = made;  // the user object keeps it
     }
     const int kind = luaArgumentInteger(L, 3);
     handlers()->registerScriptHandler(static_cast<Ref*>(adapter), toluafix_ref_function(L, 2, 0),

@@ -2,7 +2,6 @@
 // Main thread only.
 #include "LuaLayerSettings.h"
 
-#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -10,21 +9,18 @@
 #include "base/Dictionary.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListener.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
 namespace {
 
-struct LayerSettingsRelease {
-    void operator()(Ref* object) const { object->release(); }
-};
-
 struct LayerSettingsEntry {
     // The layer's object id: an entry left behind by a layer that died unseen (no script
     // engine installed) is not handed to a later object at the same address.
     uint32_t objectId = 0;
-    std::unique_ptr<__Dictionary, LayerSettingsRelease> settings;
-    std::unique_ptr<EventDispatcher, LayerSettingsRelease> dispatcher;
+    RefPtr<__Dictionary> settings;
+    RefPtr<EventDispatcher> dispatcher;
 };
 
 std::unordered_map<const Ref*, LayerSettingsEntry>& layerSettingsTable() {
@@ -64,14 +60,10 @@ __Dictionary* LuaLayerSettings::obtain(Node* layer) {
     if (__Dictionary* settings = find(layer)) return settings;
     __Dictionary* settings = __Dictionary::create();
     if (!settings) return nullptr;
-    settings->retain();
     LayerSettingsEntry entry;
     entry.objectId = layer->objectId;
-    entry.settings.reset(settings);
-    if (EventDispatcher* dispatcher = layer->getEventDispatcher()) {
-        dispatcher->retain();
-        entry.dispatcher.reset(dispatcher);
-    }
+    entry.settings = settings;
+    entry.dispatcher = layer->getEventDispatcher();
     layerSettingsTable()[layer] = std::move(entry);
     return settings;
 }

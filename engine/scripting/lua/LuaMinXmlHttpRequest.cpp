@@ -4,7 +4,6 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include <memory>
 #include <sstream>
 #include <typeinfo>
 
@@ -129,8 +128,7 @@ void LuaMinXmlHttpRequest::applyRequestHeaders() {
 void LuaMinXmlHttpRequest::_sendRequest() {
     // The request's callback holds this object: it lives until the response is handled, or until
     // the client drops the request unanswered at shutdown, and is let go on the main thread.
-    retain();
-    std::shared_ptr<LuaMinXmlHttpRequest> hold(this, [](LuaMinXmlHttpRequest* self) { self->release(); });
+    RefPtr<LuaMinXmlHttpRequest> hold(this);
     httpRequest_->setResponseCallback(
         [hold](network::HttpClient* client, network::HttpResponse* response) { hold->onResponse(client, response); });
     network::HttpClient::getInstance()->sendImmediate(httpRequest_);

@@ -59,8 +59,7 @@ LuaVariant LuaVariant::arrayValue(const LuaValueArray& v) {
 LuaVariant LuaVariant::objectValue(Ref* object, const char* typeName) {
     LuaVariant r;
     r.kind = kObject;
-    r.value.object = object;
-    if (object) object->retain();
+    r.object = object;
     r.objectTypeName = typeName ? typeName : "";
     return r;
 }
@@ -74,7 +73,8 @@ LuaVariant::LuaVariant(const LuaVariant& other) : LuaVariant() {
 }
 
 LuaVariant::LuaVariant(LuaVariant&& other) noexcept
-    : value(other.value), kind(other.kind), objectTypeName(std::move(other.objectTypeName)) {
+    : value(other.value), kind(other.kind), object(std::move(other.object)),
+      objectTypeName(std::move(other.objectTypeName)) {
     other.kind = kInt;
     other.value.intValue = 0;
 }
@@ -89,6 +89,7 @@ LuaVariant& LuaVariant::operator=(LuaVariant&& other) noexcept {
         freeValue();
         value = other.value;
         kind = other.kind;
+        object = std::move(other.object);
         objectTypeName = std::move(other.objectTypeName);
         other.kind = kInt;
         other.value.intValue = 0;
@@ -122,8 +123,7 @@ void LuaVariant::copyFrom(const LuaVariant& other) {
     case kDict: copy.value.dictValue = new LuaValueDict(*other.value.dictValue); break;
     case kArray: copy.value.arrayValue = new LuaValueArray(*other.value.arrayValue); break;
     case kObject:
-        copy.value.object = other.value.object;
-        if (copy.value.object) copy.value.object->retain();
+        copy.object = other.object;
         copy.objectTypeName = other.objectTypeName;
         break;
     default: copy.value = other.value; break;
@@ -136,9 +136,7 @@ void LuaVariant::freeValue() {
     case kString: delete value.stringValue; break;
     case kDict: delete value.dictValue; break;
     case kArray: delete value.arrayValue; break;
-    case kObject:
-        if (value.object) value.object->release();
-        break;
+    case kObject: object = nullptr; break;
     default: break;
     }
     kind = kInt;

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
+
 namespace ge {
 
-class Ref;
 class LuaVariant;
 
 using LuaValueDict = std::map<std::string, LuaVariant>;
@@ -49,7 +50,7 @@ public:
     const std::string& asString() const;
     const LuaValueDict& asDict() const;
     const LuaValueArray& asArray() const;
-    Ref* asObject() const { return kind == kObject ? value.object : nullptr; }
+    Ref* asObject() const { return kind == kObject ? object.get() : nullptr; }
     const std::string& getObjectTypeName() const { return objectTypeName; }
 
     // Deep copy: strings and containers are copied, the object is retained.
@@ -65,9 +66,9 @@ private:
         std::string* stringValue;
         LuaValueDict* dictValue;
         LuaValueArray* arrayValue;
-        Ref* object;
     } value;
     Kind kind = kInt;
+    RefPtr<Ref> object;
     std::string objectTypeName;
 };
 
