@@ -4,6 +4,10 @@
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFreeType.h"
+#include "base/Director.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
 #include "base/RefPtr.h"
 #include "engine/2d/LabelTestSupport.h"
 
@@ -96,6 +100,30 @@ TEST_F(FontAtlasCacheTest, anOwningHandleGivesItsCountBackThroughTheCache) {
     loose.reset();
     EXPECT_EQ(deaths, 1);
     EXPECT_TRUE(ge::FontAtlasCache::releaseFontAtlas(listed));
+}
+
+TEST_F(FontAtlasCacheTest, anAtlasItsLastUserLetsGoDuringThePurgeLeavesTheCacheAfterIt) {
+    const ge::TTFConfig config(labeltest::dejaVuPath(), 100);
+    ge::FontAtlas* atlas = ge::FontAtlasCache::getFontAtlasTTF(config);
+    ASSERT_NE(atlas, nullptr);
+    const std::string key = keyOf(atlas);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"));
+    ASSERT_GT(atlas->getTextures().size(), 1u) << "only an atlas of several pages tells its users";
+
+    bool listedWhileTold = false;
+    auto* listener = ge::EventListenerCustom::create(ge::FontAtlas::CMD_PURGE_FONTATLAS, [&](ge::EventCustom* e) {
+        if (e->getUserData() != atlas) return;
+        EXPECT_TRUE(ge::FontAtlasCache::releaseFontAtlas(atlas));
+        listedWhileTold = cached(key);
+    });
+    ge::EventDispatcher* dispatcher = ge::Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);  // as it is once the director has a view
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    ge::FontAtlasCache::purgeCachedData();
+    dispatcher->removeEventListener(listener);
+
+    EXPECT_TRUE(listedWhileTold) << "the purge holds the atlas while its users are told";
+    EXPECT_FALSE(cached(key)) << "the purge's hold was the last: it takes the entry along";
 }
 
 TEST_F(FontAtlasCacheTest, bitmapFontsIgnoreTheImageOffsetInTheirKey) {
