@@ -226,19 +226,30 @@ TEST_F(ArmatureAnimationTest, aBoneRemovedWhilePlayingTakesItsTweenAlong) {
     animation->gotoAndPlay(2);
 }
 
-TEST_F(ArmatureAnimationTest, aFrameEventQueuedByPlayReachesTheListenerAfterItsBoneWasRemoved) {
-    boneData(armatureData("hero"), "body");
-    track(movement("hero", "walk", 11, 0, true), "body", {key(0, 0, 0, "a"), key(5, 0, 0, "b")});
+// Two bones pass their event key frames in one update; the first event's listener removes the
+// other bone, whose event is already queued: it still arrives, with its bone.
+TEST_F(ArmatureAnimationTest, aQueuedFrameEventReachesTheListenerAfterAnEarlierListenerRemovedItsBone) {
+    studio::ArmatureData* data = armatureData("hero");
+    boneData(data, "body");
+    boneData(data, "arm");
+    studio::MovementData* walk = movement("hero", "walk", 11, 0, true);
+    track(walk, "body", {key(0), key(5, 0, 0, "step")});
+    track(walk, "arm", {key(0), key(5, 0, 0, "swing")});
     const ge::RefPtr<studio::Armature> armature(studio::Armature::create("hero"));
     ASSERT_TRUE(armature);
     std::vector<std::string> heard;
-    armature->getAnimation()->setFrameEventCallFunc(
-        [&](studio::Bone* bone, const std::string& name, int, int) { heard.push_back(bone->getName() + ":" + name); });
+    armature->getAnimation()->setFrameEventCallFunc([&](studio::Bone* bone, const std::string& name, int, int) {
+        heard.push_back(bone->getName() + ":" + name);
+        if (heard.size() > 1) return;
+        const std::string other = bone->getName() == "body" ? "arm" : "body";
+        armature->removeBone(armature->getBone(other), true);
+    });
     armature->getAnimation()->play("walk");
     drainPool();
-    armature->removeBone(armature->getBone("body"), true);
-    armature->update(0);
-    EXPECT_EQ(heard, (std::vector<std::string>{"body:a"}));
+    for (int frame = 0; frame < 8 && heard.empty(); ++frame) step(armature);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0] == "body:step" ? heard[1] : heard[0], "arm:swing");
+    EXPECT_EQ(armature->getBoneDic().size(), 1u);
 }
 
 } // namespace armature_node_test
