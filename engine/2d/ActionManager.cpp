@@ -1,5 +1,5 @@
 // ge::ActionManager. Main thread only.
-// An action removed during its own step gets an extra reference (salvaged) so it lives until
+// An action removed during its own step is held by its element (salvaged) so it lives until
 // the step returns; the element being stepped is deleted only at the end of its turn.
 #include "2d/ActionManager.h"
 
@@ -44,20 +44,19 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         targets.emplace(target, element);
         order.push_back(element);
     }
-    action->retain();
-    element->actions.push_back(action);
+    element->actions.emplace_back(action);
     action->startWithTarget(target);
 }
 
 void ActionManager::deleteElement(Element* element) {
-    std::vector<Action*> left;
+    std::vector<RefPtr<Action>> left;
     left.swap(element->actions);
     targets.erase(element->target);
     auto slot = std::find(order.begin(), order.end(), element);
     if (slot != order.end()) *slot = nullptr;
     RefPtr<Node> node = std::move(element->target);
     delete element;
-    for (Action* a : left) a->release();
+    left.clear();
     compactOrder();
     // Released last, on return: a node dying here may call back into this manager.
 }
@@ -68,10 +67,10 @@ void ActionManager::compactOrder() {
 }
 
 void ActionManager::removeActionAtIndex(size_t index, Element* element) {
-    Action* action = element->actions[index];
-    if (action == element->currentAction && !element->currentActionSalvaged) {
-        action->retain();
-        element->currentActionSalvaged = true;
+    // Taken out before the erase, so the list is whole again when the action goes.
+    RefPtr<Action> action = std::move(element->actions[index]);
+    if (action == element->currentAction && !element->salvagedAction) {
+        element->salvagedAction = std::move(action);
     }
     element->actions.erase(element->actions.begin() + static_cast<std::ptrdiff_t>(index));
     if (element->actionIndex >= static_cast<int32_t>(index)) element->actionIndex--;
@@ -79,32 +78,30 @@ void ActionManager::removeActionAtIndex(size_t index, Element* element) {
         if (currentTarget == element) {
             currentTargetSalvaged = true;
         } else {
-            action->release();
+            action.reset();  // before its element and the node go
             deleteElement(element);
             return;
         }
     }
-    action->release();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!target) return;
     Element* element = findElement(target);
     if (!element) return;
-    if (element->currentAction && !element->currentActionSalvaged &&
+    if (element->currentAction && !element->salvagedAction &&
         std::find(element->actions.begin(), element->actions.end(), element->currentAction) != element->actions.end()) {
-        element->currentAction->retain();
-        element->currentActionSalvaged = true;
+        element->salvagedAction = element->currentAction;
     }
-    std::vector<Action*> removed;
+    std::vector<RefPtr<Action>> removed;
     removed.swap(element->actions);
     element->actionIndex = -1;
     if (currentTarget == element) {
         currentTargetSalvaged = true;
-        for (auto it = removed.rbegin(); it != removed.rend(); ++it) (*it)->release();
+        while (!removed.empty()) removed.pop_back();
     } else {
         // Released before the element goes, from the last to the first.
-        for (auto it = removed.rbegin(); it != removed.rend(); ++it) (*it)->release();
+        while (!removed.empty()) removed.pop_back();
         if (findElement(target) == element && element->actions.empty()) deleteElement(element);
     }
 }
@@ -212,10 +209,9 @@ void ActionManager::update(float dt) {
                 Action* current = e->actions[static_cast<size_t>(e->actionIndex)];
                 e->currentAction = current;
                 if (!current) continue;
-                e->currentActionSalvaged = false;
                 current->step(dt);
-                if (e->currentActionSalvaged) {
-                    current->release();
+                if (e->salvagedAction) {
+                    e->salvagedAction.reset();
                 } else if (current->isDone()) {
                     current->stop();
                     e->currentAction = nullptr;

@@ -48,11 +48,12 @@ public:
 
 private:
     struct Element {
-        std::vector<Action*> actions;  // each retained
+        std::vector<RefPtr<Action>> actions;
         RefPtr<Node> target;
         int32_t actionIndex = 0;
-        Action* currentAction = nullptr;  // not held: set while it steps; removed then, it is salvaged
-        bool currentActionSalvaged = false;
+        Action* currentAction = nullptr;  // not held: set while it steps, from actions
+        // Holds the stepping action once it is removed during its own step, until the step returns.
+        RefPtr<Action> salvagedAction;
         bool paused = false;
     };
 

@@ -30,11 +30,12 @@ struct Scheduler::UpdateIndexEntry {
 };
 
 struct Scheduler::TimerElement {
-    std::vector<Timer*> timers;  // each retained
+    std::vector<RefPtr<Timer>> timers;
     void* target = nullptr;
     int32_t timerIndex = 0;
-    Timer* currentTimer = nullptr;
-    bool currentTimerSalvaged = false;
+    Timer* currentTimer = nullptr;  // not held: set while it runs, from timers
+    // Holds the running timer once it is unscheduled from its own call, until the call returns.
+    RefPtr<Timer> salvagedTimer;
     bool paused = false;
     UT_hash_handle hh{};
 };
@@ -151,7 +152,7 @@ void Scheduler::schedule(SchedulerFunc callback, void* target, float interval, u
     }
     auto* timer = new TimerTargetCallback();
     timer->initWithCallback(this, std::move(callback), target, key, interval, repeat, delay);
-    element->timers.push_back(timer);  // the array holds the creation reference
+    element->timers.push_back(RefPtr<Timer>::adopt(timer));
 }
 
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uint32_t repeat, float delay,
@@ -167,7 +168,7 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uin
     }
     auto* timer = new TimerTargetSelector();
     timer->initWithSelector(this, selector, target, interval, repeat, delay);
-    element->timers.push_back(timer);
+    element->timers.push_back(RefPtr<Timer>::adopt(timer));
 }
 
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused) {
@@ -175,11 +176,11 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, boo
 }
 
 void Scheduler::removeTimerAt(TimerElement* element, size_t index) {
-    Timer* timer = element->timers[index];
-    if (timer == element->currentTimer && !element->currentTimerSalvaged) {
-        // The running timer must outlive its own call; update releases it afterwards.
-        timer->retain();
-        element->currentTimerSalvaged = true;
+    // Taken out before the erase, so the array is whole again when the timer goes.
+    RefPtr<Timer> timer = std::move(element->timers[index]);
+    if (timer == element->currentTimer && !element->salvagedTimer) {
+        // The running timer must outlive its own call; update lets it go afterwards.
+        element->salvagedTimer = std::move(timer);
     }
     element->timers.erase(element->timers.begin() + static_cast<ptrdiff_t>(index));
     if (element->timerIndex >= static_cast<int32_t>(index)) element->timerIndex -= 1;
@@ -190,8 +191,7 @@ void Scheduler::removeTimerAt(TimerElement* element, size_t index) {
             removeTimerElement(element);
         }
     }
-    // Released last: a callback's captures may reach back into the scheduler as they die.
-    timer->release();
+    // Released last, on return: a callback's captures may reach back into the scheduler as they die.
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -200,7 +200,7 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     HASH_FIND_PTR(timersByTarget, &target, element);
     if (!element) return;
     for (size_t i = 0; i < element->timers.size(); ++i) {
-        auto* keyed = dynamic_cast<TimerTargetCallback*>(element->timers[i]);
+        auto* keyed = dynamic_cast<TimerTargetCallback*>(element->timers[i].get());
         if (keyed && keyed->getKey() == key) {
             removeTimerAt(element, i);
             return;
@@ -215,7 +215,7 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
     HASH_FIND_PTR(timersByTarget, &key, element);
     if (!element) return;
     for (size_t i = 0; i < element->timers.size(); ++i) {
-        auto* bySelector = dynamic_cast<TimerTargetSelector*>(element->timers[i]);
+        auto* bySelector = dynamic_cast<TimerTargetSelector*>(element->timers[i].get());
         if (bySelector && bySelector->getSelector() == selector) {
             removeTimerAt(element, i);
             return;
@@ -316,20 +316,19 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     HASH_FIND_PTR(timersByTarget, &target, element);
     if (element) {
         auto& timers = element->timers;
-        if (element->currentTimer && !element->currentTimerSalvaged &&
+        if (element->currentTimer && !element->salvagedTimer &&
             std::find(timers.begin(), timers.end(), element->currentTimer) != timers.end()) {
-            element->currentTimer->retain();
-            element->currentTimerSalvaged = true;
+            element->salvagedTimer = element->currentTimer;
         }
         // Take the array out first: a timer's destructor may reach back into this element.
-        std::vector<Timer*> dropped;
+        std::vector<RefPtr<Timer>> dropped;
         dropped.swap(timers);
         if (element == currentTimerElement) {
             currentElementSalvaged = true;
         } else {
             removeTimerElement(element);
         }
-        for (Timer* timer : dropped) timer->release();
+        dropped.clear();
     }
     unscheduleUpdate(target);
 }
@@ -362,10 +361,10 @@ void Scheduler::unscheduleAllWithMinPriority(int32_t minPriority) {
     }
     for (void* target : targets) unscheduleUpdate(target);
 
-    std::vector<SchedulerScriptHandlerEntry*> entries;
+    std::vector<RefPtr<SchedulerScriptHandlerEntry>> entries;
     entries.swap(scriptEntries);
     scriptEntries.reserve(kSchedulerScriptReserve);
-    for (SchedulerScriptHandlerEntry* scriptEntry : entries) scriptEntry->release();
+    entries.clear();
 }
 
 // --- Pausing ---------------------------------------------------------------------------------
@@ -395,8 +394,7 @@ void Scheduler::resumeTarget(void* target) {
 uint32_t Scheduler::scheduleScriptFunc(int32_t handler, float interval, bool paused) {
     SchedulerScriptHandlerEntry* entry = SchedulerScriptHandlerEntry::create(handler, interval, paused);
     if (!entry) return 0;
-    entry->retain();
-    scriptEntries.push_back(entry);
+    scriptEntries.emplace_back(entry);
     return static_cast<uint32_t>(entry->getEntryId());
 }
 
@@ -441,9 +439,8 @@ void Scheduler::update(float dt) {
                  ++element->timerIndex) {
                 Timer* timer = element->timers[static_cast<size_t>(element->timerIndex)];
                 element->currentTimer = timer;
-                element->currentTimerSalvaged = false;
                 timer->update(dt);
-                if (element->currentTimerSalvaged) timer->release();
+                if (element->salvagedTimer) element->salvagedTimer.reset();
                 element->currentTimer = nullptr;
             }
         }
@@ -474,14 +471,13 @@ void Scheduler::update(float dt) {
     // is checked against the current size and the running entry is held for its call.
     for (size_t i = scriptEntries.size(); i-- > 0;) {
         if (i >= scriptEntries.size()) continue;
-        SchedulerScriptHandlerEntry* scriptEntry = scriptEntries[i];
-        if (scriptEntry->isMarkedForDeletion()) {
+        if (scriptEntries[i]->isMarkedForDeletion()) {
+            // Out of the array before it goes: its end may reach back into the scheduler.
+            RefPtr<SchedulerScriptHandlerEntry> gone = std::move(scriptEntries[i]);
             scriptEntries.erase(scriptEntries.begin() + static_cast<ptrdiff_t>(i));
-            scriptEntry->release();
-        } else if (!scriptEntry->isPaused()) {
-            scriptEntry->retain();
-            scriptEntry->getTimer()->update(dt);
-            scriptEntry->release();
+        } else if (!scriptEntries[i]->isPaused()) {
+            RefPtr<SchedulerScriptHandlerEntry> running = scriptEntries[i];
+            running->getTimer()->update(dt);
         }
     }
 

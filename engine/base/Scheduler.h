@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -206,7 +207,7 @@ private:
     bool currentElementSalvaged = false;
     bool updatesLocked = false;
     bool updatesMarked = false;  // an entry was marked for deletion during this walk
-    std::vector<SchedulerScriptHandlerEntry*> scriptEntries;  // each retained
+    std::vector<RefPtr<SchedulerScriptHandlerEntry>> scriptEntries;
     std::vector<std::function<void()>> mainThreadFunctions;   // guarded by mainThreadMutex
     std::mutex mainThreadMutex;
     // Set under the mutex with each queued function: an empty queue costs no lock per frame.

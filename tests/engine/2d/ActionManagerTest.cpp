@@ -6,6 +6,7 @@
 #include "2d/Action.h"
 #include "2d/ActionManager.h"
 #include "2d/Node.h"
+#include "base/RefPtr.h"
 #include "engine/base/DirectorTestSupport.h"
 
 using namespace getest;
@@ -291,6 +292,48 @@ TEST_F(ActionManagerTest, removingLastActionOutsideUpdateReleasesNodeAtOnce) {
     manager->removeAction(a);
     EXPECT_EQ(node->getReferenceCount(), before);
     node->release();
+}
+
+// An action removed during its own step lives until the step returns, and goes then, with the
+// manager's count, whichever way it is removed.
+TEST_F(ActionManagerTest, actionRemovedDuringItsOwnStepDiesWhenTheStepReturns) {
+    constexpr int kTag = 7;
+    struct Case {
+        const char* name;
+        std::function<void(ge::ActionManager*, ge::Action*, ge::Node*)> remove;
+    };
+    const Case cases[] = {
+        {"removeAction", [](ge::ActionManager* m, ge::Action* a, ge::Node*) { m->removeAction(a); }},
+        {"removeActionByTag", [](ge::ActionManager* m, ge::Action*, ge::Node* n) { m->removeActionByTag(kTag, n); }},
+        {"removeAllActionsByTag",
+         [](ge::ActionManager* m, ge::Action*, ge::Node* n) { m->removeAllActionsByTag(kTag, n); }},
+        {"removeAllActionsFromTarget",
+         [](ge::ActionManager* m, ge::Action*, ge::Node* n) { m->removeAllActionsFromTarget(n); }},
+        {"removeAllActions", [](ge::ActionManager* m, ge::Action*, ge::Node*) { m->removeAllActions(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool withSibling : {false, true}) {
+            SCOPED_TRACE(withSibling ? "beside another action" : "alone");
+            CountedAction* a = CountedAction::create(10, kTag);
+            CountedAction* sibling = CountedAction::create(10);
+            ge::RefPtr<CountedAction> keepSibling(sibling);
+            manager->addAction(a, node, false);
+            if (withSibling) manager->addAction(sibling, node, false);
+            clearPool();  // the manager's count is the only one left on a
+            ge::WeakRef<CountedAction> watch(a);
+            bool aliveAfterRemoval = false;
+            a->onStep = [&, a] {
+                c.remove(manager, a, node);
+                aliveAfterRemoval = watch.get() != nullptr;
+            };
+            manager->update(0.1f);
+            EXPECT_TRUE(aliveAfterRemoval);
+            EXPECT_EQ(watch.get(), nullptr);
+            manager->update(0.1f);  // nothing left of a to step
+            manager->removeAllActions();
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +185,45 @@ TEST(Scheduler, timerThatUnschedulesItselfFinishesAndTheNextTimerStillFires) {
     EXPECT_EQ(fired, (std::vector<std::string>{"a", "a done", "b", "b"}));
     EXPECT_FALSE(scheduler.isScheduled("a", &target));
     EXPECT_TRUE(scheduler.isScheduled("b", &target));
+}
+
+// A timer unscheduled from its own call keeps its callback, and what the callback captured,
+// until the call returns; then they go at once, whichever way it was unscheduled.
+TEST(Scheduler, timerUnscheduledFromItsOwnCallDiesWhenTheCallReturns) {
+    struct Case {
+        const char* name;
+        std::function<void(ge::Scheduler&, void*)> remove;
+    };
+    const Case cases[] = {
+        {"unschedule", [](ge::Scheduler& s, void* t) { s.unschedule("t", t); }},
+        {"unscheduleAllForTarget", [](ge::Scheduler& s, void* t) { s.unscheduleAllForTarget(t); }},
+        {"unscheduleAll", [](ge::Scheduler& s, void*) { s.unscheduleAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool withSibling : {false, true}) {
+            SCOPED_TRACE(withSibling ? "beside another timer" : "alone");
+            ge::Scheduler scheduler;
+            int target = 0;
+            auto captured = std::make_shared<int>(0);
+            std::weak_ptr<int> watch = captured;
+            bool aliveAfterRemoval = false;
+            scheduler.schedule(
+                [&, captured](float) {
+                    c.remove(scheduler, &target);
+                    aliveAfterRemoval = !watch.expired();
+                },
+                &target, 0.0f, ge::kRepeatForever, 0.0f, false, "t");
+            if (withSibling) scheduler.schedule([](float) {}, &target, 0.0f, ge::kRepeatForever, 0.0f, false, "s");
+            captured.reset();
+            scheduler.update(0.1f);  // starts it
+            scheduler.update(0.1f);  // fires it
+            EXPECT_TRUE(aliveAfterRemoval);
+            EXPECT_TRUE(watch.expired());
+            EXPECT_FALSE(scheduler.isScheduled("t", &target));
+            scheduler.update(0.1f);
+        }
+    }
 }
 
 TEST(Scheduler, unscheduleAllForTargetDuringItsWalkRemovesItAtTheEndOfItsTurn) {
