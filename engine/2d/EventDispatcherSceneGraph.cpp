@@ -12,11 +12,12 @@
 
 namespace ge {
 
-void EventDispatcher::forceAddEventListener(EventListener* listener) {
+void EventDispatcher::forceAddEventListener(RefPtr<EventListener> held) {
+    EventListener* listener = held;  // the record holds it from here on
     const std::string& id = listener->getListenerID();
     std::unique_ptr<EventListenerVector>& record = listenersById[id];
     if (!record) record.reset(new EventListenerVector());
-    record->push_back(listener);
+    record->push_back(std::move(held));
 
     if (listener->getFixedPriority() == 0) {
         setDirty(id, kDirtySceneGraphPriority);
@@ -42,8 +43,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         if (l->getAssociatedNode() == target) {
             l->setAssociatedNode(nullptr);
             l->setRegistered(false);
-            it = pendingListeners.erase(it);
-            l->release();
+            takeOutListener(pendingListeners, it);
         } else {
             ++it;
         }
@@ -108,7 +108,7 @@ void EventDispatcher::sortEventListeners(const std::string& listenerId) {
 void EventDispatcher::sortEventListenersOfSceneGraphPriority(const std::string& listenerId, Node* rootNode) {
     EventListenerVector* record = getListeners(listenerId);
     if (!record) return;
-    std::vector<EventListener*>* sceneGraph = record->getSceneGraphPriorityListeners();
+    ListenerList* sceneGraph = record->getSceneGraphPriorityListeners();
     if (!sceneGraph) return;
     nodePriorityCounter = 0;
     // Zeroed rather than emptied: a node the numbering does not reach counts 0 either way, and
@@ -121,13 +121,16 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const std::string& 
     sceneGraphSortKeys.clear();
     sceneGraphSortKeys.reserve(sceneGraph->size());
     for (size_t i = 0; i < sceneGraph->size(); ++i) {
-        EventListener* l = (*sceneGraph)[i];
-        sceneGraphSortKeys.push_back({nodePriorities[l->getAssociatedNode()], i, l});
+        sceneGraphSortKeys.push_back({nodePriorities[(*sceneGraph)[i]->getAssociatedNode()], i});
     }
     std::sort(sceneGraphSortKeys.begin(), sceneGraphSortKeys.end(), [](const SortKey& a, const SortKey& b) {
         return a.priority != b.priority ? a.priority > b.priority : a.place < b.place;
     });
-    for (size_t i = 0; i < sceneGraphSortKeys.size(); ++i) (*sceneGraph)[i] = sceneGraphSortKeys[i].listener;
+    // Moved into the new order, so no count changes on the way.
+    sceneGraphSorted.reserve(sceneGraph->size());
+    for (const SortKey& key : sceneGraphSortKeys) sceneGraphSorted.push_back(std::move((*sceneGraph)[key.place]));
+    sceneGraph->swap(sceneGraphSorted);
+    sceneGraphSorted.clear();  // only emptied handles are left in it
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {

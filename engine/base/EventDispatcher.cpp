@@ -46,14 +46,19 @@ bool EventDispatcher::EventListenerVector::empty() const {
     return (!fixedListeners || fixedListeners->empty()) && (!sceneGraphListeners || sceneGraphListeners->empty());
 }
 
-void EventDispatcher::EventListenerVector::push_back(EventListener* listener) {
-    std::unique_ptr<std::vector<EventListener*>>& list =
-        listener->getFixedPriority() == 0 ? sceneGraphListeners : fixedListeners;
+RefPtr<EventListener> EventDispatcher::takeOutListener(ListenerList& list, ListenerList::iterator& it) {
+    RefPtr<EventListener> taken = std::move(*it);
+    it = list.erase(it);
+    return taken;
+}
+
+void EventDispatcher::EventListenerVector::push_back(RefPtr<EventListener> listener) {
+    std::unique_ptr<ListenerList>& list = listener->getFixedPriority() == 0 ? sceneGraphListeners : fixedListeners;
     if (!list) {
-        list.reset(new std::vector<EventListener*>());
+        list.reset(new ListenerList());
         list->reserve(100);
     }
-    list->push_back(listener);
+    list->push_back(std::move(listener));
 }
 
 // --- Construction -------------------------------------------------------------------------
@@ -69,16 +74,12 @@ EventDispatcher::~EventDispatcher() {
     internalListenerIds.clear();
     removeAllEventListeners();
     // Only a dispatcher destroyed from inside its own dispatch can still hold these.
-    for (auto& entry : listenersById) {
-        for (auto* list : {entry.second->getSceneGraphPriorityListeners(), entry.second->getFixedPriorityListeners()}) {
-            if (!list) continue;
-            for (EventListener* l : *list) l->release();
-        }
-    }
-    for (EventListener* l : pendingListeners) {
+    for (auto& entry : listenersById) entry.second->clear();
+    for (RefPtr<EventListener>& l : pendingListeners) {
         l->setRegistered(false);
-        l->release();
+        l.reset();
     }
+    pendingListeners.clear();
 }
 
 // --- Adding -------------------------------------------------------------------------------
@@ -144,11 +145,10 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(
 
 void EventDispatcher::addEventListener(EventListener* listener) {
     if (dispatchDepth != 0) {
-        pendingListeners.push_back(listener);
+        pendingListeners.emplace_back(listener);
     } else {
         forceAddEventListener(listener);
     }
-    listener->retain();
 }
 
 void EventDispatcher::associateNodeAndEventListener(Node* node, EventListener* listener) {
@@ -201,7 +201,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     bool found = false;
     if (record) {
         struct Where {
-            std::vector<EventListener*>* list;
+            ListenerList* list;
             uint32_t flag;
         };
         for (const Where& where : {Where{record->getSceneGraphPriorityListeners(), kDirtySceneGraphPriority},
@@ -210,19 +210,17 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
             auto it = std::find(where.list->begin(), where.list->end(), listener);
             if (it == where.list->end()) continue;
             found = true;
-            listener->retain();
+            RefPtr<EventListener> keep(listener);
             listener->setRegistered(false);
             if (Node* node = listener->getAssociatedNode()) {
                 dissociateNodeAndEventListener(node, listener);
                 listener->setAssociatedNode(nullptr);
             }
             if (dispatchDepth == 0) {
-                where.list->erase(it);
+                where.list->erase(it);  // the registry's count
                 dispatcherForgetClaims(listener);
-                listener->release();  // the registry's reference
             }
             setDirty(id, where.flag);
-            listener->release();
             break;
         }
         if (dispatchDepth == 0) dropRecordIfEmpty(id);
@@ -232,8 +230,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (it != pendingListeners.end()) {
         listener->setRegistered(false);
         listener->setAssociatedNode(nullptr);
-        pendingListeners.erase(it);
-        listener->release();
+        takeOutListener(pendingListeners, it);
     }
 }
 
@@ -251,9 +248,8 @@ void EventDispatcher::removeEventListenersForListenerID(const std::string& liste
                     l->setAssociatedNode(nullptr);
                 }
                 if (dispatchDepth == 0) {
-                    it = list->erase(it);
-                    dispatcherForgetClaims(l);
-                    l->release();
+                    RefPtr<EventListener> gone = takeOutListener(*list, it);
+                    dispatcherForgetClaims(gone);
                 } else {
                     ++it;
                 }
@@ -267,8 +263,7 @@ void EventDispatcher::removeEventListenersForListenerID(const std::string& liste
         if (l->getListenerID() == listenerId) {
             l->setRegistered(false);
             l->setAssociatedNode(nullptr);
-            it = pendingListeners.erase(it);
-            l->release();
+            takeOutListener(pendingListeners, it);
         } else {
             ++it;
         }
@@ -316,8 +311,7 @@ void EventDispatcher::removeAllEventListeners() {
         }
         l->setRegistered(false);
         l->setAssociatedNode(nullptr);
-        it = pendingListeners.erase(it);
-        l->release();
+        takeOutListener(pendingListeners, it);
     }
     if (dispatchDepth == 0 && !internalHadEntry) listenersById.clear();
 }
@@ -327,7 +321,7 @@ void EventDispatcher::removeAllEventListeners() {
 void EventDispatcher::setPriority(EventListener* listener, int32_t fixedPriority) {
     if (!listener) return;
     for (auto& entry : listenersById) {
-        std::vector<EventListener*>* fixed = entry.second->getFixedPriorityListeners();
+        ListenerList* fixed = entry.second->getFixedPriorityListeners();
         if (!fixed || std::find(fixed->begin(), fixed->end(), listener) == fixed->end()) continue;
         // 0 would turn a fixed listener into a node-bound one without a node.
         if (fixedPriority == 0) {
@@ -361,9 +355,10 @@ void EventDispatcher::updateDirtyFlagForSceneGraph() {
 void EventDispatcher::sortEventListenersOfFixedPriority(const std::string& listenerId) {
     EventListenerVector* record = getListeners(listenerId);
     if (!record) return;
-    std::vector<EventListener*>* fixed = record->getFixedPriorityListeners();
+    ListenerList* fixed = record->getFixedPriorityListeners();
     if (!fixed) return;
-    std::stable_sort(fixed->begin(), fixed->end(), [](EventListener* a, EventListener* b) {
+    // Entries move: no count changes while they are sorted.
+    std::stable_sort(fixed->begin(), fixed->end(), [](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
         return a->getFixedPriority() < b->getFixedPriority();
     });
     ssize_t negatives = 0;
@@ -389,8 +384,8 @@ const std::string& EventDispatcher::getListenerIDForEvent(Event* event) const {
 
 template <class Step>
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, const Step& onEvent) {
-    std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
-    std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
+    ListenerList* fixed = listeners->getFixedPriorityListeners();
+    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
     auto offer = [](EventListener* l) { return l->isEnabled() && !l->isPaused() && l->isRegistered(); };
 
     size_t i = 0;
@@ -576,17 +571,15 @@ void EventDispatcher::purgeClaimedTouches(EventTouch* event) {
 void EventDispatcher::cleanListenersOf(const std::string& listenerId) {
     EventListenerVector* record = getListeners(listenerId);
     if (!record) return;
-    auto sweep = [](std::vector<EventListener*>* list) {
+    auto sweep = [](ListenerList* list) {
         size_t erased = 0;
         for (auto it = list->begin(); it != list->end();) {
-            EventListener* l = *it;
-            if (l->isRegistered()) {
+            if ((*it)->isRegistered()) {
                 ++it;
                 continue;
             }
-            it = list->erase(it);
-            dispatcherForgetClaims(l);
-            l->release();
+            RefPtr<EventListener> gone = takeOutListener(*list, it);
+            dispatcherForgetClaims(gone);
             ++erased;
         }
         return erased;
@@ -614,11 +607,11 @@ void EventDispatcher::updateListeners(Event* event) {
         cleanListenersOf(getListenerIDForEvent(event));
     }
     if (!pendingListeners.empty()) {
-        std::vector<EventListener*> pending;
+        ListenerList pending;
         pending.swap(pendingListeners);
         pendingListeners.reserve(50);
-        // Their references pass from the pending list to the registry.
-        for (EventListener* l : pending) forceAddEventListener(l);
+        // Their counts pass from the pending list to the registry.
+        for (RefPtr<EventListener>& l : pending) forceAddEventListener(std::move(l));
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/EventListener.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -63,6 +64,9 @@ public:
     // it when its local or global z-order changes.
     void setDirtyForNode(Node* node);
 
+    // Each entry holds its listener's count while the listener is filed.
+    using ListenerList = std::vector<RefPtr<EventListener>>;
+
     // The listeners of one ID, in two lists made on first use.
     class EventListenerVector {
     public:
@@ -71,21 +75,21 @@ public:
 
         size_t size() const;
         bool empty() const;
-        void push_back(EventListener* listener);
+        void push_back(RefPtr<EventListener> listener);
         void clearSceneGraphListeners() { sceneGraphListeners.reset(); }
         void clearFixedListeners() { fixedListeners.reset(); }
         void clear() {
             clearSceneGraphListeners();
             clearFixedListeners();
         }
-        std::vector<EventListener*>* getFixedPriorityListeners() const { return fixedListeners.get(); }
-        std::vector<EventListener*>* getSceneGraphPriorityListeners() const { return sceneGraphListeners.get(); }
+        ListenerList* getFixedPriorityListeners() const { return fixedListeners.get(); }
+        ListenerList* getSceneGraphPriorityListeners() const { return sceneGraphListeners.get(); }
         ssize_t getFirstNonNegativeIndex() const { return firstNonNegativeIndex; }
         void setFirstNonNegativeIndex(ssize_t index) { firstNonNegativeIndex = index; }
 
     private:
-        std::unique_ptr<std::vector<EventListener*>> fixedListeners;
-        std::unique_ptr<std::vector<EventListener*>> sceneGraphListeners;
+        std::unique_ptr<ListenerList> fixedListeners;
+        std::unique_ptr<ListenerList> sceneGraphListeners;
         ssize_t firstNonNegativeIndex = 0;
     };
 
@@ -98,7 +102,11 @@ private:
     };
 
     void addEventListener(EventListener* listener);
-    void forceAddEventListener(EventListener* listener);
+    // Files the listener under its ID; the count passes to the record.
+    void forceAddEventListener(RefPtr<EventListener> listener);
+    // Erases the entry at it, moving it on, and hands its count to the caller: the listener may
+    // go only once the list is whole again, since its callbacks' captures may reach back in here.
+    static RefPtr<EventListener> takeOutListener(ListenerList& list, ListenerList::iterator& it);
     void associateNodeAndEventListener(Node* node, EventListener* listener);
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
     EventListenerVector* getListeners(const std::string& listenerId) const;
@@ -132,12 +140,12 @@ private:
     struct SortKey {
         int32_t priority;
         size_t place;
-        EventListener* listener;  // not held: filled and read within one sort
     };
     std::vector<SortKey> sceneGraphSortKeys;
+    ListenerList sceneGraphSorted;  // empty between sorts
     std::vector<float> globalZsSeen;
     static constexpr size_t kKeptGlobalZLists = 16;
-    std::vector<EventListener*> pendingListeners;  // added during a dispatch; each retained
+    ListenerList pendingListeners;  // added during a dispatch
     std::set<Node*> dirtyNodes;
     int32_t dispatchDepth = 0;
     bool enabled = false;

@@ -7,6 +7,7 @@
 
 #include "2d/Node.h"
 #include "base/EventListenerTouch.h"
+#include "base/RefPtr.h"
 #include "engine/base/EventTestSupport.h"
 
 using namespace getest;
@@ -179,6 +180,29 @@ TEST_F(TouchDispatchTest, disabledListenerIsSkippedAndEnabledOneHearsItsClaims) 
     dispatchTouches(Code::kCancelled, {t});
     EXPECT_EQ(heard, (std::vector<std::string>{"l:b0", "l:c0"}));
     EXPECT_TRUE(l->getClaimedTouches().empty());
+}
+
+// A re-sort moves the listeners into their new order: ones only the dispatcher holds all
+// survive it and are heard in the order the nodes are now drawn.
+TEST_F(TouchDispatchTest, reorderedNodesResortListenersThatOnlyTheDispatcherHolds) {
+    std::vector<ge::Node*> nodes;
+    std::vector<ge::WeakRef<ge::EventListener>> watches;
+    for (const char* label : {"a", "b", "c"}) {
+        ge::EventListenerTouchOneByOne* l = oneByOne(label, false, false);
+        watches.emplace_back(l);
+        nodes.push_back(front());
+        dispatcher->addEventListenerWithSceneGraphPriority(l, nodes.back());
+    }
+    clearPool();
+    ge::Touch* t = makeTouch(0);
+    dispatchTouches(Code::kBegan, {t});
+    EXPECT_EQ(heard, (std::vector<std::string>{"c:b0", "b:b0", "a:b0"}));
+    heard.clear();
+    nodes[2]->setLocalZOrder(-2);
+    nodes[1]->setLocalZOrder(-1);
+    dispatchTouches(Code::kBegan, {t});
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:b0", "b:b0", "c:b0"}));
+    for (const auto& watch : watches) EXPECT_NE(watch.get(), nullptr);
 }
 
 } // namespace
