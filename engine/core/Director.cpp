@@ -635,15 +635,14 @@ void Director::createStatsLabels() {
     const Texture2D::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
 
-    Image* image = new (std::nothrow) Image();
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
     if (!image || !image->initWithImageData(kStatsGlyphPng, kStatsGlyphPngSize)) {
         log("Director: the statistics glyph image does not decode; no statistics labels");
         Texture2D::setDefaultAlphaPixelFormat(savedFormat);
-        safeRelease(image);
         return;
     }
     Texture2D* texture = textureCache->addImage(image, kDirectorStatsTextureKey);
-    image->release();
+    image.reset();  // the texture has its pixels
     if (!texture) {
         Texture2D::setDefaultAlphaPixelFormat(savedFormat);
         return;

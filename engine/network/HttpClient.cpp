@@ -18,6 +18,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
+#include "base/RefPtr.h"
 #include "network/CurlSupport.h"
 #include "network/TransferWorkers.h"
 
@@ -27,6 +28,8 @@ namespace network {
 // One worker's queues. A new worker after a stop gets new ones, so requests sent to a new client
 // never meet an old worker; dispatch tasks hold them shared, so a queue is never used after it
 // was freed. Every request in them carries the client's hold, every response its own count.
+// They hold plain pointers: the worker reads and moves them, and counts change on the main
+// thread only, which takes them back (stopNetworkThread, dispatchResponseCallbacks).
 struct HttpClient::WorkerQueues {
     std::mutex mutex;
     std::deque<HttpRequest*> requests;    // queued path, in order
@@ -340,21 +343,23 @@ void HttpClient::stopNetworkThread() {
     workers->stop();
     std::shared_ptr<WorkerQueues> stopped = std::move(queues);
     stopped->delivering = false;  // dispatch tasks still waiting in the main queue find nothing
-    std::deque<HttpRequest*> requests;
-    std::deque<HttpResponse*> responses;
+    std::vector<RefPtr<HttpRequest>> requests;
+    std::vector<RefPtr<HttpResponse>> responses;
     {
         std::lock_guard<std::mutex> lock(stopped->mutex);
-        requests.swap(stopped->requests);
-        requests.insert(requests.end(), stopped->immediates.begin(), stopped->immediates.end());
-        stopped->immediates.clear();
-        responses.swap(stopped->responses);
+        for (auto* queue : {&stopped->requests, &stopped->immediates}) {
+            for (HttpRequest* request : *queue) requests.push_back(RefPtr<HttpRequest>::adopt(request));
+            queue->clear();
+        }
+        for (HttpResponse* response : stopped->responses) responses.push_back(RefPtr<HttpResponse>::adopt(response));
+        stopped->responses.clear();
     }
     // Dropped without a transfer or a callback, with the client's holds.
-    for (HttpRequest* request : requests) request->release();
-    for (HttpResponse* response : responses) {
-        HttpRequest* request = response->getRequest();  // alive through the client's hold
-        response->release();
-        request->release();
+    requests.clear();
+    for (RefPtr<HttpResponse>& response : responses) {
+        // The client's hold from send, let go once the response (and its own hold) is gone.
+        auto request = RefPtr<HttpRequest>::adopt(response->getRequest());
+        response.reset();
     }
 }
 
@@ -362,7 +367,9 @@ void HttpClient::send(HttpRequest* request) {
     if (!request) return;
     std::shared_ptr<WorkerQueues> worker = lazyInitNetworkThread();
     if (!worker) return;
-    request->retain();  // the client's hold, given up after the callback
+    // The client's hold, given up after the callback: it travels with the request through the
+    // worker's queues, which hold plain pointers, and the main thread takes it back.
+    request->retain();
     {
         std::lock_guard<std::mutex> lock(worker->mutex);
         worker->requests.push_back(request);
@@ -481,10 +488,10 @@ void HttpClient::dispatchResponseCallbacks(const std::shared_ptr<WorkerQueues>& 
         response = worker->responses.front();
         worker->responses.pop_front();
     }
-    HttpRequest* request = response->getRequest();
-    deliverHttpResponse(response);
-    response->release();  // frees it, and with it its hold on the request
-    request->release();   // the client's hold from send
+    // The response dies first, and with it its hold on the request; then the client's hold.
+    auto request = RefPtr<HttpRequest>::adopt(response->getRequest());  // the client's hold from send
+    auto delivered = RefPtr<HttpResponse>::adopt(response);
+    deliverHttpResponse(delivered);
 }
 
 } // namespace network

@@ -54,10 +54,9 @@ void WsThreadHelper::update(float /*dt*/) {
         toMain.pop_front();
     }
     // The delegate may destroy the WebSocket, and with it this helper, while it hears the event.
-    retain();
+    RefPtr<WsThreadHelper> keep(this);
     ws->onMainThreadMessage(msg);
     delete msg;
-    release();
 }
 
 void WsThreadHelper::networkThreadEntry() {

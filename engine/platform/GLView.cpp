@@ -9,6 +9,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
+#include "base/RefPtr.h"
 #include "base/Touch.h"
 
 namespace ge {
@@ -19,7 +20,7 @@ GLContextAttrs g_glViewContextAttrs = kGLViewStartAttrs;
 
 // One touch table for the whole process, shared by every view.
 struct GLViewTouchTable {
-    Touch* slots[EventTouch::MAX_TOUCHES] = {};
+    RefPtr<Touch> slots[EventTouch::MAX_TOUCHES];
     uint32_t usedMask = 0;  // bit i: slot i holds a touch
     std::map<intptr_t, int> slotById;
 
@@ -36,7 +37,9 @@ struct GLViewTouchTable {
 };
 
 GLViewTouchTable& glViewTouchTable() {
-    static GLViewTouchTable table;
+    // Never destroyed: touches still down at exit are not freed during static destruction,
+    // when the script host they may have been handed to can be gone.
+    static GLViewTouchTable& table = *new GLViewTouchTable();
     return table;
 }
 
@@ -167,8 +170,8 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
         if (table.slotById.count(ids[i])) continue;
         const int slot = table.takeFreeSlot();
         if (slot < 0) continue;  // all 15 in use: this finger gets no id and no events
-        Touch* touch = new Touch();
-        table.slots[slot] = touch;
+        table.slots[slot] = RefPtr<Touch>::adopt(new Touch());
+        Touch* touch = table.slots[slot];
         touch->setTouchInfo(slot, (xs[i] - viewPortRect.origin.x) / scaleX, (ys[i] - viewPortRect.origin.y) / scaleY);
         table.slotById[ids[i]] = slot;
         event.touchList().push_back(touch);
@@ -209,27 +212,24 @@ void GLView::handleTouchesOfEndOrCancel(int eventCode, int num, const intptr_t i
     if (!glViewTouchArgsUsable(num, ids, xs, ys)) return;
     GLViewTouchTable& table = glViewTouchTable();
     EventTouch event;
+    // The table's counts, taken out with the touches: they go after the dispatch (a listener
+    // that retained a touch keeps it alive), or at once on a broken table.
+    std::vector<RefPtr<Touch>> ending;
     for (int i = 0; i < num; ++i) {
         auto found = table.slotById.find(ids[i]);
         if (found == table.slotById.end()) continue;
         const int slot = found->second;
         Touch* touch = table.slots[slot];
-        if (!touch) {
-            // A broken table: the touches already taken out must not leak.
-            for (Touch* taken : event.getTouches()) taken->release();
-            return;
-        }
+        if (!touch) return;
         touch->setTouchInfo(slot, (xs[i] - viewPortRect.origin.x) / scaleX, (ys[i] - viewPortRect.origin.y) / scaleY);
         event.touchList().push_back(touch);
-        table.slots[slot] = nullptr;
+        ending.push_back(std::move(table.slots[slot]));
         if (slot >= 0 && slot < EventTouch::MAX_TOUCHES) table.usedMask &= ~(1u << slot);
         table.slotById.erase(found);
     }
     if (event.getTouches().empty()) return;
     event.setEventCode(static_cast<EventTouch::EventCode>(eventCode));
     glViewDispatchTouches(event);
-    // The table's reference: a listener that retained a touch keeps it alive.
-    for (Touch* touch : event.getTouches()) touch->release();
 }
 
 std::vector<Touch*> GLView::getAllTouches() const {
