@@ -94,10 +94,7 @@ void GLProgramCache::destroyInstance() {
 
 GLProgramCache::GLProgramCache() = default;
 
-GLProgramCache::~GLProgramCache() {
-    for (auto& entry : programs_) entry.second->release();
-    programs_.clear();
-}
+GLProgramCache::~GLProgramCache() = default;
 
 const char* GLProgramCache::getDefaultProgramKey(int number) {
     if (number < 0 || number >= kDefaultProgramCount) return nullptr;
@@ -109,9 +106,9 @@ void GLProgramCache::loadDefaultGLPrograms() {
         const char* key = glProgramCacheEntries()[number].key;
         // A stored program stays; building a second one only to drop it would waste a link.
         if (programs_.count(key)) continue;
-        auto* program = new GLProgram();
+        auto program = RefPtr<GLProgram>::adopt(new GLProgram());
         loadDefaultGLProgram(program, number);
-        programs_.emplace(key, program);
+        programs_.emplace(key, std::move(program));
     }
 }
 
@@ -131,16 +128,14 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
     auto it = programs_.find(key);
+    if (it != programs_.end() && it->second == program) return;
+    // Held before the old program goes, which may be the new one's only holder.
+    RefPtr<GLProgram> held(program);
     if (it != programs_.end()) {
-        if (it->second == program) return;
-        if (program) program->retain();
-        GLProgram* old = it->second;
+        RefPtr<GLProgram> old = std::move(it->second);
         programs_.erase(it);
-        old->release();
-    } else if (program) {
-        program->retain();
     }
-    if (program) programs_.emplace(key, program);
+    if (held) programs_.emplace(key, std::move(held));
 }
 
 void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int number) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace ge {
 
@@ -41,7 +42,7 @@ public:
     void loadDefaultGLProgram(GLProgram* program, int number);
 
 private:
-    std::unordered_map<std::string, GLProgram*> programs_;  // one reference each
+    std::unordered_map<std::string, RefPtr<GLProgram>> programs_;
 };
 
 } // namespace ge

@@ -26,17 +26,16 @@ GLProgramState* GLProgramStateCache::getStateForProgram(GLProgram* program) {
     if (!program) return nullptr;
     auto it = states_.find(program);
     if (it != states_.end()) return it->second;
-    auto* state = new GLProgramState();
+    auto state = RefPtr<GLProgramState>::adopt(new GLProgramState());
     state->init(program);
-    states_.emplace(program, state);
-    return state;
+    return states_.emplace(program, std::move(state)).first->second;
 }
 
 void GLProgramStateCache::removeAllStates() {
     // Emptied first: a state's release may end a program whose end reaches back here.
     auto states = std::move(states_);
     states_.clear();
-    for (auto& entry : states) entry.second->release();
+    states.clear();
 }
 
 } // namespace ge

@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "base/RefPtr.h"
+
 namespace ge {
 
 class GLProgram;
@@ -25,7 +27,7 @@ private:
 
     // The cache holds one reference on each state, and each state one on its program, so no
     // key can be freed and its address reused while it is here.
-    std::unordered_map<GLProgram*, GLProgramState*> states_;
+    std::unordered_map<GLProgram*, RefPtr<GLProgramState>> states_;
 };
 
 } // namespace ge

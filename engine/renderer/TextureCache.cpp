@@ -41,7 +41,7 @@ TextureCache::~TextureCache() {
         delete result->request;
         delete result;
     }
-    for (auto& entry : textures) entry.second->release();
+    // The textures go last, with the map.
 }
 
 std::string TextureCache::getDescription() const {
@@ -50,18 +50,20 @@ std::string TextureCache::getDescription() const {
     return text;
 }
 
-void TextureCache::insertTexture(const std::string& key, Texture2D* texture) {
+Texture2D* TextureCache::insertTexture(const std::string& key, RefPtr<Texture2D> texture) {
     std::lock_guard<std::mutex> lock(texturesMutex);
-    textures[key] = texture;
+    RefPtr<Texture2D>& slot = textures[key];
+    slot = std::move(texture);
+    return slot;
 }
 
-void TextureCache::eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator it) {
-    Texture2D* texture = it->second;
+void TextureCache::eraseTexture(std::unordered_map<std::string, RefPtr<Texture2D>>::iterator it) {
+    // Released after the erase, outside the lock.
+    RefPtr<Texture2D> texture = std::move(it->second);
     {
         std::lock_guard<std::mutex> lock(texturesMutex);
         textures.erase(it);
     }
-    texture->release();
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
@@ -70,40 +72,26 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto it = textures.find(fullPath);
     if (it != textures.end()) return it->second;
 
-    Image* image = new (std::nothrow) Image();
-    if (!image) return nullptr;
-    if (!image->initWithImageFile(fullPath)) {
-        image->release();
-        return nullptr;
-    }
-    Texture2D* texture = new (std::nothrow) Texture2D();
-    if (texture && texture->initWithImage(image)) {
-        // The texture's own reference becomes the cache's.
-        insertTexture(fullPath, texture);
-    } else if (texture) {
-        // A texture that holds no image would be nobody's: it is not handed out.
-        texture->release();
-        texture = nullptr;
-    }
-    image->release();
-    return texture;
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+    if (!image || !image->initWithImageFile(fullPath)) return nullptr;
+    auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+    // A texture that holds no image would be nobody's: it is not handed out.
+    if (!texture || !texture->initWithImage(image)) return nullptr;
+    // The texture's own count becomes the cache's.
+    return insertTexture(fullPath, std::move(texture));
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     auto it = textures.find(key);
     if (it != textures.end()) return it->second;
     if (!image) return nullptr;
-    Texture2D* texture = new (std::nothrow) Texture2D();
-    if (!texture) return nullptr;
-    if (!texture->initWithImage(image)) {
-        texture->release();
-        return nullptr;
-    }
-    insertTexture(key, texture);
-    // Once the pool drains, the cache's reference is the one left.
-    texture->retain();
-    texture->autorelease();
-    return texture;
+    auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+    if (!texture || !texture->initWithImage(image)) return nullptr;
+    Texture2D* cached = insertTexture(key, std::move(texture));
+    // Handed out autoreleased: once the pool drains, the cache's count is the one left.
+    cached->retain();
+    cached->autorelease();
+    return cached;
 }
 
 void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& callback) {
@@ -138,6 +126,8 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
 Image* TextureCache::loadImageForAsync(const std::string& fullPath) {
     Image* image = new (std::nothrow) Image();
     if (image && !image->initWithFullPath(fullPath)) {
+        // Loader thread, by hand: no other thread has seen the image, and a last release off the
+        // main thread is handed to it by Ref itself.
         image->release();
         image = nullptr;
     }
@@ -196,14 +186,12 @@ void TextureCache::addImageAsyncCallBack(float) {
         // texture is handed on and the decoded image dropped.
         texture = it->second;
     } else if (result->image) {
-        texture = new (std::nothrow) Texture2D();
-        if (texture && texture->initWithImage(result->image)) {
-            insertTexture(request->fullPath, texture);
+        auto made = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+        if (made && made->initWithImage(result->image)) {
+            texture = insertTexture(request->fullPath, std::move(made));
+            // Handed out autoreleased, as addImage(image, key) hands it.
             texture->retain();
             texture->autorelease();
-        } else if (texture) {
-            texture->release();
-            texture = nullptr;
         }
     } else if (result->skipped) {
         // The texture the loader counted on was removed before this delivery.
@@ -251,21 +239,20 @@ bool TextureCache::reloadTexture(const std::string& path) {
     auto it = textures.find(fullPath);
     if (it == textures.end()) return addImage(fullPath) != nullptr;
 
-    Image* image = new (std::nothrow) Image();
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
     if (!image) return false;
     bool ok = image->initWithImageFile(fullPath);
     if (ok) ok = it->second->initWithImage(image);
-    image->release();
     return ok;
 }
 
 void TextureCache::removeAllTextures() {
-    std::unordered_map<std::string, Texture2D*> dropped;
+    std::unordered_map<std::string, RefPtr<Texture2D>> dropped;
     {
         std::lock_guard<std::mutex> lock(texturesMutex);
         dropped.swap(textures);
     }
-    for (auto& entry : dropped) entry.second->release();
+    dropped.clear();  // outside the lock
 }
 
 void TextureCache::removeUnusedTextures() {

@@ -76,8 +76,9 @@ private:
     // Main thread, once per frame while requests are outstanding: delivers one result.
     void addImageAsyncCallBack(float dt);
     // Main thread: the map is changed only under texturesMutex, which the loader takes to read it.
-    void insertTexture(const std::string& key, Texture2D* texture);
-    void eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator it);
+    // Takes over the texture's count and answers the texture.
+    Texture2D* insertTexture(const std::string& key, RefPtr<Texture2D> texture);
+    void eraseTexture(std::unordered_map<std::string, RefPtr<Texture2D>>::iterator it);
 
     std::thread loadingThread;
     std::deque<AsyncLoadRequest*> requestQueue;  // guarded by requestMutex
@@ -89,7 +90,7 @@ private:
     int asyncRefCount = 0;                       // main thread
 
     mutable std::mutex texturesMutex;
-    std::unordered_map<std::string, Texture2D*> textures;  // one reference on each texture
+    std::unordered_map<std::string, RefPtr<Texture2D>> textures;
 };
 
 } // namespace ge
