@@ -195,6 +195,9 @@ void Director::purgeDirector() {
     runningScene.reset();
     nextScene.reset();
     scenesStack.clear();
+    // An action holds its target and the target holds the manager: a node outside the scene
+    // whose actions were never stopped would keep both alive for good.
+    actionManager->removeAllActions();
 
     stopAnimation();
     releaseStatsLabels();

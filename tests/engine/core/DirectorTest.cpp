@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "2d/ActionTransform.h"
 #include "2d/Animation.h"
 #include "2d/AnimationCache.h"
 #include "2d/BMFontConfiguration.h"
@@ -25,6 +26,13 @@ class PoolProbe : public ge::Ref {
 public:
     explicit PoolProbe(bool* destroyed) : destroyed(destroyed) {}
     ~PoolProbe() override { *destroyed = true; }
+    bool* destroyed;
+};
+
+class NodeProbe : public ge::Node {
+public:
+    explicit NodeProbe(bool* destroyed) : destroyed(destroyed) {}
+    ~NodeProbe() override { *destroyed = true; }
     bool* destroyed;
 };
 
@@ -343,6 +351,22 @@ TEST_F(DirectorTest, purgeRunsItsStepsInOrder) {
     EXPECT_EQ(view->ended, 1);
     EXPECT_EQ(view->getReferenceCount(), 1u);
     view->release();
+}
+
+TEST_F(DirectorTest, purgeFreesANodeOutsideTheSceneThatStillHadAnAction) {
+    startRunning();
+    bool destroyed = false;
+    auto* node = new NodeProbe(&destroyed);
+    node->init();
+    node->autorelease();
+    // Never added to the scene, so the action waits paused and nothing ever stops it.
+    node->runAction(ge::ScaleTo::create(1.0f, 2.0f));
+    clearPool();
+    ASSERT_FALSE(destroyed);
+
+    director()->end();
+    director()->mainLoop();
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(DirectorTest, workersHandOverThroughTheQueueAndAreDroppedAfterPurge) {
