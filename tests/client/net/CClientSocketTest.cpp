@@ -183,6 +183,24 @@ TEST(CClientSocketLifetime, aSocketThatOutlivesTheDirectorLeavesItsSchedulerLast
     }
 }
 
+// The queue takes the scheduler of the director the socket was made under, the connect thread
+// that of the director it connects under: after a director change the thread alone keeps the
+// one it runs on, and still leaves it when the socket goes.
+TEST(CClientSocketLifetime, aSocketThatConnectsUnderTheNextDirectorLeavesThatSchedulerLast) {
+    FullBacklogListener listener;
+    ASSERT_TRUE(listener.full);
+    auto socket = std::make_unique<CClientSocket>();
+    getest::purgeDirector();
+    FrameDriver driver;
+    ge::WeakRef<ge::Scheduler> next(ge::Director::getInstance()->getScheduler());
+    ASSERT_TRUE(socket->AsyncConnectByAddr(loopbackAddress(), listener.port));
+    driver.frames(1);   // the connect thread starts and waits on the full backlog
+    getest::purgeDirector();
+    EXPECT_NE(next.get(), nullptr) << "the connect thread still holds it";
+    socket.reset();
+    EXPECT_EQ(next.get(), nullptr);
+}
+
 TEST_F(CClientSocketTest, peerThatStopsReadingFillsTheQueueWithoutBlockingThenTheConnectionCloses) {
     // A listener that never accepts nor reads: the kernel completes the connect, then the
     // buffers fill up.
