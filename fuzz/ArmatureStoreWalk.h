@@ -22,7 +22,9 @@ inline float walkBone(const studio::BoneData* bone) {
 inline float walkFrames(const studio::MovementBoneData* track) {
     float sum = track->duration + track->delay;
     for (studio::FrameData* frame : track->frameList) {
-        sum += static_cast<float>(frame->frameIndex + frame->duration + frame->r) + frame->skewX;
+        // Each term on its own: a file's frame numbers may sum past the int range.
+        sum += static_cast<float>(frame->frameIndex) + static_cast<float>(frame->duration) +
+               static_cast<float>(frame->r) + frame->skewX;
         for (int i = 0; i < frame->easingParamCount; ++i) sum += frame->easingParams[i];
     }
     return sum;

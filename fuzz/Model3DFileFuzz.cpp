@@ -85,9 +85,9 @@ void sampleCurve(const ge::AnimationCurve<N>* curve) {
 void sampleBones(const ge::Animation3D* animation, const ge::Animation3DSourceData& data) {
     auto sampleBone = [animation](const std::string& bone) {
         if (const ge::Animation3D::BoneCurves* curves = animation->getBoneCurves(bone)) {
-            sampleCurve(curves->translationCurve);
-            sampleCurve(curves->rotationCurve);
-            sampleCurve(curves->scaleCurve);
+            sampleCurve(curves->translationCurve.get());
+            sampleCurve(curves->rotationCurve.get());
+            sampleCurve(curves->scaleCurve.get());
         }
     };
     for (const auto& entry : data.translationKeys) sampleBone(entry.first);

@@ -14,12 +14,19 @@ namespace {
 // Keeps the reads from being optimised away.
 volatile size_t sink;
 
+// A float's bits: a file's NaN or 1e30 has no size_t value.
+size_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 size_t walk(const studio::NodeTreeRecord* node) {
     size_t sum = node->classname()->size();
     if (node->customClassName()) sum += node->customClassName()->size();
     if (node->classname()->str() == "Node") {
         const auto* o = reinterpret_cast<const studio::NodeOptionsRecord*>(node->options()->data());
-        sum += o->name()->size() + size_t(o->position()->x()) + o->color()->a() + size_t(o->size()->width());
+        sum += o->name()->size() + bitsOf(o->position()->x()) + o->color()->a() + bitsOf(o->size()->width());
     }
     for (const studio::NodeTreeRecord* child : *node->children()) sum += walk(child);
     return sum;

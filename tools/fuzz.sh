@@ -4,7 +4,10 @@
 # A target starts from its seeds (written by tools/gen_fuzz_seeds.py into build-fuzz/seeds/) and
 # uses fuzz/<target>.dict when there is one; what it finds stays in build-fuzz/corpus/<target>.
 # GE_FUZZ_JOBS targets run at once (default 1); each one's output goes to build-fuzz/logs/, and
-# its last line (executions, coverage) is printed when it ends.
+# its last line (executions, coverage) is printed when it ends. Each runs under a memory and a
+# time limit (-rss_limit_mb=512, -timeout=10 per input; GE_FUZZ_RSS_MB, GE_FUZZ_TIMEOUT), so a
+# small file that costs gigabytes or seconds is a finding; the inputs saved in
+# fuzz/findings/<target>/ (replayed by the test suite) start each run beside the seeds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -12,6 +15,8 @@ filter=${2:-}
 dir="$top/build-fuzz"
 # The packet target's scrambler constants: the fuzz executables sit beside no resource tree.
 export PLAZA_PROTOCOL_FILE=${PLAZA_PROTOCOL_FILE:-$top/res/platform/protocol.json}
+# Memory Mesa's rasteriser keeps for itself is no leak of ours.
+export LSAN_OPTIONS="suppressions=$top/tools/lsan-gl-driver.supp ${LSAN_OPTIONS:-}"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DGE_FUZZ=ON -DGE_BENCH=OFF -DGE_UNITY=ON >/dev/null
 python3 "$top/tools/gen_fuzz_seeds.py" "$dir/seeds"
 mapfile -t targets < <(cd "$top/fuzz" && ls *.cpp | sed 's/\.cpp$//' | grep -- "$filter")
@@ -27,10 +32,12 @@ run() {
     *) max_len=65536 ;;
   esac
   # Crashing and slow inputs land in build-fuzz/artifacts/, not in the working folder.
-  local args=(-max_total_time="$seconds" -max_len="$max_len" -artifact_prefix="$dir/artifacts/$t-")
+  local args=(-max_total_time="$seconds" -max_len="$max_len" -artifact_prefix="$dir/artifacts/$t-"
+              -rss_limit_mb="${GE_FUZZ_RSS_MB:-512}" -timeout="${GE_FUZZ_TIMEOUT:-10}")
   [ -f "$top/fuzz/$t.dict" ] && args+=(-dict="$top/fuzz/$t.dict")
   local corpora=("$dir/corpus/$t")
   [ -d "$dir/seeds/$t" ] && corpora+=("$dir/seeds/$t")
+  [ -d "$top/fuzz/findings/$t" ] && corpora+=("$top/fuzz/findings/$t")
   local status=0
   "$dir/fuzz/fuzz_$t" "${args[@]}" "${corpora[@]}" >"$dir/logs/$t.log" 2>&1 || status=$?
   echo "$t (exit $status): $(grep -a -E '^#[0-9]+' "$dir/logs/$t.log" | tail -1)"
