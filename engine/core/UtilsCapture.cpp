@@ -13,6 +13,7 @@
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "platform/GEEAGLView.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/CustomCommand.h"
@@ -87,6 +88,8 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
             log("captureScreen: out of memory for %d x %d", width, height);
             break;
         }
+        // The host's web pages and movies stand over the GL picture; the capture shows them too.
+        if (GEEAGLView* eagl = view->getEAGLView()) eagl->compositeHostViews();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.get());
         // GL rows run bottom-up, image rows top-down.

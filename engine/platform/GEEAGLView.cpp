@@ -137,9 +137,15 @@ void GEEAGLView::swapBuffers() {
     // The frame is read (capture, window blit) from the resolved framebuffer.
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, renderer_->colorRenderbuffer());
+    compositeHostViews();
     if (!context_->presentRenderbuffer()) ge::log("GEEAGLView: failed to swap renderbuffer");
     glBindFramebuffer(GL_FRAMEBUFFER, multiSampling_ ? msaaFramebuffer : defaultFramebuffer);
     geCheckGLError("-[GEEAGLView swapBuffers]", __LINE__);
+}
+
+void GEEAGLView::compositeHostViews() {
+    if (!context_ || host::GLContext::current() != context_.get()) return;
+    context_->compositeViews(*this, static_cast<int>(size_.width), static_cast<int>(size_.height));
 }
 
 host::Point GEEAGLView::convertPointFromViewToSurface(const host::Point& point) const {

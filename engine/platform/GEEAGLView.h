@@ -44,6 +44,9 @@ public:
 
     void layoutSubviews() override;
     void swapBuffers();
+    // Draws the host's content views (web pages, movies) over the GL picture in the bound
+    // framebuffer: swapBuffers does it before present, a capture before it reads the frame.
+    void compositeHostViews();
 
     host::Size surfaceSize() const { return size_; }
     const std::string& pixelFormat() const { return pixelformat_; }

@@ -13,6 +13,7 @@
 #include "platform/host/Environment.h"
 #include "platform/host/Layer.h"
 #include "platform/host/RunLoop.h"
+#include "platform/host/ViewCompositor.h"
 
 namespace host {
 
@@ -45,6 +46,8 @@ std::shared_ptr<GLContext> GLContext::create(int api, std::shared_ptr<ShareGroup
 }
 
 GLContext::~GLContext() {
+    if (compositor_ && tCurrentContext != this) compositor_->abandon();
+    compositor_.reset();
     if (tCurrentContext == this) {
         backend_->makeCurrent(nullptr);
         tCurrentContext = nullptr;
@@ -121,6 +124,12 @@ bool GLContext::presentRenderbuffer() {
         backend_->swapWindow(native_);
     }
     return true;
+}
+
+int GLContext::compositeViews(const View& root, int pixelWidth, int pixelHeight) {
+    if (tCurrentContext != this) return 0;
+    if (!compositor_) compositor_ = std::make_unique<ViewCompositor>();
+    return compositor_->composite(root, pixelWidth, pixelHeight);
 }
 
 bool GLContext::hasExtension(const char* name) const {

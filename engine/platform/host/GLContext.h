@@ -13,6 +13,8 @@ namespace host {
 
 class Backend;
 class EAGLLayer;
+class View;
+class ViewCompositor;
 struct NativeContext;
 class GLContext;
 
@@ -48,6 +50,10 @@ public:
     // glFinish, count the frame, capture the bound framebuffer when capture is on, and show it
     // in the window when there is one.
     bool presentRenderbuffer();
+    // Draws root's visible content views (web pages, movies) into the bound framebuffer of that
+    // pixel size, which shows root's bounds; before present and before any capture of the frame.
+    // The context must be current. Returns the number of views drawn.
+    int compositeViews(const View& root, int pixelWidth, int pixelHeight);
     uint64_t presentedFrames() const { return presentedFrames_; }
 
     void setCaptureEnabled(bool on) { capture_ = on; }
@@ -68,6 +74,7 @@ private:
     uint64_t presentedFrames_ = 0;
     bool capture_ = false;
     Image lastFrame_;
+    std::unique_ptr<ViewCompositor> compositor_;
 };
 
 } // namespace host
