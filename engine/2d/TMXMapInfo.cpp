@@ -97,11 +97,27 @@ Value pointCoordinate(const std::string& text, float offset) {
     return Value(static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, sum))));
 }
 
+SizeLimit& maxMapTiles() {
+    static SizeLimit limit("GE_MAX_MAP_TILES", TMXMapInfo::kDefaultMaxMapTiles);
+    return limit;
+}
+
+// What an external tileset file may contribute: its tilesets, their tiles and their properties
+// (a map's root element passes through, so a map named as a tileset gives its tilesets).
+bool isTilesetElement(const std::string& element) {
+    return element == "map" || element == "tileset" || element == "tile" || element == "image" ||
+           element == "property";
+}
+
 } // namespace
 
 size_t TMXMapInfo::getMaxLayerTiles() { return maxLayerTiles().get(); }
 
 void TMXMapInfo::setMaxLayerTiles(size_t tiles) { maxLayerTiles().set(tiles); }
+
+size_t TMXMapInfo::getMaxMapTiles() { return maxMapTiles().get(); }
+
+void TMXMapInfo::setMaxMapTiles(size_t tiles) { maxMapTiles().set(tiles); }
 
 bool layerPassesLimit(const Size& size) {
     const double product = layerProduct(size);
@@ -159,7 +175,11 @@ void TMXMapInfo::beginParse(const std::string& tmxFile, const std::string& path)
     layerAttribs = TMXLayerAttribNone;
     parentElement = TMXPropertyNone;
     currentFirstGID = -1;
+    mapTiles = 0;
+    skippingLayer = false;
 }
+
+std::string TMXMapInfo::sourceName() const { return tmxFileName.empty() ? std::string("(map text)") : tmxFileName; }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
     beginParse(tmxFile, std::string());
@@ -204,6 +224,13 @@ void TMXMapInfo::onElementStart(void*, const char* name, const char** atts) {
     if (!name) return;
     const ValueMap attributes = readAttributes(atts);
     const std::string element(name);
+    // An external tileset that is a whole map must not add its layers, objects or map size.
+    if (inExternalTileset && (externalSkipDepth > 0 || !isTilesetElement(element))) {
+        ++externalSkipDepth;
+        return;
+    }
+    if (inExternalTileset && element == "map") return;
+    if (skippingLayer && (element == "data" || element == "tile" || element == "property")) return;
     if (element == "map") {
         static const char* const kOrientations[] = {"orthogonal", "hexagonal", "isometric", "staggered"};
         const std::string text = attribute(attributes, "orientation").asString();
@@ -256,7 +283,11 @@ void TMXMapInfo::startTileset(const ValueMap& attributes) {
         currentFirstGID = std::max(0, attribute(attributes, "firstgid").asInt());
         recordFirstGID = false;
         inExternalTileset = true;
+        const int outerParent = parentElement;
+        parentElement = TMXPropertyNone;
+        externalSkipDepth = 0;
         parseXMLFile(path);  // a missing file adds no tileset; the map goes on
+        parentElement = outerParent;
         inExternalTileset = false;
         return;
     }
@@ -277,7 +308,7 @@ void TMXMapInfo::startTileset(const ValueMap& attributes) {
 }
 
 void TMXMapInfo::startTile(const ValueMap& attributes) {
-    if (parentElement == TMXPropertyLayer) {
+    if (parentElement == TMXPropertyLayer && !inExternalTileset) {
         if (layers.empty()) return;
         TMXLayerInfo* layer = layers.back();
         if (layer->tiles && xmlTileIndex >= 0 && static_cast<size_t>(xmlTileIndex) < layerWords(layer->layerSize)) {
@@ -311,6 +342,19 @@ void TMXMapInfo::startLayer(const ValueMap& attributes) {
             layer->name.c_str(), static_cast<double>(layer->layerSize.width),
             static_cast<double>(layer->layerSize.height), getMaxLayerTiles());
     }
+    // Each layer node costs its whole size (quads, tile arrays), present tiles or not.
+    const double tiles = static_cast<double>(layerWords(layer->layerSize));
+    if (mapTiles + tiles > static_cast<double>(getMaxMapTiles())) {
+        log("TMXMapInfo: %s: layer %s of %.0f x %.0f tiles takes the map past the limit of %zu tiles a map may have "
+            "(GE_MAX_MAP_TILES); it is left out",
+            sourceName().c_str(), layer->name.c_str(), static_cast<double>(layer->layerSize.width),
+            static_cast<double>(layer->layerSize.height), getMaxMapTiles());
+        skippingLayer = true;
+        parentElement = TMXPropertyNone;
+        return;
+    }
+    mapTiles += tiles;
+    skippingLayer = false;
     layers.pushBack(layer);
     parentElement = TMXPropertyLayer;
 }
@@ -402,9 +446,15 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key) {
 void TMXMapInfo::onElementEnd(void*, const char* name) {
     if (!name) return;
     const std::string element(name);
+    if (inExternalTileset && externalSkipDepth > 0) {
+        --externalSkipDepth;
+        return;
+    }
+    if (inExternalTileset && element == "map") return;
     if (element == "data") {
-        endData();
+        if (!skippingLayer) endData();
     } else if (element == "map" || element == "layer" || element == "objectgroup" || element == "object") {
+        if (element == "layer") skippingLayer = false;
         parentElement = TMXPropertyNone;
     } else if (element == "tileset") {
         recordFirstGID = true;

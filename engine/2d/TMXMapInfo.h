@@ -102,6 +102,12 @@ public:
     static size_t getMaxLayerTiles();
     static void setMaxLayerTiles(size_t tiles);
     static constexpr size_t kDefaultMaxLayerTiles = size_t(1024) * 1024;
+    // The most tiles all layers of one map may have together: a layer that takes the sum past
+    // it is left out of the map (no record), so a file cannot repeat a layer its way past the
+    // layer limit. Setting GE_MAX_MAP_TILES; 0 restores kDefaultMaxMapTiles.
+    static size_t getMaxMapTiles();
+    static void setMaxMapTiles(size_t tiles);
+    static constexpr size_t kDefaultMaxMapTiles = size_t(2) * 1024 * 1024;
 
     TMXMapInfo();
     ~TMXMapInfo() override;
@@ -158,6 +164,8 @@ private:
     void startProperty(const ValueMap& attributes);
     void startPoints(const ValueMap& attributes, const char* key);
     void endData();
+    // The map file's name for log lines, or what stands in for it when the map came as text.
+    std::string sourceName() const;
 
     int orientation = TMXOrientationOrtho;
     Size mapSize;
@@ -179,6 +187,11 @@ private:
     bool recordFirstGID = true;
     // Inside an external tileset file: its own "source" is not followed (no recursion).
     bool inExternalTileset = false;
+    // Open elements of the external file that are not its tilesets' (their content is skipped).
+    int externalSkipDepth = 0;
+    // Tiles of the layers kept so far, and whether the layer being read was left out for them.
+    double mapTiles = 0;
+    bool skippingLayer = false;
 };
 
 } // namespace ge

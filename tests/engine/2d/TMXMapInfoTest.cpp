@@ -24,6 +24,7 @@ class TMXMapInfoTest : public getest::DirectorTestBase {
 protected:
     void TearDown() override {
         ge::TMXMapInfo::setMaxLayerTiles(0);
+        ge::TMXMapInfo::setMaxMapTiles(0);
         ge::ZipUtils::setMaxInflateSize(0);
         ge::Director::getInstance()->setContentScaleFactor(1.0f);
         getest::DirectorTestBase::TearDown();
@@ -330,6 +331,89 @@ TEST_F(TMXMapInfoTest, aTilesetSourceNamingTheMapItselfIsLeftOut) {
     EXPECT_EQ(info->getTilesets().size(), 0u);
     EXPECT_NE(logged.find("the tileset source map.tmx is the map itself"), std::string::npos) << logged;
     EXPECT_NE(logged.find("the tileset source ./map.tmx is the map itself"), std::string::npos) << logged;
+}
+
+TEST_F(TMXMapInfoTest, anExternalTilesetThatIsAMapGivesItsTilesetsOnly) {
+    ge_test::TempDir dir;
+    ASSERT_TRUE(ge_test::writeFile(
+        dir / "other.tmx",
+        mapXml("<tileset firstgid=\"1\" name=\"theirs\" tilewidth=\"8\" tileheight=\"8\"><tile id=\"0\">"
+               "<property name=\"kind\" value=\"rock\"/></tile></tileset>"
+               "<layer name=\"their layer\" width=\"2\" height=\"1\"><data><tile gid=\"7\"/></data>"
+               "<properties><property name=\"p\" value=\"1\"/></properties></layer>"
+               "<objectgroup name=\"their objects\"><object x=\"1\" y=\"1\"/></objectgroup>",
+               9, 9, "orientation=\"isometric\"")));
+    const std::string mine =
+        mapXml("<tileset firstgid=\"1\" source=\"other.tmx\"/><layer name=\"mine\" width=\"3\" height=\"2\"/>");
+    ASSERT_TRUE(ge_test::writeFile(dir / "map.tmx", mine));
+    // The map's own text given with its folder names itself as a tileset: read once, not twice.
+    const std::string selfNaming =
+        mapXml("<tileset firstgid=\"1\" source=\"self.tmx\"/><layer name=\"L\" width=\"3\" height=\"2\"/>");
+    ASSERT_TRUE(ge_test::writeFile(dir / "self.tmx", selfNaming));
+
+    const std::string folder = dir.path().substr(0, dir.path().size() - 1);
+    ge::TMXMapInfo* fromFile = ge::TMXMapInfo::create(dir / "map.tmx");
+    ge::TMXMapInfo* fromText = ge::TMXMapInfo::createWithXML(mine, folder);
+    for (ge::TMXMapInfo* info : {fromFile, fromText}) {
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->getTilesets().size(), 1u);
+        EXPECT_EQ(info->getTilesets().at(0)->name, "theirs");
+        ASSERT_EQ(info->getLayers().size(), 1u);
+        EXPECT_EQ(info->getLayers().at(0)->name, "mine");
+        EXPECT_TRUE(info->getLayers().at(0)->properties.empty());
+        EXPECT_EQ(info->getObjectGroups().size(), 0u);
+        EXPECT_EQ(info->getMapSize(), ge::Size(3, 2));
+        EXPECT_EQ(info->getOrientation(), ge::TMXMapInfo::TMXOrientationOrtho);
+        EXPECT_EQ(info->getTileProperties().size(), 1u);
+        EXPECT_EQ(info->getTileProperties().at(1).asValueMap().at("kind").asString(), "rock");
+    }
+    ge::TMXMapInfo* self = ge::TMXMapInfo::createWithXML(selfNaming, folder);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->getLayers().size(), 1u);
+}
+
+TEST_F(TMXMapInfoTest, layersPastTheMapTileLimitAreLeftOut) {
+    // 16 layers of 1024 x 1024 with one tile each, in a few hundred bytes: twice the tiles of the
+    // largest layer are kept (two layers), the rest are left out with the file and limit named.
+    const std::string data =
+        "<data encoding=\"base64\" compression=\"zlib\">" + base64Of(getest::zlibBytes(wordBytes({1}))) + "</data>";
+    std::string layers;
+    for (int i = 0; i < 16; ++i)
+        layers += "<layer name=\"L" + std::to_string(i) + "\" width=\"1024\" height=\"1024\">" + data + "</layer>";
+    ge_test::TempDir dir;
+    ASSERT_TRUE(ge_test::writeFile(dir / "big.tmx", mapXml(layers)));
+    ge::TMXMapInfo* big = nullptr;
+    const std::string logged = getest::captureStdout([&] { big = ge::TMXMapInfo::create(dir / "big.tmx"); });
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(big->getLayers().size(), 2u);
+    EXPECT_EQ(big->getLayers().at(1)->name, "L1");
+    EXPECT_EQ(big->getLayers().at(1)->tiles[0], 1u);
+    EXPECT_NE(logged.find(dir / "big.tmx" + ": layer L2 of 1024 x 1024 tiles takes the map past the limit of "
+                          "2097152 tiles a map may have (GE_MAX_MAP_TILES)"),
+              std::string::npos)
+        << logged;
+
+    // A left-out layer's data and properties go nowhere; a later layer that fits is kept.
+    ge::TMXMapInfo::setMaxMapTiles(10);
+    const auto layer = [](const char* name, int w, int h, uint32_t word) {
+        return std::string("<layer name=\"") + name + "\" width=\"" + std::to_string(w) + "\" height=\"" +
+               std::to_string(h) + "\"><properties><property name=\"from\" value=\"" + name +
+               "\"/></properties><data>" + tileElements({word, word}) + "</data></layer>";
+    };
+    ge::TMXMapInfo* info = nullptr;
+    const std::string small = getest::captureStdout([&] {
+        info = ge::TMXMapInfo::createWithXML(mapXml(layer("A", 3, 2, 1) + layer("B", 3, 2, 2) + layer("C", 2, 2, 3)), "");
+    });
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getLayers().size(), 2u);
+    EXPECT_EQ(info->getLayers().at(0)->name, "A");
+    EXPECT_EQ(tilesOf(info->getLayers().at(0), 6), (std::vector<uint32_t>{1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(info->getLayers().at(0)->properties.at("from").asString(), "A");
+    EXPECT_EQ(info->getLayers().at(1)->name, "C");
+    EXPECT_EQ(tilesOf(info->getLayers().at(1), 4), (std::vector<uint32_t>{3, 3, 0, 0}));
+    EXPECT_TRUE(info->getTileProperties().empty());
+    EXPECT_NE(small.find("(map text): layer B of 3 x 2 tiles takes the map past the limit of 10 tiles"), std::string::npos)
+        << small;
 }
 
 TEST_F(TMXMapInfoTest, aRefusedInflateNamesTheLimitThatRefusedIt) {
