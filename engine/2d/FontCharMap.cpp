@@ -2,6 +2,7 @@
 #include "2d/FontCharMap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "2d/FontAtlas.h"
@@ -106,7 +107,8 @@ FontAtlas* FontCharMap::createFontAtlas() {
         letter.height = static_cast<float>(itemHeight);
         letter.xAdvance = static_cast<int>(itemWidth * fontCharMapContentScale());
         letter.clipBottom = 0;
-        int charId = mapStartChar;
+        // Counted unsigned: a first character near the int range wraps as the 16-bit codes do.
+        uint32_t charId = static_cast<uint32_t>(mapStartChar);
         for (int row = 0; row < rows; ++row) {
             for (int col = 0; col < columns; ++col) {
                 letter.letterCharUTF16 = static_cast<unsigned short>(charId & 0xffff);

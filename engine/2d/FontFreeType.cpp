@@ -18,6 +18,8 @@
 #include "base/Data.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
+#include "base/SizeLimit.h"
 #include "base/Utf8.h"
 
 namespace ge {
@@ -58,6 +60,17 @@ FT_Library freeTypeLibraryOnDemand() {
 // FreeType's largest character size, 0xFFFF pixels per em, in 26.6 units.
 constexpr double kMaxCharSize26Dot6 = 65535.0 * 64.0;
 
+SizeLimit& maxGlyphSize() {
+    static SizeLimit limit("GE_MAX_GLYPH_SIZE", FontFreeType::kDefaultMaxGlyphSize);
+    return limit;
+}
+
+// The ceiling in force: the setting, never past the atlas page.
+long glyphCeiling() {
+    const size_t page = static_cast<size_t>(std::min(FontAtlas::CacheTextureWidth, FontAtlas::CacheTextureHeight));
+    return static_cast<long>(std::min(maxGlyphSize().get(), page));
+}
+
 // A glyph slot's bitmap as rows of width bytes (coverage 0..255), whatever its pitch or depth.
 bool copyGlyphCoverage(const FT_Bitmap& bitmap, std::vector<unsigned char>& out) {
     const unsigned width = bitmap.width;
@@ -84,6 +97,19 @@ bool copyGlyphCoverage(const FT_Bitmap& bitmap, std::vector<unsigned char>& out)
 }
 
 } // namespace
+
+size_t FontFreeType::getMaxGlyphSize() { return maxGlyphSize().get(); }
+
+void FontFreeType::setMaxGlyphSize(size_t pixels) { maxGlyphSize().set(pixels); }
+
+bool FontFreeType::glyphSizeAllowed(unsigned short theChar, long width, long height) const {
+    const long ceiling = glyphCeiling();
+    if (width <= ceiling && height <= ceiling) return true;
+    log("FontFreeType: %s: glyph U+%04X of %ld x %ld pixels passes the limit of %ld pixels a glyph may have "
+        "(GE_MAX_GLYPH_SIZE); it is left out",
+        fontName.c_str(), static_cast<unsigned>(theChar), width, height, ceiling);
+    return false;
+}
 
 FontFreeType* FontFreeType::create(const std::string& fontName, int fontSize, GlyphCollection glyphs,
                                    const char* customGlyphs, bool distanceFieldEnabled, int outline) {
@@ -168,6 +194,14 @@ bool FontFreeType::createFontObject(const std::string& name, int fontSize) {
         return false;
     }
     const double charSize = static_cast<double>(fontSize) * 64.0 * Director::getInstance()->getContentScaleFactor();
+    // Every glyph of a size past the page would be refused, after costing its whole bitmap.
+    if (charSize / 64.0 > static_cast<double>(glyphCeiling())) {
+        log("FontFreeType: %s: font size %d (%.0f pixels) passes the limit of %ld pixels a glyph may have "
+            "(GE_MAX_GLYPH_SIZE); no font",
+            name.c_str(), fontSize, charSize / 64.0, glyphCeiling());
+        FT_Done_Face(face);
+        return false;
+    }
     if (!(charSize >= 1.0 && charSize <= kMaxCharSize26Dot6) ||
         FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(charSize), static_cast<FT_F26Dot6>(charSize), 72, 72) != 0) {
         FT_Done_Face(face);
@@ -234,11 +268,18 @@ const unsigned char* FontFreeType::getGlyphBitmap(unsigned short theChar, long& 
     if (!fontRef) return fail();
     const FT_UInt glyphIndex = FT_Get_Char_Index(fontRef, theChar);
     if (!glyphIndex) return fail();
-    FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
+    FT_Int32 flags = FT_LOAD_NO_AUTOHINT;
     if (distanceFieldEnabled) flags |= FT_LOAD_NO_HINTING;
     if (FT_Load_Glyph(fontRef, glyphIndex, flags) != 0) return fail();
-
+    // A glyph's outline may reach far past its em: its size is checked before it is rendered.
     const FT_Glyph_Metrics& metrics = fontRef->glyph->metrics;
+    if (!glyphSizeAllowed(theChar, (metrics.width + 63) >> 6, (metrics.height + 63) >> 6))
+        return fail();
+    if (FT_Render_Glyph(fontRef->glyph, FT_RENDER_MODE_NORMAL) != 0) return fail();
+    if (!glyphSizeAllowed(theChar, static_cast<long>(fontRef->glyph->bitmap.width),
+                          static_cast<long>(fontRef->glyph->bitmap.rows)))
+        return fail();
+
     outRect.origin.x = static_cast<float>(metrics.horiBearingX >> 6);
     outRect.origin.y = static_cast<float>(-(metrics.horiBearingY >> 6));
     outRect.size.width = static_cast<float>(metrics.width >> 6);
@@ -311,7 +352,7 @@ bool FontFreeType::getGlyphBitmapWithOutline(unsigned short theChar, std::vector
         FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_GRIDFIT, &box);
         const long width = (box.xMax - box.xMin) >> 6;
         const long rows = (box.yMax - box.yMin) >> 6;
-        ok = width >= 0 && rows >= 0;
+        ok = width >= 0 && rows >= 0 && glyphSizeAllowed(theChar, width, rows);
         if (ok && width > 0 && rows > 0) {
             out.assign(static_cast<size_t>(width * rows), 0);
             FT_Bitmap target;

@@ -36,6 +36,14 @@ public:
 
     bool createFontObject(const std::string& fontName, int fontSize);
 
+    // The largest glyph, in pixels on a side, a font renders: a font size (times the content
+    // scale) past it gives no font, a glyph whose bitmap passes it no letter, each with a log
+    // line. Setting GE_MAX_GLYPH_SIZE; 0 restores kDefaultMaxGlyphSize, one atlas page, which
+    // also bounds any larger setting (a glyph cannot outgrow the page it is drawn on).
+    static size_t getMaxGlyphSize();
+    static void setMaxGlyphSize(size_t pixels);
+    static constexpr size_t kDefaultMaxGlyphSize = 512;
+
     // Hands this font's reference to the new atlas.
     FontAtlas* createFontAtlas() override;
     std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
@@ -63,6 +71,8 @@ protected:
     ~FontFreeType() override;
 
 private:
+    // Whether a glyph bitmap of that size may be made; logs the refusal.
+    bool glyphSizeAllowed(unsigned short theChar, long width, long height) const;
     // Stroked outline coverage of the glyph, or empty; outWidth/outHeight get its size.
     bool getGlyphBitmapWithOutline(unsigned short theChar, std::vector<unsigned char>& out, long& outWidth,
                                    long& outHeight);

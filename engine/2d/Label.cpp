@@ -77,7 +77,9 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return labelCreateWith(new (std::nothrow) Label(nullptr, hAlignment, vAlignment), [&](Label* label) {
         FileUtils* files = FileUtils::getInstance();
         if (!files || !files->isFileExist(fontFilePath)) return false;
-        TTFConfig config(fontFilePath, static_cast<int>(fontSize), GlyphCollection::DYNAMIC);
+        // A script's size may be NaN or past the int range: such a size is no size (no font).
+        const int size = fontSize >= 1 && fontSize < 2147483520.0f ? static_cast<int>(fontSize) : 0;
+        TTFConfig config(fontFilePath, size, GlyphCollection::DYNAMIC);
         if (!label->setTTFConfig(config)) return false;
         label->setDimensions(static_cast<unsigned>(dimensions.width), static_cast<unsigned>(dimensions.height));
         label->setString(text);

@@ -101,7 +101,8 @@ bool LabelTextFormatter::createStringSprites(Label* theLabel) {
             log("WARNING: can't find letter definition in font file for letter: %c", static_cast<int>(c));
             continue;
         }
-        const float advanced = nextFontPositionX + static_cast<float>(kerning + charAdvance);
+        // A font file's kerning may be near the int range: summed as floats, it cannot overflow.
+        const float advanced = nextFontPositionX + static_cast<float>(kerning) + static_cast<float>(charAdvance);
         longestLine = std::max(longestLine, advanced);
         nextFontPositionX = advanced + theLabel->additionalKerning;
     }

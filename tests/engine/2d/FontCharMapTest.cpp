@@ -32,6 +32,8 @@ TEST_F(FontCharMapTest, cellsFollowTheImageRowByRow) {
         {"two rows", 64, 64, 32, 32, 'A', {{'A', true, 0, 0}, {'B', true, 32, 0}, {'C', true, 0, 32}, {'D', true, 32, 32}, {'E', false, 0, 0}}},
         {"narrower than a cell", 8, 32, 16, 32, '0', {{'0', false, 0, 0}}},
         {"an empty cell", 32, 32, 0, 32, '0', {{'0', false, 0, 0}}},
+        {"a first character at the top of the int range", 64, 32, 32, 32, 2147483647,
+         {{0xFFFF, true, 0, 0}, {0x0000, true, 32, 0}}},
     };
     int n = 0;
     for (const Case& c : cases) {

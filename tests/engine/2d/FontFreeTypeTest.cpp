@@ -15,6 +15,7 @@
 #include "2d/FontAtlas.h"
 #include "2d/FontFreeType.h"
 #include "base/Director.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "math/Rect.h"
 
@@ -52,7 +53,10 @@ ge::FontFreeType* makeFont(int size, bool distanceField = false, int outline = 0
 
 class FontFreeTypeTest : public ::testing::Test {
 protected:
-    void TearDown() override { ge::Director::getInstance()->setContentScaleFactor(1.0f); }
+    void TearDown() override {
+        ge::Director::getInstance()->setContentScaleFactor(1.0f);
+        ge::FontFreeType::setMaxGlyphSize(0);
+    }
 };
 
 TEST_F(FontFreeTypeTest, unreadableOrRefusedFilesGiveNoFont) {
@@ -195,6 +199,68 @@ TEST_F(FontFreeTypeTest, glyphBitmapCarriesBearingsSizeAndAdvance) {
     EXPECT_EQ(rect.size.width, 0.0f);
     EXPECT_EQ(rect.size.height, 0.0f);
     font->release();
+}
+
+TEST_F(FontFreeTypeTest, sizesPastTheGlyphLimitGiveNoFont) {
+    const struct Case {
+        int size;
+        float scale;
+        bool made;
+    } cases[] = {{512, 1, true}, {513, 1, false}, {20000, 1, false}, {32000, 1, false},
+                 {65535, 1, false}, {256, 2, true}, {300, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        ge::Director::getInstance()->setContentScaleFactor(c.scale);
+        ge::FontFreeType* font = nullptr;
+        const std::string logged = getest::captureStdout([&] { font = makeFont(c.size); });
+        EXPECT_EQ(font != nullptr, c.made);
+        if (font) font->release();
+        if (!c.made) {
+            EXPECT_NE(logged.find(std::string(kDejaVu) + ": font size " + std::to_string(c.size)), std::string::npos)
+                << logged;
+            EXPECT_NE(logged.find("passes the limit of 512 pixels a glyph may have (GE_MAX_GLYPH_SIZE)"),
+                      std::string::npos)
+                << logged;
+        }
+    }
+    // A larger setting is still bounded by the atlas page.
+    ge::Director::getInstance()->setContentScaleFactor(1.0f);
+    ge::FontFreeType::setMaxGlyphSize(100000);
+    ge::FontFreeType* past = nullptr;
+    getest::captureStdout([&] { past = makeFont(513); });
+    EXPECT_EQ(past, nullptr);
+}
+
+TEST_F(FontFreeTypeTest, aGlyphPastTheGlyphLimitIsLeftOutBeforeItIsDrawn) {
+    // The limit lowered to the em: glyphs that reach past it (the per-ten-thousand sign is 27
+    // pixels wide at 16) are refused, in plain, outlined and distance-field fonts alike; glyphs inside it stay.
+    constexpr int kSize = 16;
+    ReferenceFace reference(kSize);
+    const char16_t wide = 0x2031;
+    ASSERT_EQ(FT_Load_Char(reference.face, wide, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT), 0);
+    ASSERT_GT(reference.face->glyph->bitmap.width, static_cast<unsigned>(kSize));
+    ge::FontFreeType::setMaxGlyphSize(kSize);
+    for (const auto& style : {std::make_pair(false, 0), std::make_pair(false, 1), std::make_pair(true, 0)}) {
+        SCOPED_TRACE(style.first ? "distance field" : style.second ? "outline" : "plain");
+        ge::FontFreeType* font = makeFont(kSize, style.first, style.second);
+        ASSERT_NE(font, nullptr);
+        long w = 0, h = 0;
+        ge::Rect rect;
+        int advance = 0;
+        const unsigned char* pixels = nullptr;
+        const std::string logged =
+            getest::captureStdout([&] { pixels = font->getGlyphBitmap(wide, w, h, rect, advance); });
+        EXPECT_EQ(pixels, nullptr);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+        EXPECT_EQ(advance, 0);
+        EXPECT_NE(logged.find(": glyph U+2031 of "), std::string::npos) << logged;
+        EXPECT_NE(logged.find("passes the limit of 16 pixels a glyph may have (GE_MAX_GLYPH_SIZE)"), std::string::npos)
+            << logged;
+        EXPECT_NE(font->getGlyphBitmap(u'.', w, h, rect, advance), nullptr);
+        EXPECT_GT(advance, 0);
+        font->release();
+    }
 }
 
 TEST_F(FontFreeTypeTest, cjkFaceOfTheResourceFontRendersHanCharacters) {

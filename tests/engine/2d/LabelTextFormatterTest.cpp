@@ -117,6 +117,16 @@ TEST_F(LabelTextFormatterTest, kerningAndAdditionalKerningMoveThePen) {
     EXPECT_FLOAT_EQ(l->getLettersInfo()[2].position.x, 28);
 }
 
+TEST_F(LabelTextFormatterTest, kerningAtTheTopOfTheIntRangeMovesThePenWithoutWrapping) {
+    const std::string kerned = writeFont("far.fnt", {{'A', 0, 0, 10, 16, 0, 2, 10}, {'V', 10, 0, 10, 16, 0, 2, 10}},
+                                         20, {"kerning first=65 second=86 amount=2147483647"});
+    ge::Label* l = ge::Label::createWithBMFont(kerned, "AV");
+    ASSERT_NE(l, nullptr);
+    l->getContentSize();
+    EXPECT_FLOAT_EQ(l->getLettersInfo()[0].position.x, 2147483647.0f);
+    EXPECT_FLOAT_EQ(l->getLettersInfo()[1].position.x, 2147483657.0f);
+}
+
 TEST_F(LabelTextFormatterTest, wrapsAtTheMaximumWidth) {
     struct Case {
         const char* what;
