@@ -260,6 +260,16 @@ void PopScene() {
     ge::Director::getInstance()->popScene();
 }
 
+size_t GetSceneStackLevel() {
+    return ge::Director::getInstance()->getSceneStackSize();
+}
+
+void PopToSceneStackLevel(size_t level) {
+    ge::Director* director = ge::Director::getInstance();
+    if (level == 0 || level >= director->getSceneStackSize()) return;
+    director->popToSceneStackLevel(static_cast<int>(level));
+}
+
 ge::Scene* GetRunningScene() {
     return ge::Director::getInstance()->getRunningScene();
 }

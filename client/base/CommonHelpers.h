@@ -79,6 +79,9 @@ FILE* OpenFile(const char* path, const char* mode);
 void RunWithScene(ge::Scene* scene);
 void PushScene(ge::Scene* scene);
 void PopScene();
+// Scenes on the director's stack; popping to a level at or above it, or to 0, does nothing.
+size_t GetSceneStackLevel();
+void PopToSceneStackLevel(size_t level);
 ge::Scene* GetRunningScene();
 // Design resolution 960 x 640, each axis scaled on its own; nothing before the GL view exists.
 void SetDesignResolution();

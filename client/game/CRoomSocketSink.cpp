@@ -209,6 +209,7 @@ void CRoomSocketSink::OnLogonRoomSuccess() {
     screen->SetClientSocket(&m_socket);
     screen->SetRoomHelper(this);
     ge::Scene* scene = ge::Scene::create();
+    m_roomSceneLevel = GetSceneStackLevel();
     if (scene) {
         scene->addChild(node);
         PushScene(scene);
@@ -733,6 +734,7 @@ void CRoomSocketSink::OnSocketClose(uint16_t, uint8_t) { OnCloseRoomWithMessage(
 void CRoomSocketSink::AbandonGameStart(const char* text) {
     SendStandUp();
     DestroyGameEngine();
+    PopToSceneStackLevel(m_gameSceneLevel);
     if (ge::Node* room = RoomNode()) Overlays()->ShowToast(room, text, kToastOpacity, kToastCentre);
 }
 
@@ -740,6 +742,7 @@ void CRoomSocketSink::StartGame(uint16_t tableID) {
     CPlazaData* plaza = CPlazaData::GetInstance();
     if (!plaza) return;
     tagRoomTable* table = plaza->SearchTable(tableID);
+    if (!m_inGame) m_gameSceneLevel = GetSceneStackLevel();
     if (!m_inGame || !m_gameEngine) {
         m_gameEngine.reset(m_gameEngineFactory ? m_gameEngineFactory() : nullptr);
         if (!m_gameEngine) {
@@ -815,7 +818,17 @@ void CRoomSocketSink::DoCloseGameView() {
     m_inGame = false;
     if (CPlazaData* plaza = CPlazaData::GetInstance()) plaza->SetPlazaStatus(2);
     DestroyGameEngine();
-    if (hadGame) PopScene();
+    // Only what the game pushed goes; the room's scene stays under it.
+    if (hadGame) PopToSceneStackLevel(m_gameSceneLevel);
+    SetDesignResolution();
+}
+
+void CRoomSocketSink::EndGameNow() {
+    if (!m_inGame && !m_gameEngine) return;
+    // The game's scripts let go of their scene before it is popped with the room.
+    if (m_gameEngine) m_gameEngine->EndGameScene(false);
+    m_inGame = false;
+    DestroyGameEngine();
     SetDesignResolution();
 }
 
@@ -823,6 +836,8 @@ void CRoomSocketSink::DoCloseGameView() {
 
 void CRoomSocketSink::LeaveRoom() {
     m_socket.CloseSocket();
+    // A game still open goes with the room, not a frame later on top of the screen under it.
+    EndGameNow();
     CPlazaData* plaza = CPlazaData::GetInstance();
     if (!plaza) return;
     if (CGameServerItem* server = plaza->GetCurrentServer()) {
@@ -836,7 +851,7 @@ void CRoomSocketSink::LeaveRoom() {
     m_inRoom = false;
     plaza->SetPlazaStatus(1);
     // A second leave must not pop the screen under the room.
-    if (wasInRoom) PopScene();
+    if (wasInRoom) PopToSceneStackLevel(m_roomSceneLevel);
 }
 
 bool CRoomSocketSink::SendUserSitDown(uint16_t tableID, uint16_t chairID, const std::string& password) {

@@ -121,6 +121,7 @@ private:
     void OnLogonRoomFinish();
     void ForgetRoomScreen();
     void DestroyGameEngine();
+    void EndGameNow();
 
     void OnSocketMainLogon(uint16_t sub, const void* data, uint16_t size);
     void OnSocketMainUser(uint16_t sub, const void* data, uint16_t size);
@@ -162,6 +163,10 @@ private:
     ge::RefPtr<CRoomSockEventHelper> m_events;
     bool m_inRoom = false;
     bool m_inGame = false;
+    // Scene-stack levels under the room's scene and under whatever the game pushed: leaving
+    // pops back to exactly these, so a game that pushed nothing leaves the room in place.
+    size_t m_roomSceneLevel = 0;
+    size_t m_gameSceneLevel = 0;
     CGameServerItem* m_serverItem = nullptr;
 
     RoomScreenFactory m_roomScreenFactory;

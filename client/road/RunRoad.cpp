@@ -482,9 +482,9 @@ RunRoad::RunRoad(std::string outDirectory)
                     }}}},
                   {"", 1, [] { return runRoadFind<CPopupLayer>() == nullptr && runRoadFind<CBankLayer>() == nullptr; },
                    [] { return runRoadTapRoomButton(CRoomLayer::BTN_START); }, {}},
-                  // Seated by the game server: the demo game draws its table over the room with
-                  // the script bindings; the dealt card slides into place and the call button
-                  // calls.
+                  // Seated by the game server: the demo game shows its table in a scene of its
+                  // own over the room's, drawn with the script bindings; the dealt card slides
+                  // into place and the call button calls.
                   {"13-game", 1,
                    [] {
                        return runRoadRoomSink() && runRoadRoomSink()->IsInGame() &&
@@ -492,7 +492,7 @@ RunRoad::RunRoad(std::string outDirectory)
                                          "and DemoGame.callButton:isVisible()");
                    },
                    [] { return TapNode(runRoadNamed("demo-call")); },
-                   {runRoadRoomNode("room under the game", [](CRoomLayer* r) -> ge::Node* { return r->GetMainPanel(); }),
+                   {{"felt", [] { return runRoadNamed("demo-felt"); }},
                     {"dealt card", [] { return runRoadNamed("demo-card"); }},
                     {"deal text", [] { return runRoadNamed("demo-text"); }},
                     {"call button", [] { return runRoadNamed("demo-call"); }}}},
@@ -505,6 +505,16 @@ RunRoad::RunRoad(std::string outDirectory)
                    [] { return true; },
                    {{"dealt card", [] { return runRoadNamed("demo-card"); }},
                     {"result text", [] { return runRoadNamed("demo-text"); }}}},
+                  // The game closed: the player is back in the room, still connected.
+                  {"", 1,
+                   [] {
+                       CRoomSocketSink* sink = runRoadRoomSink();
+                       CRoomLayer* room = runRoadFind<CRoomLayer>();
+                       return sink && sink->IsInRoom() && !sink->IsInGame() && room && runRoadShown(room) &&
+                              sink->GetSocket().GetSocketStatus() == CClientSocket::kStatusConnected;
+                   },
+                   [] { return true; },
+                   {}},
               }) {
     InsertStepsBefore("04-visitor-account", LoginAccountRoadSteps());
     InsertStepsAfter("05f-profile-saved", BankPasswordRoadSteps());

@@ -445,6 +445,67 @@ TEST_F(RoomSinkTest, closeGameViewRunsOneFrameLaterAndPopsTheGameScene) {
     EXPECT_EQ(getest::director()->getSceneStackSize(), depth - 1);
 }
 
+TEST_F(RoomSinkTest, closingTheGameViewReturnsToTheLevelTheGameStartedAt) {
+    // However many scenes the game pushed when it started, the room's scene runs again after the
+    // close, and a second round starts and closes the same way.
+    for (int pushes : {0, 1, 2}) {
+        SCOPED_TRACE(pushes);
+        releaseRoom();
+        signInOwnUser(kOwnID);
+        plaza->SetCurrentServer(CServerListData::GetInstance()->SearchGameServer(kServerID));
+        useMinimalScripts("demo71");
+        makeSink();
+        sink->SetGameEngineFactory([this]() -> IRoomGameEngine* { return new FakeGameEngine(&engineLog); });
+        logOn();
+        luaRun(("startPushes = " + std::to_string(pushes)).c_str());
+        getest::runFrame();
+        ge::Scene* roomScene = GetRunningScene();
+        ASSERT_EQ(roomScene, screen->getParent());
+        const size_t roomLevel = getest::director()->getSceneStackSize();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            status(kOwnID, 1, 0, 2);
+            ASSERT_TRUE(sink->IsInGame());
+            getest::runFrame();
+            EXPECT_EQ(getest::director()->getSceneStackSize(), roomLevel + pushes);
+            EXPECT_EQ(GetRunningScene() == roomScene, pushes == 0);
+            sink->CloseGameView();
+            getest::runFrame();
+            getest::runFrame();
+            EXPECT_FALSE(sink->IsInGame());
+            EXPECT_TRUE(sink->IsInRoom());
+            EXPECT_EQ(getest::director()->getSceneStackSize(), roomLevel);
+            EXPECT_EQ(GetRunningScene(), roomScene);
+            status(kOwnID, 0xFFFF, 0xFFFF, 1);
+        }
+        luaRun("startPushes = 0");
+    }
+}
+
+TEST_F(RoomSinkTest, leavingTheRoomDuringAGameEndsItAndPopsOnlyTheRoom) {
+    getest::runFrame();
+    ge::Scene* under = GetRunningScene();
+    ASSERT_NE(under, nullptr);
+    const size_t underLevel = getest::director()->getSceneStackSize();
+    logOn();
+    luaRun("startPushes = 1");
+    status(kOwnID, 1, 0, 2);
+    ASSERT_TRUE(sink->IsInGame());
+    getest::runFrame();
+    ASSERT_EQ(getest::director()->getSceneStackSize(), underLevel + 2);
+    engineLog.clear();
+    screen->helper->LeaveRoom();
+    EXPECT_EQ(engineLog, (std::vector<std::string>{"end", "destroyed"}));
+    EXPECT_FALSE(sink->IsInGame());
+    EXPECT_FALSE(sink->IsInRoom());
+    EXPECT_EQ(sink->GetGameEngine(), nullptr);
+    for (int i = 0; i < 3; ++i) getest::runFrame();   // a close posted by the game finds nothing
+    EXPECT_EQ(getest::director()->getSceneStackSize(), underLevel);
+    EXPECT_EQ(GetRunningScene(), under);
+    EXPECT_EQ(plaza->GetPlazaStatus(), 1);
+    luaRun("startPushes = 0");
+}
+
 TEST_F(RoomSinkTest, connectionLostInRoomOffersToLeaveAndLeavingClearsTheRoom) {
     logOn();
     status(kOwnID, 0xFFFF, 0xFFFF, 0);

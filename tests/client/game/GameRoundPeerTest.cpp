@@ -1,11 +1,14 @@
 // A whole game round against the game-server simulator: the room's own game engine runs the
 // demo game of res/src (loaded after src/common/game.lua): logon, seat, game option, scene,
-// the deal, the clock running out into a call, chat both ways, the result and the close.
+// the deal, the clock running out into a call, chat both ways, the result and the close back to
+// the room, a second round left by the back key, and the room connection kept until leaving.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
 #include <string>
 
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
 #include "client/game/CGameEngine.h"
 #include "client/support/RoomPeerFixture.h"
 #include "platform/Device.h"
@@ -38,10 +41,11 @@ protected:
     }
     // The first packet of cmd the simulator recorded, running frames meanwhile so the client
     // reads its replies and its scripts act on them.
-    rapidjson::Document waitFor(const std::string& cmd) {
+    rapidjson::Document waitFor(const std::string& cmd, int count = 1) {
         rapidjson::Document found;
         until([&] {
-            found = request(R"({"op": "wait", "cmd": ")" + cmd + R"(", "timeout": 0.05})");
+            found = request(R"({"op": "wait", "cmd": ")" + cmd + R"(", "count": )" + std::to_string(count) +
+                            R"(, "timeout": 0.05})");
             return found.HasMember("packet");
         }, 30000);
         return found;
@@ -61,9 +65,15 @@ TEST_F(GameRoundPeerTest, playsARoundFromSeatToClose) {
             {"send": "400/100", "hex": ")" + deal + R"("}]}}})",
               true);
     enterRoom();
+    ge::Node* roomScene = screen->getParent();
+    ASSERT_TRUE(until([roomScene] { return GetRunningScene() == roomScene; }));
+    const size_t roomLevel = GetSceneStackLevel();
     ASSERT_TRUE(sink->SendUserSitDown(0xFFFF, 0xFFFF, ""));
     ASSERT_TRUE(until([this] { return sink->IsInGame(); }));
     ASSERT_NE(dynamic_cast<CGameEngine*>(sink->GetGameEngine()), nullptr);
+    // The game runs in its own scene over the room's.
+    ASSERT_TRUE(until([roomScene] { return GetRunningScene() != roomScene; }));
+    EXPECT_EQ(GetSceneStackLevel(), roomLevel + 1);
 
     // The game option: 67 bytes with the machine id and the digest.
     auto option = waitFor("401/1");
@@ -122,6 +132,32 @@ TEST_F(GameRoundPeerTest, playsARoundFromSeatToClose) {
     EXPECT_EQ(lua("DemoGame.result.scoreChange"), "-100");
     EXPECT_EQ(lua("DemoGame.events[#DemoGame.events]"), "ended");
     EXPECT_EQ(lua("DemoGame.device ~= nil"), "true");
+
+    // Back in the room, connected, and the room's scene runs again.
+    ASSERT_TRUE(until([roomScene] { return GetRunningScene() == roomScene; }));
+    EXPECT_EQ(GetSceneStackLevel(), roomLevel);
+    EXPECT_TRUE(sink->IsInRoom());
+    EXPECT_EQ(plaza->GetPlazaStatus(), 2);
+    EXPECT_EQ(sink->GetSocket().GetSocketStatus(), CClientSocket::kStatusConnected);
+
+    // A second round; the back key during it leaves the game for the room.
+    ASSERT_TRUE(sink->SendUserSitDown(0xFFFF, 0xFFFF, ""));
+    ASSERT_TRUE(until([this] { return sink->IsInGame(); }));
+    ASSERT_TRUE(waitFor("400/1", 2).HasMember("packet"));
+    ASSERT_TRUE(until([roomScene] { return GetRunningScene() != roomScene; }));
+    ge::EventKeyboard back(ge::EventKeyboard::KEY_BACK, false);
+    ge::Director::getInstance()->getEventDispatcher()->dispatchEvent(&back);
+    ASSERT_TRUE(waitFor("202/103", 2).HasMember("packet"));
+    ASSERT_TRUE(until([this, roomScene] { return !sink->IsInGame() && GetRunningScene() == roomScene; }));
+    EXPECT_EQ(lua("DemoGame.events[#DemoGame.events]"), "ended");
+    EXPECT_EQ(GetSceneStackLevel(), roomLevel);
+    EXPECT_TRUE(sink->IsInRoom());
+    EXPECT_EQ(sink->GetSocket().GetSocketStatus(), CClientSocket::kStatusConnected);
+
+    // Leaving the room is what closes its connection.
+    screen->helper->LeaveRoom();
+    EXPECT_TRUE(serverSawClose());
+    EXPECT_EQ(GetSceneStackLevel(), roomLevel - 1);
 }
 
 } // namespace

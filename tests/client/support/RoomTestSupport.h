@@ -298,7 +298,8 @@ private:
 };
 
 // Minimal game scripts under dir/src: the common script counts its loads; the game's main
-// answers the scene functions as the globals initMode / startResult say.
+// answers the scene functions as the globals initMode / startResult say, and pushes as many
+// scenes in lua_StartGameScene as startPushes says.
 inline void writeGameScripts(const std::string& dir, const std::string& folder) {
     namespace fs = std::filesystem;
     fs::create_directories(dir + "/src/common");
@@ -312,7 +313,10 @@ inline void writeGameScripts(const std::string& dir, const std::string& folder) 
            "  if initMode == 'error' then error('no scene') end\n"
            "  return newproxy()\n"
            "end\n"
-           "function lua_StartGameScene() return startResult ~= false end\n"
+           "function lua_StartGameScene()\n"
+           "  for i = 1, (startPushes or 0) do ge.Director:getInstance():pushScene(ge.Scene:create()) end\n"
+           "  return startResult ~= false\n"
+           "end\n"
            "function lua_ShowGameInfo() infos = (infos or 0) + 1 end\n";
 }
 

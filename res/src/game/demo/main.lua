@@ -1,8 +1,9 @@
 -- Demo: a two-step high-card round that the local game server deals. The server opens with a
 -- scene, deals a card and a clock; the player calls with the call button, or by itself when the
--- clock runs out; the server ends the round and the game closes. It draws its table over the
--- room with the engine's bindings: the felt, the dealt card as a sprite that slides into place,
--- a label with the deal and then the result, and the call button.
+-- clock runs out; the server ends the round and the game closes, back to the room. The game
+-- runs in a scene of its own, pushed over the room's: the felt, the dealt card as a sprite that
+-- slides into place, a label with the deal and then the result, and the call button. The felt
+-- keeps its touches; the back key leaves the game (asking first while the table plays).
 
 DemoGame = {}
 
@@ -57,12 +58,17 @@ local function makeLabel(text, size)
     return label
 end
 
--- The table over the running screen: the felt with the deck, a line of text and the call button.
+-- The game's scene: the felt with the deck, a line of text and the call button.
 local function makeTable()
     local director = ge.Director:getInstance()
     local size = director:getWinSize()
+    local scene = ge.Scene:create()
     local layer = ge.Layer:create()
+    scene:addChild(layer)
+    -- The room behind the table, so the scene covers the whole screen.
+    layer:addChild(ge.LayerColor:create({r = 40, g = 28, b = 20, a = 255}, size.width, size.height))
     local felt = ge.LayerColor:create({r = 20, g = 100, b = 50, a = 230}, size.width * 0.6, size.height * 0.4)
+    felt:setName("demo-felt")
     felt:setPosition(size.width * 0.2, size.height * 0.3)
     layer:addChild(felt)
     local feltSize = felt:getContentSize()
@@ -83,10 +89,21 @@ local function makeTable()
         felt:addChild(menu)
         DemoGame.callButton = button
     end
-    local running = director:getRunningScene()
-    if running then running:addChild(layer, 100) end
-    DemoGame.layer, DemoGame.felt, DemoGame.text = layer, felt, text
-    return layer
+    -- A touch on the felt is the table's: nothing under it hears it.
+    layer:registerScriptTouchHandler(function(phase, x, y)
+        if phase ~= "began" then return true end
+        local fx, fy = felt:getPosition()
+        local onFelt = x >= fx and x <= fx + feltSize.width and y >= fy and y <= fy + feltSize.height
+        if onFelt then DemoGame.feltTouches = (DemoGame.feltTouches or 0) + 1 end
+        return onFelt
+    end, false, 0, true)
+    layer:setTouchEnabled(true)
+    layer:registerScriptKeypadHandler(function(key)
+        if key == "backClicked" then DemoGame.back() end
+    end)
+    layer:setKeyboardEnabled(true)
+    DemoGame.scene, DemoGame.layer, DemoGame.felt, DemoGame.text = scene, layer, felt, text
+    return scene
 end
 
 -- The dealt card: a white sprite with its rank and suit, sliding from the deck at the felt's
@@ -162,11 +179,21 @@ function DemoGame.setEffects(on) cxx_SetAllowEffect(on) cxx_SetAllowSound(on) en
 
 -- [scene functions]
 
+-- The back key leaves the game for the room; while the table plays the client asks first.
+function DemoGame.back()
+    log("back")
+    cxx_CloseGame()
+end
+
 function lua_InitGameScene()
     return makeTable()
 end
 
-function lua_StartGameScene() return true end
+function lua_StartGameScene()
+    if not DemoGame.scene then return false end
+    ge.Director:getInstance():pushScene(DemoGame.scene)
+    return true
+end
 
 function lua_ShowGameInfo()
     DemoGame.device = GameCommon.deviceStatus()
@@ -177,8 +204,8 @@ function lua_EndGameScene()
     cxx_KillTimer(TIMER_ANIMATION)
     cxx_KillTimer(TIMER_CLOSE)
     cxx_KillGameTimer(CLOCK_CALL)
-    if DemoGame.layer then DemoGame.layer:removeFromParent() end
-    DemoGame.layer, DemoGame.felt, DemoGame.text = nil, nil, nil
+    -- The client pops the scene; the table only lets go of it.
+    DemoGame.scene, DemoGame.layer, DemoGame.felt, DemoGame.text = nil, nil, nil, nil
     DemoGame.card, DemoGame.callButton = nil, nil
     log("ended")
 end
