@@ -117,7 +117,14 @@ void IOSIAP::payForProduct(const ValueMap& info) {
 
 int IOSIAP::addObserver(bool checking) {
     m_bCheckingUnDone = checking;
+    holdingUnDone_ = false;
     IOSIAPProcessState& s = iapState();
+    if (checking && s.observer) {
+        // The queue delivers what waits only to a new observer; a purchase left the plugin
+        // registered, so a check registers it anew or it would never hear a refused receipt.
+        PaymentQueue::defaultQueue().removeTransactionObserver(s.observer);
+        s.observer = nullptr;
+    }
     if (!s.observer) {
         PaymentQueue::defaultQueue().addTransactionObserver(sharedAs<IOSIAP>());
         s.observer = this;
@@ -126,6 +133,7 @@ int IOSIAP::addObserver(bool checking) {
     s.transactions = PaymentQueue::defaultQueue().transactions();
     if (s.transactions.empty()) return 0;
     const int count = static_cast<int>(s.transactions.size());
+    holdingUnDone_ = true;
     IAPWrapper::onUnDoneTransactions(this, count);
     return count;
 }
@@ -142,6 +150,7 @@ int IOSIAP::GetUnDoneTransactions() const {
 }
 
 void IOSIAP::doUnDoneTransactions() {
+    holdingUnDone_ = false;
     iapState().transactions = PaymentQueue::defaultQueue().transactions();
     handleTransactions(iapState().transactions);
 }
@@ -168,6 +177,8 @@ void IOSIAP::restoreCompletedTransactions() { PaymentQueue::defaultQueue().resto
 
 void IOSIAP::paymentQueueUpdatedTransactions(const TransactionList& transactions) {
     iapState().transactions = transactions;
+    // Already counted for the player, who has not answered yet.
+    if (holdingUnDone_) return;
     if (m_bCheckingUnDone) {
         IAPWrapper::onUnDoneTransactions(this, static_cast<int>(transactions.size()));
         return;

@@ -79,6 +79,9 @@ private:
     bool debug = false;
     bool _isServerMode = false;
     bool m_bCheckingUnDone = false;
+    // Set while unfinished transactions were reported to stop a purchase: the queue's delivery
+    // of them waits for doUnDoneTransactions, the player's answer.
+    bool holdingUnDone_ = false;
 };
 
 } // namespace plugin

@@ -215,6 +215,45 @@ TEST_F(IOSIAPTest, checkingModeCountsAQueueUpdateAndHandlesNone) {
     EXPECT_EQ(listener.pays[2].info.at("PRProductID"), "member30");
 }
 
+TEST_F(IOSIAPTest, aPurchaseLeftOpenIsOfferedAgainAndWaitsForTheAnswer) {
+    requestKnownProducts();
+    plugin->setServerMode();
+    buy("gold6");  // paid; the web service refused the receipt, so it is not finished
+    ASSERT_EQ(listener.pays.size(), 1u);
+    const std::string transId = listener.pays[0].info.at("PRTransID");
+    listener.pays.clear();
+
+    // The next price list's check hears it, though the purchase left the plugin registered.
+    EXPECT_EQ(iap->startPayQueue(), 0);
+    runPasses();
+    EXPECT_EQ(listener.unDone, (std::vector<int>{1}));
+    EXPECT_TRUE(listener.pays.empty());
+
+    // The check ends; a tap on a card is stopped by the count, and the queue's delivery to the
+    // observer registered again waits for the player's answer.
+    iap->stopPayQueue();
+    buy("gold12");
+    runPasses();
+    EXPECT_EQ(listener.unDone, (std::vector<int>{1, 1}));
+    EXPECT_TRUE(listener.pays.empty());
+    EXPECT_EQ(queued(), 1u);
+
+    iap->doUnDoneTransactions();
+    ASSERT_EQ(listener.pays.size(), 1u);
+    EXPECT_EQ(listener.pays[0].code, 0);
+    EXPECT_EQ(listener.pays[0].info.at("PRTransID"), transId);
+    EXPECT_EQ(listener.pays[0].info.at("PRProductID"), "gold6");
+    iap->FinishTransaction(transId.c_str());
+    EXPECT_EQ(queued(), 0u);
+
+    // Nothing waits any more: the next purchase goes through.
+    listener.pays.clear();
+    buy("gold12");
+    ASSERT_EQ(listener.pays.size(), 1u);
+    EXPECT_EQ(listener.pays[0].info.at("PRProductID"), "gold12");
+    EXPECT_EQ(listener.unDone.size(), 2u);
+}
+
 TEST_F(IOSIAPTest, unfinishedTransactionSurvivesARestartAndIsCountedAgain) {
     requestKnownProducts();
     plugin->setServerMode();
