@@ -105,7 +105,7 @@ void FontFreeType::setMaxGlyphSize(size_t pixels) { maxGlyphSize().set(pixels); 
 bool FontFreeType::glyphSizeAllowed(unsigned short theChar, long width, long height) const {
     const long ceiling = glyphCeiling();
     if (width <= ceiling && height <= ceiling) return true;
-    log("FontFreeType: %s: glyph U+%04X of %ld x %ld pixels passes the limit of %ld pixels a glyph may have "
+    logWarning("FontFreeType: %s: glyph U+%04X of %ld x %ld pixels passes the limit of %ld pixels a glyph may have "
         "(GE_MAX_GLYPH_SIZE); it is left out",
         fontName.c_str(), static_cast<unsigned>(theChar), width, height, ceiling);
     return false;
@@ -196,7 +196,7 @@ bool FontFreeType::createFontObject(const std::string& name, int fontSize) {
     const double charSize = static_cast<double>(fontSize) * 64.0 * Director::getInstance()->getContentScaleFactor();
     // Every glyph of a size past the page would be refused, after costing its whole bitmap.
     if (charSize / 64.0 > static_cast<double>(glyphCeiling())) {
-        log("FontFreeType: %s: font size %d (%.0f pixels) passes the limit of %ld pixels a glyph may have "
+        logWarning("FontFreeType: %s: font size %d (%.0f pixels) passes the limit of %ld pixels a glyph may have "
             "(GE_MAX_GLYPH_SIZE); no font",
             name.c_str(), fontSize, charSize / 64.0, glyphCeiling());
         FT_Done_Face(face);

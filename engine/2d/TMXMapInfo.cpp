@@ -345,7 +345,7 @@ void TMXMapInfo::startLayer(const ValueMap& attributes) {
     // Each layer node costs its whole size (quads, tile arrays), present tiles or not.
     const double tiles = static_cast<double>(layerWords(layer->layerSize));
     if (mapTiles + tiles > static_cast<double>(getMaxMapTiles())) {
-        log("TMXMapInfo: %s: layer %s of %.0f x %.0f tiles takes the map past the limit of %zu tiles a map may have "
+        logWarning("TMXMapInfo: %s: layer %s of %.0f x %.0f tiles takes the map past the limit of %zu tiles a map may have "
             "(GE_MAX_MAP_TILES); it is left out",
             sourceName().c_str(), layer->name.c_str(), static_cast<double>(layer->layerSize.width),
             static_cast<double>(layer->layerSize.height), getMaxMapTiles());

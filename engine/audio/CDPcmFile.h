@@ -5,6 +5,7 @@
 
 #include <AL/al.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ struct CDPcmData {
     ALenum format = 0;       // AL_FORMAT_MONO8 ... AL_FORMAT_STEREO16
     ALsizei frequency = 0;   // the file's sample rate, truncated
 };
+
+// The most bytes of PCM one sound decoded whole may take: a file that decodes past it is
+// refused. Setting GE_MAX_SOUND_BYTES; 0 restores the default (64 MiB, six minutes of 44.1 kHz
+// stereo).
+constexpr size_t kDefaultMaxDecodedSoundBytes = size_t(64) * 1024 * 1024;
+size_t getMaxDecodedSoundBytes();
+void setMaxDecodedSoundBytes(size_t bytes);
 
 // False (and out left empty) when the file cannot be read or its layout is not one OpenAL
 // plays: at most 2 channels; on the PCM-only path little-endian integer PCM of 8 or 16 bits.

@@ -1,6 +1,7 @@
 // The two decoders behind the converting reader.
 #include "platform/host/ExtAudioFile.h"
 
+#include "base/Log.h"
 #include "platform/host/AudioFile.h"
 
 #include <mpg123.h>
@@ -136,7 +137,10 @@ std::unique_ptr<ExtAudioFile> ExtAudioFile::open(const std::string& path, long* 
         err = kExtAudioFileOpenError;
         return nullptr;
     }
-    return audioFileExtension(path) == "mp3" ? Mp3File::open(path, err) : SndFile::open(path, err);
+    std::unique_ptr<ExtAudioFile> file =
+        audioFileExtension(path) == "mp3" ? Mp3File::open(path, err) : SndFile::open(path, err);
+    if (file) file->path_ = path;
+    return file;
 }
 
 ExtAudioFile::~ExtAudioFile() = default;
@@ -145,6 +149,12 @@ long ExtAudioFile::setClientFormat(const ExtAudioClientFormat& format) {
     if (format.bitsPerChannel != 16 || !format.signedInteger || !format.packed || !format.interleaved ||
         !format.nativeEndian || format.channels != channels_ || format.sampleRate != sampleRate_)
         return kExtAudioFileClientFormatError;
+    if (!isPlayableSampleRate(format.sampleRate)) {
+        ge::logWarning("ExtAudioFile: %s: a sample rate of %.0f Hz is outside the %.0f to %.0f Hz the output plays; the "
+                "file is refused",
+                path_.c_str(), format.sampleRate, kMinPlayableSampleRate, kMaxPlayableSampleRate);
+        return kExtAudioFileRateError;
+    }
     clientFormatSet_ = true;
     return kExtAudioFileNoError;
 }

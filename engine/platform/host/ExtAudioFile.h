@@ -18,6 +18,16 @@ constexpr long kExtAudioFileClientFormatError = -3;  // a client format this rea
 constexpr long kExtAudioFileNoClientFormatError = -4;  // read before the client format was set
 constexpr long kExtAudioFileReadError = -5;
 constexpr long kExtAudioFileSeekError = -6;
+constexpr long kExtAudioFileRateError = -7;  // a sample rate the output does not play
+
+// The sample rates the output plays. A header may state any 32-bit rate, and readers size their
+// buffers by it (a tenth of a second of 0x7FFFFFFF Hz is 859 MB), so a client format at a rate
+// outside this range is refused.
+constexpr double kMinPlayableSampleRate = 1000;
+constexpr double kMaxPlayableSampleRate = 384000;
+inline bool isPlayableSampleRate(double rate) {
+    return rate >= kMinPlayableSampleRate && rate <= kMaxPlayableSampleRate;
+}
 
 // The only client format on offer: 16-bit signed integers, packed, interleaved, native byte
 // order, at the file's rate and channel count (no resampling, no channel mixing).
@@ -42,6 +52,8 @@ public:
     int fileChannels() const { return channels_; }
     int64_t lengthFrames() const { return lengthFrames_; }
 
+    // kExtAudioFileRateError, with a log line naming the file, for a rate the output does not
+    // play (isPlayableSampleRate).
     long setClientFormat(const ExtAudioClientFormat& format);
     // Reads up to frames frames into buffer (frames x channels samples); *framesRead is 0 at
     // the end and may be short before it.
@@ -53,6 +65,7 @@ protected:
     virtual int64_t decode(int64_t frames, int16_t* buffer) = 0;  // frames read, < 0 on error
     virtual bool seekTo(int64_t frame) = 0;
 
+    std::string path_;
     double sampleRate_ = 0;
     int channels_ = 0;
     int64_t lengthFrames_ = 0;

@@ -212,7 +212,7 @@ TEST_F(FontFreeTypeTest, sizesPastTheGlyphLimitGiveNoFont) {
         SCOPED_TRACE(c.size);
         ge::Director::getInstance()->setContentScaleFactor(c.scale);
         ge::FontFreeType* font = nullptr;
-        const std::string logged = getest::captureStdout([&] { font = makeFont(c.size); });
+        const std::string logged = getest::captureStderr([&] { font = makeFont(c.size); });
         EXPECT_EQ(font != nullptr, c.made);
         if (font) font->release();
         if (!c.made) {
@@ -227,7 +227,7 @@ TEST_F(FontFreeTypeTest, sizesPastTheGlyphLimitGiveNoFont) {
     ge::Director::getInstance()->setContentScaleFactor(1.0f);
     ge::FontFreeType::setMaxGlyphSize(100000);
     ge::FontFreeType* past = nullptr;
-    getest::captureStdout([&] { past = makeFont(513); });
+    getest::captureStderr([&] { past = makeFont(513); });
     EXPECT_EQ(past, nullptr);
 }
 
@@ -249,7 +249,7 @@ TEST_F(FontFreeTypeTest, aGlyphPastTheGlyphLimitIsLeftOutBeforeItIsDrawn) {
         int advance = 0;
         const unsigned char* pixels = nullptr;
         const std::string logged =
-            getest::captureStdout([&] { pixels = font->getGlyphBitmap(wide, w, h, rect, advance); });
+            getest::captureStderr([&] { pixels = font->getGlyphBitmap(wide, w, h, rect, advance); });
         EXPECT_EQ(pixels, nullptr);
         EXPECT_EQ(w, 0);
         EXPECT_EQ(h, 0);

@@ -383,7 +383,7 @@ TEST_F(TMXMapInfoTest, layersPastTheMapTileLimitAreLeftOut) {
     ge_test::TempDir dir;
     ASSERT_TRUE(ge_test::writeFile(dir / "big.tmx", mapXml(layers)));
     ge::TMXMapInfo* big = nullptr;
-    const std::string logged = getest::captureStdout([&] { big = ge::TMXMapInfo::create(dir / "big.tmx"); });
+    const std::string logged = getest::captureStderr([&] { big = ge::TMXMapInfo::create(dir / "big.tmx"); });
     ASSERT_NE(big, nullptr);
     ASSERT_EQ(big->getLayers().size(), 2u);
     EXPECT_EQ(big->getLayers().at(1)->name, "L1");
@@ -401,7 +401,7 @@ TEST_F(TMXMapInfoTest, layersPastTheMapTileLimitAreLeftOut) {
                "\"/></properties><data>" + tileElements({word, word}) + "</data></layer>";
     };
     ge::TMXMapInfo* info = nullptr;
-    const std::string small = getest::captureStdout([&] {
+    const std::string small = getest::captureStderr([&] {
         info = ge::TMXMapInfo::createWithXML(mapXml(layer("A", 3, 2, 1) + layer("B", 3, 2, 2) + layer("C", 2, 2, 3)), "");
     });
     ASSERT_NE(info, nullptr);

@@ -112,6 +112,11 @@ TEST_F(AudioCacheTest, failedDecodingPrintsWhyAndNeverBecomesReady) {
              return dir_ / "text.mp3";
          }(),
          prefix + "ExtAudioFileOpenURL FAILED, Error = -2\n"},
+        // A tenth of a second of the header's rate would size each queue buffer at 859 MB.
+        {"a rate no output plays", wav("fast.wav", 2, 44100, 0x7FFFFFFF),
+         prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
+        {"a rate below what the output plays", wav("slow.wav", 1, 4410, 999),
+         prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

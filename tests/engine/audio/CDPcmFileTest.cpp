@@ -4,6 +4,7 @@
 
 #include "audio/CDPcmFile.h"
 #include "engine/audio/AudioTestFiles.h"
+#include "engine/base/StdoutCapture.h"
 #include "platform/host/ExtAudioFile.h"
 
 namespace {
@@ -25,6 +26,8 @@ TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
     const WavLayout floats{1, 32, 44100, 3, false, false, false};
     const WavLayout three{3, 16, 44100, 1, false, false, false};
     const WavLayout fastest{1, 8, 0x7FFFFFFF, 1, false, false, false};
+    const WavLayout highest{1, 8, 384000, 1, false, false, false};
+    const WavLayout tooSlow{1, 8, 999, 1, false, false, false};
     const WavLayout tooFast{1, 8, 0x80000000u, 1, false, false, false};
     const WavLayout allOnes{1, 8, 0xFFFFFFFFu, 1, false, false, false};
     ASSERT_TRUE(ge_test::writeWav(dir / "x.WAV", stereo16, data));
@@ -37,6 +40,9 @@ TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
     ASSERT_TRUE(ge_test::writeTone(dir / "three.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 3, 44100, 100));
     ASSERT_TRUE(ge_test::writeWav(dir / "over.wav", mono8, data, 0x40000000));
     ASSERT_TRUE(ge_test::writeWav(dir / "fastest.wav", fastest, data));
+    ASSERT_TRUE(ge_test::writeWav(dir / "highest.wav", highest, data));
+    ASSERT_TRUE(ge_test::writeWav(dir / "tooSlow.wav", tooSlow, data));
+    ASSERT_TRUE(ge_test::writeWav(dir / "fastest.caf", fastest, data));
     ASSERT_TRUE(ge_test::writeWav(dir / "tooFast.wav", tooFast, data));
     ASSERT_TRUE(ge_test::writeWav(dir / "allOnes.wav", allOnes, data));
     ASSERT_TRUE(ge_test::writeMp3(dir / "mono.mp3", 1));
@@ -64,7 +70,10 @@ TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
         {"three.wav", false, 0, 0, 0, false},
         {"three.aiff", false, 0, 0, 0, false},
         {"over.wav", true, AL_FORMAT_MONO8, 4000, 11025, true},  // only what the file holds
-        {"fastest.wav", true, AL_FORMAT_MONO8, 4000, 0x7FFFFFFF, true},
+        {"fastest.wav", false, 0, 0, 0, false},  // a rate no output plays
+        {"fastest.caf", false, 0, 0, 0, false},
+        {"highest.wav", true, AL_FORMAT_MONO8, 4000, 384000, true},
+        {"tooSlow.wav", false, 0, 0, 0, false},
         {"tooFast.wav", false, 0, 0, 0, false},  // a rate no OpenAL frequency holds
         {"allOnes.wav", false, 0, 0, 0, false},
         {"mono.mp3", true, AL_FORMAT_MONO16, static_cast<long>(monoFrames * 2), 44100, false},
@@ -77,7 +86,9 @@ TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
         SCOPED_TRACE(c.file);
         sound::CDPcmData pcm;
         pcm.size = 99;
-        EXPECT_EQ(c.ok, sound::CDReadPcmFile(dir / c.file, pcm));
+        bool read = false;
+        getest::captureStderr([&] { read = sound::CDReadPcmFile(dir / c.file, pcm); });
+        EXPECT_EQ(c.ok, read);
         EXPECT_EQ(c.format, pcm.format);
         EXPECT_EQ(c.size, pcm.size);
         EXPECT_EQ(static_cast<size_t>(c.size), pcm.data.size());
@@ -85,6 +96,71 @@ TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
         if (c.rawData) {
             EXPECT_EQ(data, std::string(pcm.data.begin(), pcm.data.end()));
         }
+    }
+}
+
+// A FLAC file of 1,000 frames whose STREAMINFO says 900,000,000 (five hours and a half).
+std::string lyingFlac(const std::string& path) {
+    EXPECT_TRUE(ge_test::writeTone(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, 1000));
+    std::string bytes = ge_test::readFile(path);
+    EXPECT_EQ(bytes.substr(0, 4), "fLaC");
+    // The 36-bit total sits in the low nibble of byte 21 and bytes 22 to 25.
+    const uint64_t total = 900000000;
+    bytes[21] = static_cast<char>((bytes[21] & 0xF0) | ((total >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<char>(total >> (24 - 8 * i));
+    EXPECT_TRUE(ge_test::writeFile(path, bytes));
+    return path;
+}
+
+class CDReadPcmLimitTest : public testing::Test {
+protected:
+    void TearDown() override { sound::setMaxDecodedSoundBytes(0); }
+    ge_test::TempDir dir;
+};
+
+TEST_F(CDReadPcmLimitTest, aFileGivesWhatItHoldsNotWhatItsHeaderStates) {
+    const std::string path = lyingFlac(dir / "long.flac");
+    auto file = host::ExtAudioFile::open(path, nullptr);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->lengthFrames(), 900000000);
+    sound::CDPcmData pcm;
+    ASSERT_TRUE(sound::CDReadPcmFile(path, pcm));
+    EXPECT_EQ(pcm.size, 2000);
+    EXPECT_EQ(pcm.data.size(), 2000u);
+    EXPECT_EQ(pcm.format, AL_FORMAT_MONO16);
+    EXPECT_EQ(pcm.frequency, 44100);
+}
+
+TEST_F(CDReadPcmLimitTest, aFileDecodingPastTheLimitIsRefusedAndSaysSo) {
+    const std::string path = lyingFlac(dir / "long.flac");
+    sound::setMaxDecodedSoundBytes(1999);
+    sound::CDPcmData pcm;
+    bool read = true;
+    const std::string logged = getest::captureStderr([&] { read = sound::CDReadPcmFile(path, pcm); });
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(pcm.data.empty());
+    EXPECT_NE(logged.find(path + " decodes to more than 1999 bytes (GE_MAX_SOUND_BYTES)"), std::string::npos)
+        << logged;
+    sound::setMaxDecodedSoundBytes(2000);
+    EXPECT_TRUE(sound::CDReadPcmFile(path, pcm));
+    EXPECT_EQ(sound::getMaxDecodedSoundBytes(), 2000u);
+    sound::setMaxDecodedSoundBytes(0);
+    EXPECT_EQ(sound::getMaxDecodedSoundBytes(), sound::kDefaultMaxDecodedSoundBytes);
+}
+
+TEST_F(CDReadPcmLimitTest, aRateNoOutputPlaysIsRefusedByNameOnBothReaders) {
+    const ge_test::WavLayout fastest{1, 16, 0x7FFFFFFF, 1, false, false, false};
+    for (const char* name : {"fast.wav", "fast.caf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(ge_test::writeWav(dir / name, fastest, ge_test::patternBytes(4000)));
+        sound::CDPcmData pcm;
+        bool read = true;
+        const std::string logged = getest::captureStderr([&] { read = sound::CDReadPcmFile(dir / name, pcm); });
+        EXPECT_FALSE(read);
+        EXPECT_NE(logged.find(dir / name + ": a sample rate of 2147483647 Hz is outside the 1000 to 384000 Hz the "
+                                           "output plays"),
+                  std::string::npos)
+            << logged;
     }
 }
 

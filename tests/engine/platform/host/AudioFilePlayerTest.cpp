@@ -12,6 +12,7 @@
 #include <AL/alext.h>
 
 #include "engine/audio/AudioTestFiles.h"
+#include "engine/base/StdoutCapture.h"
 #include "platform/host/AudioDevice.h"
 #include "platform/host/AudioFilePlayer.h"
 #include "platform/host/AudioSession.h"
@@ -96,6 +97,10 @@ TEST_F(AudioFilePlayerTest, refusesFilesItCannotPlay) {
     three.channels = 3;
     ASSERT_TRUE(ge_test::writeWav(dir_ / "three.wav", three, ge_test::patternBytes(600)));
     ASSERT_TRUE(ge_test::writeFile(dir_ / "noise.mp3", std::string(3000, '\x55')));
+    // An 8 KB file whose header states a rate no output plays: its buffers would be sized by it.
+    ge_test::WavLayout fast;
+    fast.rate = 0x7FFFFFFF;
+    ASSERT_TRUE(ge_test::writeWav(dir_ / "fast.wav", fast, ge_test::patternBytes(8000)));
     const struct {
         const char* name;
         long error;
@@ -103,10 +108,13 @@ TEST_F(AudioFilePlayerTest, refusesFilesItCannotPlay) {
         {"missing.mp3", host::kExtAudioFileOpenError},
         {"noise.mp3", host::kExtAudioFileFormatError},
         {"three.wav", host::kAudioFilePlayerChannelsError},
+        {"fast.wav", host::kExtAudioFileRateError},
     };
     for (const auto& c : cases) {
         long error = 0;
-        EXPECT_FALSE(AudioFilePlayer::create(dir_ / c.name, &error)) << c.name;
+        std::shared_ptr<AudioFilePlayer> player;
+        getest::captureStderr([&] { player = AudioFilePlayer::create(dir_ / c.name, &error); });
+        EXPECT_FALSE(player) << c.name;
         EXPECT_EQ(c.error, error) << c.name;
     }
     host::AudioDevice::setOpener([](int) { return host::AudioDevice::Opened(); });
