@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a while:
 #   tools/fuzz.sh [seconds per target, default 60] [target name filter]
-# A target starts from its seeds (written by tools/gen_fuzz_seeds.py into build-fuzz/seeds/) and
+# A target starts from its seeds (written by tools/gen_fuzz_seeds.py and, for the sound files,
+# fuzz/seeds/SoundSeeds.cpp into build-fuzz/seeds/) and
 # uses fuzz/<target>.dict when there is one; what it finds stays in build-fuzz/corpus/<target>.
 # GE_FUZZ_JOBS targets run at once (default 1); each one's output goes to build-fuzz/logs/, and
 # its last line (executions, coverage) is printed when it ends. Each runs under a memory and a
@@ -20,7 +21,8 @@ export LSAN_OPTIONS="suppressions=$top/tools/lsan-gl-driver.supp ${LSAN_OPTIONS:
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DGE_FUZZ=ON -DGE_BENCH=OFF -DGE_UNITY=ON >/dev/null
 python3 "$top/tools/gen_fuzz_seeds.py" "$dir/seeds"
 mapfile -t targets < <(cd "$top/fuzz" && ls *.cpp | sed 's/\.cpp$//' | grep -- "$filter")
-cmake --build "$dir" -j "${GE_JOBS:-$(nproc)}" $(printf -- "--target fuzz_%s " "${targets[@]}")
+cmake --build "$dir" -j "${GE_JOBS:-$(nproc)}" --target fuzz_sound_seeds $(printf -- "--target fuzz_%s " "${targets[@]}")
+"$dir/fuzz/fuzz_sound_seeds" "$dir/seeds"
 mkdir -p "$dir/artifacts" "$dir/logs"
 
 run() {

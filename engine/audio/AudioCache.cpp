@@ -4,6 +4,7 @@
 
 #include <AL/alc.h>
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -73,14 +74,18 @@ void AudioCache::readDataTask() {
                 return;
             }
             const int64_t frames = file->lengthFrames();
-            const int64_t totalBytes = frames * bytesPerFrame_;
+            // A stream of unknown length states the largest count there is: compared before it
+            // is multiplied, so that it streams instead of overflowing into a small size.
+            const int64_t mostFrames = INT32_MAX / static_cast<int64_t>(bytesPerFrame_);
+            const int64_t totalBytes = frames >= 0 && frames <= mostFrames ? frames * bytesPerFrame_ : INT32_MAX;
+            const bool whole = totalBytes <= kMaxFullDecodeBytes;
             dataSize_ = static_cast<int32_t>(totalBytes);
             alFormat_ = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
             sampleRate_ = static_cast<int32_t>(fileRate);
             duration_ = static_cast<float>(frames) / static_cast<float>(fileRate);
 
             // Decided on the true size: a file past 2 GiB of PCM must not pass for a small one.
-            if (totalBytes <= kMaxFullDecodeBytes) {
+            if (whole) {
                 pcmData_.assign(static_cast<size_t>(dataSize_), 0);
                 alGetError();
                 alGenBuffers(1, &alBufferId_);

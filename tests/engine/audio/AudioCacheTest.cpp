@@ -14,6 +14,7 @@
 #include "audio/AudioCache.h"
 #include "engine/audio/AudioTestFiles.h"
 #include "platform/host/AudioDevice.h"
+#include "platform/host/ExtAudioFile.h"
 
 namespace {
 
@@ -131,6 +132,22 @@ TEST_F(AudioCacheTest, failedDecodingPrintsWhyAndNeverBecomesReady) {
         cache.addCallback([&called] { ++called; });
         EXPECT_EQ(2, called);
     }
+}
+
+TEST_F(AudioCacheTest, aStreamOfUnknownLengthStreamsFromWhatItHolds) {
+    // FLAC's "unknown" total makes the reader state the largest count there is.
+    const std::string path = dir_ / "unknown.flac";
+    ASSERT_TRUE(ge_test::writeFlacStating(path, 3000, 0));
+    auto file = host::ExtAudioFile::open(path, nullptr);
+    ASSERT_TRUE(file);
+    ASSERT_GT(file->lengthFrames(), int64_t(1) << 40);
+    AudioCache cache;
+    cache.setFullPath(path);
+    EXPECT_EQ("", decode(cache));
+    ASSERT_TRUE(cache.isReady());
+    EXPECT_EQ(4410u, cache.queueBufferFrames());
+    EXPECT_EQ(6000u, cache.queueBufferBytes(0));  // the 3,000 frames the file holds
+    EXPECT_EQ(0u, cache.queueBufferBytes(1));
 }
 
 TEST_F(AudioCacheTest, runsWaitingCallbacksInOrderAndLaterOnesAtOnce) {

@@ -106,6 +106,18 @@ inline bool writeTone(const std::string& path, int format, int channels, int rat
     return sf_close(sf) == 0 && ok;
 }
 
+// A mono 16-bit FLAC file of frames frames at 44.1 kHz whose STREAMINFO states statedFrames
+// (0 is FLAC's "unknown length"); the 36-bit total sits in the low nibble of byte 21 and bytes
+// 22 to 25.
+inline bool writeFlacStating(const std::string& path, int frames, uint64_t statedFrames) {
+    if (!writeTone(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, frames)) return false;
+    std::string bytes = readFile(path);
+    if (bytes.size() < 26 || bytes.compare(0, 4, "fLaC") != 0) return false;
+    bytes[21] = static_cast<char>((bytes[21] & 0xF0) | ((statedFrames >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<char>(statedFrames >> (24 - 8 * i));
+    return writeFile(path, bytes);
+}
+
 inline bool writeMp3(const std::string& path, int channels, int rate = 44100, int frames = 44100) {
     return writeTone(path, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, channels, rate, frames);
 }

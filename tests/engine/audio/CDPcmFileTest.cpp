@@ -99,19 +99,6 @@ TEST(CDReadPcmFile, picksTheReaderByExtensionAndGivesOpenALLayouts) {
     }
 }
 
-// A FLAC file of 1,000 frames whose STREAMINFO says 900,000,000 (five hours and a half).
-std::string lyingFlac(const std::string& path) {
-    EXPECT_TRUE(ge_test::writeTone(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, 1000));
-    std::string bytes = ge_test::readFile(path);
-    EXPECT_EQ(bytes.substr(0, 4), "fLaC");
-    // The 36-bit total sits in the low nibble of byte 21 and bytes 22 to 25.
-    const uint64_t total = 900000000;
-    bytes[21] = static_cast<char>((bytes[21] & 0xF0) | ((total >> 32) & 0x0F));
-    for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<char>(total >> (24 - 8 * i));
-    EXPECT_TRUE(ge_test::writeFile(path, bytes));
-    return path;
-}
-
 class CDReadPcmLimitTest : public testing::Test {
 protected:
     void TearDown() override { sound::setMaxDecodedSoundBytes(0); }
@@ -119,7 +106,8 @@ protected:
 };
 
 TEST_F(CDReadPcmLimitTest, aFileGivesWhatItHoldsNotWhatItsHeaderStates) {
-    const std::string path = lyingFlac(dir / "long.flac");
+    const std::string path = dir / "long.flac";
+    ASSERT_TRUE(ge_test::writeFlacStating(path, 1000, 900000000));
     auto file = host::ExtAudioFile::open(path, nullptr);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->lengthFrames(), 900000000);
@@ -132,7 +120,8 @@ TEST_F(CDReadPcmLimitTest, aFileGivesWhatItHoldsNotWhatItsHeaderStates) {
 }
 
 TEST_F(CDReadPcmLimitTest, aFileDecodingPastTheLimitIsRefusedAndSaysSo) {
-    const std::string path = lyingFlac(dir / "long.flac");
+    const std::string path = dir / "long.flac";
+    ASSERT_TRUE(ge_test::writeFlacStating(path, 1000, 900000000));
     sound::setMaxDecodedSoundBytes(1999);
     sound::CDPcmData pcm;
     bool read = true;
