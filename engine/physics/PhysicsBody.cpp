@@ -13,6 +13,7 @@
 #include "physics/PhysicsConvert.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsShapeInfo.h"
+#include "physics/PhysicsValueCheck.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PhysicsWorldInfo.h"
 
@@ -355,6 +356,9 @@ void PhysicsBody::applyForce(const Vec2& force) {
 }
 
 void PhysicsBody::applyForce(const Vec2& force, const Vec2& offset) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::applyForce", "force", force) ||
+        !PhysicsValueCheck::finite("PhysicsBody::applyForce", "offset", offset))
+        return;
     if (!dynamic || !std::isfinite(mass)) return;
     info->addForce(physicsToCp(force), physicsToCp(offset));
 }
@@ -370,11 +374,15 @@ void PhysicsBody::applyImpulse(const Vec2& impulse) {
 }
 
 void PhysicsBody::applyImpulse(const Vec2& impulse, const Vec2& offset) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::applyImpulse", "impulse", impulse) ||
+        !PhysicsValueCheck::finite("PhysicsBody::applyImpulse", "offset", offset))
+        return;
     cpBody* body = info->getBody();
     cpBodyApplyImpulseAtWorldPoint(body, physicsToCp(impulse), cpvadd(cpBodyGetPosition(body), physicsToCp(offset)));
 }
 
 void PhysicsBody::applyTorque(float torque) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::applyTorque", "torque", torque)) return;
     cpBodyActivate(info->getBody());
     info->setTorque(torque);
 }
@@ -388,6 +396,7 @@ float PhysicsBody::getTorque() const {
 }
 
 void PhysicsBody::setVelocity(const Vec2& velocity) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::setVelocity", "velocity", velocity)) return;
     if (!dynamic) return;
     cpBodyActivate(info->getBody());
     cpBodySetVelocity(info->getBody(), physicsToCp(velocity));
@@ -398,6 +407,7 @@ Vec2 PhysicsBody::getVelocity() {
 }
 
 void PhysicsBody::setAngularVelocity(float velocity) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::setAngularVelocity", "angular velocity", velocity)) return;
     if (!dynamic) return;
     cpBodyActivate(info->getBody());
     cpBodySetAngularVelocity(info->getBody(), velocity);
@@ -416,6 +426,7 @@ Vec2 PhysicsBody::getVelocityAtWorldPoint(const Vec2& point) {
 }
 
 void PhysicsBody::setVelocityLimit(float limit) {
+    if (!PhysicsValueCheck::limit("PhysicsBody::setVelocityLimit", "limit", limit)) return;
     cpBodyActivate(info->getBody());
     info->setVelocityLimit(limit);
 }
@@ -425,6 +436,7 @@ float PhysicsBody::getVelocityLimit() {
 }
 
 void PhysicsBody::setAngularVelocityLimit(float limit) {
+    if (!PhysicsValueCheck::limit("PhysicsBody::setAngularVelocityLimit", "limit", limit)) return;
     cpBodyActivate(info->getBody());
     info->setAngularVelocityLimit(limit);
 }
@@ -445,12 +457,14 @@ void reindexIfStatic(cpBody* body) {
 } // namespace
 
 void PhysicsBody::setPosition(const Vec2& position) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::setPosition", "position", position + positionOffset)) return;
     cpBodySetPosition(info->getBody(), physicsToCp(position + positionOffset));
     reindexIfStatic(info->getBody());
     ++positionUpdates;
 }
 
 void PhysicsBody::setRotation(float degrees) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::setRotation", "rotation", degrees + rotationOffset)) return;
     cpBodySetAngle(info->getBody(), (degrees + rotationOffset) * kRadiansPerDegree);
     reindexIfStatic(info->getBody());
     ++rotationUpdates;
@@ -469,6 +483,7 @@ void PhysicsBody::setScale(float scale) {
 }
 
 void PhysicsBody::setScaleXY(float sx, float sy) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::setScale", "scale", Vec2(sx, sy))) return;
     scaleX = sx;
     scaleY = sy;
     ++scaleUpdates;
@@ -476,18 +491,21 @@ void PhysicsBody::setScaleXY(float sx, float sy) {
 }
 
 void PhysicsBody::setScaleX(float sx) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::setScaleX", "scale", sx)) return;
     scaleX = sx;
     ++scaleUpdates;
     for (PhysicsShape* shape : shapes) shape->setScaleX(sx);
 }
 
 void PhysicsBody::setScaleY(float sy) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::setScaleY", "scale", sy)) return;
     scaleY = sy;
     ++scaleUpdates;
     for (PhysicsShape* shape : shapes) shape->setScaleY(sy);
 }
 
 void PhysicsBody::setPositionOffset(const Vec2& offset) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::setPositionOffset", "offset", offset)) return;
     if (offset.fuzzyEquals(positionOffset, 1.1920929e-7f)) return;
     const Vec2 position = getPosition();
     positionOffset = offset;
@@ -495,6 +513,7 @@ void PhysicsBody::setPositionOffset(const Vec2& offset) {
 }
 
 void PhysicsBody::setRotationOffset(float degrees) {
+    if (!PhysicsValueCheck::finite("PhysicsBody::setRotationOffset", "offset", degrees)) return;
     if (std::fabs(degrees - rotationOffset) <= 0.5f) return;
     const float rotation = getRotation();
     rotationOffset = degrees;

@@ -8,6 +8,7 @@
 
 #include "physics/PhysicsContactInfo.h"
 #include "physics/PhysicsConvert.h"
+#include "physics/PhysicsValueCheck.h"
 
 namespace ge {
 
@@ -57,6 +58,7 @@ float PhysicsContactPreSolve::getRestitution() const {
 }
 
 void PhysicsContactPreSolve::setRestitution(float restitution) {
+    if (!PhysicsValueCheck::nonNegative("PhysicsContactPreSolve::setRestitution", "restitution", restitution)) return;
     cpArbiterSetRestitution(arbiter, restitution);
 }
 
@@ -65,6 +67,7 @@ float PhysicsContactPreSolve::getFriction() const {
 }
 
 void PhysicsContactPreSolve::setFriction(float friction) {
+    if (!PhysicsValueCheck::nonNegative("PhysicsContactPreSolve::setFriction", "friction", friction)) return;
     cpArbiterSetFriction(arbiter, friction);
 }
 
@@ -73,6 +76,7 @@ Vec2 PhysicsContactPreSolve::getSurfaceVelocity() const {
 }
 
 void PhysicsContactPreSolve::setSurfaceVelocity(const Vec2& velocity) {
+    if (!PhysicsValueCheck::finite("PhysicsContactPreSolve::setSurfaceVelocity", "velocity", velocity)) return;
     cpArbiterSetSurfaceVelocity(arbiter, physicsToCp(velocity));
 }
 

@@ -13,6 +13,7 @@
 #include "physics/PhysicsBodyInfo.h"
 #include "physics/PhysicsConvert.h"
 #include "physics/PhysicsJointInfo.h"
+#include "physics/PhysicsValueCheck.h"
 #include "physics/PhysicsWorld.h"
 
 namespace ge {
@@ -74,6 +75,7 @@ void PhysicsJoint::setCollisionEnable(bool enable) {
 }
 
 void PhysicsJoint::setMaxForce(float force) {
+    if (!PhysicsValueCheck::limit("PhysicsJoint::setMaxForce", "force", force)) return;
     for (cpConstraint* constraint : info->getConstraints()) cpConstraintSetMaxForce(constraint, force);
 }
 
@@ -107,6 +109,7 @@ void PhysicsJoint::destroy(PhysicsJoint* joint) {
 // --- fixed ---
 
 PhysicsJointFixed* PhysicsJointFixed::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) {
+    if (!PhysicsValueCheck::finite("PhysicsJointFixed::construct", "anchor", anchr)) return nullptr;
     return make<PhysicsJointFixed>(a, b, anchr);
 }
 
@@ -127,6 +130,10 @@ bool PhysicsJointFixed::init(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) 
 
 PhysicsJointLimit* PhysicsJointLimit::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                 const Vec2& anchr2, float min, float max) {
+    constexpr const char* call = "PhysicsJointLimit::construct";
+    if (!PhysicsValueCheck::finite(call, "anchor 1", anchr1) || !PhysicsValueCheck::finite(call, "anchor 2", anchr2) || !PhysicsValueCheck::finite(call, "min", min) ||
+        !PhysicsValueCheck::finite(call, "max", max))
+        return nullptr;
     return make<PhysicsJointLimit>(a, b, anchr1, anchr2, min, max);
 }
 
@@ -143,12 +150,20 @@ bool PhysicsJointLimit::init(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
     return info->getConstraints().size() == 1;
 }
 
-#define GE_JOINT_VEC_PROPERTY(Kind, Name, Getter, Setter)                                                   \
-    Vec2 Kind::get##Name() const { return physicsToVec2(Getter(info->getConstraints().front())); }         \
-    void Kind::set##Name(const Vec2& value) { Setter(info->getConstraints().front(), physicsToCp(value)); }
-#define GE_JOINT_FLOAT_PROPERTY(Kind, Name, Getter, Setter)                                \
-    float Kind::get##Name() const { return jointNarrow(Getter(info->getConstraints().front())); } \
-    void Kind::set##Name(float value) { Setter(info->getConstraints().front(), value); }
+#define GE_JOINT_VEC_PROPERTY(Kind, Name, Getter, Setter)                                           \
+    Vec2 Kind::get##Name() const { return physicsToVec2(Getter(info->getConstraints().front())); } \
+    void Kind::set##Name(const Vec2& value) {                                                       \
+        if (!PhysicsValueCheck::finite(#Kind "::set" #Name, #Name, value)) return;                  \
+        Setter(info->getConstraints().front(), physicsToCp(value));                                 \
+    }
+#define GE_JOINT_FLOAT_PROPERTY_GETTER(Kind, Name, Getter) \
+    float Kind::get##Name() const { return jointNarrow(Getter(info->getConstraints().front())); }
+#define GE_JOINT_FLOAT_PROPERTY(Kind, Name, Getter, Setter)                        \
+    GE_JOINT_FLOAT_PROPERTY_GETTER(Kind, Name, Getter)                             \
+    void Kind::set##Name(float value) {                                            \
+        if (!PhysicsValueCheck::finite(#Kind "::set" #Name, #Name, value)) return; \
+        Setter(info->getConstraints().front(), value);                             \
+    }
 
 GE_JOINT_VEC_PROPERTY(PhysicsJointLimit, Anchr1, cpSlideJointGetAnchorA, cpSlideJointSetAnchorA)
 GE_JOINT_VEC_PROPERTY(PhysicsJointLimit, Anchr2, cpSlideJointGetAnchorB, cpSlideJointSetAnchorB)
@@ -158,6 +173,7 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointLimit, Max, cpSlideJointGetMax, cpSlideJoint
 // --- pin ---
 
 PhysicsJointPin* PhysicsJointPin::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) {
+    if (!PhysicsValueCheck::finite("PhysicsJointPin::construct", "anchor", anchr)) return nullptr;
     return make<PhysicsJointPin>(a, b, anchr);
 }
 
@@ -171,6 +187,8 @@ bool PhysicsJointPin::init(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) {
 
 PhysicsJointDistance* PhysicsJointDistance::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                       const Vec2& anchr2) {
+    constexpr const char* call = "PhysicsJointDistance::construct";
+    if (!PhysicsValueCheck::finite(call, "anchor 1", anchr1) || !PhysicsValueCheck::finite(call, "anchor 2", anchr2)) return nullptr;
     return make<PhysicsJointDistance>(a, b, anchr1, anchr2);
 }
 
@@ -186,6 +204,10 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointDistance, Distance, cpPinJointGetDist, cpPin
 
 PhysicsJointSpring* PhysicsJointSpring::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                   const Vec2& anchr2, float stiffness, float damping) {
+    constexpr const char* call = "PhysicsJointSpring::construct";
+    if (!PhysicsValueCheck::finite(call, "anchor 1", anchr1) || !PhysicsValueCheck::finite(call, "anchor 2", anchr2) || !PhysicsValueCheck::finite(call, "stiffness", stiffness) ||
+        !PhysicsValueCheck::finite(call, "damping", damping))
+        return nullptr;
     return make<PhysicsJointSpring>(a, b, anchr1, anchr2, stiffness, damping);
 }
 
@@ -208,6 +230,9 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointSpring, Damping, cpDampedSpringGetDamping, c
 
 PhysicsJointGroove* PhysicsJointGroove::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& grooveA,
                                                   const Vec2& grooveB, const Vec2& anchr2) {
+    constexpr const char* call = "PhysicsJointGroove::construct";
+    if (!PhysicsValueCheck::finite(call, "groove A", grooveA) || !PhysicsValueCheck::finite(call, "groove B", grooveB) || !PhysicsValueCheck::finite(call, "anchor 2", anchr2))
+        return nullptr;
     return make<PhysicsJointGroove>(a, b, grooveA, grooveB, anchr2);
 }
 
@@ -227,6 +252,8 @@ GE_JOINT_VEC_PROPERTY(PhysicsJointGroove, Anchr2, cpGrooveJointGetAnchorB, cpGro
 
 PhysicsJointRotarySpring* PhysicsJointRotarySpring::construct(PhysicsBody* a, PhysicsBody* b, float stiffness,
                                                               float damping) {
+    constexpr const char* call = "PhysicsJointRotarySpring::construct";
+    if (!PhysicsValueCheck::finite(call, "stiffness", stiffness) || !PhysicsValueCheck::finite(call, "damping", damping)) return nullptr;
     return make<PhysicsJointRotarySpring>(a, b, stiffness, damping);
 }
 
@@ -249,6 +276,8 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointRotarySpring, Damping, cpDampedRotarySpringG
 // --- rotary limit ---
 
 PhysicsJointRotaryLimit* PhysicsJointRotaryLimit::construct(PhysicsBody* a, PhysicsBody* b, float min, float max) {
+    constexpr const char* call = "PhysicsJointRotaryLimit::construct";
+    if (!PhysicsValueCheck::finite(call, "min", min) || !PhysicsValueCheck::finite(call, "max", max)) return nullptr;
     return make<PhysicsJointRotaryLimit>(a, b, min, max);
 }
 
@@ -268,6 +297,8 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointRotaryLimit, Max, cpRotaryLimitJointGetMax, 
 // --- ratchet ---
 
 PhysicsJointRatchet* PhysicsJointRatchet::construct(PhysicsBody* a, PhysicsBody* b, float phase, float ratchet) {
+    constexpr const char* call = "PhysicsJointRatchet::construct";
+    if (!PhysicsValueCheck::finite(call, "phase", phase) || !PhysicsValueCheck::finite(call, "ratchet", ratchet)) return nullptr;
     return make<PhysicsJointRatchet>(a, b, phase, ratchet);
 }
 
@@ -284,6 +315,8 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointRatchet, Ratchet, cpRatchetJointGetRatchet, 
 // --- gear ---
 
 PhysicsJointGear* PhysicsJointGear::construct(PhysicsBody* a, PhysicsBody* b, float phase, float ratio) {
+    constexpr const char* call = "PhysicsJointGear::construct";
+    if (!PhysicsValueCheck::finite(call, "phase", phase) || !PhysicsValueCheck::finiteNonZero(call, "ratio", ratio)) return nullptr;
     return make<PhysicsJointGear>(a, b, phase, ratio);
 }
 
@@ -294,11 +327,18 @@ bool PhysicsJointGear::init(PhysicsBody* a, PhysicsBody* b, float phase, float r
 }
 
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointGear, Phase, cpGearJointGetPhase, cpGearJointSetPhase)
-GE_JOINT_FLOAT_PROPERTY(PhysicsJointGear, Ratio, cpGearJointGetRatio, cpGearJointSetRatio)
+GE_JOINT_FLOAT_PROPERTY_GETTER(PhysicsJointGear, Ratio, cpGearJointGetRatio)
+
+// The library divides by the ratio.
+void PhysicsJointGear::setRatio(float value) {
+    if (!PhysicsValueCheck::finiteNonZero("PhysicsJointGear::setRatio", "ratio", value)) return;
+    cpGearJointSetRatio(info->getConstraints().front(), value);
+}
 
 // --- motor ---
 
 PhysicsJointMotor* PhysicsJointMotor::construct(PhysicsBody* a, PhysicsBody* b, float rate) {
+    if (!PhysicsValueCheck::finite("PhysicsJointMotor::construct", "rate", rate)) return nullptr;
     return make<PhysicsJointMotor>(a, b, rate);
 }
 
@@ -312,5 +352,6 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointMotor, Rate, cpSimpleMotorGetRate, cpSimpleM
 
 #undef GE_JOINT_VEC_PROPERTY
 #undef GE_JOINT_FLOAT_PROPERTY
+#undef GE_JOINT_FLOAT_PROPERTY_GETTER
 
 } // namespace ge

@@ -13,6 +13,7 @@
 #include "physics/PhysicsBodyInfo.h"
 #include "physics/PhysicsConvert.h"
 #include "physics/PhysicsShapeInfo.h"
+#include "physics/PhysicsValueCheck.h"
 
 namespace ge {
 
@@ -80,6 +81,7 @@ void PhysicsShape::setMoment(float value) {
 }
 
 void PhysicsShape::setMaterial(const PhysicsMaterial& m) {
+    if (!PhysicsValueCheck::material("PhysicsShape::setMaterial", m)) return;
     setDensity(m.density);
     setRestitution(m.restitution);
     setFriction(m.friction);
@@ -95,11 +97,13 @@ void PhysicsShape::setDensity(float density) {
 }
 
 void PhysicsShape::setRestitution(float restitution) {
+    if (!PhysicsValueCheck::nonNegative("PhysicsShape::setRestitution", "restitution", restitution)) return;
     material.restitution = restitution;
     for (cpShape* s : info->getShapes()) cpShapeSetElasticity(s, restitution);
 }
 
 void PhysicsShape::setFriction(float friction) {
+    if (!PhysicsValueCheck::nonNegative("PhysicsShape::setFriction", "friction", friction)) return;
     material.friction = friction;
     for (cpShape* s : info->getShapes()) cpShapeSetFriction(s, friction);
 }
@@ -169,6 +173,10 @@ Vec2 PhysicsShape::getPolyonCenter(const Vec2* points, int count) {
 // --- PhysicsShapeCircle ---
 
 PhysicsShapeCircle* PhysicsShapeCircle::create(float radius, const PhysicsMaterial& m, const Vec2& offset) {
+    constexpr const char* call = "PhysicsShapeCircle::create";
+    if (!PhysicsValueCheck::finite(call, "radius", radius) || !PhysicsValueCheck::finite(call, "offset", offset) ||
+        !PhysicsValueCheck::material(call, m))
+        return nullptr;
     return createAutoreleased(new (std::nothrow) PhysicsShapeCircle(),
                               [&](PhysicsShapeCircle* s) { return s->init(radius, m, offset); });
 }
@@ -240,6 +248,10 @@ void PhysicsShapeCircle::applyPendingScale() {
 
 PhysicsShapePolygon* PhysicsShapePolygon::create(const Vec2* points, int count, const PhysicsMaterial& m,
                                                  const Vec2& offset) {
+    constexpr const char* call = "PhysicsShapePolygon::create";
+    if (!PhysicsValueCheck::finite(call, "point", points, count) || !PhysicsValueCheck::finite(call, "offset", offset) ||
+        !PhysicsValueCheck::material(call, m))
+        return nullptr;
     return createAutoreleased(new (std::nothrow) PhysicsShapePolygon(), [&](PhysicsShapePolygon* s) {
         return s->initPolygon(Type::POLYGON, points, count, m, offset);
     });
@@ -308,6 +320,10 @@ void PhysicsShapePolygon::applyPendingScale() {
 // --- PhysicsShapeBox ---
 
 PhysicsShapeBox* PhysicsShapeBox::create(const Size& size, const PhysicsMaterial& m, const Vec2& offset) {
+    constexpr const char* call = "PhysicsShapeBox::create";
+    if (!PhysicsValueCheck::finite(call, "size", Vec2(size.width, size.height)) ||
+        !PhysicsValueCheck::finite(call, "offset", offset) || !PhysicsValueCheck::material(call, m))
+        return nullptr;
     const float w = size.width / 2.0f;
     const float h = size.height / 2.0f;
     const Vec2 corners[4] = {Vec2(-w, -h), Vec2(-w, h), Vec2(w, h), Vec2(w, -h)};
@@ -360,6 +376,10 @@ void PhysicsShapeEdge::applyPendingScale() {
 
 PhysicsShapeEdgeSegment* PhysicsShapeEdgeSegment::create(const Vec2& a, const Vec2& b, const PhysicsMaterial& m,
                                                          float border) {
+    constexpr const char* call = "PhysicsShapeEdgeSegment::create";
+    if (!PhysicsValueCheck::finite(call, "point A", a) || !PhysicsValueCheck::finite(call, "point B", b) ||
+        !PhysicsValueCheck::finite(call, "border", border) || !PhysicsValueCheck::material(call, m))
+        return nullptr;
     return createAutoreleased(new (std::nothrow) PhysicsShapeEdgeSegment(), [&](PhysicsShapeEdgeSegment* s) {
         return s->initEdge(Type::EDGESEGMENT, {a, b}, border, m);
     });
@@ -383,6 +403,10 @@ Vec2 PhysicsShapeEdgeSegment::getCenter() {
 
 PhysicsShapeEdgePolygon* PhysicsShapeEdgePolygon::create(const Vec2* points, int count, const PhysicsMaterial& m,
                                                          float border) {
+    constexpr const char* call = "PhysicsShapeEdgePolygon::create";
+    if (!PhysicsValueCheck::finite(call, "point", points, count) || !PhysicsValueCheck::finite(call, "border", border) ||
+        !PhysicsValueCheck::material(call, m))
+        return nullptr;
     return createAutoreleased(new (std::nothrow) PhysicsShapeEdgePolygon(), [&](PhysicsShapeEdgePolygon* s) {
         return s->initClosed(Type::EDGEPOLYGON, points, count, m, border);
     });
@@ -418,6 +442,11 @@ Vec2 PhysicsShapeEdgePolygon::getCenter() {
 
 PhysicsShapeEdgeBox* PhysicsShapeEdgeBox::create(const Size& size, const PhysicsMaterial& m, float border,
                                                  const Vec2& offset) {
+    constexpr const char* call = "PhysicsShapeEdgeBox::create";
+    if (!PhysicsValueCheck::finite(call, "size", Vec2(size.width, size.height)) ||
+        !PhysicsValueCheck::finite(call, "offset", offset) || !PhysicsValueCheck::finite(call, "border", border) ||
+        !PhysicsValueCheck::material(call, m))
+        return nullptr;
     const float w = size.width / 2.0f;
     const float h = size.height / 2.0f;
     const Vec2 corners[4] = {Vec2(offset.x - w, offset.y - h), Vec2(offset.x + w, offset.y - h),
@@ -432,6 +461,10 @@ PhysicsShapeEdgeBox* PhysicsShapeEdgeBox::create(const Size& size, const Physics
 PhysicsShapeEdgeChain* PhysicsShapeEdgeChain::create(const Vec2* points, int count, const PhysicsMaterial& m,
                                                      float border) {
     if (!points || count < 2) return nullptr;
+    constexpr const char* call = "PhysicsShapeEdgeChain::create";
+    if (!PhysicsValueCheck::finite(call, "point", points, count) || !PhysicsValueCheck::finite(call, "border", border) ||
+        !PhysicsValueCheck::material(call, m))
+        return nullptr;
     std::vector<Vec2> ends;
     for (int i = 0; i + 1 < count; ++i) {
         ends.push_back(points[i]);

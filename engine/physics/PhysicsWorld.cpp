@@ -15,6 +15,7 @@
 #include "physics/PhysicsJointInfo.h"
 #include "physics/PhysicsShape.h"
 #include "physics/PhysicsShapeInfo.h"
+#include "physics/PhysicsValueCheck.h"
 #include "physics/PhysicsWorldInfo.h"
 
 #include "2d/Scene.h"
@@ -101,12 +102,14 @@ bool PhysicsWorld::isLocked() const {
 // --- settings ---
 
 void PhysicsWorld::setGravity(const Vec2& value) {
+    if (!PhysicsValueCheck::finite("PhysicsWorld::setGravity", "gravity", value)) return;
     gravity = value;
     info->setGravity(physicsToCp(gravity));
     for (PhysicsBody* body : bodies) body->syncCancellingForce();
 }
 
 void PhysicsWorld::setSpeed(float value) {
+    if (value > 0.0f && !PhysicsValueCheck::finite("PhysicsWorld::setSpeed", "speed", value)) return;
     if (value >= 0.0f) speed = value;
 }
 
@@ -116,11 +119,14 @@ void PhysicsWorld::setUpdateRate(int rate) {
 
 void PhysicsWorld::setSubsteps(int steps) {
     if (steps < 1) return;
+    // Every substep is a whole library step inside one frame.
+    if (!PhysicsValueCheck::atMost("PhysicsWorld::setSubsteps", "substeps", steps, kMaxSubsteps)) return;
     substeps = steps;
     if (steps > 1) updateRate = 1;
 }
 
 void PhysicsWorld::step(float delta) {
+    if (!PhysicsValueCheck::finite("PhysicsWorld::step", "delta", delta)) return;
     if (!autoStep) update(delta, true);
 }
 

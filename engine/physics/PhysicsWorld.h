@@ -89,8 +89,10 @@ public:
     // Automatic steps happen every rate-th frame; ignored below 1.
     void setUpdateRate(int rate);
     int getUpdateRate() const { return updateRate; }
-    // Library steps per automatic step; ignored below 1; more than 1 sets the update rate to 1.
+    // Library steps per automatic step; ignored below 1, refused above kMaxSubsteps; more than 1
+    // sets the update rate to 1.
     void setSubsteps(int steps);
+    static constexpr int kMaxSubsteps = 100;
     int getSubsteps() const { return substeps; }
     void setAutoStep(bool autoStep) { this->autoStep = autoStep; }
     bool isAutoStep() const { return autoStep; }

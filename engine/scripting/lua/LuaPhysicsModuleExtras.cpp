@@ -11,6 +11,7 @@
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 #include "LuaEngine.h"
+#include "LuaPhysicsRefusals.h"
 #include "LuaStack.h"
 #include "ScriptHandlerMgr.h"
 #include "2d/Scene.h"
@@ -412,6 +413,7 @@ int registerPhysicsModuleExtras(lua_State* L) {
     }
     lua_pop(L, 1);
     if (lua_istable(L, -1)) setNumber(L, "PHYSICS_INFINITY", std::numeric_limits<double>::infinity());
+    guardPhysicsRefusals(L);
     return 1;
 }
 

@@ -9,7 +9,8 @@ namespace ge {
 
 // Adds the functions to the physics class tables (a class without a table is skipped), the
 // DEBUGDRAW_* numbers to ge.PhysicsWorld, and PHYSICS_INFINITY to the table on top of the stack
-// (the global table while the script host opens its state). Returns 1.
+// (the global table while the script host opens its state), then guards the physics functions
+// so that a refused value is the calling script's error (LuaPhysicsRefusals.h). Returns 1.
 int registerPhysicsModuleExtras(lua_State* L);
 
 } // namespace ge

@@ -162,22 +162,33 @@ TEST_F(LuaPhysicsModuleTest, shortOrBadPointListsGiveNilOrNothingWithTheirLogLin
 
 // Lists the library cannot make a proper polygon of still give a shape or nil, never an abort.
 TEST_F(LuaPhysicsModuleTest, degeneratePolygonsFromScriptsDoNotStopTheProcess) {
-    const char* const lists[] = {
-        "{{x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 2}}",
-        "{{x = 3, y = 3}, {x = 3, y = 3}, {x = 3, y = 3}}",
-        "{{x = 0, y = 0}, {x = 2, y = 2}, {x = 2, y = 0}, {x = 0, y = 2}}",
-        "{{x = 0/0, y = 0}, {x = 1, y = 0}, {x = 1, y = 1}}",
-        "{{x = math.huge, y = 0}, {x = 1, y = 0}, {x = 1, y = 1}}",
-        "{{}, {}, {}, {}}",
+    // A point that is not finite is refused as the script's error; the other lists make
+    // something or nothing.
+    const struct {
+        const char* list;
+        const char* error;
+    } cases[] = {
+        {"{{x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 2}}", ""},
+        {"{{x = 3, y = 3}, {x = 3, y = 3}, {x = 3, y = 3}}", ""},
+        {"{{x = 0, y = 0}, {x = 2, y = 2}, {x = 2, y = 0}, {x = 0, y = 2}}", ""},
+        {"{{x = 0/0, y = 0}, {x = 1, y = 0}, {x = 1, y = 1}}", "ge.PhysicsBody:createPolygon: point 1 (nan, 0)"},
+        {"{{x = math.huge, y = 0}, {x = 1, y = 0}, {x = 1, y = 1}}", "ge.PhysicsBody:createPolygon: point 1 (inf, 0)"},
+        {"{{}, {}, {}, {}}", ""},
     };
-    for (const char* list : lists) {
-        EXPECT_EQ(run(std::string("local b = ge.PhysicsBody:createPolygon(") + list + ")\n"
-                      "local s = ge.PhysicsShapePolygon:create(" + list + ")\n"
-                      "local e = ge.PhysicsShapeEdgePolygon:create(" + list + ")\n"
-                      "assert(b == nil or tolua.type(b) == 'ge.PhysicsBody')\n"
-                      "if s then s:getPoints() s:getArea() end"),
+    for (const auto& c : cases) {
+        const std::string error = run(std::string("local b = ge.PhysicsBody:createPolygon(") + c.list + ")\n"
+                                      "local s = ge.PhysicsShapePolygon:create(" + c.list + ")\n"
+                                      "local e = ge.PhysicsShapeEdgePolygon:create(" + c.list + ")\n"
+                                      "assert(b == nil or tolua.type(b) == 'ge.PhysicsBody')\n"
+                                      "if s then s:getPoints() s:getArea() end");
+        if (*c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.list << ": " << error;
+        else
+            EXPECT_EQ(error, "") << c.list;
+        EXPECT_EQ(run(std::string("assert(not pcall(ge.PhysicsShapePolygon.create, ge.PhysicsShapePolygon, ") +
+                      c.list + ") == (#'" + c.error + "' > 0))"),
                   "")
-            << list;
+            << c.list;
     }
 }
 
