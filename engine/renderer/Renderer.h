@@ -15,6 +15,7 @@
 
 namespace ge {
 
+class GLProgram;
 class GroupCommandManager;
 class Mat4;
 class MeshCommand;

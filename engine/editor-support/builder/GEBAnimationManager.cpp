@@ -87,6 +87,14 @@ void GEBAnimationManager::listNode(std::vector<ListedNode>& list, ge::Node* node
     list.push_back(std::move(listed));
 }
 
+ge::Vector<ge::Node*> GEBAnimationManager::getDocumentOutletNodes() const {
+    return liveNodesOf(documentOutletNodes);
+}
+
+ge::Vector<ge::Node*> GEBAnimationManager::getDocumentCallbackNodes() const {
+    return liveNodesOf(documentCallbackNodes);
+}
+
 ge::Vector<ge::Node*> GEBAnimationManager::liveNodesOf(const std::vector<ListedNode>& list) {
     ge::Vector<ge::Node*> nodes;
     for (const ListedNode& listed : list)

@@ -70,12 +70,12 @@ public:
     void addDocumentOutletNode(ge::Node* node);
     void addDocumentOutletName(const std::string& name);
     // The listed nodes still alive, in the order listed.
-    ge::Vector<ge::Node*> getDocumentOutletNodes() const { return liveNodesOf(documentOutletNodes); }
+    ge::Vector<ge::Node*> getDocumentOutletNodes() const;
     ge::ValueVector& getDocumentOutletNames() { return documentOutletNames; }
     void addDocumentCallbackNode(ge::Node* node);
     void addDocumentCallbackName(const std::string& name);
     void addDocumentCallbackControlEvents(int eventMask);
-    ge::Vector<ge::Node*> getDocumentCallbackNodes() const { return liveNodesOf(documentCallbackNodes); }
+    ge::Vector<ge::Node*> getDocumentCallbackNodes() const;
     ge::ValueVector& getDocumentCallbackNames() { return documentCallbackNames; }
     ge::ValueVector& getDocumentCallbackControlEvents() { return documentCallbackControlEvents; }
     // "<target kind>:<callback name>" per callback keyframe of a script-controlled document.
