@@ -117,11 +117,13 @@ std::vector<RunRoad::Step> LoginAccountRoadSteps() {
     steps.push_back(accountRoadSubmitStep<CRegisterLayer>());
     steps.push_back(accountRoadInfoStep("03a1-registered", "注册成功！"));
     // The login screen signs in with the new account at once; the lobby of the road refuses it,
-    // and its box is closed.
+    // and the box with the lobby's own text is closed.
     steps.push_back({"", 1,
                      [] {
                          CPopupLayer* box = RunRoad::FindOnScene<CPopupLayer>();
-                         return !RunRoad::FindOnScene<CRegisterLayer>() && box && !box->GetMessage().empty() &&
+                         CLoginLayer* login = RunRoad::FindOnScene<CLoginLayer>();
+                         return !RunRoad::FindOnScene<CRegisterLayer>() && box && login &&
+                                !login->GetLogonRefusal().empty() && box->GetMessage() == login->GetLogonRefusal() &&
                                 box->GetButton(0);
                      },
                      [] { return RunRoad::TapNode(RunRoad::FindOnScene<CPopupLayer>()->GetButton(0)); },

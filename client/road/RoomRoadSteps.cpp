@@ -1,10 +1,13 @@
 // RoomRoadSteps. Main thread only.
 #include "client/road/RoomRoadSteps.h"
 
+#include <memory>
 #include <string>
 
 #include "2d/Label.h"
 #include "client/data/CGameListItem.h"
+#include "client/data/CPlazaData.h"
+#include "client/data/tagRoomUser.h"
 #include "client/road/AccountRoadSteps.h"
 #include "client/screens/CBankLayer.h"
 #include "client/screens/CMatchRegisterLayer.h"
@@ -62,10 +65,30 @@ CBankLayer* roomRoadBank() {
     return bank && RunRoad::IsShown(bank) && bank->GetScoreLabel() && bank->GetBankLabel() ? bank : nullptr;
 }
 
-bool roomRoadBankShows(long long carried, long long banked) {
+// The own user's coins carried and banked as the game server's score records last gave them.
+struct RoomRoadBalances {
+    long long carried = 0;
+    long long banked = 0;
+};
+
+bool roomRoadOwnBalances(RoomRoadBalances& out) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    const tagRoomUser* me = plaza ? plaza->GetMeUserItem() : nullptr;
+    if (!me) return false;
+    out.carried = me->score;
+    out.banked = me->secondScore;
+    return true;
+}
+
+// The dialog shows the records' balances, and they are the expected ones moved by delta
+// coins from the pocket to the bank.
+bool roomRoadBankShows(const RoomRoadBalances& before, long long delta) {
     CBankLayer* bank = roomRoadBank();
-    return bank && bank->GetScoreLabel()->getString() == "当前金币：" + std::to_string(carried) &&
-           bank->GetBankLabel()->getString() == "银行金币：" + std::to_string(banked);
+    RoomRoadBalances now;
+    return bank && roomRoadOwnBalances(now) && now.carried == before.carried - delta &&
+           now.banked == before.banked + delta &&
+           bank->GetScoreLabel()->getString() == "当前金币：" + std::to_string(now.carried) &&
+           bank->GetBankLabel()->getString() == "银行金币：" + std::to_string(now.banked);
 }
 
 // Amount and bank password typed, then the deposit or withdraw button.
@@ -155,13 +178,15 @@ std::vector<RunRoad::Step> BankRoadSteps() {
                      },
                      [] { return RunRoad::TapNode(roomRoadRoom()->GetButton(CRoomLayer::BTN_BANK)); },
                      {}});
-    // The balances as the room logon gave them; a deposit of 2000.
-    steps.push_back({"12b-bank", RunRoad::kSettleFrames, [] { return roomRoadBankShows(10000, 50000); },
+    // The balances as the room logon's records gave them; a deposit of 2000.
+    auto opened = std::make_shared<RoomRoadBalances>();
+    steps.push_back({"12b-bank", RunRoad::kSettleFrames,
+                     [opened] { return roomRoadOwnBalances(*opened) && roomRoadBankShows(*opened, 0); },
                      [] { return roomRoadBankMove("2000", true); }, roomRoadBankNodes()});
     // The game server's new score record shows on the next frame; a withdrawal of 500.
-    steps.push_back({"12c-bank-deposited", RunRoad::kSettleFrames, [] { return roomRoadBankShows(8000, 52000); },
+    steps.push_back({"12c-bank-deposited", RunRoad::kSettleFrames, [opened] { return roomRoadBankShows(*opened, 2000); },
                      [] { return roomRoadBankMove("500", false); }, roomRoadBankNodes()});
-    steps.push_back({"12d-bank-withdrawn", RunRoad::kSettleFrames, [] { return roomRoadBankShows(8500, 51500); },
+    steps.push_back({"12d-bank-withdrawn", RunRoad::kSettleFrames, [opened] { return roomRoadBankShows(*opened, 1500); },
                      [] { return RunRoad::TapNode(roomRoadBank()->GetCloseButton()); },
                      roomRoadBankNodes()});
     return steps;

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kPurchasedText = "购买成功，请重新登陆大厅或进入游戏房间刷新用户数据。";
+constexpr const char* kSharedText = "分享成功！";
 
 template <class T>
 bool shopRoadIs(ge::Node* n) {
@@ -63,21 +64,21 @@ RunRoad::KeyNode shopRoadNode(const char* what, CShopLayer::Tab tab, ge::Node* (
             }};
 }
 
-// The message box whose text starts with prefix.
-CPopupLayer* shopRoadBox(const std::string& prefix) {
+// The message box with exactly that text.
+CPopupLayer* shopRoadBox(const std::string& text) {
     CPopupLayer* box = RunRoad::FindOnScene<CPopupLayer>();
-    return box && box->GetMessage().rfind(prefix, 0) == 0 && box->GetButton(0) ? box : nullptr;
+    return box && box->GetMessage() == text && box->GetButton(0) ? box : nullptr;
 }
 
-RunRoad::Step shopRoadBoxStep(const char* name, std::string prefix) {
-    return {name, RunRoad::kSettleFrames, [prefix] { return shopRoadBox(prefix) != nullptr; },
-            [prefix] { return RunRoad::TapNode(shopRoadBox(prefix)->GetButton(0)); },
-            {{"message box", [prefix]() -> ge::Node* {
-                  CPopupLayer* box = shopRoadBox(prefix);
+RunRoad::Step shopRoadBoxStep(const char* name, std::string text) {
+    return {name, RunRoad::kSettleFrames, [text] { return shopRoadBox(text) != nullptr; },
+            [text] { return RunRoad::TapNode(shopRoadBox(text)->GetButton(0)); },
+            {{"message box", [text]() -> ge::Node* {
+                  CPopupLayer* box = shopRoadBox(text);
                   return box ? box->GetPanel() : nullptr;
               }},
-             {"message", [prefix]() -> ge::Node* {
-                  CPopupLayer* box = shopRoadBox(prefix);
+             {"message", [text]() -> ge::Node* {
+                  CPopupLayer* box = shopRoadBox(text);
                   return box ? box->GetMessageLabel() : nullptr;
               }}}};
 }
@@ -126,10 +127,10 @@ std::vector<RunRoad::Step> ShopRoadSteps() {
                      [] { return RunRoad::TapNode(shopRoadTab(CShopLayer::kTabRecord)->GetBackButton()); },
                      {shopRoadNode("first record", CShopLayer::kTabRecord,
                                    [](CShopLayer* s) -> ge::Node* { return s->GetPayLogView()->getItem(0); })}});
-    // The share invitation: the sharing kit's outcome in a box.
+    // The share invitation: the sharing kit's success in a box.
     steps.push_back({"", 1, [] { return shopRoadPlaza() != nullptr; },
                      [] { return RunRoad::TapNode(shopRoadPlaza()->GetButton(CPlazaLayer::kBtnShare)); },
                      {}});
-    steps.push_back(shopRoadBoxStep("05-plaza-share", "分享"));
+    steps.push_back(shopRoadBoxStep("05-plaza-share", kSharedText));
     return steps;
 }

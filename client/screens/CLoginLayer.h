@@ -116,6 +116,8 @@ public:
 
     const std::string& GetAccount() const { return m_account; }
     const std::string& GetPasswordDigest() const { return m_passwordDigest; }
+    // The lobby's text with its last refusal of a logon, as shown.
+    const std::string& GetLogonRefusal() const { return m_logonRefusal; }
     bool IsLogonPending() const { return m_logonPending; }
     CClientSocket& GetSocket() { return m_socket; }
     // Null for the real overlays; tests put a recording double here.
@@ -154,6 +156,7 @@ protected:
     uint8_t m_rememberPwd = 0;
     uint8_t m_autoLogin = 0;
     bool m_logonPending = false;    // connected and logging on
+    std::string m_logonRefusal;
     IScreenOverlays* m_overlays = nullptr;
     // Widgets are owned by the node tree.
     ge::ui::Button* m_loginButton = nullptr;

@@ -106,7 +106,8 @@ bool CLoginLayer::OnSocketMainLogon(uint16_t subCmd, const void* data, uint16_t 
         // The text is bounded by the message, terminated or not.
         const char* text = static_cast<const char*>(data) + 4;
         const std::string gb(text, strnlen(text, size - 4u));
-        Overlays()->ShowMessageBox(this, GBK2UTF8(gb.c_str()), kMessageBoxOneButton, nullptr);
+        m_logonRefusal = GBK2UTF8(gb.c_str());
+        Overlays()->ShowMessageBox(this, m_logonRefusal, kMessageBoxOneButton, nullptr);
         return true;
     }
     case kSubGpLogonFinish:

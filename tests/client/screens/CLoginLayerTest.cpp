@@ -34,6 +34,7 @@ TEST_F(CLoginLayerTest, logonFailureBySize) {
     EXPECT_EQ(overlays.last("box")->text, "密码错误");
     EXPECT_EQ(overlays.last("box")->style, 1);
     EXPECT_EQ(overlays.last("box")->node, layer);
+    EXPECT_EQ(layer->GetLogonRefusal(), "密码错误");   // what the road checks its box against
 }
 
 TEST_F(CLoginLayerTest, logonFinishedGoesToThePlazaEvenWithoutAGameList) {
