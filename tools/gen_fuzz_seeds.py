@@ -1077,6 +1077,32 @@ def _old_c3t():
     return json.dumps(document).encode()
 
 
+def _y4m(width, height, frames):
+    """Raw 4:2:0 pictures in the YUV4MPEG2 container, a gradient moving per frame."""
+    out = b"YUV4MPEG2 W%d H%d F10:1 Ip A1:1 C420jpeg\n" % (width, height)
+    for n in range(frames):
+        luma = bytes((x * 16 + y * 8 + n * 20) % 256 for y in range(height) for x in range(width))
+        chroma = bytes([128]) * ((width // 2) * (height // 2))
+        out += b"FRAME\n" + luma + chroma + bytes([90]) * len(chroma)
+    return out
+
+
+def _wav(seconds=0.1, rate=8000):
+    """16-bit mono PCM: a square wave."""
+    samples = b"".join(struct.pack("<h", 8000 if (i // 20) % 2 else -8000) for i in range(int(seconds * rate)))
+    header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
+    return header + b"data" + struct.pack("<I", len(samples)) + samples
+
+
+def movie_seeds():
+    return {
+        "pattern.y4m": _y4m(16, 8, 3),
+        "odd-size.y4m": _y4m(7, 5, 2),
+        "tone.wav": _wav(),
+    }
+
+
 def model3d_seeds():
     """Model files after the byte that picks their ending (0 binary, 1 JSON, 2 .obj): skinned
     models with nodes, materials, meshes and animations in the current and the oldest layouts,
@@ -1159,6 +1185,7 @@ TARGETS = {
     "SpineSkeletonFuzz": spine_seeds,
     "StudioSceneFileFuzz": scene_seeds,
     "Model3DFileFuzz": model3d_seeds,
+    "MovieDecodeFuzz": movie_seeds,
 }
 
 

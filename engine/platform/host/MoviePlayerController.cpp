@@ -1,14 +1,17 @@
-// host::MoviePlayerController: playback state and position on the run loop's clock, and the
-// notifications. Main thread.
+// host::MoviePlayerController: playback state and position on the run loop's clock, the decoded
+// frames and sound on each pass, and the notifications. Main thread.
 #include "platform/host/MoviePlayerController.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "base/Log.h"
+#include "platform/host/ContentView.h"
+#include "platform/host/MovieDecoder.h"
+#include "platform/host/MovieSound.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
-#include "platform/host/Timer.h"
 #include "platform/host/View.h"
 
 namespace host {
@@ -19,9 +22,18 @@ const char* const kMoviePlayerPlaybackDidFinishReasonUserInfoKey = "MoviePlayerP
 
 namespace {
 
-const char kFileScheme[] = "file://";
+// Sound goes to OpenAL this far ahead of the picture, so the source never runs dry between passes.
+constexpr double kSoundLead = 0.2;
 
 double clockNow() { return RunLoop::main().now(); }
+
+ContentGravity gravityFor(MovieScalingMode mode) {
+    switch (mode) {
+    case MovieScalingMode::Fill: return ContentGravity::Fill;
+    case MovieScalingMode::AspectFill: return ContentGravity::AspectFill;
+    default: return ContentGravity::AspectFit;
+    }
+}
 
 } // namespace
 
@@ -30,18 +42,19 @@ std::shared_ptr<MoviePlayerController> MoviePlayerController::create(const std::
 }
 
 MoviePlayerController::MoviePlayerController(const std::string& contentURL)
-    : contentURL_(contentURL), view_(View::create()), backgroundView_(View::create()) {
+    : contentURL_(contentURL), view_(ContentView::create()), backgroundView_(View::create()) {
     view_->addSubview(backgroundView_);
+    view_->setGravity(gravityFor(scalingMode_));
 }
 
-MoviePlayerController::~MoviePlayerController() { cancelEnd(); }
+MoviePlayerController::~MoviePlayerController() {
+    if (observer_ && observedLoop_ == &RunLoop::main()) observedLoop_->removePassObserver(observer_);
+    decoder_.reset();
+}
 
-bool MoviePlayerController::sourceOpens() const {
-    if (failed_) return false;
-    if (contentURL_.compare(0, sizeof(kFileScheme) - 1, kFileScheme) != 0) return !contentURL_.empty();
-    const std::string path = contentURL_.substr(sizeof(kFileScheme) - 1);
-    struct stat info;
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+void MoviePlayerController::setScalingMode(MovieScalingMode mode) {
+    scalingMode_ = mode;
+    view_->setGravity(gravityFor(mode));
 }
 
 void MoviePlayerController::setState(MoviePlaybackState state) {
@@ -51,13 +64,33 @@ void MoviePlayerController::setState(MoviePlaybackState state) {
     NotificationCenter::defaultCenter().post(kMoviePlayerPlaybackStateDidChangeNotification, this);
 }
 
+void MoviePlayerController::startDecoder() {
+    if (decoder_) return;
+    decoder_ = std::make_unique<MovieDecoder>(contentURL_, [] {
+        // The worker's news is read on the next pass; an empty task wakes a sleeping loop.
+        RunLoop::main().performOnMainThread([] {});
+    });
+    std::weak_ptr<MoviePlayerController> weak = sharedAs<MoviePlayerController>();
+    observedLoop_ = &RunLoop::main();
+    observer_ = observedLoop_->addPassObserver([weak] {
+        if (auto self = weak.lock()) self->update();
+        return false;
+    });
+}
+
 void MoviePlayerController::play() {
     if (state_ == MoviePlaybackState::Playing) return;
     ++commands_;
+    startDecoder();
     // A movie that ran to its end starts again.
-    if (duration_ > 0.0 && position_ >= duration_) position_ = 0.0;
+    if (atEnd_) {
+        atEnd_ = false;
+        position_ = 0.0;
+        seekDecoder(0.0);
+    }
     playStarted_ = clockNow();
-    if (!sourceOpens()) {
+    if (sound_) sound_->resume();
+    if (failed_) {
         // Like a device player, it accepts the command and reports the failure afterwards.
         std::weak_ptr<MoviePlayerController> weak = sharedAs<MoviePlayerController>();
         const uint64_t command = commands_;
@@ -66,8 +99,6 @@ void MoviePlayerController::play() {
             if (self && self->commands_ == command && self->state_ == MoviePlaybackState::Playing)
                 self->finish(MovieFinishReason::PlaybackError);
         }, 0);
-    } else {
-        scheduleEnd();
     }
     setState(MoviePlaybackState::Playing);
 }
@@ -76,7 +107,7 @@ void MoviePlayerController::pause() {
     if (state_ != MoviePlaybackState::Playing) return;
     ++commands_;
     position_ = currentPlaybackTime();
-    cancelEnd();
+    if (sound_) sound_->pause();
     setState(MoviePlaybackState::Paused);
 }
 
@@ -84,7 +115,9 @@ void MoviePlayerController::stop() {
     if (state_ == MoviePlaybackState::Stopped) return;
     ++commands_;
     position_ = 0.0;
-    cancelEnd();
+    atEnd_ = false;
+    if (decoder_ && !failed_) seekDecoder(0.0);
+    view_->clearContent();
     setState(MoviePlaybackState::Stopped);
     std::shared_ptr<MoviePlayerController> hold = sharedAs<MoviePlayerController>();
     NotificationCenter::defaultCenter().post(
@@ -93,7 +126,8 @@ void MoviePlayerController::stop() {
 }
 
 double MoviePlayerController::currentPlaybackTime() const {
-    if (state_ != MoviePlaybackState::Playing) return position_;
+    // The clock runs while playing a movie that has opened.
+    if (state_ != MoviePlaybackState::Playing || !prepared_ || failed_) return position_;
     const double at = position_ + (clockNow() - playStarted_);
     return duration_ > 0.0 ? std::min(at, duration_) : at;
 }
@@ -103,43 +137,60 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
     if (duration_ > 0.0) at = std::min(at, duration_);
     position_ = at;
     playStarted_ = clockNow();
-    if (state_ == MoviePlaybackState::Playing) scheduleEnd();
+    atEnd_ = false;
+    if (decoder_ && !failed_) seekDecoder(at);
+}
+
+void MoviePlayerController::seekDecoder(double seconds) {
+    decoder_->seek(seconds);
+    shownUntil_ = seconds;
+    if (sound_) sound_->flush();
 }
 
 void MoviePlayerController::setFullscreen(bool fullscreen, bool /*animated*/) { fullscreen_ = fullscreen; }
 
-void MoviePlayerController::setDuration(double seconds) {
-    if (state_ == MoviePlaybackState::Playing) {
-        position_ = currentPlaybackTime();
-        playStarted_ = clockNow();
+void MoviePlayerController::update() {
+    if (!decoder_ || failed_) return;
+    const MovieDecoder::Status status = decoder_->status();
+    if (status == MovieDecoder::Status::Opening) return;
+    if (status == MovieDecoder::Status::Failed) {
+        failed_ = true;
+        ge::log("host: the movie %s cannot be played: %s", contentURL_.c_str(), decoder_->error().c_str());
+        if (state_ == MoviePlaybackState::Playing) finish(MovieFinishReason::PlaybackError);
+        return;
     }
-    duration_ = seconds > 0.0 ? seconds : 0.0;
-    if (state_ == MoviePlaybackState::Playing) scheduleEnd();
-}
-
-void MoviePlayerController::failPlayback() {
-    failed_ = true;
-    if (state_ == MoviePlaybackState::Playing) finish(MovieFinishReason::PlaybackError);
-}
-
-void MoviePlayerController::scheduleEnd() {
-    cancelEnd();
-    if (!(duration_ > 0.0) || !sourceOpens()) return;
-    std::weak_ptr<MoviePlayerController> weak = sharedAs<MoviePlayerController>();
-    endTimer_ = Timer::schedule(std::max(0.0, duration_ - position_), false, [weak](Timer&) {
-        if (auto self = weak.lock()) self->finish(MovieFinishReason::PlaybackEnded);
-    });
-}
-
-void MoviePlayerController::cancelEnd() {
-    if (endTimer_) endTimer_->invalidate();
-    endTimer_.reset();
+    if (!prepared_) {
+        const MovieDecoder::Info info = decoder_->info();
+        prepared_ = true;
+        duration_ = info.duration;
+        if (info.hasAudio) sound_ = std::make_unique<MovieSound>(MovieDecoder::kSampleRate);
+        if (sound_ && state_ != MoviePlaybackState::Playing) sound_->pause();
+        // The clock starts now, from where a seek before the opening put it.
+        playStarted_ = clockNow();
+        if (duration_ > 0.0) position_ = std::min(position_, duration_);
+    }
+    if (state_ != MoviePlaybackState::Playing) return;
+    const double at = currentPlaybackTime();
+    MovieDecoder::VideoFrame frame;
+    if (decoder_->takeFrame(at, &frame)) {
+        shownUntil_ = frame.time + frame.duration;
+        view_->setContent(std::move(frame.picture));
+    }
+    std::vector<int16_t> samples;
+    decoder_->takeAudio(at + kSoundLead, &samples);
+    if (sound_ && !samples.empty()) sound_->queue(samples);
+    if (decoder_->drained() && (at >= shownUntil_ || (duration_ > 0.0 && at >= duration_))) {
+        position_ = at;
+        atEnd_ = true;
+        finish(MovieFinishReason::PlaybackEnded);
+    }
 }
 
 void MoviePlayerController::finish(MovieFinishReason reason) {
     ++commands_;
-    cancelEnd();
-    if (reason == MovieFinishReason::PlaybackEnded) position_ = duration_;
+    if (reason == MovieFinishReason::PlaybackEnded && duration_ > 0.0) position_ = duration_;
+    else if (reason == MovieFinishReason::PlaybackError) position_ = currentPlaybackTime();
+    if (sound_) sound_->pause();
     std::shared_ptr<MoviePlayerController> hold = sharedAs<MoviePlayerController>();
     // The movie rests paused (a stop is the only way to the stopped state): observers tell an
     // end or a failure from a stop by it.

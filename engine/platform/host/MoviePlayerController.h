@@ -1,20 +1,24 @@
-// host::MoviePlayerController: a movie player with its own view. The host decodes nothing: it
-// keeps the content URL, the playback state and a position that runs on the main run loop's
-// clock, ends the movie when the position reaches a duration the host was given, and posts
-// the state-change and finish notifications (object: the player) a device player would.
-// Main thread.
+// host::MoviePlayerController: a movie player with its own view. The movie (a file or a network
+// address) is demuxed and decoded by a MovieDecoder on its worker; on each pass of the main run
+// loop the frame due at the position on the loop's clock goes into the view, which the
+// compositor draws over the GL view, and the sound due goes to OpenAL. It posts the state-change
+// and finish notifications (object: the player) a device player would; a source that does not
+// open or decode finishes with PlaybackError and a log line. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/host/ContentView.h"
 #include "platform/host/Object.h"
+
 
 namespace host {
 
-class Timer;
-class View;
+class MovieDecoder;
+class MovieSound;
+class RunLoop;
 
 extern const char* const kMoviePlayerPlaybackStateDidChangeNotification;
 extern const char* const kMoviePlayerPlaybackDidFinishNotification;
@@ -44,15 +48,18 @@ public:
     MovieControlStyle controlStyle() const { return controlStyle_; }
     void setControlStyle(MovieControlStyle style) { controlStyle_ = style; }
     MovieScalingMode scalingMode() const { return scalingMode_; }
-    void setScalingMode(MovieScalingMode mode) { scalingMode_ = mode; }
+    // The picture fits inside the view keeping its proportions (AspectFit, and None, which a
+    // desktop shows the same way), covers it keeping them (AspectFill) or is stretched (Fill).
+    void setScalingMode(MovieScalingMode mode);
 
-    // The view the movie shows in, with the background view as its first subview.
-    const std::shared_ptr<View>& view() const { return view_; }
+    // The view the movie shows in (its picture is the frame shown), with the background view as
+    // its first subview.
+    const std::shared_ptr<ContentView>& view() const { return view_; }
     const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
 
-    // From stopped or paused: playing (a movie that ran to its end starts again). A source that
-    // cannot be opened (a file URL whose file is missing, or a failure the host reported) still
-    // starts, then finishes with PlaybackError on the next pass.
+    // From stopped or paused: playing (a movie that ran to its end starts again). The first play
+    // starts the decoder; the position runs once the movie has opened. A source that cannot be
+    // opened or decoded still starts, then finishes with PlaybackError on a later pass.
     void play();
     // Only a playing movie pauses.
     void pause();
@@ -68,19 +75,18 @@ public:
     bool isFullscreen() const { return fullscreen_; }
     void setFullscreen(bool fullscreen, bool animated);
 
-    // The host's side. The length of the movie: 0 (the start) means unknown, and such a movie
-    // never ends by itself.
+    // The movie has opened: its length, size and first frames are known.
+    bool isPreparedToPlay() const { return prepared_; }
+    // The length of the movie from its container: 0 while unknown (before it opened, or a live
+    // stream), and such a movie ends only when its stream does.
     double duration() const { return duration_; }
-    void setDuration(double seconds);
-    // The source cannot be played (an unreachable address): a playing movie finishes with
-    // PlaybackError now, a later play on the next pass.
-    void failPlayback();
 
 private:
-    bool sourceOpens() const;
     void setState(MoviePlaybackState state);
-    void scheduleEnd();
-    void cancelEnd();
+    void startDecoder();
+    // Each pass: the decoder's news, the frame and the sound due, the end.
+    void update();
+    void seekDecoder(double seconds);
     // The end of a playing movie or its failure: paused (state change posted), then the finish.
     void finish(MovieFinishReason reason);
 
@@ -89,16 +95,22 @@ private:
     bool allowsAirPlay_ = true;
     MovieControlStyle controlStyle_ = MovieControlStyle::Embedded;
     MovieScalingMode scalingMode_ = MovieScalingMode::AspectFit;
-    std::shared_ptr<View> view_;
+    std::shared_ptr<ContentView> view_;
     std::shared_ptr<View> backgroundView_;
     MoviePlaybackState state_ = MoviePlaybackState::Stopped;
-    double position_ = 0.0;     // at the last command while playing, else the position
+    double position_ = 0.0;     // at the last command while the clock runs, else the position
     double playStarted_ = 0.0;  // run-loop time of that command
     double duration_ = 0.0;
+    double shownUntil_ = 0.0;   // the end of the last frame shown
     bool fullscreen_ = false;
+    bool prepared_ = false;
     bool failed_ = false;
+    bool atEnd_ = false;
     uint64_t commands_ = 0;     // counts state changes, so a failure due later sees newer ones
-    std::shared_ptr<Timer> endTimer_;
+    std::unique_ptr<MovieDecoder> decoder_;
+    std::unique_ptr<MovieSound> sound_;
+    RunLoop* observedLoop_ = nullptr;  // not held: the loop the pass observer is on, while it lives
+    int observer_ = 0;
 };
 
 } // namespace host

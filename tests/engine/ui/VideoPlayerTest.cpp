@@ -4,7 +4,10 @@
 // real Mesa context with the host movie player on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2d/Scene.h"
@@ -13,7 +16,9 @@
 #include "engine/platform/FileTestSupport.h"
 #include "engine/ui/DeviceViewTestSupport.h"
 #include "platform/GEEAGLView.h"
+#include "platform/host/GLContext.h"
 #include "platform/host/MoviePlayerController.h"
+#include "support/TestMovie.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/View.h"
 #include "ui/UIVideoPlayer.h"
@@ -31,7 +36,13 @@ class VideoPlayerTest : public getest::DeviceViewTestBase {
 protected:
     void SetUp() override {
         DeviceViewTestBase::SetUp();
-        ASSERT_TRUE(ge_test::writeFile(dir / "clip.mp4", "not decoded"));
+        ge::test::TestMovieSpec spec;
+        spec.seconds = 10;
+        spec.width = 64;
+        spec.height = 48;
+        spec.sound = false;
+        std::string error;
+        ASSERT_TRUE(ge::test::writeTestMovie(dir / "clip.mp4", spec, &error)) << error;
         savedSearchPaths = ge::FileUtils::getInstance()->getSearchPaths();
         ge::FileUtils::getInstance()->addSearchPath(dir.path(), true);
     }
@@ -60,10 +71,20 @@ protected:
     size_t movieViewsOnGLView() const {
         size_t count = 0;
         for (const auto& view : eagl->subviews())
-            if (std::string(view->className()) == "View") ++count;
+            if (std::string(view->className()) == "ContentView") ++count;
         return count;
     }
     static void advance(double seconds) { host::RunLoop::main().advance(seconds); }
+    // Passes at the current virtual time until done() (the decoder works in real time).
+    static bool settle(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            advance(0);
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 
     ge_test::TempDir dir;
     std::vector<std::string> savedSearchPaths;
@@ -142,7 +163,6 @@ TEST_F(VideoPlayerTest, commandsReachTheMovieAndItsStatesComeBackAsEvents) {
     VideoPlayer* player = makePlayer();
     player->setFileName("clip.mp4");
     host::MoviePlayerController* m = movie(player);
-    m->setDuration(10);
 
     struct Step {
         const char* command;
@@ -151,6 +171,7 @@ TEST_F(VideoPlayerTest, commandsReachTheMovieAndItsStatesComeBackAsEvents) {
     };
     const Step steps[] = {
         {"play", {Event::PLAYING}, true},
+        {"opened", {}, true},
         {"play", {}, true},
         {"resume", {}, true},  // only a paused movie resumes
         {"pause", {Event::PAUSED}, false},
@@ -171,7 +192,11 @@ TEST_F(VideoPlayerTest, commandsReachTheMovieAndItsStatesComeBackAsEvents) {
         else if (command == "resume") player->resume();
         else if (command == "stop") player->stop();
         else if (command == "seek 9") player->seekTo(9);
-        else if (command == "run 1") advance(1);
+        else if (command == "opened") EXPECT_TRUE(settle([m] { return m->isPreparedToPlay(); }));
+        else if (command == "run 1") {
+            advance(1);
+            settle([this] { return events.size() >= 2; });
+        }
         EXPECT_EQ(events, step.expected);
         EXPECT_EQ(player->isPlaying(), step.playingAfter);
     }
@@ -299,9 +324,9 @@ TEST_F(VideoPlayerTest, aMovieThatCannotBePlayedCompletes) {
         VideoPlayer* player = makePlayer();
         if (c.file) player->setFileName(c.source);
         else player->setURL(c.source);
-        if (!c.file) movie(player)->failPlayback();  // the host finds the address unreachable
         player->play();
-        advance(0);
+        EXPECT_EQ(events, std::vector<Event>{Event::PLAYING});
+        EXPECT_TRUE(settle([this] { return events.size() >= 3; }));
         EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::PAUSED, Event::COMPLETED}));
         EXPECT_FALSE(player->isPlaying());
         events.clear();
@@ -337,7 +362,6 @@ TEST_F(VideoPlayerTest, aCallbackMayLetTheWidgetGo) {
     makeView(2.0f);
     VideoPlayer* player = makePlayer();
     player->setFileName("clip.mp4");
-    movie(player)->setDuration(2);
     std::weak_ptr<host::Object> weakMovie = movie(player)->sharedAs<host::Object>();
     player->addEventListener([&](ge::Ref*, Event event) {
         events.push_back(event);
@@ -345,10 +369,51 @@ TEST_F(VideoPlayerTest, aCallbackMayLetTheWidgetGo) {
     });
     player->play();
     getest::clearPool();
-    advance(2);
+    host::MoviePlayerController* m = movie(player);
+    ASSERT_TRUE(settle([m] { return m->isPreparedToPlay(); }));
+    player->seekTo(9.5);
+    advance(1);
+    settle([&] { return events.size() >= 3; });
     EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::PAUSED, Event::COMPLETED}));
     EXPECT_TRUE(weakMovie.expired());
     EXPECT_EQ(movieViewsOnGLView(), 0u);
+}
+
+TEST_F(VideoPlayerTest, framesShowAtTheWidgetsPlaceAtTheirTime) {
+    host::Environment::current().capture = true;
+    ge::test::TestMovieSpec spec;
+    spec.seconds = 2;
+    std::string error;
+    ASSERT_TRUE(ge::test::writeTestMovie(dir / "pattern.mp4", spec, &error)) << error;
+    makeView(2.0f);  // design points are device points, two pixels each
+    VideoPlayer* player = makePlayer(20, 100, 160, 120);
+    player->setFileName("pattern.mp4");
+    player->play();
+    host::MoviePlayerController* m = movie(player);
+    ASSERT_TRUE(settle([m] { return m->isPreparedToPlay(); }));
+    // The widget's rectangle in the presented frame's pixels: top 480 - 220 points.
+    const int x = 40, y = 520, w = 320, h = 240;
+    for (int expected : {0, 3, 7, 15}) {
+        SCOPED_TRACE(expected);
+        advance(expected / 10.0 + 0.05 - m->currentPlaybackTime());
+        ASSERT_TRUE(settle([&] {
+            const host::Image& shown = m->view()->content();
+            return !shown.empty() && ge::test::testMovieFrameNumber(shown.rgba.data(), shown.width * 4, 0, 0,
+                                                                   shown.width, shown.height) == expected;
+        }));
+        getest::runFrame();
+        const host::Image& frame = eagl->context()->lastFrame();
+        ASSERT_EQ(frame.width, 640);
+        EXPECT_EQ(ge::test::testMovieFrameNumber(frame.rgba.data(), frame.width * 4, x, y, w, h), expected);
+        const auto red = frame.pixel(x + w / 4, y + 3 * h / 4), blue = frame.pixel(x + 3 * w / 4, y + 3 * h / 4);
+        EXPECT_GT(red[0], 200);
+        EXPECT_LT(red[2], 60);
+        EXPECT_GT(blue[2], 200);
+        EXPECT_LT(blue[0], 60);
+        // Just outside the widget: the GL picture (the scene's black).
+        EXPECT_EQ(frame.pixel(x - 2, y + h / 2)[0], 0);
+        EXPECT_EQ(frame.pixel(x + w / 2, y + h + 2)[2], 0);
+    }
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+// The movie decoder on a generated test movie: every frame in order at its time, the sound, a
+// seek landing on the frame due, the bound on what it decodes ahead, and sources that fail.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/FileTestSupport.h"
+#include "platform/host/MovieDecoder.h"
+#include "support/TestMovie.h"
+
+namespace movie_decoder_test {
+
+using host::MovieDecoder;
+
+// Polls until done() or five seconds have passed.
+bool waitFor(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+int frameNumber(const host::Image& picture) {
+    return ge::test::testMovieFrameNumber(picture.rgba.data(), picture.width * 4, 0, 0, picture.width, picture.height);
+}
+
+class MovieDecoderTest : public ::testing::Test {
+protected:
+    std::string movie(const ge::test::TestMovieSpec& spec, const std::string& name = "clip.mp4") {
+        const std::string path = dir / name;
+        std::string error;
+        EXPECT_TRUE(ge::test::writeTestMovie(path, spec, &error)) << error;
+        return path;
+    }
+    ge_test::TempDir dir;
+};
+
+TEST_F(MovieDecoderTest, handsOutEveryFrameAtItsTimeAndTheSound) {
+    MovieDecoder decoder("file://" + movie({}), nullptr);
+    ASSERT_TRUE(waitFor([&] { return decoder.status() != MovieDecoder::Status::Opening; }));
+    ASSERT_EQ(decoder.status(), MovieDecoder::Status::Ready) << decoder.error();
+    const MovieDecoder::Info info = decoder.info();
+    EXPECT_NEAR(info.duration, 1.0, 0.05);
+    EXPECT_EQ(info.width, 160);
+    EXPECT_EQ(info.height, 120);
+    EXPECT_TRUE(info.hasVideo);
+    EXPECT_TRUE(info.hasAudio);
+
+    std::vector<int16_t> sound;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        MovieDecoder::VideoFrame frame;
+        const double at = i / 10.0 + 0.05;
+        ASSERT_TRUE(waitFor([&] { return decoder.takeFrame(at, &frame); }));
+        EXPECT_EQ(frameNumber(frame.picture), i);
+        EXPECT_NEAR(frame.time, i / 10.0, 1e-3);
+        EXPECT_NEAR(frame.duration, 0.1, 1e-3);
+        // Red on the left, blue on the right, below the strip.
+        const auto left = frame.picture.pixel(40, 90), right = frame.picture.pixel(120, 90);
+        EXPECT_GT(left[0], 200);
+        EXPECT_LT(left[2], 60);
+        EXPECT_GT(right[2], 200);
+        EXPECT_LT(right[0], 60);
+        decoder.takeAudio(at + 0.1, &sound);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        decoder.takeAudio(10, &sound);
+        return decoder.drained();
+    }));
+    // About a second of stereo sound: the tone at its level, the two channels alike.
+    ASSERT_GT(sound.size(), 2u * 40000);
+    double power = 0;
+    int crossings = 0;
+    for (size_t i = 2 * 4410; i + 2 < sound.size() - 2 * 4410; i += 2) {
+        power += static_cast<double>(sound[i]) * sound[i];
+        if ((sound[i] < 0) != (sound[i + 2] < 0)) ++crossings;
+        EXPECT_NEAR(sound[i], sound[i + 1], 2);
+    }
+    const double frames = (sound.size() - 4 * 4410) / 2.0;
+    EXPECT_NEAR(std::sqrt(power / frames) / 32768, 0.5 / std::sqrt(2.0), 0.03);
+    EXPECT_NEAR(crossings / 2.0 / (frames / 44100), 1000, 20);
+}
+
+TEST_F(MovieDecoderTest, aSeekLandsOnTheFrameDue) {
+    ge::test::TestMovieSpec spec;
+    spec.seconds = 3;
+    MovieDecoder decoder("file://" + movie(spec), nullptr);
+    const struct {
+        double seek;
+        int frame;
+    } cases[] = {{2.0, 20}, {0.55, 5}, {2.95, 29}, {0.0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seek);
+        decoder.seek(c.seek);
+        MovieDecoder::VideoFrame frame;
+        ASSERT_TRUE(waitFor([&] { return decoder.takeFrame(c.seek, &frame); }));
+        EXPECT_EQ(frameNumber(frame.picture), c.frame);
+    }
+}
+
+TEST_F(MovieDecoderTest, decodesOnlyAFewFramesAhead) {
+    ge::test::TestMovieSpec spec;
+    spec.seconds = 6;
+    spec.width = 64;
+    spec.height = 48;
+    MovieDecoder decoder("file://" + movie(spec), nullptr);
+    ASSERT_TRUE(waitFor([&] { return decoder.queuedFrames() == MovieDecoder::kFramesAhead; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(decoder.queuedFrames(), MovieDecoder::kFramesAhead);
+    EXPECT_LT(decoder.queuedAudioSeconds(), MovieDecoder::kAudioAhead + 0.1);
+    EXPECT_EQ(decoder.status(), MovieDecoder::Status::Ready);
+}
+
+TEST_F(MovieDecoderTest, sourcesThatAreNoMoviesFail) {
+    const std::string good = movie({}, "good.mp4");
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    std::string corrupt = bytes;
+    for (size_t i = 0; i < corrupt.size(); i += 7) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+    ASSERT_TRUE(ge_test::writeFile(dir / "truncated.mp4", bytes.substr(0, bytes.size() / 2)));
+    ASSERT_TRUE(ge_test::writeFile(dir / "corrupt.mp4", corrupt));
+    ASSERT_TRUE(ge_test::writeFile(dir / "text.mp4", "this is no movie\n"));
+    ASSERT_TRUE(ge_test::writeFile(dir / "empty.mp4", ""));
+    const std::string sources[] = {
+        "file://" + dir / "missing.mp4", "file://" + dir.path(), "file://" + dir / "truncated.mp4",
+        "file://" + dir / "corrupt.mp4", "file://" + dir / "text.mp4", "file://" + dir / "empty.mp4",
+        "http://127.0.0.1:1/movie.mp4",
+        // A network movie may not reach a local file, not even through another protocol's name.
+        "file:" + good, "concat:" + good,
+    };
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        MovieDecoder decoder(source, nullptr);
+        ASSERT_TRUE(waitFor([&] {
+            MovieDecoder::VideoFrame frame;
+            decoder.takeFrame(1e9, &frame);
+            return decoder.status() == MovieDecoder::Status::Failed || decoder.status() == MovieDecoder::Status::Ended;
+        }));
+        EXPECT_EQ(decoder.status(), MovieDecoder::Status::Failed);
+        EXPECT_FALSE(decoder.error().empty());
+    }
+}
+
+TEST_F(MovieDecoderTest, decodesAMovieInMemory) {
+    const std::string path = movie({});
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    EXPECT_EQ(MovieDecoder::decodeMemory(data, bytes.size(), 100), 10);
+    EXPECT_EQ(MovieDecoder::decodeMemory(data, bytes.size(), 4), 4);
+    EXPECT_EQ(MovieDecoder::decodeMemory(data, 100, 100), -1);
+    EXPECT_EQ(MovieDecoder::decodeMemory(nullptr, 0, 100), -1);
+}
+
+} // namespace movie_decoder_test
