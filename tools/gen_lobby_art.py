@@ -7,12 +7,16 @@ screens, loaded at launch), "comm" (shared dialogs and overlays), "login", "plaz
 lists are in sprite-sheet format 2 with "textureFileName" in their metadata. Beside them, loose
 pictures the client opens by path: "plaza/icon.png", the common game icon.
 
-The art is flat shapes without text: rounded panels with a darker border, light input boxes,
-buttons whose pressed variant is darker and whose disabled variant is grey, ticks in the check
-boxes, a progress bar fill. The output is the same bytes on every run.
-Usage: gen_lobby_art.py OUTPUT_DIR
+The art is flat shapes: rounded panels with a darker border, light input boxes, buttons whose
+pressed variant is darker and whose disabled variant is grey, ticks in the check boxes, a
+progress bar fill. Buttons and plates whose real art carries a caption get it, drawn in the CJK
+font through the system's FreeType library; without either the captions are left out and the
+shapes stay. The output is the same bytes on every run with the same font and library.
+Usage: gen_lobby_art.py OUTPUT_DIR [FONT_FILE]
 """
 import colorsys
+import ctypes
+import ctypes.util
 import math
 import os
 import struct
@@ -76,11 +80,154 @@ class Canvas:
                     o = (row + x) * 4
                     self.px[o:o + 4] = bytes(c)
 
+    def blend(self, x, y, rgba, coverage):
+        """rgba over the pixel at coverage / 255 of its alpha."""
+        if x < 0 or y < 0 or x >= self.w or y >= self.h:
+            return
+        o = (y * self.w + x) * 4
+        a = rgba[3] * coverage / (255.0 * 255.0)
+        da = self.px[o + 3] / 255.0
+        out = a + da * (1 - a)
+        if out <= 0:
+            return
+        for k in range(3):
+            self.px[o + k] = int(round((rgba[k] * a + self.px[o + k] * da * (1 - a)) / out))
+        self.px[o + 3] = int(round(out * 255))
+
     def blit(self, src, x, y):
         for j in range(src.h):
             d = ((y + j) * self.w + x) * 4
             s = j * src.w * 4
             self.px[d:d + src.w * 4] = src.px[s:s + src.w * 4]
+
+
+# --- Text ---------------------------------------------------------------------------------
+
+FONT_FILE = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+
+
+class _FTGeneric(ctypes.Structure):
+    _fields_ = [("data", ctypes.c_void_p), ("finalizer", ctypes.c_void_p)]
+
+
+class _FTVector(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_long), ("y", ctypes.c_long)]
+
+
+class _FTBitmap(ctypes.Structure):
+    _fields_ = [("rows", ctypes.c_uint), ("width", ctypes.c_uint), ("pitch", ctypes.c_int),
+                ("buffer", ctypes.POINTER(ctypes.c_ubyte)), ("num_grays", ctypes.c_ushort),
+                ("pixel_mode", ctypes.c_ubyte), ("palette_mode", ctypes.c_ubyte), ("palette", ctypes.c_void_p)]
+
+
+class _FTGlyphSlot(ctypes.Structure):
+    _fields_ = [("library", ctypes.c_void_p), ("face", ctypes.c_void_p), ("next", ctypes.c_void_p),
+                ("glyph_index", ctypes.c_uint), ("generic", _FTGeneric), ("metrics", ctypes.c_long * 8),
+                ("linearHoriAdvance", ctypes.c_long), ("linearVertAdvance", ctypes.c_long),
+                ("advance", _FTVector), ("format", ctypes.c_int), ("bitmap", _FTBitmap),
+                ("bitmap_left", ctypes.c_int), ("bitmap_top", ctypes.c_int)]
+
+
+class _FTFace(ctypes.Structure):
+    _fields_ = [("num_faces", ctypes.c_long), ("face_index", ctypes.c_long), ("face_flags", ctypes.c_long),
+                ("style_flags", ctypes.c_long), ("num_glyphs", ctypes.c_long), ("family_name", ctypes.c_char_p),
+                ("style_name", ctypes.c_char_p), ("num_fixed_sizes", ctypes.c_int),
+                ("available_sizes", ctypes.c_void_p), ("num_charmaps", ctypes.c_int), ("charmaps", ctypes.c_void_p),
+                ("generic", _FTGeneric), ("bbox", ctypes.c_long * 4), ("units_per_EM", ctypes.c_ushort),
+                ("ascender", ctypes.c_short), ("descender", ctypes.c_short), ("height", ctypes.c_short),
+                ("max_advance_width", ctypes.c_short), ("max_advance_height", ctypes.c_short),
+                ("underline_position", ctypes.c_short), ("underline_thickness", ctypes.c_short),
+                ("glyph", ctypes.POINTER(_FTGlyphSlot))]
+
+
+class Font:
+    """Grey-level glyphs of one font file through FreeType; usable is False when either is missing."""
+    FT_LOAD_RENDER = 4
+
+    def __init__(self, path):
+        self.usable, self.cache = False, {}
+        try:
+            self.ft = ctypes.CDLL(ctypes.util.find_library("freetype") or "libfreetype.so.6")
+            self.library, self.face = ctypes.c_void_p(), ctypes.POINTER(_FTFace)()
+            if self.ft.FT_Init_FreeType(ctypes.byref(self.library)) != 0:
+                return
+            if not os.path.exists(path) or \
+                    self.ft.FT_New_Face(self.library, path.encode("utf-8"), 0, ctypes.byref(self.face)) != 0:
+                return
+        except OSError:
+            return
+        self.usable = True
+
+    def glyph(self, ch, px):
+        """(advance, left, top, width, rows, coverage bytes) of one character at px pixels."""
+        key = (ch, px)
+        if key not in self.cache:
+            self.ft.FT_Set_Pixel_Sizes(self.face, 0, px)
+            if self.ft.FT_Load_Char(self.face, ord(ch), self.FT_LOAD_RENDER) != 0:
+                self.cache[key] = (px // 2, 0, 0, 0, 0, b"")
+            else:
+                g = self.face.contents.glyph.contents
+                b = g.bitmap
+                rows = bytearray()
+                for y in range(b.rows):
+                    rows += bytes(b.buffer[y * b.pitch + x] for x in range(b.width))
+                self.cache[key] = (g.advance.x >> 6, g.bitmap_left, g.bitmap_top, b.width, b.rows, bytes(rows))
+        return self.cache[key]
+
+
+FONT = None
+
+
+def font():
+    global FONT
+    if FONT is None:
+        FONT = Font(FONT_FILE)
+    return FONT
+
+
+def text_width(text, px):
+    f = font()
+    return sum(f.glyph(ch, px)[0] for ch in text) if f.usable else 0
+
+
+def draw_text(c, text, px, colour, x, cy, align="centre"):
+    """text with its middle on row cy; x is its centre, or its left or right end by align."""
+    f = font()
+    if not f.usable:
+        return
+    width = text_width(text, px)
+    pen = x - width / 2 if align == "centre" else (x - width if align == "right" else x)
+    pen = int(round(pen))
+    baseline = int(round(cy + px * 0.36))
+    for ch in text:
+        advance, left, top, w, rows, cover = f.glyph(ch, px)
+        for j in range(rows):
+            for i in range(w):
+                a = cover[j * w + i]
+                if a:
+                    c.blend(pen + left + i, baseline - top + j, colour, a)
+        pen += advance
+
+
+def text_mark(text, px=None, colour=None):
+    """A caption as a button's icon: centred, light with a dark shadow."""
+    def mark(c, w, h):
+        size = px or max(12, min(28, int(h * 0.42)))
+        while size > 10 and text_width(text, size) > w - 16:
+            size -= 1
+        draw_text(c, text, size, (40, 24, 14, 150), w / 2 + 1, h / 2 + 2)
+        draw_text(c, text, size, colour or WHITE, w / 2, h / 2)
+    return mark
+
+
+def with_text(frame, text, px, colour, x, y, align="centre"):
+    """A frame of (w, h, draw) with a caption drawn over it."""
+    w, h, draw = frame
+
+    def both(c):
+        draw(c)
+        draw_text(c, text, px, colour, x, y, align)
+    return w, h, both
 
 
 def shade(c, f, alpha=None):
@@ -234,12 +381,13 @@ def dots(c, w, h, n, colour):
         c.ellipse(w / 2 + (i - (n - 1) / 2) * h * 0.9, h / 2, h * 0.22, h * 0.22, colour)
 
 
-def caption(w, h, tint, n):
-    """A strip in place of a caption text; the dot count tells the captions apart."""
+def caption(w, h, tint, text=""):
+    """A title strip with its caption; without one, a plain plate for a label over it."""
     def draw(c):
         c.round_rect(0, 0, w, h, h // 2, shade(tint, 0.55, 200))
         c.round_rect(2, 2, w - 4, h - 4, h // 2 - 2, shade(tint, 1.0, 200))
-        dots(c, w, h, n, (255, 250, 235, 255))
+        if text:
+            text_mark(text, int(h * 0.55), (255, 250, 235, 255))(c, w, h)
     return w, h, draw
 
 
@@ -516,14 +664,35 @@ def switch_part(w, h, fill):
     return w, h, draw
 
 
+def switch_side(w, h, fill, cap_left):
+    """One side of a switch, w = the mask's width less half the thumb: rounded at the switch's
+    end, and at the end that meets the thumb only the half disc the thumb covers, so that
+    neither half of the thumb is cut off and no sliver shows beside it at either end."""
+    r = h / 2.0
+    edge = shade(fill, 0.6)
+
+    def fn(x, y):
+        # The switch's own end: a cap of radius r; the thumb's end: the thumb's half disc.
+        end_x, thumb_x = (r, w) if cap_left else (w - r, 0)
+        if (x < end_x) == cap_left:
+            d = math.hypot(x - end_x, y - r)
+        elif (x > w - r) if cap_left else (x < r):
+            d = math.hypot(x - thumb_x, y - r)
+        else:
+            d = abs(y - r)
+        if d > r:
+            return None
+        return edge if d > r - 2 else fill
+    return w, h, lambda c: c.paint(fn)
+
+
 def setting_captions(w, h):
     """The captions of the three switches, one strip per row (music, effects, vibration)."""
     def draw(c):
-        for i, y in enumerate((243, 151, 56)):
+        for i, (y, text) in enumerate(((243, "背景音乐"), (151, "游戏音效"), (56, "震动"))):
             top = h - y - 18
             c.round_rect(20, top, 150, 36, 18, shade(BROWN, 1.0, 220))
-            for k in range(i + 1):
-                c.ellipse(45 + 22 * k, top + 18, 6, 6, CREAM)
+            draw_text(c, text, 20, CREAM, 95, top + 18)
     return w, h, draw
 
 
@@ -537,33 +706,34 @@ def information_frames():
         ("btn_details_nor.png", button(140, 56, ORANGE, "nor", icon_arrow_right)),
         ("btn_details_press.png", button(140, 56, ORANGE, "press", icon_arrow_right)),
         ("rank/listline.png", (10, 4, lambda c: c.rect(0, 1, 10, 2, (150, 110, 70, 255)))),
-        ("news/title_news.png", caption(200, 44, (230, 170, 70, 255), 2)),
-        ("activity/title_activity.png", caption(200, 44, (230, 170, 70, 255), 3)),
+        ("news/title_news.png", caption(200, 44, (230, 170, 70, 255), "新闻公告")),
+        ("activity/title_activity.png", caption(200, 44, (230, 170, 70, 255), "精彩活动")),
         ("activity/timeline.png", panel(465, 51, 20, (90, 56, 30, 230), GOLD, bw=2)),
-        ("gameintro/title_gameintro.png", caption(200, 44, (230, 170, 70, 255), 5)),
+        ("gameintro/title_gameintro.png", caption(200, 44, (230, 170, 70, 255), "游戏介绍")),
         ("gameintro/introbg.png", panel(193, 263, 24, (250, 226, 190, 255), (150, 90, 40, 255), bw=4)),
-        ("suggest/title_suggest.png", caption(200, 44, (230, 170, 70, 255), 6)),
+        ("suggest/title_suggest.png", caption(200, 44, (230, 170, 70, 255), "意见反馈")),
         ("mail/listbg.png", panel(42, 42, 14, DARK_PANEL, GOLD, bw=2)),
         ("mail/mailflag_open.png", envelope(64, 46, SLATE, True)),
         ("mail/mailflag_unopen.png", envelope(64, 46, RED, False)),
         ("setitem.png", setting_captions(357, 303)),
-        ("switch1_bg.png", switch_part(120, 44, (255, 255, 255, 255))),
-        ("switch1_off.png", switch_part(120, 44, GREEN)),
-        ("switch1_on.png", switch_part(120, 44, SLATE)),
-        ("switch1_btn.png", (44, 44, lambda c: (c.ellipse(22, 22, 21.5, 21.5, shade(CREAM, 0.6)),
-                                                 c.ellipse(22, 22, 19, 19, CREAM)))),
+        # The switch: the mask also shows beside the thumb, so it has the thumb's rim colour.
+        ("switch1_bg.png", switch_part(120, 44, shade(CREAM, 0.6))),
+        ("switch1_off.png", switch_side(98, 44, GREEN, True)),
+        ("switch1_on.png", switch_side(98, 44, SLATE, False)),
+        ("switch1_btn.png", (44, 44, lambda c: (c.ellipse(22, 22, 22, 22, shade(CREAM, 0.6)),
+                                                 c.ellipse(22, 22, 19.5, 19.5, CREAM)))),
     ]
     for rank, colour in enumerate(((150, 150, 150, 255), (240, 200, 40, 255), (200, 200, 210, 255),
                                    (200, 120, 60, 255))):
         frames.append(("rank/trophy%d.png" % rank, trophy(64, colour)))
-    for name, w, h, colour, icon in (("rank/btn_topscore", 150, 56, ORANGE, None),
-                                     ("rank/btn_charm", 150, 56, RED, None),
+    for name, w, h, colour, icon in (("rank/btn_topscore", 150, 56, ORANGE, text_mark("财富榜")),
+                                     ("rank/btn_charm", 150, 56, RED, text_mark("魅力榜")),
                                      ("suggest/btn_question", 180, 60, ORANGE, icon_plus),
                                      ("suggest/btn_answer", 180, 60, BLUE, icon_tick),
                                      ("suggest/btn_submit", 200, 64, GREEN, icon_tick),
-                                     ("btn_gameintroduce", 200, 64, BLUE, None),
-                                     ("btn_suggest", 200, 64, ORANGE, None),
-                                     ("btn_accounswitch", 200, 64, RED, None)):
+                                     ("btn_gameintroduce", 200, 64, BLUE, text_mark("游戏介绍")),
+                                     ("btn_suggest", 200, 64, ORANGE, text_mark("意见反馈")),
+                                     ("btn_accounswitch", 200, 64, RED, text_mark("切换帐号"))):
         for state in ("nor", "press"):
             frames.append(("%s_%s.png" % (name, state), button(w, h, colour, state, icon)))
     return frames
@@ -585,11 +755,12 @@ SLATE = (110, 125, 145, 255)
 def user_centre_frames():
     """The user centre's tabs, profile card, member rights and referral list (in the plaza sheet)."""
     frames = []
-    for name, colour in (("info", BLUE), ("vip", (150, 80, 200, 255)), ("spread", GREEN)):
-        frames.append(("usercenter/btn_%s_nor.png" % name, button(150, 56, colour, "nor")))
-        frames.append(("usercenter/btn_%s_press.png" % name, button(150, 56, colour, "press")))
+    for name, colour, text in (("info", BLUE, "个人信息"), ("vip", (150, 80, 200, 255), "会员特权"),
+                               ("spread", GREEN, "推广员")):
+        frames.append(("usercenter/btn_%s_nor.png" % name, button(150, 56, colour, "nor", text_mark(text))))
+        frames.append(("usercenter/btn_%s_press.png" % name, button(150, 56, colour, "press", text_mark(text))))
     for name, colour, icon in (("bang", BLUE, icon_person), ("modifyinsure", ORANGE, icon_tick),
-                               ("wytuiguang", GREEN, icon_arrow_right), ("lingqu", ORANGE, None)):
+                               ("wytuiguang", GREEN, icon_arrow_right), ("lingqu", ORANGE, text_mark("领取"))):
         size = (96, 36) if name == "lingqu" else (200, 64)
         frames.append(("usercenter/btn_%s_nor.png" % name, button(size[0], size[1], colour, "nor", icon)))
         frames.append(("usercenter/btn_%s_press.png" % name, button(size[0], size[1], colour, "press", icon)))
@@ -615,16 +786,25 @@ def user_centre_frames():
     return frames
 
 
+def price_card(w, h):
+    """A price card with a dark plate along its foot, under the light price text."""
+    def draw(c):
+        panel(w, h, 18, CREAM, GOLD, bw=3, gradient=0.2)[2](c)
+        c.round_rect(10, h - 46, w - 20, 41, 14, (120, 70, 36, 255))
+    return w, h, draw
+
+
 def shop_frames():
     """The shop's tabs, price cards and record rows (in the plaza sheet)."""
     frames = []
-    for name, colour in (("gold", ORANGE), ("vip", (150, 80, 200, 255)), ("record", BLUE)):
-        frames.append(("shop/btn_%s_nor.png" % name, button(150, 56, colour, "nor")))
-        frames.append(("shop/btn_%s_press.png" % name, button(150, 56, colour, "press")))
+    for name, colour, text in (("gold", ORANGE, "金币"), ("vip", (150, 80, 200, 255), "会员"),
+                               ("record", BLUE, "充值记录")):
+        frames.append(("shop/btn_%s_nor.png" % name, button(150, 56, colour, "nor", text_mark(text))))
+        frames.append(("shop/btn_%s_press.png" % name, button(150, 56, colour, "press", text_mark(text))))
     frames += [
-        ("shop/btn_vip_privi_nor.png", button(170, 50, (150, 80, 200, 255), "nor", icon_arrow_right)),
-        ("shop/btn_vip_privi_press.png", button(170, 50, (150, 80, 200, 255), "press", icon_arrow_right)),
-        ("shop/itembg.png", panel(266, 157, 18, CREAM, GOLD, bw=3, gradient=0.2)),
+        ("shop/btn_vip_privi_nor.png", button(170, 50, (150, 80, 200, 255), "nor", text_mark("会员特权"))),
+        ("shop/btn_vip_privi_press.png", button(170, 50, (150, 80, 200, 255), "press", text_mark("会员特权"))),
+        ("shop/itembg.png", price_card(266, 157)),
         ("shop/goldflag.png", panel(96, 96, 48, (250, 200, 60, 255), shade((250, 200, 60, 255), 0.6), bw=4)),
         ("fill2.png", panel(64, 60, 20, (251, 234, 208, 255), (150, 90, 40, 255), bw=3)),
     ]
@@ -636,9 +816,9 @@ def sheets():
     base = [
         ("bg1.png", background(960, 640)),
         ("logo.png", logo(380, 220)),
-        ("loadoptions.png", caption(300, 32, (90, 140, 210, 255), 3)),
-        ("loadres.png", caption(300, 32, (80, 170, 100, 255), 4)),
-        ("loadversion.png", caption(300, 32, (150, 100, 200, 255), 5)),
+        ("loadoptions.png", caption(300, 32, (90, 140, 210, 255), "正在读取配置")),
+        ("loadres.png", caption(300, 32, (80, 170, 100, 255), "正在加载资源")),
+        ("loadversion.png", caption(300, 32, (150, 100, 200, 255), "正在检查更新")),
         ("fillbg.png", progress(624, 30, (50, 34, 24, 255), (20, 12, 8, 255))),
         ("fill.png", progress(616, 22, (250, 180, 40, 255), (170, 100, 20, 255))),
     ]
@@ -658,9 +838,9 @@ def sheets():
         ("top_left1.png", panel(93, 85, 16, (120, 70, 36, 255), (220, 170, 90, 255), bw=3)),
         ("btn_back1_nor.png", button(70, 60, ORANGE, "nor", arrow_left)),
         ("btn_back1_press.png", button(70, 60, ORANGE, "press", arrow_left)),
-        ("btn_check1_nor.png", button(150, 64, BLUE, "nor")),
-        ("btn_check1_press.png", button(150, 64, BLUE, "press")),
-        ("btn_check1_disabled.png", button(150, 64, BLUE, "disabled")),
+        ("btn_check1_nor.png", button(150, 64, BLUE, "nor", text_mark("获取验证码"))),
+        ("btn_check1_press.png", button(150, 64, BLUE, "press", text_mark("获取验证码"))),
+        ("btn_check1_disabled.png", button(150, 64, BLUE, "disabled", text_mark("获取验证码"))),
     ]
     for kind, colour, icon in (("yes", GREEN, icon_tick), ("no", RED, icon_cross), ("cancel", SLATE, icon_minus)):
         comm.append(("popup/btn_%s0.png" % kind, button(180, 64, colour, "nor", icon)))
@@ -691,16 +871,16 @@ def sheets():
         ("btn_visitor_press.png", button(220, 76, ORANGE, "press", icon_person)),
         ("btn_register_nor.png", button(220, 76, BLUE, "nor", icon_plus)),
         ("btn_register_press.png", button(220, 76, BLUE, "press", icon_plus)),
-        ("title_register.png", caption(220, 44, (230, 170, 70, 255), 3)),
+        ("title_register.png", caption(220, 44, (230, 170, 70, 255), "注册帐号")),
         ("btn_registersubmit_nor.png", button(260, 76, ORANGE, "nor", icon_tick)),
         ("btn_registersubmit_press.png", button(260, 76, ORANGE, "press", icon_tick)),
-        ("title_findpwd.png", caption(220, 44, (230, 170, 70, 255), 4)),
+        ("title_findpwd.png", caption(220, 44, (230, 170, 70, 255), "找回密码")),
         ("btn_findpwd_nor.png", button(260, 76, GREEN, "nor", icon_tick)),
         ("btn_findpwd_press.png", button(260, 76, GREEN, "press", icon_tick)),
-        ("bang/title_bang.png", caption(220, 44, (230, 170, 70, 255), 5)),
+        ("bang/title_bang.png", caption(220, 44, (230, 170, 70, 255), "绑定手机")),
         ("bang/btn_bangconfirm_nor.png", button(260, 76, BLUE, "nor", icon_tick)),
         ("bang/btn_bangconfirm_press.png", button(260, 76, BLUE, "press", icon_tick)),
-        ("insurepass/title_insurepass.png", caption(240, 44, (230, 170, 70, 255), 6)),
+        ("insurepass/title_insurepass.png", caption(240, 44, (230, 170, 70, 255), "银行密码")),
         ("insurepass/btn_modifysub_nor.png", button(260, 76, ORANGE, "nor", icon_tick)),
         ("insurepass/btn_modifysub_press.png", button(260, 76, ORANGE, "press", icon_tick)),
     ]
@@ -728,21 +908,21 @@ def sheets():
         for state in ("nor", "press"):
             plaza.append(("%s_%s.png" % (name, state), round_button(size, colour, state, mark)))
     plaza += [
-        ("title_tovrenal.png", caption(260, 48, (230, 170, 70, 255), 4)),
+        ("title_tovrenal.png", caption(260, 48, (230, 170, 70, 255), "游戏大厅")),
         ("labelbg1.png", panel(42, 29, 12, (40, 24, 14, 200), (150, 110, 70, 235), bw=2)),
         ("bottom1.png", panel(24, 63, 0, (96, 56, 30, 255), (220, 170, 90, 255), bw=3, gradient=0.3)),
         ("btn_chestbox_nor.png", chest(96, 88, False)),
         ("btn_chestbox_press.png", chest(96, 88, True)),
         ("gametypebg.png", panel(106, 42, 14, RED, shade(RED, 0.5), bw=2)),
-        ("loginreward/title.png", caption(260, 48, (230, 120, 50, 255), 7)),
+        ("loginreward/title.png", caption(260, 48, (230, 120, 50, 255), "每日签到")),
         ("loginreward/get.png", day_card(95, 166, True)),
         ("loginreward/got.png", day_card(95, 166, False)),
         ("loginreward/arrow.png", tick(44, 34, GREEN)),
         ("loginreward/explainbg.png", panel(42, 42, 8, (255, 246, 230, 255), (200, 150, 90, 255), bw=2)),
     ]
-    for name, colour in (("xufei", ORANGE), ("jrvip", RED), ("bang", BLUE)):
+    for name, colour, text in (("xufei", ORANGE, "续费会员"), ("jrvip", RED, "加入会员"), ("bang", BLUE, "绑定手机")):
         for state in ("nor", "press"):
-            plaza.append(("loginreward/btn_%s_%s.png" % (name, state), button(180, 60, colour, state)))
+            plaza.append(("loginreward/btn_%s_%s.png" % (name, state), button(180, 60, colour, state, text_mark(text))))
     plaza += information_frames()
     room = [
         ("us_free.png", status_icon(28, (150, 150, 150, 255))),
@@ -791,10 +971,21 @@ def head_frame(s):
     return s, s, lambda c: c.paint(fn)
 
 
+def give_table(w, h):
+    """The gift dialog's table: a caption left of each of its five values."""
+    def draw(c):
+        panel(w, h, 12, (251, 234, 208, 255), (176, 128, 80, 255), bw=2)[2](c)
+        for i, text in enumerate(("赠送对象：", "对方魅力：", "银行金币：", "赠送总价：", "增加魅力：")):
+            cy = (21, 61, 97, 137, 176)[i]
+            draw_text(c, text, 20, BROWN, 112, cy, "right")
+    return w, h, draw
+
+
 def room_screen_frames():
     """The room screen, its loudspeaker, chat and gift dialogs and the player card."""
     frames = [
-        ("title_room.png", caption(200, 52, (230, 170, 70, 255), 2)),
+        # A plain plate: the room's name is drawn over it.
+        ("title_room.png", caption(200, 52, (230, 170, 70, 255))),
         ("goldcoin.png", (30, 30, lambda c: (c.ellipse(15, 15, 14.5, 14.5, (170, 110, 20, 255)),
                                              c.ellipse(15, 15, 11, 11, (250, 200, 60, 255))))),
         ("userlist.png", panel(474, 186, 18, DARK_PANEL, GOLD, bw=3)),
@@ -805,12 +996,12 @@ def room_screen_frames():
         ("listitem2.png", panel(24, 24, 0, (240, 220, 186, 255), (240, 220, 186, 255), bw=0)),
         ("listitemline.png", (24, 2, lambda c: c.rect(0, 0, 24, 2, (200, 170, 130, 255)))),
         ("listbg.png", panel(42, 42, 14, (251, 234, 208, 255), (176, 128, 80, 255), bw=2)),
-        ("recordlabel.png", caption(120, 36, (200, 120, 60, 255), 2)),
+        ("recordlabel.png", caption(120, 36, (200, 120, 60, 255), "聊天记录")),
         ("horn/expressbg.png", panel(42, 42, 14, (251, 234, 208, 255), (176, 128, 80, 255), bw=2)),
         ("horn/inputbox.png", panel(42, 42, 14, CREAM, (176, 128, 80, 255), bw=2)),
         ("inputbox1_press.png", panel(300, 54, 10, (255, 252, 240, 255), (200, 140, 60, 255), bw=2)),
         ("inputbox1_disabled.png", panel(300, 54, 10, (220, 220, 220, 255), (150, 150, 150, 255), bw=2)),
-        ("prop/table.png", panel(501, 196, 12, (251, 234, 208, 255), (176, 128, 80, 255), bw=2)),
+        ("prop/table.png", give_table(501, 196)),
         ("prop/propbg.png", panel(463, 346, 26, DARK_PANEL, GOLD, bw=4)),
         ("prop/headbg.png", head_frame(123)),
         ("prop/flower_default.png", flower(80, (230, 90, 130, 255))),
@@ -821,12 +1012,12 @@ def room_screen_frames():
                         (9, (170, 80, 50, 255)), (10, (60, 60, 60, 255))):
         frames.append(("prop/flower%d.png" % gift, flower(80, petal)))
     buttons = (
-        ("btn_coinbuy", 40, 36, GREEN, icon_plus), ("btn_horns", 200, 40, ORANGE, None),
-        ("btn_chat", 200, 40, BLUE, None), ("btn_search", 90, 50, BLUE, None),
-        ("btn_peiwan", 110, 60, GREEN, icon_person), ("btn_give", 110, 60, RED, None),
-        ("btn_bank", 180, 80, SLATE, None), ("btn_start", 180, 80, GREEN, icon_arrow_right),
-        ("btn_saying", 110, 44, ORANGE, None), ("btn_express", 110, 44, BLUE, None),
-        ("horn/btn_send", 150, 56, GREEN, icon_tick), ("chat/btn_horn", 140, 64, ORANGE, None),
+        ("btn_coinbuy", 40, 36, GREEN, icon_plus), ("btn_horns", 200, 40, ORANGE, text_mark("喇叭")),
+        ("btn_chat", 200, 40, BLUE, text_mark("聊天")), ("btn_search", 90, 50, BLUE, text_mark("搜索")),
+        ("btn_peiwan", 110, 60, GREEN, text_mark("陪玩")), ("btn_give", 110, 60, RED, text_mark("赠送")),
+        ("btn_bank", 180, 80, SLATE, text_mark("银行")), ("btn_start", 180, 80, GREEN, text_mark("快速开始")),
+        ("btn_saying", 110, 44, ORANGE, text_mark("常用语")), ("btn_express", 110, 44, BLUE, text_mark("表情")),
+        ("horn/btn_send", 150, 56, GREEN, icon_tick), ("chat/btn_horn", 140, 64, ORANGE, text_mark("喇叭")),
         ("chat/btn_send", 140, 64, GREEN, icon_tick), ("prop/btn_present", 150, 56, RED, icon_tick),
         ("btn_startmatch", 220, 80, GREEN, icon_arrow_right), ("matchregister/btn_apply", 220, 80, ORANGE, icon_tick),
     )
@@ -932,9 +1123,14 @@ def write_sheet(folder, name, frames):
 
 
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: gen_lobby_art.py OUTPUT_DIR\n")
+    global FONT_FILE, FONT
+    if len(argv) not in (2, 3):
+        sys.stderr.write("usage: gen_lobby_art.py OUTPUT_DIR [FONT_FILE]\n")
         return 2
+    if len(argv) == 3:
+        FONT_FILE, FONT = argv[2], None
+    if not font().usable:
+        sys.stderr.write("gen_lobby_art: no FreeType or no font at %s: the art has no captions\n" % FONT_FILE)
     folder = os.path.join(argv[1], "platform", "imgs")
     os.makedirs(folder, exist_ok=True)
     all_names = {}

@@ -1,5 +1,5 @@
-"""The lobby art generator: repeatable bytes, valid PNGs, and frames that lie apart inside
-their textures as the property lists say."""
+"""The lobby art generator: repeatable bytes, valid PNGs, frames that lie apart inside
+their textures as the property lists say, and captions that only the font adds."""
 import os
 import plistlib
 import re
@@ -87,6 +87,25 @@ class GenLobbyArtTest(unittest.TestCase):
                     apart = x + w <= ox or ox + ow <= x or y + h <= oy or oy + oh <= y
                     self.assertTrue(apart, "%s overlaps %s in %s" % (name, other, sheet))
                 placed.append((name, (x, y, w, h)))
+
+    @unittest.skipUnless(os.path.exists(gen_lobby_art.FONT_FILE), "no CJK font here")
+    def test_captions_come_from_the_font_and_their_absence_only_drops_them(self):
+        folder = os.path.join(self.tmp.name, "nofont")
+        saved = gen_lobby_art.FONT_FILE
+        try:
+            self.assertEqual(gen_lobby_art.main(["gen_lobby_art.py", folder, os.path.join(folder, "missing.ttf")]), 0)
+        finally:
+            gen_lobby_art.FONT_FILE, gen_lobby_art.FONT = saved, None
+        bare = os.path.join(folder, "platform", "imgs")
+        for sheet in SHEETS:
+            with open(os.path.join(self.out, sheet + ".plist"), "rb") as f1, \
+                    open(os.path.join(bare, sheet + ".plist"), "rb") as f2:
+                self.assertEqual(f1.read(), f2.read(), "the same frames in the same places")
+        # The room's captioned buttons lose their text; the uncaptioned head sheet is unchanged.
+        with open(os.path.join(self.out, "room.png"), "rb") as f1, open(os.path.join(bare, "room.png"), "rb") as f2:
+            self.assertNotEqual(read_png(f1.read())[2], read_png(f2.read())[2])
+        with open(os.path.join(self.out, "head.png"), "rb") as f1, open(os.path.join(bare, "head.png"), "rb") as f2:
+            self.assertEqual(f1.read(), f2.read())
 
 
 if __name__ == "__main__":
