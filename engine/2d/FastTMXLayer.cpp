@@ -219,7 +219,8 @@ uint32_t TMXLayer::getTileGIDAt(const Vec2& tileCoordinate, uint32_t* flags) {
 
 Sprite* TMXLayer::getTileAt(const Vec2& tileCoordinate) {
     const int64_t index = tmx::tileIndexAt(layerSize, tiles, tileWords, tileCoordinate);
-    if (index < 0) return nullptr;
+    // A layer without a tileset has no image to cut a tile from.
+    if (index < 0 || !tileSet) return nullptr;
     const uint32_t gid = getTileGIDAt(tileCoordinate);
     if (gid == 0) return nullptr;
     const auto it = spriteContainer.find(index);

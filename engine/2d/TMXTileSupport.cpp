@@ -40,6 +40,7 @@ TMXTilesetInfo* findTilesetForLayer(TMXLayerInfo* layer, TMXMapInfo* info) {
 }
 
 Rect rectInPoints(const TMXTilesetInfo* tileset, uint32_t gid) {
+    if (!tileset) return Rect::ZERO;
     const Rect pixels = tileset->getRectForGID(gid);
     const float scale = Director::getInstance()->getContentScaleFactor();
     return Rect(pixels.origin.x / scale, pixels.origin.y / scale, pixels.size.width / scale,

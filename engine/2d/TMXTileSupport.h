@@ -29,7 +29,7 @@ int64_t tileIndexAt(const Size& layerSize, const uint32_t* tiles, size_t words, 
 // first tile word at or above a tileset's first GID selects it. Null when none does.
 TMXTilesetInfo* findTilesetForLayer(TMXLayerInfo* layer, TMXMapInfo* info);
 
-// The tile's rectangle in the tileset image, in points.
+// The tile's rectangle in the tileset image, in points; empty without a tileset.
 Rect rectInPoints(const TMXTilesetInfo* tileset, uint32_t gid);
 
 // "ge_vertexz" and "ge_alpha_func" of a layer.

@@ -1,6 +1,7 @@
 // ge::ui::LoadingBar. Main thread only.
 #include "ui/UILoadingBar.h"
 
+#include <cmath>
 #include <new>
 
 #include "2d/Sprite.h"
@@ -112,6 +113,8 @@ void LoadingBar::setCapInsets(const Rect& insets) {
 }
 
 void LoadingBar::setPercent(float value) {
+    // Not a number has no place within 0 to 100: the bar stays as it is.
+    if (std::isnan(value)) return;
     if (value > 100.0f) value = 100.0f;
     if (value < 0.0f) value = 0.0f;
     if (value == percent) return;

@@ -27,7 +27,8 @@ public:
     int getDirection() const { return direction; }
     // An empty name does nothing; the name already loaded is loaded again.
     void loadTexture(const std::string& texture, TextureResType texType = TextureResType::LOCAL);
-    // Clamped to [0, 100]; before the bar has a length the value is only stored.
+    // Clamped to [0, 100], not a number ignored; before the bar has a length the value is only
+    // stored.
     void setPercent(float percent);
     float getPercent() const { return percent; }
     void setScale9Enabled(bool enabled);

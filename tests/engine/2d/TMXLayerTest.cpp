@@ -263,6 +263,23 @@ TYPED_TEST(TMXLayerKindTest, coordinatesOutsideTheLayerAreNoTiles) {
     EXPECT_EQ(layer->getChildrenCount(), 0);
 }
 
+// A script may take a layer's tileset away: its tiles keep their GIDs but have no sprite, and
+// the layer still takes edits and draws (nothing).
+TYPED_TEST(TMXLayerKindTest, aLayerWithoutTilesetGivesNoTileSprites) {
+    auto* layer = this->layerOf(oneLayerMap(3, 2, {1, 2, 3, 4, 5, 6}));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getTileAt(ge::Vec2(1, 0)), nullptr);
+    layer->setTileSet(nullptr);
+    EXPECT_EQ(layer->getTileAt(ge::Vec2(0, 0)), nullptr);
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(0, 0)), 1u);
+    // The sprite made before keeps its tile; giving it another GID cuts nothing from no image.
+    layer->setTileGID(5, ge::Vec2(1, 0));
+    layer->setTileGID(6, ge::Vec2(2, 1));
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(1, 0)), 5u);
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(2, 1)), 6u);
+    this->drawNode(layer);
+}
+
 } // namespace
 
 namespace {

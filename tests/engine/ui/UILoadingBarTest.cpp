@@ -3,6 +3,7 @@
 // direction, the first fitting, reloading, cloning and the factory name.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,9 @@ TEST_F(LoadingBarTest, percentIsClampedAndANewBarIsFull) {
     EXPECT_EQ(bar->getBarRenderer()->getTag(), -1);
     EXPECT_EQ(bar->getBarRenderer()->getAnchorPoint(), Vec2(0, 0.5f));
     EXPECT_FALSE(bar->getBarRenderer()->isScale9Enabled());
-    const std::pair<float, float> table[] = {{150, 100}, {-5, 0}, {42.5f, 42.5f}, {100, 100}, {0, 0}};
+    // Not a number keeps the percent it had.
+    const std::pair<float, float> table[] = {{150, 100},      {-5, 0},       {42.5f, 42.5f}, {NAN, 42.5f}, {100, 100},
+                                             {INFINITY, 100}, {-INFINITY, 0}, {0, 0}};
     for (const auto& row : table) {
         bar->setPercent(row.first);
         EXPECT_FLOAT_EQ(bar->getPercent(), row.second) << row.first;
@@ -93,6 +96,7 @@ TEST_F(LoadingBarTest, normalModeCutsTheTextureRectangleFromItsOrigin) {
 
     for (float p : {25.0f, 60.0f, 0.0f, 100.0f}) {
         bar->setPercent(p);
+        bar->setPercent(NAN);
         EXPECT_FLOAT_EQ(source(bar)->getTextureRect().size.width, 200 * p / 100) << p;
         EXPECT_FLOAT_EQ(source(bar)->getTextureRect().size.height, 20) << p;
         EXPECT_FLOAT_EQ(source(bar)->getTextureRect().origin.x, 0) << p;

@@ -44,6 +44,11 @@ void ArmatureAnimation::stop() {
 }
 
 void ArmatureAnimation::setSpeedScale(float speed) {
+    if (!std::isfinite(speed)) {
+        ge::logError("ArmatureAnimation::setSpeedScale: speed %g is not finite; the speed stays %g",
+                     static_cast<double>(speed), static_cast<double>(speedScale));
+        return;
+    }
     if (speed == speedScale) return;
     speedScale = speed;
     timeScale = movementData ? speed * movementData->scale : speed;

@@ -40,7 +40,8 @@ public:
     virtual bool init(Armature* armature);
     virtual void setPlaybackScale(float scale) { setSpeedScale(scale); }
     virtual float getPlaybackScale() const { return getSpeedScale(); }
-    // Multiplies down through nested armatures.
+    // Multiplies down through nested armatures; a speed that is not finite is refused with a
+    // log line.
     virtual void setSpeedScale(float speed);
     virtual float getSpeedScale() const { return speedScale; }
     virtual void setFrameInterval(float) {}

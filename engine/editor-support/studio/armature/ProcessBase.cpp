@@ -36,7 +36,14 @@ void ProcessBase::update(float dt) {
         currentPercent = 1.0f;
         currentFrame = 0.0f;
     } else {
-        currentFrame += timeScale * (dt / frameInterval);
+        float advance = timeScale * (dt / frameInterval);
+        // A speed that is not a number or infinite would leave the clock so for good.
+        if (!std::isfinite(advance)) return;
+        // More than a whole phase is the same place modulo the phase; kept past one phase so that
+        // a movement played once still ends, and small enough for a frame index.
+        const float phase = static_cast<float>(phaseFrames);
+        if (std::fabs(advance) > phase) advance = std::fmod(advance, phase) + std::copysign(phase, advance);
+        currentFrame += advance;
         currentPercent = currentFrame / static_cast<float>(phaseFrames);
         currentFrame = std::fmod(currentFrame, static_cast<float>(phaseFrames));
     }

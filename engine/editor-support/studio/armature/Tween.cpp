@@ -12,6 +12,7 @@
 #include "studio/armature/Bone.h"
 #include "studio/armature/BoneData.h"
 #include "studio/armature/BoneTransformMath.h"
+#include "studio/armature/DataReaderHelper.h"
 #include "studio/armature/DisplayManager.h"
 #include "studio/armature/MovementData.h"
 
@@ -55,7 +56,7 @@ void Tween::play(MovementBoneData* track, int durationTo, int durationTweenFrame
 
     const bool trackChanged = track != movementBoneData;
     setMovementBoneData(track);
-    durationFrames = static_cast<int>(track->duration);
+    durationFrames = DataReaderHelper::clampToInt(track->duration);
 
     FrameData* first = track->frameList.at(0);
     tweenData->displayIndex = first->displayIndex;
@@ -77,7 +78,7 @@ void Tween::play(MovementBoneData* track, int durationTo, int durationTweenFrame
         }
         frameTweenEasing = TweenEasing::Linear;
     } else if (track->frameList.size() > 1) {
-        durationTween = static_cast<int>(static_cast<float>(durationTweenFrames) * track->scale);
+        durationTween = DataReaderHelper::clampToInt(static_cast<double>(durationTweenFrames) * track->scale);
         if (loop && track->delay != 0.0f) {
             applyTween(updateKeyFrames(1.0f - track->delay), between.get());
             setTweenRange(tweenData, between.get(), true);

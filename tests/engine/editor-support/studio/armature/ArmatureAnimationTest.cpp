@@ -3,6 +3,7 @@
 // without callbacks, and the calls that name no movement.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,46 @@ TEST_F(ArmatureAnimationTest, aQueuedFrameEventReachesTheListenerAfterAnEarlierL
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0] == "body:step" ? heard[1] : heard[0], "arm:swing");
     EXPECT_EQ(armature->getBoneDic().size(), 1u);
+}
+
+} // namespace armature_node_test
+
+namespace armature_node_test {
+
+// A speed that is not a number or infinite is refused, and a speed so large that one update
+// passes the movement many times over lands where the loop would be: the pose and the frame
+// index stay numbers within the movement.
+TEST_F(ArmatureAnimationTest, speedsThatAreNoNumberOrHugeLeaveThePoseAndFrameWithinTheMovement) {
+    const struct {
+        float speed, movementScale;
+        bool taken;
+    } cases[] = {
+        {NAN, 1, false}, {INFINITY, 1, false}, {-INFINITY, 1, false}, {1, 1e30f, true},
+        {1e30f, 1e30f, true}, {-1e30f, 1, true}, {3e9f, 1, true},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        const std::string name = "walker" + std::to_string(++made);
+        boneData(armatureData(name), "body");
+        studio::MovementData* walk = movement(name, "walk", 10);
+        walk->scale = c.movementScale;
+        track(walk, "body", {key(0, 0), key(9, 90)});
+        studio::Armature* armature = studio::Armature::create(name);
+        ASSERT_NE(armature, nullptr);
+        studio::ArmatureAnimation* animation = armature->getAnimation();
+        animation->play("walk");
+        animation->setSpeedScale(c.speed);
+        EXPECT_EQ(animation->getSpeedScale(), c.taken ? c.speed : 1.0f) << c.speed;
+        steps(armature, 5);
+        const int frame = animation->getCurrentFrameIndex();
+        EXPECT_GE(frame, -10) << c.speed << " x " << c.movementScale;
+        EXPECT_LE(frame, 20) << c.speed << " x " << c.movementScale;
+        const float x = armature->getBone("body")->getTweenData()->x;
+        EXPECT_TRUE(std::isfinite(x)) << c.speed << " x " << c.movementScale;
+        EXPECT_GE(x, -1.0f) << c.speed;
+        EXPECT_LE(x, 91.0f) << c.speed;
+        drainPool();
+    }
 }
 
 } // namespace armature_node_test
