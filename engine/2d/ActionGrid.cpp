@@ -60,6 +60,11 @@ Grid3D* Grid3DAction::grid3D() const {
     return dynamic_cast<Grid3D*>(targetGrid());
 }
 
+bool Grid3DAction::hasOwnGrid() const {
+    const Grid3D* grid = grid3D();
+    return grid && grid->getGridSize().equals(gridSize);
+}
+
 Vec3 Grid3DAction::getVertex(const Vec2& position) const {
     Grid3D* grid = grid3D();
     return grid ? grid->getVertex(position) : Vec3();

@@ -55,6 +55,9 @@ protected:
     Grid3DAction() = default;
 
     Grid3D* grid3D() const;
+    // Whether the target holds this action's grid: without it (a node that is no grid node, or a
+    // size no grid can be made for) an update has nothing to move and must not walk the size.
+    bool hasOwnGrid() const;
 };
 
 class TiledGrid3DAction : public GridAction {

@@ -37,6 +37,7 @@ Waves3D* Waves3D::clone() const {
 }
 
 void Waves3D::update(float time) {
+    if (!hasOwnGrid()) return;
     forEachVertex(gridSize, [&](const Vec2& at) {
         Vec3 v = getOriginalVertex(at);
         v.z += std::sin(kPi * time * static_cast<float>(waves) * 2 + (v.x + v.y) * 0.01f) * amplitude * amplitudeRate;
@@ -132,6 +133,7 @@ Lens3D* Lens3D::clone() const {
 }
 
 void Lens3D::update(float) {
+    if (!hasOwnGrid()) return;
     if (!dirty) return;
     forEachVertex(gridSize, [&](const Vec2& at) {
         Vec3 v = getOriginalVertex(at);
@@ -167,6 +169,7 @@ Ripple3D* Ripple3D::clone() const {
 }
 
 void Ripple3D::update(float time) {
+    if (!hasOwnGrid()) return;
     forEachVertex(gridSize, [&](const Vec2& at) {
         Vec3 v = getOriginalVertex(at);
         const float r = position.distance(Vec2(v.x, v.y));
@@ -195,6 +198,7 @@ Shaky3D* Shaky3D::clone() const {
 }
 
 void Shaky3D::update(float) {
+    if (!hasOwnGrid()) return;
     // No range, no shaking: the draws would take a remainder by zero.
     const long long span = 2LL * range;
     const auto offset = [&] {
@@ -225,6 +229,7 @@ Liquid* Liquid::clone() const {
 }
 
 void Liquid::update(float time) {
+    if (!hasOwnGrid()) return;
     const float phase = kPi * time * static_cast<float>(waves) * 2;
     for (int i = 1; i < static_cast<int>(gridSize.width); ++i) {
         for (int j = 1; j < static_cast<int>(gridSize.height); ++j) {
@@ -256,6 +261,7 @@ Waves* Waves::clone() const {
 }
 
 void Waves::update(float time) {
+    if (!hasOwnGrid()) return;
     const float phase = kPi * time * static_cast<float>(waves) * 2;
     forEachVertex(gridSize, [&](const Vec2& at) {
         Vec3 v = getOriginalVertex(at);
@@ -283,6 +289,7 @@ Twirl* Twirl::clone() const {
 }
 
 void Twirl::update(float time) {
+    if (!hasOwnGrid()) return;
     const Vec2 c = position;
     forEachVertex(gridSize, [&](const Vec2& at) {
         Vec3 v = getOriginalVertex(at);

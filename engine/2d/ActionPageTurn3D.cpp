@@ -32,6 +32,7 @@ GridBase* PageTurn3D::getGrid() {
 }
 
 void PageTurn3D::update(float time) {
+    if (!hasOwnGrid()) return;
     // Only the action's own grid: a size no grid could be made for loops over nothing.
     Grid3D* grid = grid3D();
     if (!grid || !grid->getGridSize().equals(gridSize)) return;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "2d/ActionGrid3D.h"
+#include "2d/ActionPageTurn3D.h"
+#include "2d/Sprite.h"
 #include "engine/2d/GridTestSupport.h"
 
 using gridtest::GridTest;
@@ -294,6 +296,37 @@ TEST_F(GridTest, flipAtTheEndShowsThePictureMirrored) {
     draw(node);
     EXPECT_EQ(rgb(3, 8), kBlue);
     EXPECT_EQ(rgb(12, 8), kRed);
+}
+
+} // namespace
+
+namespace {
+
+// Sizes no grid can be made for, on a grid node and on a node that is none: the effect has no
+// mesh to move and must not walk the cells of its size.
+TEST_F(GridTest, withoutAGridOfTheirOwnTheEffectsDoNothing) {
+    const ge::Size huge(100000, 100000);
+    const std::function<ge::Grid3DAction*()> makers[] = {
+        [&] { return ge::Waves3D::create(1, huge, 1, 1); },
+        [&] { return ge::Lens3D::create(1, huge, ge::Vec2(1, 1), 4); },
+        [&] { return ge::Ripple3D::create(1, huge, ge::Vec2(1, 1), 4, 1, 1); },
+        [&] { return ge::Shaky3D::create(1, huge, 2, true); },
+        [&] { return ge::Liquid::create(1, huge, 1, 1); },
+        [&] { return ge::Waves::create(1, huge, 1, 1, true, true); },
+        [&] { return ge::Twirl::create(1, huge, ge::Vec2(1, 1), 1, 1); },
+        [&] { return ge::PageTurn3D::create(1, huge); },
+    };
+    for (size_t k = 0; k < sizeof(makers) / sizeof(makers[0]); ++k) {
+        SCOPED_TRACE(k);
+        ge::Grid3DAction* effect = makers[k]();
+        ASSERT_NE(effect, nullptr);
+        ge::NodeGrid* node = run(effect, 0.5f);
+        EXPECT_EQ(node->getGrid(), nullptr);
+        effect->update(1.0f);
+        ge::Sprite* sprite = ge::Sprite::create();
+        effect->startWithTarget(sprite);
+        effect->update(0.5f);
+    }
 }
 
 } // namespace
