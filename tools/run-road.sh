@@ -51,9 +51,13 @@ cat > "$out/web-script.json" <<'JSON'
     {"index": 1, "set": {"giftid": "vip.90", "giftname": "90天会员", "amount": 90, "giftmoney": 88, "moneyorder": 2}}]}
 }}
 JSON
+# A window run is played by a person, not by the road: the peers' answers are the same each
+# time (no refusal scripted for the road's first try) and they live until the client exits.
+window=0
+for option in "$@"; do [ "$option" = --window ] && window=1; done
 # The lobby: the visitor's bank password (the road changes it), a match room beside the demo
-# room, and the first logon (the freshly registered account's) refused.
-"$python" - "$out/lobby-script.json" <<'PY'
+# room, and the first logon (the freshly registered account's) refused on the road.
+"$python" - "$out/lobby-script.json" "$window" <<'PY'
 import hashlib, json, sys
 bank = hashlib.md5(b"bank1234").hexdigest()
 lobby = {
@@ -64,6 +68,8 @@ lobby = {
                 {"server_id": 2, "kind_id": 1, "name": "每日比赛", "port": 0, "sort": 2, "server_type": 4}],
 }
 rules = [{"when": "101/101", "steps": [{"flow": "lobbyLogon", "args": {"logon": "fail"}}], "times": 1}]
+if sys.argv[2] == "1":
+    rules = []
 json.dump({"world": {"lobby": lobby}, "on": rules}, open(sys.argv[1], "w"), indent=1, ensure_ascii=False)
 PY
 cat > "$out/update-script.json" <<'JSON'
@@ -71,9 +77,10 @@ cat > "$out/update-script.json" <<'JSON'
 JSON
 # The room of the demo game: two more players (one waiting at table 0), gifts and the
 # loudspeaker offer; a seat at table 0 starts one round: the scene, the deal, and the result
-# when the player calls. The first room logon (the match room's) is refused for want of a
-# sign-up; deposits and withdrawals are answered with the own score record.
-"$python" - "$out/game-script.json" <<'PY'
+# when the player calls. On the road the first room logon (the match room's) is refused for
+# want of a sign-up; in a window every logon is accepted and every call ends its round.
+# Deposits and withdrawals are answered with the own score record.
+"$python" - "$out/game-script.json" "$window" <<'PY'
 import json, struct, sys
 def le(fmt, *values): return struct.pack("<" + fmt, *values).hex()
 deal = le("HiqB", 1, 50, 5000000000, 0x2C) + b"round one".ljust(32, b"\0").hex()
@@ -103,9 +110,13 @@ rules = [
     {"when": "403/450", "steps": [score(8000, 52000)], "times": 1},
     {"when": "403/451", "steps": [score(8500, 51500)], "times": 1},
 ]
+if sys.argv[2] == "1":
+    rules = [dict(r, times=None) for r in rules if r["when"] != "201/102"]
 json.dump({"world": {"room": room}, "on": rules}, open(sys.argv[1], "w"), indent=1)
 PY
-"$python" "$top/tools/sim/run_peers.py" --lifetime 900 --out "$ports_file" --update-root "$update_root" \
+lifetime=900
+[ "$window" -eq 0 ] || lifetime=0
+"$python" "$top/tools/sim/run_peers.py" --lifetime "$lifetime" --out "$ports_file" --update-root "$update_root" \
   --web-script "$out/web-script.json" --update-script "$out/update-script.json" \
   --game-script "$out/game-script.json" --lobby-script "$out/lobby-script.json" \
   --record-dir "$out" > "$out/peers.log" 2>&1 &

@@ -138,6 +138,8 @@ void GEEAGLView::swapBuffers() {
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, renderer_->colorRenderbuffer());
     compositeHostViews();
+    const host::Point origin = convertPointToView(bounds().origin, nullptr);
+    context_->setPresentationRect(host::Rect(origin.x, origin.y, bounds().size.width, bounds().size.height));
     if (!context_->presentRenderbuffer()) ge::log("GEEAGLView: failed to swap renderbuffer");
     glBindFramebuffer(GL_FRAMEBUFFER, multiSampling_ ? msaaFramebuffer : defaultFramebuffer);
     geCheckGLError("-[GEEAGLView swapBuffers]", __LINE__);

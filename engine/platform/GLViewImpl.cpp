@@ -6,8 +6,14 @@
 
 #include <new>
 
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GEEAGLView.h"
+#include "platform/host/Application.h"
+#include "platform/host/KeyInjector.h"
+#include "platform/host/Keyboard.h"
 #include "platform/host/Layer.h"
 #include "platform/host/Screen.h"
 
@@ -34,6 +40,18 @@ GLViewImpl* glViewImplMake(GLViewImpl* view, Init init) {
     }
     view->autorelease();
     return view;
+}
+
+// Keys of the window or of scripted input, as the phone delivers them: what a keyboard types
+// goes to the focused text input; Escape is the back key, raised for the keyboard listeners.
+void glViewImplKey(const host::Application::KeyEvent& key) {
+    if (key.pressed && host::Keyboard::shared().pressKey(key.keyCode, key.text)) return;
+    if (key.keyCode != host::kKeyEscape) return;
+    Director* director = Director::getInstance();
+    EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
+    if (!dispatcher) return;
+    EventKeyboard event(EventKeyboard::KEY_BACK, key.pressed);
+    dispatcher->dispatchEvent(&event);
 }
 
 } // namespace
@@ -82,6 +100,7 @@ GLViewImpl* GLViewImpl::createWithFullScreen(const std::string& viewName) {
 bool GLViewImpl::initWithEAGLView(const std::shared_ptr<GEEAGLView>& view) {
     if (!view) return false;
     eaglView = view;
+    host::Application::shared().setKeyHandler(glViewImplKey);
     designResolutionSize = Size(static_cast<float>(view->getWidth()), static_cast<float>(view->getHeight()));
     frameSize = designResolutionSize;
     return true;

@@ -237,6 +237,8 @@ std::string EditBox::getDescription() const { return "EditBox"; }
 // [SECTION] Keyboard
 
 void EditBox::keyboardWillShow(IMEKeyboardNotificationInfo& info) {
+    // A keyboard of no height (a desktop's) covers nothing, even at the screen's bottom edge.
+    if (info.end.size.height <= 0.0f) return;
     Rect tracked = rectApplyAffineTransform(Rect(0.0f, 0.0f, contentSize.width, contentSize.height),
                                             getNodeToWorldAffineTransform());
     // A little room between the box and the keyboard's top.

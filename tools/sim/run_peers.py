@@ -8,8 +8,9 @@ naming the game server), web service, update server and WebSocket echo server.
 
 Prints one JSON line with the ports ({"lobby": P, "game": P, "web": P, "update": P, "ws": P}) as
 its first line (and to --out), then waits; stopping it (or its lifetime, or its parent going
-away) stops every peer. With --record-dir, the lobby, the game server and the web service append
-what they receive to lobby.jsonl, game.jsonl and web.jsonl there.
+away) stops every peer; a lifetime of 0 lasts until the parent goes away. With --record-dir,
+the lobby, the game server and the web service append what they receive to lobby.jsonl,
+game.jsonl and web.jsonl there.
 """
 
 import argparse
@@ -69,7 +70,9 @@ def main(argv=None):
         if args.out:
             with open(args.out, "w") as f:
                 f.write(line + "\n")
-        parent, end = os.getppid(), time.monotonic() + args.lifetime
+        # A lifetime of 0 or less: until the parent goes away.
+        parent = os.getppid()
+        end = time.monotonic() + args.lifetime if args.lifetime > 0 else float("inf")
         while time.monotonic() < end and os.getppid() == parent and all(p.poll() is None for p in procs):
             time.sleep(0.2)
     except KeyboardInterrupt:

@@ -13,6 +13,7 @@
 #include "platform/host/Environment.h"
 #include "platform/host/Layer.h"
 #include "platform/host/RunLoop.h"
+#include "platform/host/Screen.h"
 #include "platform/host/ViewCompositor.h"
 
 namespace host {
@@ -113,10 +114,31 @@ bool GLContext::presentRenderbuffer() {
         auto blit = reinterpret_cast<BlitFramebufferFn>(procAddress("glBlitFramebuffer"));
         const Size win = backend_->windowPixelSize();
         if (blit) {
+            const Rect screen = Screen::main().bounds();
+            const Rect shown = presentationRect_.size.width > 0 && presentationRect_.size.height > 0
+                                   ? presentationRect_
+                                   : Rect(0, 0, screen.size.width, screen.size.height);
+            const double sx = screen.size.width > 0 ? win.width / screen.size.width : 1.0;
+            const double sy = screen.size.height > 0 ? win.height / screen.size.height : 1.0;
+            const auto winH = static_cast<GLint>(win.height);
+            const auto x0 = static_cast<GLint>(std::lround(shown.origin.x * sx));
+            const auto x1 = static_cast<GLint>(std::lround((shown.origin.x + shown.size.width) * sx));
+            const auto top = static_cast<GLint>(std::lround(shown.origin.y * sy));
+            const auto bottom = static_cast<GLint>(std::lround((shown.origin.y + shown.size.height) * sy));
             glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            blit(0, 0, w, h, 0, 0, static_cast<GLint>(win.width), static_cast<GLint>(win.height),
-                 GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+            if (scissor) glDisable(GL_SCISSOR_TEST);
+            if (x0 > 0 || top > 0 || x1 < static_cast<GLint>(win.width) || bottom < winH) {
+                // What the moved picture uncovers is black, as around a slid view on a device.
+                GLfloat clear[4];
+                glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glClearColor(clear[0], clear[1], clear[2], clear[3]);
+            }
+            blit(0, 0, w, h, x0, winH - bottom, x1, winH - top, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            if (scissor) glEnable(GL_SCISSOR_TEST);
             backend_->swapWindow(native_);
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/Geometry.h"
 #include "platform/host/Image.h"
 
 namespace host {
@@ -55,6 +56,9 @@ public:
     // The context must be current. Returns the number of views drawn.
     int compositeViews(const View& root, int pixelWidth, int pixelHeight);
     uint64_t presentedFrames() const { return presentedFrames_; }
+    // Where the window shows the presented frame: the view's frame in screen points, so that
+    // whatever moves the view moves its picture with its touches. Empty: the whole window.
+    void setPresentationRect(const Rect& screenPoints) { presentationRect_ = screenPoints; }
 
     void setCaptureEnabled(bool on) { capture_ = on; }
     bool captureEnabled() const { return capture_; }
@@ -75,6 +79,7 @@ private:
     bool capture_ = false;
     Image lastFrame_;
     std::unique_ptr<ViewCompositor> compositor_;
+    Rect presentationRect_;
 };
 
 } // namespace host

@@ -2,6 +2,8 @@
 #include "platform/host/Keyboard.h"
 
 #include "platform/host/Application.h"
+#include "platform/host/Backend.h"
+#include "platform/host/KeyInjector.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/Screen.h"
@@ -24,6 +26,11 @@ void Keyboard::reset() {
 }
 
 Rect Keyboard::frame() const { return visible_ ? shownFrame() : Rect(); }
+
+double Keyboard::height() const {
+    const auto backend = Backend::existing();
+    return backend && backend->hasWindow() ? 0.0 : height_;
+}
 
 void Keyboard::firstResponderChanged(Window* /*window*/) {
     if (updatePending_) return;
@@ -68,12 +75,13 @@ Rect keyboardArea() {
 
 Rect Keyboard::shownFrame() const {
     const Rect area = keyboardArea();
-    return Rect(0, area.size.height - height_, area.size.width, height_);
+    const double h = height();
+    return Rect(0, area.size.height - h, area.size.width, h);
 }
 
 Rect Keyboard::hiddenFrame() const {
     const Rect area = keyboardArea();
-    return Rect(0, area.size.height, area.size.width, height_);
+    return Rect(0, area.size.height, area.size.width, height());
 }
 
 void Keyboard::post(const char* name, const Rect& begin, const Rect& end) {
@@ -117,6 +125,16 @@ bool Keyboard::pressReturn() {
     if (!input) return false;
     input->returnKeyPressed();
     return true;
+}
+
+bool Keyboard::pressKey(int keyCode, const std::string& text) {
+    switch (keyCode) {
+    // A phone's keyboard has no forward delete; the fields edit at their end.
+    case kKeyBackspace:
+    case kKeyDelete: return backspace();
+    case kKeyEnter: return pressReturn();
+    default: return !text.empty() && type(text);
+    }
 }
 
 } // namespace host

@@ -1,8 +1,10 @@
-// host::Keyboard: the on-screen keyboard. It shows while the key window's first responder
-// takes text (host::TextInput) and hides when none does, deciding on the run-loop pass after
-// a first-responder change (so moving between fields does not hide it), and posts the four
-// keyboard notifications with its frames in window points. Tests and scripted input type
-// through it. Main thread.
+// host::Keyboard: the keyboard. It shows while the key window's first responder takes text
+// (host::TextInput) and hides when none does, deciding on the run-loop pass after a
+// first-responder change (so moving between fields does not hide it), and posts the four
+// keyboard notifications with its frames in window points. Off screen it is the phone's
+// on-screen keyboard; in a desktop window it is the real keyboard, which covers nothing (its
+// frames have no height). Tests, scripted input and the window's keys type through it.
+// Main thread.
 #pragma once
 
 #include <string>
@@ -24,7 +26,8 @@ public:
     void reset();
 
     void setHeight(double points) { height_ = points; }
-    double height() const { return height_; }
+    // The height it covers: 0 in a desktop window.
+    double height() const;
     void setAnimationDuration(double seconds) { duration_ = seconds; }
     bool isVisible() const { return visible_; }
     // The shown keyboard's frame in the key window (bottom edge), or the zero rectangle.
@@ -39,6 +42,9 @@ public:
     bool commit();
     bool backspace();
     bool pressReturn();
+    // A key as the keyboard delivers it: Backspace and Delete delete backward, Enter is the
+    // return key, anything else types its text. False when no text input took it.
+    bool pressKey(int keyCode, const std::string& text);
 
 private:
     Keyboard() = default;

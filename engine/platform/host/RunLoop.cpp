@@ -31,7 +31,16 @@ std::atomic<std::thread::id> gMainThreadId{std::this_thread::get_id()};
 volatile sig_atomic_t gSignalArrived = 0;
 std::atomic<int> gSignalPipeWrite{-1};
 
+volatile sig_atomic_t gSignalsSeen = 0;
+
 void onHostSignal(int signalNumber) {
+    // A second signal ends the process at once, as if no handler were installed: the first may
+    // be waiting on a loop that cannot come round (a call that never returns).
+    if (++gSignalsSeen > 1) {
+        ::signal(signalNumber, SIG_DFL);
+        ::raise(signalNumber);
+        return;
+    }
     gSignalArrived = signalNumber;
     int fd = gSignalPipeWrite.load();
     if (fd >= 0) {
@@ -324,6 +333,7 @@ void RunLoop::setLimits(long frames, double seconds) {
 }
 
 void RunLoop::installSignalHandlers() {
+    gSignalsSeen = 0;
     gSignalPipeWrite = wakePipe_[1];
     struct sigaction sa {};
     sa.sa_handler = onHostSignal;

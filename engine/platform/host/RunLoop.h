@@ -68,7 +68,7 @@ public:
     // 0 means no limit.
     void setLimits(long frames, double seconds);
     // SIGINT and SIGTERM become a stop with exit code 128 + the signal number on the next pass;
-    // the handler only writes to a pipe.
+    // the handler only writes to a pipe. A second one ends the process by its default action.
     void installSignalHandlers();
     // Called once on the main thread when a signal asked for the stop (before run returns).
     void setSignalHandler(Task onSignal) { onSignal_ = std::move(onSignal); }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
+#include "base/EventListenerKeyboard.h"
 #include "base/IMEDelegate.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "platform/GEDirectorCaller.h"
@@ -16,6 +19,7 @@
 #include "platform/host/Application.h"
 #include "platform/host/Device.h"
 #include "platform/host/Environment.h"
+#include "platform/host/KeyInjector.h"
 #include "platform/host/Keyboard.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
@@ -162,6 +166,50 @@ TEST_F(EAGLViewTextInputTest, firstResponderOnlyOnTheEnginesRequestAndTheKeyboar
     // Keyboard notifications reach every delegate, not only the one holding the keyboard.
     const std::vector<std::string> notes = {"willShow", "didShow", "willHide", "didHide"};
     EXPECT_EQ(other.log, notes);
+}
+
+// Keys of the window reach the field holding the keyboard as the phone's keyboard delivers
+// them; Escape is the back key for the keyboard listeners, never typed.
+TEST_F(EAGLViewTextInputTest, windowKeysTypeIntoTheFocusedFieldAndEscapeIsTheBackKey) {
+    makeView();
+    std::vector<std::string> keys;
+    auto* listener = ge::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](int32_t code, ge::Event*) { keys.push_back("down:" + std::to_string(code)); };
+    listener->onKeyReleased = [&](int32_t code, ge::Event*) { keys.push_back("up:" + std::to_string(code)); };
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    RecordingIMEDelegate field;
+    host::KeyInjector::press('a', "a");  // nothing holds the keyboard yet
+    ASSERT_TRUE(field.attachWithIME());
+    glview->setIMEKeyboardState(true);
+    settle();
+    field.log.clear();
+    const struct {
+        int code;
+        const char* text;
+    } typed[] = {
+        {'a', "a"}, {'a', "A"}, {0, "\xC3\xA9"}, {0, "\xE4\xB8\xAD"}, {host::kKeySpace, " "},
+        {host::kKeyBackspace, ""}, {host::kKeyDelete, ""}, {host::kKeyEscape, ""}, {host::kKeyEnter, ""},
+        {host::kKeyShift, ""}, {host::kKeyLeft, ""},
+    };
+    for (const auto& k : typed) host::KeyInjector::press(k.code, k.text);
+    const std::vector<std::string> expected = {"insert:a", "insert:A", "insert:\xC3\xA9", "insert:\xE4\xB8\xAD",
+                                               "insert: ", "delete", "delete", "insert:\n"};
+    EXPECT_EQ(field.log, expected);
+    const std::string back = std::to_string(ge::EventKeyboard::KEY_BACK);
+    EXPECT_EQ(keys, (std::vector<std::string>{"down:" + back, "up:" + back}));
+
+    // Without a field holding the keyboard, Escape is still the back key and text goes nowhere.
+    glview->setIMEKeyboardState(false);
+    settle();
+    field.log.clear();
+    keys.clear();
+    host::KeyInjector::press('b', "b");
+    host::KeyInjector::press(host::kKeyBackspace);
+    host::KeyInjector::press(host::kKeyEscape);
+    EXPECT_TRUE(field.log.empty());
+    EXPECT_EQ(keys, (std::vector<std::string>{"down:" + back, "up:" + back}));
+    director()->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(EAGLViewTextInputTest, keyboardFramesBecomeDesignUnitsAndPlaceTheCaret) {

@@ -504,6 +504,24 @@ TEST_F(EditBoxTest, keyboardLiftsTheViewOnlyForTheEditedBoxItCovers) {
     EXPECT_EQ(eagl->frame(), home);
 }
 
+// A desktop's keyboard covers nothing: a box at the very bottom edge stays where it is, so
+// taps keep landing where the picture shows them.
+TEST_F(EditBoxTest, aKeyboardOfNoHeightLiftsNothing) {
+    makeView();
+    host::Keyboard::shared().setHeight(0);
+    EditBox* bottom = makeBox(100, 0);
+    ASSERT_NE(bottom, nullptr);
+    const host::Rect home = eagl->frame();
+    tapBox(bottom);
+    settle();
+    ASSERT_TRUE(eagl->isKeyboardShown());
+    EXPECT_FLOAT_EQ(bottom->getAdjustHeight(), 0);
+    EXPECT_EQ(eagl->frame(), home);
+    host::Keyboard::shared().pressReturn();
+    settle();
+    EXPECT_EQ(eagl->frame(), home);
+}
+
 TEST_F(EditBoxTest, secondBoxWhileTheKeyboardIsUpReplaysWillShowOnceOnTheNextPass) {
     makeView();
     EditBox* first = makeBox(100, 600);

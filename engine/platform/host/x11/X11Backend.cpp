@@ -1,6 +1,8 @@
 // The X11 window backend: Xlib window, EGL window surface, event translation.
 #include "platform/host/x11/X11Backend.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <thread>
 
@@ -55,11 +57,54 @@ int hostKeyFromKeysym(KeySym sym) {
     return 0;
 }
 
+// Keysyms of text that Latin-1 or the Unicode keysym range name directly (0x01000000 + code
+// point): what a key types when no input method turned it into text.
+std::string textFromKeysym(KeySym sym) {
+    uint32_t cp = 0;
+    if ((sym >= 0x20 && sym < 0x7F) || (sym >= 0xA0 && sym <= 0xFF)) cp = static_cast<uint32_t>(sym);
+    else if (sym >= 0x01000100 && sym <= 0x0110FFFF) cp = static_cast<uint32_t>(sym - 0x01000000);
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return "";
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// Control characters (Enter, Backspace, Delete, Ctrl+letter) are keys, not text.
+bool isTypedText(const std::string& text) {
+    if (text.empty()) return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// Xlib's own answer to a broken connection is exit(); the run is ended by the run loop instead,
+// with the usual shutdown. Xlib calls this after its (silenced) error handler.
+int quietIOErrorHandler(Display*) { return 0; }
+
 } // namespace
 
 struct X11Backend::Impl {
     Display* display = nullptr;
+    std::string displayName;
     ::Window window = 0;
+    XIM inputMethod = nullptr;
+    XIC inputContext = nullptr;
+    bool lost = false;
+    bool lossReported = false;
     Atom deleteAtom = 0;
     int width = 0;
     int height = 0;
@@ -90,10 +135,22 @@ X11Backend::~X11Backend() {
     impl_->egl.destroySurface(impl_->surface);
     // The EGL display lives on the X connection, so it goes before the connection closes.
     impl_->egl.terminate();
-    if (impl_->display) {
-        if (impl_->window) XDestroyWindow(impl_->display, impl_->window);
-        XCloseDisplay(impl_->display);
+    // On a lost connection only the local part goes: requests would have no server to reach.
+    if (!impl_->lost) {
+        if (impl_->inputContext) XDestroyIC(impl_->inputContext);
+        if (impl_->inputMethod) XCloseIM(impl_->inputMethod);
+        if (impl_->display && impl_->window) XDestroyWindow(impl_->display, impl_->window);
     }
+    if (impl_->display) XCloseDisplay(impl_->display);
+}
+
+bool X11Backend::connectionLost() {
+    Impl& x = *impl_;
+    if (!x.display || x.lost) return true;
+    // Reading what is waiting (or the end of the stream) is what tells Xlib the server went.
+    struct pollfd p {ConnectionNumber(x.display), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) XPending(x.display);
+    return x.lost;
 }
 
 std::shared_ptr<X11Backend> X11Backend::open(const std::string& displayName, int width, int height,
@@ -105,6 +162,10 @@ std::shared_ptr<X11Backend> X11Backend::open(const std::string& displayName, int
         if (error) *error = "cannot open X display \"" + displayName + "\"";
         return nullptr;
     }
+    x.displayName = DisplayString(x.display);
+    XSetIOErrorHandler(quietIOErrorHandler);
+    XSetIOErrorExitHandler(
+        x.display, [](Display*, void* impl) { static_cast<Impl*>(impl)->lost = true; }, &x);
     if (width <= 0 || height <= 0) {
         if (error) *error = "window size must be positive";
         return nullptr;
@@ -126,6 +187,14 @@ std::shared_ptr<X11Backend> X11Backend::open(const std::string& displayName, int
     hints.min_width = hints.max_width = width;
     hints.min_height = hints.max_height = height;
     XSetWMNormalHints(x.display, x.window, &hints);
+    // Typed text through the X input method (compose keys, non-Latin layouts); without one,
+    // from the keysym alone.
+    x.inputMethod = XOpenIM(x.display, nullptr, nullptr, nullptr);
+    if (x.inputMethod) {
+        x.inputContext = XCreateIC(x.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                   XNClientWindow, x.window, XNFocusWindow, x.window, nullptr);
+        if (x.inputContext) XSetICFocus(x.inputContext);
+    }
     XMapWindow(x.display, x.window);
     XFlush(x.display);
 
@@ -171,7 +240,9 @@ Size X11Backend::windowPixelSize() const {
 }
 
 bool X11Backend::swapWindow(NativeContext* context) {
-    return context && impl_->egl.swap(context->surface);
+    // EGL on a connection whose server went away does not come back: nothing is shown then.
+    if (!context || connectionLost()) return false;
+    return impl_->egl.swap(context->surface);
 }
 
 int X11Backend::eventDescriptor() const {
@@ -181,12 +252,17 @@ int X11Backend::eventDescriptor() const {
 bool X11Backend::pumpEvents() {
     Impl& x = *impl_;
     bool any = false;
-    while (x.display && XPending(x.display) > 0) {
+    while (!x.lost && x.display && XPending(x.display) > 0) {
         XEvent ev;
         XNextEvent(x.display, &ev);
         any = true;
+        // The input method takes the keys it composes and hands back their text later.
+        if (x.inputContext && XFilterEvent(&ev, x.window)) continue;
         switch (ev.type) {
         case MapNotify: x.mapped = true; break;
+        // A changed keyboard map (another layout, a key given a new character) holds for the
+        // keys that follow.
+        case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
         case UnmapNotify: x.mapped = false; break;
         case ConfigureNotify:
             x.width = ev.xconfigure.width;
@@ -208,19 +284,28 @@ bool X11Backend::pumpEvents() {
                 TouchInjector::ended({{kMouseTouchIdentity, x.toPoints(ev.xbutton.x, ev.xbutton.y)}});
             }
             break;
-        case KeyPress:
-        case KeyRelease: {
-            char text[32] = {};
+        case KeyPress: {
             KeySym sym = 0;
-            int n = XLookupString(&ev.xkey, text, sizeof text - 1, &sym, nullptr);
-            int code = hostKeyFromKeysym(sym);
-            if (code == 0) break;
-            if (ev.type == KeyPress) {
-                std::string typed = n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 ? std::string(text, n) : "";
-                KeyInjector::keyDown(code, typed);
+            std::string typed;
+            if (x.inputContext) {
+                char text[64];
+                Status status = 0;
+                int n = Xutf8LookupString(x.inputContext, &ev.xkey, text, sizeof text, &sym, &status);
+                if (status == XLookupChars || status == XLookupBoth) typed.assign(text, static_cast<size_t>(n));
+                if (status != XLookupKeySym && status != XLookupBoth) sym = NoSymbol;
             } else {
-                KeyInjector::keyUp(code);
+                char text[32];
+                XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
             }
+            if (typed.empty() && sym != NoSymbol) typed = textFromKeysym(sym);
+            if (!isTypedText(typed)) typed.clear();
+            const int code = hostKeyFromKeysym(sym);
+            if (code != 0 || !typed.empty()) KeyInjector::keyDown(code, typed);
+            break;
+        }
+        case KeyRelease: {
+            const int code = hostKeyFromKeysym(XLookupKeysym(&ev.xkey, 0));
+            if (code != 0) KeyInjector::keyUp(code);
             break;
         }
         case ClientMessage:
@@ -229,12 +314,18 @@ bool X11Backend::pumpEvents() {
         default: break;
         }
     }
+    if (x.lost && !x.lossReported) {
+        x.lossReported = true;
+        ge::logError("host: the X display \"%s\" went away; stopping", x.displayName.c_str());
+        Application::shared().terminate(kExitFailed);
+        any = true;
+    }
     return any;
 }
 
 bool X11Backend::sendPointer(int kind, int px, int py) {
     Impl& x = *impl_;
-    if (!x.display) return false;
+    if (!x.display || x.lost) return false;
     XEvent ev{};
     long mask = 0;
     if (kind == 1) {
@@ -265,10 +356,32 @@ bool X11Backend::sendPointer(int kind, int px, int py) {
     return ok != 0;
 }
 
+bool X11Backend::sendKey(const std::string& keysymName) {
+    Impl& x = *impl_;
+    if (!x.display || x.lost) return false;
+    const KeySym sym = XStringToKeysym(keysymName.c_str());
+    const ::KeyCode keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(x.display, sym);
+    if (keycode == 0) return false;
+    bool ok = true;
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent ev{};
+        XKeyEvent& k = ev.xkey;
+        k.type = type;
+        k.display = x.display;
+        k.window = x.window;
+        k.root = DefaultRootWindow(x.display);
+        k.keycode = keycode;
+        k.same_screen = True;
+        ok = XSendEvent(x.display, x.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev) != 0 && ok;
+    }
+    XFlush(x.display);
+    return ok;
+}
+
 std::array<uint8_t, 4> X11Backend::readWindowPixel(int px, int py) {
     Impl& x = *impl_;
     std::array<uint8_t, 4> out{0, 0, 0, 0};
-    if (!x.display || px < 0 || py < 0 || px >= x.width || py >= x.height) return out;
+    if (!x.display || x.lost || px < 0 || py < 0 || px >= x.width || py >= x.height) return out;
     XSync(x.display, False);
     XImage* image = XGetImage(x.display, x.window, px, py, 1, 1, AllPlanes, ZPixmap);
     if (!image) return out;

@@ -1,5 +1,6 @@
 // host::X11Backend: a real window on an X display (Xlib) with an EGL window surface; mouse
-// button 1 becomes one touch, keys become key events, closing the window terminates.
+// button 1 becomes one touch, keys become key events with the text they type (through the X
+// input method when there is one), closing the window or losing the display terminates.
 // Only made when a window is asked for. Main thread.
 #pragma once
 
@@ -37,10 +38,15 @@ public:
     // Sends a pointer event to the window through the X server (scripted input and tests):
     // kind 0 press, 1 motion with the button held, 2 release; x, y in window pixels.
     bool sendPointer(int kind, int x, int y);
+    // Sends a press and a release of the key with that keysym name ("a", "Return") to the
+    // window through the X server; false when the keyboard map has no such key.
+    bool sendKey(const std::string& keysymName);
     // Reads a pixel of the window as the X server holds it: {r, g, b, 255}.
     std::array<uint8_t, 4> readWindowPixel(int x, int y);
     // Waits up to seconds for the window to be mapped.
     bool waitUntilMapped(double seconds);
+    // True once the connection to the X server broke (the server went away).
+    bool connectionLost();
 
     X11Backend();
 

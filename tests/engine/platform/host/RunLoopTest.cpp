@@ -3,6 +3,9 @@
 
 #include <signal.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <thread>
 
 #include "HostFixture.h"
@@ -193,6 +196,29 @@ TEST_F(RunLoopTest, signalBecomesAStopOnTheNextPass) {
     EXPECT_EQ(loop.run(), 128 + SIGTERM);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(link->fireCount(), 3u);
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
+}
+
+// A second signal while the first waits for a loop that never comes round ends the process by
+// the signal itself, so a stuck run can always be stopped.
+TEST_F(RunLoopTest, aSecondSignalEndsTheProcessAtOnce) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        EXPECT_EXIT(
+            {
+                RunLoop::main().installSignalHandlers();
+                ::raise(sig);
+                std::fputs("survived the first\n", stderr);
+                ::raise(sig);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(sig), "survived the first");
+    }
+    // A fresh installation counts from none again.
+    RunLoop& loop = RunLoop::main();
+    loop.installSignalHandlers();
+    ::raise(SIGINT);
+    EXPECT_EQ(loop.run(), 128 + SIGINT);
     ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
 }

@@ -1,5 +1,6 @@
-// The X11 window backend under private Xvfb servers: frames reach the window, the mouse
-// becomes touches, a window opened after others closed draws too.
+// The X11 window backend under private Xvfb servers: frames reach the window where the view
+// lies, the mouse becomes touches, keys become key events with their text, a window opened
+// after others closed draws too, and a server that goes away ends the run.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -17,7 +18,11 @@
 #include "HostFixture.h"
 #include "engine/base/StdoutCapture.h"
 #include "platform/host/GLContext.h"
+#include "platform/host/KeyInjector.h"
+#include "platform/host/Keyboard.h"
+#include "platform/host/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
+#include "platform/host/TextField.h"
 #include "platform/host/TouchInjector.h"
 #include "platform/host/Window.h"
 #include "platform/host/x11/X11Backend.h"
@@ -62,11 +67,13 @@ public:
         display_ = ":" + number;
         return !number.empty();
     }
-    ~PrivateXServer() {
+    ~PrivateXServer() { stop(); }
+    void stop() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
     const std::string& display() const { return display_; }
 
@@ -103,9 +110,12 @@ protected:
 
 constexpr std::array<uint8_t, 4> kGreen{0, 255, 0, 255};
 
-// Clears a context on the current backend's window to green and presents it; the presented
-// frame's pixel (10, 10), or zeros when no frame was presented.
-std::array<uint8_t, 4> presentGreen() {
+constexpr std::array<uint8_t, 4> kBlack{0, 0, 0, 255};
+
+// Clears a context on the current backend's window to green and presents it where shown says
+// (screen points; empty: the whole window); the presented frame's pixel (10, 10), or zeros
+// when no frame was presented.
+std::array<uint8_t, 4> presentGreen(const host::Rect& shown = host::Rect()) {
     auto context = host::GLContext::create(2);
     if (!context || !host::GLContext::setCurrent(context.get())) return {};
     GLuint fbo = 0, color = 0;
@@ -122,6 +132,7 @@ std::array<uint8_t, 4> presentGreen() {
         context->setCaptureEnabled(true);
         glClearColor(0, 1, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
+        context->setPresentationRect(shown);
         if (context->presentRenderbuffer()) presented = context->lastFrame().pixel(10, 10);
     }
     glDeleteRenderbuffers(1, &color);
@@ -200,6 +211,135 @@ TEST_F(X11BackendTest, windowShowsPresentedFramesAndTheMouseBecomesTouches) {
     host::Environment::current().display = server.display();
     EXPECT_STREQ(host::Backend::current()->name(), "x11");
     host::Backend::setCurrent(nullptr);
+}
+
+// A view slid in its window takes its picture along: what it uncovers is black.
+TEST_F(X11BackendTest, thePictureLiesWhereTheViewLies) {
+    PrivateXServer server;
+    ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
+    host::Environment::current().screenWidth = 200;
+    host::Environment::current().screenHeight = 100;
+    host::Environment::current().scale = 2;
+    std::string error;
+    auto backend = host::X11Backend::open(server.display(), 400, 200, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    ASSERT_TRUE(backend->waitUntilMapped(5.0));
+    host::Backend::setCurrent(backend);
+    EXPECT_EQ(presentGreen(host::Rect(0, -30, 200, 100)), kGreen);
+    EXPECT_EQ(backend->readWindowPixel(200, 10), kGreen);
+    EXPECT_EQ(backend->readWindowPixel(200, 130), kGreen);
+    EXPECT_EQ(backend->readWindowPixel(200, 150), kBlack);
+    EXPECT_EQ(backend->readWindowPixel(10, 190), kBlack);
+    EXPECT_EQ(presentGreen(host::Rect(50, 25, 100, 50)), kGreen);
+    EXPECT_EQ(backend->readWindowPixel(10, 10), kBlack);
+    EXPECT_EQ(backend->readWindowPixel(110, 60), kGreen);
+    EXPECT_EQ(backend->readWindowPixel(290, 140), kGreen);
+    EXPECT_EQ(backend->readWindowPixel(310, 160), kBlack);
+    host::Backend::setCurrent(nullptr);
+}
+
+// Keys through the X server: each press carries the text it types, control keys none, and
+// each release follows with the same code. The keyboard of a desktop covers nothing.
+TEST_F(X11BackendTest, keysCarryTheirTextAndTheKeyboardCoversNothing) {
+    PrivateXServer server;
+    ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
+    host::Environment::current().screenWidth = 200;
+    host::Environment::current().screenHeight = 100;
+    host::Environment::current().scale = 2;
+    std::string error;
+    auto backend = host::X11Backend::open(server.display(), 400, 200, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    ASSERT_TRUE(backend->waitUntilMapped(5.0));
+    host::Backend::setCurrent(backend);
+
+    std::vector<host::Application::KeyEvent> got;
+    host::Application::shared().setKeyHandler([&](const host::Application::KeyEvent& e) { got.push_back(e); });
+    const struct {
+        const char* keysym;
+        int code;
+        const char* text;
+    } keys[] = {
+        {"a", 'a', "a"}, {"7", '7', "7"}, {"space", host::kKeySpace, " "}, {"BackSpace", host::kKeyBackspace, ""},
+        {"Delete", host::kKeyDelete, ""}, {"Return", host::kKeyEnter, ""}, {"Escape", host::kKeyEscape, ""},
+        {"F2", host::kKeyF1 + 1, ""}, {"Shift_L", host::kKeyShift, ""},
+    };
+    for (const auto& k : keys) ASSERT_TRUE(backend->sendKey(k.keysym)) << k.keysym;
+    const size_t n = 2 * (sizeof keys / sizeof keys[0]);
+    for (int i = 0; i < 400 && got.size() < n; ++i) {
+        host::RunLoop::main().runFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(got.size(), n);
+    for (size_t i = 0; i < n; ++i) {
+        const auto& k = keys[i / 2];
+        const bool down = i % 2 == 0;
+        EXPECT_EQ(got[i].keyCode, k.code) << k.keysym;
+        EXPECT_EQ(got[i].pressed, down) << k.keysym;
+        EXPECT_EQ(got[i].text, down ? k.text : "") << k.keysym;
+    }
+
+    auto window = host::Window::create(host::Rect(0, 0, 200, 100));
+    auto field = std::make_shared<host::TextField>(host::Rect(10, 80, 100, 20));
+    window->addSubview(field);
+    window->makeKeyAndVisible();
+    std::vector<host::Rect> ends;
+    int token = 0;
+    host::NotificationCenter::defaultCenter().addObserver(
+        &token, host::kKeyboardWillShowNotification, nullptr, [&](const host::Notification& note) {
+            if (const auto* end = note.get<host::Rect>(host::kKeyboardFrameEndUserInfoKey)) ends.push_back(*end);
+        });
+    ASSERT_TRUE(field->becomeFirstResponder());
+    host::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(host::Keyboard::shared().isVisible());
+    EXPECT_EQ(host::Keyboard::shared().frame(), host::Rect(0, 100, 200, 0));
+    EXPECT_EQ(ends, (std::vector<host::Rect>{host::Rect(0, 100, 200, 0)}));
+    EXPECT_TRUE(host::Keyboard::shared().pressKey('a', "a"));
+    EXPECT_TRUE(host::Keyboard::shared().pressKey(0, "\xE5\xA5\xBD"));
+    EXPECT_TRUE(host::Keyboard::shared().pressKey(host::kKeyBackspace, ""));
+    EXPECT_FALSE(host::Keyboard::shared().pressKey(host::kKeyEscape, ""));
+    EXPECT_EQ(field->text(), "a");
+    host::NotificationCenter::defaultCenter().removeObserver(&token);
+    window.reset();
+    host::Backend::setCurrent(nullptr);
+}
+
+// A server that goes away ends the run with an error line through the usual terminate, and
+// the backend neither draws nor talks to the dead connection again.
+TEST_F(X11BackendTest, aLostDisplayEndsTheRunWithAnError) {
+    auto server = std::make_unique<PrivateXServer>();
+    ASSERT_TRUE(server->start()) << "Xvfb is needed for the window test (package xvfb)";
+    std::string error;
+    auto backend = host::X11Backend::open(server->display(), 200, 100, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    ASSERT_TRUE(backend->waitUntilMapped(5.0));
+    host::Backend::setCurrent(backend);
+    auto context = host::GLContext::create(2);
+    ASSERT_NE(context, nullptr);
+    int terminations = 0;
+    int token = 0;
+    host::NotificationCenter::defaultCenter().addObserver(&token, host::kApplicationWillTerminateNotification, nullptr,
+                                                          [&](const host::Notification&) { ++terminations; });
+    EXPECT_FALSE(backend->connectionLost());
+
+    server->stop();
+    const std::string err = getest::captureStderr([&] {
+        for (int i = 0; i < 500 && !backend->connectionLost(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        backend->pumpEvents();
+        backend->pumpEvents();
+    });
+    EXPECT_TRUE(backend->connectionLost());
+    EXPECT_NE(err.find("error: host: the X display"), std::string::npos) << err;
+    EXPECT_EQ(err.find("went away", err.find("went away") + 1), std::string::npos) << "said once: " << err;
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(host::RunLoop::main().stopRequested());
+    EXPECT_FALSE(backend->sendPointer(0, 10, 10));
+    EXPECT_FALSE(backend->sendKey("a"));
+    EXPECT_EQ(backend->readWindowPixel(10, 10), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+    host::NotificationCenter::defaultCenter().removeObserver(&token);
+    context.reset();
+    host::Backend::setCurrent(nullptr);
+    backend.reset();
 }
 
 TEST_F(X11BackendTest, noDisplayGivesAClearErrorAndARunRefusesToStart) {
