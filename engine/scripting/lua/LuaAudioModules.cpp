@@ -12,6 +12,7 @@
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 #include "LuaEngine.h"
+#include "LuaSingletonGuards.h"
 #include "LuaStack.h"
 #include "audio/AudioEngine.h"
 #include "generated/LuaGeneratedModules.h"
@@ -147,6 +148,7 @@ int registerSoundModule(lua_State* L) {
     if (!luaGlobalTableIsTable(L)) return 0;
     const int top = lua_gettop(L);
     registerGeneratedSoundModule(L);
+    guardSingletonDestroy(L, "ge.SimpleAudioEngine");
     lua_settop(L, top);
     return 1;
 }

@@ -33,6 +33,9 @@ namespace {
 // Value trees deeper than this (or tables that hold themselves) are cut there: a script
 // cannot make the reader recurse without end.
 constexpr int kConvMaxValueDepth = 100;
+// Values one conversion may make: a table shared at every level of a few dozen is small in Lua
+// but doubles with each level once copied into ge::Value.
+constexpr long kConvMaxValues = 100000;
 
 int convAbsIndex(lua_State* L, int lo) {
     return (lo < 0 && lo > LUA_REGISTRYINDEX) ? lua_gettop(L) + lo + 1 : lo;
@@ -116,6 +119,7 @@ public:
 
     // false when the value has no ge::Value form (nil, functions, user objects, cut tables).
     bool readValue(int lo, ge::Value* out) {
+        if (tooLarge()) return false;
         switch (lua_type(L, lo)) {
         case LUA_TTABLE: {
             lua_rawgeti(L, lo, 1);
@@ -204,6 +208,7 @@ private:
     }
 
     bool enter(int lo) {
+        if (tooLarge()) return false;
         const void* table = lua_topointer(L, lo);
         for (const void* seen : path) {
             if (seen == table) {
@@ -220,8 +225,24 @@ private:
     }
     void leave() { path.pop_back(); }
 
+public:
+    // Past the budget the whole conversion fails: a value cut anywhere would be silently lost.
+    bool tooLarge() {
+        if (made <= kConvMaxValues) {
+            ++made;
+            return false;
+        }
+        if (!exceeded) ge::log("lua: a value of more than %ld parts is refused", kConvMaxValues);
+        exceeded = true;
+        return true;
+    }
+    bool exceededBudget() const { return exceeded; }
+
+private:
     lua_State* L;
     std::vector<const void*> path;
+    long made = 0;
+    bool exceeded = false;
 };
 
 void convPushValueVector(lua_State* L, const ge::ValueVector& values);
@@ -700,7 +721,9 @@ bool luaval_to_ccvalue(lua_State* L, int lo, ge::Value* outValue, const char*) {
     lo = convAbsIndex(L, lo);
     ConvValueReader reader(L);
     ge::Value v;
-    if (reader.readValue(lo, &v)) *outValue = std::move(v);
+    const bool read = reader.readValue(lo, &v);
+    if (reader.exceededBudget()) return false;
+    if (read) *outValue = std::move(v);
     return true;
 }
 
@@ -711,6 +734,7 @@ bool luaval_to_ccvaluemap(lua_State* L, int lo, ge::ValueMap* outValue, const ch
     ConvValueReader reader(L);
     ge::ValueMap map;
     reader.readMap(lo, &map);
+    if (reader.exceededBudget()) return false;
     *outValue = std::move(map);
     return true;
 }
@@ -722,6 +746,7 @@ bool luaval_to_ccvaluemapintkey(lua_State* L, int lo, ge::ValueMapIntKey* outVal
     ConvValueReader reader(L);
     ge::ValueMapIntKey map;
     reader.readIntKeyMap(lo, &map);
+    if (reader.exceededBudget()) return false;
     *outValue = std::move(map);
     return true;
 }
@@ -733,6 +758,7 @@ bool luaval_to_ccvaluevector(lua_State* L, int lo, ge::ValueVector* outValue, co
     ConvValueReader reader(L);
     ge::ValueVector list;
     reader.readVector(lo, &list);
+    if (reader.exceededBudget()) return false;
     *outValue = std::move(list);
     return true;
 }
@@ -745,7 +771,7 @@ bool luavals_variadic_to_valuevector(lua_State* L, int argc, ge::ValueVector* ou
         ge::Value v;
         if (reader.readValue(i, &v)) outValue->push_back(std::move(v));
     }
-    return true;
+    return !reader.exceededBudget();
 }
 
 void vec2_to_luaval(lua_State* L, const ge::Vec2& value) {

@@ -91,12 +91,13 @@ bool luaval_to_fontdefinition(lua_State* L, int lo, ge::FontDefinition* outValue
 bool luaval_to_ttfconfig(lua_State* L, int lo, ge::TTFConfig* outValue, const char* funcName = "");
 
 // Tables become a list when element 1 is set, otherwise a string-keyed map; strings, booleans
-// and numbers (as doubles) become values; other Lua types are left out.
+// and numbers (as doubles) become values; other Lua types are left out. A value that would
+// make more than a hundred thousand parts (a table shared at many levels) is refused: false.
 bool luaval_to_ccvalue(lua_State* L, int lo, ge::Value* outValue, const char* funcName = "");
 bool luaval_to_ccvaluemap(lua_State* L, int lo, ge::ValueMap* outValue, const char* funcName = "");
 bool luaval_to_ccvaluemapintkey(lua_State* L, int lo, ge::ValueMapIntKey* outValue, const char* funcName = "");
 bool luaval_to_ccvaluevector(lua_State* L, int lo, ge::ValueVector* outValue, const char* funcName = "");
-// Arguments 2 to argc + 1; false when there are none.
+// Arguments 2 to argc + 1; false when there are none or they are refused as above.
 bool luavals_variadic_to_valuevector(lua_State* L, int argc, ge::ValueVector* outValue);
 
 void vec2_to_luaval(lua_State* L, const ge::Vec2& value);

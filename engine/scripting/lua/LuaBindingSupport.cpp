@@ -6,7 +6,37 @@
 #include "LuaClassEvents.h"
 #include "tolua_fix.h"
 
+#include <exception>
+#include <string>
+
 namespace ge {
+
+namespace {
+
+// An exception from the engine (a length past what a container holds, no memory left) must not
+// unwind through the script host, which would give the script an error without a message: it
+// becomes a Lua error naming the call. Lua's own errors are no std::exception and pass.
+int luaExceptionGuard(lua_State* L) {
+    const lua_CFunction function = lua_tocfunction(L, lua_upvalueindex(1));
+    std::string what;
+    try {
+        return function(L);
+    } catch (const std::exception& e) {
+        what = e.what();
+    }
+    return luaL_error(L, "%s: %s", lua_tostring(L, lua_upvalueindex(2)), what.c_str());
+}
+
+// Stores the method in the table on top of the stack, behind the guard.
+void luaSetGuardedMethod(lua_State* L, const char* scriptType, const LuaMethod& method) {
+    lua_pushstring(L, method.name);
+    lua_pushcfunction(L, method.function);
+    lua_pushfstring(L, "%s:%s", scriptType, method.name);
+    lua_pushcclosure(L, luaExceptionGuard, 2);
+    lua_rawset(L, -3);
+}
+
+} // namespace
 
 int luaRegisterModule(lua_State* L, const char* moduleName, std::initializer_list<LuaRegisterFunction> classes) {
     if (!L || !moduleName) return 0;
@@ -44,7 +74,7 @@ void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptTyp
     luaGuardClassEvents(L, scriptType);
     tolua_beginmodule(L, shortName);
     for (const LuaMethod& method : methods) {
-        if (method.name && method.function) tolua_function(L, method.name, method.function);
+        if (method.name && method.function) luaSetGuardedMethod(L, scriptType, method);
     }
     tolua_endmodule(L);
     luaForgetClassChecks();
@@ -105,10 +135,7 @@ bool luaExtendClass(lua_State* L, const char* scriptType, std::initializer_list<
         return false;
     }
     for (const LuaMethod& method : methods) {
-        if (!method.name || !method.function) continue;
-        lua_pushstring(L, method.name);
-        lua_pushcfunction(L, method.function);
-        lua_rawset(L, -3);
+        if (method.name && method.function) luaSetGuardedMethod(L, scriptType, method);
     }
     lua_pop(L, 1);
     return true;

@@ -79,7 +79,8 @@ T* luaSelf(lua_State* L, const char* scriptType, const char* functionName) {
 bool luaIsClassTable(lua_State* L, const char* scriptType);
 
 // Hand-written functions add to the class tables after the generated registration: each
-// function is stored under its name with a raw set, replacing a generated one. False, with
+// function is stored under its name with a raw set, replacing a generated one. Here and in
+// luaRegisterClass a C++ exception out of a function becomes a Lua error naming the call. False, with
 // nothing stored, when the script type has no class table.
 bool luaExtendClass(lua_State* L, const char* scriptType, std::initializer_list<LuaMethod> methods);
 

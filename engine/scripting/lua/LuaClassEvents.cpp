@@ -197,4 +197,63 @@ void luaGuardClassEvents(lua_State* L, const char* scriptType) {
     guardMetatable(L, (std::string("const ") + scriptType).c_str());
 }
 
+namespace {
+
+// The checks tolua's library functions lack; each raises naming the function and the value.
+int checkSetpeer(lua_State* L) {
+    if (!lua_isuserdata(L, 1)) return luaL_error(L, "tolua.setpeer: argument 1 is a %s, not an object", luaL_typename(L, 1));
+    if (!lua_istable(L, 2) && !lua_isnil(L, 2))
+        return luaL_error(L, "tolua.setpeer: argument 2 is a %s, not a table or nil", luaL_typename(L, 2));
+    return 0;
+}
+
+int checkInherit(lua_State* L) {
+    if (!lua_istable(L, 1)) return luaL_error(L, "tolua.inherit: argument 1 is a %s, not a table", luaL_typename(L, 1));
+    return 0;
+}
+
+// tolua would hand another library's object to its own collector, which frees what it points at.
+int checkOwnership(lua_State* L) {
+    if (lua_isuserdata(L, 1) && !isClassObject(L, 1))
+        return luaL_error(L, "%s: argument 1 is no object of a bound class", lua_tostring(L, lua_upvalueindex(2)));
+    return 0;
+}
+
+template <lua_CFunction check>
+int guardedLibraryFunction(lua_State* L) {
+    check(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+} // namespace
+
+void luaGuardToluaLibrary(lua_State* L) {
+    if (!L) return;
+    static const struct {
+        const char* name;
+        lua_CFunction guarded;
+    } kGuards[] = {{"setpeer", guardedLibraryFunction<checkSetpeer>},
+                   {"inherit", guardedLibraryFunction<checkInherit>},
+                   {"takeownership", guardedLibraryFunction<checkOwnership>},
+                   {"releaseownership", guardedLibraryFunction<checkOwnership>}};
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        for (const auto& guard : kGuards) {
+            lua_pushstring(L, guard.name);
+            lua_rawget(L, -2);
+            if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != guard.guarded) {
+                lua_pushfstring(L, "tolua.%s", guard.name);
+                lua_pushcclosure(L, guard.guarded, 2);
+                lua_setfield(L, -2, guard.name);
+            } else {
+                lua_pop(L, 1);
+            }
+        }
+    }
+    lua_pop(L, 1);
+}
+
 } // namespace ge

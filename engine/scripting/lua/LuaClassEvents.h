@@ -13,4 +13,9 @@ namespace ge {
 // collects by hand is cut loose from its user object, so later calls on it raise.
 void luaGuardClassEvents(lua_State* L, const char* scriptType);
 
+// Puts the checks tolua++'s library functions lack in front of them (tolua.setpeer,
+// tolua.inherit, tolua.takeownership, tolua.releaseownership), once: a value of another kind
+// gets a Lua error naming the function instead of being written through.
+void luaGuardToluaLibrary(lua_State* L);
+
 } // namespace ge

@@ -2,6 +2,7 @@
 #include "LuaCoreModuleExtras.h"
 
 #include "LuaBindingSupport.h"
+#include "LuaSingletonGuards.h"
 #include "ScriptHandlerMgr.h"
 #include "tolua_fix.h"
 
@@ -18,6 +19,8 @@ int registerCoreModuleExtras(lua_State* L) {
     registerConsoleViewBindings(L);
     registerDrawNodeBindings(L);
     registerGLProgramBindings(L);
+    guardSingletonDestroy(L, "ge.FileUtils");
+    guardSingletonDestroy(L, "ge.UserDefault");
     return 1;
 }
 

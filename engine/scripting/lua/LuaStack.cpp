@@ -12,6 +12,7 @@
 #include <tolua++.h>
 
 #include "LuaClassChecks.h"
+#include "LuaClassEvents.h"
 #include "LuaCoreModuleExtras.h"
 #include "LuaDeprecated.h"
 #include "LuaExperimentalTileMap.h"
@@ -130,6 +131,7 @@ bool LuaStack::init() {
     luaTypeMap().clear();
     luaShortTypeMap().clear();
     registerGeneratedCoreModule(state);
+    luaGuardToluaLibrary(state);
     registerGLBridge(state);
 
     // After the generated core module: the hand-written functions replace generated ones.

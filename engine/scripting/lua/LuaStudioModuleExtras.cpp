@@ -13,6 +13,7 @@
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 #include "LuaEngine.h"
+#include "LuaSingletonGuards.h"
 #include "LuaStack.h"
 #include "ScriptHandlerMgr.h"
 #include "base/Vector.h"
@@ -209,6 +210,7 @@ int registerStudioModuleExtras(lua_State* L) {
     luaExtendClass(L, "ges.ActionTimeline", {{"setFrameEventCallFunc", lua_ge_ActionTimeline_setFrameEventCallFunc}});
     luaExtendClass(L, "ge.StudioLoader", {{"createTimeline", lua_ge_StudioLoader_createTimeline}});
     luaRegisterModule(L, "ges", {registerCustomGUIReaderClass});
+    guardSingletonDestroy(L, "ges.SceneReader");
     lua_settop(L, top);
     return 1;
 }

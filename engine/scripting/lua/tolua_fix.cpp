@@ -7,6 +7,7 @@
 
 #include <tolua++.h>
 
+#include "base/Log.h"
 #include "base/Ref.h"
 
 namespace {
@@ -61,6 +62,45 @@ int toluafixCutUserObject(lua_State* L, void* ptr, const char* type) {
     return 0;
 }
 
+// tolua++ indexes the class's box field without a test, and a script can write any value
+// there: one that is no table is replaced by the nearest base class's box (or a new one).
+void toluafixKeepBox(lua_State* L, const char* type) {
+    luaL_getmetatable(L, type);  // stack: mt
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, -2);  // stack: mt box
+    const bool broken = !lua_isnil(L, -1) && !lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!broken) {
+        lua_pop(L, 1);
+        return;
+    }
+    ge::logWarning("lua: the box of %s is no table; it is made again", type);
+    lua_pushstring(L, "tolua_ubox");  // stack: mt key
+    bool found = false;
+    lua_pushvalue(L, -2);  // stack: mt key class
+    while (!found && lua_getmetatable(L, -1)) {
+        lua_remove(L, -2);  // stack: mt key base
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        found = lua_istable(L, -1);
+        if (found) {
+            lua_remove(L, -2);  // stack: mt key box
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    if (!found) {
+        lua_pop(L, 1);
+        lua_newtable(L);  // weak values, as tolua++ makes its boxes
+        lua_newtable(L);
+        lua_pushstring(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
 } // namespace
 
 void toluafix_open(lua_State* L) {
@@ -84,6 +124,7 @@ int toluafix_push_object(lua_State* L, unsigned int objectId, int* luaId, void* 
         lua_pushnil(L);
         return -1;
     }
+    toluafixKeepBox(L, type);
 
     if (*luaId == 0) *luaId = static_cast<int>(objectId);
     // An id given by an earlier Lua state is recorded again in this one, so that the object's

@@ -412,6 +412,40 @@ TEST_F(LuaConversionTest, selfHoldingAndVeryDeepTablesAreCutWithoutCrashing) {
     EXPECT_LT(depth, 5000);
 }
 
+// A table shared at every level is small in Lua and doubles per level once copied: past a
+// hundred thousand parts each reader refuses it whole and leaves its output as it was.
+TEST_F(LuaConversionTest, sharedSubtablesPastTheValueBudgetAreRefusedWhole) {
+    const char* const doubling = "(function(levels) local t = {1} for i = 1, levels do t = {t, t} end return t end)";
+    ge::Value value(7);
+    EXPECT_FALSE(luaval_to_ccvalue(L, push(std::string(doubling) + "(22)"), &value));
+    EXPECT_EQ(value.asInt(), 7);
+    ge::ValueVector list{ge::Value(1)};
+    EXPECT_FALSE(luaval_to_ccvaluevector(L, push(std::string(doubling) + "(20)"), &list));
+    EXPECT_EQ(list.size(), 1u);
+    ge::ValueMap map{{"kept", ge::Value(1)}};
+    EXPECT_FALSE(luaval_to_ccvaluemap(L, push(std::string("{a = ") + doubling + "(20)}"), &map));
+    EXPECT_EQ(map.count("kept"), 1u);
+    ge::ValueMapIntKey intMap;
+    EXPECT_FALSE(luaval_to_ccvaluemapintkey(L, push(std::string("{[1] = ") + doubling + "(20)}"), &intMap));
+    lua_settop(L, 0);
+    lua_pushnil(L);
+    push(std::string(doubling) + "(20)");
+    ge::ValueVector arguments;
+    EXPECT_FALSE(luavals_variadic_to_valuevector(L, 1, &arguments));
+
+    // Under the budget the same shape converts whole: 2^14 leaves.
+    ASSERT_TRUE(luaval_to_ccvalue(L, push(std::string(doubling) + "(14)"), &value));
+    const ge::Value* leaf = &value;
+    int levels = 0;
+    while (leaf->getType() == ge::Value::Type::VECTOR && leaf->asValueVector().size() == 2) {
+        leaf = &leaf->asValueVector()[1];
+        ++levels;
+    }
+    EXPECT_EQ(levels, 14);
+    ASSERT_EQ(leaf->getType(), ge::Value::Type::VECTOR);
+    EXPECT_DOUBLE_EQ(leaf->asValueVector()[0].asDouble(), 1.0);
+}
+
 TEST_F(LuaConversionTest, variadicArgumentsFromIndexTwo) {
     lua_pushnil(L);  // the object
     lua_pushnumber(L, 1);

@@ -1,0 +1,117 @@
+// Forms of the script API a script can reach that must end in a Lua error naming the call, not
+// in a crash: methods on a destroyed single instance, tolua's own library functions and class
+// fields given other values, a value too large to convert, and an engine exception inside a
+// binding.
+#include "LuaTestSupport.h"
+
+#include <cstdio>
+#include <string>
+
+#include "LuaAppModules.h"
+#include "base/FileUtils.h"
+#include "base/UserDefault.h"
+#include "engine/base/DirectorTestSupport.h"
+#include "engine/renderer/GLTestSupport.h"
+
+namespace {
+
+class LuaApiMisuseTest : public luatest::LuaFixtureOn<gltest::GLTest> {
+protected:
+    void SetUp() override {
+        LuaFixtureOn::SetUp();
+        if (HasFatalFailure()) return;
+        setUpRenderer();
+        getest::director()->setOpenGLView(getest::FakeGLView::create(16, 16));
+        ge::registerApplicationModules(L);
+        lua_settop(L, 0);
+    }
+    // The text of the error the chunk raises inside a protected call, "" when none.
+    std::string errorOf(const std::string& chunk) {
+        EXPECT_EQ(run("ok, e = pcall(function() " + chunk + " end) e = ok and '' or tostring(e)"), "") << chunk;
+        return text("e");
+    }
+    static bool contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+};
+
+TEST_F(LuaApiMisuseTest, methodsOnADestroyedSingleInstanceRaiseInvalidSelf) {
+    const struct {
+        const char* type;
+        const char* call;
+    } cases[] = {
+        {"ge.FileUtils", "getWritablePath"},
+        {"ge.UserDefault", "flush"},
+        {"ges.SceneReader", "getAttachComponentType"},
+        {"ge.SimpleAudioEngine", "getMusicVolume"},
+    };
+    for (const auto& c : cases) {
+        const std::string type = c.type;
+        ASSERT_EQ(run("held = " + type + ":getInstance() held:" + c.call + "() " + type + ":destroyInstance()"), "")
+            << type;
+        const std::string error = errorOf(std::string("held:") + c.call + "()");
+        EXPECT_TRUE(contains(error, "invalid 'self'")) << type << ": " << error;
+        // A new instance is a new user object that works.
+        EXPECT_EQ(errorOf("fresh = " + type + ":getInstance() fresh:" + c.call + "() assert(fresh ~= held)"), "")
+            << type;
+    }
+}
+
+TEST_F(LuaApiMisuseTest, toluasOwnFunctionsRefuseValuesOfAnotherKind) {
+    const struct {
+        const char* chunk;
+        const char* error;
+    } cases[] = {
+        {"tolua.setpeer(ge.Node:create(), 5)", "tolua.setpeer"},
+        {"tolua.setpeer(5, {})", "tolua.setpeer"},
+        {"tolua.inherit(5, 6)", "tolua.inherit"},
+        {"tolua.inherit({}, 6)", ""},
+        {"tolua.setpeer(ge.Node:create(), {})", ""},
+        {"tolua.setpeer(ge.Node:create(), nil)", ""},
+        {"tolua.getpeer(5)", ""},
+        {"tolua.takeownership(io.stdout)", "tolua.takeownership"},
+        {"tolua.releaseownership(io.stdout)", "tolua.releaseownership"},
+        {"tolua.takeownership(5)", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string error = errorOf(c.chunk);
+        if (*c.error)
+            EXPECT_TRUE(contains(error, c.error)) << c.chunk << ": " << error;
+        else
+            EXPECT_EQ(error, "") << c.chunk;
+    }
+    // Collected with the ownership tolua refused to take, the file handle is closed by Lua.
+    EXPECT_EQ(run("collectgarbage() collectgarbage()"), "");
+}
+
+TEST_F(LuaApiMisuseTest, aClassWhoseBoxAScriptReplacedStillPushesItsObjects) {
+    EXPECT_EQ(run("kept = ge.Node:create() kept:retain()\n"
+                  "ge.Node.tolua_ubox = 5\n"
+                  "local n = ge.Node:create() n:addChild(ge.Node:create())\n"
+                  "assert(tolua.type(n:getChildren()[1]) == 'ge.Node')\n"
+                  "assert(kept:getParent() == nil) kept:release()"),
+              "");
+}
+
+TEST_F(LuaApiMisuseTest, aValueTooLargeToConvertIsTheCallsError) {
+    const std::string path = ge::FileUtils::getInstance()->getWritablePath() + "misuse-shared.plist";
+    std::remove(path.c_str());
+    const std::string error = errorOf("local t = {1} for i = 1, 20 do t = {t, t} end "
+                                      "ge.FileUtils:getInstance():writeToFile({a = t}, '" + path + "')");
+    EXPECT_TRUE(contains(error, "writeToFile")) << error;
+    EXPECT_FALSE(ge::FileUtils::getInstance()->isFileExist(path));
+    std::remove(path.c_str());
+}
+
+TEST_F(LuaApiMisuseTest, anEngineExceptionInsideABindingIsAnErrorWithAMessage) {
+    ASSERT_EQ(run("tv = ge.TableView:create({width = 100, height = 100}) tv:retain()\n"
+                  "tv:setDataSource()\n"
+                  "tv:registerScriptHandler(function() return 1e14 end, 8)\n"
+                  "tv:registerScriptHandler(function() return 10, 10 end, 6)"),
+              "");
+    const std::string error = errorOf("tv:reloadData()");
+    EXPECT_TRUE(contains(error, "ge.TableView:reloadData: ")) << error;
+    EXPECT_EQ(run("tv:release()"), "");
+}
+
+} // namespace
