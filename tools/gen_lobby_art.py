@@ -759,7 +759,7 @@ def user_centre_frames():
                                ("spread", GREEN, "推广员")):
         frames.append(("usercenter/btn_%s_nor.png" % name, button(150, 56, colour, "nor", text_mark(text))))
         frames.append(("usercenter/btn_%s_press.png" % name, button(150, 56, colour, "press", text_mark(text))))
-    for name, colour, icon in (("bang", BLUE, icon_person), ("modifyinsure", ORANGE, icon_tick),
+    for name, colour, icon in (("bang", BLUE, text_mark("绑定手机")), ("modifyinsure", ORANGE, text_mark("修改银行密码")),
                                ("wytuiguang", GREEN, icon_arrow_right), ("lingqu", ORANGE, text_mark("领取"))):
         size = (96, 36) if name == "lingqu" else (200, 64)
         frames.append(("usercenter/btn_%s_nor.png" % name, button(size[0], size[1], colour, "nor", icon)))
@@ -940,10 +940,10 @@ def sheets():
     plaza += user_centre_frames()
     plaza += shop_frames()
     room += [
-        ("bank/btn_save_nor.png", button(170, 64, GREEN, "nor", icon_plus)),
-        ("bank/btn_save_press.png", button(170, 64, GREEN, "press", icon_plus)),
-        ("bank/btn_get_nor.png", button(170, 64, ORANGE, "nor", icon_minus)),
-        ("bank/btn_get_press.png", button(170, 64, ORANGE, "press", icon_minus)),
+        ("bank/btn_save_nor.png", button(170, 64, GREEN, "nor", text_mark("存入"))),
+        ("bank/btn_save_press.png", button(170, 64, GREEN, "press", text_mark("存入"))),
+        ("bank/btn_get_nor.png", button(170, 64, ORANGE, "nor", text_mark("取出"))),
+        ("bank/btn_get_press.png", button(170, 64, ORANGE, "press", text_mark("取出"))),
     ]
     room += room_screen_frames()
     head = [("head_%d.png" % s, face_sheet(s)) for s in (320, 167, 123, 79, 52)]
