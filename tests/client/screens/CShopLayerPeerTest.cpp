@@ -19,6 +19,8 @@
 #include "client/ui/CHttpClientLayer.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/ScreenOverlays.h"
+#include "platform/host/RunLoop.h"
+#include "platform/host/store/Store.h"
 #include "plugin/platform/BuiltinPlugins.h"
 #include "plugin/platform/IAPWrapper.h"
 #include "support/PeerProcess.h"
@@ -340,6 +342,70 @@ TEST_F(CShopLayerPeerTest, orderRoadPostsTheOrderAndReportsNoRecharge) {
     EXPECT_EQ(toast->GetText(), "游戏充值赞不支持ios版本！");
     EXPECT_TRUE(iap.payments.empty());
     EXPECT_EQ(iap.count("requestProducts"), 0);
+}
+
+TEST_F(CShopLayerPeerTest, aRefusedReceiptIsOfferedAgainByTheNextListAndWaitsForItsButton) {
+    // The built-in plugin over the stand-in store, which sells the web service's gold items.
+    clienttest::restoreBuiltinIAP();
+    for (const char* id : {"giftid1", "giftid2"}) host::store::StoreConfig::current().addProduct({id, id, id, "6.00"});
+    const auto storeIdle = [] { host::RunLoop::main().runUntilIdle(); };
+    const auto queued = [] { return host::store::PaymentQueue::defaultQueue().transactions().size(); };
+    const auto boxes = [this](const std::string& text) {
+        int n = 0;
+        for (const auto& call : overlays.calls) n += call.kind == "box" && call.text == text;
+        return n;
+    };
+    const std::string unfinished = "您有(1笔)未完成订单，请继续完成。";
+    const std::string bought = "购买成功，请重新登陆大厅或进入游戏房间刷新用户数据。";
+    const auto showGoldList = [&] {
+        shop->OpenGoldTab();
+        ASSERT_TRUE(waitForReplies());
+        storeIdle();   // the products, then the check of the queue
+        storeIdle();
+        getest::runFrame();
+    };
+    loadGoldList(true, R"({"routes": {"Pay/IAPCheck": [{"error": "\u51ed\u8bc1\u6821\u9a8c\u5931\u8d25", "times": 1},
+                                                       {"json": {"errorcode": 0, "errordesc": ""}}]}})");
+    storeIdle();
+    storeIdle();
+    tick(0.1f);   // nothing waits: the check ends by itself 3 s later
+    tick(3.5f);
+    tick(0.1f);
+    EXPECT_FALSE(shop->IsCheckingUnDone());
+
+    // Paid in the store; the web service refuses the receipt, so the purchase stays open.
+    ASSERT_NE(card(shop->GetGoldView(), 0), nullptr);
+    tapNode(card(shop->GetGoldView(), 0));
+    storeIdle();
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(requestCount("Pay/IAPCheck"), 1);
+    EXPECT_EQ(queued(), 1u);
+    EXPECT_EQ(boxes(bought), 0);
+
+    // The gold tab again: its check offers the open purchase in a box.
+    showGoldList();
+    EXPECT_EQ(boxes(unfinished), 1);
+    EXPECT_FALSE(shop->IsCheckingUnDone());
+
+    // A card tapped before the box's button: the count again, and nothing is processed.
+    tapNode(card(shop->GetGoldView(), 1));
+    storeIdle();
+    getest::runFrame();
+    EXPECT_EQ(boxes(unfinished), 2);
+    EXPECT_EQ(requestCount("Pay/IAPCheck"), 1);
+    EXPECT_EQ(boxes(bought), 0);
+
+    // The button: the purchase is checked again, accepted and finished.
+    const roomtest::OverlayCall* box = overlays.last("box");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->text, unfinished);
+    box->result(0);
+    storeIdle();
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(requestCount("Pay/IAPCheck"), 2);
+    EXPECT_EQ(formValue("Pay/IAPCheck", 1, "giftid"), "giftid1");
+    EXPECT_EQ(boxes(bought), 1);
+    EXPECT_EQ(queued(), 0u);
 }
 
 TEST_F(CShopLayerPeerTest, resultsAfterTheShopIsGoneAreNotDelivered) {
