@@ -111,8 +111,9 @@ void ListView::insertDefaultItem(ssize_t index) {
 
 void ListView::pushBackCustomItem(Widget* item) {
     if (!item) return;
-    applyItemLayoutParameter(item);
     addChild(item);
+    if (item->getParent() != innerContainer) return;
+    applyItemLayoutParameter(item);
     requestRefreshView();
 }
 
@@ -132,8 +133,11 @@ void ListView::insertItem(Widget* item, ssize_t index) {
             static_cast<long>(count), static_cast<long>(clamped));
         index = clamped;
     }
-    items.insert(static_cast<size_t>(index), item);
     ScrollView::addChild(item);
+    // The list itself or an ancestor of it is refused by the tree; keeping it in the retaining
+    // item list would hold it alive for ever.
+    if (item->getParent() != innerContainer) return;
+    items.insert(static_cast<size_t>(index), item);
     applyItemLayoutParameter(item);
     requestRefreshView();
 }
@@ -217,16 +221,22 @@ void ListView::addChild(Node* child, int32_t localZOrder) {
 }
 
 void ListView::addChild(Node* child, int32_t localZOrder, int32_t tag) {
-    // A refused child (null, or one with a parent) must not enter the items either.
+    // A refused child (null, one with a parent, the list or an ancestor of it) must not enter
+    // the items either.
     const bool adoptable = child && !child->getParent();
     ScrollView::addChild(child, localZOrder, tag);
-    if (auto* widget = dynamic_cast<Widget*>(child); widget && adoptable) items.pushBack(widget);
+    adoptAsItem(child, adoptable);
 }
 
 void ListView::addChild(Node* child, int32_t localZOrder, const std::string& name) {
     const bool adoptable = child && !child->getParent();
     ScrollView::addChild(child, localZOrder, name);
-    if (auto* widget = dynamic_cast<Widget*>(child); widget && adoptable) items.pushBack(widget);
+    adoptAsItem(child, adoptable);
+}
+
+void ListView::adoptAsItem(Node* child, bool hadNoParent) {
+    if (!hadNoParent || child->getParent() != innerContainer) return;
+    if (auto* widget = dynamic_cast<Widget*>(child)) items.pushBack(widget);
 }
 
 void ListView::removeChild(Node* child, bool cleanup) {

@@ -99,6 +99,7 @@ protected:
 
 private:
     void insertItem(Widget* item, ssize_t index);
+    void adoptAsItem(Node* child, bool hadNoParent);
 };
 
 } // namespace ui

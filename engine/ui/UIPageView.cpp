@@ -42,6 +42,9 @@ std::string PageView::getDescription() const { return "PageView"; }
 void PageView::addPage(Layout* page) {
     if (!page || pages.contains(page)) return;
     addChild(page);
+    // A page the tree refused (the view itself, an ancestor, one held elsewhere) is not kept:
+    // the retaining list would hold it for ever without showing it.
+    if (page->getParent() != this) return;
     pages.pushBack(page);
     layoutDirty = true;
 }
@@ -52,8 +55,9 @@ void PageView::insertPage(Layout* page, int index) {
         addPage(page);
         return;
     }
-    pages.insert(static_cast<size_t>(index), page);
     addChild(page);
+    if (page->getParent() != this) return;
+    pages.insert(static_cast<size_t>(index), page);
     layoutDirty = true;
 }
 

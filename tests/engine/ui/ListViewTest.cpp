@@ -248,6 +248,41 @@ TEST_F(ListViewTest, insertionsClampTheirIndexAndTheOrderFollowsTheList) {
     EXPECT_EQ(list->getIndex(nullptr), -1);
 }
 
+TEST_F(ListViewTest, anItemTheTreeRefusesIsNotKept) {
+    makeList();
+    list->pushBackCustomItem(item(100, 30, "a"));
+    Widget* holder = place(Widget::create(), scene, 0, 0, 10, 10);
+    list->retain();
+    list->removeFromParent();
+    holder->addChild(list);
+    list->release();
+    struct Case {
+        const char* name;
+        Widget* item;
+    };
+    for (const Case& c : {Case{"the list itself", list}, Case{"its ancestor", holder}}) {
+        const uint32_t refs = c.item->getReferenceCount();
+        ge::Node* parent = c.item->getParent();
+        list->pushBackCustomItem(c.item);
+        list->insertCustomItem(c.item, 0);
+        list->addChild(c.item);
+        list->addChild(c.item, 3, 7);
+        EXPECT_EQ(names(), (std::vector<std::string>{"a"})) << c.name;
+        EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), 1) << c.name;
+        EXPECT_EQ(c.item->getParent(), parent) << c.name;
+        EXPECT_EQ(c.item->getReferenceCount(), refs) << c.name;
+    }
+
+    // A list outside any tree refuses itself as well.
+    ListView* lone = ListView::create();
+    const uint32_t refs = lone->getReferenceCount();
+    lone->pushBackCustomItem(lone);
+    lone->insertCustomItem(lone, 0);
+    lone->addChild(lone);
+    EXPECT_TRUE(lone->getItems().empty());
+    EXPECT_EQ(lone->getReferenceCount(), refs);
+}
+
 class ListViewSelectionTest : public ListViewTest {
 protected:
     // Three 300 x 100 rows, each with a touchable 100 x 50 "button" at (50, 25); the third holds

@@ -286,6 +286,39 @@ TEST_F(PageViewTest, pageListIgnoresBadInputAndRearrangesOnlyWhenItChanged) {
     EXPECT_FALSE(view->isScrollAnimating());
 }
 
+TEST_F(PageViewTest, aPageTheTreeRefusesIsNotKept) {
+    makeView(2);
+    Layout* holder = place(Layout::create(), scene, 0, 0, 400, 300);
+    view->retain();
+    view->removeFromParent();
+    holder->addChild(view);
+    view->release();
+    Layout* elsewhere = place(Layout::create(), scene, 0, 0, 10, 10);
+    struct Case {
+        const char* name;
+        Layout* page;
+    };
+    for (const Case& c : {Case{"the view itself", view}, Case{"its ancestor", holder}, Case{"held elsewhere", elsewhere}}) {
+        const uint32_t refs = c.page->getReferenceCount();
+        ge::Node* parent = c.page->getParent();
+        view->addPage(c.page);
+        view->insertPage(c.page, 0);
+        EXPECT_EQ(view->getPages().size(), 2u) << c.name;
+        EXPECT_EQ(view->getChildrenCount(), 2u) << c.name;
+        EXPECT_EQ(c.page->getParent(), parent) << c.name;
+        EXPECT_EQ(c.page->getReferenceCount(), refs) << c.name;
+    }
+    EXPECT_EQ(view->getPage(0)->getName(), "p0");
+
+    // A view outside any tree refuses itself as well.
+    PageView* lone = PageView::create();
+    const uint32_t refs = lone->getReferenceCount();
+    lone->addPage(lone);
+    lone->insertPage(lone, 0);
+    EXPECT_TRUE(lone->getPages().empty());
+    EXPECT_EQ(lone->getReferenceCount(), refs);
+}
+
 TEST_F(PageViewTest, aDragBeforeTheNextArrangementClampsAgainstTheRemovedLastPage) {
     makeView();
     ge::PoolManager::getInstance()->getCurrentPool()->clear();
