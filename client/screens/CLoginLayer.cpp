@@ -79,7 +79,7 @@ void CLoginLayer::ApplyAccount(const std::string& account, const std::string& pa
     m_passwordDigest = CMD5Checksum::DigestToHex(password.data(), static_cast<int32_t>(password.size()));
 }
 
-void CLoginLayer::OnLayerTask(int taskId, float) {
+void CLoginLayer::OnLayerTask(int taskId, float elapsed) {
     CAppSettings* settings = CAppSettings::GetInstance();
     switch (taskId) {
     case kTaskSaveRememberPwd: settings->SetRememberPwd(m_rememberPwd != 0); break;
@@ -89,7 +89,7 @@ void CLoginLayer::OnLayerTask(int taskId, float) {
         settings->AddAccount(m_account, m_rememberPwd ? m_passwordDigest : std::string());
         PushScene(CPlazaLayer::CreateScene());
         break;
-    case kTaskLogonTimeout: OnLogonTimeout(); break;
+    case kTaskLogonTimeout: OnLogonTimeout(elapsed); break;
     case kTaskConnectServer: {
         const CProtocolSettings& protocol = CProtocolSettings::GetInstance();
         m_socket.AsyncConnectByName(protocol.GetLobbyHost().c_str(), protocol.GetLobbyPort());

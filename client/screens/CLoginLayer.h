@@ -131,7 +131,7 @@ protected:
     void SendLogon();
     // Closes the socket and removes the waiting overlay.
     void EndLogon();
-    void OnLogonTimeout();
+    void OnLogonTimeout(float elapsed);
     void OnCancelConnect();
     void OnUpdateAnswer(int buttonTag);
     void OpenDownloadPage();
@@ -157,6 +157,8 @@ protected:
     uint8_t m_autoLogin = 0;
     bool m_logonPending = false;    // connected and logging on
     std::string m_logonRefusal;
+    uint32_t m_logonPacketsSeen = 0; // the socket's received packets at the last look
+    float m_logonSilence = 0;       // seconds of scheduler time without a packet
     IScreenOverlays* m_overlays = nullptr;
     // Widgets are owned by the node tree.
     ge::ui::Button* m_loginButton = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/Scheduler.h"
 #include "client/base/CommonHelpers.h"
 #include "client/base/IScreenOverlays.h"
 #include "client/data/CPlazaData.h"
@@ -41,11 +42,26 @@ void CLoginLayer::EndLogon() {
     Overlays()->CloseWaittingLayer(this);
 }
 
-// A lobby that took the connection and then stays silent: given up as a lost connection.
-void CLoginLayer::OnLogonTimeout() {
+// A lobby that took the connection and then stays silent: given up as a lost connection. The
+// limit counts silence only: events are handed over one per frame, so a long answer can take
+// longer than the limit to reach the screen while the lobby is plainly alive.
+void CLoginLayer::OnLogonTimeout(float elapsed) {
     if (!m_logonPending) return;
-    ge::log("CLoginLayer: the lobby did not answer the logon within %g s", 
-            static_cast<double>(CProtocolSettings::GetInstance().GetLogonTimeout()));
+    const uint32_t received = m_socket.GetRecvPacketCount();
+    if (received != m_logonPacketsSeen || m_socket.GetMessageQueue().GetEventCount() > 0) {
+        m_logonPacketsSeen = received;
+        m_logonSilence = 0;
+        return;
+    }
+    m_logonSilence += elapsed;
+    const float limit = CProtocolSettings::GetInstance().GetLogonTimeout();
+    if (m_logonSilence < limit) return;
+    if (received == 0) {
+        ge::logWarning("CLoginLayer: the lobby did not answer the logon within %g s", static_cast<double>(limit));
+    } else {
+        ge::logWarning("CLoginLayer: the lobby fell silent for %g s during the logon, after %u packets",
+                       static_cast<double>(limit), received);
+    }
     EndLogon();
     Overlays()->ShowMessageBox(this, kLoginTextConnectionLost, kMessageBoxOneButton, nullptr);
 }
@@ -58,7 +74,10 @@ void CLoginLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text
     }
     Overlays()->ShowWaittingLayer(this, kLoginTextLoggingOn, [this] { OnCancelConnect(); }, true);
     m_logonPending = true;
-    ScheduleLayerTask(kTaskLogonTimeout, kLogonTimeoutKey, 0, 0.0f, CProtocolSettings::GetInstance().GetLogonTimeout());
+    m_logonPacketsSeen = m_socket.GetRecvPacketCount();
+    m_logonSilence = 0;
+    // Every frame: the silence is measured in the scheduler's time, as the frames run.
+    ScheduleLayerTask(kTaskLogonTimeout, kLogonTimeoutKey, ge::kRepeatForever, 0.0f, 0.0f);
     SendLogon();
 }
 

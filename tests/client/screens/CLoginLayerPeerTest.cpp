@@ -109,24 +109,92 @@ TEST_F(CLoginLayerPeerTest, droppedLogonRemovesTheOverlayAndSaysSo) {
     EXPECT_EQ(overlays.calls[overlays.calls.size() - 2].kind, "closeWait");
 }
 
+// The logon time limit for one test, put back afterwards.
+class LogonTimeLimit {
+public:
+    explicit LogonTimeLimit(float seconds) : m_saved(CProtocolSettings::GetInstance().GetLogonTimeout()) {
+        EXPECT_TRUE(CProtocolSettings::GetInstance().SetLogonTimeout(seconds));
+    }
+    ~LogonTimeLimit() { CProtocolSettings::GetInstance().SetLogonTimeout(m_saved); }
+
+private:
+    float m_saved;
+};
+
 // A lobby that takes the connection and then says nothing: after the logon's time limit the
 // connection is closed and the player is told it was lost.
 TEST_F(CLoginLayerPeerTest, aSilentLobbyIsGivenUpAfterTheLogonTimeLimit) {
     startLobby(R"({"connections": [{"auto": false, "steps": [{"expect": "101/101", "timeout": 30}, {"sleep": 30}]}]})");
-    CProtocolSettings& protocol = CProtocolSettings::GetInstance();
-    const float saved = protocol.GetLogonTimeout();
-    ASSERT_TRUE(protocol.SetLogonTimeout(0.5f));
+    LogonTimeLimit limit(0.5f);
     layer->ApplyAccount("player", "abc12345", 0, 0);
     layer->ConnectServer();
     ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return layer->IsLogonPending(); }, 20));
-    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return overlays.last("box") != nullptr; }, 20));
-    protocol.SetLogonTimeout(saved);
+    testing::internal::CaptureStderr();
+    const bool boxShown = ge::test::pumpMainThreadUntil([&] { return overlays.last("box") != nullptr; }, 20);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(boxShown);
+    EXPECT_NE(log.find("warning: CLoginLayer: the lobby did not answer the logon within 0.5 s"), std::string::npos) << log;
     EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
     EXPECT_EQ(overlays.calls[overlays.calls.size() - 2].kind, "closeWait");
     EXPECT_FALSE(layer->IsLogonPending());
     auto closed = request(R"({"op": "waitEvent", "event": "closed", "timeout": 10})");
     EXPECT_TRUE(closed.HasMember("event")) << "the connection is closed";
     EXPECT_EQ(overlays.count("box"), 1);
+}
+
+// Events reach the screen one per frame, so an answer of thousands of records takes many times
+// the limit to hand over; the lobby is not silent meanwhile and the logon goes on to the plaza.
+TEST_F(CLoginLayerPeerTest, aLongAnswerReachesThePlazaThoughItsHandOverOutlastsTheLimit) {
+    constexpr int kMessages = 400;
+    constexpr int kServersPerMessage = 10;
+    std::string servers;
+    for (int m = 0; m < kMessages; ++m) {
+        std::string items;
+        for (int i = 0; i < kServersPerMessage; ++i) {
+            const int id = m * kServersPerMessage + i + 1;
+            items += std::string(items.empty() ? "" : ",") + R"({"server_id": )" + std::to_string(id) +
+                     R"(, "kind_id": 1, "name": "room", "port": 0})";
+        }
+        servers += R"({"msg": "gameServers", "args": {"items": [)" + items + "]}},";
+    }
+    startLobby(R"({"connections": [{"auto": false, "steps": [{"expect": "101/101", "timeout": 30}, {"batch": [
+        {"msg": "userRecord", "args": {"user_id": 1001, "game_id": 501001, "accounts": "player"}},
+        {"msg": "gameTypes", "args": {"items": [{"type_id": 1, "name": "t"}]}},
+        {"msg": "gameKinds", "args": {"items": [{"kind_id": 1, "type_id": 1, "name": "k", "folder": "demo"}]}},
+        {"send": "0/1"},)" + servers + R"(
+        {"msg": "listFinished"}, {"msg": "logonFinished"}]}, {"sleep": 30}]}]})");
+    // 2 s is 120 frames here, time enough for the peer to start answering; the answer takes
+    // over 400.
+    LogonTimeLimit limit(2.0f);
+    layer->ApplyAccount("player", "abc12345", 0, 0);
+    const int plazasBefore = CPlazaLayer::GetCreatedCount();
+    layer->ConnectServer();
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil(
+        [&] { return CPlazaLayer::GetCreatedCount() > plazasBefore || overlays.count("box") > 0; }, 60));
+    EXPECT_EQ(overlays.count("box"), 0);
+    EXPECT_GT(CPlazaLayer::GetCreatedCount(), plazasBefore);
+    EXPECT_EQ(CServerListData::GetInstance()->GetServerCountOfKind(1), size_t(kMessages * kServersPerMessage));
+}
+
+// A lobby that answers in part and then stops is given up once it has been silent for the
+// limit, and the log says it fell silent rather than that it never answered.
+TEST_F(CLoginLayerPeerTest, aLobbyThatFallsSilentMidAnswerIsGivenUpWithTheTrueLine) {
+    startLobby(R"({"connections": [{"auto": false, "steps": [{"expect": "101/101", "timeout": 30},
+        {"msg": "userRecord", "args": {"user_id": 1001, "game_id": 501001, "accounts": "player"}},
+        {"sleep": 0.3}, {"send": "0/1"}, {"sleep": 30}]}]})");
+    LogonTimeLimit limit(1.0f);
+    layer->ApplyAccount("player", "abc12345", 0, 0);
+    layer->ConnectServer();
+    testing::internal::CaptureStderr();
+    const bool boxShown = ge::test::pumpMainThreadUntil([&] { return overlays.last("box") != nullptr; }, 20);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(boxShown);
+    EXPECT_NE(log.find("warning: CLoginLayer: the lobby fell silent for 1 s during the logon, after 2 packets"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("did not answer"), std::string::npos) << log;
+    EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
+    EXPECT_FALSE(layer->IsLogonPending());
 }
 
 TEST_F(CLoginLayerPeerTest, connectErrorRemovesTheOverlayAndShowsItsText) {
