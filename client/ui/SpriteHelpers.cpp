@@ -100,8 +100,8 @@ bool LoadSpriteSheet(const std::string& plist, const std::string& texture) {
     ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
     if (cache->isSpriteFramesWithFileLoaded(plist)) return true;
     cache->addSpriteFramesWithFile(plist, texture);
-    // The frames the property list names tell a texture that did not load from a list that
-    // could not be read.
+    // The frames the property list names tell a texture that did not load, or frames the cache
+    // refused, from a list that could not be read.
     ge::FileUtils* files = ge::FileUtils::getInstance();
     const ge::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(plist));
     const auto frames = sheet.find("frames");
@@ -112,7 +112,12 @@ bool LoadSpriteSheet(const std::string& plist, const std::string& texture) {
             named = true;
         }
     }
-    if (named) {
+    ge::Director* director = ge::Director::getInstance();
+    ge::TextureCache* textures = director ? director->getTextureCache() : nullptr;
+    if (named && textures && textures->getTextureForKey(texture)) {
+        ge::logWarning("sprite sheet %s gave no frames: its texture %s loaded but every frame was refused",
+                       plist.c_str(), texture.c_str());
+    } else if (named) {
         ge::logWarning("sprite sheet %s gave no frames: its texture %s did not load", plist.c_str(), texture.c_str());
     } else {
         ge::logWarning("sprite sheet %s gave no frames: its property list is missing, unreadable or empty",

@@ -155,6 +155,48 @@ TEST_F(SpriteHelpersSprites, spritesComeFromTheFrameCacheBeforeFiles) {
     EXPECT_FALSE(added->isVisible());
 }
 
+// A sheet that gives no frames says why: a texture that did not load, frames that the cache
+// refused although the texture loaded, or a property list that could not be read.
+TEST_F(SpriteHelpersSprites, aSheetThatGivesNoFramesSaysWhy) {
+    // Format 0 frames; a 4 x 4 texture holds the first and not the second.
+    auto sheet = [](int x) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>"
+               "<key>f" + std::to_string(x) + ".png</key><dict><key>x</key><integer>" + std::to_string(x) +
+               "</integer><key>y</key><integer>0</integer><key>width</key><integer>4</integer>"
+               "<key>height</key><integer>4</integer></dict></dict></dict></plist>\n";
+    };
+    ASSERT_TRUE(ge_test::writeFile(dir / "inside.plist", sheet(0)));
+    ASSERT_TRUE(ge_test::writeFile(dir / "outside.plist", sheet(40)));
+    ASSERT_TRUE(ge_test::writeFile(dir / "garbled.plist", "not a property list"));
+    const struct Case {
+        const char* plist;
+        const char* texture;
+        bool loaded;
+        const char* line;
+    } cases[] = {
+        {"inside.plist", "us_free.png", true, ""},
+        {"outside.plist", "us_play.png", false,
+         "sprite sheet outside.plist gave no frames: its texture us_play.png loaded but every frame was refused"},
+        {"outside.plist", "absent.png", false, "sprite sheet outside.plist gave no frames: its texture absent.png did not load"},
+        {"garbled.plist", "us_free.png", false,
+         "sprite sheet garbled.plist gave no frames: its property list is missing, unreadable or empty"},
+        {"nowhere.plist", "us_free.png", false,
+         "sprite sheet nowhere.plist gave no frames: its property list is missing, unreadable or empty"},
+    };
+    for (const Case& c : cases) {
+        ge::SpriteFrameCache::destroyInstance();
+        testing::internal::CaptureStderr();
+        const bool loaded = LoadSpriteSheet(c.plist, c.texture);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, c.loaded) << c.plist << " " << c.texture;
+        if (*c.line) {
+            EXPECT_NE(log.find(std::string("warning: ") + c.line), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("gave no frames"), std::string::npos) << log;
+        }
+    }
+}
+
 TEST_F(SpriteHelpersSprites, facesAndExpressionsShowTheirCellOfTheSheet) {
     const struct Case {
         const char* what;
