@@ -66,6 +66,7 @@ TEST_F(CustomGUIReaderTest, theScriptMakesTheWidgetsAndReadsTheirPropertiesAsJso
 
     ASSERT_NE(load(star, ""), nullptr);
     EXPECT_EQ(heard(), (std::vector<std::string>{star + " true null"}));
+    ASSERT_EQ(run("reader:release() reader = nil"), "");
 }
 
 TEST_F(CustomGUIReaderTest, aCreateFunctionThatGivesNoObjectGivesNoWidget) {
@@ -82,9 +83,11 @@ TEST_F(CustomGUIReaderTest, aCreateFunctionThatGivesNoObjectGivesNoWidget) {
         {"NoCreateFunction", "nil"},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(run(std::string("r = ges.CustomGUIReader:create('") + c.name + "', " + c.create + ", nil)"), "")
+        const std::string name = fresh(c.name);
+        // The script owns the reference create gives it; the registries keep their own.
+        ASSERT_EQ(run("r = ges.CustomGUIReader:create('" + name + "', " + c.create + ", nil) r:release() r = nil"), "")
             << c.name;
-        EXPECT_EQ(ge::ObjectFactory::getInstance()->createObject(c.name), nullptr) << c.name;
+        EXPECT_EQ(ge::ObjectFactory::getInstance()->createObject(name), nullptr) << c.name;
     }
 }
 
