@@ -170,7 +170,7 @@ bool CAppSettings::SaveConfig() {
     if (m_configPath.empty()) return false;
     ge::FileUtils* files = ge::FileUtils::getInstance();
     if (files && files->writeToFile(m_store, m_configPath)) return true;
-    ge::log("CAppSettings: could not write %s", m_configPath.c_str());
+    ge::logWarning("CAppSettings: could not write %s", m_configPath.c_str());
     return false;
 }
 
@@ -268,7 +268,7 @@ void CAppSettings::AddAccount(const std::string& name, const std::string& passwo
         if (password.empty()) {
             store->RemovePassword(name);
         } else if (!store->SetPassword(name, password)) {
-            ge::log("CAppSettings: the password of an account could not be kept");
+            ge::logWarning("CAppSettings: the password of an account could not be kept");
         }
     }
     SaveConfig();

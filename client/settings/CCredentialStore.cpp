@@ -55,7 +55,7 @@ bool CFileCredentialStore::Save() {
     for (const auto& entry : m_passwords) map[entry.first] = ge::Value(entry.second);
     // The file is written to a fresh owner-only temporary and renamed over the old one.
     if (!files->writeToFile(map, m_path)) {
-        ge::log("CFileCredentialStore: could not write the credential file");
+        ge::logWarning("CFileCredentialStore: could not write the credential file %s", m_path.c_str());
         return false;
     }
     chmod(m_path.c_str(), S_IRUSR | S_IWUSR);

@@ -52,7 +52,7 @@ bool UserDefaultStore::synchronize() {
         return false;
     }
     if (!files->writeToFile(values, path)) {
-        log("UserDefault: cannot write %s", path.c_str());
+        logWarning("UserDefault: cannot write %s", path.c_str());
         return false;
     }
     dirty = false;

@@ -161,14 +161,16 @@ bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPa
     std::string tmp = fullPath + ".tmpXXXXXX";
     int fd = mkstemp(&tmp[0]);
     if (fd < 0) {
-        log("FileUtils: cannot write %s: %s", fullPath.c_str(), strerror(errno));
+        logWarning("FileUtils: cannot write %s: %s", fullPath.c_str(), strerror(errno));
         return false;
     }
-    bool ok = fileUtilsLinuxWriteAll(fd, text) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), fullPath.c_str()) != 0) ok = false;
-    if (!ok) {
-        log("FileUtils: cannot write %s: %s", fullPath.c_str(), strerror(errno));
+    // The first failing step's errno is the cause; later clean-up calls may overwrite errno.
+    int cause = 0;
+    if (!fileUtilsLinuxWriteAll(fd, text) || fsync(fd) != 0) cause = errno ? errno : EIO;
+    if (close(fd) != 0 && cause == 0) cause = errno;
+    if (cause == 0 && rename(tmp.c_str(), fullPath.c_str()) != 0) cause = errno;
+    if (cause != 0) {
+        logWarning("FileUtils: cannot write %s: %s", fullPath.c_str(), strerror(cause));
         unlink(tmp.c_str());
         return false;
     }

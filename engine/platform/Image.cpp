@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <webp/decode.h>
 
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "platform/ETC1Decoder.h"
 #include "platform/TgaImage.h"
@@ -387,18 +389,27 @@ bool imageEncodeJpeg(const unsigned char* rgb, int w, int h, ImageOutBuffer* out
 bool imageWriteFileAtomically(const std::string& path, const unsigned char* bytes, size_t length) {
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(&temp[0]);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        logWarning("Image: cannot write %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // The first failing step's errno is the cause; the clean-up calls may overwrite errno.
+    int cause = 0;
     size_t written = 0;
-    while (written < length) {
+    while (written < length && cause == 0) {
         const ssize_t n = write(fd, bytes + written, length - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) cause = n < 0 ? errno : EIO;
+        else written += static_cast<size_t>(n);
     }
     // mkstemp makes the file private; an image is an ordinary file.
     const mode_t mask = umask(0);
     umask(mask);
-    const bool ok = written == length && fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
-    if (close(fd) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (cause == 0 && (fchmod(fd, 0666 & ~mask) != 0 || fsync(fd) != 0)) cause = errno;
+    if (close(fd) != 0 && cause == 0) cause = errno;
+    if (cause == 0 && std::rename(temp.c_str(), path.c_str()) != 0) cause = errno;
+    if (cause != 0) {
+        logWarning("Image: cannot write %s: %s", path.c_str(), std::strerror(cause));
         unlink(temp.c_str());
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -38,7 +39,7 @@ bool Image::writePng(const std::string& path) const {
     const std::string tmp = path + ".tmp";
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
-        ge::log("host: cannot write %s", path.c_str());
+        ge::logWarning("host: cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -56,11 +57,21 @@ bool Image::writePng(const std::string& path) const {
         png_write_end(png, nullptr);
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    // The stream's error state or errno of the close or rename is the cause; keep the first.
+    int cause = ok && std::ferror(f) ? (errno ? errno : EIO) : 0;
+    if (std::fclose(f) != 0 && cause == 0) cause = errno;
+    if (cause != 0) ok = false;
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        cause = errno;
+        ok = false;
+    }
     if (!ok) {
         std::remove(tmp.c_str());
-        ge::log("host: cannot write %s", path.c_str());
+        if (cause != 0) {
+            ge::logWarning("host: cannot write %s: %s", path.c_str(), std::strerror(cause));
+        } else {
+            ge::logWarning("host: cannot write %s: the image could not be encoded", path.c_str());
+        }
     }
     return ok;
 }

@@ -309,6 +309,31 @@ TEST_F(SettingsFixture, failedWriteIsReported) {
     fs::create_directories(dir);
 }
 
+// Settings and a password that cannot be kept are warnings on standard error naming each file and
+// the cause, not lines among the information on standard output.
+TEST_F(SettingsFixture, writesThatFailAreWarningsNamingTheFileAndTheCause) {
+    CAppSettings own;   // no store set: the credential file beside cfg.json
+    own.LoadConfig();
+    fs::remove_all(dir);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    own.AddAccount("erin", "e-pass");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string output = testing::internal::GetCapturedStdout();
+    fs::create_directories(dir);
+    const std::string credentials = dir + CFileCredentialStore::kFileName;
+    for (const std::string& line :
+         {"warning: FileUtils: cannot write " + cfgPath() + ": No such file or directory",
+          "warning: FileUtils: cannot write " + credentials + ": No such file or directory",
+          "warning: CAppSettings: could not write " + cfgPath(),
+          "warning: CFileCredentialStore: could not write the credential file " + credentials,
+          std::string("warning: CAppSettings: the password of an account could not be kept")}) {
+        EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
+    }
+    EXPECT_EQ(output.find("cannot write"), std::string::npos) << output;
+    EXPECT_EQ(output.find("could not"), std::string::npos) << output;
+}
+
 TEST(CAppSettingsSwitches, hotUpdateCheckFollowsHvUnlessDebugSkips) {
     struct Case {
         bool debug, skip, hv, check;

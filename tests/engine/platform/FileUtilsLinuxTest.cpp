@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/platform/FileTestSupport.h"
 #include "platform/FileUtilsLinux.h"
@@ -133,6 +136,27 @@ TEST_F(FileUtilsLinuxTest, failedWritesReportFalse) {
     ASSERT_TRUE(writeFile(dir / "occupied/x", "x"));
     EXPECT_FALSE(fu->writeToFile(ValueMap{{"a", Value(1)}}, dir / "occupied"));
     EXPECT_FALSE(fu->writeToFile(ValueMap{{"a", Value(1)}}, ""));
+}
+
+// A failed write is a warning on standard error that names the file and the cause, and it
+// leaves no temporary file behind.
+TEST_F(FileUtilsLinuxTest, aFailedWriteWarnsWithTheFileAndTheCause) {
+    ASSERT_TRUE(fu->createDirectory(dir / "occupied/"));
+    ASSERT_TRUE(writeFile(dir / "occupied/x", "x"));
+    const struct {
+        std::string path;
+        const char* cause;
+    } cases[] = {{dir / "no/such/dir/file.plist", "No such file or directory"}, {dir / "occupied", "Is a directory"}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const bool written = fu->writeToFile(ValueMap{{"a", Value(1)}}, c.path);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(written) << c.path;
+        EXPECT_NE(log.find("warning: FileUtils: cannot write " + c.path + ": " + c.cause), std::string::npos) << log;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"occupied"});
 }
 
 TEST_F(FileUtilsLinuxTest, writablePathComesFromTheSettingAndIsCreated) {

@@ -295,7 +295,18 @@ TEST(ImageTest, savesPngAndJpegThatDecodeBack) {
         umask(mask);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "an ordinary file, not a private one";
     }
-    EXPECT_FALSE(source.saveToFile(dir / "missing/x.png", false)) << "unwritable path";
+    // A failed save is a warning that names the file and the cause.
+    const struct {
+        std::string path;
+        const char* cause;
+    } unwritable[] = {{dir / "missing/x.png", "No such file or directory"}, {dir / "occupied.png", "Is a directory"}};
+    ASSERT_EQ(mkdir((dir / "occupied.png").c_str(), 0700), 0);
+    for (const auto& c : unwritable) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(source.saveToFile(c.path, false)) << c.path;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("warning: Image: cannot write " + c.path + ": " + c.cause), std::string::npos) << log;
+    }
     EXPECT_FALSE(source.saveToFile("/proc/ge-no-such.png", false)) << "unwritable path";
     ge::Image empty;
     EXPECT_FALSE(empty.saveToFile(dir / "empty.png", false));

@@ -2,9 +2,11 @@
 // Main thread only.
 #include "platform/host/store/Store.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -398,17 +400,20 @@ void PaymentQueue::save() const {
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {
-            ge::log("store: cannot write %s", temp.c_str());
+            ge::logWarning("store: cannot write %s: %s", temp.c_str(), std::strerror(errno));
             return;
         }
         out << buffer.GetString();
         if (!out.flush()) {
-            ge::log("store: cannot write %s", temp.c_str());
+            const int cause = errno;
+            out.close();
+            std::remove(temp.c_str());
+            ge::logWarning("store: cannot write %s: %s", temp.c_str(), std::strerror(cause));
             return;
         }
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        ge::log("store: cannot replace %s", path.c_str());
+        ge::logWarning("store: cannot replace %s: %s", path.c_str(), std::strerror(errno));
         std::remove(temp.c_str());
     }
 }

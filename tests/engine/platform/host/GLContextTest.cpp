@@ -173,7 +173,12 @@ TEST_F(GLContextTest, presentCapturesTheClearedColourAndCountsFrames) {
     in.read(sig, 8);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
     EXPECT_FALSE(host::Image().writePng(png + ".empty"));
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(frame.writePng("/nonexistent/dir/x.png"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("warning: host: cannot write /nonexistent/dir/x.png: No such file or directory"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(GLContextTest, presentWithoutCaptureKeepsNoPicture) {
