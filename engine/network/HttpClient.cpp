@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -66,14 +67,48 @@ std::mutex& httpCookieFileMutex() {
     return mutex;
 }
 
-// Cookies are session secrets: the file is kept private to the user (U3: 0600).
+// Cookies are session secrets: the file is kept private to the user (0600). A file that is
+// not there is not made here: nothing would be read from it, and it would stay behind empty.
 void makeCookieFilePrivate(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return;
     struct stat info;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0777) != 0600)
         ::fchmod(fd, 0600);
     ::close(fd);
+}
+
+// Writes the transfer's cookies back in the library's own file format, through an owner-only
+// temporary renamed over the old file, so a failed write leaves the old file whole and says why.
+// Without cookies the file is left as it is.
+void saveHttpCookieFile(CURL* handle, const std::string& path) {
+    curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_COOKIELIST, &cookies) != CURLE_OK || !cookies) return;
+    std::string text = "# Netscape HTTP Cookie File\n\n";
+    for (curl_slist* item = cookies; item; item = item->next) {
+        text += item->data;
+        text += '\n';
+    }
+    curl_slist_free_all(cookies);
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(&temp[0]);
+    if (fd < 0) {
+        logWarning("HttpClient: cannot write %s: %s", path.c_str(), std::strerror(errno));
+        return;
+    }
+    int cause = 0;
+    for (size_t done = 0; done < text.size() && cause == 0;) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) cause = n < 0 ? errno : EIO;
+        else done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && cause == 0) cause = errno;
+    if (cause == 0 && ::rename(temp.c_str(), path.c_str()) != 0) cause = errno;
+    if (cause != 0) {
+        logWarning("HttpClient: cannot write %s: %s", path.c_str(), std::strerror(cause));
+        ::unlink(temp.c_str());
+    }
 }
 
 // Hands the cookie file's lines to the transfer, in the library's own line format.
@@ -97,7 +132,7 @@ struct HttpTransfer {
     bool queued = false;  // from the queued path: the next queued request waits for it
     CURL* handle = nullptr;
     curl_slist* headerList = nullptr;
-    bool cookies = false;
+    std::string cookieFile;  // empty: cookies are off for this transfer
     size_t replyLimit = 0;
     size_t headerLimit = 0;
     std::string limitError;  // set when a sink stopped the transfer at a limit
@@ -177,8 +212,6 @@ bool configureHttpTransfer(CURL* handle, HttpRequest* request, HttpTransfer* tra
         // "" turns the cookie engine on without letting the library read the file unguarded when
         // the transfer starts; the file is read here under the lock instead.
         if (curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "") != CURLE_OK) return false;
-        if (curl_easy_setopt(handle, CURLOPT_COOKIEJAR, settings.cookieFile.c_str()) != CURLE_OK)
-            return false;
         if (!loadHttpCookieFile(handle, settings.cookieFile)) return false;
     }
 
@@ -232,7 +265,7 @@ bool beginHttpTransfer(CURLM* multi, HttpTransfer* transfer, int connectTimeout,
         settings.cookieFile = httpCookieFilePath();
         settings.caFile = httpCaFilePath();
     }
-    transfer->cookies = !settings.cookieFile.empty();
+    transfer->cookieFile = settings.cookieFile;
     transfer->handle = curl_easy_init();
     if (!transfer->handle) return false;
     return configureHttpTransfer(transfer->handle, request, transfer, connectTimeout, transferTimeout, settings) &&
@@ -263,13 +296,11 @@ void endHttpTransfer(HttpTransfer* transfer, CURLcode result, bool performed) {
         transfer->errorBuffer[kHttpErrorBufferSize - 1] = '\0';
     }
     if (transfer->handle) {
-        if (transfer->cookies) {
-            // Clean-up writes the cookie file back.
+        if (!transfer->cookieFile.empty()) {
             std::lock_guard<std::mutex> lock(httpCookieFileMutex());
-            curl_easy_cleanup(transfer->handle);
-        } else {
-            curl_easy_cleanup(transfer->handle);
+            saveHttpCookieFile(transfer->handle, transfer->cookieFile);
         }
+        curl_easy_cleanup(transfer->handle);
         transfer->handle = nullptr;
     }
     curl_slist_free_all(transfer->headerList);

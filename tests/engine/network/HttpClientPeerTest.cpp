@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -343,6 +344,34 @@ TEST_F(HttpClientPeerTest, cookiesGoToWritableFolderInLibraryFormatAndComeBack) 
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     client->enableCookies("");  // off again for the other tests of this process
+    test::removeTree(folder);
+}
+
+// A service that sets no cookie leaves no cookie file behind (not even an empty one); a file
+// that cannot be written is a warning naming it and the cause.
+TEST_F(HttpClientPeerTest, noCookieMakesNoFileAndAFailedCookieWriteSaysWhy) {
+    std::string folder = test::makeScratchFolder("cookiewrite");
+    ASSERT_TRUE(startServer(R"({"routes": {"plain": {"text": "ok"},
+                                           "login": {"text": "in", "setCookie": "token=abc123; Path=/"}}})"));
+    const std::string cookieFile = folder + "cookieFile.txt";
+    client->enableCookies(cookieFile.c_str());
+    HttpOutcome plain;
+    sendAndWait(newHttpRequest(HttpRequest::Type::GET, base + "plain", &plain), plain);
+    EXPECT_FALSE(test::fileExists(cookieFile));
+
+    // A folder where the file should be: the cookies cannot be written there.
+    ASSERT_EQ(::mkdir(cookieFile.c_str(), 0700), 0);
+    HttpOutcome login;
+    testing::internal::CaptureStderr();
+    sendAndWait(newHttpRequest(HttpRequest::Type::POST, base + "login", &login, "u=1"), login);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("warning: HttpClient: cannot write " + cookieFile + ": Is a directory"), std::string::npos)
+        << log;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"cookieFile.txt"}) << "no temporary file is left";
+
+    client->enableCookies("");
     test::removeTree(folder);
 }
 
