@@ -124,8 +124,15 @@ void CAssetsManagerLayer::OnUpdateEvent(ge::extension::EventAssetsManagerEx* eve
     const Code code = event->getEventCode();
     const int eventCode = static_cast<int>(code);
     switch (code) {
-    case Code::LOCAL_MANIFEST_MISSING:
     case Code::MANIFEST_DOWNLOAD_FAILED:
+        // The player's text says only that it failed; the downloader's message says why.
+        if (!event->getMessage().empty()) {
+            ge::logWarning("plaza: the update manifest of \"%s\" was not downloaded: %s", m_storageDir.c_str(),
+                           event->getMessage().c_str());
+        }
+        Report(GetResultCode(eventCode), GetResultText(eventCode));
+        return;
+    case Code::LOCAL_MANIFEST_MISSING:
     case Code::MANIFEST_PARSE_FAILED:
     case Code::UP_TO_DATE:
     case Code::UPDATE_DONE:
@@ -139,6 +146,8 @@ void CAssetsManagerLayer::OnUpdateEvent(ge::extension::EventAssetsManagerEx* eve
         return;
     }
     case Code::FILE_DOWNLOAD_FAILED:
+        ge::logWarning("plaza: the update file \"%s\" of \"%s\" was not downloaded: %s", event->getAssetId().c_str(),
+                       m_storageDir.c_str(), event->getMessage().c_str());
         m_failedAssets.push_back(event->getAssetId());
         return;
     case Code::UPDATE_FAILED: {

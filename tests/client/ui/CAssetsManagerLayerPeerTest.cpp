@@ -151,12 +151,40 @@ TEST_F(CAssetsManagerLayerPeerTest, failedAssetsAreFetchedAgainFourTimesThenTheU
     ASSERT_EQ(CAssetsManagerLayer::GetFailureCount(), 0);
     CAssetsManagerLayer* dialog = showDialog("update/src/game/broken", 1);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return !results.empty(); }, 30));
+    testing::internal::CaptureStderr();
+    const bool ended = ge::test::pumpMainThreadUntil([&] { return !results.empty(); }, 30);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_NE(log.find("warning: plaza: the update file \"gone.png\" of \"update/src/game/broken\" was not downloaded: "),
+              std::string::npos)
+        << log;
     EXPECT_EQ(results[0].code, 6);
     EXPECT_EQ(results[0].text, "更新失败，下载错误！(gone.png)");
     EXPECT_EQ(downloadsOf("game/broken/gone.png"), 5) << "the first try and four more";
     EXPECT_EQ(CAssetsManagerLayer::GetFailureCount(), 0) << "giving up resets the shared count";
     EXPECT_TRUE(ge::test::fileExists(storage + "/ok.png"));
+}
+
+// The player is told only that the manifest did not come; the log names the downloader's cause,
+// here a temporary file that cannot be made (a folder stands in its place).
+TEST_F(CAssetsManagerLayerPeerTest, aManifestThatCannotBeStoredLogsTheDownloadersCause) {
+    ASSERT_TRUE(startUpdateServer(R"({"trees": {"game/full": {"version": "1.0.1", "files": {"a.png": "a"}}}})"));
+    const std::string storage = scratch + "update/src/game/full";
+    writeLocalManifest(storage, "game/full", "1.0.0", base());
+    const std::string blocked = storage + "/project.manifest.temp.temp";
+    std::filesystem::create_directories(blocked);
+    CAssetsManagerLayer* dialog = showDialog("update/src/game/full", 1);
+    ASSERT_NE(dialog, nullptr);
+    testing::internal::CaptureStderr();
+    const bool ended = ge::test::pumpMainThreadUntil([&] { return !results.empty(); }, 20);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(results[0].code, 2);
+    EXPECT_EQ(results[0].text, "下载更新配置文件失败，请稍后重试！");
+    EXPECT_NE(log.find("warning: plaza: the update manifest of \"update/src/game/full\" was not downloaded: "
+                       "Can not create file " + blocked + ": errno 21"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(CAssetsManagerLayerPeerTest, eachEndingEventGivesItsResultOnce) {
