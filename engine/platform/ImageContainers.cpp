@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/Configuration.h"
+#include "base/Log.h"
+#include "base/ZipUtils.h"
 #include "platform/BlockDecoders.h"
 #include "platform/ETC1Decoder.h"
 #include "platform/Image.h"
@@ -156,12 +158,35 @@ struct ContainerBlockChain {
     void (*decode)(const uint8_t* encoded, uint8_t* decoded, int width, int height, BlockDecodeMode mode);
     bool keep;
     int64_t levelGap;  // bytes after each level (KTX: the next level's image-size word)
+    const char* container;  // "DDS" or "KTX", for log lines
 };
+
+// A chain in a format the reader does not know costs its whole decoded size in zeros whatever
+// the file holds: it is kept only while a texture could take it and the zeros stay within the
+// ceiling that bounds an inflated image.
+bool containerZeroChainAllowed(const ContainerBlockChain& chain, int64_t w0, int64_t h0, int64_t decodedBytes) {
+    const int maxSide = Configuration::getInstance()->getMaxTextureSize();
+    if (maxSide > 0 && (w0 > maxSide || h0 > maxSide)) {
+        logWarning("Image: %s of %lld x %lld in an unknown format is past the texture size limit of %d; refused",
+                   chain.container, static_cast<long long>(w0), static_cast<long long>(h0), maxSide);
+        return false;
+    }
+    const size_t ceiling = ZipUtils::getMaxInflateSize();
+    if (static_cast<uint64_t>(decodedBytes) > ceiling) {
+        logWarning("Image: %s of %lld x %lld in an unknown format would take %lld bytes, past the ceiling of %zu "
+                   "(GE_MAX_INFLATE_SIZE); refused",
+                   chain.container, static_cast<long long>(w0), static_cast<long long>(h0),
+                   static_cast<long long>(decodedBytes), ceiling);
+        return false;
+    }
+    return true;
+}
 
 bool containerReadBlockChain(ContainerLevels& table, const ContainerBlockChain& chain, int64_t w0, int64_t h0,
                              int levels) {
     int filled = 0;
     const int64_t decodedBytes = containerChainBytes(w0, h0, levels, &filled);
+    if (!chain.keep && chain.format == CPF::NONE && !containerZeroChainAllowed(chain, w0, h0, decodedBytes)) return false;
     if (chain.keep) {
         if (!table.copyFrom(chain.blocks, chain.blockBytes)) return false;
     } else {
@@ -387,7 +412,7 @@ bool Image::decodeDds(const unsigned char* bytes, ssize_t length) {
 
     freeStorage();
     ContainerLevels table;
-    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, s3tcDecode, keep, 0},
+    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, s3tcDecode, keep, 0, "DDS"},
                                  w0, h0, levels)) {
         return false;
     }
@@ -428,7 +453,7 @@ bool Image::decodeKtx(const unsigned char* bytes, ssize_t length) {
 
     freeStorage();
     ContainerLevels table;
-    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, atitcDecode, keep, 4},
+    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, atitcDecode, keep, 4, "KTX"},
                                  w0, h0, levels)) {
         return false;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Configuration.h"
+#include "base/ZipUtils.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -146,8 +147,17 @@ protected:
     void TearDown() override {
         ge::Image::setPVRImagesHavePremultipliedAlpha(false);
         ge::Configuration::destroyInstance();
+        ge::ZipUtils::setMaxInflateSize(0);
     }
 };
+
+// Decodes the file with standard error captured; the text written goes to log.
+bool decodeLogged(ge::Image& image, const Bytes& file, std::string& log) {
+    testing::internal::CaptureStderr();
+    const bool decoded = decodeContainer(image, file);
+    log = testing::internal::GetCapturedStderr();
+    return decoded;
+}
 
 // --- PVR version 2 ------------------------------------------------------------------------
 
@@ -414,6 +424,39 @@ TEST_F(ImageContainersTest, ktxLevelsSkipTheirImageSizeWords) {
     EXPECT_EQ(Bytes(unknown.getData(), unknown.getData() + 64), Bytes(64, 0));
 }
 
+// An unknown format's levels are all zero whatever the file holds; past the inflate ceiling such
+// a chain is refused, while a known format's chain is read from the blocks the file has.
+TEST_F(ImageContainersTest, zeroChainsOfAnUnknownFormatStayWithinTheInflateCeiling) {
+    ge::ZipUtils::setMaxInflateSize(64 * 64 * 4);
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* refusal;  // "" when the image is kept
+    } cases[] = {
+        {"KTX of one level at the ceiling", ktx(0x1234, 64, 64, 1, {Bytes(8)}), ""},
+        {"KTX of two levels past it", ktx(0x1234, 64, 64, 2, {Bytes(8), Bytes(8)}),
+         "warning: Image: KTX of 64 x 64 in an unknown format would take 20480 bytes, past the ceiling of 16384 "
+         "(GE_MAX_INFLATE_SIZE); refused"},
+        {"DDS at the ceiling", dds("ABCD", 64, 64, 1, {}), ""},
+        {"DDS past it", dds("ABCD", 64, 65, 1, {}),
+         "warning: Image: DDS of 64 x 65 in an unknown format would take 16640 bytes, past the ceiling of 16384 "
+         "(GE_MAX_INFLATE_SIZE); refused"},
+        {"KTX of a known format past it", ktx(0x8C92, 64, 64, 2, {Bytes(16 * 16 * 8), Bytes(8 * 8 * 8)}), ""},
+    };
+    for (const auto& c : cases) {
+        ge::Image image;
+        std::string log;
+        const bool decoded = decodeLogged(image, c.file, log);
+        if (*c.refusal) {
+            EXPECT_FALSE(decoded) << c.name;
+            EXPECT_NE(log.find(c.refusal), std::string::npos) << c.name << "\n" << log;
+        } else {
+            EXPECT_TRUE(decoded) << c.name << "\n" << log;
+            EXPECT_EQ(log.find("refused"), std::string::npos) << c.name << "\n" << log;
+        }
+    }
+}
+
 // --- Device capabilities (real GL context, extensions shown or hidden) ----------------------
 
 class ImageContainersDeviceTest : public gltest::GLTest {};
@@ -458,6 +501,45 @@ TEST_F(ImageContainersDeviceTest, reportedS3TCAndATITCStillGiveTexturesTheDevice
         image->release();
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// All-zero levels of an unknown format are kept for a size the device's textures can hold and
+// refused past its texture size limit.
+TEST_F(ImageContainersDeviceTest, zeroChainsOfAnUnknownFormatStayWithinTheTextureSizeLimit) {
+    GLCallLog::overrideMaxTextureSize(64);
+    gatherGPUInfo();
+    ASSERT_EQ(ge::Configuration::getInstance()->getMaxTextureSize(), 64);
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* refusal;
+    } cases[] = {
+        {"KTX at the limit", ktx(0x1234, 64, 64, 1, {Bytes(8)}), ""},
+        {"KTX one pixel wider", ktx(0x1234, 65, 1, 1, {Bytes(8)}),
+         "warning: Image: KTX of 65 x 1 in an unknown format is past the texture size limit of 64; refused"},
+        {"KTX one pixel taller", ktx(0x1234, 1, 65, 1, {Bytes(8)}),
+         "warning: Image: KTX of 1 x 65 in an unknown format is past the texture size limit of 64; refused"},
+        {"DDS one pixel wider", dds("ABCD", 65, 1, 1, {}),
+         "warning: Image: DDS of 65 x 1 in an unknown format is past the texture size limit of 64; refused"},
+    };
+    for (const auto& c : cases) {
+        auto* image = new ge::Image();
+        testing::internal::CaptureStderr();
+        const bool decoded = decodeContainer(*image, c.file);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (*c.refusal) {
+            EXPECT_FALSE(decoded) << c.name;
+            EXPECT_NE(log.find(c.refusal), std::string::npos) << c.name << "\n" << log;
+        } else {
+            ASSERT_TRUE(decoded) << c.name << "\n" << log;
+            auto* texture = new ge::Texture2D();
+            EXPECT_TRUE(texture->initWithImage(image)) << c.name;
+            texture->release();
+        }
+        image->release();
+    }
+    GLCallLog::overrideMaxTextureSize(0);
+    gatherGPUInfo();
 }
 
 TEST_F(ImageContainersDeviceTest, hiddenS3TCTakesTheSameSoftwarePath) {

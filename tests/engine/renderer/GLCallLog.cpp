@@ -86,6 +86,7 @@ void* realSymbol(const char* name) { return dlsym(RTLD_NEXT, name); }
 bool g_extensionsOverridden = false;
 std::string g_extensionsAdded;
 std::vector<std::string> g_extensionsHidden;
+int g_maxTextureSizeOverride = 0;
 
 std::string shaderLog(GLuint shader) {
     GLint length = 0;
@@ -142,6 +143,8 @@ void GLCallLog::clearExtensionOverride() {
     g_extensionsAdded.clear();
     g_extensionsHidden.clear();
 }
+
+void GLCallLog::overrideMaxTextureSize(int size) { g_maxTextureSizeOverride = size > 0 ? size : 0; }
 
 const std::vector<std::string>& GLCallLog::uniformLookups() { return lookupList(); }
 
@@ -273,6 +276,14 @@ const GLubyte* GL_APIENTRY glGetString(GLenum name) {
         at = end + 1;
     }
     return reinterpret_cast<const GLubyte*>(shown.c_str());
+}
+
+void GL_APIENTRY glGetIntegerv(GLenum name, GLint* data) {
+    GLTEST_REAL(glGetIntegerv);
+    real(name, data);
+    if (name == GL_MAX_TEXTURE_SIZE && data && gltest::g_maxTextureSizeOverride > 0) {
+        *data = gltest::g_maxTextureSizeOverride;
+    }
 }
 
 void GL_APIENTRY glCullFace(GLenum mode) {

@@ -44,6 +44,8 @@ public:
     // hidden ones, until cleared, so capability checks can be tried both ways on one driver.
     static void overrideExtensions(const std::string& added, const std::vector<std::string>& hidden = {});
     static void clearExtensionOverride();
+    // Makes the driver report this GL_MAX_TEXTURE_SIZE; 0 reports the driver's own again.
+    static void overrideMaxTextureSize(int size);
 
     // Every shader compiled and program linked while recording.
     static const std::vector<GLBuildRecord>& compiledShaders();

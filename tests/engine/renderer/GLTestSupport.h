@@ -52,6 +52,7 @@ protected:
     void TearDown() override {
         GLCallLog::stop();
         GLCallLog::clearExtensionOverride();
+        GLCallLog::overrideMaxTextureSize(0);
         if (host::GLContext::current()) {
             // Programs end with GL calls, so everything holding one goes while the context lives.
             ge::PoolManager::getInstance()->getCurrentPool()->clear();
