@@ -14,6 +14,10 @@ mkdir -p "$out/writable"
 out=$(cd "$out" && pwd)
 resources=$(cd "$resources" && pwd)
 
+# A window run is played by a person, not by the road: the peers' answers are the same each
+# time (no refusal scripted for the road's first try) and they live until the client exits.
+window=0
+for option in "$@"; do [ "$option" = --window ] && window=1; done
 # The stand-in store sells the products of the shop's price lists and signs its receipts with
 # the key the web service checks them with; its unfinished purchases are kept in a fresh
 # documents folder. The sharing kit is registered with keys of the road's own.
@@ -39,9 +43,13 @@ rm -f "$ports_file" "$out"/[0-9][0-9]-*.png "$out"/*.jsonl
 update_root=$out/update-root
 rm -rf "$update_root" && mkdir -p "$update_root/game/demo"
 cp "$resources/platform/imgs/plaza/icon.png" "$update_root/game/demo/icon.png"
-# In-app purchase on; the shop's price lists name the store's products.
-cat > "$out/web-script.json" <<'JSON'
+# In-app purchase on; the shop's price lists name the store's products (in a window the quick
+# recharge's package too, which a person buys there).
+quick_pay=""
+[ "$window" -eq 0 ] || quick_pay='"Pay/IAPQuickPay": {"merge": {"giftid": "gold.60k", "giftmoney": 6, "amount": 60000}},'
+cat > "$out/web-script.json" <<JSON
 {"routes": {
+  $quick_pay
   "appoptions": {"merge": {"hv": 1, "iap": 1}},
   "Pay/GetGiftListStoreId/13": {"itemMerge": [
     {"index": 0, "set": {"giftid": "gold.60k", "giftname": "6万金币", "amount": 60000, "giftmoney": 6}},
@@ -51,10 +59,6 @@ cat > "$out/web-script.json" <<'JSON'
     {"index": 1, "set": {"giftid": "vip.90", "giftname": "90天会员", "amount": 90, "giftmoney": 88, "moneyorder": 2}}]}
 }}
 JSON
-# A window run is played by a person, not by the road: the peers' answers are the same each
-# time (no refusal scripted for the road's first try) and they live until the client exits.
-window=0
-for option in "$@"; do [ "$option" = --window ] && window=1; done
 # The lobby: the visitor's bank password (the road changes it), a match room beside the demo
 # room, and the first logon (the freshly registered account's) refused on the road.
 "$python" - "$out/lobby-script.json" "$window" <<'PY'
