@@ -218,6 +218,8 @@ const SettingKey kSettingKeys[] = {
      showText<&Environment::display>, false},
     {"capture", "keep a copy of every presented frame", kFlagValues, applyFlag<&Environment::capture>,
      showFlag<&Environment::capture>, false},
+    {"web_pages", "web views fetch and draw their pages (off: they only record their loads)", kFlagValues,
+     applyFlag<&Environment::webPages>, showFlag<&Environment::webPages>, false},
     {"out_dir", "where screenshots go", "a folder", applyText<&Environment::outDirectory>,
      showText<&Environment::outDirectory>, false},
     {"run_frames", "stop after that many display refreshes (0: no limit)", "a whole number", applyRunFrames,

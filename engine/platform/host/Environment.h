@@ -48,6 +48,7 @@ struct Environment {
     bool window = false;                   // X11 window instead of the headless context
     std::string display;                   // X display name; empty: $DISPLAY
     bool capture = false;                  // keep a copy of every presented frame
+    bool webPages = true;                  // web views fetch and draw pages (off: they only record)
     std::string outDirectory;              // where screenshots go (--out)
 
     // Secrets of the stand-in store and sharing kit (test values, never built in): the key the

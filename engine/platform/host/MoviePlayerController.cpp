@@ -13,6 +13,7 @@
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/View.h"
+#include "platform/host/WebView.h"
 
 namespace host {
 
@@ -155,7 +156,10 @@ void MoviePlayerController::update() {
     if (status == MovieDecoder::Status::Opening) return;
     if (status == MovieDecoder::Status::Failed) {
         failed_ = true;
-        ge::log("host: the movie %s cannot be played: %s", contentURL_.c_str(), decoder_->error().c_str());
+        // A file's path names it; a network address is logged by its host only.
+        const bool file = contentURL_.compare(0, 7, "file://") == 0;
+        ge::log("host: the movie %s cannot be played: %s",
+                (file ? contentURL_ : WebView::addressForLog(contentURL_)).c_str(), decoder_->error().c_str());
         if (state_ == MoviePlaybackState::Playing) finish(MovieFinishReason::PlaybackError);
         return;
     }

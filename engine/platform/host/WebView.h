@@ -1,7 +1,8 @@
-// host::WebView: a view that loads pages. The host never fetches or renders anything: it asks
-// its delegate before every navigation, records requests, loads, scripts and settings, and
-// reports a page's end only when told (finishLoad / failLoad, as the network would), so callers
-// can be checked. Main thread.
+// host::WebView: a view that shows web pages. It asks its delegate before every navigation,
+// keeps to the address rules (https, or http to 127.0.0.1; tel: is refused, as a desktop has no
+// telephone), records requests, loads and scripts, and has its WebPage (the web engine) fetch,
+// run and draw them; the page's end or failure reaches the delegate. With the environment's
+// web pages off it only records, and finishLoad / failLoad stand for the network. Main thread.
 #pragma once
 
 #include <map>
@@ -9,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/View.h"
+#include "platform/host/ContentView.h"
+#include "platform/host/WebPage.h"
 
 namespace host {
 
+class WebPage;
 class WebView;
 
 enum class WebNavigationType : int { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3,
@@ -38,11 +41,19 @@ public:
     virtual void didFailLoadWithError(WebView& /*view*/, const WebError& /*error*/) {}
 };
 
-class WebView : public View {
-    HOST_DECLARE_CLASS(WebView, View)
+class WebView : public ContentView, private WebPageClient {
+    HOST_DECLARE_CLASS(WebView, ContentView)
 public:
     static std::shared_ptr<WebView> create(const Rect& frame = Rect());
-    explicit WebView(const Rect& frame = Rect()) : View(frame) {}
+    explicit WebView(const Rect& frame = Rect());
+    ~WebView() override;
+
+    // Whether a page may be loaded from url: https, or http to 127.0.0.1, or a page given as
+    // text (about:blank, data:); anything else is refused with a log line.
+    static bool isAllowedPageAddress(const std::string& url);
+    // The scheme and host of url, for log lines: paths and queries may carry credentials (the
+    // match ranking page's does), so they are never logged.
+    static std::string addressForLog(const std::string& url);
 
     // Not owned; the delegate clears itself before it goes.
     void setDelegate(WebViewDelegate* delegate) { delegate_ = delegate; }
@@ -63,7 +74,7 @@ public:
     };
     const std::vector<ContentLoad>& contentLoads() const { return contentLoads_; }
 
-    void stopLoading() { loading_ = false; }
+    void stopLoading();
     // Asks the delegate again (type Reload) for the current page and starts it anew.
     void reload();
     int reloadCount() const { return reloadCount_; }
@@ -72,7 +83,7 @@ public:
     void goBack();
     void goForward();
 
-    // Recorded; nothing runs, so the result is always empty.
+    // Recorded and run in the page; the result is not waited for, so it is always empty.
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
 
@@ -90,6 +101,7 @@ public:
 
     // Frame changes, counted so callers can see the view was left alone.
     void setFrame(const Rect& frame) override;
+    void setContentScaleFactor(double scale) override;
     int frameChangeCount() const { return frameChanges_; }
 
     // The host's side of a load: a link the user follows in the page, and the end of the load.
@@ -98,8 +110,23 @@ public:
     // A failure naming the URL (empty: none named, as for a cancelled load).
     void failLoad(const std::string& failingURL, int code = -1009);
 
+    // The page in the web engine, once one was loaded (null with web pages off).
+    WebPage* page() const { return page_.get(); }
+
 private:
     bool navigate(const std::string& url, WebNavigationType type);
+    // The page, made on first need; null when web pages are off or the engine did not start.
+    WebPage* ensurePage();
+    // A refused address: a did-fail on the next pass, as the network would report it.
+    void refuse(const std::string& url, const char* why);
+    void contentTouches(const TouchSet& touches, TouchPhase phase) override;
+
+    bool pageShouldNavigate(const std::string& url, WebNavigationType type) override;
+    void pageDidFinish(const std::string& url) override;
+    void pageDidFail(const std::string& url, int code) override;
+    void pageDrew(Image picture) override;
+
+    std::unique_ptr<WebPage> page_;
 
     WebViewDelegate* delegate_ = nullptr;
     std::vector<std::string> loaded_;

@@ -41,6 +41,8 @@ class CWebViewLayerTest : public getest::DeviceViewTestBase {
 protected:
     void SetUp() override {
         DeviceViewTestBase::SetUp();
+        // The layer's own behaviour, with the network's answers given by the test.
+        host::Environment::current().webPages = false;
         // The design area is the view's 640 x 960 pixels.
         makeView();
         if (HasFatalFailure()) return;

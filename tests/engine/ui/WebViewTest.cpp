@@ -30,6 +30,11 @@ using ge::experimental::ui::WebView;
 
 class WebViewTest : public getest::DeviceViewTestBase {
 protected:
+    void SetUp() override {
+        DeviceViewTestBase::SetUp();
+        // The widget's behaviour, with the network's answers given by the test.
+        host::Environment::current().webPages = false;
+    }
     WebView* makeWebView(float x, float y, float w, float h, ge::Node* parent) {
         WebView* view = WebView::create();
         EXPECT_NE(view, nullptr);

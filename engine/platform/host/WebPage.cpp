@@ -1,0 +1,335 @@
+// host::WebPage on WPE WebKit with the fdo backend's shared-memory export. Main thread.
+#include "platform/host/WebPage.h"
+
+#include <wayland-server.h>
+#include <wpe/fdo.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/webkit.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/Log.h"
+#include "platform/host/RunLoop.h"
+#include "platform/host/WebView.h"
+
+namespace host {
+
+namespace {
+
+// The one web context of the process, made with the first page and kept to the end: its web
+// and network processes end with the process (they leave when its sockets close, however it
+// ends).
+WebKitWebContext* webContext() {
+    static bool tried = false;
+    static WebKitWebContext* context = nullptr;
+    if (tried) return context;
+    tried = true;
+    if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1") || !wpe_fdo_initialize_shm()) {
+        ge::log("host: the web engine cannot start (WPE's fdo backend did not load); pages stay empty");
+        return nullptr;
+    }
+    // Nothing of the pages stays on disk; certificates are checked and a bad one fails the load.
+    context = webkit_web_context_new_ephemeral();
+    webkit_website_data_manager_set_tls_errors_policy(webkit_web_context_get_website_data_manager(context),
+                                                      WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return context;
+}
+
+WebNavigationType navigationType(WebKitNavigationType type) {
+    switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebNavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebNavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebNavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebNavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebNavigationType::FormResubmitted;
+    default: return WebNavigationType::Other;
+    }
+}
+
+uint32_t millis() { return static_cast<uint32_t>(g_get_monotonic_time() / 1000); }
+
+} // namespace
+
+struct WebPage::Impl {
+    WebPageClient* client = nullptr;  // not held: the view that owns this page
+    wpe_view_backend_exportable_fdo* exportable = nullptr;
+    WebKitWebView* view = nullptr;
+    double scale = 1;
+    std::string approved;  // a navigation the view allowed before it reached the engine
+    bool loading = false;
+    bool failed = false;
+    double loadStarted = 0;
+    bool pressed = false;
+    RunLoop* loop = nullptr;  // not held: the loop the pass observer is on, while it lives
+    int observer = 0;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    wpe_view_backend* backend() const { return wpe_view_backend_exportable_fdo_get_view_backend(exportable); }
+    void startLoad() {
+        loading = true;
+        failed = false;
+        loadStarted = RunLoop::main().now();
+    }
+    void checkTime() {
+        if (!loading || RunLoop::main().now() - loadStarted < kLoadTimeLimit) return;
+        loading = false;
+        failed = true;
+        const std::string url = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+        ge::log("host: a page at %s did not load within %.0f s", WebView::addressForLog(url).c_str(), kLoadTimeLimit);
+        webkit_web_view_stop_loading(view);
+        client->pageDidFail(url, kErrorTimedOut);
+    }
+
+    static void exportShm(void* data, wpe_fdo_shm_exported_buffer* buffer);
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data);
+    static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data);
+    static void processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
+};
+
+void WebPage::Impl::exportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
+    auto* impl = static_cast<Impl*>(data);
+    wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
+    Image picture;
+    if (shm) {
+        wl_shm_buffer_begin_access(shm);
+        const int w = wl_shm_buffer_get_width(shm), h = wl_shm_buffer_get_height(shm);
+        const int stride = wl_shm_buffer_get_stride(shm);
+        const uint32_t format = wl_shm_buffer_get_format(shm);
+        const auto* pixels = static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm));
+        if (pixels && w > 0 && h > 0 && stride >= w * 4 &&
+            (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888)) {
+            picture.width = w;
+            picture.height = h;
+            picture.rgba.resize(static_cast<size_t>(w) * h * 4);
+            // The buffer's words are ARGB, so its bytes run B, G, R, A.
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* in = pixels + static_cast<size_t>(y) * stride;
+                uint8_t* out = picture.rgba.data() + static_cast<size_t>(y) * w * 4;
+                for (int x = 0; x < w; ++x, in += 4, out += 4) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                    out[3] = format == WL_SHM_FORMAT_XRGB8888 ? 255 : in[3];
+                }
+            }
+        }
+        wl_shm_buffer_end_access(shm);
+    }
+    wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(impl->exportable, buffer);
+    wpe_view_backend_exportable_fdo_dispatch_frame_complete(impl->exportable);
+    if (!picture.empty()) impl->client->pageDrew(std::move(picture));
+}
+
+gboolean WebPage::Impl::decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const std::string url = uri ? uri : "";
+    if (!impl->approved.empty() && url == impl->approved) {
+        impl->approved.clear();
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    g_object_ref(decision);
+    std::weak_ptr<bool> alive = impl->alive;
+    // The view's delegate may let the view (and this page) go.
+    const bool allowed = impl->client->pageShouldNavigate(url, navigationType(webkit_navigation_action_get_navigation_type(action)));
+    if (!alive.expired() && allowed && type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // A page has no second window here: what it opens loads in its own view.
+        impl->approved = url;
+        webkit_web_view_load_uri(impl->view, url.c_str());
+        webkit_policy_decision_ignore(decision);
+    } else if (!alive.expired() && allowed) {
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    g_object_unref(decision);
+    return TRUE;
+}
+
+void WebPage::Impl::loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (event == WEBKIT_LOAD_STARTED) {
+        impl->startLoad();
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        const bool report = impl->loading && !impl->failed;
+        impl->loading = false;
+        if (report) impl->client->pageDidFinish(webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "");
+    }
+}
+
+gboolean WebPage::Impl::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    // A load that a newer one, a stop or a refusal interrupted names no URL, so no one hears of
+    // it; and it may come after the newer load began, which it must leave alone.
+    const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                           g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    if (cancelled) return TRUE;
+    impl->failed = true;
+    impl->loading = false;
+    ge::log("host: a page at %s failed: %s", WebView::addressForLog(uri ? uri : "").c_str(),
+            error ? error->message : "");
+    impl->client->pageDidFail(uri ? uri : "", error ? error->code : -1);
+    return TRUE;
+}
+
+void WebPage::Impl::processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
+    ge::log("host: the web process of a page at %s ended (%s); the next load starts a new one",
+            WebView::addressForLog(uri ? uri : "").c_str(),
+            reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory" : "crashed");
+    impl->loading = false;
+    impl->failed = true;
+    impl->client->pageDidFail(uri ? uri : "", kErrorProcessEnded);
+}
+
+std::unique_ptr<WebPage> WebPage::create(WebPageClient& client, int width, int height, double scale) {
+    WebKitWebContext* context = webContext();
+    if (!context) return nullptr;
+    std::unique_ptr<WebPage> page(new WebPage());
+    page->impl_ = std::make_unique<Impl>();
+    Impl* impl = page->impl_.get();
+    impl->client = &client;
+    impl->scale = scale > 0 ? scale : 1;
+    static const wpe_view_backend_exportable_fdo_client exportClient = {nullptr, nullptr, Impl::exportShm, nullptr,
+                                                                      nullptr};
+    const int w = std::max(1, static_cast<int>(std::lround(width * impl->scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(height * impl->scale)));
+    impl->exportable = wpe_view_backend_exportable_fdo_create(&exportClient, impl, w, h);
+    if (!impl->exportable) {
+        ge::log("host: the web engine cannot make a page");
+        return nullptr;
+    }
+    // The web view's backend owns the exportable and frees it with the view.
+    WebKitWebViewBackend* backend = webkit_web_view_backend_new(
+        impl->backend(), [](gpointer exportable) {
+            wpe_view_backend_exportable_fdo_destroy(static_cast<wpe_view_backend_exportable_fdo*>(exportable));
+        },
+        impl->exportable);
+    impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", backend, "web-context", context, nullptr));
+    // Shown and focused, so the page runs its timers and takes pointer input.
+    wpe_view_backend_add_activity_state(impl->backend(), wpe_view_activity_state_visible |
+                                                             wpe_view_activity_state_focused |
+                                                             wpe_view_activity_state_in_window);
+    // Pages are laid out in points, drawn in pixels.
+    webkit_web_view_set_zoom_level(impl->view, impl->scale);
+    g_signal_connect(impl->view, "decide-policy", G_CALLBACK(Impl::decidePolicy), impl);
+    g_signal_connect(impl->view, "load-changed", G_CALLBACK(Impl::loadChanged), impl);
+    g_signal_connect(impl->view, "load-failed", G_CALLBACK(Impl::loadFailed), impl);
+    g_signal_connect(impl->view, "web-process-terminated", G_CALLBACK(Impl::processEnded), impl);
+    impl->loop = &RunLoop::main();
+    std::weak_ptr<bool> alive = impl->alive;
+    impl->observer = impl->loop->addPassObserver([impl, alive] {
+        pump();
+        if (!alive.expired()) impl->checkTime();
+        return false;
+    });
+    return page;
+}
+
+WebPage::~WebPage() {
+    if (!impl_) return;
+    impl_->alive.reset();
+    if (impl_->observer && impl_->loop == &RunLoop::main()) impl_->loop->removePassObserver(impl_->observer);
+    if (impl_->view) {
+        g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
+        webkit_web_view_stop_loading(impl_->view);
+        g_object_unref(impl_->view);
+    }
+}
+
+void WebPage::pump() {
+    // Bounded, so a page that keeps the engine busy cannot hold the main thread.
+    for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
+void WebPage::load(const std::string& url) {
+    impl_->approved = url;
+    impl_->startLoad();
+    webkit_web_view_load_uri(impl_->view, url.c_str());
+}
+
+void WebPage::loadHTML(const std::string& html, const std::string& baseURL) {
+    impl_->approved = baseURL.empty() ? "about:blank" : baseURL;
+    impl_->startLoad();
+    webkit_web_view_load_html(impl_->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+}
+
+void WebPage::loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
+                       const std::string& baseURL) {
+    impl_->approved = baseURL.empty() ? "about:blank" : baseURL;
+    impl_->startLoad();
+    GBytes* bytes = g_bytes_new(data.data(), data.size());
+    webkit_web_view_load_bytes(impl_->view, bytes, mimeType.empty() ? nullptr : mimeType.c_str(),
+                               encoding.empty() ? nullptr : encoding.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+    g_bytes_unref(bytes);
+}
+
+void WebPage::reload() {
+    if (const char* uri = webkit_web_view_get_uri(impl_->view)) impl_->approved = uri;
+    impl_->startLoad();
+    webkit_web_view_reload(impl_->view);
+}
+
+void WebPage::stop() {
+    webkit_web_view_stop_loading(impl_->view);
+    impl_->loading = false;
+}
+
+void WebPage::runScript(const std::string& script) {
+    webkit_web_view_run_javascript(impl_->view, script.c_str(), nullptr, nullptr, nullptr);
+}
+
+void WebPage::resize(int width, int height, double scale) {
+    impl_->scale = scale > 0 ? scale : 1;
+    wpe_view_backend_dispatch_set_size(impl_->backend(), std::max(1, static_cast<int>(std::lround(width * impl_->scale))),
+                                       std::max(1, static_cast<int>(std::lround(height * impl_->scale))));
+    webkit_web_view_set_zoom_level(impl_->view, impl_->scale);
+}
+
+void WebPage::endProcessForTesting() { webkit_web_view_terminate_web_process(impl_->view); }
+
+void WebPage::pointer(TouchPhase phase, double x, double y) {
+    wpe_input_pointer_event event = {};
+    event.time = millis();
+    event.x = static_cast<int>(std::lround(x * impl_->scale));
+    event.y = static_cast<int>(std::lround(y * impl_->scale));
+    event.button = 1;
+    switch (phase) {
+    case TouchPhase::Began:
+        event.type = wpe_input_pointer_event_type_motion;
+        wpe_view_backend_dispatch_pointer_event(impl_->backend(), &event);
+        event.type = wpe_input_pointer_event_type_button;
+        event.state = 1;
+        event.modifiers = wpe_input_pointer_modifier_button1;
+        impl_->pressed = true;
+        break;
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+        event.type = wpe_input_pointer_event_type_motion;
+        event.modifiers = impl_->pressed ? wpe_input_pointer_modifier_button1 : 0;
+        break;
+    default:
+        if (!impl_->pressed) return;
+        event.type = wpe_input_pointer_event_type_button;
+        event.state = 0;
+        impl_->pressed = false;
+        break;
+    }
+    wpe_view_backend_dispatch_pointer_event(impl_->backend(), &event);
+}
+
+} // namespace host
