@@ -1,6 +1,8 @@
 // InformationRoadSteps. Main thread only.
 #include "client/road/InformationRoadSteps.h"
 
+#include <cstdlib>
+
 #include "2d/MenuItem.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
@@ -20,11 +22,16 @@
 #include "client/screens/CSetLayer.h"
 #include "client/screens/CSuggestLayer.h"
 #include "client/ui/CHttpClientLayer.h"
+#include "client/ui/CWebViewLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "extensions/controls/ControlSwitch.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
+#include "ui/UIWebView.h"
+#include "ui/UIWebViewImpl.h"
+#include "ui/UIWebViewWrapper.h"
+#include "platform/host/WebView.h"
 
 namespace {
 
@@ -162,6 +169,60 @@ void infoRoadMail(std::vector<RunRoad::Step>& steps) {
                      {}});
 }
 
+// The page overlay once its page has loaded and been drawn: the host view's picture holds more
+// than its background (the page's text).
+CWebViewLayer* infoRoadWebPageShown() {
+    CWebViewLayer* layer = RunRoad::FindOnScene<CWebViewLayer>();
+    if (!layer || !layer->GetWebView() || !layer->GetWebView()->getImpl()) return nullptr;
+    UIWebViewWrapper* wrapper = layer->GetWebView()->getImpl()->getWrapper();
+    host::WebView* view = wrapper ? wrapper->uiWebView() : nullptr;
+    if (!view || view->isLoading() || view->isHidden() || view->content().empty()) return nullptr;
+    const host::Image& picture = view->content();
+    const auto first = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height; y += 2) {
+        for (int x = 0; x < picture.width; x += 2) {
+            const auto p = picture.pixel(x, y);
+            if (std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 96) return layer;
+        }
+    }
+    return nullptr;
+}
+
+// The page overlay with its page (screenshot shot), closed again; then back on the screen of
+// class T, which is left by back().
+template <class T>
+void infoRoadWebPage(std::vector<RunRoad::Step>& steps, const char* shot, bool (*back)()) {
+    steps.push_back({shot, RunRoad::kSettleFrames, [] { return infoRoadWebPageShown() != nullptr; },
+                     [] {
+                         // The overlay's close button (id 0 of its group A).
+                         CWebViewLayer* layer = RunRoad::FindOnScene<CWebViewLayer>();
+                         if (!layer) return false;
+                         layer->OnWidgetClickA(layer, 0);
+                         return true;
+                     },
+                     {{"page frame", [] () -> ge::Node* {
+                           CWebViewLayer* layer = RunRoad::FindOnScene<CWebViewLayer>();
+                           return layer ? layer->GetPageFrame() : nullptr;
+                       }}}});
+    steps.push_back({"", 1, [] { return !RunRoad::FindOnScene<CWebViewLayer>() && RunRoad::FindOnScene<T>(); }, back, {}});
+}
+
+// The step of that name, which must exist.
+RunRoad::Step& infoRoadStep(std::vector<RunRoad::Step>& steps, const std::string& name) {
+    for (RunRoad::Step& step : steps)
+        if (step.name == name) return step;
+    return steps.back();
+}
+
+// Inserts more right after the step of that name.
+void infoRoadInsertAfter(std::vector<RunRoad::Step>& steps, const std::string& name, std::vector<RunRoad::Step> more) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].name != name) continue;
+        steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(i + 1), more.begin(), more.end());
+        return;
+    }
+}
+
 bool infoRoadTapSettingsButton(int id) {
     CSetLayer* dialog = RunRoad::FindOnScene<CSetLayer>();
     return dialog && RunRoad::TapNode(dialog->GetButton(id));
@@ -185,9 +246,14 @@ void infoRoadSettings(std::vector<RunRoad::Step>& steps) {
              CGameIntroLayer* rules = RunRoad::FindOnScene<CGameIntroLayer>();
              return rules && !rules->GetCards().empty();
          },
-         [] { return infoRoadBack<CGameIntroLayer>(); },
+         [] {
+             // The first game's introduction, a page of the web service.
+             CGameIntroLayer* rules = RunRoad::FindOnScene<CGameIntroLayer>();
+             return rules && RunRoad::TapNode(rules->GetCards().front());
+         },
          {infoRoadNode<CGameIntroLayer>("first game card", [](CGameIntroLayer* r) -> ge::Node* { return r->GetCards().front(); }),
           infoRoadNode<CGameIntroLayer>("back button", [](CGameIntroLayer* r) -> ge::Node* { return r->GetBackButton(); })}});
+    infoRoadWebPage<CGameIntroLayer>(steps, "05-plaza-game-rules-page", [] { return infoRoadBack<CGameIntroLayer>(); });
     steps.push_back({"", 1, [] { return !RunRoad::FindOnScene<CGameIntroLayer>() && RunRoad::FindOnScene<CSetLayer>(); },
                      [] { return infoRoadTapSettingsButton(CSetLayer::BTN_SUGGEST); }, {}});
     steps.push_back(
@@ -237,6 +303,14 @@ std::vector<RunRoad::Step> PlazaInformationRoadSteps() {
     steps.push_back({"", RunRoad::kSettleFrames, [] { return infoRoadPlaza() != nullptr; },
                      [] { return infoRoadTapPlazaButton(CPlazaLayer::kBtnActivity); }, {}});
     infoRoadListAndPage<CActivityLayer, CActivityDetailLayer>(steps, "05-plaza-activities", "05-plaza-activity-page");
+    // The activity's own page, through the link under its text, before going back.
+    infoRoadStep(steps, "05-plaza-activity-page").act = [] {
+        CActivityDetailLayer* page = RunRoad::FindOnScene<CActivityDetailLayer>();
+        return page && RunRoad::TapNode(page->GetLinkLine());
+    };
+    std::vector<RunRoad::Step> web;
+    infoRoadWebPage<CActivityDetailLayer>(web, "05-plaza-activity-web", [] { return infoRoadBack<CActivityDetailLayer>(); });
+    infoRoadInsertAfter(steps, "05-plaza-activity-page", web);
     steps.push_back({"", RunRoad::kSettleFrames, [] { return infoRoadPlaza() != nullptr; },
                      [] { return infoRoadTapPlazaButton(CPlazaLayer::kBtnMail); }, {}});
     infoRoadMail(steps);

@@ -81,7 +81,8 @@ API = {
 }
 
 # Pages opened in the web view or the browser (prefix routes), not form calls.
-PAGES = ["topic/gamerule/", "topic/match_", "match/rank", "sys/protocol/", "iosdown/", "user/reg/"]
+PAGES = ["topic/gamerule/", "topic/match_", "match/rank", "sys/protocol/", "iosdown/", "user/reg/",
+         "topic/activity/"]
 
 SAMPLES = {
     "shareinfo": "快来和我一起玩", "hv": 0, "iap": 0, "update": 0,
@@ -208,6 +209,11 @@ class WebService(httpbase.HttpPeer):
             answer = dict(answer, **self.credit(request))
         if path in API and not any(k in answer for k in ("json", "text", "hex", "file")):
             answer = dict(answer, json=self.api_reply(path, answer))
+            if path == "Topic/ListActivity" and "itemList" not in answer:
+                # An activity's target is a page of the web service: this peer's own.
+                host = dict((k.lower(), v) for k, v in request.get("headers", [])).get("host", "127.0.0.1")
+                for i, activity in enumerate(answer["json"].get("itemlist", [])):
+                    activity["target"] = "http://%s/topic/activity/%d" % (host, i + 1)
         answer = dict(answer)
         answer.setdefault("encoding", self.encoding)
         return super().reply_from_spec(answer, request)
