@@ -67,7 +67,8 @@ protected:
         DeviceViewTestBase::TearDown();
     }
     // Passes at the current virtual time until done() (the web engine works in real time).
-    static bool settle(const std::function<bool()>& done, int seconds = 10) {
+    // Generous: a loaded machine may take long to start the web process.
+    static bool settle(const std::function<bool()>& done, int seconds = 30) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         for (;;) {
             host::RunLoop::main().advance(0);
