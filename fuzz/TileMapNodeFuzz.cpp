@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzgl::context();
     // Layers far below the shipped limit keep every run fast; the limit's own refusal is the same.
     ge::TMXMapInfo::setMaxLayerTiles(1 << 16);
+    ge::TMXMapInfo::setMaxMapTiles(1 << 18);
     return 0;
 }
 

@@ -21,6 +21,7 @@ public:
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override;
     // A new autoreleased CheckBox with the options applied.
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override;
+    const char* getOptionsClassName() const override { return "CheckBox"; }
 
     // The resource type of an editor "Type" text: 0 for "Normal", "Default" and "MarkedSubImage"
     // (whatever the converter works for), 1 for any other text.

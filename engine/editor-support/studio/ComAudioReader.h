@@ -18,6 +18,7 @@ public:
                                                                  flatbuffers::FlatBufferBuilder* builder) override;
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override;
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override;
+    const char* getOptionsClassName() const override { return "SimpleAudio"; }
 
     // A new autoreleased component: the sound file (a plain file only), loop flag and name.
     ComAudio* createComAudioFromFlatBuffers(const flatbuffers::Table* options);

@@ -21,6 +21,7 @@ public:
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override;
     // A new autoreleased ImageView with the options applied.
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override;
+    const char* getOptionsClassName() const override { return "ImageView"; }
 
 private:
     ImageViewReader() = default;

@@ -32,6 +32,7 @@ public:
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override;
     // A new autoreleased Layout with the options applied.
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override;
+    const char* getOptionsClassName() const override { return "Layout"; }
 
 protected:
     LayoutReader() = default;

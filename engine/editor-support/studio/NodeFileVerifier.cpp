@@ -70,10 +70,11 @@ bool NodeFileVerifier::verify(const uint8_t* data, size_t size) {
 
 bool NodeFileVerifier::knowsClass(const std::string& className) { return optionsCheckFor(className) != nullptr; }
 
-bool NodeFileVerifier::customClassReadsOptionsOf(const std::string& customClassName, const std::string& className) {
+bool NodeFileVerifier::readerReadsOptionsOf(const char* readerOptionsClass, const std::string& className) {
+    if (!readerOptionsClass) return false;
     // One check per table type, so equal checks mean the same kind of table.
-    OptionsCheck custom = optionsCheckFor(customClassName);
-    return !custom || custom == optionsCheckFor(className);
+    OptionsCheck reads = optionsCheckFor(readerOptionsClass);
+    return reads && reads == optionsCheckFor(className);
 }
 
 std::string NodeFileVerifier::widgetClassNameFor(const std::string& className) {

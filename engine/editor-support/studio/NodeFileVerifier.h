@@ -24,11 +24,11 @@ public:
     // Whether nodes of this class carry an options table the verifier checks.
     static bool knowsClass(const std::string& className);
 
-    // Whether the reader of a node's custom class may read the options table its class name
-    // gave: true for a custom class the format does not know (its reader is the application's),
-    // and for a known class whose options are of the same kind; false for any other known class,
-    // whose reader would read the verified table as another one.
-    static bool customClassReadsOptionsOf(const std::string& customClassName, const std::string& className);
+    // Whether a reader that reads the options table of readerOptionsClass (its
+    // getOptionsClassName) may read the table a node of className carries: only when both are
+    // checked classes with the same kind of table. A reader of another table, or of a table no
+    // checked class has (null), would read the verified table as another one.
+    static bool readerReadsOptionsOf(const char* readerOptionsClass, const std::string& className);
 
     // The class name of today's editor for an older one ("Panel" is "Layout"); others unchanged.
     static std::string widgetClassNameFor(const std::string& className);

@@ -27,6 +27,7 @@ public:
     // from a new node's; name, position, size, colour, tag and the action tag always.
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* nodeOptions) override;
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* nodeOptions) override;
+    const char* getOptionsClassName() const override { return "Node"; }
 
 private:
     NodeReader() = default;

@@ -25,6 +25,10 @@ public:
     virtual void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) = 0;
     // A new autoreleased node with the options applied, or null.
     virtual ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) = 0;
+    // The class whose options table this reader reads (a class NodeFileVerifier checks), or null
+    // for a table of no checked class: a node's custom class takes this reader only when it
+    // reads the table the node's class name gave.
+    virtual const char* getOptionsClassName() const { return nullptr; }
 };
 
 // Options tables travel as plain tables: their type follows from the node's class name.

@@ -18,6 +18,7 @@ public:
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override;
     // A new autoreleased PageView with the options applied.
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override;
+    const char* getOptionsClassName() const override { return "PageView"; }
 
 private:
     PageViewReader() = default;

@@ -16,6 +16,7 @@ public:
                                                                  flatbuffers::FlatBufferBuilder* builder) override;
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override;
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override;
+    const char* getOptionsClassName() const override { return "ProjectNode"; }
 
 private:
     ProjectNodeReader() = default;

@@ -216,19 +216,24 @@ Node* StudioLoader::buildByReader(const studio::NodeTreeRecord* record) {
     if (!studio::NodeFileVerifier::knowsClass(record->classname()->str())) return nullptr;
     const std::string& classname = record->classname()->str();
     const flatbuffers::String* custom = record->customClassName();
-    std::string name = classname;
+    const auto readerOf = [](const std::string& name) {
+        return dynamic_cast<studio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(
+            studio::NodeFileVerifier::widgetClassNameFor(name) + "Reader"));
+    };
+    studio::NodeReaderProtocol* reader = nullptr;
     if (custom && custom->size() > 0) {
+        reader = readerOf(custom->str());
+        if (!reader) return nullptr;  // a custom class nobody registered builds nothing
         // The options were verified as the class name's table: a custom class whose reader reads
-        // another kind of table would take its fields for offsets.
-        if (studio::NodeFileVerifier::customClassReadsOptionsOf(custom->str(), classname))
-            name = custom->str();
-        else
+        // another kind of table (or says not which) would take its fields for offsets.
+        if (!studio::NodeFileVerifier::readerReadsOptionsOf(reader->getOptionsClassName(), classname)) {
             log("StudioLoader: custom class %s reads other options than class %s; read as %s", custom->c_str(),
                 classname.c_str(), classname.c_str());
+            reader = readerOf(classname);
+        }
+    } else {
+        reader = readerOf(classname);
     }
-    Ref* object = ObjectFactory::getInstance()->createObject(studio::NodeFileVerifier::widgetClassNameFor(name) +
-                                                             "Reader");
-    auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(object);
     if (!reader) return nullptr;
     Node* node = reader->createNodeFromFlatBuffers(optionsOf(record));
     if (auto* widget = dynamic_cast<ui::Widget*>(node))

@@ -22,6 +22,7 @@ public:
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override;
     // A new autoreleased TextField with the options applied.
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override;
+    const char* getOptionsClassName() const override { return "TextField"; }
 
 private:
     TextFieldReader() = default;

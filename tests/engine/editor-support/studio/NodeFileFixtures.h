@@ -151,6 +151,7 @@ public:
         if (o->callBackType()) widget->setCallbackType(o->callBackType()->str());
         if (o->callBackName()) widget->setCallbackName(o->callBackName()->str());
     }
+    const char* getOptionsClassName() const override { return "Node"; }
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override {
         HandlerWidget* widget = HandlerWidget::create();
         applyFlatBuffersOptions(widget, options);
@@ -174,6 +175,7 @@ public:
         HandlerReader* common = static_cast<HandlerReader*>(HandlerReader::instance());
         common->applyFlatBuffersOptions(node, studio::asTable(o));
     }
+    const char* getOptionsClassName() const override { return "Button"; }
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override {
         ClickableButton* button = ClickableButton::create();
         applyFlatBuffersOptions(button, options);
@@ -196,6 +198,7 @@ public:
     void applyFlatBuffersOptions(ge::Node* node, const flatbuffers::Table* options) override {
         studio::NodeReader::getInstance()->applyFlatBuffersOptions(node, options);
     }
+    const char* getOptionsClassName() const override { return "Node"; }
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override {
         ++built;
         last = ge::Node::create();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "2d/Sprite.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
 #include "engine/platform/ImageTestSupport.h"
@@ -13,6 +14,7 @@
 #include "studio/NodeFileConverter.h"
 #include "studio/StudioLoader.h"
 #include "studio/timeline/ActionTimeline.h"
+#include "ui/UILayout.h"
 #include "ui/UIListView.h"
 #include "ui/UIPageView.h"
 #include "ui/UIText.h"
@@ -173,6 +175,22 @@ TEST_F(StudioLoaderSimulatorTest, editorNodeWithTheCustomClassOfAnotherKindIsRea
     ASSERT_NE(nullptr, fake);
     EXPECT_EQ(nullptr, dynamic_cast<ge::ui::Widget*>(fake));
     EXPECT_NE(nullptr, dynamic_cast<ge::Sprite*>(root->getChildByTag(2)));
+}
+
+TEST_F(StudioLoaderSimulatorTest, editorNodesWhoseCustomClassIsWidgetAreReadAsTheirOwnKind) {
+    std::string file = put("widget.csd", editorFile(R"(
+        <AbstractNodeData Name="sprite" Tag="1" ctype="SpriteObjectData" CustomClassName="Widget"/>
+        <AbstractNodeData Name="text" Tag="2" ctype="TextObjectData" LabelText="t" CustomClassName="Widget"/>
+        <AbstractNodeData Name="panel" Tag="3" ctype="PanelObjectData" CustomClassName="Widget"/>
+        <AbstractNodeData Name="node" Tag="4" CustomClassName="Widget"/>)"));
+    ge::Node* root = nullptr;
+    getest::captureStdout([&] { root = loader()->createNodeWithFlatBuffersForSimulator(file); });
+    ASSERT_NE(nullptr, root);
+    EXPECT_NE(nullptr, dynamic_cast<ge::Sprite*>(root->getChildByTag(1)));
+    EXPECT_NE(nullptr, dynamic_cast<ge::ui::Text*>(root->getChildByTag(2)));
+    EXPECT_NE(nullptr, dynamic_cast<ge::ui::Layout*>(root->getChildByTag(3)));
+    ASSERT_NE(nullptr, root->getChildByTag(4));
+    EXPECT_EQ(nullptr, dynamic_cast<ge::ui::Widget*>(root->getChildByTag(4)));
 }
 
 TEST_F(StudioLoaderSimulatorTest, editorContainersKeepOnlyTheirKindOfChildren) {

@@ -188,6 +188,8 @@ TEST_F(StudioLoaderTest, customClassWhoseReaderReadsOtherOptionsIsReadByItsClass
     const Case cases[] = {
         {"Node", "Button", plain},   {"Node", "Sprite", plain},      {"Node", "LoadingBar", plain},
         {"Node", "TextButton", plain}, {"Sprite", "Node", sprite},   {"Button", "TextButton", button},
+        // The widget reader reads a table no checked class has: never another class's options.
+        {"Node", "Widget", plain},     {"Sprite", "Widget", sprite}, {"Button", "Widget", button},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.classname) + " as " + c.customClassName);
@@ -337,6 +339,7 @@ public:
         const auto* o = studio::tableAs<studio::ListViewOptionsRecord>(options)->widgetOptions();
         studio::NodeReader::getInstance()->applyFlatBuffersOptions(node, studio::asTable(o));
     }
+    const char* getOptionsClassName() const override { return "ListView"; }
     ge::Node* createNodeFromFlatBuffers(const flatbuffers::Table* options) override {
         ge::ui::ListView* list = ge::ui::ListView::create();
         applyFlatBuffersOptions(list, options);
