@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <ftw.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -481,6 +482,14 @@ long long FileUtils::getFileSize(const std::string& filepath) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return -1;
     return static_cast<long long>(st.st_size);
+}
+
+std::string canonicalFilePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    if (!error) return canonical.string();
+    return std::filesystem::path(path).lexically_normal().string();
 }
 
 } // namespace ge

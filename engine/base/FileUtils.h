@@ -128,4 +128,9 @@ private:
     mutable std::shared_mutex mutex_;
 };
 
+// One spelling per file: "." and ".." and repeated slashes resolved and links followed, so that
+// "D/self", "D//self" and "D/./self" compare equal; the lexically normal form for a path that
+// names nothing yet. For telling whether a file is already being read.
+std::string canonicalFilePath(const std::string& path);
+
 } // namespace ge

@@ -10,6 +10,7 @@
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/SizeLimit.h"
 #include "builder/GEBAnimationManager.h"
 #include "builder/GEBFile.h"
 #include "builder/GEBMemberVariableAssigner.h"
@@ -54,6 +55,19 @@ GEBReader::GEBReader(NodeLoaderLibrary* library, GEBMemberVariableAssigner* assi
     createAnimationManager();
 }
 
+namespace {
+
+ge::SizeLimit& maxLoadNodes() {
+    static ge::SizeLimit limit("GE_MAX_BUILDER_NODES", GEBReader::kDefaultMaxLoadNodes);
+    return limit;
+}
+
+} // namespace
+
+size_t GEBReader::getMaxLoadNodes() { return maxLoadNodes().get(); }
+
+void GEBReader::setMaxLoadNodes(size_t nodes) { maxLoadNodes().set(nodes); }
+
 GEBReader::GEBReader() {
     createAnimationManager();
 }
@@ -65,6 +79,7 @@ GEBReader::GEBReader(GEBReader* parent)
       selectorResolver(parent->selectorResolver),
       gebRootPath(parent->gebRootPath),
       documentsInProgress(parent->documentsInProgress),
+      nodesRead(parent->nodesRead),
       nodeDepth(parent->nodeDepth) {
     nodeLoaderLibrary = parent->nodeLoaderLibrary;
     createAnimationManager();
@@ -110,12 +125,13 @@ ge::Node* GEBReader::load(const std::string& fileName, ge::Ref* loadOwner, const
     ge::FileUtils* files = ge::FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(name);
     auto fileData = std::make_shared<ge::Data>(files->getDataFromFile(fullPath));
-    documentsInProgress.assign(1, fullPath);
+    documentsInProgress.assign(1, ge::canonicalFilePath(fullPath));
     return loadFromData(fileData, loadOwner, parentSize);
 }
 
 ge::Node* GEBReader::loadFromData(std::shared_ptr<ge::Data> documentData, ge::Ref* loadOwner,
                                   const ge::Size& parentSize) {
+    *nodesRead = 0;
     setData(std::move(documentData));
     setOwner(loadOwner);
     animationManager->setRootContainerSize(parentSize);
@@ -171,14 +187,16 @@ void GEBReader::clearUserObjects(ge::Node* node) {
 
 ge::Node* GEBReader::readSubDocument(std::shared_ptr<ge::Data> documentData, const ge::Size& containerSize,
                                      const std::string& fullPath) {
-    if (!fullPath.empty() &&
-        std::find(documentsInProgress.begin(), documentsInProgress.end(), fullPath) != documentsInProgress.end()) {
+    // Compared by one spelling per file: "D//self" is the document "D/self" being read.
+    const std::string canonical = ge::canonicalFilePath(fullPath);
+    if (!canonical.empty() &&
+        std::find(documentsInProgress.begin(), documentsInProgress.end(), canonical) != documentsInProgress.end()) {
         ge::log("GEBReader: %s embeds itself; the sub-document is left out", fullPath.c_str());
         return nullptr;
     }
     auto* child = new GEBReader(this);
     child->autorelease();
-    if (!fullPath.empty()) child->documentsInProgress.push_back(fullPath);
+    if (!canonical.empty()) child->documentsInProgress.push_back(canonical);
     child->animationManager->setRootContainerSize(containerSize);
     child->setData(std::move(documentData));
     child->setOwner(owner);
@@ -186,6 +204,8 @@ ge::Node* GEBReader::readSubDocument(std::shared_ptr<ge::Data> documentData, con
 
     ge::Node* root = child->readDocument(false, animationManagers);
     child->animationManagers.reset();
+    // Past the load's node limit the whole load fails, not only the sub-document.
+    if (*nodesRead > getMaxLoadNodes()) failed = true;
     if (!root) return nullptr;
     GEBAnimationManager* childManager = child->animationManager;
     if (childManager->getAutoPlaySequenceId() != -1) {
@@ -426,6 +446,15 @@ private:
 ge::Node* GEBReader::readNodeRecord(ge::Node* parent) {
     if (nodeDepth >= kMaxNodeDepth) {
         ge::log("GEBReader: node records nested deeper than %d levels", kMaxNodeDepth);
+        failed = true;
+        return nullptr;
+    }
+    if (++*nodesRead > getMaxLoadNodes()) {
+        // Logged once, by the record that passed the limit.
+        if (*nodesRead == getMaxLoadNodes() + 1)
+            ge::logWarning("GEBReader: %s: the load reads more than %zu node records (GE_MAX_BUILDER_NODES); it fails",
+                           documentsInProgress.empty() ? "(document data)" : documentsInProgress.front().c_str(),
+                           getMaxLoadNodes());
         failed = true;
         return nullptr;
     }

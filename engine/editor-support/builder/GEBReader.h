@@ -43,6 +43,12 @@ public:
     // level): the reader recurses once per level, and a phone's thread stack holds a few
     // thousand. Deeper documents give null.
     static constexpr int kMaxNodeDepth = 256;
+    // The most node records one load may read, its sub-documents' included: documents that
+    // each embed the next twice double at every level. Past it the load fails (null) with a log
+    // line. Setting GE_MAX_BUILDER_NODES; 0 restores kDefaultMaxLoadNodes.
+    static size_t getMaxLoadNodes();
+    static void setMaxLoadNodes(size_t nodes);
+    static constexpr size_t kDefaultMaxLoadNodes = 100000;
 
     // The interfaces are not retained; each may be null.
     GEBReader(NodeLoaderLibrary* library, GEBMemberVariableAssigner* memberAssigner = nullptr,
@@ -180,8 +186,10 @@ private:
     ge::ValueVector ownerCallbackControlEvents;
     std::string gebRootPath;
     bool scriptControlled = false;
-    // Full paths of the documents this one sits in, outermost first, itself last when known.
+    // Canonical paths of the documents this one sits in, outermost first, itself last when known.
     std::vector<std::string> documentsInProgress;
+    // Node records read by the load in progress, shared with the readers of its sub-documents.
+    std::shared_ptr<size_t> nodesRead = std::make_shared<size_t>(0);
     // Node records open around the one being read, those of enclosing documents included.
     int nodeDepth = 0;
 };

@@ -8,6 +8,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/SizeLimit.h"
 #include "studio/ButtonReader.h"
 #include "studio/CheckBoxReader.h"
 #include "studio/ComAudio.h"
@@ -111,14 +112,42 @@ Node* StudioLoader::createNodeWithFlatBuffersFile(const std::string& filename) {
     return node;
 }
 
-bool StudioLoader::refusesNesting(const std::string& fullPath) const {
+namespace {
+
+SizeLimit& maxLoadNodes() {
+    static SizeLimit limit("GE_MAX_STUDIO_NODES", StudioLoader::kDefaultMaxLoadNodes);
+    return limit;
+}
+
+} // namespace
+
+size_t StudioLoader::getMaxLoadNodes() { return maxLoadNodes().get(); }
+
+void StudioLoader::setMaxLoadNodes(size_t nodes) { maxLoadNodes().set(nodes); }
+
+bool StudioLoader::refusesNesting(const std::string& canonicalPath) const {
     return filesInProgress.size() >= kMaxNesting ||
-           std::find(filesInProgress.begin(), filesInProgress.end(), fullPath) != filesInProgress.end();
+           std::find(filesInProgress.begin(), filesInProgress.end(), canonicalPath) != filesInProgress.end();
+}
+
+void StudioLoader::beginLoad() {
+    if (!filesInProgress.empty()) return;
+    nodesBuilt = 0;
+    overNodeLimit = false;
+}
+
+Node* StudioLoader::endLoad(Node* node, const std::string& fileName) {
+    if (!filesInProgress.empty() || !overNodeLimit) return node;
+    logWarning("StudioLoader: %s builds more than %zu nodes (GE_MAX_STUDIO_NODES); it is refused", fileName.c_str(),
+               getMaxLoadNodes());
+    overNodeLimit = false;
+    return nullptr;  // the partial tree is autoreleased and goes with the frame
 }
 
 Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
-    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    std::string fullPath = canonicalFilePath(FileUtils::getInstance()->fullPathForFilename(filename));
     if (refusesNesting(fullPath)) return nullptr;
+    beginLoad();
     studio::NodeFileConverter* converter = studio::NodeFileConverter::getInstance();
     converter->setForSimulator(true);
     // The buffer stays alive until the tree is built. The XML came from outside, so what the
@@ -143,13 +172,16 @@ Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& fil
     }
     currentRoot = nullptr;
     converter->destroyBuilder(builder);
-    return node;
+    return endLoad(node, filename);
 }
 
 Node* StudioLoader::buildFromGsbFile(const std::string& filename) {
     FileUtils* files = FileUtils::getInstance();
     std::string fullPath = files->fullPathForFilename(filename);
-    if (refusesNesting(fullPath)) return nullptr;
+    // Compared by one spelling per file: "D//self" is the file "D/self" that is being built.
+    const std::string canonical = canonicalFilePath(fullPath);
+    if (refusesNesting(canonical)) return nullptr;
+    beginLoad();
     Data data = files->getDataFromFile(fullPath);
     if (data.isNull()) return nullptr;
     // Files come from outside: nothing is read before the whole buffer checks out.
@@ -157,13 +189,17 @@ Node* StudioLoader::buildFromGsbFile(const std::string& filename) {
     const studio::NodeFileRoot* root = studio::GetNodeFileRoot(data.getBytes());
     for (const flatbuffers::String* plist : *root->textures())
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
-    filesInProgress.push_back(fullPath);
+    filesInProgress.push_back(canonical);
     Node* node = buildFromNodeRecord(root->nodeTree());
     filesInProgress.pop_back();
-    return node;
+    return endLoad(node, filename);
 }
 
 Node* StudioLoader::buildFromNodeRecord(const studio::NodeTreeRecord* record, bool fromEditorXml) {
+    if (overNodeLimit || ++nodesBuilt > getMaxLoadNodes()) {
+        overNodeLimit = true;
+        return nullptr;
+    }
     const std::string& classname = record->classname()->str();
     Node* node = nullptr;
     if (classname == "ProjectNode") {

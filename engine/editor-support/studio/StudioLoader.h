@@ -36,6 +36,12 @@ public:
     // Embedded node files nest no deeper than this; a file that embeds itself, directly or
     // through others, gives no node where it would recurse.
     static constexpr size_t kMaxNesting = 32;
+    // The most nodes one load may build, its embedded files' nodes included: files that each
+    // embed the next twice double at every level. Past it the load gives null with a log line.
+    // Setting GE_MAX_STUDIO_NODES; 0 restores kDefaultMaxLoadNodes.
+    static size_t getMaxLoadNodes();
+    static void setMaxLoadNodes(size_t nodes);
+    static constexpr size_t kDefaultMaxLoadNodes = 100000;
 
     // Made and given its JSON creators (init) on first use.
     static StudioLoader* getInstance();
@@ -113,7 +119,10 @@ private:
     Node* buildFromNodeRecord(const studio::NodeTreeRecord* record, bool fromEditorXml = false);
     Node* buildProjectNode(const studio::NodeTreeRecord* record, bool fromEditorXml);
     // Whether building this file now would nest too deep or go round in a cycle.
-    bool refusesNesting(const std::string& fullPath) const;
+    bool refusesNesting(const std::string& canonicalPath) const;
+    // Starts the count of an outermost load; after it, the load's result (null past the limit).
+    void beginLoad();
+    Node* endLoad(Node* node, const std::string& fileName);
     Node* buildAudioHolder(const studio::NodeTreeRecord* record);
     Node* buildByReader(const studio::NodeTreeRecord* record);
     // A page view takes only layouts (as pages), a list view only widgets (as items), any other
@@ -128,8 +137,11 @@ private:
     std::string studioVersion;
     // The handler for widget callbacks: the first node a reader built since the last reset.
     Node* currentRoot = nullptr;  // not held: set and cleared within one load, whose tree keeps it
-    // Full paths of the node files being built, outermost first (both forms).
+    // Canonical paths of the node files being built, outermost first (both forms).
     std::vector<std::string> filesInProgress;
+    // Node records taken up by the load in progress, and whether it passed the node limit.
+    size_t nodesBuilt = 0;
+    bool overNodeLimit = false;
 };
 
 } // namespace ge

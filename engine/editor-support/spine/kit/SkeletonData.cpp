@@ -15,6 +15,20 @@ int indexByName(const std::vector<std::unique_ptr<Item>>& items, const std::stri
     return -1;
 }
 
+// The index of the name through the map, brought up to date with the items first: items are
+// only ever appended, so the map takes the new ones (a repeated name keeps its first index).
+template <class Item>
+int indexThroughMap(const std::vector<std::unique_ptr<Item>>& items, std::unordered_map<std::string, int>& indexes,
+                    size_t& indexed, const std::string& name) {
+    if (indexed > items.size()) {
+        indexes.clear();
+        indexed = 0;
+    }
+    for (; indexed < items.size(); ++indexed) indexes.emplace(items[indexed]->name, static_cast<int>(indexed));
+    const auto found = indexes.find(name);
+    return found == indexes.end() ? -1 : found->second;
+}
+
 template <class Item>
 Item* findByName(const std::vector<std::unique_ptr<Item>>& items, const std::string& name) {
     const int index = indexByName(items, name);
@@ -29,11 +43,11 @@ using namespace spine_skeleton_data;
 void spSkeletonData_dispose(spSkeletonData* self) { delete self; }
 
 int spSkeletonData_findBoneIndex(const spSkeletonData* self, const std::string& name) {
-    return indexByName(self->bones, name);
+    return indexThroughMap(self->bones, self->boneIndexes, self->indexedBones, name);
 }
 
 int spSkeletonData_findSlotIndex(const spSkeletonData* self, const std::string& name) {
-    return indexByName(self->slots, name);
+    return indexThroughMap(self->slots, self->slotIndexes, self->indexedSlots, name);
 }
 
 spSkin* spSkeletonData_findSkin(const spSkeletonData* self, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,12 @@ struct spSkeletonData {
     spSkin* defaultSkin = nullptr;  // the skin named "default", when there is one
     std::vector<std::unique_ptr<spEventData>> events;
     std::vector<std::unique_ptr<spAnimation>> animations;
+    // Name to first index of bones and slots, made again whenever a list grew: every parent and
+    // slot bone is looked up by name, so a linear search made large skeletons quadratic.
+    mutable std::unordered_map<std::string, int> boneIndexes;
+    mutable std::unordered_map<std::string, int> slotIndexes;
+    mutable size_t indexedBones = 0;
+    mutable size_t indexedSlots = 0;
 };
 
 void spSkeletonData_dispose(spSkeletonData* self);

@@ -2,8 +2,11 @@
 // callbacks, custom properties, sub-documents, and documents cut short or out of line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <typeinfo>
 
+#include "engine/base/StdoutCapture.h"
 #include "2d/Node.h"
 #include "base/Array.h"
 #include "base/AutoreleasePool.h"
@@ -21,6 +24,10 @@ namespace {
 
 class GEBReaderTest : public gebtest::ReaderTest {
 protected:
+    void TearDown() override {
+        GEBReader::setMaxLoadNodes(0);
+        gebtest::ReaderTest::TearDown();
+    }
     // A reader positioned at the start of the bytes.
     GEBReader* over(const std::string& bytes) {
         GEBReader* r = newReader();
@@ -450,6 +457,25 @@ std::string embedding(const std::string& file) {
     return w.document();
 }
 
+// A document whose root holds one sub-document placeholder for each of the files.
+std::string embeddingAll(const std::vector<std::string>& files) {
+    GebiWriter w;
+    w.noSequences().nodeHead("GENode").u(0).u(0).u(0).u(static_cast<uint32_t>(files.size()));
+    for (const std::string& file : files) {
+        w.nodeHead("GEBFile").u(0).u(2).u(0);
+        w.prop(23, "gebFile").ref(file);
+        w.prop(6, "tag").s(9);
+        w.u(0);
+    }
+    return w.document();
+}
+
+size_t countNodes(ge::Node* node) {
+    size_t count = 1;
+    for (ge::Node* child : node->getChildren()) count += countNodes(child);
+    return count;
+}
+
 // A chain of depth plain node records, each the only child of the one before.
 std::string nested(int depth) {
     GebiWriter w;
@@ -489,6 +515,48 @@ TEST_F(GEBReaderTest, aDocumentThatEmbedsItselfLeavesTheInnerCopyOut) {
     testing::internal::GetCapturedStdout();
     ASSERT_NE(root, nullptr);
     EXPECT_LE(depthOf(root), 3);
+}
+
+TEST_F(GEBReaderTest, aDocumentNamingItselfByOtherSpellingsIsStillTheSameDocument) {
+    const std::string d = dir.path();  // ends in "/"
+    put("self.gebi", embeddingAll({d + "self", d + "/self", d + "./self", d + "sub/../self", d + "//./self"}));
+    ASSERT_EQ(::mkdir((d + "sub").c_str(), 0755), 0);
+    newReader();
+    testing::internal::CaptureStdout();
+    ge::Node* root = reader->load(d + "self");
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(log.find("embeds itself"), std::string::npos) << log;
+    EXPECT_EQ(depthOf(root), 2) << "every spelling is the document being read";
+    EXPECT_EQ(countNodes(root), 6u);
+}
+
+TEST_F(GEBReaderTest, aLoadPastTheNodeLimitFailsWithItsSubDocuments) {
+    // Each of six documents embeds the next twice: the last one's root is read 32 times.
+    put("d6.gebi", nested(1));
+    for (int i = 5; i >= 0; --i) {
+        const std::string next = dir / ("d" + std::to_string(i + 1));
+        put("d" + std::to_string(i) + ".gebi", embeddingAll({next, next}));
+    }
+    GEBReader::setMaxLoadNodes(500);
+    newReader();
+    ge::Node* whole = reader->load(dir / "d0");
+    ASSERT_NE(whole, nullptr);
+    const size_t nodes = countNodes(whole);
+    EXPECT_GT(nodes, 100u);
+
+    GEBReader::setMaxLoadNodes(100);
+    newReader();
+    ge::Node* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = reader->load(dir / "d0"); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(logged.find(dir / "d0.gebi: the load reads more than 100 node records (GE_MAX_BUILDER_NODES)"),
+              std::string::npos)
+        << logged;
+    // The count starts again with each load.
+    GEBReader::setMaxLoadNodes(500);
+    EXPECT_NE(reader->load(dir / "d0"), nullptr);
+    EXPECT_NE(reader->load(dir / "d0"), nullptr);
 }
 
 TEST_F(GEBReaderTest, nodeRecordsNestedBeyondTheLimitGiveNull) {

@@ -190,6 +190,36 @@ TEST_F(SpineKitTest, badSkeletonJsonIsRefusedWithAReason) {
     }
 }
 
+TEST_F(SpineKitTest, aChainOfManyBonesFindsEveryParentAndSlotBoneByName) {
+    // 60,000 bones, each the child of the one before, and a slot on every thousandth.
+    constexpr int kBones = 60000;
+    std::string bones = "{\"name\":\"b0\"}", slots;
+    for (int i = 1; i < kBones; ++i)
+        bones += ",{\"name\":\"b" + std::to_string(i) + "\",\"parent\":\"b" + std::to_string(i - 1) + "\",\"x\":1}";
+    for (int i = 0; i < kBones; i += 1000)
+        slots += std::string(slots.empty() ? "" : ",") + "{\"name\":\"s" + std::to_string(i) + "\",\"bone\":\"b" +
+                 std::to_string(i) + "\"}";
+    DataPtr data = read("{\"bones\":[" + bones + "],\"slots\":[" + slots + "]}");
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->bones.size(), static_cast<size_t>(kBones));
+    EXPECT_EQ(spSkeletonData_findBoneIndex(data.get(), "b59999"), 59999);
+    EXPECT_EQ(spSkeletonData_findBoneIndex(data.get(), "b60000"), -1);
+    EXPECT_EQ(spSkeletonData_findSlotIndex(data.get(), "s59000"), 59);
+    EXPECT_EQ(data->bones[59999]->parent, data->bones[59998].get());
+    SkeletonPtr skeleton(spSkeleton_create(data.get()));
+    ASSERT_TRUE(skeleton);
+    EXPECT_EQ(skeleton->bones[12345]->parent, skeleton->bones[12344].get());
+    EXPECT_EQ(skeleton->slots[7]->bone, skeleton->bones[7000].get());
+
+    // Bones added after a look-up are found too; a repeated name keeps its first index.
+    data->bones.push_back(std::make_unique<spBoneData>());
+    data->bones.back()->name = "late";
+    data->bones.push_back(std::make_unique<spBoneData>());
+    data->bones.back()->name = "b0";
+    EXPECT_EQ(spSkeletonData_findBoneIndex(data.get(), "late"), kBones);
+    EXPECT_EQ(spSkeletonData_findBoneIndex(data.get(), "b0"), 0);
+}
+
 TEST_F(SpineKitTest, keysTheKitDoesNotReadAreSkippedInOneLogLine) {
     DataPtr data;
     const std::string log = getest::captureStdout([&] {

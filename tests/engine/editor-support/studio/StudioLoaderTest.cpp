@@ -3,9 +3,12 @@
 // incomplete files refused whole.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
+#include "engine/base/StdoutCapture.h"
 #include "2d/Component.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
@@ -61,6 +64,7 @@ protected:
     }
     void TearDown() override {
         ge::StudioLoader::destroyInstance();
+        ge::StudioLoader::setMaxLoadNodes(0);
         StudioTest::TearDown();
     }
 
@@ -281,6 +285,43 @@ TEST_F(StudioLoaderTest, embedsNodeFilesWithTheEmbeddingNodesOptionsAndStopsAtCy
     ASSERT_EQ(1u, cyclic->getChildren().size());
     EXPECT_EQ("to b", cyclic->getChildren().at(0)->getName());
     EXPECT_TRUE(cyclic->getChildren().at(0)->getChildren().empty());
+}
+
+TEST_F(StudioLoaderTest, anEmbeddedFileNamedByOtherSpellingsIsTheFileBeingBuilt) {
+    const std::string d = dir.path();  // ends in "/"
+    ASSERT_EQ(::mkdir((d + "sub").c_str(), 0755), 0);
+    flatbuffers::FlatBufferBuilder fbb;
+    std::vector<flatbuffers::Offset<studio::NodeTreeRecord>> spellings;
+    for (const std::string& spelling : {d + "outer.gsb", d + "/outer.gsb", d + "./outer.gsb", d + "sub/../outer.gsb"})
+        spellings.push_back(projectNode(fbb, named(spelling), spelling));
+    ge::Node* outer = load(put("outer.gsb", gsb::finish(fbb, gsb::plainNode(fbb, named("outer"), spellings))));
+    ASSERT_NE(nullptr, outer);
+    EXPECT_TRUE(outer->getChildren().empty()) << "each spelling names the file being built";
+}
+
+TEST_F(StudioLoaderTest, aLoadPastTheNodeLimitGivesNoNode) {
+    // Each of six files embeds the next twice: the last one's root is built 64 times.
+    flatbuffers::FlatBufferBuilder last;
+    put("f6.gsb", gsb::finish(last, gsb::plainNode(last, named("leaf"))));
+    for (int i = 5; i >= 0; --i) {
+        flatbuffers::FlatBufferBuilder fbb;
+        const std::string next = dir / ("f" + std::to_string(i + 1) + ".gsb");
+        put("f" + std::to_string(i) + ".gsb",
+            gsb::finish(fbb, gsb::plainNode(fbb, named("f"), {projectNode(fbb, named("a"), next),
+                                                              projectNode(fbb, named("b"), next)})));
+    }
+    ge::StudioLoader::setMaxLoadNodes(300);
+    EXPECT_NE(nullptr, load(dir / "f0.gsb"));
+    ge::StudioLoader::setMaxLoadNodes(100);
+    ge::Node* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = load(dir / "f0.gsb"); });
+    EXPECT_EQ(nullptr, refused);
+    EXPECT_NE(logged.find(dir / "f0.gsb builds more than 100 nodes (GE_MAX_STUDIO_NODES)"), std::string::npos)
+        << logged;
+    // The count starts again with each load.
+    ge::StudioLoader::setMaxLoadNodes(300);
+    EXPECT_NE(nullptr, load(dir / "f0.gsb"));
+    EXPECT_NE(nullptr, load(dir / "f0.gsb"));
 }
 
 TEST_F(StudioLoaderTest, soundHolderNodeCarriesItsAudioComponent) {
