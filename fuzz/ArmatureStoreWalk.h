@@ -1,7 +1,14 @@
 // What the armature fuzz targets share: every object a decoder stored in the armature data
-// manager walked whole, then the store emptied for the next input.
+// manager walked whole, an armature built from each armature it holds, played, stepped and
+// drawn on the headless GL context, then the store emptied for the next input.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "HeadlessGL.h"
+#include "studio/armature/Armature.h"
+#include "studio/armature/ArmatureAnimation.h"
 #include "studio/armature/ArmatureDataManager.h"
 #include "studio/armature/BoneData.h"
 #include "studio/armature/MovementData.h"
@@ -30,6 +37,29 @@ inline float walkFrames(const studio::MovementBoneData* track) {
     return sum;
 }
 
+// The whole path: data to a drawn armature. Limits far below the shipped ones keep each input
+// fast; their refusals are the same.
+inline void buildArmatures() {
+    static const bool limited = [] {
+        studio::Armature::setMaxBones(2000);
+        studio::Armature::setMaxNesting(4);
+        return true;
+    }();
+    (void)limited;
+    fuzzgl::context();
+    std::vector<std::string> names;
+    for (const auto& armature : studio::ArmatureDataManager::getInstance()->getArmatureDatas())
+        names.push_back(armature.first);
+    for (const std::string& name : names) {
+        studio::Armature* armature = studio::Armature::create(name);
+        if (!armature) continue;
+        armature->getAnimation()->playWithIndex(0);
+        for (int frame = 0; frame < 3; ++frame) armature->update(1.0f / 30);
+        fuzzgl::drawFrame(armature, ge::Node::kFlagTransformDirty);
+    }
+    fuzzgl::endInput();
+}
+
 inline void walkStoreAndEmpty() {
     studio::ArmatureDataManager* manager = studio::ArmatureDataManager::getInstance();
     float sum = 0.0f;
@@ -44,6 +74,7 @@ inline void walkStoreAndEmpty() {
             for (const ge::Vec2& vertex : contour->vertexList) sum += vertex.x + vertex.y;
     }
     sink = sum;
+    buildArmatures();
     studio::ArmatureDataManager::destroyInstance();
 }
 

@@ -16,8 +16,8 @@ filter=${2:-}
 dir="$top/build-fuzz"
 # The packet target's scrambler constants: the fuzz executables sit beside no resource tree.
 export PLAZA_PROTOCOL_FILE=${PLAZA_PROTOCOL_FILE:-$top/res/platform/protocol.json}
-# Memory Mesa's rasteriser keeps for itself is no leak of ours.
-export LSAN_OPTIONS="suppressions=$top/tools/lsan-gl-driver.supp ${LSAN_OPTIONS:-}"
+# Memory the GL driver and the sound decoders lose inside themselves is no leak of ours.
+export LSAN_OPTIONS="suppressions=$top/tools/lsan-libraries.supp ${LSAN_OPTIONS:-}"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DGE_FUZZ=ON -DGE_BENCH=OFF -DGE_UNITY=ON >/dev/null
 python3 "$top/tools/gen_fuzz_seeds.py" "$dir/seeds"
 mapfile -t targets < <(cd "$top/fuzz" && ls *.cpp | sed 's/\.cpp$//' | grep -- "$filter")

@@ -640,6 +640,24 @@ def armature_json_seeds():
     short["animation_data"][0]["mov_data"][0]["mov_bone_data"][0]["frame_data"][0].update({"twE": -1, "twEP": [0.1, 0.9]})
     seeds["short-easing.json"] = json.dumps(short).encode()
     seeds["deep.json"] = b'{"armature_data": ' + b"[" * 150000 + b"]" * 150000 + b"}"
+    # A chain of bones each the child of the one before, with parents misnamed and repeated.
+    chain = armature(1.1)
+    bones = [{"name": "b0"}] + [{"name": "b%d" % i, "parent": "b%d" % (i - 1)} for i in range(1, 300)]
+    bones += [{"name": "loop", "parent": "loop"}, {"name": "stray", "parent": "B0"}, {"name": "b5", "parent": "b7"}]
+    chain["armature_data"][0]["bone_data"] = bones
+    seeds["bone-chain.json"] = json.dumps(chain).encode()
+    # Armatures that show one another through bone displays, five deep, one showing itself.
+    nested = armature(1.1)
+    nested["armature_data"] = [
+        {"name": "hero" if i == 0 else "n%d" % i, "version": 1.1,
+         "bone_data": [{"name": "body", "display_data": [{"displayType": 1, "name": "n%d" % (i + 1)},
+                                                         {"displayType": 1, "name": "n%d" % (i + 1)}]}]}
+        for i in range(5)] + [{"name": "n5", "version": 1.1, "bone_data": [
+            {"name": "body", "display_data": [{"displayType": 1, "name": "n5"}]}]}]
+    nested["animation_data"] = [{"name": a["name"], "mov_data": [
+        {"name": "idle", "dr": 2, "mov_bone_data": [{"name": "body", "frame_data": [{"dr": 2, "fi": 0, "dI": 0}]}]}]}
+        for a in nested["armature_data"]]
+    seeds["nested-displays.json"] = json.dumps(nested).encode()
     return seeds
 
 

@@ -9,6 +9,7 @@
 #include "base/Create.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
+#include "base/SizeLimit.h"
 #include "math/AffineTransform.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -65,6 +66,35 @@ bool Armature::init(const std::string& name, Bone* bone) {
     return init(name);
 }
 
+namespace {
+
+ge::SizeLimit& maxBones() {
+    static ge::SizeLimit limit("GE_MAX_ARMATURE_BONES", Armature::kDefaultMaxBones);
+    return limit;
+}
+
+ge::SizeLimit& maxNesting() {
+    static ge::SizeLimit limit("GE_MAX_ARMATURE_NESTING", Armature::kDefaultMaxNesting);
+    return limit;
+}
+
+} // namespace
+
+size_t Armature::getMaxBones() { return maxBones().get(); }
+
+void Armature::setMaxBones(size_t bones) { maxBones().set(bones); }
+
+size_t Armature::getMaxNesting() { return maxNesting().get(); }
+
+void Armature::setMaxNesting(size_t levels) { maxNesting().set(levels); }
+
+size_t Armature::nestingLevels() const {
+    size_t levels = 1;
+    for (const Bone* bone = parentBone; bone && bone->getArmature(); bone = bone->getArmature()->getParentBone())
+        ++levels;
+    return levels;
+}
+
 bool Armature::nestsItself(const std::string& name) const {
     for (const Bone* bone = parentBone; bone; bone = bone->getArmature() ? bone->getArmature()->getParentBone() : nullptr) {
         if (bone->getArmature() && bone->getArmature()->getName() == name) return true;
@@ -93,6 +123,19 @@ bool Armature::init(const std::string& name) {
         // A bone showing its own armature would build armatures without end.
         if (nestsItself(name)) {
             ge::log("Armature::init: \"%s\" would show itself through its parent bone", name.c_str());
+            return false;
+        }
+        // Each level shows the next: a few kilobytes could nest armatures without end.
+        if (nestingLevels() > getMaxNesting()) {
+            ge::logWarning("Armature::init: \"%s\" would sit %zu armatures deep, past the limit of %zu "
+                           "(GE_MAX_ARMATURE_NESTING); it is left out",
+                           name.c_str(), nestingLevels(), getMaxNesting());
+            return false;
+        }
+        if (data->boneDataMap.size() > getMaxBones()) {
+            ge::logWarning("Armature::init: \"%s\" has %zu bones, past the limit of %zu an armature may have "
+                           "(GE_MAX_ARMATURE_BONES)",
+                           name.c_str(), data->boneDataMap.size(), getMaxBones());
             return false;
         }
         animation->setAnimationData(animationData);
@@ -130,27 +173,42 @@ bool Armature::init(const std::string& name) {
 }
 
 Bone* Armature::createBone(const std::string& boneName) {
-    std::unordered_set<std::string> pending;
-    return createBone(boneName, pending);
-}
-
-Bone* Armature::createBone(const std::string& boneName, std::unordered_set<std::string>& pending) {
     if (Bone* existing = getBone(boneName)) return existing;
     BoneData* data = armatureData ? armatureData->getBoneData(boneName) : nullptr;
     if (!data) return nullptr;
-
-    std::string parentName = data->parentName;
-    pending.insert(boneName);
-    if (!parentName.empty() && (!armatureData->getBoneData(parentName) || pending.count(parentName))) {
-        // A parent without data, or one that leads back to this bone: the bone stands alone.
-        ge::log("Armature::createBone: bone \"%s\" of \"%s\" has no usable parent \"%s\"; it becomes a root bone",
-                boneName.c_str(), getName().c_str(), parentName.c_str());
-        parentName.clear();
+    // The bones from this one up to the first one made (or a root), made from the top down: a
+    // loop, since a chain of parents may be as long as the file is.
+    std::vector<BoneData*> chain;
+    std::unordered_set<std::string> onChain;
+    std::string topParent;  // the made bone the top of the chain goes under, or none
+    for (BoneData* next = data;;) {
+        chain.push_back(next);
+        onChain.insert(next->name);
+        const std::string& parentName = next->parentName;
+        if (parentName.empty()) break;
+        BoneData* parentData = armatureData->getBoneData(parentName);
+        if (!parentData || onChain.count(parentName)) {
+            // A parent without data, or one that leads back to this bone: the bone stands alone.
+            ge::log("Armature::createBone: bone \"%s\" of \"%s\" has no usable parent \"%s\"; it becomes a root bone",
+                    next->name.c_str(), getName().c_str(), parentName.c_str());
+            break;
+        }
+        if (getBone(parentName)) {
+            topParent = parentName;
+            break;
+        }
+        next = parentData;
     }
-    if (!parentName.empty()) createBone(parentName, pending);
-    pending.erase(boneName);
+    Bone* made = nullptr;
+    for (size_t i = chain.size(); i-- > 0;) {
+        made = makeBone(chain[i], i + 1 < chain.size() ? chain[i + 1]->name : topParent);
+        if (!made) return nullptr;
+    }
+    return made;
+}
 
-    Bone* bone = Bone::create(boneName);
+Bone* Armature::makeBone(BoneData* data, const std::string& parentName) {
+    Bone* bone = Bone::create(data->name);
     if (!bone) return nullptr;
     addBone(bone, parentName);
     bone->setBoneData(data);

@@ -22,6 +22,7 @@ class ArmatureAnimation;
 class ArmatureData;
 class BatchNode;
 class Bone;
+class BoneData;
 
 class Armature : public ge::Node, public ge::BlendProtocol {
 public:
@@ -75,6 +76,18 @@ public:
 
     // The bone of that name, its parents made first; null without bone data of that name.
     Bone* createBone(const std::string& boneName);
+
+    // The most bones one armature may have: data with more gives no armature (init fails with
+    // a log line). Setting GE_MAX_ARMATURE_BONES; 0 restores kDefaultMaxBones.
+    static size_t getMaxBones();
+    static void setMaxBones(size_t bones);
+    static constexpr size_t kDefaultMaxBones = 10000;
+    // The most armatures shown inside one another through bone displays, this one included:
+    // one nested deeper gives no armature. Setting GE_MAX_ARMATURE_NESTING; 0 restores
+    // kDefaultMaxNesting.
+    static size_t getMaxNesting();
+    static void setMaxNesting(size_t levels);
+    static constexpr size_t kDefaultMaxNesting = 8;
     const ge::Map<std::string, Bone*>& getBoneDic() const { return boneDic; }
     const ge::Vector<Bone*>& getRootBones() const { return rootBones; }
     // The topmost bone whose display contains the world point; children that are not bones
@@ -82,9 +95,12 @@ public:
     Bone* getBoneAtPoint(float x, float y) const;
 
 private:
-    Bone* createBone(const std::string& boneName, std::unordered_set<std::string>& pending);
+    // A bone made from its data under the parent of that name (none when empty).
+    Bone* makeBone(BoneData* data, const std::string& parentName);
     // Whether this armature would show itself through a chain of parent bones.
     bool nestsItself(const std::string& name) const;
+    // The armatures this one would sit in through bone displays, itself counted.
+    size_t nestingLevels() const;
 
     ge::RefPtr<ArmatureData> armatureData;  // held: the data manager may replace or drop its entry
     ge::WeakRef<BatchNode> batchNode;       // the batch node this armature is a child of

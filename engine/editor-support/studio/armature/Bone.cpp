@@ -145,10 +145,26 @@ void Bone::updateColor() {
     ge::Node* display = displayManager->getDisplayRenderNode();
     if (!display) return;
     const FrameData& t = *tweenData;
-    display->setColor(ge::Color3B(static_cast<uint8_t>(displayedColor.r * t.r / 255),
-                                  static_cast<uint8_t>(displayedColor.g * t.g / 255),
-                                  static_cast<uint8_t>(displayedColor.b * t.b / 255)));
-    display->setOpacity(static_cast<uint8_t>(displayedOpacity * t.a / 255));
+    const ge::Color3B color(static_cast<uint8_t>(displayedColor.r * t.r / 255),
+                            static_cast<uint8_t>(displayedColor.g * t.g / 255),
+                            static_cast<uint8_t>(displayedColor.b * t.b / 255));
+    const uint8_t opacity = static_cast<uint8_t>(displayedOpacity * t.a / 255);
+    // Setting a value re-cascades it through everything the display shows, and both the colour
+    // and the opacity pass come here: a display already showing these values is left alone, or
+    // armatures shown inside one another would be walked twice more at every level.
+    const ge::Node* parent = display->getParent();
+    const bool colorFromParent = parent && parent->isCascadeColorEnabled();
+    const bool opacityFromParent = parent && parent->isCascadeOpacityEnabled();
+    const ge::Color3B parentColor = colorFromParent ? parent->getDisplayedColor() : ge::Color3B::WHITE;
+    const uint8_t parentOpacity = opacityFromParent ? parent->getDisplayedOpacity() : 255;
+    const auto times = [](uint8_t value, uint8_t by) {
+        return static_cast<uint8_t>(static_cast<int>(by) * static_cast<int>(value) / 255.0);
+    };
+    const ge::Color3B shownColor(times(color.r, parentColor.r), times(color.g, parentColor.g),
+                                 times(color.b, parentColor.b));
+    if (!(display->getColor() == color && display->getDisplayedColor() == shownColor)) display->setColor(color);
+    if (!(display->getOpacity() == opacity && display->getDisplayedOpacity() == times(opacity, parentOpacity)))
+        display->setOpacity(opacity);
 }
 
 void Bone::updateZOrder() {
@@ -173,9 +189,14 @@ void Bone::setBlendFunc(const ge::BlendFunc& func) {
 
 void Bone::addChildBone(Bone* child) {
     if (!child) return;
-    // A bone under itself or under its own descendant would be updated without end.
-    for (const Bone* above = this; above; above = above->parentBone) {
-        if (above == child) return;
+    // A bone under itself or under its own descendant would be updated without end. A bone
+    // without children is no one's ancestor but its own: the walk up (as long as the chain of
+    // parents) is needed only for a bone that has some.
+    if (child == this) return;
+    if (!child->children.empty()) {
+        for (const Bone* above = this; above; above = above->parentBone) {
+            if (above == child) return;
+        }
     }
     if (children.empty()) children.reserve(4);
     if (children.contains(child)) return;

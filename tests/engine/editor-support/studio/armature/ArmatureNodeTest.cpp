@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/base/StdoutCapture.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
 #include "renderer/Renderer.h"
@@ -15,6 +16,11 @@ namespace armature_node_test {
 
 class ArmatureTreeTest : public ArmatureNodeTest {
 protected:
+    void TearDown() override {
+        studio::Armature::setMaxBones(0);
+        studio::Armature::setMaxNesting(0);
+        ArmatureNodeTest::TearDown();
+    }
     void idle(const std::string& armature, const std::vector<std::string>& bones) {
         studio::MovementData* idle = movement(armature, "idle", 10);
         for (const std::string& bone : bones) track(idle, bone, {key(0)});
@@ -95,6 +101,76 @@ TEST_F(ArmatureTreeTest, bonesAreBuiltParentsFirstAndOnce) {
     }
     EXPECT_EQ(reachable, 7u);
     EXPECT_EQ(armature->getRootBones().size(), 4u);  // body, stray, self and one of ping, pong
+}
+
+TEST_F(ArmatureTreeTest, aChainOfSixtyThousandBonesIsBuiltParentsFirst) {
+    // Each bone the child of the one before: deeper than a call per level could go.
+    constexpr int kBones = 60000;
+    studio::Armature::setMaxBones(kBones);
+    studio::ArmatureData* data = armatureData("chain");
+    for (int i = kBones - 1; i >= 0; --i) boneData(data, "b" + std::to_string(i), i ? "b" + std::to_string(i - 1) : "");
+    idle("chain", {});
+    studio::Armature* armature = studio::Armature::create("chain");
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(armature->getBoneDic().size(), static_cast<size_t>(kBones));
+    ASSERT_EQ(armature->getRootBones().size(), 1u);
+    EXPECT_EQ(armature->getRootBones().at(0)->getName(), "b0");
+    EXPECT_EQ(armature->getBone("b59999")->getParentBone(), armature->getBone("b59998"));
+    EXPECT_EQ(armature->getBone("b1")->getParentBone(), armature->getBone("b0"));
+    EXPECT_EQ(armature->getBone("b30000")->getChildren().size(), 1u);
+}
+
+TEST_F(ArmatureTreeTest, anArmatureOfMoreBonesThanTheLimitIsNotMade) {
+    studio::ArmatureData* data = armatureData("four");
+    for (const char* bone : {"a", "b", "c", "d"}) boneData(data, bone);
+    idle("four", {});
+    studio::Armature::setMaxBones(3);
+    studio::Armature* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = studio::Armature::create("four"); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(logged.find("\"four\" has 4 bones, past the limit of 3 an armature may have (GE_MAX_ARMATURE_BONES)"),
+              std::string::npos)
+        << logged;
+    studio::Armature::setMaxBones(4);
+    EXPECT_NE(studio::Armature::create("four"), nullptr);
+}
+
+TEST_F(ArmatureTreeTest, armaturesShownInsideOneAnotherStopAtTheNestingLimit) {
+    // l0 shows l1 as its bone's display, l1 shows l2, and so on down to l11.
+    constexpr int kLevels = 12;
+    for (int i = 0; i < kLevels; ++i) {
+        const std::string name = "l" + std::to_string(i);
+        studio::BoneData* holder = boneData(armatureData(name), "holder");
+        if (i + 1 < kLevels) {
+            studio::ArmatureDisplayData* next = studio::ArmatureDisplayData::create();
+            next->displayName = "l" + std::to_string(i + 1);
+            holder->addDisplayData(next);
+        }
+        track(movement(name, "idle", 10), "holder", {key(0)});
+    }
+    const auto depthOf = [](studio::Armature* armature) {
+        size_t depth = 0;
+        for (; armature; armature = armature->getBone("holder")->getChildArmature()) ++depth;
+        return depth;
+    };
+    studio::Armature* outer = nullptr;
+    const std::string logged = getest::captureStderr([&] { outer = studio::Armature::create("l0"); });
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(depthOf(outer), studio::Armature::kDefaultMaxNesting);
+    EXPECT_NE(logged.find("\"l8\" would sit 9 armatures deep, past the limit of 8 (GE_MAX_ARMATURE_NESTING)"),
+              std::string::npos)
+        << logged;
+    studio::Armature::setMaxNesting(kLevels);
+    studio::Armature* all = studio::Armature::create("l0");
+    EXPECT_EQ(depthOf(all), static_cast<size_t>(kLevels));
+    // A colour and an opacity given to the outer armature still reach the innermost one.
+    all->setColor(ge::Color3B(100, 150, 200));
+    all->setOpacity(128);
+    studio::Armature* innermost = all;
+    while (studio::Armature* next = innermost->getBone("holder")->getChildArmature()) innermost = next;
+    EXPECT_NE(innermost, all);
+    EXPECT_FALSE(innermost->getColor() == ge::Color3B::WHITE);
+    EXPECT_LT(innermost->getDisplayedOpacity(), 255);
 }
 
 TEST_F(ArmatureTreeTest, bonesStartAtKeyFrameZeroOfTheFirstMovement) {
