@@ -18,6 +18,9 @@ dir="$top/build-fuzz"
 export PLAZA_PROTOCOL_FILE=${PLAZA_PROTOCOL_FILE:-$top/res/platform/protocol.json}
 # Memory the GL driver and the sound decoders lose inside themselves is no leak of ours.
 export LSAN_OPTIONS="suppressions=$top/tools/lsan-libraries.supp ${LSAN_OPTIONS:-}"
+# The sanitizer's quarantine of freed memory (256 MB by default) counts towards -rss_limit_mb:
+# kept small, the limit measures what inputs make the engine hold.
+export ASAN_OPTIONS="quarantine_size_mb=32 ${ASAN_OPTIONS:-}"
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DGE_FUZZ=ON -DGE_BENCH=OFF -DGE_UNITY=ON >/dev/null
 python3 "$top/tools/gen_fuzz_seeds.py" "$dir/seeds"
 mapfile -t targets < <(cd "$top/fuzz" && ls *.cpp | sed 's/\.cpp$//' | grep -- "$filter")
