@@ -42,6 +42,10 @@ protected:
         ASSERT_TRUE(context) << "no headless GL context (Mesa EGL)";
         ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
         ge::GLStateCache::invalidateStateCache();
+        // The cache keeps its active unit across an invalidation, and a new context starts at unit
+        // 0: every test starts there, in the cache and in GL, whatever an earlier test left active.
+        ge::GLStateCache::bindTexture2DN(0, 0);
+        ge::GLStateCache::invalidateStateCache();
         // A test without a context of its own (a widget made without GL, say) may have left the
         // caches holding programs built in no context or a dead one: useless in this one.
         ge::GLProgramStateCache::destroyInstance();
