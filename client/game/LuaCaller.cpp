@@ -38,7 +38,7 @@ int LuaCaller::CallFunction(lua_State* L, const char* name, TArgList& args) {
         return -1;
     }
     const int count = args.PushAll(L);
-    if (lua_pcall(L, count, LUA_MULTRET, 0) != 0) {
+    if (ge::LuaStack::protectedCallCollecting(L, count, LUA_MULTRET, 0) != 0) {
         const char* text = lua_tostring(L, -1);
         fprintf(stderr, "%s:%d call function failed:%s\n", kSourceName, kSourceLine,
                 text ? text : luaL_typename(L, -1));

@@ -195,6 +195,13 @@ void ActionManager::resumeTargets(const Vector<Node*>& nodes) {
 }
 
 void ActionManager::update(float dt) {
+    // An action that steps the manager again (a call-func running a frame) would walk the
+    // elements under the walk that holds them.
+    if (updating) {
+        log("ActionManager: update called from an action's step; ignored");
+        return;
+    }
+    updating = true;
     ++walking;
     // Elements added during the walk are appended and reached in the same pass.
     for (size_t i = 0; i < order.size(); ++i) {
@@ -226,6 +233,7 @@ void ActionManager::update(float dt) {
         if (salvaged && e->actions.empty()) deleteElement(e);
     }
     --walking;
+    updating = false;
     compactOrder();
 }
 

@@ -68,6 +68,7 @@ private:
     Element* currentTarget = nullptr;
     bool currentTargetSalvaged = false;
     int walking = 0;
+    bool updating = false;
 };
 
 } // namespace ge

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "2d/NodeSubtree.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
@@ -74,28 +75,41 @@ void ClippingNode::setStencil(Node* node) {
 
 bool ClippingNode::hasContent() const { return !children.empty(); }
 
+bool ClippingNode::stencilStandsApart() const {
+    // Set apart, the stencil may have been given this node as a child later: its life cycle
+    // would then lead back here without end (its visit is refused by the visit guard).
+    if (!stencil) return false;
+    if (stencil == this || isSelfOrAncestor(stencil) || nodeSubtreeHolds(stencil, this)) {
+        log("ClippingNode: the stencil holds the clipping node; its enter and exit are not passed on");
+        return false;
+    }
+    return true;
+}
+
 void ClippingNode::onEnter() {
     if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScriptFromOverride(this, kNodeOnEnter)) return;
     Node::onEnter();
-    if (stencil) stencil->onEnter();
+    if (stencilStandsApart()) stencil->onEnter();
 }
 
 void ClippingNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    if (stencil) stencil->onEnterTransitionDidFinish();
+    if (stencilStandsApart()) stencil->onEnterTransitionDidFinish();
 }
 
 void ClippingNode::onExitTransitionDidStart() {
-    if (stencil) stencil->onExitTransitionDidStart();
+    if (stencilStandsApart()) stencil->onExitTransitionDidStart();
     Node::onExitTransitionDidStart();
 }
 
 void ClippingNode::onExit() {
-    if (stencil) stencil->onExit();
+    if (stencilStandsApart()) stencil->onExit();
     Node::onExit();
 }
 
 void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    const VisitGuard guard(*this);
+    if (!guard.entered()) return;
     if (!visible || !hasContent() || !renderer) return;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);

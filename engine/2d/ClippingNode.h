@@ -35,6 +35,8 @@ public:
     void setInverted(bool inverted) { this->inverted = inverted; }
     // At least one child.
     virtual bool hasContent() const;
+    // Whether the stencil is neither this node, one above it, nor one holding it.
+    bool stencilStandsApart() const;
     // Retains the stencil (none is allowed), threshold 1, not inverted.
     virtual bool init(Node* stencil);
 

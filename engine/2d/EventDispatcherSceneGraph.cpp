@@ -12,6 +12,8 @@
 
 namespace ge {
 
+RefPtr<Ref> EventDispatcher::holdNode(Node* node) { return Node::holdWhileCalling(node); }
+
 void EventDispatcher::forceAddEventListener(RefPtr<EventListener> held) {
     EventListener* listener = held;  // the record holds it from here on
     const std::string& id = listener->getListenerID();

@@ -8,12 +8,14 @@
 
 #include "2d/ActionManager.h"
 #include "2d/ComponentContainer.h"
+#include "2d/NodeSubtree.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
 
 namespace ge {
 
@@ -34,6 +36,24 @@ void sendNodeScriptEventDirect(int32_t type, void* data) {
 }
 
 } // namespace
+
+Node::VisitGuard::VisitGuard(Node& node) : node_(node), entered_(!node.visiting) {
+    if (entered_) {
+        node_.visiting = true;
+    } else if (!node_.visitLoopLogged) {
+        node_.visitLoopLogged = true;
+        log("Node: %s is drawn inside its own visit (a stencil, target, sprite or display that "
+            "leads back to it); not drawn again", node_.getDescription().c_str());
+    }
+}
+
+Node::VisitGuard::~VisitGuard() {
+    if (entered_) node_.visiting = false;
+}
+
+RefPtr<Node> Node::holdWhileCalling(Node* node) {
+    return node && node->getReferenceCount() > 0 ? RefPtr<Node>(node) : RefPtr<Node>();
+}
 
 // --- Creation and destruction -------------------------------------------------------------
 
@@ -114,12 +134,13 @@ bool Node::canAdoptChild(Node* child) const {
         log("Node::addChild: the child already has a parent");
         return false;
     }
-    if (isSelfOrAncestor(child)) {
+    if (isSelfOrAncestor(child) || nodeSubtreeHolds(child, this)) {
         log("Node::addChild: a node cannot become a child of itself or of its descendant");
         return false;
     }
     return true;
 }
+
 
 bool Node::isSelfOrAncestor(const Node* node) const {
     for (const Node* n = this; n; n = n->parent) {
@@ -170,9 +191,12 @@ void Node::addChildHelper(Node* child, int32_t z, int32_t childTag, const std::s
             scene->addChildToPhysicsWorld(child);
         }
     }
+    // The enter handlers may remove the child again, or free this node.
+    const RefPtr<Node> keep = running ? holdWhileCalling(this) : RefPtr<Node>();
     if (running) {
+        const RefPtr<Node> keepChild(child);
         child->onEnter();
-        if (isTransitionFinished) child->onEnterTransitionDidFinish();
+        if (isTransitionFinished && child->getParent() == this) child->onEnterTransitionDidFinish();
     }
     if (cascadeColorEnabled) updateCascadeColor();
     if (cascadeOpacityEnabled) updateCascadeOpacity();
@@ -221,8 +245,10 @@ bool enumerateNodeLevel(const Node* node, const NamePattern& pattern, size_t lev
                         const std::function<bool(Node*)>& callback) {
     const std::regex& expression = pattern[level];
     const bool descend = level + 1 < pattern.size();
-    for (Node* child : node->getChildren()) {
-        if (!std::regex_match(child->getName(), expression)) continue;
+    // The callback may change the tree it walks: the walk takes the children as they were.
+    const Vector<Node*> snapshot(node->getChildren());
+    for (Node* child : snapshot) {
+        if (child->getParent() != node || !std::regex_match(child->getName(), expression)) continue;
         if (descend) {
             if (enumerateNodeLevel(child, pattern, level + 1, callback)) return true;
         } else if (callback(child)) {
@@ -234,8 +260,9 @@ bool enumerateNodeLevel(const Node* node, const NamePattern& pattern, size_t lev
 
 bool enumerateNodeSubtree(const Node* node, const NamePattern& pattern, const std::function<bool(Node*)>& callback) {
     if (enumerateNodeLevel(node, pattern, 0, callback)) return true;
-    for (Node* child : node->getChildren()) {
-        if (enumerateNodeSubtree(child, pattern, callback)) return true;
+    const Vector<Node*> snapshot(node->getChildren());
+    for (Node* child : snapshot) {
+        if (child->getParent() == node && enumerateNodeSubtree(child, pattern, callback)) return true;
     }
     return false;
 }
@@ -262,6 +289,7 @@ void Node::enumerateChildren(const std::string& pattern, const std::function<boo
     if (oneLevelFurther) search.insert(0, "[[:alnum:]]+/");
     NamePattern compiled;
     if (!compileNamePattern(search, &compiled)) return;
+    const RefPtr<Node> keep = holdWhileCalling(const_cast<Node*>(this));
     if (recursive) {
         enumerateNodeSubtree(this, compiled, callback);
     } else {
@@ -303,6 +331,9 @@ void Node::removeAllChildren() {
 }
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+    // An exit or cleanup handler may drop the last counts of either.
+    const RefPtr<Node> keep = holdWhileCalling(this);
+    const RefPtr<Node> keepChild(child);
     if (running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -315,11 +346,14 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
         if (index < 0) return;
     }
     child->setParent(nullptr);
+    // Its commands may still be queued when a draw callback removes it.
+    if (Renderer* drawing = Renderer::drawingNow()) drawing->keepUntilDrawn(child);
     children.erase(static_cast<size_t>(index));
 }
 
 void Node::removeAllChildrenWithCleanup(bool doCleanup) {
-    // A snapshot keeps every child alive while the callbacks run.
+    // A snapshot keeps every child alive while the callbacks run, and the node itself stays.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     Vector<Node*> snapshot(children);
     for (Node* child : snapshot) {
         if (child->parent != this) continue;
@@ -329,6 +363,10 @@ void Node::removeAllChildrenWithCleanup(bool doCleanup) {
         }
         if (doCleanup) child->cleanup();
         child->setParent(nullptr);
+    }
+    // Their commands may still be queued when a draw callback removes them.
+    if (Renderer* drawing = Renderer::drawingNow()) {
+        for (Node* child : snapshot) drawing->keepUntilDrawn(child);
     }
     children.clear();
 }
@@ -378,40 +416,50 @@ void Node::setGLProgram(GLProgram* program) {
 // --- Life cycle ---------------------------------------------------------------------------
 
 void Node::onEnter() {
+    // Handlers may free the node and its children; both stay until the walk is over.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     if (onEnterCallback) onEnterCallback();
     if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnEnter)) return;
     isTransitionFinished = false;
-    for (size_t i = 0; i < children.size(); ++i) children.at(i)->onEnter();
+    forEachInOrder(children, [](Node* child) { child->onEnter(); });
     resume();
     running = true;
     if (scriptKind == kScriptKindLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnter);
 }
 
 void Node::onEnterTransitionDidFinish() {
+    // Handlers may free the node and its children; both stay until the walk is over.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     if (onEnterTransitionDidFinishCallback) onEnterTransitionDidFinishCallback();
     if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnEnterTransitionDidFinish)) return;
     isTransitionFinished = true;
-    for (size_t i = 0; i < children.size(); ++i) children.at(i)->onEnterTransitionDidFinish();
+    forEachInOrder(children, [](Node* child) { child->onEnterTransitionDidFinish(); });
     if (scriptKind == kScriptKindLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
+    // Handlers may free the node and its children; both stay until the walk is over.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     if (onExitTransitionDidStartCallback) onExitTransitionDidStartCallback();
     if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnExitTransitionDidStart)) return;
-    for (size_t i = 0; i < children.size(); ++i) children.at(i)->onExitTransitionDidStart();
+    forEachStillUnder(this, children, [](Node* child) { child->onExitTransitionDidStart(); });
     if (scriptKind == kScriptKindLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExitTransitionDidStart);
 }
 
 void Node::onExit() {
+    // Handlers may free the node and its children; both stay until the walk is over.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     if (onExitCallback) onExitCallback();
     if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScript(this, kNodeOnExit)) return;
     pause();
     running = false;
-    for (size_t i = 0; i < children.size(); ++i) children.at(i)->onExit();
+    forEachStillUnder(this, children, [](Node* child) { child->onExit(); });
     if (scriptKind == kScriptKindLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExit);
 }
 
 void Node::cleanup() {
+    // Handlers may free the node and its children; both stay until the walk is over.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     stopAllActions();
     unscheduleAll();
     if (scriptKind != kScriptKindNone) {
@@ -419,7 +467,7 @@ void Node::cleanup() {
         BasicScriptData data(this, &action);
         sendNodeScriptEventDirect(kNodeEvent, &data);
     }
-    for (size_t i = 0; i < children.size(); ++i) children.at(i)->cleanup();
+    forEachStillUnder(this, children, [](Node* child) { child->cleanup(); });
 }
 
 // --- Services -----------------------------------------------------------------------------
@@ -455,6 +503,7 @@ void Node::resume() {
 }
 
 void Node::update(float delta) {
+    const RefPtr<Node> keep = holdWhileCalling(this);
     if (updateScriptHandler) {
         SchedulerScriptData data(updateScriptHandler, delta, nullptr);
         sendNodeScriptEventDirect(kScheduleEvent, &data);

@@ -174,6 +174,9 @@ public:
     virtual void onExitTransitionDidStart();
     // Stops the node's actions and timers, then cleans the children up; the node stays
     // attached and keeps its listeners.
+    // A count held while handlers run that may drop the node's last one; none for a node
+    // already in its destructor (a subclass's destructor that removes its children).
+    static RefPtr<Node> holdWhileCalling(Node* node);
     virtual void cleanup();
 
     // --- Drawing --------------------------------------------------------------------------
@@ -334,6 +337,42 @@ public:
     int32_t getUpdateScriptHandler() const { return updateScriptHandler; }
 
 protected:
+    // Held by a visit that reaches nodes outside the child tree (a stencil, a grid's target, a
+    // render texture's sprite, bone displays): such a link may lead back into the node, and
+    // its visit does not enter it again while it is visiting (logged once per node).
+    class VisitGuard {
+    public:
+        explicit VisitGuard(Node& node);
+        ~VisitGuard();
+        VisitGuard(const VisitGuard&) = delete;
+        VisitGuard& operator=(const VisitGuard&) = delete;
+        bool entered() const { return entered_; }
+
+    private:
+        Node& node_;
+        bool entered_;
+    };
+
+    // Calls f on each node of the list by position, each kept alive meanwhile: nodes added on
+    // the way are reached too (a node is not running yet while it enters its children).
+    template <class F>
+    static void forEachInOrder(const Vector<Node*>& list, F&& f) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const RefPtr<Node> node(list.at(i));
+            f(node.get());
+        }
+    }
+    // Calls f on each node the list holds now that is still under parent when its turn comes,
+    // each kept alive meanwhile: handlers may remove, add or free them, and the parent.
+    template <class F>
+    static void forEachStillUnder(const Node* parent, const Vector<Node*>& list, F&& f) {
+        if (list.empty()) return;
+        const Vector<Node*> snapshot(list);
+        for (Node* node : snapshot) {
+            if (node->parent == parent) f(node);
+        }
+    }
+
     Node();
 
     // The common end of every addChild form.
@@ -374,6 +413,8 @@ protected:
 
     // Life cycle.
     bool running = false;
+    bool visiting = false;         // see VisitGuard
+    bool visitLoopLogged = false;
     bool isTransitionFinished = false;
 
     // Services.

@@ -43,6 +43,8 @@ void NodeGrid::onGridEndDraw() {
 }
 
 void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    const VisitGuard guard(*this);
+    if (!guard.entered()) return;
     if (!visible || !renderer) return;
 
     // Everything below is one group, so the grid's begin and end enclose exactly its commands.

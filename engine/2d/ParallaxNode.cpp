@@ -47,7 +47,8 @@ Vec2 ParallaxNode::absolutePosition() const {
 }
 
 void ParallaxNode::addChild(Node* child, int32_t z, const Vec2& ratio, const Vec2& offset) {
-    if (!child) return;
+    // A refused child (one with a parent, this node or an ancestor) gets no record either.
+    if (!canAdoptChild(child)) return;
     PointObject* point = PointObject::create(ratio, offset);
     if (!point) return;
     point->setChild(child);
@@ -82,8 +83,10 @@ void ParallaxNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     if (!p.equals(lastPosition)) {
         for (ssize_t i = 0; i < parallaxArray->count; ++i) {
             auto* point = static_cast<PointObject*>(parallaxArray->items[i]);
+            Node* child = point->getChild();
+            if (!child || child->getParent() != this) continue;
             const Vec2 place = parallaxPlace(point, p);
-            point->getChild()->setPosition(place.x, place.y);
+            child->setPosition(place.x, place.y);
         }
         lastPosition = p;
     }

@@ -20,13 +20,13 @@ public:
     void setRatio(const Vec2& r) { ratio = r; }
     const Vec2& getOffset() const { return offset; }
     void setOffset(const Vec2& o) { offset = o; }
-    Node* getChild() const { return child; }
+    Node* getChild() const { return child.get(); }
     void setChild(Node* c) { child = c; }
 
 private:
     Vec2 ratio;
     Vec2 offset;
-    Node* child = nullptr;  // not held: a child of the parallax node, which drops this record with it
+    WeakRef<Node> child;  // a child of the parallax node, which drops this record with it
 };
 
 class ParallaxNode : public Node {

@@ -115,6 +115,11 @@ void ParticleBatchNode::addParticleSystem(Node* child, int32_t zOrder, int32_t c
 
 bool ParticleBatchNode::insertChild(ParticleSystem* system, int index) {
     if (!system || !textureAtlas) return false;
+    // A range is made once, for a child being added: another would leave stale quads behind.
+    if (system->getParent() != this || system->getBatchNode() == this) {
+        log("ParticleBatchNode: insertChild takes only a child being added; refused");
+        return false;
+    }
     system->setAtlasIndex(index);
     const int64_t total = system->getTotalParticles();
     const int64_t needed = textureAtlas->getTotalQuads() + total;

@@ -78,6 +78,11 @@ bool ParticleSystem::init() { return initWithParticleCount(150); }
 bool ParticleSystem::initWithParticleCount(int count) {
     // A few bytes of a property list can ask for millions of particles.
     if (!particleCountAllowed(count)) return false;
+    // The batch node keeps a range of the old count for it.
+    if (batchNode) {
+        log("ParticleSystem: not re-initialised while in a particle batch node; remove it first");
+        return false;
+    }
     std::free(particles);
     particles = nullptr;
     allocatedCount = 0;
@@ -334,11 +339,19 @@ void ParticleSystem::setBlendAdditive(bool additive) {
 }
 
 void ParticleSystem::setBatchNode(ParticleBatchNode* batch) {
-    if (batchNode == batch) return;
+    if (batchNode == batch || !acceptsBatchNode(batch)) return;
     batchNode = batch;
     if (batch) {
         for (int i = 0; i < allocatedCount; ++i) particles[i].atlasIndex = i;
     }
+}
+
+bool ParticleSystem::acceptsBatchNode(ParticleBatchNode* batch) const {
+    // The link is not held: only the batch node that holds the system may set it (adding the
+    // system to it), and clears it when it lets go or dies.
+    if (!batch || parent == static_cast<Node*>(batch)) return true;
+    log("ParticleSystem: a batch node is set by adding the system to it; refused");
+    return false;
 }
 
 } // namespace ge

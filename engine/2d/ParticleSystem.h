@@ -129,6 +129,8 @@ public:
     virtual void setBlendAdditive(bool additive);
 
     virtual ParticleBatchNode* getBatchNode() const { return batchNode; }
+    // Whether the system may take this batch node (null always): only its parent.
+    bool acceptsBatchNode(ParticleBatchNode* batch) const;
     virtual void setBatchNode(ParticleBatchNode* batch);
     int getAtlasIndex() const { return atlasIndex; }
     void setAtlasIndex(int index) { atlasIndex = index; }

@@ -88,7 +88,9 @@ bool ParticleSystemQuad::allocateBuffers() {
     std::free(indices);
     quads = nullptr;
     indices = nullptr;
-    const size_t count = static_cast<size_t>(std::max(totalParticles, 1));
+    // As many as there are particle slots: the count may grow back up to them without a new
+    // allocation.
+    const size_t count = static_cast<size_t>(std::max({totalParticles, allocatedCount, 1}));
     quads = static_cast<TexturedQuad*>(std::calloc(count, sizeof(TexturedQuad)));
     indices = static_cast<uint16_t*>(std::calloc(count * 6, sizeof(uint16_t)));
     if (!quads || !indices) {
@@ -342,13 +344,18 @@ void ParticleSystemQuad::setTotalParticles(int count) {
         refreshTexCoords();
     } else {
         totalParticles = count;
+        // The indices and buffers follow the count (the quads are there for every slot).
+        if (!batchNode) {
+            fillIndices();
+            setupGLObjects();
+        }
     }
     emissionRate = static_cast<float>(totalParticles) / life;
     resetSystem();
 }
 
 void ParticleSystemQuad::setBatchNode(ParticleBatchNode* batch) {
-    if (batchNode == batch) return;
+    if (batchNode == batch || !acceptsBatchNode(batch)) return;
     ParticleBatchNode* old = batchNode;
     ParticleSystem::setBatchNode(batch);
     if (!batch) {

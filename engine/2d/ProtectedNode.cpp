@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "base/ScriptSupport.h"
+#include "renderer/Renderer.h"
 
 namespace ge {
 
@@ -65,9 +66,12 @@ void ProtectedNode::addProtectedChild(Node* child, int32_t z, int32_t childTag) 
         }
     }
 
+    // The enter handlers may remove the child again, or free this node.
+    const RefPtr<Node> keep = running ? holdWhileCalling(this) : RefPtr<Node>();
     if (running) {
+        const RefPtr<Node> keepChild(child);
         child->onEnter();
-        if (isTransitionFinished) child->onEnterTransitionDidFinish();
+        if (isTransitionFinished && child->getParent() == this) child->onEnterTransitionDidFinish();
     }
     if (cascadeColorEnabled) updateCascadeColor();
     if (cascadeOpacityEnabled) updateCascadeOpacity();
@@ -92,13 +96,16 @@ void ProtectedNode::detachProtectedChild(Node* child) {
 void ProtectedNode::removeProtectedChild(Node* child, bool doCleanup) {
     if (!child || protectedChildren.empty()) return;
     if (protectedChildren.getIndex(child) < 0) return;
+    const RefPtr<Node> keep = holdWhileCalling(this);
     RefPtr<Node> hold(child);  // the callbacks may drop the last other reference
     detachProtectedChild(child);
     if (doCleanup) child->cleanup();
     child->setParent(nullptr);
     // The callbacks may have rearranged the list: look the child up again.
     const ssize_t index = protectedChildren.getIndex(child);
-    if (index >= 0) protectedChildren.erase(static_cast<size_t>(index));
+    if (index < 0) return;
+    if (Renderer* drawing = Renderer::drawingNow()) drawing->keepUntilDrawn(child);
+    protectedChildren.erase(static_cast<size_t>(index));
 }
 
 void ProtectedNode::removeProtectedChildByTag(int32_t childTag, bool doCleanup) {
@@ -110,13 +117,18 @@ void ProtectedNode::removeAllProtectedChildren() {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool doCleanup) {
-    // A snapshot keeps every child alive while the callbacks run.
+    // A snapshot keeps every child alive while the callbacks run, and the node itself stays.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     Vector<Node*> snapshot(protectedChildren);
     for (Node* child : snapshot) {
         if (child->getParent() != this) continue;
         detachProtectedChild(child);
         if (doCleanup) child->cleanup();
         child->setParent(nullptr);
+    }
+    // Their commands may still be queued when a draw callback removes them.
+    if (Renderer* drawing = Renderer::drawingNow()) {
+        for (Node* child : snapshot) drawing->keepUntilDrawn(child);
     }
     protectedChildren.clear();
 }
@@ -174,29 +186,39 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 // --- Life cycle ---------------------------------------------------------------------------
 
 void ProtectedNode::onEnter() {
+    // Handlers may free the node and its protected children; both stay for the walk.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScriptFromOverride(this, kNodeOnEnter)) return;
     Node::onEnter();
-    for (size_t i = 0; i < protectedChildren.size(); ++i) protectedChildren.at(i)->onEnter();
+    forEachInOrder(protectedChildren, [](Node* child) { child->onEnter(); });
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
+    // Handlers may free the node and its protected children; both stay for the walk.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     Node::onEnterTransitionDidFinish();
-    for (size_t i = 0; i < protectedChildren.size(); ++i) protectedChildren.at(i)->onEnterTransitionDidFinish();
+    forEachInOrder(protectedChildren, [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
+    // Handlers may free the node and its protected children; both stay for the walk.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     Node::onExitTransitionDidStart();
-    for (size_t i = 0; i < protectedChildren.size(); ++i) protectedChildren.at(i)->onExitTransitionDidStart();
+    forEachStillUnder(this, protectedChildren, [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void ProtectedNode::onExit() {
+    // Handlers may free the node and its protected children; both stay for the walk.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     Node::onExit();
-    for (size_t i = 0; i < protectedChildren.size(); ++i) protectedChildren.at(i)->onExit();
+    forEachStillUnder(this, protectedChildren, [](Node* child) { child->onExit(); });
 }
 
 void ProtectedNode::cleanup() {
+    // Handlers may free the node and its protected children; both stay for the walk.
+    const RefPtr<Node> keep = holdWhileCalling(this);
     Node::cleanup();
-    for (size_t i = 0; i < protectedChildren.size(); ++i) protectedChildren.at(i)->cleanup();
+    forEachStillUnder(this, protectedChildren, [](Node* child) { child->cleanup(); });
 }
 
 // --- Colour and opacity -------------------------------------------------------------------

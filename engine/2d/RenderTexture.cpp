@@ -324,6 +324,8 @@ void RenderTexture::onClearDepth() {
 // --- Drawing ------------------------------------------------------------------------------
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    const VisitGuard guard(*this);
+    if (!guard.entered()) return;
     if (!visible || !isVisitableByVisitingCamera()) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
@@ -411,7 +413,11 @@ bool RenderTexture::saveToFile(const std::string& filename, Image::Format, bool 
     save.callback = callback;
     save.command.init(globalZOrder);
     save.command.func = [this, &save] { onSaveToFile(save); };
-    Director::getInstance()->getRenderer()->addCommand(&save.command);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->addCommand(&save.command);
+    // Removed or released before the frame is drawn, it still has its save to run; a callback
+    // dropping the last count must not take it away under the command either.
+    renderer->keepUntilDrawn(this);
     return true;
 }
 

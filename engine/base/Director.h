@@ -189,6 +189,7 @@ protected:
     void measureFrameDuration();
 
     bool purgeRequested = false;
+    bool drawingScene = false;  // a frame does not draw another inside itself
     RefPtr<Scheduler> scheduler;
     RefPtr<ActionManager> actionManager;
     RefPtr<EventDispatcher> eventDispatcher;

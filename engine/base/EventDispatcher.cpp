@@ -387,6 +387,13 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
     ListenerList* fixed = listeners->getFixedPriorityListeners();
     ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
     auto offer = [](EventListener* l) { return l->isEnabled() && !l->isPaused() && l->isRegistered(); };
+    // A callback may remove or free the listener's node (a dialog closed from its own button):
+    // the node stays alive until the callback and its caller's step return (the lists hold the
+    // listener, and a removal waits for the dispatch to end).
+    auto deliver = [&onEvent](EventListener* l) {
+        const RefPtr<Ref> keepNode = holdNode(l->getAssociatedNode());
+        return onEvent(l);
+    };
 
     size_t i = 0;
     if (fixed && !fixed->empty()) {
@@ -396,19 +403,19 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
                                           fixed->size());
         for (; i < negatives; ++i) {
             EventListener* l = (*fixed)[i];
-            if (offer(l) && onEvent(l)) return;
+            if (offer(l) && deliver(l)) return;
         }
     }
     if (sceneGraph) {
         for (size_t k = 0; k < sceneGraph->size(); ++k) {
             EventListener* l = (*sceneGraph)[k];
-            if (offer(l) && onEvent(l)) return;
+            if (offer(l) && deliver(l)) return;
         }
     }
     if (fixed) {
         for (; i < fixed->size(); ++i) {
             EventListener* l = (*fixed)[i];
-            if (offer(l) && onEvent(l)) return;
+            if (offer(l) && deliver(l)) return;
         }
     }
 }

@@ -107,6 +107,8 @@ private:
     // Erases the entry at it, moving it on, and hands its count to the caller: the listener may
     // go only once the list is whole again, since its callbacks' captures may reach back in here.
     static RefPtr<EventListener> takeOutListener(ListenerList& list, ListenerList::iterator& it);
+    // A count on the node a listener belongs to, held while its callback runs.
+    static RefPtr<Ref> holdNode(Node* node);
     void associateNodeAndEventListener(Node* node, EventListener* listener);
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
     EventListenerVector* getListeners(const std::string& listenerId) const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "base/Log.h"
 #include "base/ScriptSupport.h"
 
 namespace ge {
@@ -67,7 +68,10 @@ bool TimerTargetSelector::initWithSelector(Scheduler* owner, SEL_SCHEDULE sel, R
 }
 
 void TimerTargetSelector::trigger(float elapsedTime) {
-    if (target && selector) (target->*selector)(elapsedTime);
+    if (!target || !selector) return;
+    // The selector may drop the target's last other count.
+    const RefPtr<Ref> keep(target);
+    (target->*selector)(elapsedTime);
 }
 
 void TimerTargetSelector::cancel() {
@@ -416,6 +420,12 @@ void Scheduler::performFunctionInMainThread(const std::function<void()>& fn) {
 // --- The frame -------------------------------------------------------------------------------
 
 void Scheduler::update(float dt) {
+    // A callback that runs a frame again would walk the lists under the walk that holds them.
+    if (updating) {
+        log("Scheduler: update called from a scheduled callback; ignored");
+        return;
+    }
+    updating = true;
     updatesLocked = true;
     if (timeScale != 1.0f) dt *= timeScale;
 
@@ -481,6 +491,7 @@ void Scheduler::update(float dt) {
         }
     }
 
+    updating = false;
     runFunctionsFromOtherThreads();
 }
 

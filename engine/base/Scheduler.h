@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/Ref.h"
@@ -155,10 +156,20 @@ public:
                   bool paused);
     void schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused);
 
-    // Calls target->update(dt) every frame.
+    // Calls target->update(dt) every frame; a counted target is held for the call, which may
+    // drop its last other count (a node removing itself).
     template <class T>
     void scheduleUpdate(T* target, int32_t priority, bool paused) {
-        schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
+        schedulePerFrame(
+            [target](float dt) {
+                if constexpr (std::is_base_of_v<Ref, T>) {
+                    const RefPtr<Ref> keep(target);
+                    target->update(dt);
+                } else {
+                    target->update(dt);
+                }
+            },
+            target, priority, paused);
     }
     void schedulePerFrame(SchedulerFunc callback, void* target, int32_t priority, bool paused);
 
@@ -206,6 +217,7 @@ private:
     TimerElement* currentTimerElement = nullptr;
     bool currentElementSalvaged = false;
     bool updatesLocked = false;
+    bool updating = false;
     bool updatesMarked = false;  // an entry was marked for deletion during this walk
     std::vector<RefPtr<SchedulerScriptHandlerEntry>> scriptEntries;
     std::vector<std::function<void()>> mainThreadFunctions;   // guarded by mainThreadMutex

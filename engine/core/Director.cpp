@@ -274,6 +274,17 @@ void Director::calculateDeltaTime() {
 }
 
 void Director::drawScene() {
+    // A callback of this frame (a call-func, a draw handler) that asks for a frame: the frame
+    // in progress holds what the nested one would free.
+    if (drawingScene) {
+        log("Director: a frame asked for from inside a frame; ignored");
+        return;
+    }
+    struct Drawing {
+        bool& flag;
+        explicit Drawing(bool& f) : flag(f) { flag = true; }
+        ~Drawing() { flag = false; }
+    } drawing(drawingScene);
     calculateDeltaTime();
     // A zero delta (first frame after a start or resume) skips the whole frame.
     if (deltaTime < kDirectorFloatEpsilon) return;
@@ -735,6 +746,11 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher) {
 // --- DisplayLinkDirector ------------------------------------------------------------------
 
 void DisplayLinkDirector::mainLoop() {
+    // From inside a frame: the frame's autoreleased objects are still in use.
+    if (drawingScene) {
+        log("Director: main loop run from inside a frame; ignored");
+        return;
+    }
     if (purgeRequested) {
         purgeRequested = false;
         // The director is gone after this; nothing else runs in this iteration.

@@ -376,6 +376,9 @@ void PhysicsWorld::stepSpace(float delta) {
 void PhysicsWorld::update(float delta, bool userCall) {
     // Inside a step or a query (a listener calling step) the flush below could never finish.
     if (isLocked()) return;
+    // A contact listener may free the scene, and the world with it, inside the step: both go
+    // once the step is over.
+    const RefPtr<Node> keep = Node::holdWhileCalling(scene);
     runLockedChanges();
     if (delayedChange) {
         while (hasDelayedChanges()) {
@@ -460,6 +463,8 @@ void PhysicsWorld::collisionSeparateCallback(PhysicsContact& contact) {
 
 void PhysicsWorld::rayCast(PhysicsRayCastCallback callback, const Vec2& point1, const Vec2& point2, void* data) {
     if (!callback) return;
+    // The callback may free the scene, and the world with it, inside the query.
+    const RefPtr<Node> keep = Node::holdWhileCalling(scene);
     struct RayContext : WorldQueryContext {
         PhysicsRayCastCallback& callback;
         Vec2 start, end;
@@ -485,6 +490,8 @@ void PhysicsWorld::rayCast(PhysicsRayCastCallback callback, const Vec2& point1, 
 
 void PhysicsWorld::queryRect(PhysicsQueryRectCallback callback, const Rect& rect, void* data) {
     if (!callback) return;
+    // The callback may free the scene, and the world with it, inside the query.
+    const RefPtr<Node> keep = Node::holdWhileCalling(scene);
     struct RectContext : WorldQueryContext {
         PhysicsQueryRectCallback& callback;
     } context{{*this, data}, callback};
@@ -502,6 +509,8 @@ void PhysicsWorld::queryRect(PhysicsQueryRectCallback callback, const Rect& rect
 
 void PhysicsWorld::queryPoint(PhysicsQueryPointCallback callback, const Vec2& point, void* data) {
     if (!callback) return;
+    // The callback may free the scene, and the world with it, inside the query.
+    const RefPtr<Node> keep = Node::holdWhileCalling(scene);
     struct PointContext : WorldQueryContext {
         PhysicsQueryPointCallback& callback;
     } context{{*this, data}, callback};

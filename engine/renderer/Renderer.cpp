@@ -220,7 +220,19 @@ const RenderQueue* Renderer::getRenderQueue(int renderQueueId) const {
     return &renderGroups[static_cast<size_t>(renderQueueId)];
 }
 
+namespace {
+thread_local Renderer* t_drawingRenderer = nullptr;
+} // namespace
+
+Renderer* Renderer::drawingNow() { return t_drawingRenderer; }
+
+void Renderer::keepUntilDrawn(Ref* object) {
+    if (object) keptUntilDrawn.emplace_back(object);
+}
+
 void Renderer::render() {
+    Renderer* const outer = t_drawingRenderer;
+    t_drawingRenderer = this;
     if (ready) {
         for (RenderQueue& queue : renderGroups) queue.sort();
         drawRenderQueue(0);
@@ -239,6 +251,12 @@ void Renderer::render() {
         }
     }
     resetQueues();
+    t_drawingRenderer = outer;
+    // Released once nothing queued can point into them; their ends may queue or draw anew.
+    if (outer != this) {
+        std::vector<RefPtr<Ref>> released;
+        released.swap(keptUntilDrawn);
+    }
 }
 
 void Renderer::drawRenderQueue(int queueId) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "renderer/TexturedQuad.h"
 
@@ -71,6 +72,11 @@ public:
     // Draws what was queued since the last call, then empties every queue.
     void render();
 
+    // A command's callback (a script's draw handler) may remove nodes whose commands are still
+    // queued: while a renderer draws its queue, what is handed here lives until it is done.
+    static Renderer* drawingNow();
+    void keepUntilDrawn(Ref* object);
+
     // glClear of the bound target. When it clears a depth buffer to 1 (depth test off), the
     // next render may draw large runs of opaque quads nearest first against that buffer, which
     // hides covered fragments before they are textured; the buffer holds 1 again afterwards.
@@ -103,6 +109,8 @@ public:
     const TexturedVertex* getBatchVertices() const { return quadVerts; }
 
 private:
+    std::vector<RefPtr<Ref>> keptUntilDrawn;
+
     void setupVBOAndVAO();
     void setupVBO();
     void drawRenderQueue(int queueId);

@@ -175,7 +175,13 @@ bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) {
 }
 
 void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
-    if (Widget* parentWidget = getWidgetParent()) parentWidget->interceptTouchEvent(event, sender, touch);
+    passTouchToParent(event, sender, touch);
+}
+
+void Widget::passTouchToParent(TouchEventType event, Widget* sender, Touch* touch) {
+    // The parent's handlers may close what holds it; it lives until they return.
+    const RefPtr<Widget> parentWidget(getWidgetParent());
+    if (parentWidget) parentWidget->interceptTouchEvent(event, sender, touch);
 }
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {
@@ -187,7 +193,7 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
     if (!hitted) return false;
     setHighlighted(true);
     if (propagateTouchEvents) {
-        if (Widget* parentWidget = getWidgetParent()) parentWidget->interceptTouchEvent(TouchEventType::BEGAN, this, touch);
+        passTouchToParent(TouchEventType::BEGAN, this, touch);
     }
     pushDownEvent();
     return true;
@@ -197,7 +203,7 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
     touchMovePosition = touch->getLocation();
     setHighlighted(hitTest(touchMovePosition));
     if (propagateTouchEvents) {
-        if (Widget* parentWidget = getWidgetParent()) parentWidget->interceptTouchEvent(TouchEventType::MOVED, this, touch);
+        passTouchToParent(TouchEventType::MOVED, this, touch);
     }
     moveEvent();
 }
@@ -205,7 +211,7 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
 void Widget::onTouchEnded(Touch* touch, Event*) {
     touchEndPosition = touch->getLocation();
     if (propagateTouchEvents) {
-        if (Widget* parentWidget = getWidgetParent()) parentWidget->interceptTouchEvent(TouchEventType::ENDED, this, touch);
+        passTouchToParent(TouchEventType::ENDED, this, touch);
     }
     // The release point itself is not tested: the last move decided the highlight.
     bool wasHighlighted = highlight;
@@ -220,9 +226,7 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
 void Widget::onTouchCancelled(Touch* touch, Event*) {
     // Containers that take over drags must hear a system cancel too, or they stay pressed.
     if (propagateTouchEvents) {
-        if (Widget* parentWidget = getWidgetParent()) {
-            parentWidget->interceptTouchEvent(TouchEventType::CANCELED, this, touch);
-        }
+        passTouchToParent(TouchEventType::CANCELED, this, touch);
     }
     setHighlighted(false);
     cancelUpEvent();

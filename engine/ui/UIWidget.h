@@ -83,6 +83,8 @@ public:
 
     // A child's touch phase seen by its ancestors; the base hands it on to its own parent.
     virtual void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch);
+    // Hands a touch on to the parent widget, which stays alive while its handlers run.
+    void passTouchToParent(TouchEventType event, Widget* sender, Touch* touch);
 
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);

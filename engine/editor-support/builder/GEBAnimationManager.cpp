@@ -67,6 +67,16 @@ GEBAnimationManager::~GEBAnimationManager() {
 // --- Bookkeeping ------------------------------------------------------------------------------
 
 void GEBAnimationManager::setRootNode(ge::Node* node) {
+    if (rootKey && rootKey != node) {
+        // The old root's entries stay keyed by it: watched while it lives, dropped if it went.
+        if (rootNode.get()) {
+            formerRoots[rootKey] = rootNode;
+        } else {
+            forgetNodeEntries(rootKey);
+        }
+    }
+    formerRoots.erase(node);
+    rootKey = node;
     rootNode.reset(node);
     if (node) hadRoot = true;
     for (auto* list : {&documentOutletNodes, &documentCallbackNodes})
@@ -133,6 +143,24 @@ void GEBAnimationManager::attachDelegate(GEBAnimationManagerDelegate* newDelegat
 }
 
 // --- Data entry -------------------------------------------------------------------------------
+
+void GEBAnimationManager::forgetNodeEntries(ge::Node* key) {
+    nodeChannels.erase(key);
+    baseValues.erase(key);
+    baseObjects.erase(key);
+    heldNodes.erase(key);
+}
+
+void GEBAnimationManager::forgetFormerRootsThatWent() {
+    for (auto it = formerRoots.begin(); it != formerRoots.end();) {
+        if (it->second.get()) {
+            ++it;
+        } else {
+            forgetNodeEntries(it->first);
+            it = formerRoots.erase(it);
+        }
+    }
+}
 
 void GEBAnimationManager::holdNode(ge::Node* node) {
     if (!node || node == rootNode.get() || heldNodes.count(node)) return;
@@ -227,6 +255,7 @@ void GEBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
     // A name that matches nothing arrives here as -1: nothing is stopped and nothing starts.
     GEBSequence* sequence = findSequence(sequenceId);
     if (!sequence) return;
+    forgetFormerRootsThatWent();
     // The tables name the root's channels under its address; once it is gone nothing may touch them.
     ge::Node* root = rootNode.get();
     if (hadRoot && !root) {

@@ -155,6 +155,12 @@ private:
     std::unordered_map<ge::Node*, ge::RefPtr<ge::Node>> heldNodes;
     int autoPlaySequenceId = 0;
     ge::WeakRef<ge::Node> rootNode;
+    ge::Node* rootKey = nullptr;  // the root's address as the tables' key; never followed
+    // Roots replaced by another while alive: not held either (they may hold this manager), so
+    // their entries go once they do.
+    std::unordered_map<ge::Node*, ge::WeakRef<ge::Node>> formerRoots;
+    void forgetNodeEntries(ge::Node* key);
+    void forgetFormerRootsThatWent();
     // Whether a root was ever set, so that a root that is gone can be told from none.
     bool hadRoot = false;
     ge::Size rootContainerSize;

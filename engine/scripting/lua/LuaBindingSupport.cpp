@@ -4,6 +4,7 @@
 #include "LuaBasicConversions.h"
 #include "LuaClassChecks.h"
 #include "LuaClassEvents.h"
+#include "LuaStack.h"
 #include "tolua_fix.h"
 
 #include <exception>
@@ -170,7 +171,7 @@ int luaCallHandlerInFrame(lua_State* L, int handler, int numArgs) {
         lua_pop(L, 1);
     }
     int result = 0;
-    if (lua_pcall(L, numArgs, 1, messageHandler) == 0) {
+    if (LuaStack::protectedCallCollecting(L, numArgs, 1, messageHandler) == 0) {
         if (lua_isnumber(L, -1)) {
             result = static_cast<int>(lua_tointeger(L, -1));
         } else if (lua_isboolean(L, -1)) {

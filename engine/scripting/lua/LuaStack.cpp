@@ -96,6 +96,15 @@ LuaStack* LuaStack::create() {
     return stack;
 }
 
+int LuaStack::protectedCallCollecting(lua_State* L, int numArgs, int numResults, int messageHandler) {
+    LuaStack* owner = fromState(L);
+    if (!owner) return lua_pcall(L, numArgs, numResults, messageHandler);
+    if (owner->callDepth++ == 0) lua_gc(L, LUA_GCRESTART, 0);
+    const int error = lua_pcall(L, numArgs, numResults, messageHandler);
+    if (--owner->callDepth == 0) lua_gc(L, LUA_GCSTOP, 0);
+    return error;
+}
+
 LuaStack* LuaStack::fromState(lua_State* L) {
     if (!L) return nullptr;
     lua_pushlightuserdata(L, &g_luaStackOwnerKey);
@@ -115,6 +124,8 @@ LuaStack::~LuaStack() {
 
 bool LuaStack::init() {
     state = luaL_newstate();
+    if (!state) return false;
+    lua_gc(state, LUA_GCSTOP, 0);  // see protectedCallCollecting
     luaL_openlibs(state);
     tolua_open(state);
 
@@ -369,9 +380,7 @@ int LuaStack::protectedCall(int numArgs, int numResults, int* handlerIndex) {
     } else {
         lua_pop(state, 1);
     }
-    ++callDepth;
-    const int error = lua_pcall(state, numArgs, numResults, *handlerIndex);
-    --callDepth;
+    const int error = protectedCallCollecting(state, numArgs, numResults, *handlerIndex);
     if (error) {
         // The error text is the scripts' message handler's to show.
         lua_pop(state, 1);

@@ -79,6 +79,12 @@ public:
     bool isDecryptionEnabled() const { return decryptionEnabled; }
     int getCallDepth() const { return callDepth; }
 
+    // lua_pcall for every entry into the scripts. The collector runs only inside these calls
+    // (the state is made with it stopped): a finalizer that raises while the engine pushes a
+    // call's arguments would end the process. The outermost call lets it run meanwhile; a
+    // state no stack owns is called as it is.
+    static int protectedCallCollecting(lua_State* L, int numArgs, int numResults, int messageHandler);
+
     // Loads one chunk, decrypting it first when it carries the sign; Lua's load status.
     int loadChunk(lua_State* L, const char* bytes, int size, const char* chunkName);
 

@@ -139,4 +139,33 @@ TEST_F(ParallaxNodeTest, pointObjectDoesNotKeepItsChild) {
     EXPECT_EQ(point->getRatio(), ge::Vec2(1, 2));
 }
 
+// An add the node refuses (added twice, or a child owned elsewhere) leaves no entry behind: a
+// later move places only its own children, whatever became of the refused one.
+TEST_F(ParallaxNodeTest, aRefusedChildGetsNoEntryAndIsNeverPlacedAfterItGoes) {
+    ge::ParallaxNode* parallax = ge::ParallaxNode::create();
+    parallax->retain();
+    ge::Node* twice = ge::Node::create();
+    parallax->addChild(twice, 1, ge::Vec2(1, 1), ge::Vec2::ZERO);
+    parallax->addChild(twice, 2, ge::Vec2(2, 2), ge::Vec2::ZERO);
+    ge::Node* owner = ge::Node::create();
+    owner->retain();
+    ge::Node* elsewhere = ge::Node::create();
+    owner->addChild(elsewhere);
+    parallax->addChild(elsewhere, 1, ge::Vec2(1, 1), ge::Vec2::ZERO);
+    parallax->addChild(parallax, 1, ge::Vec2(1, 1), ge::Vec2::ZERO);
+    EXPECT_EQ(parallax->getParallaxArray()->count, 1);
+    EXPECT_EQ(elsewhere->getParent(), owner);
+
+    // Both go; the next move must not reach either.
+    twice->removeFromParent();
+    elsewhere->removeFromParent();
+    clearPool();
+    EXPECT_EQ(parallax->getParallaxArray()->count, 0);
+    parallax->setPosition(ge::Vec2(40, 40));
+    visit(parallax);
+    EXPECT_EQ(parallax->getChildrenCount(), 0);
+    owner->release();
+    parallax->release();
+}
+
 } // namespace

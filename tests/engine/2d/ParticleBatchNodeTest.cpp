@@ -264,4 +264,82 @@ TEST_F(ParticleBatchNodeTest, oneDrawForAllChildrenAndNoneOnceEmptied) {
     EXPECT_EQ(renderer->getDrawCallCount(), 0);
 }
 
+// The batch link is not held: only adding the system to the batch node sets it. One set by
+// hand (a script's setBatchNode) would dangle once that batch node goes.
+TEST_F(ParticleBatchNodeTest, aBatchNodeSetByHandIsRefusedAndTheSystemKeepsDrawingItself) {
+    ge::ParticleSystemQuad* s = system(10, "s");
+    s->retain();
+    ge::ParticleBatchNode* other = ge::ParticleBatchNode::createWithTexture(texture, 10);
+    s->setBatchNode(other);
+    ge::ParticleSystem* simulatedOnly = ge::ParticleSystem::createWithTotalParticles(3);
+    simulatedOnly->setBatchNode(other);
+    EXPECT_EQ(simulatedOnly->getBatchNode(), nullptr);
+    EXPECT_EQ(s->getBatchNode(), nullptr);
+    EXPECT_NE(s->getQuads(), nullptr);
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();  // the other batch node goes
+    s->setSourcePosition(ge::Vec2(5, 5));
+    while (s->addParticle()) {
+    }
+    s->update(0.1f);
+    EXPECT_EQ(s->getParticleCount(), 10);
+    s->release();
+}
+
+// Shrunk, batched, left and grown back: the buffers it gets on leaving hold every particle
+// slot it still has, so the count may grow back into them.
+TEST_F(ParticleBatchNodeTest, aSystemThatShrankJoinedAndLeftGrowsBackIntoBuffersForAllItsSlots) {
+    ge::ParticleSystemQuad* s = system(20, "s");
+    s->retain();
+    s->setTotalParticles(5);
+    batch->addChild(s);
+    batch->removeChild(s, false);
+    s->setTotalParticles(20);
+    ASSERT_EQ(s->getTotalParticles(), 20);
+    s->setSourcePosition(ge::Vec2(5, 5));
+    while (s->addParticle()) {
+    }
+    ASSERT_EQ(s->getParticleCount(), 20);
+    s->update(0.1f);
+    // The last particle's quad has its geometry, in the system's own buffer.
+    EXPECT_NE(s->getQuads()[19].tr.vertices.x, 0.0f);
+    s->release();
+}
+
+// A child's range is made once, when it is added; a second insertion of it, or a new count
+// for it while batched, would leave ranges that no longer match the children.
+TEST_F(ParticleBatchNodeTest, aBatchedChildIsNeitherInsertedAgainNorReinitialised) {
+    ge::ParticleSystemQuad* a = system(10, "a");
+    ge::ParticleSystemQuad* b = system(5, "b");
+    batch->addChild(a);
+    batch->addChild(b);
+    ge::TextureAtlas* atlas = batch->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 15);
+    EXPECT_FALSE(batch->insertChild(a, 0));
+    EXPECT_FALSE(batch->insertChild(system(3), 0));  // not a child
+    EXPECT_FALSE(a->initWithParticleCount(30));
+    EXPECT_EQ(atlas->getTotalQuads(), 15);
+    EXPECT_EQ(ranges(), (Ranges{{"a", 0}, {"b", 10}}));
+    EXPECT_EQ(a->getTotalParticles(), 10);
+
+    // Every particle lives and dies: nothing stays drawn past the children's ranges.
+    for (ge::ParticleSystemQuad* s : {a, b}) {
+        s->setSourcePosition(ge::Vec2(5, 5));
+        s->setLife(0.05f);
+        s->setLifeVar(0);
+        while (s->addParticle()) {
+        }
+        s->stopSystem();
+    }
+    for (int i = 0; i < 5; ++i) {
+        a->update(0.5f);
+        b->update(0.5f);
+    }
+    EXPECT_EQ(a->getParticleCount(), 0);
+    EXPECT_EQ(b->getParticleCount(), 0);
+    for (int64_t i = 0; i < atlas->getCapacity(); ++i) {
+        const ge::TexturedQuad& q = atlas->getQuads()[i];
+        EXPECT_TRUE(q.bl.vertices.x == q.tr.vertices.x && q.bl.vertices.y == q.tr.vertices.y) << "quad " << i;
+    }
+}
+
 } // namespace

@@ -279,7 +279,11 @@ void Armature::setParentBone(Bone* bone) {
 }
 
 void Armature::update(float dt) {
-    if (animation) animation->update(dt);
+    if (animation) {
+        // An event callback may re-initialise the armature, which replaces its animation.
+        const ge::RefPtr<ArmatureAnimation> running(animation);
+        running->update(dt);
+    }
     // By index: an event callback may have changed the bone tree.
     for (size_t i = 0; i < rootBones.size(); ++i) rootBones.at(i)->update(dt);
     armatureTransformDirty = false;
@@ -304,6 +308,8 @@ void Armature::onExit() {
 }
 
 void Armature::visit(ge::Renderer* renderer, const ge::Mat4& parentTransform, uint32_t parentFlags) {
+    const VisitGuard guard(*this);
+    if (!guard.entered()) return;
     if (!visible || !isVisitableByVisitingCamera()) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     const ModelViewScope scope(modelViewTransform);

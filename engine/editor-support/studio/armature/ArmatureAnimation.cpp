@@ -237,6 +237,8 @@ void ArmatureAnimation::queueFrameEvent(Bone* bone, const std::string& eventName
 }
 
 void ArmatureAnimation::update(float dt) {
+    // An event callback may re-initialise the armature, which drops this animation.
+    const ge::RefPtr<ArmatureAnimation> keep(this);
     ProcessBase::update(dt);
     // By index: a tween's key frame may start a nested armature's movement, never this list.
     for (size_t i = 0; i < activeTweens.size(); ++i) activeTweens.at(i)->update(dt);

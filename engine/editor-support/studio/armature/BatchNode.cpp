@@ -46,6 +46,8 @@ void BatchNode::removeChild(ge::Node* child, bool cleanup) {
 }
 
 void BatchNode::visit(ge::Renderer* renderer, const ge::Mat4& parentTransform, uint32_t parentFlags) {
+    const VisitGuard guard(*this);
+    if (!guard.entered()) return;
     if (!visible || !isVisitableByVisitingCamera()) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     const ModelViewScope scope(modelViewTransform);

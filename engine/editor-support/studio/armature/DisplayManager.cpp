@@ -81,6 +81,17 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index) {
 }
 
 void DisplayManager::addDisplay(ge::Node* display, int index) {
+    // An armature shown by one of its own bones, directly or through the armatures that show
+    // it, would be drawn inside itself without end.
+    if (auto* shown = dynamic_cast<Armature*>(display)) {
+        for (const Bone* b = bone; b; b = b->getArmature() ? b->getArmature()->getParentBone() : nullptr) {
+            if (b->getArmature() == shown) {
+                ge::log("DisplayManager::addDisplay: armature \"%s\" would show itself; refused",
+                        shown->getName().c_str());
+                return;
+            }
+        }
+    }
     DecorativeDisplay* entry = entryForIndex(index);
     if (!entry) return;
     DisplayData* displayData = nullptr;

@@ -473,4 +473,29 @@ TEST_F(GEBAnimationManagerTest, documentListsAndTheContainerSize) {
     EXPECT_FLOAT_EQ(manager->getContainerSize(nullptr).width, 200.0f);
 }
 
+// The tables key the document root's channels by its address and do not hold it (it holds the
+// manager). Replaced by another root, it is watched: its channels run while it lives and are
+// dropped once it goes, never touched after.
+TEST_F(GEBAnimationManagerTest, aReplacedRootKeepsItsChannelsWhileItLivesAndLosesThemWhenItGoes) {
+    addSequence(sequence(0, "fade", 1.0f));
+    ge::Node* documents[2] = {ge::Node::create(), ge::Node::create()};
+    for (ge::Node* document : documents) {
+        document->retain();
+        manager->setRootNode(document);
+        animate(document, 0, {channel("opacity", {keyframe(0, ge::Value(0)), keyframe(1, ge::Value(255))})});
+    }
+    manager->setRootNode(root);
+    // The first document goes; the second lives on and is still animated.
+    ge::Director::getInstance()->getActionManager()->removeAllActionsFromTarget(documents[0]);
+    getest::clearPool();
+    documents[0]->release();
+    start("fade");
+    resume(documents[1]);
+    tick(0.5f);
+    EXPECT_NEAR(documents[1]->getOpacity(), 127.5, 1.0);
+    start("fade");
+    ge::Director::getInstance()->getActionManager()->removeAllActionsFromTarget(documents[1]);
+    documents[1]->release();
+}
+
 } // namespace

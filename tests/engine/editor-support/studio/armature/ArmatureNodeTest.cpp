@@ -404,4 +404,53 @@ TEST_F(ArmatureTreeTest, bonesLeftUnderARemovedBoneBecomeParentless) {
     step(armature);
 }
 
+// An armature shown by a bone of its own, directly or through another armature it shows, is
+// refused where the link would form; one reached by a link the bones cannot see (a child of
+// its own display) is drawn once, not inside itself without end.
+TEST_F(ArmatureTreeTest, anArmatureIsNeverShownInsideItself) {
+    spriteFrame("dot", 2, 2);
+    textureData("dot", 0, 0);
+    boneData(armatureData("shown"), "body", "", {"dot"});
+    idle("shown", {"body"});
+    studio::Armature* a = studio::Armature::create("shown");
+    studio::Armature* b = studio::Armature::create("shown");
+    ASSERT_TRUE(a && b);
+    a->getBone("body")->addDisplay(b, 1);
+    b->getBone("body")->addDisplay(a, 1);
+    a->getBone("body")->addDisplay(a, 2);
+    EXPECT_EQ(b->getParentBone(), a->getBone("body"));
+    EXPECT_EQ(a->getParentBone(), nullptr);
+    EXPECT_EQ(b->getBone("body")->getDisplayManager()->getDecorativeDisplayList().size(), 1u);
+    EXPECT_EQ(a->getBone("body")->getDisplayManager()->getDecorativeDisplayList().size(), 2u);
+
+    a->getBone("body")->changeDisplayWithIndex(1, true);
+    ge::Sprite* holder = ge::Sprite::create();
+    holder->addChild(a);
+    b->addChild(holder);
+    ge::Renderer* renderer = ge::Director::getInstance()->getRenderer();
+    a->visit(renderer, pointsToPixels(), 0);
+    renderer->render();
+    b->removeAllChildren();
+}
+
+// A frame event's handler may build the armature anew, which drops the animation raising the
+// event while it is still dispatching.
+TEST_F(ArmatureTreeTest, aFrameEventHandlerMayReinitialiseItsArmature) {
+    boneData(armatureData("hero"), "body");
+    track(movement("hero", "walk", 10, 0, false), "body", {key(0), key(2, 0, 0, "hit"), key(9)});
+    studio::Armature* armature = studio::Armature::create("hero");
+    ASSERT_NE(armature, nullptr);
+    int hits = 0;
+    armature->getAnimation()->setFrameEventCallFunc(
+        [&hits, armature](studio::Bone*, const std::string&, int, int) {
+            ++hits;
+            armature->init("hero");
+        });
+    armature->getAnimation()->play("walk");
+    step(armature, 12);
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(armature->getAnimation()->getCurrentMovementID(), "");
+    EXPECT_NE(armature->getBone("body"), nullptr);
+}
+
 } // namespace armature_node_test
