@@ -19,6 +19,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "sim"))
 
+import call_sequence_seeds  # noqa: E402
 import packet  # noqa: E402  (test peers' codec, written from the protocol)
 import protocol  # noqa: E402
 
@@ -1204,6 +1205,7 @@ TARGETS = {
     "StudioSceneFileFuzz": scene_seeds,
     "Model3DFileFuzz": model3d_seeds,
     "MovieDecodeFuzz": movie_seeds,
+    "LuaCallSequenceFuzz": call_sequence_seeds.seeds,
 }
 
 

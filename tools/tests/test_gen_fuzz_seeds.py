@@ -61,7 +61,7 @@ class FuzzSeedsTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             self.assertEqual(gen_fuzz_seeds.main(["gen_fuzz_seeds.py", folder]), 0)
             for target in ("FontFileFuzz", "ClientPacketFuzz", "ClientLobbyMessageFuzz", "ClientRoomMessageFuzz",
-                           "TileMapFuzz"):
+                           "TileMapFuzz", "LuaCallSequenceFuzz"):
                 names = os.listdir(os.path.join(folder, target))
                 self.assertTrue(names, target)
 

@@ -1,0 +1,208 @@
+"""Seeds of the call-sequence fuzz target (fuzz/LuaCallSequenceFuzz.cpp): short programs over
+the script API, written in the target's byte form, that play the sequences in which a callback
+changes what the engine walks (widgets closing their dialog, enter and exit handlers, updates,
+draw handlers, call-funcs, contact listeners, enumerations, queued saves) and the links outside
+the tree that lead back into a draw. Classes and methods are named by their place in the script
+API table (tools/bindgen/catalogue.txt), as the target reads them. Standard library only.
+"""
+
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CATALOGUE = os.path.join(HERE, "bindgen", "catalogue.txt")
+
+# The target's tables, in its order.
+NUMBERS = ["0", "1", "-1", "2", "3", "5", "20", "0.5", "-0.5", "100", "1000", "64", "32", "7"]
+STRINGS = ["''", "'a'", "'//g'", "'g'", "'shot.png'", "'fire.png'", "'tiles.png'", "'enter'", "'exit'",
+           "'//.*'", "'..'", "'x.plist'"]
+HOOKS = ["registerScriptHandler", "scheduleUpdate", "addTouchEventListener", "addEventListener", "callFunc",
+         "registerScriptDrawHandler", "enumerateChildren", "contact", "armatureEvent", "touchListener",
+         "scheduleScriptFunc", "registerScriptHandlerOfKind", "saveToFile", "rayCast", "queryPoint",
+         "addGESEventListener"]
+OPS = {"mk": 0, "call": 1, "add": 3, "rm": 4, "hook": 5, "frames": 6, "touch": 7, "drop": 8, "gc": 9,
+       "show": 10, "swap": 11, "end": 15}
+
+
+def _rows():
+    rows = []
+    with open(CATALOGUE, encoding="utf-8") as f:
+        for raw in f:
+            words = raw.split("#", 1)[0].split()
+            if len(words) < 6:
+                continue
+            names = [w for w in words[6:] if w != "|" and "(" not in w]
+            rows.append((words[2], names))
+    return rows
+
+
+class Program:
+    """A program in the target's byte form; objects are numbered as the target's list O holds
+    them (0 is the scene, then each object made, in order)."""
+
+    def __init__(self):
+        rows = _rows()
+        self.classes = {lua_type: i for i, (lua_type, _) in reversed(list(enumerate(rows)))}
+        self.makers = {}
+        for lua_type, names in rows:
+            self.makers.setdefault(lua_type, [n for n in names
+                                              if n == "new" or n.startswith("create") or n == "getInstance"])
+        self.names = []
+        for _, names in rows:
+            for n in names:
+                if n not in self.names:
+                    self.names.append(n)
+        self.out = bytearray()
+
+    @staticmethod
+    def _word(value):
+        return bytes([value & 0xFF, (value >> 8) & 0xFF])
+
+    def _args(self, args):
+        out = bytearray([len(args)])
+        for a in args:
+            kind = a[0]
+            if kind == "obj":
+                out += bytes([0, a[1]])
+            elif kind == "num":
+                out += bytes([1, NUMBERS.index(a[1])])
+            elif kind == "str":
+                out += bytes([2, STRINGS.index("'%s'" % a[1])])
+            elif kind == "nil":
+                out += bytes([3])
+            elif kind == "bool":
+                out += bytes([4, 1 if a[1] else 0])
+            elif kind == "point":
+                out += bytes([5, NUMBERS.index(a[1]), NUMBERS.index(a[2])])
+            elif kind == "size":
+                out += bytes([6, NUMBERS.index(a[1]), NUMBERS.index(a[2])])
+            elif kind == "fn":
+                out += bytes([7]) + a[1].out + bytes([OPS["end"]])
+            else:
+                raise ValueError(kind)
+        return bytes(out)
+
+    def mk(self, lua_type, maker="create", *args):
+        self.out += bytes([OPS["mk"]]) + self._word(self.classes[lua_type])
+        self.out += bytes([self.makers[lua_type].index(maker)]) + self._args(args)
+        return self
+
+    def call(self, obj, name, *args):
+        self.out += bytes([OPS["call"], obj]) + self._word(self.names.index(name)) + self._args(args)
+        return self
+
+    def add(self, parent, child):
+        self.out += bytes([OPS["add"], parent, child])
+        return self
+
+    def rm(self, obj):
+        self.out += bytes([OPS["rm"], obj])
+        return self
+
+    def hook(self, kind, obj, extra, body):
+        self.out += bytes([OPS["hook"], HOOKS.index(kind), obj, extra]) + body.out + bytes([OPS["end"]])
+        return self
+
+    def frames(self, n):
+        self.out += bytes([OPS["frames"], n - 1])
+        return self
+
+    def touch(self, x, y, phase=4):
+        self.out += bytes([OPS["touch"], x, y, phase])
+        return self
+
+    def gc(self):
+        self.out += bytes([OPS["gc"]])
+        return self
+
+    def show(self, obj):
+        self.out += bytes([OPS["show"], obj])
+        return self
+
+    def swap(self):
+        self.out += bytes([OPS["swap"], 0])
+        return self
+
+
+def _body():
+    return Program()
+
+
+def seeds():
+    s = {}
+    # A dialog (1) holding a list (2) of two buttons (3, 4) whose selection closes the dialog.
+    p = Program().mk("ge.Node").show(1).mk("geui.ListView").add(1, 2)
+    p.call(2, "ignoreContentAdaptWithSize", ("bool", False)).call(2, "setContentSize", ("size", "64", "64"))
+    for index in (3, 4):
+        p.mk("geui.Button").call(index, "ignoreContentAdaptWithSize", ("bool", False))
+        p.call(index, "setContentSize", ("size", "64", "32")).call(index, "setTouchEnabled", ("bool", True))
+        p.call(2, "pushBackCustomItem", ("obj", index))
+    p.call(2, "doLayout").hook("addEventListener", 2, 0, _body().rm(1)).frames(2).touch(10, 10).touch(10, 50)
+    s["list-view-closes-dialog"] = bytes(p.out)
+
+    # A check box (2) in a dialog (1) whose own event closes it, and a scroll view (3) whose own
+    # touch event does.
+    p = Program().mk("ge.Node").show(1).mk("geui.CheckBox").add(1, 2)
+    p.call(2, "ignoreContentAdaptWithSize", ("bool", False)).call(2, "setContentSize", ("size", "64", "64"))
+    p.hook("addEventListener", 2, 0, _body().rm(1)).frames(1).touch(20, 20).frames(1)
+    p.mk("ge.Node").show(3).mk("geui.ScrollView").add(3, 4)
+    p.call(4, "setContentSize", ("size", "64", "64")).hook("addTouchEventListener", 4, 0, _body().rm(3))
+    p.frames(1).touch(30, 30)
+    s["widgets-close-dialog"] = bytes(p.out)
+
+    # Enter handlers emptying the scene at the first frame of a new one; exit handlers taking
+    # their parent away.
+    p = Program().swap().mk("ge.Node").show(1)
+    p.hook("registerScriptHandler", 1, 0, _body().call(0, "removeAllChildren")).frames(3)
+    p.mk("ge.Node").show(2)
+    for child in (3, 4, 5, 6):
+        p.mk("ge.Node").add(2, child).hook("registerScriptHandler", child, 0,
+                                           _body().rm(2).call(2, "removeAllChildren"))
+    p.frames(1).rm(2).frames(1)
+    s["enter-exit-handlers"] = bytes(p.out)
+
+    # Enumerations that empty the root, remove what they got, and add beside it; an update
+    # removing its own node; a call-func running the main loop.
+    p = Program().mk("ge.Node").show(1)
+    for child in (2, 3, 4):
+        p.mk("ge.Node").call(child, "setName", ("str", "g")).add(1, child)
+    p.frames(1).hook("enumerateChildren", 1, 1, _body().call(1, "removeAllChildren"))
+    p.mk("ge.Node").show(5).hook("scheduleUpdate", 5, 0, _body().rm(5)).frames(2)
+    p.mk("ge.Director", "getInstance").mk("ge.Node").show(7).hook("callFunc", 7, 0, _body().call(6, "mainLoop"))
+    p.frames(3)
+    s["enumerate-update-call-func"] = bytes(p.out)
+
+    # A draw handler (on a GL node the target puts first under the layer) removing the sprites
+    # drawn after it.
+    p = Program().mk("ge.Layer").show(1)
+    for child in range(2, 12):
+        p.mk("ge.Sprite", "create", ("str", "fire.png")).add(1, child)
+    p.frames(1).hook("registerScriptDrawHandler", 1, 0, _body().call(1, "removeAllChildren")).frames(2)
+    s["draw-handler-removes-nodes"] = bytes(p.out)
+
+    # A physics scene (2) under a holder (1), freed by its own contact listener.
+    p = Program().mk("ge.Node").show(1).mk("ge.Scene", "createWithPhysics").add(1, 2)
+    for index in (3, 5):
+        p.mk("ge.Node").call(index, "setPosition", ("point", "32", "32"))
+        p.mk("ge.PhysicsBody", "createCircle", ("num", "7"))
+        p.call(index + 1, "setContactTestBitmask", ("num", "1"))
+        p.call(index, "setPhysicsBody", ("obj", index + 1)).add(2, index)
+    p.frames(1).hook("contact", 2, 53, _body().call(1, "removeAllChildren")).frames(3)
+    s["contact-frees-physics-scene"] = bytes(p.out)
+
+    # A render texture removed with a save queued; a clipping node under its own stencil; a
+    # grid node under its target.
+    p = Program().mk("ge.RenderTexture", "create", ("num", "32"), ("num", "32")).show(1).frames(1)
+    p.call(1, "saveToFile", ("str", "shot.png")).rm(1).frames(2)
+    p.mk("ge.Sprite", "create", ("str", "fire.png")).show(2).mk("ge.ClippingNode", "create", ("obj", 2))
+    p.add(2, 3).frames(1)
+    p.mk("ge.Sprite", "create", ("str", "fire.png")).show(4).mk("ge.NodeGrid").call(5, "setTarget", ("obj", 4))
+    p.add(4, 5).frames(1)
+    s["save-and-draw-cycles"] = bytes(p.out)
+
+    # Particles: a batch node set by hand, and a system that shrinks, joins, leaves and grows.
+    p = Program().mk("ge.ParticleSystemQuad", "createWithTotalParticles", ("num", "20")).show(1)
+    p.mk("ge.ParticleBatchNode", "create", ("str", "fire.png")).call(1, "setBatchNode", ("obj", 2)).frames(2)
+    p.call(1, "setTotalParticles", ("num", "5")).rm(1).show(2).add(2, 1).rm(1)
+    p.call(1, "setTotalParticles", ("num", "20")).show(1).frames(2)
+    s["particle-batch-links"] = bytes(p.out)
+    return s
