@@ -21,7 +21,7 @@ void AppController::registerClass() {
 bool AppController::didFinishLaunching(host::Application& app) {
     ge::Application* application = ge::Application::getInstance();
     if (!application) {
-        ge::log("AppController: no application object");
+        ge::logError("AppController: no application object");
         return false;
     }
     application->initGLContextAttrs();

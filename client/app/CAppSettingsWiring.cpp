@@ -92,7 +92,7 @@ bool CAppSettings::SetScriptKey() {
     const std::string key = build.Get("scriptKey");
     const std::string sign = build.Get("scriptSign");
     if (key.empty() || sign.empty()) {
-        ge::log("CAppSettings: no script key and sign are configured; encrypted scripts will not load");
+        ge::logWarning("CAppSettings: no script key and sign are configured; encrypted scripts will not load");
         return false;
     }
     engine->luaStack()->setScriptKeyAndSign(key.data(), static_cast<int>(key.size()), sign.data(),

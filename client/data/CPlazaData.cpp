@@ -222,7 +222,7 @@ void CPlazaData::InitIAP(const void* holder, CPayResultCallback::PayHandler hand
         auto* plugin = ge::plugin::PluginManager::getInstance()->loadPlugin(m_pluginName);
         m_iap = dynamic_cast<ge::plugin::ProtocolIAP*>(plugin);
         if (!m_iap) {
-            ge::log("purchase plugin %s unavailable", m_pluginName.c_str());
+            ge::logWarning("purchase plugin %s unavailable", m_pluginName.c_str());
             return;
         }
         m_payListener = std::make_unique<CPayResultCallback>();

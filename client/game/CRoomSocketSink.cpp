@@ -165,7 +165,7 @@ void CRoomSocketSink::ConnectRoomServer() {
 
 void CRoomSocketSink::DoConnectServer() {
     if (!m_serverItem) {
-        ge::log("CRoomSocketSink: no room to connect to");
+        ge::logWarning("CRoomSocketSink: no room to connect to");
         Overlays()->CloseWaittingLayer(OwnerNode());
         return;
     }
@@ -196,7 +196,7 @@ void CRoomSocketSink::OnLogonRoomSuccess() {
     IRoomScreen* screen = m_roomScreenFactory ? m_roomScreenFactory() : nullptr;
     ge::Node* node = screen ? screen->GetNode() : nullptr;
     if (!node) {
-        ge::log("CRoomSocketSink: the room screen could not be made");
+        ge::logWarning("CRoomSocketSink: the room screen could not be made");
         m_socket.CloseSocket();
         return;
     }
@@ -699,7 +699,7 @@ void CRoomSocketSink::OnSocketMainMatch(uint16_t sub, const void* data, uint16_t
     Overlays()->CloseWaittingLayer(OwnerNode());
     m_socket.CloseSocket();
     if (!m_matchRegisterFactory) {
-        ge::log("CRoomSocketSink: no match sign-up dialog to show");
+        ge::logWarning("CRoomSocketSink: no match sign-up dialog to show");
         return;
     }
     const uint16_t kindID = m_serverItem ? m_serverItem->GetKindID() : 0;
@@ -746,7 +746,7 @@ void CRoomSocketSink::StartGame(uint16_t tableID) {
     if (!m_inGame || !m_gameEngine) {
         m_gameEngine.reset(m_gameEngineFactory ? m_gameEngineFactory() : nullptr);
         if (!m_gameEngine) {
-            ge::log("CRoomSocketSink: no game engine to start the game with");
+            ge::logWarning("CRoomSocketSink: no game engine to start the game with");
             AbandonGameStart(kRoomTextCreateFailed);
             return;
         }
@@ -769,7 +769,7 @@ void CRoomSocketSink::StartGame(uint16_t tableID) {
         }
         ge::LuaEngine* lua = ge::LuaEngine::getInstance();
         if (folder.empty() || !lua) {
-            ge::log("CRoomSocketSink: the game has no script folder");
+            ge::logWarning("CRoomSocketSink: the game has no script folder");
             AbandonGameStart(kRoomTextCreateFailed);
             return;
         }

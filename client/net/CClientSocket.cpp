@@ -80,7 +80,7 @@ int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
     if (address == CSocketThread::kResolveName) return failConnectLocked(kConnectNoAddress, 1);
     const tagScramblerConstants* constants = CProtocolSettings::GetInstance().GetScrambler();
     if (!constants) {
-        ge::log("CClientSocket: no scrambler constants, cannot connect");
+        ge::logWarning("CClientSocket: no scrambler constants, cannot connect");
         return failConnectLocked(kConnectUnknown, 2);
     }
 
@@ -365,7 +365,7 @@ bool CClientSocket::PollRead() {
 int CClientSocket::failConnection(std::unique_lock<std::mutex>& lock, const char* text) {
     m_lastError = text;
     m_closeReason = kCloseLost;
-    ge::log("CClientSocket: %s", text);
+    ge::logWarning("CClientSocket: %s", text);
     lock.unlock();
     CloseSocket();
     return -1;

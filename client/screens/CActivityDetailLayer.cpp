@@ -95,7 +95,7 @@ void CActivityDetailLayer::OpenTarget() {
     if (m_target.empty()) return;
     // The address comes from the web service: only web pages go into the page overlay.
     if (!activityIsWebAddress(m_target)) {
-        ge::log("activity page: refused a target that is not an http or https address");
+        ge::logWarning("activity page: refused a target that is not an http or https address");
         return;
     }
     ShowWebViewLayer(this, m_target, 1);

@@ -190,7 +190,7 @@ void CPropGiveLayer::OnWidgetClickA(ge::Ref*, int id) {
     }
     // Without the own room record there is no price to check: nothing is given.
     if (!giveMe()) {
-        ge::log("CPropGiveLayer: the giver is not in the room");
+        ge::logWarning("CPropGiveLayer: the giver is not in the room");
         return;
     }
     int64_t count = 0;

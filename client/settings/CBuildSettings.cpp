@@ -30,7 +30,7 @@ std::string CBuildSettings::DefaultPath() {
 bool CBuildSettings::LoadFromFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        ge::log("CBuildSettings: cannot read the build settings file %s", path.c_str());
+        ge::logError("CBuildSettings: cannot read the build settings file %s", path.c_str());
         return false;
     }
     std::ostringstream text;
@@ -42,13 +42,13 @@ bool CBuildSettings::LoadFromText(const std::string& text) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
-        ge::log("CBuildSettings: the build settings are not a JSON object");
+        ge::logError("CBuildSettings: the build settings are not a JSON object");
         return false;
     }
     std::map<std::string, std::string> values;
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
         if (!it->value.IsString()) {
-            ge::log("CBuildSettings: setting \"%s\" is not a string", it->name.GetString());
+            ge::logWarning("CBuildSettings: setting \"%s\" is not a string", it->name.GetString());
             return false;
         }
         values[std::string(it->name.GetString(), it->name.GetStringLength())] =

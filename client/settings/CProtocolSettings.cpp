@@ -15,7 +15,7 @@ namespace {
 bool protocolSettingsReadU32(const rapidjson::Value& obj, const char* name, uint32_t& out) {
     auto it = obj.FindMember(name);
     if (it == obj.MemberEnd() || !it->value.IsUint()) {
-        ge::log("CProtocolSettings: \"%s\" is missing or not an unsigned 32-bit number", name);
+        ge::logWarning("CProtocolSettings: \"%s\" is missing or not an unsigned 32-bit number", name);
         return false;
     }
     out = it->value.GetUint();
@@ -25,14 +25,14 @@ bool protocolSettingsReadU32(const rapidjson::Value& obj, const char* name, uint
 bool protocolSettingsReadTable(const rapidjson::Value& obj, const char* name, uint8_t (&table)[256]) {
     auto it = obj.FindMember(name);
     if (it == obj.MemberEnd() || !it->value.IsArray() || it->value.Size() != 256) {
-        ge::log("CProtocolSettings: \"%s\" must be an array of 256 bytes", name);
+        ge::logWarning("CProtocolSettings: \"%s\" must be an array of 256 bytes", name);
         return false;
     }
     bool seen[256] = {};
     for (rapidjson::SizeType i = 0; i < 256; ++i) {
         const auto& v = it->value[i];
         if (!v.IsUint() || v.GetUint() > 255 || seen[v.GetUint()]) {
-            ge::log("CProtocolSettings: \"%s\" is not a permutation of 0-255", name);
+            ge::logWarning("CProtocolSettings: \"%s\" is not a permutation of 0-255", name);
             return false;
         }
         seen[v.GetUint()] = true;
@@ -48,7 +48,7 @@ CProtocolSettings& CProtocolSettings::GetInstance() {
         auto* settings = new CProtocolSettings();
         const std::string path = DefaultPath();
         if (path.empty()) {
-            ge::log("CProtocolSettings: no %s in the resource tree", kResourceName);
+            ge::logError("CProtocolSettings: no %s in the resource tree", kResourceName);
         } else {
             settings->LoadFromFile(path);
         }
@@ -68,7 +68,7 @@ std::string CProtocolSettings::DefaultPath() {
 bool CProtocolSettings::LoadFromFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        ge::log("CProtocolSettings: cannot read %s", path.c_str());
+        ge::logError("CProtocolSettings: cannot read %s", path.c_str());
         return false;
     }
     std::ostringstream text;
@@ -80,7 +80,7 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
-        ge::log("CProtocolSettings: the protocol setting is not a JSON object");
+        ge::logError("CProtocolSettings: the protocol setting is not a JSON object");
         return false;
     }
     std::string host = m_lobbyHost;
@@ -94,7 +94,7 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
             if (seconds > 0 && seconds <= kMaxLogonTimeout) {
                 logonTimeout = static_cast<float>(seconds);
             } else {
-                ge::log("CProtocolSettings: \"lobby.logonTimeout\" must be a number of seconds above 0 and at most %g; kept %g",
+                ge::logWarning("CProtocolSettings: \"lobby.logonTimeout\" must be a number of seconds above 0 and at most %g; kept %g",
                         static_cast<double>(kMaxLogonTimeout), static_cast<double>(logonTimeout));
             }
         }
@@ -114,7 +114,7 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
             if (IsAcceptableWebBaseUrl(b->value.GetString())) {
                 webBaseUrl = b->value.GetString();
             } else {
-                ge::log("CProtocolSettings: \"web.baseUrl\" must be https, or http to 127.0.0.1; kept the previous one");
+                ge::logWarning("CProtocolSettings: \"web.baseUrl\" must be https, or http to 127.0.0.1; kept the previous one");
             }
         }
     }
@@ -148,13 +148,13 @@ bool CProtocolSettings::LoadFromText(const std::string& text) {
         return false;
     }
     if (step > 255) {
-        ge::log("CProtocolSettings: \"step\" must be a byte");
+        ge::logWarning("CProtocolSettings: \"step\" must be a byte");
         return false;
     }
     c.step = static_cast<uint8_t>(step);
     for (int i = 0; i < 256; ++i) {
         if (c.recvTable[c.sendTable[i]] != i) {
-            ge::log("CProtocolSettings: \"recvTable\" is not the inverse of \"sendTable\"");
+            ge::logWarning("CProtocolSettings: \"recvTable\" is not the inverse of \"sendTable\"");
             return false;
         }
     }

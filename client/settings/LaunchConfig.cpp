@@ -94,7 +94,7 @@ void LaunchConfig::ReadConfig() {
 void LaunchConfig::ApplyConfigText(const std::string& text, const std::string& pathForLog) {
     m_document.Parse(text.c_str(), text.size());
     if (m_document.HasParseError()) {
-        ge::log("read json file %s failed because of %s", pathForLog.c_str(),
+        ge::logWarning("read json file %s failed because of %s", pathForLog.c_str(),
                 rapidjson::GetParseError_En(m_document.GetParseError()));
         m_document.SetObject();
         return;

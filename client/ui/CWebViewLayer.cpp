@@ -129,7 +129,7 @@ bool CWebViewLayer::OnShouldStartLoading(ge::experimental::ui::WebView*, const s
         return false;
     }
     // The address is not logged: it may carry the digest.
-    ge::log("CWebViewLayer: refused a page of scheme '%s'", scheme.c_str());
+    ge::logWarning("CWebViewLayer: refused a page of scheme '%s'", scheme.c_str());
     return false;
 }
 

@@ -160,7 +160,7 @@ void spriteHelpersShowCell(ge::Sprite* sprite, const tagSheetCell& cell) {
 
 ge::Sprite* CreateFaceSprite(int index, const std::string& sheet) {
     if (index < 0 || index >= kFaceSheetCells) {
-        ge::log("CreateFaceSprite: face %d is not on the sheet", index);
+        ge::logWarning("CreateFaceSprite: face %d is not on the sheet", index);
         return nullptr;
     }
     ge::Sprite* sprite = CreateSprite(sheet, true);
@@ -179,7 +179,7 @@ ge::Sprite* CreateFaceSprite320(int index) { return CreateFaceSprite(index, "hea
 ge::Sprite* CreateExpressionSprite(int index, const std::string& sheet) {
     ge::Sprite* sprite = index >= 0 && index < 10 * 6 ? CreateSprite(sheet, true) : nullptr;
     if (!sprite) {
-        if (index < 0 || index >= 10 * 6) ge::log("CreateExpressionSprite: expression %d is not on the sheet", index);
+        if (index < 0 || index >= 10 * 6) ge::logWarning("CreateExpressionSprite: expression %d is not on the sheet", index);
         sprite = ge::Sprite::create();
         if (sprite) sprite->setVisible(true);
         return sprite;
@@ -256,7 +256,7 @@ void spriteHelpersAppendChat(ge::ui::RichText* richText, const std::vector<tagCh
         if (piece.isExpression) {
             // Pieces may come from anywhere: only a short decimal number names a cell.
             if (!IsNumeric(piece.text) || piece.text.size() > 3) {
-                ge::log("AppendChatRichText: \"%s\" is no expression number", piece.text.c_str());
+                ge::logWarning("AppendChatRichText: \"%s\" is no expression number", piece.text.c_str());
                 continue;
             }
             if (ge::Sprite* sprite = expression(std::atoi(piece.text.c_str()) - 1)) {

@@ -51,7 +51,7 @@ std::string MakeVisitorAccount(int digits, const std::string& prefix, const std:
 std::string MakeVisitorPassword(int length, const std::string& prefix, const std::string& suffix) {
     // No other length can pass the password check, so the loop below would never end.
     if (length < 8 || length > 15) {
-        ge::log("MakeVisitorPassword: length %d is not 8-15", length);
+        ge::logWarning("MakeVisitorPassword: length %d is not 8-15", length);
         return std::string();
     }
     const std::string& alphabet = visitorPasswordAlphabet();

@@ -47,7 +47,7 @@ ge::Label* CreateLabel(const ge::Size& dimensions, bool visible, float fontSize)
         static bool warned = false;
         if (!warned) {
             warned = true;
-            ge::log("lobby labels: font %s cannot be used, using the system font", kLobbyFontFile);
+            ge::logWarning("lobby labels: font %s cannot be used, using the system font", kLobbyFontFile);
         }
         label = ge::Label::createWithSystemFont("", kLobbyFontFile, fontSize, dimensions, ge::TextHAlignment::LEFT,
                                                 ge::TextVAlignment::TOP);
@@ -114,7 +114,7 @@ ge::ui::Layout* AddImageLayout(ge::Node* parent, const std::string& background, 
     layout->setBackGroundImage(background, kind);
     // A missing image leaves an empty panel, so the screen built on it still comes up.
     if (layout->getBackGroundImageTextureSize().equals(ge::Size::ZERO)) {
-        ge::log("lobby panels: background image %s not found", background.c_str());
+        ge::logWarning("lobby panels: background image %s not found", background.c_str());
     }
     layout->setTouchEnabled(true);
     layout->setContentSize(layout->getBackGroundImageTextureSize());

@@ -30,7 +30,7 @@ void Action::update(float) {}
 
 Speed* Speed::create(ActionInterval* action, float speed) {
     if (!action) {
-        log("Speed::create: the inner action must not be null");
+        logWarning("Speed::create: the inner action must not be null");
         return nullptr;
     }
     auto* result = new (std::nothrow) Speed();
@@ -83,7 +83,7 @@ bool Speed::isDone() const {
 
 Follow* Follow::create(Node* followedNode, const Rect& rect) {
     if (!followedNode) {
-        log("Follow::create: the followed node must not be null");
+        logWarning("Follow::create: the followed node must not be null");
         return nullptr;
     }
     auto* result = new (std::nothrow) Follow();
@@ -97,7 +97,7 @@ Follow::~Follow() = default;
 
 bool Follow::initWithTarget(Node* node, const Rect& rect) {
     if (!node) {
-        log("Follow::initWithTarget: the followed node must not be null");
+        logWarning("Follow::initWithTarget: the followed node must not be null");
         return false;
     }
     followedNode = node;

@@ -55,7 +55,7 @@ ActionInterval* ActionCamera::reverse() const {
 void ActionCamera::updateTransform() {
     // The vector is kept; there is no node to turn until the action runs on one.
     if (!target) {
-        log("ActionCamera: no target to apply the camera to");
+        logWarning("ActionCamera: no target to apply the camera to");
         return;
     }
     Mat4 lookAt;

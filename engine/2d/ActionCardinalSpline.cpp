@@ -49,7 +49,7 @@ CardinalSplineTo* CardinalSplineTo::reverse() const {
 void CardinalSplineTo::startWithTarget(Node* node) {
     ActionInterval::startWithTarget(node);
     // One point would make a segment of infinite length, none gives no point at all.
-    if (!hasPath()) log("CardinalSplineTo: a path needs at least two points; the node stays where it is");
+    if (!hasPath()) logWarning("CardinalSplineTo: a path needs at least two points; the node stays where it is");
     deltaT = hasPath() ? 1.0f / static_cast<float>(points->count() - 1) : 0.0f;
     previousPosition = node ? node->getPosition() : Vec2::ZERO;
     accumulatedDiff = Vec2::ZERO;

@@ -27,7 +27,7 @@ ActionEase::~ActionEase() = default;
 
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action) {
-        log("ActionEase: refused a null inner action");
+        logWarning("ActionEase: refused a null inner action");
         return false;
     }
     initWithDuration(action->getDuration());

@@ -42,7 +42,7 @@ Blink* Blink::create(float duration, int blinks) {
     Blink* action = new (std::nothrow) Blink();
     if (!action) return nullptr;
     if (blinks < 0) {
-        log("Blink: refused a negative blink count %d", blinks);
+        logWarning("Blink: refused a negative blink count %d", blinks);
         blinks = 0;
     }
     action->times = blinks;

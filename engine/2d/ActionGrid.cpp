@@ -42,7 +42,7 @@ void GridAction::startWithTarget(Node* node) {
     if (!newGrid) {
         // No grid of this size can be made: the node is drawn plainly and the action moves
         // nothing.
-        log("GridAction: no grid of %g x %g", gridSize.width, gridSize.height);
+        logWarning("GridAction: no grid of %g x %g", gridSize.width, gridSize.height);
         gridNodeTarget->setGrid(nullptr);
         return;
     }

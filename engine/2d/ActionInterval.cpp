@@ -127,7 +127,7 @@ Sequence::~Sequence() = default;
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     if (!first || !second) {
-        log("Sequence: both parts must be given");
+        logWarning("Sequence: both parts must be given");
         return false;
     }
     initWithDuration(first->getDuration() + second->getDuration());
@@ -199,7 +199,7 @@ Repeat::~Repeat() = default;
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int count) {
     if (!action) {
-        log("Repeat: the inner action must not be null");
+        logWarning("Repeat: the inner action must not be null");
         return false;
     }
     initWithDuration(static_cast<float>(count) * action->getDuration());
@@ -275,7 +275,7 @@ void Repeat::update(float t) {
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) {
-        log("RepeatForever: the inner action must not be null");
+        logWarning("RepeatForever: the inner action must not be null");
         return nullptr;
     }
     auto* result = new (std::nothrow) RepeatForever();
@@ -341,7 +341,7 @@ Spawn::~Spawn() = default;
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     if (!first || !second) {
-        log("Spawn: both parts must be given");
+        logWarning("Spawn: both parts must be given");
         return false;
     }
     const float d1 = first->getDuration();
@@ -391,7 +391,7 @@ void Spawn::update(float t) {
 ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
     FiniteTimeAction* copy = action ? action->clone() : nullptr;
     if (!copy) {
-        log("ReverseTime: the action must not be null and must have a clone");
+        logWarning("ReverseTime: the action must not be null and must have a clone");
         return nullptr;
     }
     auto* result = new (std::nothrow) ReverseTime();
@@ -433,7 +433,7 @@ void ReverseTime::update(float t) {
 
 TargetedAction* TargetedAction::create(Node* node, FiniteTimeAction* held) {
     if (!held) {
-        log("TargetedAction: the action must not be null");
+        logWarning("TargetedAction: the action must not be null");
         return nullptr;
     }
     auto* result = new (std::nothrow) TargetedAction();

@@ -25,13 +25,13 @@ ActionManager::Element* ActionManager::findElement(const Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
-        log("ActionManager::addAction: the action and the target must not be null");
+        logWarning("ActionManager::addAction: the action and the target must not be null");
         return;
     }
     for (const Node* owner : {static_cast<const Node*>(target), static_cast<const Node*>(action->getOriginalTarget())}) {
         Element* e = owner ? findElement(owner) : nullptr;
         if (e && std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end()) {
-            log("ActionManager::addAction: the action is already running");
+            logWarning("ActionManager::addAction: the action is already running");
             return;
         }
     }

@@ -220,7 +220,7 @@ void SkewBy::startWithTarget(Node* node) {
 bool JumpBy::initJump(float d, const Vec2& by, float h, int count) {
     initWithDuration(d);
     if (count < 0) {
-        log("JumpBy: refused a negative jump count %d", count);
+        logWarning("JumpBy: refused a negative jump count %d", count);
         return false;
     }
     delta = by;

@@ -19,7 +19,7 @@ constexpr float kAnimateEpsilon = 1.1920929e-7f;
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) {
-        log("Animate: no animation to play");
+        logWarning("Animate: no animation to play");
         return nullptr;
     }
     auto* action = new (std::nothrow) Animate();

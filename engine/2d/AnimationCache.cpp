@@ -49,13 +49,13 @@ Animation* AnimationCache::getAnimation(const std::string& name) { return animat
 
 void AnimationCache::addAnimationsWithFile(const std::string& plist) {
     if (plist.empty()) {
-        log("AnimationCache: no file name");
+        logWarning("AnimationCache: no file name");
         return;
     }
     FileUtils* files = FileUtils::getInstance();
     const ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plist));
     if (dictionary.empty()) {
-        log("AnimationCache: %s holds no animations", plist.c_str());
+        logWarning("AnimationCache: %s holds no animations", plist.c_str());
         return;
     }
     addAnimationsWithDictionary(dictionary, plist);
@@ -65,7 +65,7 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
     const Value* animationsValue = animationCacheFind(dictionary, "animations");
     if (!animationsValue) return;
     if (animationsValue->getType() != Value::Type::MAP) {
-        log("AnimationCache: \"animations\" of %s is not a dictionary", plist.c_str());
+        logWarning("AnimationCache: \"animations\" of %s is not a dictionary", plist.c_str());
         return;
     }
     const ValueMap& entries = animationsValue->asValueMap();
@@ -81,7 +81,7 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
     const Value* formatValue = properties ? animationCacheFind(*properties, "format") : nullptr;
     const Value* sheetsValue = properties ? animationCacheFind(*properties, "spritesheets") : nullptr;
     if (!formatValue || !sheetsValue || sheetsValue->getType() != Value::Type::VECTOR) {
-        log("AnimationCache: \"properties\" of %s lacks \"format\" or \"spritesheets\"", plist.c_str());
+        logWarning("AnimationCache: \"properties\" of %s lacks \"format\" or \"spritesheets\"", plist.c_str());
         return;
     }
     const int format = formatValue->asInt();
@@ -96,7 +96,7 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
     } else if (format == 2) {
         parseVersion2(entries);
     } else {
-        log("AnimationCache: unknown format %d in %s", format, plist.c_str());
+        logWarning("AnimationCache: unknown format %d in %s", format, plist.c_str());
     }
 }
 
@@ -108,7 +108,7 @@ void AnimationCache::parseVersion1(const ValueMap& entries) {
         const Value* namesValue = animationCacheFind(animationDict, "frames");
         const Value* delayValue = animationCacheFind(animationDict, "delay");
         if (!namesValue || !delayValue || namesValue->getType() != Value::Type::VECTOR) {
-            log("AnimationCache: animation %s lacks \"frames\" or \"delay\"", entry.first.c_str());
+            logWarning("AnimationCache: animation %s lacks \"frames\" or \"delay\"", entry.first.c_str());
             continue;
         }
         const ValueVector& names = namesValue->asValueVector();
@@ -133,7 +133,7 @@ void AnimationCache::parseVersion2(const ValueMap& entries) {
         const Value* restoreValue = animationCacheFind(animationDict, "restoreOriginalFrame");
         const Value* recordsValue = animationCacheFind(animationDict, "frames");
         if (!recordsValue || recordsValue->getType() != Value::Type::VECTOR) {
-            log("AnimationCache: animation %s has no \"frames\" array", entry.first.c_str());
+            logWarning("AnimationCache: animation %s has no \"frames\" array", entry.first.c_str());
             continue;
         }
         const ValueVector& records = recordsValue->asValueVector();

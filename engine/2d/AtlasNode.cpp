@@ -37,7 +37,7 @@ bool AtlasNode::initWithImageFile(const std::string& file, int width, int height
 bool AtlasNode::initWithAtlasTexture(Texture2D* tex, int width, int height, int itemsToRender) {
     // A cell of no size would divide by zero when the cells are counted.
     if (!tex || width <= 0 || height <= 0) {
-        log("AtlasNode: needs a texture and a cell of at least 1 x 1");
+        logWarning("AtlasNode: needs a texture and a cell of at least 1 x 1");
         return false;
     }
     itemWidth = width;
@@ -48,7 +48,7 @@ bool AtlasNode::initWithAtlasTexture(Texture2D* tex, int width, int height, int 
 
     TextureAtlas* atlas = new (std::nothrow) TextureAtlas();
     if (!atlas || !atlas->initWithTexture(tex, std::max(itemsToRender, 0))) {
-        log("AtlasNode: no atlas for %d quads", itemsToRender);
+        logWarning("AtlasNode: no atlas for %d quads", itemsToRender);
         delete atlas;
         return false;
     }

@@ -170,7 +170,7 @@ std::set<unsigned int>* BMFontConfiguration::parseBinaryConfigFile(const unsigne
         const uint32_t blockSize = bmfontReadU32(data + pos + 1);
         pos += 5;
         if (blockSize > size - pos) {
-            log("BMFontConfiguration: block %u of %s runs past the end of the file; the rest is ignored",
+            logWarning("BMFontConfiguration: block %u of %s runs past the end of the file; the rest is ignored",
                 blockType, controlFile.c_str());
             break;
         }

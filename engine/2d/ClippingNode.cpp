@@ -67,7 +67,7 @@ bool ClippingNode::init(Node* stencilNode) {
 void ClippingNode::setStencil(Node* node) {
     // The stencil is drawn inside this node: the node itself or one above it would never end.
     if (node && isSelfOrAncestor(node)) {
-        log("ClippingNode: the stencil cannot be the node itself or one of its ancestors");
+        logWarning("ClippingNode: the stencil cannot be the node itself or one of its ancestors");
         return;
     }
     stencil = node;
@@ -185,7 +185,7 @@ void ClippingNode::prepareStencil() {
     if (layerSkipped) {
         if (!layerDepthLogged) {
             layerDepthLogged = true;
-            log("ClippingNode: nested %d deep past the %d stencil bits; deeper nodes draw their children unclipped",
+            logWarning("ClippingNode: nested %d deep past the %d stencil bits; deeper nodes draw their children unclipped",
                 stencilLayer + 1, static_cast<int>(stencilBits));
         }
         GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};

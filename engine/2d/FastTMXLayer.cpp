@@ -318,7 +318,7 @@ void TMXLayer::buildQuads() {
         indices.resize(6 * count);
     } catch (const std::bad_alloc&) {
         // The layer limit keeps real maps far below this; one raised past the memory draws nothing.
-        log("FastTMXLayer: layer %s: no memory for the quads of %zu tiles; it draws nothing", layerName.c_str(), count);
+        logWarning("FastTMXLayer: layer %s: no memory for the quads of %zu tiles; it draws nothing", layerName.c_str(), count);
         tileToQuadIndex.clear();
         quads.clear();
         indices.clear();
@@ -405,7 +405,7 @@ void TMXLayer::uploadVertices() {
         vertexBuffer = VertexBuffer::create(static_cast<int>(sizeof(TexturedVertex)), vertexCount);
         vertexData = VertexData::create();
         if (!vertexBuffer || !vertexData) {
-            log("FastTMXLayer: layer %s: no vertex buffer for %d vertices", layerName.c_str(), vertexCount);
+            logWarning("FastTMXLayer: layer %s: no vertex buffer for %d vertices", layerName.c_str(), vertexCount);
             vertexBuffer = nullptr;
             vertexData = nullptr;
             return;
@@ -446,7 +446,7 @@ void TMXLayer::uploadIndices() {
     if (!indexBuffer) {
         indexBuffer = IndexBuffer::create(type, indexCount);
         if (!indexBuffer) {
-            log("FastTMXLayer: layer %s: no index buffer for %d indices", layerName.c_str(), indexCount);
+            logWarning("FastTMXLayer: layer %s: no index buffer for %d indices", layerName.c_str(), indexCount);
             return;
         }
     }
@@ -520,7 +520,7 @@ void TMXLayer::cullTiles(const Rect& visibleRect) {
     }
     if (dropped && !warnedNarrowIndices) {
         warnedNarrowIndices = true;
-        log("FastTMXLayer: layer %s: tiles past the first %lld need 32-bit indices, which this GL lacks; they are "
+        logWarning("FastTMXLayer: layer %s: tiles past the first %lld need 32-bit indices, which this GL lacks; they are "
             "not drawn",
             layerName.c_str(), static_cast<long long>(kNarrowQuadLimit));
     }

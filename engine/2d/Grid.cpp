@@ -122,7 +122,7 @@ void GridBase::setActive(bool on) {
 
 void GridBase::setGridSize(const Size& size) {
     if (!usableGridSize(size) || !fitsIndexRange(size)) {
-        log("GridBase: a grid of %g x %g cells cannot be drawn", size.width, size.height);
+        logWarning("GridBase: a grid of %g x %g cells cannot be drawn", size.width, size.height);
         return;
     }
     gridSize = size;

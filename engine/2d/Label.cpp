@@ -50,6 +50,14 @@ Label* labelCreateWith(Label* label, Setup setup) {
     return label;
 }
 
+// A TrueType label's font file must exist; a script that names none that does hears which.
+bool labelFontFileUsable(const std::string& fontFilePath) {
+    FileUtils* files = FileUtils::getInstance();
+    if (files && files->isFileExist(fontFilePath)) return true;
+    logWarning("Label: no font file \"%s\"", fontFilePath.c_str());
+    return false;
+}
+
 } // namespace
 
 // --- Creation -------------------------------------------------------------------------------
@@ -75,12 +83,14 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
     return labelCreateWith(new (std::nothrow) Label(nullptr, hAlignment, vAlignment), [&](Label* label) {
-        FileUtils* files = FileUtils::getInstance();
-        if (!files || !files->isFileExist(fontFilePath)) return false;
+        if (!labelFontFileUsable(fontFilePath)) return false;
         // A script's size may be NaN or past the int range: such a size is no size (no font).
         const int size = fontSize >= 1 && fontSize < 2147483520.0f ? static_cast<int>(fontSize) : 0;
         TTFConfig config(fontFilePath, size, GlyphCollection::DYNAMIC);
-        if (!label->setTTFConfig(config)) return false;
+        if (!label->setTTFConfig(config)) {
+            logWarning("Label: the font file \"%s\" gives no font at size %d", fontFilePath.c_str(), size);
+            return false;
+        }
         label->setDimensions(static_cast<unsigned>(dimensions.width), static_cast<unsigned>(dimensions.height));
         label->setString(text);
         return true;
@@ -90,9 +100,12 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment alignment,
                             int maxLineWidth) {
     return labelCreateWith(new (std::nothrow) Label(nullptr, alignment), [&](Label* label) {
-        FileUtils* files = FileUtils::getInstance();
-        if (!files || !files->isFileExist(ttfConfig.fontFilePath)) return false;
-        if (!label->setTTFConfig(ttfConfig)) return false;
+        if (!labelFontFileUsable(ttfConfig.fontFilePath)) return false;
+        if (!label->setTTFConfig(ttfConfig)) {
+            logWarning("Label: the font file \"%s\" gives no font at size %d", ttfConfig.fontFilePath.c_str(),
+                       ttfConfig.fontSize);
+            return false;
+        }
         label->setMaxLineWidth(static_cast<unsigned>(maxLineWidth));
         label->setString(text);
         return true;
@@ -500,7 +513,7 @@ void Label::setString(const std::string& text) {
     if (utf8ToUtf16(originalUTF8String, utf16)) {
         currentUTF16String = utf16;
     } else {
-        log("Label: the text is not valid UTF-8; the previous letters stay");
+        logWarning("Label: the text is not valid UTF-8; the previous letters stay");
     }
 }
 

@@ -36,7 +36,7 @@ LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fon
 bool LabelBMFont::initWithString(const std::string& text, const std::string& file, float width,
                                  TextHAlignment alignment, const Vec2& imageOffset) {
     if (!label || !label->setBMFontFilePath(file, imageOffset)) {
-        log("LabelBMFont: cannot load the font '%s'", file.c_str());
+        logWarning("LabelBMFont: cannot load the font '%s'", file.c_str());
         return false;
     }
     fontFile = file;

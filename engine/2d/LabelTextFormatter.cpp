@@ -98,7 +98,7 @@ bool LabelTextFormatter::createStringSprites(Label* theLabel) {
         const Vec2 position((nextFontPositionX + charXOffset + kerning) / scale,
                             (nextFontPositionY - charYOffset) / scale);
         if (!theLabel->recordLetterInfo(position, tempDefinition, static_cast<int>(i))) {
-            log("WARNING: can't find letter definition in font file for letter: %c", static_cast<int>(c));
+            logWarning("WARNING: can't find letter definition in font file for letter: %c", static_cast<int>(c));
             continue;
         }
         // A font file's kerning may be near the int range: summed as floats, it cannot overflow.

@@ -30,7 +30,7 @@ bool LayerMultiplex::init() {
 
 bool LayerMultiplex::initWithArray(const std::vector<Layer*>& list) {
     if (list.empty() || !list.front()) {
-        log("LayerMultiplex: needs a list of at least one layer");
+        logWarning("LayerMultiplex: needs a list of at least one layer");
         return false;
     }
     if (Director* director = Director::getInstance()) setContentSize(director->getWinSize());
@@ -47,7 +47,7 @@ std::string LayerMultiplex::getDescription() const {
 
 void LayerMultiplex::addLayer(Layer* layer) {
     if (!layer) {
-        log("LayerMultiplex: addLayer of null ignored");
+        logWarning("LayerMultiplex: addLayer of null ignored");
         return;
     }
     layers.emplace_back(layer);
@@ -55,7 +55,7 @@ void LayerMultiplex::addLayer(Layer* layer) {
 
 bool LayerMultiplex::canSwitchTo(int32_t n, const char* operation) const {
     if (n < 0 || static_cast<size_t>(n) >= layers.size() || !layers[static_cast<size_t>(n)]) {
-        log("LayerMultiplex: %s(%d) ignored: no layer at that index (%d entries)", operation, n,
+        logWarning("LayerMultiplex: %s(%d) ignored: no layer at that index (%d entries)", operation, n,
             static_cast<int>(layers.size()));
         return false;
     }
@@ -72,7 +72,7 @@ void LayerMultiplex::switchTo(int32_t n) {
 void LayerMultiplex::switchToAndReleaseMe(int32_t n) {
     if (!canSwitchTo(n, "switchToAndReleaseMe")) return;
     if (n == enabledLayer) {
-        log("LayerMultiplex: switchToAndReleaseMe(%d) ignored: that entry is the one being released", n);
+        logWarning("LayerMultiplex: switchToAndReleaseMe(%d) ignored: that entry is the one being released", n);
         return;
     }
     if (Layer* shown = getLayerAt(static_cast<size_t>(enabledLayer))) {

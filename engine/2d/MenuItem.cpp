@@ -123,7 +123,7 @@ void MenuItemLabel::setLabel(Node* node) {
 void MenuItemLabel::setString(const std::string& text) {
     auto* textLabel = dynamic_cast<LabelProtocol*>(label.get());
     if (!textLabel) {
-        log("MenuItemLabel::setString: the label takes no text");
+        logWarning("MenuItemLabel::setString: the label takes no text");
         return;
     }
     textLabel->setString(text);
@@ -193,12 +193,12 @@ MenuItemAtlasFont* MenuItemAtlasFont::create(const std::string& value, const std
 bool MenuItemAtlasFont::initWithString(const std::string& value, const std::string& charMapFile, int itemWidth,
                                        int itemHeight, char startCharMap, const MenuCallback& cb) {
     if (itemWidth <= 0 || itemHeight <= 0) {
-        log("MenuItemAtlasFont: cells of %d x %d cannot hold characters", itemWidth, itemHeight);
+        logWarning("MenuItemAtlasFont: cells of %d x %d cannot hold characters", itemWidth, itemHeight);
         return false;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(charMapFile);
     if (!texture) {
-        log("MenuItemAtlasFont: cannot load the character map \"%s\"", charMapFile.c_str());
+        logWarning("MenuItemAtlasFont: cannot load the character map \"%s\"", charMapFile.c_str());
         return false;
     }
     LabelAtlas* atlas = LabelAtlas::create();
@@ -436,7 +436,7 @@ void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items) { subItems = it
 void MenuItemToggle::setSelectedIndex(uint32_t index) {
     if (index == selectedIndex || subItems.empty()) return;
     if (index >= subItems.size()) {
-        log("MenuItemToggle::setSelectedIndex: %u is past the %zu sub-items", index, subItems.size());
+        logWarning("MenuItemToggle::setSelectedIndex: %u is past the %zu sub-items", index, subItems.size());
         return;
     }
     selectedIndex = index;

@@ -75,7 +75,7 @@ bool MotionStreak::initWithFadeTime(float fade, float minSeg, float strokeWidth,
     const double points = std::floor(static_cast<double>(fade * 60.0f)) + 2;
     if (!(points <= static_cast<double>(getMaxPoints())) ||
         !(points < static_cast<double>(std::numeric_limits<uint32_t>::max() / 4))) {
-        log("MotionStreak: a fade of %g s needs %.0f points, past the %zu a streak may keep (GE_MAX_STREAK_POINTS)",
+        logWarning("MotionStreak: a fade of %g s needs %.0f points, past the %zu a streak may keep (GE_MAX_STREAK_POINTS)",
             static_cast<double>(fade), points, getMaxPoints());
         return false;
     }

@@ -127,15 +127,15 @@ void Node::setGlobalZOrder(float z) {
 
 bool Node::canAdoptChild(Node* child) const {
     if (!child) {
-        log("Node::addChild: the child is null");
+        logWarning("Node::addChild: the child is null");
         return false;
     }
     if (child->parent) {
-        log("Node::addChild: the child already has a parent");
+        logWarning("Node::addChild: the child already has a parent");
         return false;
     }
     if (isSelfOrAncestor(child) || nodeSubtreeHolds(child, this)) {
-        log("Node::addChild: a node cannot become a child of itself or of its descendant");
+        logWarning("Node::addChild: a node cannot become a child of itself or of its descendant");
         return false;
     }
     return true;
@@ -231,7 +231,7 @@ bool compileNamePattern(const std::string& search, NamePattern* components) {
         try {
             components->emplace_back(component, std::regex::ECMAScript);
         } catch (const std::regex_error& e) {
-            log("Node::enumerateChildren: invalid name pattern \"%s\": %s", component.c_str(), e.what());
+            logWarning("Node::enumerateChildren: invalid name pattern \"%s\": %s", component.c_str(), e.what());
             return false;
         }
         if (slash == std::string::npos) return true;

@@ -24,7 +24,7 @@ NodeGrid::~NodeGrid() = default;
 void NodeGrid::setTarget(Node* target) {
     // The target is drawn inside this node: the node itself or one above it would never end.
     if (target && isSelfOrAncestor(target)) {
-        log("NodeGrid: the target cannot be the node itself or one of its ancestors");
+        logWarning("NodeGrid: the target cannot be the node itself or one of its ancestors");
         return;
     }
     gridTarget = target;

@@ -179,7 +179,7 @@ void Node::ignoreAnchorPointForPosition(bool ignore) {
 void Node::setParent(Node* p) {
     // A parent chain that led back to this node would make every walk up the tree endless.
     if (p && p->isSelfOrAncestor(this)) {
-        log("Node::setParent: a node cannot be its own ancestor");
+        logWarning("Node::setParent: a node cannot be its own ancestor");
         return;
     }
     parent = p;

@@ -76,14 +76,14 @@ void ParticleBatchNode::addParticleSystem(Node* child, int32_t zOrder, int32_t c
     // Anything else would be written into the atlas as if it were particles.
     auto* system = dynamic_cast<ParticleSystemQuad*>(child);
     if (!system) {
-        log("ParticleBatchNode: only particle systems drawn as quads can be batched");
+        logWarning("ParticleBatchNode: only particle systems drawn as quads can be batched");
         return;
     }
     // Room first, so that a refusal leaves both the node and the system as they were.
     const int64_t needed = textureAtlas->getTotalQuads() + system->getTotalParticles();
     if (needed > textureAtlas->getCapacity() &&
         (needed > TextureAtlas::getMaxCapacity() || !textureAtlas->resizeCapacity(needed))) {
-        log("ParticleBatchNode: no room for %d more particles", system->getTotalParticles());
+        logWarning("ParticleBatchNode: no room for %d more particles", system->getTotalParticles());
         return;
     }
 

@@ -45,7 +45,7 @@ void ParticleSystem::setMaxParticles(int count) { particleMaxCount().set(count >
 
 bool ParticleSystem::particleCountAllowed(int count) {
     if (count >= 0 && count <= getMaxParticles()) return true;
-    log("ParticleSystem: %d particles are outside 0..%d (GE_MAX_PARTICLES)", count, getMaxParticles());
+    logWarning("ParticleSystem: %d particles are outside 0..%d (GE_MAX_PARTICLES)", count, getMaxParticles());
     return false;
 }
 

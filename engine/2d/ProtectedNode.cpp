@@ -33,7 +33,7 @@ ProtectedNode::~ProtectedNode() {
 
 void ProtectedNode::addProtectedChild(Node* child) {
     if (!child) {
-        log("ProtectedNode::addProtectedChild: child must not be null");
+        logWarning("ProtectedNode::addProtectedChild: child must not be null");
         return;
     }
     addProtectedChild(child, child->getLocalZOrder(), child->getTag());
@@ -41,7 +41,7 @@ void ProtectedNode::addProtectedChild(Node* child) {
 
 void ProtectedNode::addProtectedChild(Node* child, int32_t z) {
     if (!child) {
-        log("ProtectedNode::addProtectedChild: child must not be null");
+        logWarning("ProtectedNode::addProtectedChild: child must not be null");
         return;
     }
     addProtectedChild(child, z, child->getTag());

@@ -364,7 +364,7 @@ Image* RenderTexture::newImage(bool flipImage) {
     std::unique_ptr<unsigned char[]> flipBuffer(new (std::nothrow) unsigned char[bytes]);
     if (!readBuffer || !flipBuffer) {
         // An image without pixels would reach the encoder; none is better.
-        log("RenderTexture: out of memory reading back %d x %d", w, h);
+        logWarning("RenderTexture: out of memory reading back %d x %d", w, h);
         return nullptr;
     }
 
@@ -401,7 +401,7 @@ bool RenderTexture::saveToFile(const std::string& filename, bool isRGBA, const S
 bool RenderTexture::saveToFile(const std::string& filename, Image::Format, bool isRGBA, const SaveCallback& callback) {
     // Scripts pass any name; the file must stay inside the writable folder.
     if (!staysInsideFolder(filename)) {
-        log("RenderTexture: refusing to save to \"%s\": not a name inside the writable folder", filename.c_str());
+        logWarning("RenderTexture: refusing to save to \"%s\": not a name inside the writable folder", filename.c_str());
         return false;
     }
     // Saves the renderer has run are forgotten; the one whose callback is running stays.

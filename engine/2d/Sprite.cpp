@@ -141,14 +141,20 @@ bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
 bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
     Texture2D* loaded = spriteTextureCache()->addImage(filename);
-    if (!loaded) return false;
+    if (!loaded) {
+        logWarning("Sprite: cannot load the image \"%s\"", filename.c_str());
+        return false;
+    }
     return initWithTexture(loaded, Rect(Vec2(), loaded->getContentSize()));
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& newRect) {
     if (filename.empty()) return false;
     Texture2D* loaded = spriteTextureCache()->addImage(filename);
-    if (!loaded) return false;
+    if (!loaded) {
+        logWarning("Sprite: cannot load the image \"%s\"", filename.c_str());
+        return false;
+    }
     return initWithTexture(loaded, newRect);
 }
 
@@ -312,12 +318,12 @@ SpriteFrame* Sprite::getSpriteFrame() const {
 void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex) {
     Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
     if (!animation) {
-        log("Sprite: no animation named %s", animationName.c_str());
+        logWarning("Sprite: no animation named %s", animationName.c_str());
         return;
     }
     const auto& frames = animation->getFrames();
     if (frameIndex < 0 || frameIndex >= static_cast<ssize_t>(frames.size())) {
-        log("Sprite: animation %s has no frame %zd", animationName.c_str(), frameIndex);
+        logWarning("Sprite: animation %s has no frame %zd", animationName.c_str(), frameIndex);
         return;
     }
     AnimationFrame* frame = frames.at(static_cast<size_t>(frameIndex));
@@ -519,12 +525,12 @@ namespace {
 bool spriteAcceptsBatchedChild(SpriteBatchNode* batchNode, Node* child) {
     auto* sprite = dynamic_cast<Sprite*>(child);
     if (!sprite) {
-        log("Sprite: a batched sprite only takes sprites as children");
+        logWarning("Sprite: a batched sprite only takes sprites as children");
         return false;
     }
     if (batchNode->getTexture() && sprite->getTexture() &&
         sprite->getTexture()->getName() != batchNode->getTexture()->getName()) {
-        log("Sprite: a batched child must use the batch node's texture");
+        logWarning("Sprite: a batched child must use the batch node's texture");
         return false;
     }
     return true;

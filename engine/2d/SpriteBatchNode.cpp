@@ -49,7 +49,7 @@ SpriteBatchNode::~SpriteBatchNode() {
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity) {
     if (!texture) {
-        log("SpriteBatchNode: no texture");
+        logWarning("SpriteBatchNode: no texture");
         return false;
     }
     if (capacity <= 0) capacity = kDefaultCapacity;
@@ -109,13 +109,13 @@ std::string SpriteBatchNode::getDescription() const { return formatString("<Spri
 bool SpriteBatchNode::acceptsChild(Node* child) const {
     auto* sprite = dynamic_cast<Sprite*>(child);
     if (!sprite) {
-        log("SpriteBatchNode: only sprites can be children");
+        logWarning("SpriteBatchNode: only sprites can be children");
         return false;
     }
     Texture2D* own = getTexture();
     Texture2D* theirs = sprite->getTexture();
     if (own && theirs && own->getName() != theirs->getName()) {
-        log("SpriteBatchNode: a child must use the batch node's texture");
+        logWarning("SpriteBatchNode: a child must use the batch node's texture");
         return false;
     }
     return canAdoptChild(child);
@@ -166,7 +166,7 @@ void SpriteBatchNode::appendChild(Sprite* sprite) {
     if (textureAtlas->getTotalQuads() == textureAtlas->getCapacity()) increaseAtlasCapacity();
     // A failed growth leaves no room: the sprite stays out of the atlas rather than overwrite.
     if (textureAtlas->getTotalQuads() >= textureAtlas->getCapacity()) {
-        log("SpriteBatchNode: the atlas is full");
+        logWarning("SpriteBatchNode: the atlas is full");
         sprite->setBatchNode(nullptr);
         return;
     }
@@ -200,10 +200,10 @@ void SpriteBatchNode::increaseAtlasCapacity() {
     // The last step stops at the atlas's limit rather than past it, so the whole limit is used.
     const int64_t quantity = std::min<int64_t>((textureAtlas->getCapacity() * 4 + 4) / 3, TextureAtlas::getMaxCapacity());
     if (quantity <= textureAtlas->getCapacity()) {
-        log("SpriteBatchNode: the atlas is at its limit of %lld quads", static_cast<long long>(quantity));
+        logWarning("SpriteBatchNode: the atlas is at its limit of %lld quads", static_cast<long long>(quantity));
         return;
     }
-    if (!textureAtlas->resizeCapacity(quantity)) log("SpriteBatchNode: cannot grow the atlas to %lld quads",
+    if (!textureAtlas->resizeCapacity(quantity)) logWarning("SpriteBatchNode: cannot grow the atlas to %lld quads",
                                                       static_cast<long long>(quantity));
 }
 
@@ -258,7 +258,7 @@ void SpriteBatchNode::swapQuads(ssize_t oldIndex, ssize_t newIndex) {
     const ssize_t count = static_cast<ssize_t>(descendants.size());
     if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
         oldIndex >= textureAtlas->getTotalQuads() || newIndex >= textureAtlas->getTotalQuads()) {
-        log("SpriteBatchNode: atlas slots %zd and %zd out of range", oldIndex, newIndex);
+        logWarning("SpriteBatchNode: atlas slots %zd and %zd out of range", oldIndex, newIndex);
         return;
     }
     TexturedQuad* quads = textureAtlas->getQuads();

@@ -230,7 +230,7 @@ bool TMXLayer::insertQuad(uint32_t word, const Vec2& tileCoordinate, int64_t ind
     }
     if (!warnedFullAtlas) {
         warnedFullAtlas = true;
-        log("TMXLayer: layer %s: the batch holds at most %lld tiles (GE_MAX_ATLAS_QUADS); the others are not drawn",
+        logWarning("TMXLayer: layer %s: the batch holds at most %lld tiles (GE_MAX_ATLAS_QUADS); the others are not drawn",
             layerName.c_str(), static_cast<long long>(TextureAtlas::getMaxCapacity()));
     }
     return false;
@@ -395,7 +395,7 @@ void TMXLayer::removeTileAt(const Vec2& tileCoordinate) {
 }
 
 void TMXLayer::addChild(Node*, int32_t, int32_t) {
-    log("TMXLayer: tiles are added with setTileGID, not addChild");
+    logWarning("TMXLayer: tiles are added with setTileGID, not addChild");
 }
 
 void TMXLayer::removeChild(Node* child, bool cleanup) {

@@ -277,7 +277,7 @@ void TMXMapInfo::startTileset(const ValueMap& attributes) {
         const std::string path = FileUtils::getInstance()->fullPathForFilename(mapDirectory() + source);
         // Read as a tileset, the map would add its own layers and tilesets once more.
         if (isMapFile(path)) {
-            log("TMXMapInfo: the tileset source %s is the map itself; it is left out", source.c_str());
+            logWarning("TMXMapInfo: the tileset source %s is the map itself; it is left out", source.c_str());
             return;
         }
         currentFirstGID = std::max(0, attribute(attributes, "firstgid").asInt());
@@ -337,7 +337,7 @@ void TMXMapInfo::startLayer(const ValueMap& attributes) {
     layer->offset = Vec2(attribute(attributes, "x").asFloat(), attribute(attributes, "y").asFloat());
     // A few bytes of text can name billions of tiles: such a layer gets no tile array.
     if (layerPassesLimit(layer->layerSize)) {
-        log("TMXMapInfo: layer %s of %.0f x %.0f tiles passes the limit of %zu tiles a layer may have "
+        logWarning("TMXMapInfo: layer %s of %.0f x %.0f tiles passes the limit of %zu tiles a layer may have "
             "(GE_MAX_LAYER_TILES); it gets no tiles",
             layer->name.c_str(), static_cast<double>(layer->layerSize.width),
             static_cast<double>(layer->layerSize.height), getMaxLayerTiles());
@@ -493,11 +493,11 @@ void TMXMapInfo::endData() {
         free(decoded);
         if (!inflated) {
             if (processLimit < layerBytes) {
-                log("TMXMapInfo: layer %s: the tile data does not inflate to at most %zu bytes (the inflate limit, "
+                logWarning("TMXMapInfo: layer %s: the tile data does not inflate to at most %zu bytes (the inflate limit, "
                     "GE_MAX_INFLATE_SIZE)",
                     layer->name.c_str(), processLimit);
             } else {
-                log("TMXMapInfo: layer %s: the tile data does not inflate to at most %zu bytes (the layer's %zu tiles)",
+                logWarning("TMXMapInfo: layer %s: the tile data does not inflate to at most %zu bytes (the layer's %zu tiles)",
                     layer->name.c_str(), layerBytes, words);
             }
             return;

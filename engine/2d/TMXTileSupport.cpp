@@ -109,7 +109,7 @@ void setupTileSprite(Sprite* sprite, const Vec2& position, float z, uint8_t opac
 
 bool layerSizeAllowed(const TMXLayerInfo* record, const char* kind) {
     if (!layerPassesLimit(record->layerSize)) return true;
-    log("%s: layer %s of %.0f x %.0f tiles passes the limit of %zu tiles a layer may have (GE_MAX_LAYER_TILES); "
+    logWarning("%s: layer %s of %.0f x %.0f tiles passes the limit of %zu tiles a layer may have (GE_MAX_LAYER_TILES); "
         "it is left out",
         kind, record->name.c_str(), static_cast<double>(record->layerSize.width),
         static_cast<double>(record->layerSize.height), TMXMapInfo::getMaxLayerTiles());
@@ -118,12 +118,12 @@ bool layerSizeAllowed(const TMXLayerInfo* record, const char* kind) {
 
 Texture2D* loadTilesetTexture(TMXTilesetInfo* tileset, const TMXLayerInfo* record, const char* kind) {
     if (!tileset) {
-        log("%s: layer %s has no tileset for its tiles; it is left out", kind, record->name.c_str());
+        logWarning("%s: layer %s has no tileset for its tiles; it is left out", kind, record->name.c_str());
         return nullptr;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tileset->sourceImage);
     if (!texture)
-        log("%s: layer %s: tileset image %s does not load; the layer is left out", kind, record->name.c_str(),
+        logWarning("%s: layer %s: tileset image %s does not load; the layer is left out", kind, record->name.c_str(),
             tileset->sourceImage.c_str());
     return texture;
 }

@@ -42,7 +42,7 @@ bool TileMapAtlas::initWithTileFile(const std::string& tile, const std::string& 
     // Every cell is read as 3 bytes: another depth, or a record the loader could not fill,
     // would be read past its pixels.
     if (!tgaInfo || tgaInfo->status != TGA_OK || tgaInfo->pixelDepth != 24 || !tgaInfo->pixels) {
-        log("TileMapAtlas: %s is not a decoded 24-bit TGA", mapFile.c_str());
+        logWarning("TileMapAtlas: %s is not a decoded 24-bit TGA", mapFile.c_str());
         return false;
     }
     countItemsToRender();

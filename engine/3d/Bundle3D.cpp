@@ -633,7 +633,7 @@ std::unique_ptr<NodeData> Bundle3D::readNodeBinary(bool* skeleton, int depth) {
         part->meshPartId = reader.readText();
         part->materialId = reader.readText();
         if (part->meshPartId.empty() || part->materialId.empty()) {
-            log("Node %s part is missing meshPartId or materialId", node->id.c_str());
+            logWarning("Node %s part is missing meshPartId or materialId", node->id.c_str());
             return nullptr;
         }
         uint32_t boneCount = 0;

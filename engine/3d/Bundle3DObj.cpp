@@ -30,7 +30,7 @@ public:
                     std::map<std::string, int>* names, std::string* warnings, std::string* error) override {
         std::error_code failure;
         if (!insideFolder(name) || !std::filesystem::is_regular_file(folder + name, failure)) {
-            log("Bundle3D: material library \"%s\" is no file in the model's folder; it is left out", name.c_str());
+            logWarning("Bundle3D: material library \"%s\" is no file in the model's folder; it is left out", name.c_str());
             return false;
         }
         std::ifstream stream(folder + name);

@@ -15,7 +15,7 @@ MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>&
     for (const std::string& name : boneNames) {
         Bone3D* bone = skeleton ? skeleton->getBoneByName(name) : nullptr;
         if (!bone && !missingLogged) {
-            log("MeshSkin: the skeleton has no bone \"%s\"; its vertices are not deformed", name.c_str());
+            logWarning("MeshSkin: the skeleton has no bone \"%s\"; its vertices are not deformed", name.c_str());
             missingLogged = true;
         }
         skin->bones.emplace_back(bone);

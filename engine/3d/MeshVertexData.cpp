@@ -61,20 +61,20 @@ MeshVertexData* MeshVertexData::create(const MeshSourceData& record) {
         const std::vector<uint16_t>& indices = record.partIndices[i];
         const std::string id = i < record.partIds.size() ? record.partIds[i] : std::string();
         if (indices.empty()) {
-            log("MeshVertexData: part \"%s\" has no indices and is left out", id.c_str());
+            logWarning("MeshVertexData: part \"%s\" has no indices and is left out", id.c_str());
             continue;
         }
         AABB box;
         if (boxPerPart) {
             box = record.partBoxes[i];
         } else if (!Bundle3D::computePartBox(record, indices, &box)) {
-            log("MeshVertexData: part \"%s\" names a vertex the mesh lacks and is left out", id.c_str());
+            logWarning("MeshVertexData: part \"%s\" names a vertex the mesh lacks and is left out", id.c_str());
             continue;
         }
         IndexBuffer* indexBuffer =
             IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, static_cast<int>(indices.size()));
         if (!indexBuffer) {
-            log("MeshVertexData: no index buffer for part \"%s\"; it is left out", id.c_str());
+            logWarning("MeshVertexData: no index buffer for part \"%s\"; it is left out", id.c_str());
             continue;
         }
         indexBuffer->updateIndices(indices.data(), static_cast<int>(indices.size()), 0);

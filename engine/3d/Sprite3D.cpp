@@ -221,7 +221,7 @@ void Sprite3D::buildNodeTree(const NodeData& record, Node* parent, const Materia
         }
         MeshIndexData* indexData = findMeshIndexData(part->meshPartId);
         if (!indexData) {
-            log("Sprite3D: node \"%s\" names a mesh part \"%s\" the model lacks; the part is left out",
+            logWarning("Sprite3D: node \"%s\" names a mesh part \"%s\" the model lacks; the part is left out",
                 record.id.c_str(), part->meshPartId.c_str());
             continue;
         }
@@ -248,7 +248,7 @@ Sprite3D* Sprite3D::createChildSpriteForModel(const NodeData& record, const Mode
                                               const MaterialDataList& materials) {
     MeshIndexData* indexData = findMeshIndexData(part.meshPartId);
     if (!indexData) {
-        log("Sprite3D: node \"%s\" names a mesh part \"%s\" the model lacks; the part is left out",
+        logWarning("Sprite3D: node \"%s\" names a mesh part \"%s\" the model lacks; the part is left out",
             record.id.c_str(), part.meshPartId.c_str());
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include "base/Log.h"
 
 namespace ge {
 namespace experimental {
@@ -55,13 +56,13 @@ void AudioCache::readDataTask() {
         // Each failure prints its line and leaves the cache not ready.
         [&] {
             if (!file) {
-                printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kReadDataTask, error);
+                ge::logWarning("%s: ExtAudioFileOpenURL FAILED, Error = %ld", kReadDataTask, error);
                 return;
             }
             const double fileRate = file->fileSampleRate();
             const int channels = file->fileChannels();
             if (channels > 2) {
-                printf("%s: Unsupported Format, channel count is greater than stereo\n", kReadDataTask);
+                ge::logWarning("%s: Unsupported Format, channel count is greater than stereo", kReadDataTask);
                 return;
             }
             bytesPerFrame_ = 2u * static_cast<uint32_t>(channels);
@@ -70,7 +71,7 @@ void AudioCache::readDataTask() {
             outputFormat_.channels = channels;
             error = file->setClientFormat(outputFormat_);
             if (error != host::kExtAudioFileNoError) {
-                printf("%s: ExtAudioFileSetProperty FAILED, Error = %ld\n", kReadDataTask, error);
+                ge::logWarning("%s: ExtAudioFileSetProperty FAILED, Error = %ld", kReadDataTask, error);
                 return;
             }
             const int64_t frames = file->lengthFrames();
@@ -92,7 +93,7 @@ void AudioCache::readDataTask() {
                 ALenum alError = alGetError();
                 if (alError != AL_NO_ERROR) {
                     alBufferId_ = 0;
-                    printf("%s: attaching audio to buffer fail: %x\n", kReadDataTask, alError);
+                    ge::logWarning("%s: attaching audio to buffer fail: %x", kReadDataTask, alError);
                     return;
                 }
                 // Without the in-place extension (OpenAL Soft has none) the buffer gets a copy
@@ -134,7 +135,7 @@ void AudioCache::readDataTask() {
                     alBufferData(alBufferId_, alFormat_, pcmData_.data(), dataSize_, sampleRate_);
                     alError = alGetError();
                     if (alError != AL_NO_ERROR) {
-                        printf("%s: attaching audio to buffer fail: %x\n", kReadDataTask, alError);
+                        ge::logWarning("%s: attaching audio to buffer fail: %x", kReadDataTask, alError);
                         return;
                     }
                     // OpenAL holds its own copy now.

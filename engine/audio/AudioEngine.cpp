@@ -137,20 +137,20 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
     }
 
     if (static_cast<int>(s.instances.size()) >= s.maxInstances) {
-        log("Fail to play %s cause by limited max instance of AudioEngine", filePath.c_str());
+        logWarning("Fail to play %s cause by limited max instance of AudioEngine", filePath.c_str());
         return kInvalidAudioId;
     }
     if (profileRecord) {
         if (profileRecord->profile.maxInstances != 0 &&
             profileRecord->audioIDs.size() >= profileRecord->profile.maxInstances) {
-            log("Fail to play %s cause by limited max instance of AudioProfile", filePath.c_str());
+            logWarning("Fail to play %s cause by limited max instance of AudioProfile", filePath.c_str());
             return kInvalidAudioId;
         }
         if (profileRecord->profile.minDelay > 0.0001) {
             const double now = audioEngineNow();
             if (profileRecord->lastPlayTime > 0.0001 &&
                 now - profileRecord->lastPlayTime <= profileRecord->profile.minDelay) {
-                log("Fail to play %s cause by limited minimum delay", filePath.c_str());
+                logWarning("Fail to play %s cause by limited minimum delay", filePath.c_str());
                 return kInvalidAudioId;
             }
         }
@@ -184,7 +184,7 @@ void AudioEngine::setLoop(int audioID, bool loop) {
 
 bool AudioEngine::isLoop(int audioID) {
     if (AudioInstanceRecord* record = audioEngineRecord(audioID)) return record->loop;
-    log("AudioEngine::isLoop-->The audio instance %d is non-existent", audioID);
+    logWarning("AudioEngine::isLoop-->The audio instance %d is non-existent", audioID);
     return false;
 }
 
@@ -199,7 +199,7 @@ void AudioEngine::setVolume(int audioID, float volume) {
 
 float AudioEngine::getVolume(int audioID) {
     if (AudioInstanceRecord* record = audioEngineRecord(audioID)) return record->volume;
-    log("AudioEngine::getVolume-->The audio instance %d is non-existent", audioID);
+    logWarning("AudioEngine::getVolume-->The audio instance %d is non-existent", audioID);
     return 0.0f;
 }
 

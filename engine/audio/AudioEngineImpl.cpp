@@ -13,6 +13,7 @@
 #include "audio/AudioPlayer.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "base/MainThreadHandOff.h"
 #include "base/Scheduler.h"
 #include "platform/host/AudioDevice.h"
@@ -63,7 +64,7 @@ bool AudioEngineImpl::init() {
     alGenSources(kMaxSources, alSources_);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        printf("%s:generating sources fail! error = %x\n", "bool ge::experimental::AudioEngineImpl::init()", error);
+        ge::logWarning("%s:generating sources fail! error = %x", "bool ge::experimental::AudioEngineImpl::init()", error);
         return false;
     }
     sourcesGenerated_ = true;
@@ -80,7 +81,7 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     // Starts from the loaders and the ends of instances reach the main thread through its
     // queue: without one (after the director's purge) an instance would never start or end.
     if (!MainThreadHandOff::publishedScheduler()) {
-        printf("%s: no main-thread queue, %s not played\n", kPlay2d, filePath.c_str());
+        ge::logWarning("%s: no main-thread queue, %s not played", kPlay2d, filePath.c_str());
         return -1;
     }
     bool found = false;
@@ -132,7 +133,7 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
         if (!handedOver) {
             // The queue went after play2d: the instance fails like one whose start OpenAL
             // refused. This object outlives the task (its destruction joins the loaders).
-            printf("%s: no main-thread queue, audio id = %d not started\n", kPlay2d, audioID);
+            ge::logWarning("%s: no main-thread queue, audio id = %d not started", kPlay2d, audioID);
             std::lock_guard<std::mutex> lock(threadMutex_);
             toRemoveAudioIDs_.push_back(audioID);
         }
@@ -182,7 +183,7 @@ void AudioEngineImpl::setVolume(int audioID, float volume) {
         alSourcef(player->alSource_, AL_GAIN, volume);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR)
-            printf("%s: audio id = %d, error = %x\n", "void ge::experimental::AudioEngineImpl::setVolume(int, float)",
+            ge::logWarning("%s: audio id = %d, error = %x", "void ge::experimental::AudioEngineImpl::setVolume(int, float)",
                    audioID, error);
     }
 }
@@ -201,7 +202,7 @@ void AudioEngineImpl::setLoop(int audioID, bool loop) {
     alSourcei(player->alSource_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR)
-        printf("%s: audio id = %d, error = %x\n", "void ge::experimental::AudioEngineImpl::setLoop(int, bool)",
+        ge::logWarning("%s: audio id = %d, error = %x", "void ge::experimental::AudioEngineImpl::setLoop(int, bool)",
                audioID, error);
 }
 
@@ -219,7 +220,7 @@ bool AudioEngineImpl::callOnSource(int audioID, void (*call)(ALuint), const char
     call(player->alSource_);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        printf("%s: audio id = %d, error = %x\n", signature, audioID, error);
+        ge::logWarning("%s: audio id = %d, error = %x", signature, audioID, error);
         return false;
     }
     return true;
@@ -238,7 +239,7 @@ bool AudioEngineImpl::stop(int audioID) {
         alSourceStop(source);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
-            printf("%s: audio id = %d, error = %x\n", "bool ge::experimental::AudioEngineImpl::stop(int)", audioID,
+            ge::logWarning("%s: audio id = %d, error = %x", "bool ge::experimental::AudioEngineImpl::stop(int)", audioID,
                    error);
             result = false;
         }
@@ -278,7 +279,7 @@ float AudioEngineImpl::getCurrentTime(int audioID) {
     alGetSourcef(player->alSource_, AL_SEC_OFFSET, &seconds);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR)
-        printf("%s, audio id:%d,error code:%x", "float ge::experimental::AudioEngineImpl::getCurrentTime(int)",
+        ge::logWarning("%s, audio id:%d,error code:%x", "float ge::experimental::AudioEngineImpl::getCurrentTime(int)",
                audioID, error);
     return seconds;
 }
@@ -292,12 +293,12 @@ bool AudioEngineImpl::setCurrentTime(int audioID, float seconds) {
     if (cache.bytesDecoded() != cache.dataSize() &&
         static_cast<double>(cache.sampleRate()) * seconds * cache.bytesPerFrame() >
             static_cast<double>(cache.bytesDecoded())) {
-        printf("%s: audio id = %d\n", kSetCurrentTime, audioID);
+        ge::logWarning("%s: audio id = %d", kSetCurrentTime, audioID);
         return false;
     }
     alSourcef(player->alSource_, AL_SEC_OFFSET, seconds);
     const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) printf("%s: audio id = %d, error = %x\n", kSetCurrentTime, audioID, error);
+    if (error != AL_NO_ERROR) ge::logWarning("%s: audio id = %d, error = %x", kSetCurrentTime, audioID, error);
     return true;
 }
 

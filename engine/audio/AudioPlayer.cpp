@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/AudioCache.h"
+#include "base/Log.h"
 #include "platform/host/ExtAudioFile.h"
 
 namespace ge {
@@ -44,7 +45,7 @@ bool AudioPlayer::play2d(const std::shared_ptr<AudioCache>& cache) {
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
             bufferIds_[0] = bufferIds_[1] = bufferIds_[2] = 0;
-            printf("%s:alGenBuffers error code:%x", kPlay2d, error);
+            ge::logWarning("%s:alGenBuffers error code:%x", kPlay2d, error);
             return false;
         }
         // Continues right after the cache's three chunks.
@@ -62,7 +63,7 @@ bool AudioPlayer::play2d(const std::shared_ptr<AudioCache>& cache) {
     ready_ = true;
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        printf("%s:alSourcePlay error code:%x\n", kPlay2d, error);
+        ge::logWarning("%s:alSourcePlay error code:%x", kPlay2d, error);
         return false;
     }
     return true;
@@ -89,7 +90,7 @@ void AudioPlayer::rotateBufferThread(int offsetFrame) {
     long error = host::kExtAudioFileNoError;
     std::unique_ptr<host::ExtAudioFile> file = host::ExtAudioFile::open(cache->fullPath(), &error);
     if (!file) {
-        printf("%s: ExtAudioFileOpenURL FAILED, Error = %ld\n", kRotate, error);
+        ge::logWarning("%s: ExtAudioFileOpenURL FAILED, Error = %ld", kRotate, error);
         // The source plays out the cache's three chunks and ends there.
         exitThread_ = true;
         return;

@@ -52,7 +52,7 @@ __Array* __Array::createWithContentsOfFile(const std::string& filename) {
 
 bool __Array::checkIndex(ssize_t index, ssize_t limit, const char* operation) const {
     if (index >= 0 && index < limit) return true;
-    log("__Array::%s: index %zd out of range (count %zd)", operation, index, data->count);
+    logWarning("__Array::%s: index %zd out of range (count %zd)", operation, index, data->count);
     return false;
 }
 
@@ -84,7 +84,7 @@ bool __Array::isEqualToArray(const __Array* other) const {
 
 void __Array::addObject(Ref* object) {
     if (!object) {
-        log("__Array::addObject: null object ignored");
+        logWarning("__Array::addObject: null object ignored");
         return;
     }
     refArrayAppendObjectWithResize(data, object);
@@ -97,7 +97,7 @@ void __Array::addObjectsFromArray(const __Array* other) {
 
 void __Array::insertObject(Ref* object, ssize_t index) {
     if (!object) {
-        log("__Array::insertObject: null object ignored");
+        logWarning("__Array::insertObject: null object ignored");
         return;
     }
     if (!checkIndex(index, data->count + 1, "insertObject")) return;
@@ -147,7 +147,7 @@ void __Array::exchangeObjectAtIndex(ssize_t index1, ssize_t index2) {
 
 void __Array::replaceObjectAtIndex(ssize_t index, Ref* object, bool releaseObject) {
     if (!object) {
-        log("__Array::replaceObjectAtIndex: null object ignored");
+        logWarning("__Array::replaceObjectAtIndex: null object ignored");
         return;
     }
     if (!checkIndex(index, data->count, "replaceObjectAtIndex")) return;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include "base/Log.h"
 
 namespace ge {
 
@@ -68,7 +69,7 @@ int base64DecodeRaw(const unsigned char* input, unsigned int inputLength, unsign
         } else if (pending == 2) {
             output[written++] = static_cast<unsigned char>(bits >> 4);
         } else if (pending == 1) {
-            fprintf(stderr, "base64Decode: encoding incomplete: at least 2 bits missing\n");
+            ge::logWarning("base64Decode: encoding incomplete: at least 2 bits missing");
             errors = 1;
         }
     }
@@ -84,7 +85,7 @@ int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char**
     if (!block) return 0;
     unsigned int outLength = 0;
     if (base64DecodeRaw(in, inLength, block, &outLength) != 0) {
-        printf("Base64Utils: error decoding\n");
+        ge::logWarning("Base64Utils: error decoding");
         fflush(stdout);
         free(block);
         return 0;

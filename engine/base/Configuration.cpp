@@ -53,7 +53,7 @@ void Configuration::gatherGPUInfo() {
     // Without a current context the GL dispatch answers null for every string.
     const GLubyte* version = glGetString(GL_VERSION);
     if (!version) {
-        log("Configuration::gatherGPUInfo: no current GL context, GPU facts not read");
+        logWarning("Configuration::gatherGPUInfo: no current GL context, GPU facts not read");
         return;
     }
     valueDict_["gl.vendor"] = Value(configurationGLString(GL_VENDOR));

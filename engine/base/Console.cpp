@@ -187,7 +187,7 @@ bool Console::listenOnTCP(int port) {
     const char* host = listenAddress.empty() ? "127.0.0.1" : listenAddress.c_str();
     int rc = getaddrinfo(host, portText, &hints, &found);
     if (rc != 0) {
-        fprintf(stderr, "net_listen error for %s: %s", portText, gai_strerror(rc));
+        ge::logError("net_listen error for %s: %s", portText, gai_strerror(rc));
         return false;
     }
 
@@ -230,12 +230,12 @@ bool Console::listenOnTCP(int port) {
 
 bool Console::listenOnFileDescriptor(int fd) {
     if (running.load()) {
-        ge::log("Console already started. 'stop' it before calling 'listen' again");
+        ge::logWarning("Console already started. 'stop' it before calling 'listen' again");
         return false;
     }
     // select cannot watch a socket number outside its set.
     if (fd < 0 || fd >= FD_SETSIZE) {
-        ge::log("Console: socket %d cannot be served", fd);
+        ge::logWarning("Console: socket %d cannot be served", fd);
         return false;
     }
     if (thread.joinable()) thread.join();
@@ -283,7 +283,7 @@ void Console::loop() {
         struct timeval timeout = {0, 16000};
         int ready = select(maxFd + 1, &readSet, nullptr, nullptr, &timeout);
         if (ready < 0) {
-            if (errno != EINTR) log("Abnormal error in select()\n");
+            if (errno != EINTR) logError("Abnormal error in select()\n");
             continue;
         }
         if (ready > 0 && FD_ISSET(listenFd, &readSet)) {

@@ -89,12 +89,12 @@ void __Dictionary::replaceOrAdd(DictElement* existing, DictElement* fresh) {
 
 void __Dictionary::setObject(Ref* object, const std::string& key) {
     if (!object) {
-        log("__Dictionary::setObject: null object for key \"%s\" ignored", key.c_str());
+        logWarning("__Dictionary::setObject: null object for key \"%s\" ignored", key.c_str());
         return;
     }
     if (keyKind == KeyKind::UNDECIDED) keyKind = KeyKind::STRING;
     if (keyKind != KeyKind::STRING) {
-        log("__Dictionary::setObject: string key \"%s\" in an integer-keyed dictionary", key.c_str());
+        logWarning("__Dictionary::setObject: string key \"%s\" in an integer-keyed dictionary", key.c_str());
         return;
     }
     DictElement* existing = findString(key);
@@ -104,12 +104,12 @@ void __Dictionary::setObject(Ref* object, const std::string& key) {
 
 void __Dictionary::setObject(Ref* object, intptr_t key) {
     if (!object) {
-        log("__Dictionary::setObject: null object for key %ld ignored", static_cast<long>(key));
+        logWarning("__Dictionary::setObject: null object for key %ld ignored", static_cast<long>(key));
         return;
     }
     if (keyKind == KeyKind::UNDECIDED) keyKind = KeyKind::INT;
     if (keyKind != KeyKind::INT) {
-        log("__Dictionary::setObject: integer key %ld in a string-keyed dictionary", static_cast<long>(key));
+        logWarning("__Dictionary::setObject: integer key %ld in a string-keyed dictionary", static_cast<long>(key));
         return;
     }
     DictElement* existing = findInt(key);

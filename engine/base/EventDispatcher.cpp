@@ -96,16 +96,16 @@ bool EventDispatcher::isAwaitingCleanup(EventListener* listener) const {
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener) return;
     if (!node) {
-        log("EventDispatcher: a scene-graph listener needs a node");
+        logWarning("EventDispatcher: a scene-graph listener needs a node");
         return;
     }
     if (listener->isRegistered()) {
-        log("EventDispatcher: the listener is already registered");
+        logWarning("EventDispatcher: the listener is already registered");
         return;
     }
     if (!listener->checkAvailable()) return;
     if (isAwaitingCleanup(listener)) {
-        log("EventDispatcher: the listener was removed and is still being dispatched; add it later");
+        logWarning("EventDispatcher: the listener was removed and is still being dispatched; add it later");
         return;
     }
     listener->setAssociatedNode(node);
@@ -117,16 +117,16 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int32_t fixedPriority) {
     if (!listener) return;
     if (fixedPriority == 0) {
-        log("EventDispatcher: fixed priority 0 is kept for scene-graph listeners");
+        logWarning("EventDispatcher: fixed priority 0 is kept for scene-graph listeners");
         return;
     }
     if (listener->isRegistered()) {
-        log("EventDispatcher: the listener is already registered");
+        logWarning("EventDispatcher: the listener is already registered");
         return;
     }
     if (!listener->checkAvailable()) return;
     if (isAwaitingCleanup(listener)) {
-        log("EventDispatcher: the listener was removed and is still being dispatched; add it later");
+        logWarning("EventDispatcher: the listener was removed and is still being dispatched; add it later");
         return;
     }
     listener->setAssociatedNode(nullptr);
@@ -325,7 +325,7 @@ void EventDispatcher::setPriority(EventListener* listener, int32_t fixedPriority
         if (!fixed || std::find(fixed->begin(), fixed->end(), listener) == fixed->end()) continue;
         // 0 would turn a fixed listener into a node-bound one without a node.
         if (fixedPriority == 0) {
-            log("EventDispatcher: fixed priority 0 is kept for scene-graph listeners");
+            logWarning("EventDispatcher: fixed priority 0 is kept for scene-graph listeners");
             return;
         }
         if (listener->getFixedPriority() != fixedPriority) {

@@ -34,7 +34,7 @@ std::atomic<bool> fileUtilsPopupNotify{true};
 
 int fileUtilsRemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     if (remove(path) != 0) {
-        log("Fail to remove: %s ", path);
+        logWarning("Fail to remove: %s ", path);
         return -1;
     }
     return 0;

@@ -47,7 +47,7 @@ void writeLevelled(LogLevel level, const char* format, va_list args) {
 
 } // namespace
 
-void logv(const char* format, va_list args) { writeLine(stdout, "", format, args); }
+void logv(const char* format, va_list args) { writeLevelled(LogLevel::Info, format, args); }
 
 void log(const char* format, ...) {
     va_list args;

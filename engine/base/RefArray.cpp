@@ -36,7 +36,7 @@ bool refArrayDoubleCapacity(RefArray* array) {
     ssize_t grown = array->capacity * 2;
     auto* items = static_cast<Ref**>(realloc(array->items, static_cast<size_t>(grown) * sizeof(Ref*)));
     if (!items) {
-        log("RefArray: out of memory growing to %zd", grown);
+        logWarning("RefArray: out of memory growing to %zd", grown);
         return false;
     }
     array->items = items;
@@ -177,7 +177,7 @@ void plainArrayInsertValueAtIndex(PlainArray* array, void* value, ssize_t index)
         ssize_t grown = array->capacity * 2;
         auto* items = static_cast<void**>(realloc(array->items, static_cast<size_t>(grown) * sizeof(void*)));
         if (!items) {
-            log("PlainArray: out of memory growing to %zd", grown);
+            logWarning("PlainArray: out of memory growing to %zd", grown);
             return;
         }
         array->items = items;

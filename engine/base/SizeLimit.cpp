@@ -17,7 +17,7 @@ size_t sizeLimitFromEnvironment(const char* setting, size_t defaultValue) {
     const unsigned long long v = strtoull(text, &end, 10);
     // strtoull takes "-3" as a huge number: a sign is malformed here.
     if (end && *end == '\0' && v > 0 && !strchr(text, '-')) return static_cast<size_t>(v);
-    log("ignoring malformed %s", setting);
+    logWarning("ignoring malformed %s", setting);
     return defaultValue;
 }
 

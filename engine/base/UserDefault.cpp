@@ -46,14 +46,14 @@ UserDefaultXmlNode userDefaultFindXmlNode(const char* key) {
     FileUtils* files = FileUtils::getInstance();
     std::string text = files ? files->getStringFromFile(UserDefault::getXMLFilePath()) : std::string();
     if (text.empty()) {
-        log("can not read xml file");
+        logWarning("can not read xml file");
         return found;
     }
     auto doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     doc->Parse(text.c_str(), text.size());
     tinyxml2::XMLElement* root = doc->RootElement();
     if (!root) {
-        log("read root node error");
+        logWarning("read root node error");
         return found;
     }
     tinyxml2::XMLElement* child = root->FirstChildElement();

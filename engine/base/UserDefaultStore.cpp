@@ -48,7 +48,7 @@ bool UserDefaultStore::synchronize() {
     if (!dirty) return true;
     FileUtils* files = FileUtils::getInstance();
     if (path.empty() || !files) {
-        log("UserDefault: no writable directory; values are kept in memory only");
+        logWarning("UserDefault: no writable directory; values are kept in memory only");
         return false;
     }
     if (!files->writeToFile(values, path)) {

@@ -288,7 +288,7 @@ std::string Value::asString() const {
 
 ValueVector& Value::asValueVector() {
     if (type_ == Type::VECTOR) return *field_.vectorVal;
-    log("Value::asValueVector: the value is %s, not VECTOR", valueTypeName(type_));
+    logWarning("Value::asValueVector: the value is %s, not VECTOR", valueTypeName(type_));
     thread_local ValueVector scratch;
     scratch.clear();
     return scratch;
@@ -296,13 +296,13 @@ ValueVector& Value::asValueVector() {
 
 const ValueVector& Value::asValueVector() const {
     if (type_ == Type::VECTOR) return *field_.vectorVal;
-    log("Value::asValueVector: the value is %s, not VECTOR", valueTypeName(type_));
+    logWarning("Value::asValueVector: the value is %s, not VECTOR", valueTypeName(type_));
     return ValueVectorEmpty;
 }
 
 ValueMap& Value::asValueMap() {
     if (type_ == Type::MAP) return *field_.mapVal;
-    log("Value::asValueMap: the value is %s, not MAP", valueTypeName(type_));
+    logWarning("Value::asValueMap: the value is %s, not MAP", valueTypeName(type_));
     thread_local ValueMap scratch;
     scratch.clear();
     return scratch;
@@ -310,13 +310,13 @@ ValueMap& Value::asValueMap() {
 
 const ValueMap& Value::asValueMap() const {
     if (type_ == Type::MAP) return *field_.mapVal;
-    log("Value::asValueMap: the value is %s, not MAP", valueTypeName(type_));
+    logWarning("Value::asValueMap: the value is %s, not MAP", valueTypeName(type_));
     return ValueMapEmpty;
 }
 
 ValueMapIntKey& Value::asIntKeyMap() {
     if (type_ == Type::INT_KEY_MAP) return *field_.intKeyMapVal;
-    log("Value::asIntKeyMap: the value is %s, not INT_KEY_MAP", valueTypeName(type_));
+    logWarning("Value::asIntKeyMap: the value is %s, not INT_KEY_MAP", valueTypeName(type_));
     thread_local ValueMapIntKey scratch;
     scratch.clear();
     return scratch;
@@ -324,7 +324,7 @@ ValueMapIntKey& Value::asIntKeyMap() {
 
 const ValueMapIntKey& Value::asIntKeyMap() const {
     if (type_ == Type::INT_KEY_MAP) return *field_.intKeyMapVal;
-    log("Value::asIntKeyMap: the value is %s, not INT_KEY_MAP", valueTypeName(type_));
+    logWarning("Value::asIntKeyMap: the value is %s, not INT_KEY_MAP", valueTypeName(type_));
     return ValueMapIntKeyEmpty;
 }
 

@@ -274,7 +274,7 @@ int ZipUtils::inflateGEZBuffer(unsigned char* buffer, ssize_t length, unsigned c
         if (version != 0 || compression != 0) return -1;
         const uint32_t* stream = zipKeyStream();
         if (!stream) {
-            log("ZipUtils: no key for scrambled containers");
+            logWarning("ZipUtils: no key for scrambled containers");
             return -1;
         }
         zipUnscramble(buffer, length, stream);

@@ -68,7 +68,7 @@ const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 Director* Director::createSharedDirector() {
     DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
     if (!director) {
-        log("Director: cannot allocate the director");
+        logError("Director: cannot allocate the director");
         return nullptr;
     }
     // Published before init, so code run by init that asks for the director gets this one.
@@ -150,7 +150,7 @@ void Director::setDefaultValues() {
 
     double fps = conf->getValue("ge.fps", Value(kDirectorDefaultFps)).asDouble();
     if (!(fps > 0.0)) {
-        log("Director: ge.fps must be above 0; using %d", kDirectorDefaultFps);
+        logWarning("Director: ge.fps must be above 0; using %d", kDirectorDefaultFps);
         fps = kDirectorDefaultFps;
     }
     oldAnimationInterval = animationInterval = 1.0 / fps;
@@ -258,7 +258,7 @@ void Director::resume() {
 void Director::calculateDeltaTime() {
     struct timeval now;
     if (gettimeofday(&now, nullptr) != 0) {
-        log("Director: error in gettimeofday");
+        logWarning("Director: error in gettimeofday");
         deltaTime = 0.0f;
         return;
     }
@@ -353,7 +353,7 @@ void Director::setNextScene() {
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
-        log("Director::runWithScene: the scene is null");
+        logWarning("Director::runWithScene: the scene is null");
         return;
     }
     pushScene(scene);
@@ -362,7 +362,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::pushScene(Scene* scene) {
     if (!scene) {
-        log("Director::pushScene: the scene is null");
+        logWarning("Director::pushScene: the scene is null");
         return;
     }
     sendCleanupToScene = false;
@@ -372,7 +372,7 @@ void Director::pushScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) {
-        log("Director::replaceScene: the scene is null");
+        logWarning("Director::replaceScene: the scene is null");
         return;
     }
     if (!runningScene) {
@@ -651,7 +651,7 @@ void Director::createStatsLabels() {
 
     auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
     if (!image || !image->initWithImageData(kStatsGlyphPng, kStatsGlyphPngSize)) {
-        log("Director: the statistics glyph image does not decode; no statistics labels");
+        logWarning("Director: the statistics glyph image does not decode; no statistics labels");
         Texture2D::setDefaultAlphaPixelFormat(savedFormat);
         return;
     }

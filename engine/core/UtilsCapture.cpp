@@ -71,21 +71,21 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
     do {
         GLView* view = Director::getInstance()->getOpenGLView();
         if (!view) {
-            log("captureScreen: no GL view");
+            logWarning("captureScreen: no GL view");
             break;
         }
         const Size frame = view->getFrameSize();
         const int width = static_cast<int>(frame.width);
         const int height = static_cast<int>(frame.height);
         if (width <= 0 || height <= 0) {
-            log("captureScreen: the frame is empty (%d x %d)", width, height);
+            logWarning("captureScreen: the frame is empty (%d x %d)", width, height);
             break;
         }
         const size_t rowBytes = static_cast<size_t>(width) * 4;
         std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[rowBytes * height]);
         std::unique_ptr<unsigned char[]> flipped(new (std::nothrow) unsigned char[rowBytes * height]);
         if (!buffer || !flipped) {
-            log("captureScreen: out of memory for %d x %d", width, height);
+            logWarning("captureScreen: out of memory for %d x %d", width, height);
             break;
         }
         // The host's web pages and movies stand over the GL picture; the capture shows them too.

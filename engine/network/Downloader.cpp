@@ -211,7 +211,7 @@ bool Downloader::configureTransfer(void* handle, const std::string& srcUrl, FILE
 void Downloader::downloadAsync(const std::string& srcUrl, const std::string& storagePath,
                                const std::string& customId) {
     if (weak_from_this().expired()) {
-        log("Downloader: downloadAsync needs a downloader owned by a shared pointer");
+        logWarning("Downloader: downloadAsync needs a downloader owned by a shared pointer");
         return;
     }
     auto fDesc = std::make_shared<FileDescriptor>();
@@ -270,7 +270,7 @@ void Downloader::download(const std::string& srcUrl, const std::string& customId
 
 void Downloader::batchDownloadAsync(const DownloadUnits& units, const std::string& batchId) {
     if (weak_from_this().expired()) {
-        log("Downloader: batchDownloadAsync needs a downloader owned by a shared pointer");
+        logWarning("Downloader: batchDownloadAsync needs a downloader owned by a shared pointer");
         return;
     }
     workers->start([this, units, batchId] { batchDownloadSync(units, batchId); });

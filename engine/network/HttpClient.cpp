@@ -425,7 +425,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
 void HttpClient::networkThread(const std::shared_ptr<WorkerQueues>& worker) {
     CURLM* multi = curl_multi_init();
     if (!multi) {
-        log("HttpClient: cannot start the transfer library's multi interface");
+        logWarning("HttpClient: cannot start the transfer library's multi interface");
         return;  // the requests stay queued; the client releases them when it stops
     }
     workers->attach(multi);

@@ -49,7 +49,7 @@ bool TransferWorkers::start(std::function<void()> body) {
             worker.finished.store(true);
         });
     } catch (const std::system_error& e) {
-        log("TransferWorkers: cannot start a worker thread: %s", e.what());
+        logWarning("TransferWorkers: cannot start a worker thread: %s", e.what());
         workers.pop_back();
         return false;
     }

@@ -24,7 +24,7 @@ std::atomic<int64_t> wsMaxMessageSize{WebSocket::kDefaultMaxMessageSize};
 void wsLibraryLogLine(int /*level*/, const char* line) {
     std::string text = line ? line : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    ge::log("WebSocket: library: %s", text.c_str());
+    ge::logWarning("WebSocket: library: %s", text.c_str());
 }
 
 void wsSetUpLibraryOnce() {
@@ -120,7 +120,7 @@ WebSocket::~WebSocket() {
 
 bool WebSocket::init(Delegate& d, const std::string& url, const std::vector<std::string>* protocols) {
     if (threadHelper) {
-        ge::log("WebSocket: init called twice; the first connection stays");
+        ge::logWarning("WebSocket: init called twice; the first connection stays");
         return false;
     }
     wsSetUpLibraryOnce();
@@ -236,7 +236,7 @@ void WebSocket::onNetworkThreadStarted() {
     info.user = this;
     wsContext = lws_create_context(&info);
     if (!wsContext) {
-        ge::log("WebSocket: cannot create the connection context for %s", endpoint.host.c_str());
+        ge::logWarning("WebSocket: cannot create the connection context for %s", endpoint.host.c_str());
         queueError();
         setState(State::CLOSING);
         return;
@@ -246,7 +246,7 @@ void WebSocket::onNetworkThreadStarted() {
 
     if (secure) {
         // This client is built without TLS: a secure URL fails at once.
-        ge::log("WebSocket: secure connections are not supported (%s)", endpoint.host.c_str());
+        ge::logWarning("WebSocket: secure connections are not supported (%s)", endpoint.host.c_str());
         queueError();
         setState(State::CLOSING);
         return;
@@ -308,7 +308,7 @@ int WebSocket::onSocketCallback(struct lws* wsi, int reason, void* in, size_t le
     switch (static_cast<enum lws_callback_reasons>(reason)) {
     case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
         if (in && len) {
-            ge::log("WebSocket: connection to %s:%d failed: %.*s", endpoint.host.c_str(), endpoint.port,
+            ge::logWarning("WebSocket: connection to %s:%d failed: %.*s", endpoint.host.c_str(), endpoint.port,
                     static_cast<int>(len), static_cast<const char*>(in));
         }
         wsInstance = nullptr;
@@ -370,7 +370,7 @@ void WebSocket::onReceive(struct lws* wsi, const void* in, size_t len) {
     if (in && len > 0) {
         if (receivedLength == 0) receivedIsBinary = lws_frame_is_binary(wsi) != 0;
         if (receivedLength + static_cast<int64_t>(len) > maxMessageSize) {
-            ge::log("WebSocket: incoming message from %s is over %lld bytes; closing", endpoint.host.c_str(),
+            ge::logWarning("WebSocket: incoming message from %s is over %lld bytes; closing", endpoint.host.c_str(),
                     static_cast<long long>(maxMessageSize));
             freeReceived();
             dropIncoming = true;

@@ -211,7 +211,7 @@ Data Device::drawTextToBitmap(const char* text, const FontDefinition& definition
     if (!face) {
         face = deviceFonts().face(deviceSystemFontPath());
         if (!face) {
-            log("Device: no font for \"%s\"", definition.fontName.c_str());
+            logWarning("Device: no font for \"%s\"", definition.fontName.c_str());
             return result;
         }
     }
@@ -219,7 +219,7 @@ Data Device::drawTextToBitmap(const char* text, const FontDefinition& definition
 
     // Sides travel in 16-bit fields: larger (or not numbers) are refused before any cast.
     if (!(definition.dimensions.width <= kDeviceMaxTextSide) || !(definition.dimensions.height <= kDeviceMaxTextSide)) {
-        log("Device: text dimensions %g x %g are too large", definition.dimensions.width, definition.dimensions.height);
+        logWarning("Device: text dimensions %g x %g are too large", definition.dimensions.width, definition.dimensions.height);
         return result;
     }
     const int constraintW = definition.dimensions.width >= 1 ? static_cast<int>(definition.dimensions.width) : 0;
@@ -256,7 +256,7 @@ Data Device::drawTextToBitmap(const char* text, const FontDefinition& definition
     h += 2 * margin;
     // A bitmap the GPU could never hold is refused rather than allocated.
     if (w > 16384 || h > 16384 || static_cast<size_t>(w) * static_cast<size_t>(h) * 4 > deviceTextByteLimit()) {
-        log("Device: text bitmap of %d x %d is too large", w, h);
+        logWarning("Device: text bitmap of %d x %d is too large", w, h);
         return result;
     }
 

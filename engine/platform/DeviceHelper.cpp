@@ -8,7 +8,7 @@ namespace ge {
 
 host::View* DeviceHelper::getRootView() {
     host::RootViewResult found = host::RootViewLookup::rootView();
-    if (!found.view) log("%s", found.error.c_str());
+    if (!found.view) logWarning("%s", found.error.c_str());
     return found.view;
 }
 

@@ -92,7 +92,7 @@ bool Device::vibrate() {
 bool Device::callPhone(const char* number) {
     const std::string url = devicePhoneURL(number);
     if (url.empty()) {
-        log("Device: refused to call a number with characters other than 0-9 + * # , ; -");
+        logWarning("Device: refused to call a number with characters other than 0-9 + * # , ; -");
         return false;
     }
     host::View* root = DeviceHelper::getRootView();

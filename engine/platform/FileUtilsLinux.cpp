@@ -93,14 +93,14 @@ std::string FileUtilsLinux::getWritablePath() const {
                 char tmpl[] = "/tmp/plaza-documents-XXXXXX";
                 const char* made = mkdtemp(tmpl);
                 documents = made ? made : "/tmp";
-                log("FileUtils: no documents folder; using %s for this run", documents.c_str());
+                logWarning("FileUtils: no documents folder; using %s for this run", documents.c_str());
             }
             writablePath_ = fileUtilsLinuxWithSlash(documents);
         }
     }
     if (!writableCreated_) {
         writableCreated_ = host::makeDirectories(writablePath_.substr(0, writablePath_.size() - 1));
-        if (!writableCreated_) log("FileUtils: cannot create the writable folder %s", writablePath_.c_str());
+        if (!writableCreated_) logError("FileUtils: cannot create the writable folder %s", writablePath_.c_str());
     }
     return writablePath_;
 }

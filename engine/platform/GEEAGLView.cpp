@@ -83,7 +83,7 @@ bool GEEAGLView::setupSurfaceWithSharegroup(std::shared_ptr<host::ShareGroup> sh
     renderer_ = GEES2Renderer::initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_), std::move(sharegroup),
                                                    multiSampling_, requestedSamples_);
     if (!renderer_) {
-        ge::log("OpenGL ES 2.O is required.");
+        ge::logError("OpenGL ES 2.O is required.");
         return false;
     }
     context_ = renderer_->context();
@@ -140,7 +140,7 @@ void GEEAGLView::swapBuffers() {
     compositeHostViews();
     const host::Point origin = convertPointToView(bounds().origin, nullptr);
     context_->setPresentationRect(host::Rect(origin.x, origin.y, bounds().size.width, bounds().size.height));
-    if (!context_->presentRenderbuffer()) ge::log("GEEAGLView: failed to swap renderbuffer");
+    if (!context_->presentRenderbuffer()) ge::logWarning("GEEAGLView: failed to swap renderbuffer");
     glBindFramebuffer(GL_FRAMEBUFFER, multiSampling_ ? msaaFramebuffer : defaultFramebuffer);
     geCheckGLError("-[GEEAGLView swapBuffers]", __LINE__);
 }

@@ -16,7 +16,7 @@ unsigned g_es2RendererZeroNames = 0;
 
 // Internal-consistency failures are logged; the engine never throws across its API.
 void es2RendererCheck(bool ok, const char* message) {
-    if (!ok) ge::log("%s", message);
+    if (!ok) ge::logWarning("%s", message);
 }
 
 GLuint es2RendererName(GLuint name, unsigned forcedBit) {
@@ -28,7 +28,7 @@ GLuint es2RendererName(GLuint name, unsigned forcedBit) {
 void geCheckGLError(const char* where, int line) {
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
-        std::printf("OpenGL error 0x%04X in %s %d\n", error, where, line);
+        ge::logWarning("OpenGL error 0x%04X in %s %d", error, where, line);
         std::fflush(stdout);
     }
 }
@@ -97,7 +97,7 @@ bool GEES2Renderer::resizeFromLayer(host::EAGLLayer* layer) {
     host::GLContext::setCurrent(context_.get());
 
     glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
-    if (!context_->renderbufferStorageFromDrawable(layer)) ge::log("failed to call context");
+    if (!context_->renderbufferStorageFromDrawable(layer)) ge::logError("failed to call context");
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &backingWidth_);
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &backingHeight_);
 
@@ -117,7 +117,7 @@ bool GEES2Renderer::resizeFromLayer(host::EAGLLayer* layer) {
                                          backingWidth_, backingHeight_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColorbuffer_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            ge::log("Failed to make complete framebuffer object 0x%X", glCheckFramebufferStatus(GL_FRAMEBUFFER));
+            ge::logError("Failed to make complete framebuffer object 0x%X", glCheckFramebufferStatus(GL_FRAMEBUFFER));
             return false;
         }
     }
@@ -149,7 +149,7 @@ bool GEES2Renderer::resizeFromLayer(host::EAGLLayer* layer) {
     geCheckGLError("-[GEES2Renderer resizeFromLayer:]", __LINE__);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        ge::log("Failed to make complete framebuffer object 0x%X", status);
+        ge::logError("Failed to make complete framebuffer object 0x%X", status);
         return false;
     }
     return true;

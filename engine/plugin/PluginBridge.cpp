@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Log.h"
 #include "platform/host/Object.h"
 
 namespace ge {
@@ -76,10 +77,7 @@ void log(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buffer, 256, format, args);
     va_end(args);
-    std::fputs("Plugin-x: ", stdout);
-    std::fputs(buffer, stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+    ge::log("Plugin-x: %s", buffer);
 }
 
 } // namespace PluginBridge

@@ -36,7 +36,7 @@ void unbindPlatformObject(PluginProtocol* plugin);
 // A new dictionary holding every pair as strings; null for a null map.
 std::unique_ptr<ValueMap> dictionaryFromMap(const std::map<std::string, std::string>* map);
 
-// "Plugin-x: " and the message cut to 255 characters, then a line break, on standard output.
+// "Plugin-x: " and the message cut to 255 characters, as an info line of the engine log.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace PluginBridge

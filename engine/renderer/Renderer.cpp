@@ -194,7 +194,7 @@ void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
         return;
     }
     if (renderQueueId < 0 || static_cast<size_t>(renderQueueId) >= renderGroups.size()) {
-        log("Renderer: no render queue %d; the command is dropped", renderQueueId);
+        logWarning("Renderer: no render queue %d; the command is dropped", renderQueueId);
         return;
     }
     renderGroups[static_cast<size_t>(renderQueueId)].push_back(command);
@@ -204,7 +204,7 @@ void Renderer::pushGroup(int renderQueueId) { groupStack.push(renderQueueId); }
 
 void Renderer::popGroup() {
     if (groupStack.size() <= 1) {
-        log("Renderer: popGroup on the bottom entry is ignored");
+        logWarning("Renderer: popGroup on the bottom entry is ignored");
         return;
     }
     groupStack.pop();
@@ -261,12 +261,12 @@ void Renderer::render() {
 
 void Renderer::drawRenderQueue(int queueId) {
     if (queueId < 0 || static_cast<size_t>(queueId) >= renderGroups.size()) {
-        log("Renderer: group command for render queue %d, which does not exist; skipped", queueId);
+        logWarning("Renderer: group command for render queue %d, which does not exist; skipped", queueId);
         return;
     }
     // A queue that holds its own group command (directly or deeper) is drawn once.
     if (std::find(queuesBeingDrawn.begin(), queuesBeingDrawn.end(), queueId) != queuesBeingDrawn.end()) {
-        log("Renderer: render queue %d holds its own group command; drawn once", queueId);
+        logWarning("Renderer: render queue %d holds its own group command; drawn once", queueId);
         return;
     }
     queuesBeingDrawn.push_back(queueId);

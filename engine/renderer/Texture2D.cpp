@@ -249,7 +249,7 @@ bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, 
             const long long rowBytes = w * info.bpp / 8;
             const long long needed = (rowBytes + alignment - 1) / alignment * alignment * (h - 1) + rowBytes;
             if (levels[i].address && levels[i].len < needed) {
-                log("Texture2D: level %d holds %d bytes, %lld needed", i, levels[i].len, needed);
+                logWarning("Texture2D: level %d holds %d bytes, %lld needed", i, levels[i].len, needed);
                 return false;
             }
             w = std::max(w >> 1, 1LL);
@@ -327,11 +327,11 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     const int maxSize = Configuration::getInstance()->getMaxTextureSize();
     // Still unknown once asked for: no GL context is current to take the upload.
     if (maxSize <= 0) {
-        log("Texture2D: no current GL context for an image of %d x %d", image->getWidth(), image->getHeight());
+        logWarning("Texture2D: no current GL context for an image of %d x %d", image->getWidth(), image->getHeight());
         return false;
     }
     if (image->getWidth() > maxSize || image->getHeight() > maxSize) {
-        log("Texture2D: image of %d x %d is above the maximum texture size %d", image->getWidth(),
+        logWarning("Texture2D: image of %d x %d is above the maximum texture size %d", image->getWidth(),
             image->getHeight(), maxSize);
         return false;
     }

@@ -95,7 +95,7 @@ void TextureAtlas::freeArrays() {
 
 bool TextureAtlas::initWithTexture(Texture2D* tex, int64_t cap) {
     if (cap < 0 || cap > getMaxCapacity()) {
-        log("TextureAtlas: capacity %lld is outside 0..%lld (GE_MAX_ATLAS_QUADS)", static_cast<long long>(cap),
+        logWarning("TextureAtlas: capacity %lld is outside 0..%lld (GE_MAX_ATLAS_QUADS)", static_cast<long long>(cap),
             static_cast<long long>(getMaxCapacity()));
         return false;
     }
@@ -179,7 +179,7 @@ TexturedQuad* TextureAtlas::getQuads() {
 
 void TextureAtlas::updateQuad(const TexturedQuad& quad, int64_t index) {
     if (index < 0 || index >= capacity) {
-        log("TextureAtlas: updateQuad index %lld outside the capacity %lld", static_cast<long long>(index),
+        logWarning("TextureAtlas: updateQuad index %lld outside the capacity %lld", static_cast<long long>(index),
             static_cast<long long>(capacity));
         return;
     }
@@ -190,7 +190,7 @@ void TextureAtlas::updateQuad(const TexturedQuad& quad, int64_t index) {
 
 void TextureAtlas::insertQuad(const TexturedQuad& quad, int64_t index) {
     if (index < 0 || index > totalQuads || totalQuads >= capacity) {
-        log("TextureAtlas: no room to insert at %lld (%lld of %lld quads)", static_cast<long long>(index),
+        logWarning("TextureAtlas: no room to insert at %lld (%lld of %lld quads)", static_cast<long long>(index),
             static_cast<long long>(totalQuads), static_cast<long long>(capacity));
         return;
     }
@@ -205,7 +205,7 @@ void TextureAtlas::removeQuadAtIndex(int64_t index) { removeQuadsAtIndex(index, 
 
 void TextureAtlas::removeQuadsAtIndex(int64_t index, int64_t amount) {
     if (index < 0 || amount < 0 || index + amount > totalQuads) {
-        log("TextureAtlas: cannot remove %lld quads at %lld of %lld", static_cast<long long>(amount),
+        logWarning("TextureAtlas: cannot remove %lld quads at %lld of %lld", static_cast<long long>(amount),
             static_cast<long long>(index), static_cast<long long>(totalQuads));
         return;
     }
@@ -218,7 +218,7 @@ void TextureAtlas::removeQuadsAtIndex(int64_t index, int64_t amount) {
 bool TextureAtlas::resizeCapacity(int64_t newCapacity) {
     if (newCapacity == capacity) return true;
     if (newCapacity < 0 || newCapacity > getMaxCapacity()) {
-        log("TextureAtlas: capacity %lld is outside 0..%lld (GE_MAX_ATLAS_QUADS)", static_cast<long long>(newCapacity),
+        logWarning("TextureAtlas: capacity %lld is outside 0..%lld (GE_MAX_ATLAS_QUADS)", static_cast<long long>(newCapacity),
             static_cast<long long>(getMaxCapacity()));
         return false;
     }
@@ -252,7 +252,7 @@ bool TextureAtlas::resizeCapacity(int64_t newCapacity) {
 
 void TextureAtlas::increaseTotalQuadsWith(int64_t amount) {
     if (amount < 0 || totalQuads + amount > capacity) {
-        log("TextureAtlas: %lld more quads pass the capacity %lld", static_cast<long long>(amount),
+        logWarning("TextureAtlas: %lld more quads pass the capacity %lld", static_cast<long long>(amount),
             static_cast<long long>(capacity));
         return;
     }
@@ -263,7 +263,7 @@ void TextureAtlas::moveQuads(int64_t oldIndex, int64_t amount, int64_t newIndex)
     if (oldIndex == newIndex || amount == 0) return;
     if (oldIndex < 0 || newIndex < 0 || amount < 0 || oldIndex + amount > totalQuads ||
         newIndex + amount > totalQuads) {
-        log("TextureAtlas: cannot move %lld quads from %lld to %lld of %lld", static_cast<long long>(amount),
+        logWarning("TextureAtlas: cannot move %lld quads from %lld to %lld of %lld", static_cast<long long>(amount),
             static_cast<long long>(oldIndex), static_cast<long long>(newIndex), static_cast<long long>(totalQuads));
         return;
     }
@@ -280,7 +280,7 @@ void TextureAtlas::moveQuads(int64_t oldIndex, int64_t amount, int64_t newIndex)
 void TextureAtlas::shiftQuadsFrom(int64_t index, int64_t newIndex) {
     const int64_t amount = totalQuads - index;
     if (index < 0 || newIndex < 0 || amount <= 0 || newIndex + amount > capacity) {
-        if (amount > 0) log("TextureAtlas: cannot shift quads from %lld to %lld", static_cast<long long>(index),
+        if (amount > 0) logWarning("TextureAtlas: cannot shift quads from %lld to %lld", static_cast<long long>(index),
                             static_cast<long long>(newIndex));
         return;
     }
@@ -289,7 +289,7 @@ void TextureAtlas::shiftQuadsFrom(int64_t index, int64_t newIndex) {
 
 void TextureAtlas::fillWithEmptyQuadsFromIndex(int64_t index, int64_t amount) {
     if (index < 0 || amount < 0 || index + amount > capacity) {
-        log("TextureAtlas: cannot empty %lld quads at %lld", static_cast<long long>(amount),
+        logWarning("TextureAtlas: cannot empty %lld quads at %lld", static_cast<long long>(amount),
             static_cast<long long>(index));
         return;
     }

@@ -308,7 +308,7 @@ void Layout::setClippingEnabled(bool enabled) {
     if (enabled) {
         clippingStencil = DrawNode::create();
         if (!clippingStencil) {
-            log("Layout: no stencil node for clipping");
+            logWarning("Layout: no stencil node for clipping");
             return;
         }
         if (running) clippingStencil->onEnter();
@@ -449,7 +449,7 @@ void Layout::onBeforeVisitStencil() {
         // enclosing layers do; its shape must not reach the colour buffer either.
         if (!layoutStencilDepthLogged) {
             layoutStencilDepthLogged = true;
-            log("Layout: stencil clipping nested %d deep exceeds the %d stencil bits; deeper layouts draw unclipped",
+            logWarning("Layout: stencil clipping nested %d deep exceeds the %d stencil bits; deeper layouts draw unclipped",
                 layoutStencilLayer + 1, static_cast<int>(stencilBits));
         }
         GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};

@@ -123,13 +123,13 @@ void ListView::insertItem(Widget* item, ssize_t index) {
     if (!item) return;
     // One parent only: an item held elsewhere would sit in the list without being shown.
     if (item->getParent()) {
-        log("ListView: the item already has a parent; not inserted");
+        logWarning("ListView: the item already has a parent; not inserted");
         return;
     }
     const ssize_t count = static_cast<ssize_t>(items.size());
     if (index < 0 || index > count) {
         const ssize_t clamped = index < 0 ? 0 : count;
-        log("ListView: item index %ld is outside 0 to %ld; inserted at %ld", static_cast<long>(index),
+        logWarning("ListView: item index %ld is outside 0 to %ld; inserted at %ld", static_cast<long>(index),
             static_cast<long>(count), static_cast<long>(clamped));
         index = clamped;
     }

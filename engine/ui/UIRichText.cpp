@@ -140,7 +140,7 @@ void RichText::adaptRenderers() {
 
 void RichText::insertElement(RichElement* element, int index) {
     if (!element || index < 0 || static_cast<size_t>(index) > elements.size()) {
-        log("RichText: no element inserted at %d (%zu elements)", index, elements.size());
+        logWarning("RichText: no element inserted at %d (%zu elements)", index, elements.size());
         return;
     }
     elements.insert(static_cast<size_t>(index), element);
@@ -155,7 +155,7 @@ void RichText::pushBackElement(RichElement* element) {
 
 void RichText::removeElement(int index) {
     if (index < 0 || static_cast<size_t>(index) >= elements.size()) {
-        log("RichText: no element %d to remove (%zu elements)", index, elements.size());
+        logWarning("RichText: no element %d to remove (%zu elements)", index, elements.size());
         return;
     }
     elements.erase(static_cast<size_t>(index));

@@ -96,7 +96,7 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, c
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name) {
     Scale9Sprite* node = makeScale9Sprite(new (std::nothrow) Scale9Sprite(),
                                           [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name); });
-    if (!node) log("Could not allocate Scale9Sprite()");
+    if (!node) logWarning("Could not allocate Scale9Sprite()");
     return node;
 }
 
@@ -126,7 +126,7 @@ bool Scale9Sprite::initWithFile(const std::string& file) { return initWithFile(f
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& insets) {
     if (!spriteFrame) {
-        log("Scale9Sprite: no sprite frame given");
+        logWarning("Scale9Sprite: no sprite frame given");
         return false;
     }
     Sprite* sprite = Sprite::createWithSpriteFrame(spriteFrame);
@@ -159,7 +159,7 @@ bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Ve
 
 bool Scale9Sprite::initWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated, const Rect& insets) {
     if (!batchNode) {
-        log("Scale9Sprite: no batch node given");
+        logWarning("Scale9Sprite: no batch node given");
         return false;
     }
     Sprite* sprite = Sprite::createWithTexture(batchNode->getTexture());
@@ -223,7 +223,7 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, boo
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* spriteFrame, const Rect& insets) {
     if (!spriteFrame) {
-        log("Scale9Sprite: no sprite frame given");
+        logWarning("Scale9Sprite: no sprite frame given");
         return;
     }
     Sprite* sprite = Sprite::createWithTexture(spriteFrame->getTexture());

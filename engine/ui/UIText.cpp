@@ -97,7 +97,7 @@ void Text::setFontName(const std::string& name) {
             type = Type::TTF;
         } else {
             // The label fell back to its default system font; later sizes must go there too.
-            log("Text: '%s' is not a usable TrueType font", name.c_str());
+            logWarning("Text: '%s' is not a usable TrueType font", name.c_str());
             type = Type::SYSTEM;
         }
     } else {

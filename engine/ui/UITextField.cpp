@@ -279,7 +279,7 @@ void TextField::setFontName(const std::string& name) {
             fontType = Type::TTF;
         } else {
             // The label fell back to its default system font; later sizes must go there too.
-            log("TextField: '%s' is not a usable TrueType font", name.c_str());
+            logWarning("TextField: '%s' is not a usable TrueType font", name.c_str());
             fontType = Type::SYSTEM;
         }
     } else {

@@ -259,7 +259,7 @@ void GEBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
     // The tables name the root's channels under its address; once it is gone nothing may touch them.
     ge::Node* root = rootNode.get();
     if (hadRoot && !root) {
-        ge::log("GEBAnimationManager: the document's root is gone; sequence %s not started", sequence->getName());
+        ge::logWarning("GEBAnimationManager: the document's root is gone; sequence %s not started", sequence->getName());
         return;
     }
 
@@ -447,7 +447,7 @@ ge::ActionInterval* GEBAnimationManager::makeTweenAction(GEBKeyframe* start, GEB
     if (propertyName == "skew") {
         return ge::SkewTo::create(duration, entryOf(value, 0).asFloat(), entryOf(value, 1).asFloat());
     }
-    ge::log("GEBReader: Failed to create animation for property: %s", propertyName.c_str());
+    ge::logWarning("GEBReader: Failed to create animation for property: %s", propertyName.c_str());
     return nullptr;
 }
 
@@ -488,7 +488,7 @@ void GEBAnimationManager::applyPropertyValue(const std::string& propertyName, ge
     } else if (propertyName == "visible") {
         node->setVisible(value.asBool());
     } else {
-        ge::log("unsupported property name is %s", propertyName.c_str());
+        ge::logWarning("unsupported property name is %s", propertyName.c_str());
     }
 }
 
@@ -512,7 +512,7 @@ ge::ActionInterval* GEBAnimationManager::wrapWithEasing(ge::ActionInterval* acti
     case GEBKeyframe::kBackOut: return ge::EaseBackOut::create(action);
     case GEBKeyframe::kBackInOut: return ge::EaseBackInOut::create(action);
     default:
-        ge::log("GEBReader: Unkown easing type %d", easingType);
+        ge::logWarning("GEBReader: Unkown easing type %d", easingType);
         return action;
     }
 }

@@ -191,7 +191,7 @@ ge::Node* GEBReader::readSubDocument(std::shared_ptr<ge::Data> documentData, con
     const std::string canonical = ge::canonicalFilePath(fullPath);
     if (!canonical.empty() &&
         std::find(documentsInProgress.begin(), documentsInProgress.end(), canonical) != documentsInProgress.end()) {
-        ge::log("GEBReader: %s embeds itself; the sub-document is left out", fullPath.c_str());
+        ge::logWarning("GEBReader: %s embeds itself; the sub-document is left out", fullPath.c_str());
         return nullptr;
     }
     auto* child = new GEBReader(this);
@@ -347,7 +347,7 @@ bool GEBReader::readFileHeader() {
     const int version = readInteger(false);
     if (failed) return false;
     if (version != kVersion) {
-        ge::log("WARNING! Incompatible gebi file version (file: %d reader: %d)", version, kVersion);
+        ge::logWarning("WARNING! Incompatible gebi file version (file: %d reader: %d)", version, kVersion);
         failed = true;
         return false;
     }
@@ -445,7 +445,7 @@ private:
 
 ge::Node* GEBReader::readNodeRecord(ge::Node* parent) {
     if (nodeDepth >= kMaxNodeDepth) {
-        ge::log("GEBReader: node records nested deeper than %d levels", kMaxNodeDepth);
+        ge::logWarning("GEBReader: node records nested deeper than %d levels", kMaxNodeDepth);
         failed = true;
         return nullptr;
     }
@@ -469,7 +469,7 @@ ge::Node* GEBReader::readNodeRecord(ge::Node* parent) {
 
     NodeLoader* loader = nodeLoaderLibrary ? nodeLoaderLibrary->findLoader(className.c_str()) : nullptr;
     if (!loader) {
-        ge::log("no corresponding node loader for %s", className.c_str());
+        ge::logWarning("no corresponding node loader for %s", className.c_str());
         // The rest of the record cannot be read, so nothing after it lines up.
         failed = true;
         return nullptr;

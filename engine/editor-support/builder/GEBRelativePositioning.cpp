@@ -50,7 +50,7 @@ ge::Size computeAbsoluteSize(const ge::Size& size, int sizeType, const ge::Size&
         return ge::Size(size.width * s, size.height * s);
     }
     default:
-        ge::log("Unknown GEB type.");
+        ge::logWarning("Unknown GEB type.");
         return size;
     }
 }

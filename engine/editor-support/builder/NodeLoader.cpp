@@ -56,7 +56,7 @@ ge::Node* NodeLoader::newNode(ge::Node* /*parent*/, GEBReader* /*reader*/) {
 }
 
 void NodeLoader::logUnexpected(const char* name) {
-    ge::log("Unexpected property: '%s'!\n", name);
+    ge::logWarning("Unexpected property: '%s'!\n", name);
 }
 
 bool NodeLoader::isAnimated(GEBReader* reader, const char* name) const {
@@ -96,7 +96,7 @@ void NodeLoader::readProperties(ge::Node* node, ge::Node* parent, GEBReader* rea
         }
 
         if (!readAndApply(type, node, parent, name.c_str(), apply, reader)) {
-            ge::log("Unexpected property type: '%d'!\n", type);
+            ge::logWarning("Unexpected property type: '%d'!\n", type);
             // Its value has no known size, so nothing after it can be read.
             reader->fail();
             return;

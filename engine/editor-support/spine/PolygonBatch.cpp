@@ -54,7 +54,7 @@ void PolygonBatch::addTriangles(ge::Texture2D* newTexture, const float* worldVer
                                 const int* indices, int indexCount, const uint8_t color[4]) {
     const int64_t vertexCount = floatCount / 2;
     if (floatCount < 0 || indexCount < 0 || vertexCount > kMaxCapacity || indexCount > 3 * kMaxCapacity) {
-        ge::log("Spine: attachment of %d vertices and %d indices skipped: more than 16-bit indices reach",
+        ge::logWarning("Spine: attachment of %d vertices and %d indices skipped: more than 16-bit indices reach",
                 floatCount / 2, indexCount);
         return;
     }
@@ -66,7 +66,7 @@ void PolygonBatch::addTriangles(ge::Texture2D* newTexture, const float* worldVer
         // One attachment larger than the batch: the batch grows to hold it alone.
         const int64_t needed = std::max<int64_t>(vertexCount, (indexCount + 2) / 3);
         if (!allocate(std::min(needed, kMaxCapacity))) {
-            ge::log("Spine: no memory for an attachment of %d vertices", static_cast<int>(vertexCount));
+            ge::logWarning("Spine: no memory for an attachment of %d vertices", static_cast<int>(vertexCount));
             return;
         }
     }

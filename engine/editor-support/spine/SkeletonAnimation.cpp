@@ -122,7 +122,7 @@ void SkeletonAnimation::setMix(const std::string& fromName, const std::string& t
 
 const spAnimation* SkeletonAnimation::findAnimation(const std::string& name) const {
     const spAnimation* animation = spSkeletonData_findAnimation(getSkeleton()->data, name);
-    if (!animation) ge::log("Spine: Animation not found: %s", name.c_str());
+    if (!animation) ge::logWarning("Spine: Animation not found: %s", name.c_str());
     return animation;
 }
 
@@ -164,7 +164,7 @@ SkeletonAnimation::EntryListeners* SkeletonAnimation::entryListeners(spTrackEntr
     if (!entry->rendererObject) {
         void* memory = spAlloc(sizeof(EntryListeners), __FILE__, __LINE__);
         if (!memory) {
-            ge::log("Spine: no memory for the listeners of a track entry");
+            ge::logWarning("Spine: no memory for the listeners of a track entry");
             return nullptr;
         }
         entry->rendererObject = new (memory) EntryListeners();

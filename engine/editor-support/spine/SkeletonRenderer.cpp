@@ -56,20 +56,20 @@ SkeletonRenderer::SkeletonRenderer(const std::string& skeletonDataFile, const st
 void SkeletonRenderer::load(const std::string& skeletonDataFile, const std::string& atlasFile, float scale) {
     atlas = spAtlas_createFromFile(atlasFile.c_str(), nullptr);
     if (!atlas) {
-        ge::log("Spine: skeleton not loaded, no atlas: %s", atlasFile.c_str());
+        ge::logWarning("Spine: skeleton not loaded, no atlas: %s", atlasFile.c_str());
         return;
     }
     spSkeletonJson* json = spSkeletonJson_create(atlas);
     json->scale = scale;
     skeletonData = spSkeletonJson_readSkeletonDataFile(json, skeletonDataFile.c_str());
-    if (!skeletonData) ge::log("Spine: skeleton data not loaded: %s: %s", skeletonDataFile.c_str(), json->error.c_str());
+    if (!skeletonData) ge::logWarning("Spine: skeleton data not loaded: %s: %s", skeletonDataFile.c_str(), json->error.c_str());
     spSkeletonJson_dispose(json);
     if (!skeletonData) return;
     // Room for the largest attachment of any skin, so drawing never writes past the buffer.
     const int floats = std::max(kWorldVertexFloats, spSkeletonData_maxWorldVertexCount(skeletonData));
     worldVertices.reset(static_cast<float*>(spAlloc(static_cast<size_t>(floats) * sizeof(float), __FILE__, __LINE__)));
     if (!worldVertices || !batch) {
-        ge::log("Spine: no memory for the skeleton of %s", skeletonDataFile.c_str());
+        ge::logWarning("Spine: no memory for the skeleton of %s", skeletonDataFile.c_str());
         return;
     }
     worldVertexCapacity = floats;
@@ -85,14 +85,14 @@ SkeletonRenderer::~SkeletonRenderer() {
 
 bool SkeletonRenderer::acceptsDelta(float deltaTime) const {
     if (std::isfinite(deltaTime * timeScale)) return true;
-    ge::log("Spine: update of %f s at time scale %f ignored", static_cast<double>(deltaTime),
+    ge::logWarning("Spine: update of %f s at time scale %f ignored", static_cast<double>(deltaTime),
             static_cast<double>(timeScale));
     return false;
 }
 
 void SkeletonRenderer::setTimeScale(float scale) {
     if (!std::isfinite(scale)) {
-        ge::log("Spine: time scale %f refused", static_cast<double>(scale));
+        ge::logWarning("Spine: time scale %f refused", static_cast<double>(scale));
         return;
     }
     timeScale = scale;
@@ -116,7 +116,7 @@ int SkeletonRenderer::computeWorldVertices(const spSlot* slot) const {
     if (floats <= 0) return 0;
     if (floats > worldVertexCapacity) {
         // Cannot happen for attachments of the loaded data; never write past the buffer.
-        ge::log("Spine: attachment %s skipped: larger than the world-vertex buffer", attachment->name.c_str());
+        ge::logWarning("Spine: attachment %s skipped: larger than the world-vertex buffer", attachment->name.c_str());
         return 0;
     }
     float* out = worldVertices.get();

@@ -14,7 +14,7 @@ void loadAtlasPageTexture(spAtlasPage* page, const char* path) {
     ge::Texture2D* texture = ge::Director::getInstance()->getTextureCache()->addImage(path);
     if (!texture) {
         // The page's regions then draw nothing; the atlas itself stays usable.
-        ge::log("Spine: atlas page image not loaded: %s", path);
+        ge::logWarning("Spine: atlas page image not loaded: %s", path);
         return;
     }
     texture->retain();

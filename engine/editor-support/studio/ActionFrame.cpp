@@ -9,7 +9,7 @@
 namespace studio {
 
 ge::ActionInterval* ActionFrame::getAction(float) {
-    ge::log("Need a definition of <getAction> for ActionFrame");
+    ge::logWarning("Need a definition of <getAction> for ActionFrame");
     return nullptr;
 }
 

@@ -157,7 +157,7 @@ ge::Node* ComRender::buildArmature(const std::string& filePath, const char* acti
         bool parsed = false;
         armatureName = armatureNameFromJson(filePath, parsed);
         if (!parsed) {
-            ge::log("read json file[%s] error!\n", filePath.c_str());
+            ge::logWarning("read json file[%s] error!\n", filePath.c_str());
             return nullptr;
         }
     } else if (ext == ".GSB") {

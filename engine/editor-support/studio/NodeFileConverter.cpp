@@ -134,7 +134,7 @@ flatbuffers::Offset<flatbuffers::Table> NodeFileConverter::writeNodeOptions(cons
     if (options.IsNull()) {
         // The loader finds no reader for such a node either and leaves it out; the common
         // options keep the record whole.
-        ge::log("NodeFileConverter: no reader for the node class \"%s\"; only its common options are written",
+        ge::logWarning("NodeFileConverter: no reader for the node class \"%s\"; only its common options are written",
                 className.c_str());
         options = NodeReader::getInstance()->createOptionsFromXml(element, builder);
     }

@@ -150,7 +150,7 @@ ge::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, int 
             }
         }
     } else {
-        ge::log("read file [%s] error!\n", fileName.c_str());
+        ge::logWarning("read file [%s] error!\n", fileName.c_str());
         return nullptr;
     }
     return rootNode;
@@ -217,7 +217,7 @@ ge::Node* SceneReader::buildGameObject(const rapidjson::Value& object, ge::Node*
         const rapidjson::Value& child = json->getSubValueAt(object, "gameobjects", i);
         if (child.IsNull()) break;
         if (jsonDepth + 1 >= kMaxJsonDepth) {
-            ge::log("scene: game objects nested deeper than %d are left out", kMaxJsonDepth);
+            ge::logWarning("scene: game objects nested deeper than %d are left out", kMaxJsonDepth);
             break;
         }
         ++jsonDepth;

@@ -155,7 +155,7 @@ Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& fil
     std::unique_ptr<studio::NodeFileConverter::Builder> builder = converter->convertXmlFile(filename);
     if (!builder) return nullptr;
     if (!studio::NodeFileVerifier::verify(builder->GetBufferPointer(), builder->GetSize())) {
-        log("StudioLoader: the converted node file %s does not verify", filename.c_str());
+        logWarning("StudioLoader: the converted node file %s does not verify", filename.c_str());
         converter->destroyBuilder(builder);
         return nullptr;
     }
@@ -263,7 +263,7 @@ Node* StudioLoader::buildByReader(const studio::NodeTreeRecord* record) {
         // The options were verified as the class name's table: a custom class whose reader reads
         // another kind of table (or says not which) would take its fields for offsets.
         if (!studio::NodeFileVerifier::readerReadsOptionsOf(reader->getOptionsClassName(), classname)) {
-            log("StudioLoader: custom class %s reads other options than class %s; read as %s", custom->c_str(),
+            logWarning("StudioLoader: custom class %s reads other options than class %s; read as %s", custom->c_str(),
                 classname.c_str(), classname.c_str());
             reader = readerOf(classname);
         }

@@ -169,7 +169,7 @@ bool AssetsManager::checkUpdate() {
     releaseTransfer();
     transfer = curl_easy_init();
     if (!transfer) {
-        ge::log("can not init curl");
+        ge::logWarning("can not init curl");
         return false;
     }
     CURL* curl = static_cast<CURL*>(transfer);
@@ -191,7 +191,7 @@ bool AssetsManager::checkUpdate() {
         ok = curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectionTimeout)) == CURLE_OK;
     CURLcode result = ok ? curl_easy_perform(curl) : CURLE_FAILED_INIT;
     if (result != CURLE_OK) {
-        ge::log("can not get version file content, error code is %d", static_cast<int>(result));
+        ge::logWarning("can not get version file content, error code is %d", static_cast<int>(result));
         version.clear();
         postError(ErrorCode::NETWORK_FAILED);
         releaseTransfer();
@@ -215,7 +215,7 @@ bool AssetsManager::checkUpdate() {
 void AssetsManager::update() {
     if (downloading.exchange(true)) return;
     if (versionFileUrl.empty() || packageUrl.empty() || packageUrl.find(".zip") == std::string::npos) {
-        ge::log("no version file url, or no package url, or the package is not a zip file");
+        ge::logWarning("no version file url, or no package url, or the package is not a zip file");
         downloading = false;
         return;
     }
@@ -260,7 +260,7 @@ void AssetsManager::downloadAndUncompress() {
             defaults->flush();
             setSearchPath();
             const std::string package = storagePath + kTemporaryPackageName;
-            if (remove(package.c_str()) != 0) ge::log("can not remove downloaded zip file %s", package.c_str());
+            if (remove(package.c_str()) != 0) ge::logWarning("can not remove downloaded zip file %s", package.c_str());
             if (delegate) delegate->onSuccess();
         });
     } while (false);
@@ -293,7 +293,7 @@ bool AssetsManager::downLoad() {
     FILE* fp = fopen(package.c_str(), "wb");
     if (!fp) {
         postError(ErrorCode::CREATE_FILE_FAILED);
-        ge::log("can not create file %s", package.c_str());
+        ge::logWarning("can not create file %s", package.c_str());
         return false;
     }
     CURL* curl = static_cast<CURL*>(transfer);
@@ -308,7 +308,7 @@ bool AssetsManager::downLoad() {
     releaseTransfer();
     fclose(fp);
     if (result != CURLE_OK) {
-        ge::log("error when download package");
+        ge::logWarning("error when download package");
         // An error status brought no package at all: leave no empty file behind.
         if (result == CURLE_HTTP_RETURNED_ERROR) remove(package.c_str());
         postError(ErrorCode::NETWORK_FAILED);
@@ -331,12 +331,12 @@ bool AssetsManager::uncompress() {
     const std::string package = storagePath + kTemporaryPackageName;
     unzFile zip = unzOpen(package.c_str());
     if (!zip) {
-        ge::log("can not open downloaded zip file %s", package.c_str());
+        ge::logWarning("can not open downloaded zip file %s", package.c_str());
         return false;
     }
     unz_global_info global;
     if (unzGetGlobalInfo(zip, &global) != UNZ_OK) {
-        ge::log("can not read file global info of %s", package.c_str());
+        ge::logWarning("can not read file global info of %s", package.c_str());
         unzClose(zip);
         return false;
     }
@@ -350,21 +350,21 @@ bool AssetsManager::uncompress() {
         char nameBuffer[kAssetsManagerNameSize];
         unz_file_info info;
         if (unzGetCurrentFileInfo(zip, &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            ge::log("can not read file info");
+            ge::logWarning("can not read file info");
             unzClose(zip);
             return false;
         }
         nameBuffer[sizeof nameBuffer - 1] = '\0';
         const std::string name = nameBuffer;
         if (name.empty() || assetsManagerEntryEscapes(name)) {
-            ge::log("refusing package entry \"%s\": it leaves the storage folder", name.c_str());
+            ge::logWarning("refusing package entry \"%s\": it leaves the storage folder", name.c_str());
             unzClose(zip);
             return false;
         }
         const std::string fullPath = storagePath + name;
         if (name.back() == '/') {
             if (!createDirectory(fullPath)) {
-                ge::log("can not create directory %s", fullPath.c_str());
+                ge::logWarning("can not create directory %s", fullPath.c_str());
                 unzClose(zip);
                 return false;
             }
@@ -373,19 +373,19 @@ bool AssetsManager::uncompress() {
             for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
                 const std::string folder = storagePath + name.substr(0, slash);
                 if (!assetsManagerIsDirectory(folder) && !createDirectory(folder)) {
-                    ge::log("can not create directory %s", folder.c_str());
+                    ge::logWarning("can not create directory %s", folder.c_str());
                     unzClose(zip);
                     return false;
                 }
             }
             if (unzOpenCurrentFile(zip) != UNZ_OK) {
-                ge::log("can not open file %s", name.c_str());
+                ge::logWarning("can not open file %s", name.c_str());
                 unzClose(zip);
                 return false;
             }
             FILE* out = fopen(fullPath.c_str(), "wb");
             if (!out) {
-                ge::log("can not open destination file %s", fullPath.c_str());
+                ge::logWarning("can not open destination file %s", fullPath.c_str());
                 unzCloseCurrentFile(zip);
                 unzClose(zip);
                 return false;
@@ -401,20 +401,20 @@ bool AssetsManager::uncompress() {
             }
             const bool closed = fclose(out) == 0;
             if (got < 0 || !written || !closed) {
-                ge::log("can not read zip file %s, error code is %d", name.c_str(), got);
+                ge::logWarning("can not read zip file %s, error code is %d", name.c_str(), got);
                 unzCloseCurrentFile(zip);
                 unzClose(zip);
                 return false;
             }
             // A damaged entry shows as a bad check sum at close.
             if (unzCloseCurrentFile(zip) != UNZ_OK) {
-                ge::log("zip entry %s is damaged", name.c_str());
+                ge::logWarning("zip entry %s is damaged", name.c_str());
                 unzClose(zip);
                 return false;
             }
         }
         if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {
-            ge::log("can not read next file");
+            ge::logWarning("can not read next file");
             unzClose(zip);
             return false;
         }

@@ -303,7 +303,7 @@ void AssetsManagerEx::parseManifest() {
 }
 
 void AssetsManagerEx::rejectUnsafeUnit(const std::string& customId) {
-    log("AssetsManagerEx: asset %s has a path outside the storage folder; not fetched", customId.c_str());
+    logWarning("AssetsManagerEx: asset %s has a path outside the storage folder; not fetched", customId.c_str());
     rejectedUnits.push_back(customId);
 }
 
@@ -572,18 +572,18 @@ void AssetsManagerEx::decompressDownloadedZip() {
 bool AssetsManagerEx::decompress(const std::string& zip) {
     const std::string destination = assetsDirectoryOf(zip);
     if (destination.empty()) {
-        log("AssetsManagerEx: no folder in the archive path %s", zip.c_str());
+        logWarning("AssetsManagerEx: no folder in the archive path %s", zip.c_str());
         return false;
     }
     unzFile archive = unzOpen(zip.c_str());
     if (!archive) {
-        log("AssetsManagerEx: cannot open the archive %s", zip.c_str());
+        logWarning("AssetsManagerEx: cannot open the archive %s", zip.c_str());
         return false;
     }
     bool ok = true;
     unz_global_info global{};
     if (unzGetGlobalInfo(archive, &global) != UNZ_OK) {
-        log("AssetsManagerEx: cannot read the entries of %s", zip.c_str());
+        logWarning("AssetsManagerEx: cannot read the entries of %s", zip.c_str());
         ok = false;
     }
     for (uLong i = 0; ok && i < global.number_entry; ++i) {
@@ -591,20 +591,20 @@ bool AssetsManagerEx::decompress(const std::string& zip) {
         unz_file_info info;
         if (unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
             info.size_filename >= sizeof name) {
-            log("AssetsManagerEx: unreadable entry name in %s", zip.c_str());
+            logWarning("AssetsManagerEx: unreadable entry name in %s", zip.c_str());
             ok = false;
             break;
         }
         const std::string entry(name);
         if (!assetsZipEntryStaysInside(entry)) {
-            log("AssetsManagerEx: entry %s of %s would leave its folder", entry.c_str(), zip.c_str());
+            logWarning("AssetsManagerEx: entry %s of %s would leave its folder", entry.c_str(), zip.c_str());
             ok = false;
             break;
         }
         const std::string target = destination + entry;
         if (entry.back() == '/' || entry.back() == '\\') {
             if (!fileUtils->createDirectory(target.substr(0, target.size() - 1))) {
-                log("AssetsManagerEx: cannot create the folder %s", target.c_str());
+                logWarning("AssetsManagerEx: cannot create the folder %s", target.c_str());
                 ok = false;
                 break;
             }
@@ -612,18 +612,18 @@ bool AssetsManagerEx::decompress(const std::string& zip) {
             // Archives need not list their folders.
             const std::string parent = assetsDirectoryOf(target);
             if (parent.size() > destination.size() && !fileUtils->createDirectory(parent)) {
-                log("AssetsManagerEx: cannot create the folder %s", parent.c_str());
+                logWarning("AssetsManagerEx: cannot create the folder %s", parent.c_str());
                 ok = false;
                 break;
             }
             if (unzOpenCurrentFile(archive) != UNZ_OK) {
-                log("AssetsManagerEx: cannot open the entry %s of %s", entry.c_str(), zip.c_str());
+                logWarning("AssetsManagerEx: cannot open the entry %s of %s", entry.c_str(), zip.c_str());
                 ok = false;
                 break;
             }
             FILE* out = std::fopen(target.c_str(), "wb");
             if (!out) {
-                log("AssetsManagerEx: cannot write %s", target.c_str());
+                logWarning("AssetsManagerEx: cannot write %s", target.c_str());
                 unzCloseCurrentFile(archive);
                 ok = false;
                 break;
@@ -640,13 +640,13 @@ bool AssetsManagerEx::decompress(const std::string& zip) {
             // The check code of the entry is verified when it is closed.
             const bool intact = unzCloseCurrentFile(archive) == UNZ_OK;
             if (read < 0 || !closed || !intact) {
-                log("AssetsManagerEx: cannot unpack the entry %s of %s", entry.c_str(), zip.c_str());
+                logWarning("AssetsManagerEx: cannot unpack the entry %s of %s", entry.c_str(), zip.c_str());
                 ok = false;
                 break;
             }
         }
         if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK) {
-            log("AssetsManagerEx: cannot move past the entry %s of %s", entry.c_str(), zip.c_str());
+            logWarning("AssetsManagerEx: cannot move past the entry %s of %s", entry.c_str(), zip.c_str());
             ok = false;
         }
     }

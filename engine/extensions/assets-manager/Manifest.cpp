@@ -261,7 +261,7 @@ void Manifest::saveToFile(const std::string& filepath) const {
                    std::fputc('\n', out) != EOF;
     written = std::fclose(out) == 0 && written;
     if (!written || std::rename(partial.c_str(), filepath.c_str()) != 0) {
-        log("Manifest: could not write %s", filepath.c_str());
+        logWarning("Manifest: could not write %s", filepath.c_str());
         std::remove(partial.c_str());
     }
 }

@@ -71,7 +71,7 @@ bool ControlButton::init() {
 bool ControlButton::initWithLabelAndBackground(Node* label, ui::Scale9Sprite* background) {
     // A button without a label has nothing to lay out around; refuse it whole.
     if (!label) {
-        log("ControlButton: a title label is required");
+        logWarning("ControlButton: a title label is required");
         return false;
     }
     if (!Control::init()) return false;
@@ -178,7 +178,7 @@ void ControlButton::setTitleLabelForState(Node* label, State s) {
     // The button or one of its ancestors as its own label would make colour and opacity
     // updates run round in a circle.
     if (label && isSelfOrAncestor(label)) {
-        log("ControlButton: a button cannot be the title label of itself or of its descendant");
+        logWarning("ControlButton: a button cannot be the title label of itself or of its descendant");
         return;
     }
     // The state may be handed the label it already holds: keep it alive across the removal.
@@ -200,7 +200,7 @@ void ControlButton::setTitleLabelForState(Node* label, State s) {
 void ControlButton::setTitleTTFForState(const std::string& fontName, State s) {
     Label* label = Label::createWithSystemFont(getTitleForState(s), fontName, 12);
     if (!label) {
-        log("ControlButton: no label in the font %s", fontName.c_str());
+        logWarning("ControlButton: no label in the font %s", fontName.c_str());
         return;
     }
     setTitleLabelForState(label, s);
@@ -224,7 +224,7 @@ void ControlButton::setTitleBMFontForState(const std::string& fntFile, State s) 
     Label* label = Label::createWithBMFont(fntFile, getTitleForState(s), TextHAlignment::LEFT, 0, Vec2::ZERO);
     // A font that cannot be read leaves the state's label as it was.
     if (!label) {
-        log("ControlButton: no label from the bitmap font %s", fntFile.c_str());
+        logWarning("ControlButton: no label from the bitmap font %s", fntFile.c_str());
         return;
     }
     setTitleLabelForState(label, s);

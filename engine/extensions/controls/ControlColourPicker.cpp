@@ -33,7 +33,7 @@ bool ControlColourPicker::init() {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kColourPickerSheet);
     SpriteBatchNode* batch = SpriteBatchNode::create(kColourPickerTexture, kColourPickerBatchCapacity);
     if (!batch) {
-        log("ControlColourPicker: no sprite sheet '%s'", kColourPickerTexture);
+        logWarning("ControlColourPicker: no sprite sheet '%s'", kColourPickerTexture);
         return false;
     }
     addChild(batch);
@@ -43,7 +43,7 @@ bool ControlColourPicker::init() {
     setBackground(ControlUtility::addSpriteToTarget("menuColourPanelBackground.png", batch, Vec2::ZERO,
                                                     Vec2::ANCHOR_MIDDLE));
     if (!background) {
-        log("ControlColourPicker: the sprite sheet has no 'menuColourPanelBackground.png'");
+        logWarning("ControlColourPicker: the sprite sheet has no 'menuColourPanelBackground.png'");
         return false;
     }
     const Size panel = background->getContentSize();
@@ -53,7 +53,7 @@ bool ControlColourPicker::init() {
     setHuePicker(ControlHuePicker::create(batch, corner + Vec2(8, 8)));
     setcolourPicker(ControlSaturationBrightnessPicker::create(batch, corner + Vec2(28, 28)));
     if (!huePicker || !colourPicker) {
-        log("ControlColourPicker: the pickers' sprite frames are missing from the sheet");
+        logWarning("ControlColourPicker: the pickers' sprite frames are missing from the sheet");
         return false;
     }
 

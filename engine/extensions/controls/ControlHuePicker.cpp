@@ -40,7 +40,7 @@ bool ControlHuePicker::initWithTargetAndPos(Node* target, const Vec2& pos) {
     setSlider(ControlUtility::addSpriteToTarget("colourPicker.png", target, pos, Vec2::ANCHOR_MIDDLE));
     // Every placement measures the ring and moves the slider.
     if (!background || !slider) {
-        log("ControlHuePicker: the sprite frames of the ring and the slider are required");
+        logWarning("ControlHuePicker: the sprite frames of the ring and the slider are required");
         return false;
     }
     slider->setPosition(Vec2(pos.x, pos.y + background->getBoundingBox().size.height * 0.5f));

@@ -37,7 +37,7 @@ bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite*
                                                                          Sprite* thumb) {
     // Every later value and touch reads these three; a knob without one is refused.
     if (!track || !progress || !thumb) {
-        log("ControlPotentiometer: the track, progress and thumb images are required");
+        logWarning("ControlPotentiometer: the track, progress and thumb images are required");
         return false;
     }
     if (!Control::init()) return false;

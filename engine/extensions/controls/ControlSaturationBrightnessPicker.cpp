@@ -42,7 +42,7 @@ bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, const
     slider = ControlUtility::addSpriteToTarget("colourPicker.png", target, pos, Vec2::ANCHOR_MIDDLE);
     // The disc and the slider are measured and moved by every placement.
     if (!background || !overlay || !shadow || !slider) {
-        log("ControlSaturationBrightnessPicker: the sprite frames of the disc and the slider are required");
+        logWarning("ControlSaturationBrightnessPicker: the sprite frames of the disc and the slider are required");
         return false;
     }
     startPos = pos;

@@ -63,7 +63,7 @@ ControlSlider::~ControlSlider() = default;
 
 bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite* thumb) {
     if (!thumb) {
-        log("ControlSlider: the background, progress and thumb sprites are required");
+        logWarning("ControlSlider: the background, progress and thumb sprites are required");
         return false;
     }
     Sprite* selectedThumb = Sprite::createWithTexture(thumb->getTexture(), thumb->getTextureRect(), false);
@@ -74,7 +74,7 @@ bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite
 bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite* thumb, Sprite* selectedThumb) {
     // Every later layout and touch measures these four; a slider without one is refused.
     if (!background || !progress || !thumb || !selectedThumb) {
-        log("ControlSlider: the background, progress and thumb sprites are required");
+        logWarning("ControlSlider: the background, progress and thumb sprites are required");
         return false;
     }
     if (!Control::init()) return false;

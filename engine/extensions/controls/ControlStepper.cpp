@@ -56,7 +56,7 @@ ControlStepper::~ControlStepper() {
 
 bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minus, Sprite* plus) {
     if (!minus || !plus) {
-        log("ControlStepper: the minus and plus sprites are required");
+        logWarning("ControlStepper: the minus and plus sprites are required");
         return false;
     }
     if (!Control::init()) return false;

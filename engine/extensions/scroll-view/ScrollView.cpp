@@ -92,7 +92,7 @@ void ScrollView::setContainer(Node* node) {
     if (!node) return;
     // The view or one of its ancestors inside itself would make every size change recurse.
     if (isSelfOrAncestor(node)) {
-        log("ScrollView: the container cannot be the view itself or one of its ancestors");
+        logWarning("ScrollView: the container cannot be the view itself or one of its ancestors");
         return;
     }
     // The node may be the present container: keep it alive while the children go.

@@ -71,7 +71,7 @@ std::shared_ptr<AudioDevice> AudioDevice::acquire(int mixerRate) {
     auto absent = [] {
         if (!audioDeviceAbsenceSaid()) {
             audioDeviceAbsenceSaid() = true;
-            ge::log("host: no sound output device opened; sound is off");
+            ge::logWarning("host: no sound output device opened; sound is off");
         }
         return nullptr;
     };

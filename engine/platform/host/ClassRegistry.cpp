@@ -53,7 +53,7 @@ ClassRegistry::Factory ClassRegistry::lookUp(const std::string& name) {
 std::shared_ptr<Object> ClassRegistry::create(const std::string& name) {
     Factory factory = lookUp(name);
     if (!factory) {
-        ge::log("cannot load class %s (is the plugin class registered in the plugin registry?)",
+        ge::logWarning("cannot load class %s (is the plugin class registered in the plugin registry?)",
                 name.c_str());
         return nullptr;
     }

@@ -131,7 +131,7 @@ const std::string& Device::identifierForVendor() {
     }
     vendorId_ = makeVendorUuid();
     if (path.empty() || !writeFileAtomically(path, vendorId_ + "\n"))
-        ge::log("host: cannot keep the vendor identifier in %s; it lasts for this run only",
+        ge::logWarning("host: cannot keep the vendor identifier in %s; it lasts for this run only",
                 path.c_str());
     return vendorId_;
 }
@@ -169,7 +169,7 @@ std::string documentsDirectory() {
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (!makeDirectories(dir)) {
-        ge::log("host: cannot create the documents directory %s", dir.c_str());
+        ge::logError("host: cannot create the documents directory %s", dir.c_str());
         return "";
     }
     return dir;

@@ -63,7 +63,7 @@ bool GLContext::setCurrent(GLContext* context) {
         return true;
     }
     if (!context->backend_->makeCurrent(context->native_)) {
-        ge::log("host: cannot make the GL context current");
+        ge::logError("host: cannot make the GL context current");
         return false;
     }
     tCurrentContext = context;

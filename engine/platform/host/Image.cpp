@@ -33,7 +33,7 @@ void Image::flipVertically() {
 
 bool Image::writePng(const std::string& path) const {
     if (empty() || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
-        ge::log("host: no picture to write to %s", path.c_str());
+        ge::logWarning("host: no picture to write to %s", path.c_str());
         return false;
     }
     const std::string tmp = path + ".tmp";

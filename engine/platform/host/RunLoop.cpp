@@ -63,7 +63,7 @@ bool isMainThread() { return std::this_thread::get_id() == gMainThreadId.load();
 
 void assertMainThread(const char* where) {
     if (!isMainThread()) {
-        ge::log("host: %s called off the main thread", where);
+        ge::logError("host: %s called off the main thread", where);
         assert(!"host call off the main thread");
     }
 }
@@ -281,7 +281,7 @@ void RunLoop::advanceTo(double t) {
 void RunLoop::runFrames(long n) {
     assertMainThread("RunLoop::runFrames");
     if (n <= 0 || mode_ != ClockMode::Virtual) {
-        if (mode_ != ClockMode::Virtual) ge::log("host: runFrames needs the virtual clock");
+        if (mode_ != ClockMode::Virtual) ge::logWarning("host: runFrames needs the virtual clock");
         return;
     }
     advanceTo(tickTime(refreshCount_ + static_cast<uint64_t>(n)) + tickOrigin_);
@@ -290,7 +290,7 @@ void RunLoop::runFrames(long n) {
 void RunLoop::advance(double seconds) {
     assertMainThread("RunLoop::advance");
     if (mode_ != ClockMode::Virtual) {
-        ge::log("host: advance needs the virtual clock");
+        ge::logWarning("host: advance needs the virtual clock");
         return;
     }
     advanceTo(virtualNow_ + (seconds > 0 ? seconds : 0));
@@ -311,7 +311,7 @@ bool RunLoop::runUntilIdle() {
         }
         runPass();
     }
-    ge::log("host: runUntilIdle gave up after %ld passes: work keeps coming", kMaxIdlePasses);
+    ge::logWarning("host: runUntilIdle gave up after %ld passes: work keeps coming", kMaxIdlePasses);
     return false;
 }
 

@@ -87,7 +87,7 @@ void IOSIAP::productsRequestDidReceiveResponse(host::store::ProductsRequest& /*r
 }
 
 void IOSIAP::requestDidFailWithError(host::store::ProductsRequest& /*request*/, const host::store::Error& /*error*/) {
-    if (debug) ge::log("Failed to load list of products.");
+    if (debug) ge::logWarning("Failed to load list of products.");
     IAPWrapper::onRequestProduct(this, 1, nullptr);
     iapState().request.reset();
 }
@@ -221,7 +221,7 @@ void IOSIAP::restoreTransaction(const std::shared_ptr<PaymentTransaction>& t) {
 }
 
 void IOSIAP::failedTransaction(const std::shared_ptr<PaymentTransaction>& t) {
-    if (debug) ge::log("failedTransaction...");
+    if (debug) ge::logWarning("failedTransaction...");
     PaymentQueue::defaultQueue().finishTransaction(t);
     IAPWrapper::onPayResult(this, 1, t->payment().productIdentifier.c_str(), t->transactionIdentifier().c_str(), "",
                             t->error().localizedDescription.c_str());

@@ -102,7 +102,7 @@ std::optional<std::string> ParseUtils::NSDictionaryToNSString(const Value& value
     std::string why;
     if (!writeJson(w, value, &why)) {
         if (why.empty()) why = "JSON write failed";
-        ge::log("Got an error: %s", why.c_str());
+        ge::logWarning("Got an error: %s", why.c_str());
         return std::nullopt;
     }
     return std::string(buffer.GetString(), buffer.GetSize());

@@ -39,7 +39,7 @@ void SocialShareCall::initShare() {
 host::View* SocialShareCall::getRootView() {
     host::RootViewResult root = host::RootViewLookup::rootView();
     if (!root.view) {
-        ge::log("%s", root.error.empty() ? "Could not find a root view." : root.error.c_str());
+        ge::logWarning("%s", root.error.empty() ? "Could not find a root view." : root.error.c_str());
         return nullptr;
     }
     return root.view;
@@ -108,7 +108,7 @@ void SocialShareCall::onShareResponse(int state, const std::string* errorDescrip
     } else {
         return;
     }
-    ge::log("%s", text.c_str());
+    ge::logWarning("%s", text.c_str());
     ShareWrapper::onShareResult(this, ret, text.c_str());
 }
 

@@ -212,12 +212,12 @@ private:
         const void* table = lua_topointer(L, lo);
         for (const void* seen : path) {
             if (seen == table) {
-                ge::log("lua: a table that holds itself is left out of the value");
+                ge::logWarning("lua: a table that holds itself is left out of the value");
                 return false;
             }
         }
         if (static_cast<int>(path.size()) >= kConvMaxValueDepth || !lua_checkstack(L, 4)) {
-            ge::log("lua: tables nested deeper than %d are left out of the value", kConvMaxValueDepth);
+            ge::logWarning("lua: tables nested deeper than %d are left out of the value", kConvMaxValueDepth);
             return false;
         }
         path.push_back(table);

@@ -46,8 +46,8 @@ struct VertexAttrib;
 // Logs where a conversion met a bad value; the conversion then fails.
 #define LUA_CONVERSION_ERROR(functionName, message)                                                            \
     do {                                                                                                       \
-        ge::log("lua: ERROR: File %s: Line: %d, Function: %s", "LuaBasicConversions.h", __LINE__, functionName); \
-        ge::log("%s", message);                                                                                \
+        ge::logError("lua: ERROR: File %s: Line: %d, Function: %s", "LuaBasicConversions.h", __LINE__, functionName); \
+        ge::logError("%s", message);                                                                                \
     } while (0)
 
 // nil, or a user object of the type or of a type derived from it; with def set an absent

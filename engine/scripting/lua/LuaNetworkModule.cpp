@@ -41,7 +41,7 @@ int registerLuaSocketPreload(lua_State* L) {
         const std::string chunkName = std::string("=") + module.name;
         if (luaL_loadbuffer(L, module.text, module.size, chunkName.c_str()) != 0) {
             const char* message = lua_tostring(L, -1);
-            log("lua: cannot compile the preloaded module %s: %s", module.name, message ? message : "?");
+            logError("lua: cannot compile the preloaded module %s: %s", module.name, message ? message : "?");
             lua_pop(L, 1);
             continue;
         }

@@ -200,17 +200,17 @@ int LuaObjcBridge::callObjcStaticMethod(lua_State* L) {
         } else if (result.encoding == "f") {
             lua_pushnumber(L, result.value.floatValue());
         } else {
-            log("not support return type = %s", result.encoding.c_str());
+            logWarning("not support return type = %s", result.encoding.c_str());
             lua_pushnil(L);
         }
         return 2;
     } catch (const std::exception& e) {
         lua_settop(L, top);
-        log("EXCEPTION THROW: %s", e.what());
+        logError("EXCEPTION THROW: %s", e.what());
         return luaBridgeFail(L, kExceptionOccurred);
     } catch (...) {
         lua_settop(L, top);
-        log("EXCEPTION THROW: unknown exception");
+        logError("EXCEPTION THROW: unknown exception");
         return luaBridgeFail(L, kExceptionOccurred);
     }
 }

@@ -48,8 +48,8 @@ bool readPoints(lua_State* L, int index, const char* bindingName, int line, Poin
     out->points.reset(points);
     out->count = converted ? count : 0;
     if (!points) {
-        log("lua: ERROR: File %s: Line: %d, Function: %s", __FILE__, line, bindingName);
-        log("%s", "Invalid Native Object");
+        logError("lua: ERROR: File %s: Line: %d, Function: %s", __FILE__, line, bindingName);
+        logError("%s", "Invalid Native Object");
     }
     return converted;
 }

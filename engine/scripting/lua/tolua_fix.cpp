@@ -181,7 +181,7 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid) {
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);  // stack: types type
     if (!lua_isstring(L, -1)) {
-        std::printf("[LUA ERROR] remove GEObject with NULL type, refid: %d, ptr: %p\n", refid, ptr);
+        ge::logError("[LUA ERROR] remove GEObject with NULL type, refid: %d, ptr: %p", refid, ptr);
         lua_settop(L, top);
         return -1;
     }
@@ -209,7 +209,7 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid) {
 
     const int cut = toluafixCutUserObject(L, ptr, type.c_str());
     if (cut == -1)
-        std::printf("[LUA ERROR] remove GEObject with NULL userdata, refid: %d, ptr: %p, type: %s\n",
+        ge::logError("[LUA ERROR] remove GEObject with NULL userdata, refid: %d, ptr: %p, type: %s",
                     refid, ptr, type.c_str());
     lua_settop(L, top);
     return cut;

@@ -123,9 +123,9 @@ TEST_F(LaunchConfigTest, readsTextsFlagsAndWholeScreenSizes) {
 
 TEST_F(LaunchConfigTest, invalidJsonLogsTheFileAndKeepsLandscape) {
     writePackaged(R"({"init_cfg":{"isLandscape":false)");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     LaunchConfig* config = load();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(config->IsLandscape());
     EXPECT_NE(out.find("read json file " + dir + "package/config.json failed because of "), std::string::npos) << out;
 }

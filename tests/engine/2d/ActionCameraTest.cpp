@@ -145,7 +145,7 @@ TEST(ActionCameraTest, orbitCloneCarriesItsValuesAndReversePlaysIt) {
 
 TEST(ActionCameraTest, settersWithoutATargetKeepTheVectorAndTouchNoNode) {
     ge::ActionCamera camera;
-    const std::string logged = getest::captureStdout([&] {
+    const std::string logged = getest::captureStderr([&] {
         camera.setEye(1, 2, 3);
         camera.setCenter(ge::Vec3(4, 5, 6));
         camera.setUp(ge::Vec3(0, 0, 1));

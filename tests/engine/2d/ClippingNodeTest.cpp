@@ -386,7 +386,7 @@ TEST_F(ClippingNodeTest, nestedPastTheStencilBitsDrawsUnclippedAndLogsOnce) {
     }
     // The innermost child covers the bottom half only, so the stencils' own colour would show above.
     parent->addChild(clippingTestQuad(red, 0, 0, 16, 8));
-    const std::string out = getest::captureStdout([&] { draw(outermost); });
+    const std::string out = getest::captureStderr([&] { draw(outermost); });
     EXPECT_TRUE(isRed(12, 4)) << "the levels without a bit clip nothing";
     EXPECT_TRUE(isRed(3, 4));
     EXPECT_TRUE(isEmpty(3, 12)) << "their stencils draw no colour";

@@ -213,7 +213,7 @@ TEST_F(FastTMXLayerTest, layersPastSixteenThousandTilesDrawThroughWideIndices) {
     gatherGPUInfo();
     ProbeLayer* narrow = probeOf(xml);
     ASSERT_NE(narrow, nullptr);
-    const std::string logged = getest::captureStdout([&] { expectCorner(narrow, false); });
+    const std::string logged = getest::captureStderr([&] { expectCorner(narrow, false); });
     EXPECT_NE(logged.find("need 32-bit indices"), std::string::npos) << logged;
     EXPECT_EQ(narrow->getIndexBuffer()->getType(), ge::IndexBuffer::IndexType::INDEX_TYPE_SHORT_16);
 

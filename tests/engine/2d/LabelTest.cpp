@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "2d/Sprite.h"
 #include "engine/2d/LabelTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/base/StdoutCapture.h"
 #include "math/Mat4.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -83,6 +85,30 @@ TEST_F(LabelTest, missingFontsGiveNoLabelAndResetAnExistingOne) {
     expectReset(label);
 }
 
+TEST_F(LabelTest, aTrueTypeLabelThatCannotBeMadeWarnsNamingTheFile) {
+    ASSERT_TRUE(ge_test::writeFile(dir / "notafont.ttf", "these bytes are no font"));
+    const std::string missing = dir / "missing.ttf";
+    const std::string broken = dir / "notafont.ttf";
+    struct Case {
+        std::function<ge::Label*()> make;
+        std::string warning;
+    } cases[] = {
+        {[&] { return ge::Label::createWithTTF("x", missing, 12); }, "warning: Label: no font file \"" + missing + "\"\n"},
+        {[&] { return ge::Label::createWithTTF(ge::TTFConfig(missing), "x"); },
+         "warning: Label: no font file \"" + missing + "\"\n"},
+        // A number given where a script means a font name arrives as its text.
+        {[&] { return ge::Label::createWithTTF("x", "24", 12); }, "warning: Label: no font file \"24\"\n"},
+        {[&] { return ge::Label::createWithTTF("x", broken, 12); },
+         "warning: Label: the font file \"" + broken + "\" gives no font at size 12\n"},
+    };
+    for (const Case& c : cases) {
+        ge::Label* label = reinterpret_cast<ge::Label*>(1);
+        const std::string err = getest::captureStderr([&] { label = c.make(); });
+        EXPECT_EQ(label, nullptr) << c.warning;
+        EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+    }
+}
+
 TEST_F(LabelTest, settersMarkTheContentDirtyOnlyOnChange) {
     ge::Label* label = bmLabel("abc");
     ASSERT_NE(label, nullptr);
@@ -146,9 +172,9 @@ TEST_F(LabelTest, malformedTextKeepsThePreviousLetters) {
     ge::Label* label = bmLabel("ab");
     ASSERT_NE(label, nullptr);
     label->getContentSize();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     label->setString("a\xff");
-    const std::string logged = testing::internal::GetCapturedStdout();
+    const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_NE(logged.find("UTF-8"), std::string::npos) << logged;
     EXPECT_EQ(label->getString(), "a\xff");
     EXPECT_EQ(label->getUTF16String(), u"ab");
@@ -216,9 +242,9 @@ TEST_F(LabelTest, aStringNeedingASecondPageGetsABatchAndSurvivesThePurge) {
 TEST_F(LabelTest, unknownLetterIsLoggedAndTakesNoSpace) {
     ge::Label* label = bmLabel("a#b");
     ASSERT_NE(label, nullptr);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     label->getContentSize();
-    const std::string logged = testing::internal::GetCapturedStdout();
+    const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_NE(logged.find("WARNING: can't find letter definition in font file for letter: #"), std::string::npos)
         << logged;
     const auto& letters = label->getLettersInfo();

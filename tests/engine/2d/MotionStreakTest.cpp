@@ -72,7 +72,7 @@ TEST_F(MotionStreakTest, sizesFollowTheFadeTimeAndStroke) {
 TEST_F(MotionStreakTest, aFadeNeedingMorePointsThanTheLimitIsRefusedWithALogLine) {
     // A fade of a million seconds would keep sixty million points (gigabytes of arrays).
     ge::MotionStreak* streak = nullptr;
-    const std::string logged = getest::captureStdout(
+    const std::string logged = getest::captureStderr(
         [&] { streak = ge::MotionStreak::create(1e6f, 1, 10, ge::Color3B(255, 255, 255), white()); });
     EXPECT_EQ(streak, nullptr);
     EXPECT_NE(logged.find("needs 60000002 points, past the 100000 a streak may keep"), std::string::npos) << logged;
@@ -82,7 +82,7 @@ TEST_F(MotionStreakTest, aFadeNeedingMorePointsThanTheLimitIsRefusedWithALogLine
     ge::MotionStreak::setMaxPoints(122);
     StreakView* atLimit = StreakView::make(2, 3, 10, white());
     StreakView* past = nullptr;
-    getest::captureStdout([&] { past = StreakView::make(2.1f, 3, 10, white()); });
+    getest::captureStderr([&] { past = StreakView::make(2.1f, 3, 10, white()); });
     ge::MotionStreak::setMaxPoints(0);
     ASSERT_NE(atLimit, nullptr);
     EXPECT_EQ(atLimit->maxPoints, 122u);

@@ -271,7 +271,7 @@ TEST_F(EnumerateTest, invalidPatternMatchesNothing) {
 TEST_F(EnumerateTest, invalidPatternIsReportedOncePerSearch) {
     for (const char* pattern : {"//(unclosed", "//panel/*bad", "item["}) {
         SCOPED_TRACE(pattern);
-        const std::string out = captureStdout([&] { visit(pattern); });
+        const std::string out = captureStderr([&] { visit(pattern); });
         size_t reports = 0;
         for (size_t at = out.find("invalid name pattern"); at != std::string::npos;
              at = out.find("invalid name pattern", at + 1)) {

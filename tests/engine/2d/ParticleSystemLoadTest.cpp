@@ -126,13 +126,13 @@ TEST_F(ParticleSystemLoadTest, aCountPastTheParticleLimitIsRefusedWithALogLine) 
     ASSERT_TRUE(ge_test::writeFile(dir / "huge.plist", list));
     ge::ParticleSystemQuad* huge = nullptr;
     const std::string logged =
-        getest::captureStdout([&] { huge = ge::ParticleSystemQuad::create(dir / "huge.plist"); });
+        getest::captureStderr([&] { huge = ge::ParticleSystemQuad::create(dir / "huge.plist"); });
     EXPECT_EQ(huge, nullptr);
     EXPECT_NE(logged.find("30000000 particles are outside 0..100000"), std::string::npos) << logged;
 
     const int most = ge::ParticleSystem::getMaxParticles();
     EXPECT_EQ(most, ge::ParticleSystem::kDefaultMaxParticles);
-    getest::captureStdout([&] {
+    getest::captureStderr([&] {
         EXPECT_EQ(ge::ParticleSystemQuad::createWithTotalParticles(most + 1), nullptr);
         EXPECT_EQ(ge::ParticleSystem::createWithTotalParticles(most + 1), nullptr);
     });
@@ -140,7 +140,7 @@ TEST_F(ParticleSystemLoadTest, aCountPastTheParticleLimitIsRefusedWithALogLine) 
     ge::ParticleSystem::setMaxParticles(40);
     ge::ParticleSystemQuad* system = ge::ParticleSystemQuad::createWithTotalParticles(40);
     ASSERT_NE(system, nullptr);
-    getest::captureStdout([&] { system->setTotalParticles(41); });
+    getest::captureStderr([&] { system->setTotalParticles(41); });
     EXPECT_EQ(system->getTotalParticles(), 40);
     EXPECT_EQ(system->getAllocatedCount(), 40);
     ge::ParticleSystem::setMaxParticles(0);

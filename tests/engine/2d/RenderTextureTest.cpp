@@ -391,7 +391,7 @@ TEST_F(RenderTextureTest, saveToFileRefusesNamesOutsideTheWritableFolder) {
                                    std::string("sub/../../up.png"), std::string("..")}) {
         bool called = false;
         bool result = true;
-        const std::string out = getest::captureStdout([&] {
+        const std::string out = getest::captureStderr([&] {
             result = rt->saveToFile(name, true, [&](ge::RenderTexture*, const std::string&) { called = true; });
         });
         EXPECT_FALSE(result) << name;

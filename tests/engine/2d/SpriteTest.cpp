@@ -15,6 +15,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "math/Mat4.h"
 #include "renderer/GLProgram.h"
@@ -119,6 +120,15 @@ TEST_F(SpriteTest, factoriesFailOnMissingInput) {
     sprite->setSpriteFrame(std::string("unknown"));
     sprite->setDisplayFrameWithAnimationName("unknown", 0);
     EXPECT_TRUE(sprite->getTextureRect().equals(ge::Rect(0, 0, 2, 2)));
+}
+
+TEST_F(SpriteTest, anImageThatDoesNotLoadIsNamedInAWarning) {
+    const std::string err = getest::captureStderr([] {
+        EXPECT_EQ(ge::Sprite::create("nothing-here.png"), nullptr);
+        EXPECT_EQ(ge::Sprite::create("also-missing.png", ge::Rect(0, 0, 4, 4)), nullptr);
+    });
+    EXPECT_EQ(err, "warning: Sprite: cannot load the image \"nothing-here.png\"\n"
+                   "warning: Sprite: cannot load the image \"also-missing.png\"\n");
 }
 
 TEST_F(SpriteTest, textureCoordinatesOfPlainAndFlippedRects) {

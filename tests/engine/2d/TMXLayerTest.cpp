@@ -400,7 +400,7 @@ TEST_F(TMXBatchLayerTest, aBatchHoldsAtMostTheAtlasLimitAndSaysSo) {
     ge::TextureAtlas::setMaxCapacity(100);
     ge::TMXLayer* layer = nullptr;
     const std::string logged =
-        getest::captureStdout([&] { layer = layerOf(oneLayerMap(13, 10, std::vector<uint32_t>(130, 1))); });
+        getest::captureStderr([&] { layer = layerOf(oneLayerMap(13, 10, std::vector<uint32_t>(130, 1))); });
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 100);
     EXPECT_NE(logged.find("holds at most 100 tiles"), std::string::npos) << logged;

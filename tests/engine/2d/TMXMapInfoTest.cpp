@@ -325,7 +325,7 @@ TEST_F(TMXMapInfoTest, aTilesetSourceNamingTheMapItselfIsLeftOut) {
         mapXml("<tileset firstgid=\"1\" source=\"map.tmx\"/><tileset firstgid=\"2\" source=\"./map.tmx\"/>"
                "<layer name=\"L\" width=\"3\" height=\"2\"/>")));
     ge::TMXMapInfo* info = nullptr;
-    const std::string logged = getest::captureStdout([&] { info = ge::TMXMapInfo::create(dir / "map.tmx"); });
+    const std::string logged = getest::captureStderr([&] { info = ge::TMXMapInfo::create(dir / "map.tmx"); });
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getLayers().size(), 1u) << "the map is read once";
     EXPECT_EQ(info->getTilesets().size(), 0u);
@@ -432,7 +432,7 @@ TEST_F(TMXMapInfoTest, aRefusedInflateNamesTheLimitThatRefusedIt) {
     for (const Case& c : cases) {
         ge::ZipUtils::setMaxInflateSize(c.processLimit);
         ge::TMXMapInfo* info = nullptr;
-        const std::string logged = getest::captureStdout([&] { info = ge::TMXMapInfo::createWithXML(xml, ""); });
+        const std::string logged = getest::captureStderr([&] { info = ge::TMXMapInfo::createWithXML(xml, ""); });
         ge::ZipUtils::setMaxInflateSize(0);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->getLayers().at(0)->tiles, nullptr);
@@ -450,7 +450,7 @@ TEST_F(TMXMapInfoTest, aLayerPastTheTileLimitGetsNoTilesAndSaysSo) {
     };
     EXPECT_LT(layer(20000, 20000).size(), 400u);
     ge::TMXMapInfo* info = nullptr;
-    std::string logged = getest::captureStdout([&] { info = ge::TMXMapInfo::createWithXML(layer(20000, 20000), ""); });
+    std::string logged = getest::captureStderr([&] { info = ge::TMXMapInfo::createWithXML(layer(20000, 20000), ""); });
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getLayers().at(0)->tiles, nullptr);
     EXPECT_NE(logged.find("layer L of 20000 x 20000 tiles passes the limit of 1048576 tiles"), std::string::npos)
@@ -475,7 +475,7 @@ TEST_F(TMXMapInfoTest, sizesAndNumbersNoIntegerHoldsGiveNoTilesAndNoOverflow) {
         for (const std::string& data : {std::string("<data>") + tileElements({1, 2}) + "</data>",
                                         std::string("<data encoding=\"base64\">AQAAAA==</data>")}) {
             ge::TMXMapInfo* info = nullptr;
-            getest::captureStdout([&] {
+            getest::captureStderr([&] {
                 info = ge::TMXMapInfo::createWithXML(mapXml(std::string("<layer name=\"L\" ") + size + ">" + data +
                                                             "</layer>"),
                                                      "");

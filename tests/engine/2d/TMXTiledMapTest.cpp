@@ -75,7 +75,7 @@ TYPED_TEST(TMXTiledMapTest, layersThatCannotDrawAreLeftOutWithALogLine) {
                "tileheight=\"4\"><image source=\"missing.png\"/></tileset>" +
                    tmxLayer("Lost", 2, 1, {50, 51}) + tmxLayer("Kept", 2, 1, {5, 6}));
     typename TypeParam::Map* map = nullptr;
-    const std::string logged = getest::captureStdout([&] { map = this->mapOf(xml); });
+    const std::string logged = getest::captureStderr([&] { map = this->mapOf(xml); });
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->getChildrenCount(), 1);
     EXPECT_EQ(map->getLayer("Kept")->getTag(), 0);
@@ -101,7 +101,7 @@ TYPED_TEST(TMXTiledMapTest, aLayerPastTheTileLimitIsLeftOutAndTheRestDraws) {
                                             hugeLayer("Large", 4000, 4000) + tmxLayer("Kept", 2, 1, {1, 2}));
     EXPECT_LT(hugeLayer("Huge", 20000, 20000).size(), 200u);
     typename TypeParam::Map* map = nullptr;
-    const std::string logged = getest::captureStdout([&] { map = this->mapOf(xml); });
+    const std::string logged = getest::captureStderr([&] { map = this->mapOf(xml); });
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->getChildrenCount(), 1);
     EXPECT_NE(map->getLayer("Kept"), nullptr);
@@ -118,7 +118,7 @@ TYPED_TEST(TMXTiledMapTest, aLayerPastTheTileLimitIsLeftOutAndTheRestDraws) {
     ge::TMXMapInfo::setMaxLayerTiles(2);
     typename TypeParam::Map* atLimit = this->mapOf(oneLayerMap(2, 1, {1, 2}));
     typename TypeParam::Map* past = nullptr;
-    getest::captureStdout([&] { past = this->mapOf(oneLayerMap(3, 1, {1, 2, 3})); });
+    getest::captureStderr([&] { past = this->mapOf(oneLayerMap(3, 1, {1, 2, 3})); });
     ge::TMXMapInfo::setMaxLayerTiles(0);
     ASSERT_NE(atLimit, nullptr);
     EXPECT_EQ(atLimit->getChildrenCount(), 1);

@@ -210,7 +210,7 @@ TEST_F(Bundle3DTest, aNodePartWithoutIdsIsLoggedAndLeftEmpty) {
     nodes.str("fine").u8(0).mat().u32(0).u32(0);
     ASSERT_TRUE(bundle->loadFile(write("n.c3b", c3bFile(0, 5, {{"n", getest::kC3bNodes, nodes}}))));
     ge::NodeDataSet set;
-    const std::string out = getest::captureStdout([&] { EXPECT_TRUE(bundle->readNodes(&set)); });
+    const std::string out = getest::captureStderr([&] { EXPECT_TRUE(bundle->readNodes(&set)); });
     EXPECT_NE(out.find("Node broken part is missing meshPartId or materialId"), std::string::npos) << out;
     ASSERT_EQ(set.nodes.size(), 2u) << "reading goes on with the next node";
     EXPECT_EQ(set.nodes[0], nullptr) << "the broken node is an empty entry";
@@ -550,7 +550,7 @@ TEST_F(Bundle3DTest, anObjReadsItsMaterialLibraryOnlyFromItsOwnFolder) {
         ge::MeshSourceDataList meshes;
         ge::MaterialDataList materials;
         ge::NodeDataSet nodes;
-        const std::string out = getest::captureStdout([&] {
+        const std::string out = getest::captureStderr([&] {
             ASSERT_TRUE(ge::Bundle3D::convertObjFile(&meshes, &materials, &nodes, obj, nullptr)) << c.library;
         });
         ASSERT_EQ(materials.materials.size(), 1u) << c.library;

@@ -137,7 +137,7 @@ TEST_F(MeshVertexDataTest, leavesOutPartsThatCouldNotBeDrawn) {
     record.partIndices = {{}, {0, 1, 2}, {0, 1, 3}};
     record.partIds = {"empty", "good", "beyond"};
     ge::MeshVertexData* data = nullptr;
-    const std::string log = getest::captureStdout([&] { data = make(record); });
+    const std::string log = getest::captureStderr([&] { data = make(record); });
     ASSERT_EQ(data->getMeshIndexDataCount(), 1u);
     EXPECT_NE(data->findIndexData("good"), nullptr);
     EXPECT_EQ(data->findIndexData("empty"), nullptr);

@@ -197,7 +197,7 @@ TEST_F(Skeleton3DTest, aSkinBoneTheSkeletonLacksGetsIdentityRowsAndOneLogLine) {
     Mat4 shift;
     Mat4::createTranslation(Vec3(5, 5, 5), &shift);
     ge::MeshSkin* skin = nullptr;
-    const std::string log = getest::captureStdout(
+    const std::string log = getest::captureStderr(
         [&] { skin = ge::MeshSkin::create(skeleton, {"ghost", "B", "phantom"}, {shift, shift, shift}); });
     EXPECT_NE(log.find("\"ghost\""), std::string::npos) << log;
     EXPECT_EQ(log.find("phantom"), std::string::npos) << "logged once per skin";

@@ -241,7 +241,7 @@ TEST_F(Sprite3DTest, leavesOutPartsThatNameNoIndexData) {
     const C3bMesh mesh{{kAttrPosition, kAttrTexCoord}, sprite3DQuad(0, 1), {{"q", kSprite3DQuad}, {"none", {}}}};
     const std::vector<C3bMaterial> materials = {{"m", {{png("m.png", 0, 0, 255)}}}};
     Sprite3D* sprite = nullptr;
-    const std::string log = getest::captureStdout([&] {
+    const std::string log = getest::captureStderr([&] {
         sprite = Sprite3D::create(model("holes.c3b", {mesh}, materials,
                                         {{"body", false, {}, {{"ghost", "m"}, {"none", "m"}, {"q", "m"}}, {}}}));
     });

@@ -39,11 +39,11 @@ protected:
 
     // Runs the task on a thread of its own, as the loader pool does; the printed lines.
     static std::string decode(AudioCache& cache) {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         std::thread loader([&cache] { cache.readDataTask(); });
         loader.join();
         fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        return testing::internal::GetCapturedStderr();
     }
 
     std::shared_ptr<host::AudioDevice> device_;
@@ -106,18 +106,18 @@ TEST_F(AudioCacheTest, failedDecodingPrintsWhyAndNeverBecomesReady) {
         std::string printed;
     } cases[] = {
         {"three channels", wav("three.wav", 3, 4410),
-         prefix + "Unsupported Format, channel count is greater than stereo\n"},
-        {"missing file", dir_ / "none.wav", prefix + "ExtAudioFileOpenURL FAILED, Error = -1\n"},
+         "warning: " + prefix + "Unsupported Format, channel count is greater than stereo\n"},
+        {"missing file", dir_ / "none.wav", "warning: " + prefix + "ExtAudioFileOpenURL FAILED, Error = -1\n"},
         {"not a sound file", [this] {
              ge_test::writeFile(dir_ / "text.mp3", "no sound here");
              return dir_ / "text.mp3";
          }(),
-         prefix + "ExtAudioFileOpenURL FAILED, Error = -2\n"},
+         "warning: " + prefix + "ExtAudioFileOpenURL FAILED, Error = -2\n"},
         // A tenth of a second of the header's rate would size each queue buffer at 859 MB.
         {"a rate no output plays", wav("fast.wav", 2, 44100, 0x7FFFFFFF),
-         prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
+         "warning: " + prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
         {"a rate below what the output plays", wav("slow.wav", 1, 4410, 999),
-         prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
+         "warning: " + prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

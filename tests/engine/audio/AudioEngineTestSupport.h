@@ -60,13 +60,18 @@ protected:
         return path;
     }
 
-    // What the block printed to standard output (the engine log and the engine's own lines).
+    // What the block printed to standard error: the engine's warnings, without their prefix.
     template <class Block>
     static std::string printed(Block block) {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         block();
-        fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        fflush(stderr);
+        std::string text = testing::internal::GetCapturedStderr();
+        static const std::string kPrefix = "warning: ";
+        for (size_t at = text.find(kPrefix); at != std::string::npos; at = text.find(kPrefix, at))
+            if (at == 0 || text[at - 1] == '\n') text.erase(at, kPrefix.size());
+            else at += kPrefix.size();
+        return text;
     }
 
     TempDir dir_;

@@ -143,7 +143,7 @@ TEST_F(Array, insertExchangeAndAppend) {
 TEST_F(Array, outOfRangeIndexesAreIgnored) {
     auto o = make(2);
     auto* a = arrayOf({o[0]});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(a->getObjectAtIndex(1), nullptr);
     EXPECT_EQ(a->getObjectAtIndex(-1), nullptr);
     a->removeObjectAtIndex(5);
@@ -152,7 +152,7 @@ TEST_F(Array, outOfRangeIndexesAreIgnored) {
     a->exchangeObjectAtIndex(0, 3);
     a->replaceObjectAtIndex(1, o[1]);
     a->addObject(nullptr);
-    std::string logged = testing::internal::GetCapturedStdout();
+    std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_EQ(a->count(), 1);
     EXPECT_EQ(a->getObjectAtIndex(0), o[0]);
     EXPECT_EQ(o[1]->getReferenceCount(), 1u);

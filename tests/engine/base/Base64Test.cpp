@@ -73,9 +73,9 @@ TEST(Base64, decodesPaddedUnpaddedAndInvalidTexts) {
 }
 
 TEST(Base64, errorPrintsTheDecodingMessage) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     Decoded d = decodeText("Y=");
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(d.nullOut);
     EXPECT_NE(printed.find("Base64Utils: error decoding"), std::string::npos);
 }

@@ -209,7 +209,7 @@ TEST_F(ConsoleTest, listenWhileRunningIsRefusedAndStopThenListenServesAgain) {
     int port = serve();
     int second = getest::consoleListenLoopback(nullptr);
     bool accepted = true;
-    std::string out = getest::captureStdout([&] { accepted = console->listenOnFileDescriptor(second); });
+    std::string out = getest::captureStderr([&] { accepted = console->listenOnFileDescriptor(second); });
     EXPECT_FALSE(accepted);
     EXPECT_NE(out.find("Console already started. 'stop' it before calling 'listen' again\n"), std::string::npos)
         << out;

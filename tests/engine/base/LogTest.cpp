@@ -53,7 +53,7 @@ struct LogLevelGuard {
     ~LogLevelGuard() { ge::setLogLevel(saved); }
 };
 
-TEST(LogLevel, errorsAndWarningsGoToStandardErrorAndDetailAboveTheLevelIsDropped) {
+TEST(LogLevel, errorsAndWarningsGoToStandardErrorAndEveryLineAboveTheLevelIsDropped) {
     LogLevelGuard guard;
     struct Case {
         ge::LogLevel set;
@@ -62,8 +62,8 @@ TEST(LogLevel, errorsAndWarningsGoToStandardErrorAndDetailAboveTheLevelIsDropped
     } cases[] = {
         {ge::LogLevel::Error, "error: e 1\n", ""},
         {ge::LogLevel::Warning, "error: e 1\nwarning: w 2\n", ""},
-        {ge::LogLevel::Info, "error: e 1\nwarning: w 2\n", "i 3\n"},
-        {ge::LogLevel::Debug, "error: e 1\nwarning: w 2\n", "i 3\nd 4\n"},
+        {ge::LogLevel::Info, "error: e 1\nwarning: w 2\n", "i 3\nl 5\n"},
+        {ge::LogLevel::Debug, "error: e 1\nwarning: w 2\n", "i 3\nd 4\nl 5\n"},
     };
     for (const Case& c : cases) {
         ge::setLogLevel(c.set);
@@ -74,6 +74,7 @@ TEST(LogLevel, errorsAndWarningsGoToStandardErrorAndDetailAboveTheLevelIsDropped
                 ge::logWarning("w %d", 2);
                 ge::logInfo("i %d", 3);
                 ge::logDebug("d %d", 4);
+                ge::log("l %d", 5);  // the plain log is an info line
             });
         });
         EXPECT_EQ(err, c.err) << ge::logLevelName(c.set);

@@ -30,12 +30,12 @@ TEST_F(SizeLimitTest, readsItsSettingOnceAndKeepsTheDefaultForAMalformedOne) {
         if (c.text) setenv(kSetting, c.text, 1);
         else unsetenv(kSetting);
         size_t got = 0;
-        const std::string out = getest::captureStdout([&] {
+        const std::string out = getest::captureStderr([&] {
             ge::SizeLimit limit(kSetting, 500);
             got = limit.get();
         });
         EXPECT_EQ(got, c.expected) << (c.text ? c.text : "(unset)");
-        EXPECT_EQ(out.find("ignoring malformed GE_TEST_SIZE_LIMIT") != std::string::npos, c.logged)
+        EXPECT_EQ(out.find("warning: ignoring malformed GE_TEST_SIZE_LIMIT") != std::string::npos, c.logged)
             << (c.text ? c.text : "(unset)") << ": " << out;
     }
 }

@@ -175,9 +175,9 @@ TEST_F(UserDefaultTest, unreadableXmlIsReportedAndIgnored) {
     for (const auto& c : cases) {
         makeDirs(cachesDir);
         std::ofstream(xmlPath, std::ios::binary) << c.content;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(ud()->getIntegerForKey("k"), 3);
-        EXPECT_NE(testing::internal::GetCapturedStdout().find(c.message), std::string::npos) << c.content;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.content;
     }
 }
 

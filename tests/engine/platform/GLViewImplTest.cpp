@@ -281,33 +281,33 @@ TEST_F(GLViewImplTest, endStopsTheDriverDetachesTheViewAndReleasesItself) {
 TEST_F(GLViewImplTest, glErrorsAndTheRendererDescriptionArePrinted) {
     ASSERT_TRUE(makeView());
     glEnable(0x1234);  // an invalid enum
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     geCheckGLError("-[Probe step]", 42);
     geCheckGLError("-[Probe step]", 43);  // cleared by the first read
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "OpenGL error 0x0500 in -[Probe step] 42\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: OpenGL error 0x0500 in -[Probe step] 42\n");
     const std::string text = eagl->renderer()->description();
     EXPECT_TRUE(std::regex_match(text, std::regex("<GEES2Renderer = [0-9A-F]{8} \\| size = 1136x640>"))) << text;
 }
 
 TEST_F(GLViewImplTest, zeroObjectNamesAreReportedByName) {
     GEES2Renderer::forceZeroNamesForTesting(~0u);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     auto renderer = GEES2Renderer::initWithDepthFormat(GL_DEPTH24_STENCIL8_OES, GL_RGBA8_OES, nullptr, true, 4);
     ASSERT_NE(renderer, nullptr);
     auto layer = std::make_shared<host::EAGLLayer>();
     layer->setBounds(host::Rect(0, 0, 64, 32));
     renderer->resizeFromLayer(layer.get());
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     for (const char* text : {"Can't create default frame buffer", "Can't create default render buffer",
                              "Can't create default MSAA frame buffer", "Can't create MSAA color buffer"}) {
         EXPECT_NE(out.find(text), std::string::npos) << text;
     }
     GEES2Renderer::forceZeroNamesForTesting(GEES2Renderer::kZeroDepthBuffer);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     auto plain = GEES2Renderer::initWithDepthFormat(GL_DEPTH_COMPONENT16, GL_RGBA8_OES, nullptr, false, 0);
     ASSERT_NE(plain, nullptr);
     plain->resizeFromLayer(layer.get());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Can't create depth buffer"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't create depth buffer"), std::string::npos);
     EXPECT_EQ(plain->backingSize().width, 64);
 }
 
@@ -323,9 +323,9 @@ public:
 
 TEST_F(GLViewImplTest, noContextMeansNoViewAndTheRequirementIsReported) {
     host::Backend::setCurrent(std::make_shared<NoContextBackend>());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     auto view = GEEAGLView::viewWithFrame(host::Rect(0, 0, 100, 100));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(view, nullptr);
     EXPECT_NE(out.find("OpenGL ES 2.O is required."), std::string::npos);
     EXPECT_EQ(ge::GLViewImpl::createWithRect("hall", ge::Rect(0, 0, 100, 100)), nullptr);

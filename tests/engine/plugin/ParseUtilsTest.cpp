@@ -68,9 +68,9 @@ TEST(ParseUtils, writeErrorsAreLoggedAndGiveNothing) {
         ge::Value(intKeys),
     };
     for (const ge::Value& v : cases) {
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         auto text = ParseUtils::NSDictionaryToNSString(v);
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string out = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(text.has_value());
         EXPECT_EQ(out.rfind("Got an error: ", 0), 0u) << out;  // the platform log, without the framework prefix
     }

@@ -310,7 +310,7 @@ TEST_P(RendererTest, badGroupUseIsLoggedAndIgnored) {
     c.func = [&runs] { runs++; };
     ge::GroupCommand loop;
     // In every build type: a log line each, no abort.
-    std::string out = getest::captureStdout([&] {
+    std::string out = getest::captureStderr([&] {
         renderer->popGroup();
         EXPECT_EQ(renderer->getCurrentGroup(), 0);
         renderer->addCommand(&c, 99);

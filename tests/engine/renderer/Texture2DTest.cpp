@@ -194,7 +194,7 @@ TEST_F(Texture2DTest, smallImageUploadsQuietlyBeforeTheGPUFactsAreGatheredAndNee
     ge::Configuration::destroyInstance();
     ge::Image* image = newImage(PF::RGBA8888, 2, 2, {std::vector<unsigned char>(16, 255)});
     ge::Texture2D* t = newTexture();
-    const std::string out = getest::captureStdout([&] { EXPECT_TRUE(t->initWithImage(image, PF::AUTO)); });
+    const std::string out = getest::captureStderr([&] { EXPECT_TRUE(t->initWithImage(image, PF::AUTO)); });
     EXPECT_EQ(out.find("maximum texture size"), std::string::npos) << out;
     EXPECT_EQ(t->getPixelsWide(), 2);
 
@@ -203,10 +203,10 @@ TEST_F(Texture2DTest, smallImageUploadsQuietlyBeforeTheGPUFactsAreGatheredAndNee
     ASSERT_TRUE(host::GLContext::setCurrent(nullptr));
     ge::Texture2D* loose = newTexture();
     bool made = true;
-    const std::string why = getest::captureStdout([&] { made = loose->initWithImage(image, PF::AUTO); });
+    const std::string why = getest::captureStderr([&] { made = loose->initWithImage(image, PF::AUTO); });
     ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
     EXPECT_FALSE(made);
-    EXPECT_EQ(why, "Texture2D: no current GL context for an image of 2 x 2\n");
+    EXPECT_EQ(why, "warning: Texture2D: no current GL context for an image of 2 x 2\n");
 }
 
 TEST_F(Texture2DTest, imageAtTheMaximumSizeUploadsAndOnePixelMoreFailsBeforeAnyGLCall) {

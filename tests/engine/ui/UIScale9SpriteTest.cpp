@@ -334,9 +334,9 @@ TEST_F(Scale9SpriteTest, emptyNodesSucceedAndUnknownFramesFail) {
     empty->setCapInsets(Rect(1, 1, 1, 1));  // nothing to cut
     empty->visit(renderer, ge::Mat4::IDENTITY, ge::Node::kFlagTransformDirty);
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Scale9Sprite::createWithSpriteFrameName("nope"), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not allocate Scale9Sprite()"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not allocate Scale9Sprite()"), std::string::npos);
     EXPECT_EQ(Scale9Sprite::createWithSpriteFrameName("nope", Rect(1, 1, 1, 1)), nullptr);
     EXPECT_EQ(Scale9Sprite::createWithSpriteFrame(nullptr), nullptr);
 

@@ -46,7 +46,7 @@ void deliver(spAnimationState* self) {
 
 bool validTrack(int trackIndex) {
     if (trackIndex >= 0 && trackIndex < SP_MAX_TRACKS) return true;
-    ge::log("Spine: track index out of range: %d", trackIndex);
+    ge::logWarning("Spine: track index out of range: %d", trackIndex);
     return false;
 }
 
@@ -182,7 +182,7 @@ void spAnimationState_update(spAnimationState* self, float seconds) {
     const float delta = seconds * self->timeScale;
     // No time that is not finite reaches the tracks.
     if (!std::isfinite(delta)) {
-        ge::log("Spine: animation state update of %f s ignored", static_cast<double>(delta));
+        ge::logWarning("Spine: animation state update of %f s ignored", static_cast<double>(delta));
         return;
     }
     for (size_t i = 0; i < self->tracks.size(); ++i) {

@@ -19,7 +19,7 @@ void spAnimationStateData_setMixByName(spAnimationStateData* self, const std::st
     const spAnimation* from = spSkeletonData_findAnimation(self->skeletonData, fromName);
     const spAnimation* to = spSkeletonData_findAnimation(self->skeletonData, toName);
     if (!from || !to) {
-        ge::log("Spine: mix ignored, animation not found: %s", (from ? toName : fromName).c_str());
+        ge::logWarning("Spine: mix ignored, animation not found: %s", (from ? toName : fromName).c_str());
         return;
     }
     spAnimationStateData_setMix(self, from, to, duration);
@@ -28,7 +28,7 @@ void spAnimationStateData_setMixByName(spAnimationStateData* self, const std::st
 void spAnimationStateData_setMix(spAnimationStateData* self, const spAnimation* from, const spAnimation* to,
                                  float duration) {
     if (!(duration >= 0) || !std::isfinite(duration)) {
-        ge::log("Spine: mix ignored, bad duration %g", static_cast<double>(duration));
+        ge::logWarning("Spine: mix ignored, bad duration %g", static_cast<double>(duration));
         return;
     }
     self->mixes[std::make_pair(from, to)] = duration;

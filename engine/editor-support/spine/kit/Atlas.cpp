@@ -167,7 +167,7 @@ spAtlas* spAtlas_createFromFile(const char* path, void* rendererObject) {
     char* bytes = readSpineFile(path, &length);
     if (!bytes || length <= 0) {
         spFree(bytes);
-        ge::log("Spine: atlas file missing or empty: %s", path);
+        ge::logWarning("Spine: atlas file missing or empty: %s", path);
         return nullptr;
     }
     const std::string file(path);
@@ -176,7 +176,7 @@ spAtlas* spAtlas_createFromFile(const char* path, void* rendererObject) {
     std::string error;
     spAtlas* atlas = spAtlas_create(bytes, length, dir, rendererObject, &error);
     spFree(bytes);
-    if (!atlas) ge::log("Spine: bad atlas %s: %s", path, error.c_str());
+    if (!atlas) ge::logWarning("Spine: bad atlas %s: %s", path, error.c_str());
     return atlas;
 }
 

@@ -211,7 +211,7 @@ private:
 
     spAtlasRegion* region(const std::string& path) {
         spAtlasRegion* found = spAtlas_findRegion(json_->atlas, path);
-        if (!found) ge::log("Spine: region not found in the atlas: %s", path.c_str());
+        if (!found) ge::logWarning("Spine: region not found in the atlas: %s", path.c_str());
         return found;
     }
 
@@ -566,7 +566,7 @@ spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char
     if (!reader.skipped().empty()) {
         std::string names;
         for (const std::string& name : reader.skipped()) names += (names.empty() ? "" : ", ") + name;
-        ge::log("Spine: skipped what the kit does not read: %s", names.c_str());
+        ge::logWarning("Spine: skipped what the kit does not read: %s", names.c_str());
     }
     return data.release();
 }

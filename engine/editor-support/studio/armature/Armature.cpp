@@ -117,12 +117,12 @@ bool Armature::init(const std::string& name) {
         AnimationData* animationData = manager->getAnimationData(name);
         ArmatureData* data = manager->getArmatureData(name);
         if (!data || !animationData || animationData->movementNames.empty()) {
-            ge::log("Armature::init: no armature data, animation data or movement for \"%s\"", name.c_str());
+            ge::logWarning("Armature::init: no armature data, animation data or movement for \"%s\"", name.c_str());
             return false;
         }
         // A bone showing its own armature would build armatures without end.
         if (nestsItself(name)) {
-            ge::log("Armature::init: \"%s\" would show itself through its parent bone", name.c_str());
+            ge::logWarning("Armature::init: \"%s\" would show itself through its parent bone", name.c_str());
             return false;
         }
         // Each level shows the next: a few kilobytes could nest armatures without end.
@@ -189,7 +189,7 @@ Bone* Armature::createBone(const std::string& boneName) {
         BoneData* parentData = armatureData->getBoneData(parentName);
         if (!parentData || onChain.count(parentName)) {
             // A parent without data, or one that leads back to this bone: the bone stands alone.
-            ge::log("Armature::createBone: bone \"%s\" of \"%s\" has no usable parent \"%s\"; it becomes a root bone",
+            ge::logWarning("Armature::createBone: bone \"%s\" of \"%s\" has no usable parent \"%s\"; it becomes a root bone",
                     next->name.c_str(), getName().c_str(), parentName.c_str());
             break;
         }
@@ -248,7 +248,7 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
     for (const Bone* above = parent; above; above = above->getParentBone()) {
         if (above == bone) {
             // Under itself or under one of its own children: the tree would close into a loop.
-            ge::log("Armature::changeBoneParent: \"%s\" cannot go under \"%s\"", bone->getName().c_str(),
+            ge::logWarning("Armature::changeBoneParent: \"%s\" cannot go under \"%s\"", bone->getName().c_str(),
                     parentName.c_str());
             return;
         }

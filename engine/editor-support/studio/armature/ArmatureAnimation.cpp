@@ -63,7 +63,7 @@ void ArmatureAnimation::setSpeedScale(float speed) {
 void ArmatureAnimation::play(const std::string& name, int durationTo, int loop) {
     MovementData* movement = animationData && armature ? animationData->getMovement(name) : nullptr;
     if (!movement) {
-        ge::log("ArmatureAnimation::play: no movement named \"%s\"", name.c_str());
+        ge::logWarning("ArmatureAnimation::play: no movement named \"%s\"", name.c_str());
         return;
     }
     movementData = movement;
@@ -106,7 +106,7 @@ void ArmatureAnimation::play(const std::string& name, int durationTo, int loop) 
 
 void ArmatureAnimation::playWithIndex(int index, int durationTo, int loop) {
     if (!animationData || index < 0 || static_cast<size_t>(index) >= animationData->movementNames.size()) {
-        ge::log("ArmatureAnimation::playWithIndex: no movement at index %d", index);
+        ge::logWarning("ArmatureAnimation::playWithIndex: no movement at index %d", index);
         return;
     }
     play(animationData->movementNames[static_cast<size_t>(index)], durationTo, loop);
@@ -114,7 +114,7 @@ void ArmatureAnimation::playWithIndex(int index, int durationTo, int loop) {
 
 void ArmatureAnimation::playWithNames(const std::vector<std::string>& names, int durationTo, bool loop) {
     if (loop && names.empty()) {
-        ge::log("ArmatureAnimation::playWithNames: a looping list needs a movement");
+        ge::logWarning("ArmatureAnimation::playWithNames: a looping list needs a movement");
         return;
     }
     playList = names;
@@ -129,7 +129,7 @@ void ArmatureAnimation::playWithIndexes(const std::vector<int>& indexes, int dur
     std::vector<std::string> names;
     for (int index : indexes) {
         if (!animationData || index < 0 || static_cast<size_t>(index) >= animationData->movementNames.size()) {
-            ge::log("ArmatureAnimation::playWithIndexes: no movement at index %d", index);
+            ge::logWarning("ArmatureAnimation::playWithIndexes: no movement at index %d", index);
             return;
         }
         names.push_back(animationData->movementNames[static_cast<size_t>(index)]);
@@ -154,7 +154,7 @@ void ArmatureAnimation::playNextInList() {
 
 void ArmatureAnimation::gotoAndPlay(int frameIndex) {
     if (!movementData || !armature || frameIndex < 0 || frameIndex >= movementData->duration) {
-        ge::log("ArmatureAnimation::gotoAndPlay: frame %d is outside the movement", frameIndex);
+        ge::logWarning("ArmatureAnimation::gotoAndPlay: frame %d is outside the movement", frameIndex);
         return;
     }
     const bool suppressed = suppressFrameEvents;

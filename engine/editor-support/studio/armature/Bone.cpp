@@ -237,7 +237,7 @@ void Bone::addDisplay(DisplayData* displayData, int index) { displayManager->add
 void Bone::addDisplay(ge::Node* display, int index) {
     // The bone, or a node above it, as its own display would keep and draw itself.
     if (display && isSelfOrAncestor(display)) {
-        ge::log("Bone: a bone cannot show itself or one of its ancestors as a display");
+        ge::logWarning("Bone: a bone cannot show itself or one of its ancestors as a display");
         return;
     }
     displayManager->addDisplay(display, index);

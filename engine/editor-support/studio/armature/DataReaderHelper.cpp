@@ -195,7 +195,7 @@ bool DataReaderHelper::startLoadingThread() {
         loadingThread = std::make_unique<std::thread>(&DataReaderHelper::loadData, this);
         return true;
     } catch (const std::system_error& e) {
-        ge::log("DataReaderHelper: cannot start the armature loading thread: %s", e.what());
+        ge::logWarning("DataReaderHelper: cannot start the armature loading thread: %s", e.what());
         return false;
     }
 }

@@ -48,7 +48,7 @@ void DisplayManager::loadDisplayList(BoneData* boneData) {
 bool DisplayManager::checkIndex(int index, const char* operation) {
     if (index < static_cast<int>(decoDisplayList.size())) return true;
     if (!badIndexLogged) {
-        ge::log("DisplayManager::%s: display index %d is outside the %zu displays of bone \"%s\"", operation, index,
+        ge::logWarning("DisplayManager::%s: display index %d is outside the %zu displays of bone \"%s\"", operation, index,
                 decoDisplayList.size(), bone ? bone->getName().c_str() : "");
         badIndexLogged = true;
     }

@@ -47,7 +47,7 @@ void Tween::resetSpan() {
 
 void Tween::play(MovementBoneData* track, int durationTo, int durationTweenFrames, int loop, int easing) {
     if (!track || track->frameList.empty()) {
-        ge::log("Tween::play: a track without key frames is not played");
+        ge::logWarning("Tween::play: a track without key frames is not played");
         return;
     }
     ProcessBase::play(durationTo, durationTweenFrames, loop, easing);

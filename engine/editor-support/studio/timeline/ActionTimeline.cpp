@@ -92,7 +92,7 @@ void ActionTimeline::step(float delta) {
 
 void ActionTimeline::setTimeSpeed(float speed) {
     if (!std::isfinite(speed)) {
-        ge::log("ActionTimeline: time speed %f refused", static_cast<double>(speed));
+        ge::logWarning("ActionTimeline: time speed %f refused", static_cast<double>(speed));
         return;
     }
     timeSpeed = speed;

@@ -26,7 +26,7 @@ HeadlessBackend::HeadlessBackend(HeadlessMode mode) {
         }
         if (mode == HeadlessMode::Surfaceless) {
             error_ = "no surfaceless EGL display: " + why;
-            ge::log("host: %s", error_.c_str());
+            ge::logWarning("host: %s", error_.c_str());
             return;
         }
     }
@@ -50,7 +50,7 @@ HeadlessBackend::HeadlessBackend(HeadlessMode mode) {
         why2 += (why2.empty() ? "" : "; ") + err;
     }
     error_ = "no GL display: " + (why.empty() ? why2 : why + "; " + why2);
-    ge::log("host: %s", error_.c_str());
+    ge::logWarning("host: %s", error_.c_str());
 }
 
 HeadlessBackend::~HeadlessBackend() = default;
@@ -59,14 +59,14 @@ NativeContext* HeadlessBackend::createContext(int esVersion, NativeContext* shar
     if (!egl_) return nullptr;
     void* ctx = egl_->createContext(config_, share ? share->context : nullptr, esVersion);
     if (!ctx) {
-        ge::log("host: cannot create an OpenGL ES %d context (%s)", esVersion, egl_->lastError().c_str());
+        ge::logError("host: cannot create an OpenGL ES %d context (%s)", esVersion, egl_->lastError().c_str());
         return nullptr;
     }
     auto* native = new NativeContext{ctx, nullptr};
     if (kind_ == "pbuffer") {
         native->surface = egl_->createPbuffer(config_, 1, 1);
         if (!native->surface) {
-            ge::log("host: cannot create a pbuffer (%s)", egl_->lastError().c_str());
+            ge::logError("host: cannot create a pbuffer (%s)", egl_->lastError().c_str());
             egl_->destroyContext(ctx);
             delete native;
             return nullptr;

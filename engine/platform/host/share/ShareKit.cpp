@@ -68,7 +68,7 @@ std::string ShareKit::fingerprint(const std::string& text) {
 void ShareKit::registerApp(const std::string& appKey) {
     Records& r = shareKitState().records;
     if (appKey.empty()) {
-        ge::log("share kit: no application key is configured; not registered");
+        ge::logWarning("share kit: no application key is configured; not registered");
         r.registered = false;
         return;
     }
@@ -80,7 +80,7 @@ void ShareKit::connectWeChat(const std::string& appId, const std::string& appSec
                              const std::string& apiClassName) {
     Records& r = shareKitState().records;
     if (appId.empty() || appSecret.empty() || apiClassName.empty()) {
-        ge::log("share kit: the WeChat id, secret or API class is missing; WeChat is not connected");
+        ge::logWarning("share kit: the WeChat id, secret or API class is missing; WeChat is not connected");
         r.weChatConnected = false;
         return;
     }

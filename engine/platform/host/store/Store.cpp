@@ -53,13 +53,13 @@ bool StoreConfig::loadCatalogue(const std::string& jsonText) {
     rapidjson::Document doc;
     doc.Parse(jsonText.c_str(), jsonText.size());
     if (doc.HasParseError() || !doc.IsArray()) {
-        ge::log("store: the catalogue is not a JSON list");
+        ge::logWarning("store: the catalogue is not a JSON list");
         return false;
     }
     std::map<std::string, Product> products;
     for (const auto& entry : doc.GetArray()) {
         if (!entry.IsObject()) {
-            ge::log("store: a catalogue entry is not an object");
+            ge::logWarning("store: a catalogue entry is not an object");
             return false;
         }
         Product p;
@@ -68,7 +68,7 @@ bool StoreConfig::loadCatalogue(const std::string& jsonText) {
         p.localizedDescription = jsonString(entry, "description");
         p.price = jsonString(entry, "price");
         if (p.productIdentifier.empty()) {
-            ge::log("store: a catalogue entry has no productId");
+            ge::logWarning("store: a catalogue entry has no productId");
             return false;
         }
         products[p.productIdentifier] = p;
@@ -81,7 +81,7 @@ bool StoreConfig::loadCatalogueFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     if (!in || !(text << in.rdbuf())) {
-        ge::log("store: the catalogue file %s does not read", path.c_str());
+        ge::logWarning("store: the catalogue file %s does not read", path.c_str());
         return false;
     }
     return loadCatalogue(text.str());
@@ -193,7 +193,7 @@ void PaymentQueue::settle(const std::shared_ptr<PaymentTransaction>& t, const Ou
         p.appUserName = t->payment_.applicationUsername;
         p.bundleId = StoreConfig::current().bundleIdentifier;
         const std::string& key = Environment::current().storeReceiptKey;
-        if (key.empty()) ge::log("store: no receipt key is configured; the receipt is unsigned");
+        if (key.empty()) ge::logWarning("store: no receipt key is configured; the receipt is unsigned");
         t->receipt_ = makeReceipt(p, key);
         ++signedReceipts_;
         break;
@@ -314,7 +314,7 @@ void PaymentQueue::load() {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
-        ge::log("store: %s is damaged; starting with an empty queue", path.c_str());
+        ge::logWarning("store: %s is damaged; starting with an empty queue", path.c_str());
         return;
     }
     auto next = doc.FindMember("nextId");

@@ -215,7 +215,7 @@ std::shared_ptr<X11Backend> X11Backend::open(const std::string& displayName, int
 NativeContext* X11Backend::createContext(int esVersion, NativeContext* share) {
     void* ctx = impl_->egl.createContext(impl_->config, share ? share->context : nullptr, esVersion);
     if (!ctx) {
-        ge::log("host: cannot create an OpenGL ES %d context on the window (%s)", esVersion,
+        ge::logError("host: cannot create an OpenGL ES %d context on the window (%s)", esVersion,
                 impl_->egl.lastError().c_str());
         return nullptr;
     }

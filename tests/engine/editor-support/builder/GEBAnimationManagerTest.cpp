@@ -98,10 +98,10 @@ TEST_F(GEBAnimationManagerTest, unknownEasingTypesLogAndRunLinearly) {
     for (int easing : {14, -1}) {
         ge::Director::getInstance()->getActionManager()->removeAllActions();
         manager->getSequences().clear();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ge::Node* node = fadingNode(easing);
         start("fade");
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("GEBReader: Unkown easing type " + std::to_string(easing)),
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("GEBReader: Unkown easing type " + std::to_string(easing)),
                   std::string::npos);
         tick(0.5f);
         EXPECT_NEAR(node->getOpacity(), 127.5, 1.0) << "easing " << easing;
@@ -115,13 +115,13 @@ TEST_F(GEBAnimationManagerTest, visibleAndDisplayFrameSegmentsIgnoreTheirEasingS
     animate(node, 0,
             {channel("visible", {keyframe(0, ge::Value(true), 99), keyframe(1, ge::Value(false))}),
              channel("displayFrame", {keyframe(0, ge::Value(), -5), keyframe(0.5f, ge::Value())})});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     start("blink");
     tick(0.75f);
     EXPECT_TRUE(node->isVisible());  // not eased to the end at once
     tick(0.25f);
     EXPECT_FALSE(node->isVisible());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(GEBAnimationManagerTest, unknownPropertiesLogForTheStartValueAndTheSegment) {
@@ -130,9 +130,9 @@ TEST_F(GEBAnimationManagerTest, unknownPropertiesLogForTheStartValueAndTheSegmen
     animate(node, 0,
             {channel("wobble", {keyframe(0, ge::Value(1)), keyframe(1, ge::Value(2))}),
              channel("opacity", {keyframe(0, ge::Value(0)), keyframe(1, ge::Value(200))})});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     start("odd");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("unsupported property name is wobble"), std::string::npos);
     EXPECT_NE(out.find("GEBReader: Failed to create animation for property: wobble"), std::string::npos);
     tick(1.0f);

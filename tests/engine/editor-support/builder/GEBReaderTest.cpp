@@ -148,21 +148,21 @@ TEST_F(GEBReaderTest, headerFailures) {
     w.noSequences().plainNode("GENode");
     std::string wrongMagic = w.document();
     wrongMagic[0] = 'x';
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load(wrongMagic), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(newReader()->loadFromData(std::make_shared<ge::Data>(dataOf(w.document(4))), nullptr, {1, 1}), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "WARNING! Incompatible gebi file version (file: 4 reader: 5)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: WARNING! Incompatible gebi file version (file: 4 reader: 5)\n");
 
     GebiWriter unknown;
     unknown.noSequences().plainNode("GEThing");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(newReader()->loadFromData(std::make_shared<ge::Data>(dataOf(unknown.document())), nullptr, {1, 1}),
               nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no corresponding node loader for GEThing\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: no corresponding node loader for GEThing\n");
 
     GEBReader noLibrary;
     EXPECT_EQ(noLibrary.loadFromData(std::make_shared<ge::Data>(dataOf(w.document())), nullptr, {1, 1}), nullptr);
@@ -180,9 +180,9 @@ std::string rootWithChildren(std::initializer_list<const char*> classes) {
 }
 
 TEST_F(GEBReaderTest, aChildWithoutLoaderEndsTheWholeLoad) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load(rootWithChildren({"GENode", "GEThing", "GENode"})), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("no corresponding node loader for GEThing"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("warning: no corresponding node loader for GEThing"),
               std::string::npos);
     newReader();
     ge::Node* root = load(rootWithChildren({"GENode", "GETestNode", "GENode"}));
@@ -207,7 +207,7 @@ TEST_F(GEBReaderTest, everyCutOfADocumentAndEveryBadIndexGivesNull) {
     const std::string document = w.document();
     ASSERT_NE(load(document), nullptr);
 
-    testing::internal::CaptureStdout();  // the cut documents' messages
+    testing::internal::CaptureStderr();  // the cut documents' messages
     for (size_t length = 0; length < document.size(); ++length) {
         newReader();
         EXPECT_EQ(load(document.substr(0, length)), nullptr) << "cut at " << length;
@@ -226,7 +226,7 @@ TEST_F(GEBReaderTest, everyCutOfADocumentAndEveryBadIndexGivesNull) {
         newReader();
         load(bad);  // must neither crash nor read past the data
     }
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(GEBReaderTest, membersGoToTheirTargetOrTheReadersLists) {
@@ -234,9 +234,9 @@ TEST_F(GEBReaderTest, membersGoToTheirTargetOrTheReadersLists) {
     GebiWriter w;
     w.noSequences().nodeHead("GETestNode").u(0).u(0).u(0).u(1);
     w.nodeHead("GENode", 2, "button").u(0).u(1).u(0).prop(6, "tag").s(7).u(0);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ge::Node* root = load(w.document());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(static_cast<gebtest::RecordingNode*>(root)->members.empty());
 
@@ -434,9 +434,9 @@ TEST_F(GEBReaderTest, keyframesCarryTheirTypesValueAndEasing) {
     // Channel values through the manager: starting the sequence applies each first keyframe.
     auto* manager = dynamic_cast<GEBAnimationManager*>(root->getUserObject());
     ASSERT_NE(manager, nullptr);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     manager->runAnimationsForSequenceNamed("a");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_FLOAT_EQ(root->getPosition().x, 3.0f);
     EXPECT_FLOAT_EQ(root->getPosition().y, 4.0f);
     EXPECT_TRUE(root->isVisible());
@@ -501,18 +501,18 @@ TEST_F(GEBReaderTest, aDocumentThatEmbedsItselfLeavesTheInnerCopyOut) {
     for (const char* file : {"self", "ping"}) {
         SCOPED_TRACE(file);
         newReader();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ge::Node* root = reader->load(dir / file);
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_NE(root, nullptr);
         EXPECT_NE(log.find("embeds itself"), std::string::npos) << log;
         EXPECT_LE(depthOf(root), 3) << "one embedding at most before the cycle closes";
     }
     // From bytes with no file name the first embedding is read, the next one refused.
     newReader();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ge::Node* root = load(embedding(dir / "self"));
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     ASSERT_NE(root, nullptr);
     EXPECT_LE(depthOf(root), 3);
 }
@@ -565,16 +565,16 @@ TEST_F(GEBReaderTest, nodeRecordsNestedBeyondTheLimitGiveNull) {
     EXPECT_EQ(depthOf(root), GEBReader::kMaxNodeDepth);
     for (int depth : {GEBReader::kMaxNodeDepth + 1, 30000}) {
         newReader();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(load(nested(depth)), nullptr) << depth;
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("nested deeper than"), std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("nested deeper than"), std::string::npos);
     }
     // Sub-documents count towards the same limit.
     put("deep.gebi", nested(GEBReader::kMaxNodeDepth - 1));
     newReader();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     root = load(embedding(dir / "deep"));
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getChildren().size(), 1u);
     EXPECT_NE(dynamic_cast<GEBFile*>(root->getChildren().at(0)), nullptr) << "the placeholder stays";
@@ -616,9 +616,9 @@ TEST_F(GEBReaderTest, aSequenceStartedAfterTheRootIsGoneDoesNothing) {
         manager = reader->getAnimationManager();
         manager->retain();
     }
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     manager->runAnimationsForSequenceNamed("fade");
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("root is gone"), std::string::npos) << log;
     EXPECT_EQ(manager->getRunningSequenceName(), nullptr);
     EXPECT_EQ(manager->getRootNode(), nullptr);

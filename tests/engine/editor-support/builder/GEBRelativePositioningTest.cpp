@@ -40,9 +40,9 @@ TEST_F(ResolutionScale, positionTypesMeasureFromTheirCornerOrInPerCent) {
         {-1, {10, 10}, {100, 50}, {0, 0}},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ge::Vec2 p = computeAbsolutePosition(c.stored, c.type, c.container, "position");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "type " << c.type;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "type " << c.type;
         EXPECT_FLOAT_EQ(p.x, c.expected.x) << "type " << c.type;
         EXPECT_FLOAT_EQ(p.y, c.expected.y) << "type " << c.type;
     }
@@ -65,10 +65,10 @@ TEST_F(ResolutionScale, sizeTypesAndTheUnknownTypeMessage) {
         {-2, {20, 30}, true},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ge::Size s = computeAbsoluteSize(ge::Size(20, 30), c.type, ge::Size(101, 35));
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, c.logs ? "Unknown GEB type.\n" : "") << "type " << c.type;
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out, c.logs ? "warning: Unknown GEB type.\n" : "") << "type " << c.type;
         EXPECT_FLOAT_EQ(s.width, c.expected.width) << "type " << c.type;
         EXPECT_FLOAT_EQ(s.height, c.expected.height) << "type " << c.type;
     }

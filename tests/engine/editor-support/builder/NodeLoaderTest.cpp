@@ -30,9 +30,9 @@ protected:
         write(w);
         w.u(0);
         newReader();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ge::Node* root = load(w.document());
-        log = testing::internal::GetCapturedStdout();
+        log = testing::internal::GetCapturedStderr();
         return root && root->getChildren().size() == 1 ? root->getChildren().at(0) : nullptr;
     }
     ge::ValueMap& customOf(const char* className) { return library()->findLoader(className)->getCustomPropertyValues(); }
@@ -58,7 +58,7 @@ TEST_F(NodeLoaderTest, positionsAndSizesFollowTheirTypesInTheParent) {
     node = child("GENode", 1, [](GebiWriter& w) { w.prop(0, "where").f(5, true).f(6, true).u(0); });
     ASSERT_NE(node, nullptr);
     EXPECT_FLOAT_EQ(node->getPosition().x, 5.0f);
-    EXPECT_EQ(log, "Unexpected property: 'where'!\n\n");
+    EXPECT_EQ(log, "warning: Unexpected property: 'where'!\n\n");
 }
 
 TEST_F(NodeLoaderTest, commonPropertiesAndCustomValues) {
@@ -128,7 +128,7 @@ TEST_F(NodeLoaderTest, spriteFramesWithoutNameLoadNothing) {
 TEST_F(NodeLoaderTest, aPropertyTypeWithoutEncodingEndsTheLoad) {
     ge::Node* node = child("GENode", 2, [](GebiWriter& w) { w.prop(28, "mystery").byte(1).prop(6, "tag").s(1); });
     EXPECT_EQ(node, nullptr);
-    EXPECT_EQ(log, "Unexpected property type: '28'!\n\n");
+    EXPECT_EQ(log, "warning: Unexpected property type: '28'!\n\n");
 }
 
 TEST_F(NodeLoaderTest, layerColorTakesOpacityPlainLayerLogsIt) {
@@ -144,7 +144,7 @@ TEST_F(NodeLoaderTest, layerColorTakesOpacityPlainLayerLogsIt) {
     node = child("GELayer", 2, [](GebiWriter& w) { w.prop(12, "opacity").byte(77).prop(9, "isTouchEnabled").b(true); });
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(dynamic_cast<ge::LayerColor*>(node), nullptr);
-    EXPECT_EQ(log, "Unexpected property: 'opacity'!\n\n");
+    EXPECT_EQ(log, "warning: Unexpected property: 'opacity'!\n\n");
 }
 
 TEST_F(NodeLoaderTest, standardClassesMakeTheirNodes) {

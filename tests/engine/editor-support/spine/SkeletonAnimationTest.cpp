@@ -57,11 +57,11 @@ TEST_F(SkeletonAnimationTest, unknownAnimationNamesAreLoggedAndLeaveTheTrackAlon
     ASSERT_NE(node, nullptr);
     spTrackEntry* walk = node->setAnimation(0, "walk", true);
     ASSERT_NE(walk, nullptr);
-    const std::string log = getest::captureStdout([&] {
+    const std::string log = getest::captureStderr([&] {
         EXPECT_EQ(node->setAnimation(0, "nope", true), nullptr);
         EXPECT_EQ(node->addAnimation(0, "gone", false, 0.5f), nullptr);
     });
-    EXPECT_EQ(log, "Spine: Animation not found: nope\nSpine: Animation not found: gone\n");
+    EXPECT_EQ(log, "warning: Spine: Animation not found: nope\nwarning: Spine: Animation not found: gone\n");
     EXPECT_EQ(spAnimationState_getCurrent(node->getAnimationState(), 0), walk);
     EXPECT_EQ(walk->next, nullptr);
 }
@@ -94,7 +94,7 @@ TEST_F(SkeletonAnimationTest, timeScalesAndDeltasThatAreNotFiniteChangeNothing) 
     ASSERT_NE(node, nullptr);
     spTrackEntry* walk = node->setAnimation(0, "walk", true);
     node->update(0.25f);
-    const std::string log = getest::captureStdout([&] {
+    const std::string log = getest::captureStderr([&] {
         for (float scale : {NAN, INFINITY, -INFINITY}) node->setTimeScale(scale);
         for (float delta : {NAN, INFINITY, -INFINITY}) node->update(delta);
         node->setTimeScale(3e38f);
@@ -247,7 +247,7 @@ TEST_F(SkeletonAnimationTest, listenersMayReplaceClearOrLetGoOfTheNode) {
 }
 
 TEST_F(SkeletonAnimationTest, aBadAnimationSectionGivesNoNodeAndANodeWithoutSkeletonDoesNothing) {
-    std::string log = getest::captureStdout([&] {
+    std::string log = getest::captureStderr([&] {
         EXPECT_EQ(spine::SkeletonAnimation::createWithFile(
                       put("bad.json", R"({"bones": [{"name": "root"}], "animations": {"a": {"bones": {"nobody": {"rotate": []}}}}})"),
                       atlasPath),
@@ -258,7 +258,7 @@ TEST_F(SkeletonAnimationTest, aBadAnimationSectionGivesNoNodeAndANodeWithoutSkel
 
     auto* hollow = new spine::SkeletonAnimation(dir / "missing.json", atlasPath);
     EXPECT_EQ(hollow->getAnimationState(), nullptr);
-    log = getest::captureStdout([&] {
+    log = getest::captureStderr([&] {
         EXPECT_EQ(hollow->setAnimation(0, "walk", true), nullptr);
         EXPECT_EQ(hollow->addAnimation(0, "walk", true), nullptr);
         hollow->setMix("walk", "idle", 1);

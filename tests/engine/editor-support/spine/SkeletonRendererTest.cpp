@@ -216,7 +216,7 @@ TEST_F(SkeletonRendererTest, anAttachmentPastSixteenBitIndicesIsSkippedWithALogL
     const int indices[3] = {0, 1, 2};
     const uint8_t white[4] = {255, 255, 255, 255};
     renderer->resetDrawCounters();
-    const std::string out = getest::captureStdout(
+    const std::string out = getest::captureStderr(
         [&] { batch->addTriangles(nullptr, vertices.data(), vertices.data(), floats, indices, 3, white); });
     EXPECT_NE(out.find("Spine: attachment of 65536 vertices and 3 indices skipped"), std::string::npos) << out;
     EXPECT_EQ(batch->getVertexCount(), 0);
@@ -291,7 +291,7 @@ TEST_F(SkeletonRendererTest, filesThatCannotBeLoadedGiveNoNode) {
                           Case{badJson, atlasPath, "parent bone not found"}}) {
         spine::SkeletonRenderer* node = nullptr;
         const std::string out =
-            getest::captureStdout([&] { node = spine::SkeletonRenderer::createWithFile(c.json, c.atlas); });
+            getest::captureStderr([&] { node = spine::SkeletonRenderer::createWithFile(c.json, c.atlas); });
         EXPECT_EQ(node, nullptr) << c.logged;
         EXPECT_NE(out.find(c.logged), std::string::npos) << out;
     }

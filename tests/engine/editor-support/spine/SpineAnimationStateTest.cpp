@@ -44,7 +44,7 @@ DataPtr readData(const std::string& json) {
     std::string log;
     DataPtr data;
     // No atlas: the attachments keep no region, which these tests do not draw.
-    getest::captureStdout([&] { data.reset(spSkeletonJson_readSkeletonData(reader, json.data(), static_cast<int>(json.size()))); });
+    getest::captureStderr([&] { data.reset(spSkeletonJson_readSkeletonData(reader, json.data(), static_cast<int>(json.size()))); });
     EXPECT_TRUE(data) << reader->error;
     spSkeletonJson_dispose(reader);
     return data;
@@ -209,7 +209,7 @@ TEST(SpineAnimationStateData, mixesAreSetByNameAndBadOnesAreIgnoredWithALogLine)
     spAnimationStateData_setMixByName(mixes, "still", "walk", 0.2f);
     EXPECT_FLOAT_EQ(spAnimationStateData_getMix(mixes, still, walk), 0.2f);
     EXPECT_FLOAT_EQ(spAnimationStateData_getMix(mixes, walk, still), 0);  // one way only
-    const std::string log = getest::captureStdout([&] {
+    const std::string log = getest::captureStderr([&] {
         spAnimationStateData_setMixByName(mixes, "nope", "walk", 1);
         spAnimationStateData_setMixByName(mixes, "still", "gone", 1);
         spAnimationStateData_setMixByName(mixes, "still", "walk", -1);
@@ -406,7 +406,7 @@ TEST_F(SpineAnimationState, clearingReportsEndAndLeavesThePose) {
 }
 
 TEST_F(SpineAnimationState, badTracksAndNullAnimationsAreRefused) {
-    std::string log = getest::captureStdout([&] {
+    std::string log = getest::captureStderr([&] {
         EXPECT_EQ(spAnimationState_setAnimation(state, -1, animation("still"), 0), nullptr);
         EXPECT_EQ(spAnimationState_addAnimation(state, SP_MAX_TRACKS, animation("still"), 0, 0), nullptr);
         EXPECT_EQ(spAnimationState_setAnimation(state, 0, nullptr, 0), nullptr);

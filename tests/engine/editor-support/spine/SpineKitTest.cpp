@@ -104,7 +104,7 @@ TEST_F(SpineKitTest, badAtlasTextIsRefused) {
 TEST_F(SpineKitTest, aPageWithoutItsImageKeepsTheAtlasWithoutATexture) {
     const std::string path = put("lost.atlas", "lost.png\nsize: 8,8\nr\n  xy: 0, 0\n  size: 4, 4\n");
     AtlasPtr lost;
-    const std::string log = getest::captureStdout([&] { lost.reset(spAtlas_createFromFile(path.c_str(), nullptr)); });
+    const std::string log = getest::captureStderr([&] { lost.reset(spAtlas_createFromFile(path.c_str(), nullptr)); });
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->pages[0]->rendererObject, nullptr);
     EXPECT_FLOAT_EQ(spAtlas_findRegion(lost.get(), "r")->u2, 0.5f);  // from the size line
@@ -222,7 +222,7 @@ TEST_F(SpineKitTest, aChainOfManyBonesFindsEveryParentAndSlotBoneByName) {
 
 TEST_F(SpineKitTest, keysTheKitDoesNotReadAreSkippedInOneLogLine) {
     DataPtr data;
-    const std::string log = getest::captureStdout([&] {
+    const std::string log = getest::captureStderr([&] {
         data = read(R"({"skeleton": {"hash": "x"}, "ik": [], "bones": [{"name": "root", "inheritScale": false}],
                         "slots": [{"name": "s", "bone": "root"}],
                         "skins": {"default": {"s": {"p": {"type": "path"}, "gone": {"width": 1, "height": 1}}}}})");
@@ -241,7 +241,7 @@ TEST_F(SpineKitTest, keysTheKitDoesNotReadAreSkippedInOneLogLine) {
 
 TEST_F(SpineKitTest, keysInNewerFormsAreSkippedNotReadAsZeroOrRefused) {
     DataPtr data;
-    const std::string log = getest::captureStdout([&] {
+    const std::string log = getest::captureStderr([&] {
         data = read(R"({"bones": [{"name": "root"}], "animations": {"turn": {"bones": {"root": {
             "rotate": [{"time": 0, "angle": 10}, {"time": 0.5, "value": 45}, {"time": 1, "angle": 30}],
             "translate": [{"time": 0, "x": 1, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1}, {"time": 1, "x": 2},

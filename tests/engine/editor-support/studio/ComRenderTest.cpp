@@ -218,10 +218,10 @@ TEST_F(ComRenderTest, widgetTreeComesFromAnOldUiFileByItsExtensionInAnyCase) {
 
 TEST_F(ComRenderTest, armatureFileThatIsNotJsonIsLoggedAndRefused) {
     std::string bad = put("hero.ExportJson", "{\"armature_data\": [");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     bool ok = true;
     fromJson(record("GEArmature", "hero.ExportJson", 0), ok);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok);
     EXPECT_NE(std::string::npos, out.find("read json file[" + bad + "] error!\n")) << out;
 }

@@ -134,9 +134,9 @@ TEST_F(SceneReaderTest, readsJsonAndBinaryScenesByExtensionInAnyCase) {
     for (const char* name : {"g.txt", "noextension", "h.json.bak"}) {
         SCOPED_TRACE(name);
         put(name, json);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(nullptr, reader()->createNodeWithSceneFile(name));
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = testing::internal::GetCapturedStderr();
         EXPECT_NE(std::string::npos, out.find(std::string("read file [") + name + "] error!\n")) << out;
         EXPECT_EQ(last, reader()->getNodeByTag(4)) << "the last scene stays searchable";
     }

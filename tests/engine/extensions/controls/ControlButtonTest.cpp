@@ -333,7 +333,7 @@ TEST_F(ControlButtonTest, fontQueriesOnLabelsAndOtherNodes) {
 
     // A bitmap font that cannot be read leaves the label as it was.
     ge::Node* kept = button->getTitleLabelForState(State::NORMAL);
-    getest::captureStdout([&] { button->setTitleBMFontForState(dir / "missing.fnt", State::NORMAL); });
+    getest::captureStderr([&] { button->setTitleBMFontForState(dir / "missing.fnt", State::NORMAL); });
     EXPECT_EQ(button->getTitleLabelForState(State::NORMAL), kept);
 
     // A plain node as the label: no text, no font.
@@ -349,7 +349,7 @@ TEST_F(ControlButtonTest, fontQueriesOnLabelsAndOtherNodes) {
 
 TEST_F(ControlButtonTest, nullLabelIsRefusedWithALogLine) {
     ControlButton* made = reinterpret_cast<ControlButton*>(1);
-    const std::string out = getest::captureStdout([&] { made = ControlButton::create(nullptr, background("bg.png")); });
+    const std::string out = getest::captureStderr([&] { made = ControlButton::create(nullptr, background("bg.png")); });
     EXPECT_EQ(made, nullptr);
     EXPECT_NE(out.find("ControlButton: a title label is required"), std::string::npos) << out;
 }

@@ -170,7 +170,7 @@ TEST_F(ControlSliderTest, disabledSliderDimsItsThumbAndRefusesTouches) {
 
 TEST_F(ControlSliderTest, missingImagesAreRefused) {
     ControlSlider* made = nullptr;
-    const std::string out = getest::captureStdout([&] {
+    const std::string out = getest::captureStderr([&] {
         made = ControlSlider::create(writePng("bg.png", 20, 20).c_str(), (dir / "none.png").c_str(),
                                      writePng("thumb.png", 4, 4).c_str());
     });

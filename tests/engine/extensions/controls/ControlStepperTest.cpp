@@ -190,7 +190,7 @@ TEST_F(ControlStepperTest, rangesAndStepsAreStoredAsGiven) {
 
 TEST_F(ControlStepperTest, missingSpritesAreRefused) {
     ControlStepper* made = nullptr;
-    const std::string out = getest::captureStdout([&] { made = ControlStepper::create(sprite("m.png", 4, 4), nullptr); });
+    const std::string out = getest::captureStderr([&] { made = ControlStepper::create(sprite("m.png", 4, 4), nullptr); });
     EXPECT_EQ(made, nullptr);
     EXPECT_NE(out.find("ControlStepper: the minus and plus sprites are required"), std::string::npos) << out;
 }

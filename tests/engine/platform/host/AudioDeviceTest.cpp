@@ -13,7 +13,7 @@ namespace {
 
 using host::AudioDevice;
 
-const char* const kNoDevice = "host: no sound output device opened; sound is off\n";
+const char* const kNoDevice = "warning: host: no sound output device opened; sound is off\n";
 
 class AudioDeviceTest : public testing::Test {
 protected:
@@ -24,7 +24,7 @@ protected:
 
 TEST_F(AudioDeviceTest, saysOnceThatNoOutputOpenedUntilOneOpensOrTheOpenerChanges) {
     AudioDevice::setOpener(none);
-    std::string out = getest::captureStdout([] {
+    std::string out = getest::captureStderr([] {
         EXPECT_EQ(AudioDevice::acquire(0), nullptr);
         EXPECT_EQ(AudioDevice::acquire(44100), nullptr);
     });
@@ -32,13 +32,13 @@ TEST_F(AudioDeviceTest, saysOnceThatNoOutputOpenedUntilOneOpensOrTheOpenerChange
 
     // OpenAL Soft's null output opens; losing the output after that is news again.
     AudioDevice::setOpener([](int rate) { return AudioDevice::openDefault(rate); });
-    out = getest::captureStdout([] {
+    out = getest::captureStderr([] {
         auto device = AudioDevice::acquire(0);
         EXPECT_NE(device, nullptr);
     });
     EXPECT_EQ(out, "");
     AudioDevice::setOpener(none);
-    out = getest::captureStdout([] { EXPECT_EQ(AudioDevice::acquire(0), nullptr); });
+    out = getest::captureStderr([] { EXPECT_EQ(AudioDevice::acquire(0), nullptr); });
     EXPECT_EQ(out, kNoDevice);
 }
 

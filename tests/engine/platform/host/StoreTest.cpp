@@ -108,9 +108,9 @@ TEST_F(StoreTest, damagedPersistenceStartsAnEmptyQueue) {
     for (const char* text : contents) {
         host::resetHost(host::ClockMode::Virtual);
         std::ofstream(PaymentQueue::persistencePath()) << text;
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         EXPECT_TRUE(PaymentQueue::defaultQueue().transactions().empty()) << text;
-        ::testing::internal::GetCapturedStdout();
+        ::testing::internal::GetCapturedStderr();
         PaymentQueue::defaultQueue().addPayment({"gold6", "u", 1});  // still usable
         EXPECT_EQ(PaymentQueue::defaultQueue().transactions().size(), 1u);
     }
@@ -121,11 +121,11 @@ TEST_F(StoreTest, catalogueFileIsAListOfProducts) {
         R"([{"productId": "gold6", "title": "金币", "description": "d", "price": "6.00"}])"));
     ASSERT_EQ(StoreConfig::current().catalogue().count("gold6"), 1u);
     EXPECT_EQ(StoreConfig::current().catalogue().at("gold6").price, "6.00");
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     for (const char* bad : {"{}", "[1]", R"([{"title": "no id"}])", "nope"}) {
         EXPECT_FALSE(StoreConfig::current().loadCatalogue(bad)) << bad;
     }
-    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(StoreConfig::current().catalogue().size(), 1u);
 }
 
@@ -138,10 +138,10 @@ TEST_F(StoreTest, catalogueFileIsReadFromItsSetting) {
     std::string error;
     ASSERT_TRUE(host::Environment::current().set("store_catalogue", good, &error)) << error;
     EXPECT_EQ(host::Environment::current().storeCatalogueFile, good);
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(StoreConfig::current().loadCatalogueFile(dir + "/missing.json"));
     EXPECT_FALSE(StoreConfig::current().loadCatalogueFile(bad));
-    const std::string logged = ::testing::internal::GetCapturedStdout();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(logged.find("does not read"), std::string::npos) << logged;
     EXPECT_TRUE(StoreConfig::current().catalogue().empty());
     EXPECT_TRUE(StoreConfig::current().loadCatalogueFile(good));

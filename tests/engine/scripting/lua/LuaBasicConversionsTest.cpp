@@ -695,10 +695,10 @@ TEST_F(LuaConversionTest, objectsConvertByTypeAndDeadOnesAreRefused) {
     EXPECT_FALSE(luaval_is_usertype(L, 4, "ge.Node", 1));
 
     node->release();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     out = sprite;
     EXPECT_FALSE(luaval_to_object(L, 1, "ge.Node", &out));
-    const std::string logged = testing::internal::GetCapturedStdout();
+    const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, sprite);
     EXPECT_NE(logged.find("lua: ERROR: File LuaBasicConversions.h: Line: "), std::string::npos) << logged;
     EXPECT_NE(logged.find("Function: luaval_to_object"), std::string::npos) << logged;

@@ -360,9 +360,9 @@ TEST_F(LuaBindingConventionsTest, methodOnADestroyedObjectRaisesInsteadOfCalling
     ge::PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(errorOf("dead:getTag()"), "invalid 'self' in function 'lua_ge_Node_getTag'");
     ASSERT_EQ(run("live = ge.Node:create()"), "");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string error = errorOf("live:addChild(dead)");
-    const std::string logged = testing::internal::GetCapturedStdout();
+    const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(endsWith(error, "ge.Node:addChild has wrong number of arguments: 1, was expecting 3 \n")) << error;
     EXPECT_NE(logged.find("Invalid Native Object"), std::string::npos) << logged;
 }

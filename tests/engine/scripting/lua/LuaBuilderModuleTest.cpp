@@ -182,9 +182,9 @@ TEST_F(LuaBuilderModuleTest, aSequenceStartedAfterTheDocumentsRootIsGoneDoesNoth
     ASSERT_EQ(run("root = nil; collectgarbage()"), "");
     ge::PoolManager::getInstance()->getCurrentPool()->clear();
     ASSERT_EQ(root.get(), nullptr) << "nothing else keeps the root";
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(run("manager:runAnimationsForSequenceNamed('fade'); running = manager:getRunningSequenceName()"), "");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("root is gone"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("root is gone"), std::string::npos);
     EXPECT_EQ(str("running"), "nil");
     EXPECT_EQ(run("reader:release()"), "");
 }

@@ -124,9 +124,9 @@ TEST_F(LuaObjcBridgeTest, tableArgumentArrivesAsOneDictionary) {
 }
 
 TEST_F(LuaObjcBridgeTest, keyThatIsNotTextIsAPlatformFailure) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(call("'BridgeProbe', 'echo', {[true] = 1}"), "");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok());
     EXPECT_EQ(number("value"), -4);
     EXPECT_NE(out.find("EXCEPTION THROW: "), std::string::npos) << out;
@@ -176,9 +176,9 @@ TEST_F(LuaObjcBridgeTest, resultsAreConvertedByTheirReturnType) {
 }
 
 TEST_F(LuaObjcBridgeTest, unsupportedReturnTypeLogsAndGivesNil) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(call("'BridgeProbe', 'precise', nil"), "");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ok());
     ASSERT_EQ(run("t = type(value)"), "");
     EXPECT_EQ(text("t"), "nil");
@@ -186,9 +186,9 @@ TEST_F(LuaObjcBridgeTest, unsupportedReturnTypeLogsAndGivesNil) {
 }
 
 TEST_F(LuaObjcBridgeTest, thrownFailureIsCaughtAndLogged) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(call("'BridgeProbe', 'fail', nil"), "");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok());
     EXPECT_EQ(number("value"), -4);
     EXPECT_NE(out.find("EXCEPTION THROW: the store is closed"), std::string::npos) << out;

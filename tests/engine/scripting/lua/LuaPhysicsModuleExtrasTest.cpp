@@ -25,11 +25,11 @@ protected:
                   "");
     }
 
-    // Runs the chunk with standard output captured; "" or the error, and the output.
+    // Runs the chunk with standard error captured; "" or the error, and the log lines.
     std::string runLogged(const std::string& code, std::string* output) {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const std::string error = run(code);
-        *output = testing::internal::GetCapturedStdout();
+        *output = testing::internal::GetCapturedStderr();
         return error;
     }
 
@@ -155,7 +155,7 @@ TEST_F(LuaPhysicsModuleTest, shortOrBadPointListsGiveNilOrNothingWithTheirLogLin
         EXPECT_TRUE(lua_isnil(L, -1)) << c.call;
         lua_pop(L, 1);
         const std::string complaint = pointListComplaint(output);
-        if (*c.logged) EXPECT_EQ(complaint, std::string(c.logged) + " / Invalid Native Object") << c.call;
+        if (*c.logged) EXPECT_EQ(complaint, std::string(c.logged) + " / error: Invalid Native Object") << c.call;
         else EXPECT_EQ(complaint, "") << c.call;
     }
 }
