@@ -25,12 +25,43 @@ def register_name(row):
     return "lua_register_%s" % row.lua_type.replace(".", "_")
 
 
+# What a script must pass for a value conversion, by its reader, for the argument-type errors.
+VALUE_EXPECTED = {
+    "boolean": "boolean", "std_string": "string", "vec2": "table {x, y}", "vec3": "table {x, y, z}",
+    "vec4": "table {x, y, z, w}", "quaternion": "table {x, y, z, w}", "size": "table {width, height}",
+    "rect": "table {x, y, width, height}", "color3b": "table {r, g, b}", "color4b": "table {r, g, b, a}",
+    "color4f": "table {r, g, b, a}", "std_vector_string": "table of strings", "std_vector_int": "table of numbers",
+    "std_vector_float": "table of numbers", "ccvalue": "value", "ccvaluemap": "table",
+    "ccvaluemapintkey": "table", "ccvaluevector": "table", "blendfunc": "table {src, dst}",
+    "physics_material": "table {density, restitution, friction}", "affinetransform": "table {a, b, c, d, tx, ty}",
+    "mat4": "table of 16 numbers",
+}
+NUMBER_READERS = ("int16", "uint16", "int32", "uint32", "long", "ulong", "ssize", "number")
+
+
+def expected_name(conv):
+    """The argument a script must give, as the argument-type errors and the reference name it."""
+    if conv.kind in ("object", "native"):
+        return conv.lua_type
+    if conv.kind == "enum":
+        return "number"
+    if conv.kind == "vector":
+        return "table of %s" % conv.lua_type
+    reader = conv.convert.split("(", 1)[0].replace("luaval_to_", "") if conv.convert else ""
+    if reader in NUMBER_READERS:
+        return "number"
+    return VALUE_EXPECTED.get(reader, "table")
+
+
 def _convert(conv, lo, var, fn):
     if conv.kind == "object":
-        return 'luaval_to_object<%s>(L, %d, "%s", &%s, "%s")' % (conv.cpp, lo, conv.lua_type, var, fn)
-    if conv.kind == "native":
-        return 'luaval_to_native<%s>(L, %d, "%s", &%s, "%s")' % (conv.cpp, lo, conv.lua_type, var, fn)
-    return conv.convert.format(lo=lo, v=var, fn=fn)
+        read = 'luaval_to_object<%s>(L, %d, "%s", &%s, "%s")' % (conv.cpp, lo, conv.lua_type, var, fn)
+    elif conv.kind == "native":
+        read = 'luaval_to_native<%s>(L, %d, "%s", &%s, "%s")' % (conv.cpp, lo, conv.lua_type, var, fn)
+    else:
+        read = conv.convert.format(lo=lo, v=var, fn=fn)
+    # A failed read is recorded, so the call's error can name the argument and its type.
+    return 'ge::luaArgumentRead(%s, L, %d, "%s")' % (read, lo, expected_name(conv))
 
 
 def _local(conv, var):

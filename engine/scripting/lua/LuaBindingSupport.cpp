@@ -90,12 +90,69 @@ int luaErrorInvalidSelf(lua_State* L, const char* functionName) {
     return lua_error(L);
 }
 
+namespace {
+
+// The last argument a generated binding failed to read in the current call. The record is
+// cleared when a binding counts its arguments, so it only ever describes the call under way.
+struct FailedArgument {
+    lua_State* state = nullptr;
+    int index = 0;
+    const char* expected = nullptr;
+};
+FailedArgument gFailedArgument;
+
+// The failed argument of this call as "argument N is a string, was expecting number", or
+// nullptr when no read failed (the count matched no overload).
+const char* describeFailedArgument(lua_State* L) {
+    const FailedArgument failed = gFailedArgument;
+    gFailedArgument = FailedArgument{};
+    if (failed.state != L || failed.index < 2 || failed.index > lua_gettop(L)) return nullptr;
+    const int type = lua_type(L, failed.index);
+    const char* expected = failed.expected ? failed.expected : "?";
+    if (type == LUA_TUSERDATA) {
+        const char* given = tolua_typename(L, failed.index);  // pushed; kept until the text is made
+        // Of the right type but refused: its native object is gone.
+        const bool gone = luaval_is_usertype(L, failed.index, expected, 0);
+        lua_pushfstring(L, gone ? "argument %d is a %s whose object is gone" : "argument %d is a %s, was expecting %s",
+                        failed.index - 1, given, expected);
+        lua_remove(L, -2);
+        return lua_tostring(L, -1);
+    }
+    return lua_pushfstring(L, "argument %d is %s%s, was expecting %s", failed.index - 1, type == LUA_TNIL ? "" : "a ",
+                           lua_typename(L, type), expected);
+}
+
+// An overload took the count but an argument did not read: raises that argument and its type,
+// after the calling script's position. Returns only when no read failed.
+void raiseFailedArgument(lua_State* L, const char* qualifiedName) {
+    const char* failed = describeFailedArgument(L);
+    if (failed) luaL_error(L, "%s: %s", qualifiedName ? qualifiedName : "?", failed);
+}
+
+} // namespace
+
+int luaArgumentCount(lua_State* L) {
+    gFailedArgument = FailedArgument{};
+    return lua_gettop(L) - 1;
+}
+
+bool luaArgumentRead(bool converted, lua_State* L, int lo, const char* expected) {
+    if (!converted) gFailedArgument = FailedArgument{L, lo, expected};
+    return converted;
+}
+
 int luaErrorInvalidArguments(lua_State* L, const char* bindingName) {
-    lua_pushfstring(L, "invalid arguments in function '%s'", bindingName ? bindingName : "?");
+    const char* failed = describeFailedArgument(L);
+    if (failed) {
+        lua_pushfstring(L, "invalid arguments in function '%s': %s", bindingName ? bindingName : "?", failed);
+    } else {
+        lua_pushfstring(L, "invalid arguments in function '%s'", bindingName ? bindingName : "?");
+    }
     return lua_error(L);
 }
 
 int luaErrorArgumentCount(lua_State* L, const char* qualifiedName, int argc, int expected) {
+    raiseFailedArgument(L, qualifiedName);
     return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n",
                       qualifiedName ? qualifiedName : "?", argc, expected);
 }
@@ -106,6 +163,7 @@ int luaErrorManualArgumentCount(lua_State* L, const char* qualifiedName, int arg
 }
 
 int luaErrorArgumentCountStatic(lua_State* L, const char* qualifiedName, int argc, int expected) {
+    raiseFailedArgument(L, qualifiedName);
     return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ",
                       qualifiedName ? qualifiedName : "?", argc, expected);
 }
@@ -117,6 +175,7 @@ int luaErrorMethodArgumentCount(lua_State* L, const char* methodName, const char
 }
 
 int luaErrorArgumentCountOverloadedStatic(lua_State* L, const char* qualifiedName, int argc, int expected) {
+    raiseFailedArgument(L, qualifiedName);
     return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d", qualifiedName ? qualifiedName : "?",
                       argc, expected);
 }

@@ -45,15 +45,21 @@ void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptTyp
     luaRegisterClass(L, shortName, scriptType, baseScriptType, typeid(T).name(), methods, collector);
 }
 
-// Values passed minus one (the object, or the class table of a static function).
-inline int luaArgumentCount(lua_State* L) { return lua_gettop(L) - 1; }
+// Values passed minus one (the object, or the class table of a static function); starts the
+// call's record of a failed argument afresh.
+int luaArgumentCount(lua_State* L);
+// Passes a generated reader's result through; a failed read of stack slot lo is recorded with
+// what the script should have given ("number", "ge.Node"), for the errors below.
+bool luaArgumentRead(bool converted, lua_State* L, int lo, const char* expected);
 
 // "invalid 'self' in function '<functionName>'"; does not return.
 int luaErrorInvalidSelf(lua_State* L, const char* functionName);
-// "invalid arguments in function '<bindingName>'" (a single overload whose arguments fail).
+// "invalid arguments in function '<bindingName>'" (a single overload whose arguments fail),
+// followed by ": argument N is a <type>, was expecting <type>" for the argument that failed.
 int luaErrorInvalidArguments(lua_State* L, const char* bindingName);
-// No overload takes the count, or none converts: instance and static forms, named like
-// "ge.Node:addChild", after the calling script's position.
+// No overload takes the count: instance and static forms, named like "ge.Node:addChild",
+// after the calling script's position. When an overload took the count and an argument failed
+// to read, the error is "<name>: argument N is a <type>, was expecting <type>" instead.
 int luaErrorArgumentCount(lua_State* L, const char* qualifiedName, int argc, int expected);
 int luaErrorArgumentCountStatic(lua_State* L, const char* qualifiedName, int argc, int expected);
 // The hand-written functions' usual form: as luaErrorArgumentCount without the blank before

@@ -24,7 +24,7 @@ int lua_ge_3d_Skeleton3D_getBoneByName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Skeleton3D:getBoneByName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Skeleton3D:getBoneByName"), L, 2, "string")) {
                 const auto& ret = self->getBoneByName(arg0);
                 object_to_luaval<ge::Bone3D>(L, "ge.Ref", const_cast<ge::Bone3D*>(ret));
                 return 1;
@@ -41,7 +41,7 @@ int lua_ge_3d_Skeleton3D_getRootBone(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Skeleton3D:getRootBone")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Skeleton3D:getRootBone"), L, 2, "number")) {
                 const auto& ret = self->getRootBone(arg0);
                 object_to_luaval<ge::Bone3D>(L, "ge.Ref", const_cast<ge::Bone3D*>(ret));
                 return 1;
@@ -68,7 +68,7 @@ int lua_ge_3d_Skeleton3D_getBoneByIndex(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.Skeleton3D:getBoneByIndex")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.Skeleton3D:getBoneByIndex"), L, 2, "number")) {
                 const auto& ret = self->getBoneByIndex(arg0);
                 object_to_luaval<ge::Bone3D>(L, "ge.Ref", const_cast<ge::Bone3D*>(ret));
                 return 1;
@@ -96,7 +96,7 @@ int lua_ge_3d_Skeleton3D_getBoneIndex(lua_State* L) {
     if (argc == 1) {
         {
             ge::Bone3D* arg0 = nullptr;
-            if (luaval_to_object<ge::Bone3D>(L, 2, "ge.Ref", &arg0, "ge.Skeleton3D:getBoneIndex")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Bone3D>(L, 2, "ge.Ref", &arg0, "ge.Skeleton3D:getBoneIndex"), L, 2, "ge.Ref")) {
                 const auto& ret = self->getBoneIndex(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -124,7 +124,7 @@ int lua_ge_3d_Sprite3D_setCullFaceEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Sprite3D:setCullFaceEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Sprite3D:setCullFaceEnabled"), L, 2, "boolean")) {
                 self->setCullFaceEnabled(arg0);
                 return 0;
             }
@@ -139,14 +139,14 @@ int lua_ge_3d_Sprite3D_setTexture(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:setTexture")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:setTexture"), L, 2, "string")) {
             self->setTexture(arg0);
             return 0;
         }
     }
     if (argc == 1) {
         ge::Texture2D* arg0 = nullptr;
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite3D:setTexture")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite3D:setTexture"), L, 2, "ge.Texture2D")) {
             self->setTexture(arg0);
             return 0;
         }
@@ -192,7 +192,7 @@ int lua_ge_3d_Sprite3D_setCullFace(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.Sprite3D:setCullFace")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.Sprite3D:setCullFace"), L, 2, "number")) {
                 self->setCullFace(arg0);
                 return 0;
             }
@@ -208,7 +208,7 @@ int lua_ge_3d_Sprite3D_setLightMask(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.Sprite3D:setLightMask")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.Sprite3D:setLightMask"), L, 2, "number")) {
                 self->setLightMask(arg0);
                 return 0;
             }
@@ -246,7 +246,7 @@ int lua_ge_3d_Sprite3D_removeAttachNode(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:removeAttachNode")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:removeAttachNode"), L, 2, "string")) {
                 self->removeAttachNode(arg0);
                 return 0;
             }
@@ -273,7 +273,7 @@ int lua_ge_3d_Sprite3D_getMeshByIndex(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Sprite3D:getMeshByIndex")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Sprite3D:getMeshByIndex"), L, 2, "number")) {
                 const auto& ret = self->getMeshByIndex(arg0);
                 object_to_luaval<ge::Mesh>(L, "ge.Mesh", const_cast<ge::Mesh*>(ret));
                 return 1;
@@ -290,7 +290,7 @@ int lua_ge_3d_Sprite3D_getMeshByName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:getMeshByName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:getMeshByName"), L, 2, "string")) {
                 const auto& ret = self->getMeshByName(arg0);
                 object_to_luaval<ge::Mesh>(L, "ge.Mesh", const_cast<ge::Mesh*>(ret));
                 return 1;
@@ -307,7 +307,7 @@ int lua_ge_3d_Sprite3D_getAttachNode(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:getAttachNode")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:getAttachNode"), L, 2, "string")) {
                 const auto& ret = self->getAttachNode(arg0);
                 object_to_luaval<ge::AttachNode>(L, "ge.AttachNode", const_cast<ge::AttachNode*>(ret));
                 return 1;
@@ -322,7 +322,7 @@ int lua_ge_3d_Sprite3D_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:create"), L, 2, "string")) {
             const auto& ret = ge::Sprite3D::create(arg0);
             object_to_luaval<ge::Sprite3D>(L, "ge.Sprite3D", const_cast<ge::Sprite3D*>(ret));
             return 1;
@@ -331,8 +331,8 @@ int lua_ge_3d_Sprite3D_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         std::string arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.Sprite3D:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.Sprite3D:create"), L, 3, "string")) {
             const auto& ret = ge::Sprite3D::create(arg0, arg1);
             object_to_luaval<ge::Sprite3D>(L, "ge.Sprite3D", const_cast<ge::Sprite3D*>(ret));
             return 1;
@@ -346,14 +346,14 @@ int lua_ge_3d_Mesh_setTexture(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Texture2D* arg0 = nullptr;
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Mesh:setTexture")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Mesh:setTexture"), L, 2, "ge.Texture2D")) {
             self->setTexture(arg0);
             return 0;
         }
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Mesh:setTexture")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Mesh:setTexture"), L, 2, "string")) {
             self->setTexture(arg0);
             return 0;
         }
@@ -389,7 +389,7 @@ int lua_ge_3d_Mesh_setBlendFunc(lua_State* L) {
     if (argc == 1) {
         {
             ge::BlendFunc arg0{};
-            if (luaval_to_blendfunc(L, 2, &arg0, "ge.Mesh:setBlendFunc")) {
+            if (ge::luaArgumentRead(luaval_to_blendfunc(L, 2, &arg0, "ge.Mesh:setBlendFunc"), L, 2, "table {src, dst}")) {
                 self->setBlendFunc(arg0);
                 return 0;
             }
@@ -427,7 +427,7 @@ int lua_ge_3d_Mesh_setVisible(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Mesh:setVisible")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Mesh:setVisible"), L, 2, "boolean")) {
                 self->setVisible(arg0);
                 return 0;
             }
@@ -455,8 +455,8 @@ int lua_ge_3d_Animation3D_create(lua_State* L) {
             std::string arg0{};
             std::string arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.Animation3D:create");
-            ok = ok && (argc <= 1 || luaval_to_std_string(L, 3, &arg1, "ge.Animation3D:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Animation3D:create"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.Animation3D:create"), L, 3, "string"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::Animation3D::create(arg0);
@@ -479,7 +479,7 @@ int lua_ge_3d_Animate3D_setSpeed(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Animate3D:setSpeed")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Animate3D:setSpeed"), L, 2, "number")) {
                 self->setSpeed(static_cast<float>(arg0));
                 return 0;
             }
@@ -495,7 +495,7 @@ int lua_ge_3d_Animate3D_setWeight(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Animate3D:setWeight")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Animate3D:setWeight"), L, 2, "number")) {
                 self->setWeight(static_cast<float>(arg0));
                 return 0;
             }
@@ -531,7 +531,7 @@ int lua_ge_3d_Animate3D_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Animation3D* arg0 = nullptr;
-        if (luaval_to_object<ge::Animation3D>(L, 2, "ge.Animation3D", &arg0, "ge.Animate3D:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Animation3D>(L, 2, "ge.Animation3D", &arg0, "ge.Animate3D:create"), L, 2, "ge.Animation3D")) {
             const auto& ret = ge::Animate3D::create(arg0);
             object_to_luaval<ge::Animate3D>(L, "ge.Animate3D", const_cast<ge::Animate3D*>(ret));
             return 1;
@@ -541,9 +541,9 @@ int lua_ge_3d_Animate3D_create(lua_State* L) {
         ge::Animation3D* arg0 = nullptr;
         double arg1{};
         double arg2{};
-        if (luaval_to_object<ge::Animation3D>(L, 2, "ge.Animation3D", &arg0, "ge.Animate3D:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.Animate3D:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.Animate3D:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Animation3D>(L, 2, "ge.Animation3D", &arg0, "ge.Animate3D:create"), L, 2, "ge.Animation3D") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Animate3D:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Animate3D:create"), L, 4, "number")) {
             const auto& ret = ge::Animate3D::create(arg0, static_cast<float>(arg1), static_cast<float>(arg2));
             object_to_luaval<ge::Animate3D>(L, "ge.Animate3D", const_cast<ge::Animate3D*>(ret));
             return 1;
@@ -571,10 +571,10 @@ int lua_ge_3d_Animate3D_createWithFrames(lua_State* L) {
             int arg2{};
             double arg3{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Animation3D>(L, 2, "ge.Animation3D", &arg0, "ge.Animate3D:createWithFrames");
-            ok = ok && luaval_to_int32(L, 3, &arg1, "ge.Animate3D:createWithFrames");
-            ok = ok && luaval_to_int32(L, 4, &arg2, "ge.Animate3D:createWithFrames");
-            ok = ok && (argc <= 3 || luaval_to_number(L, 5, &arg3, "ge.Animate3D:createWithFrames"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Animation3D>(L, 2, "ge.Animation3D", &arg0, "ge.Animate3D:createWithFrames"), L, 2, "ge.Animation3D");
+            ok = ok && ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Animate3D:createWithFrames"), L, 3, "number");
+            ok = ok && ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Animate3D:createWithFrames"), L, 4, "number");
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.Animate3D:createWithFrames"), L, 5, "number"));
             if (ok) {
                 if (argc == 3) {
                     const auto& ret = ge::Animate3D::createWithFrames(arg0, arg1, arg2);
@@ -596,7 +596,7 @@ int lua_ge_3d_AttachNode_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::Bone3D* arg0 = nullptr;
-            if (luaval_to_object<ge::Bone3D>(L, 2, "ge.Ref", &arg0, "ge.AttachNode:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Bone3D>(L, 2, "ge.Ref", &arg0, "ge.AttachNode:create"), L, 2, "ge.Ref")) {
                 const auto& ret = ge::AttachNode::create(arg0);
                 object_to_luaval<ge::AttachNode>(L, "ge.AttachNode", const_cast<ge::AttachNode*>(ret));
                 return 1;
@@ -624,7 +624,7 @@ int lua_ge_3d_BillBoard_setMode(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.BillBoard:setMode")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.BillBoard:setMode"), L, 2, "number")) {
                 self->setMode(static_cast<ge::BillBoard::Mode>(arg0));
                 return 0;
             }
@@ -638,7 +638,7 @@ int lua_ge_3d_BillBoard_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.BillBoard:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.BillBoard:create"), L, 2, "string")) {
             const auto& ret = ge::BillBoard::create(arg0);
             object_to_luaval<ge::BillBoard>(L, "ge.BillBoard", const_cast<ge::BillBoard*>(ret));
             return 1;
@@ -647,8 +647,8 @@ int lua_ge_3d_BillBoard_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         int arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.BillBoard:create") &&
-            luaval_to_int32(L, 3, &arg1, "ge.BillBoard:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.BillBoard:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.BillBoard:create"), L, 3, "number")) {
             const auto& ret = ge::BillBoard::create(arg0, static_cast<ge::BillBoard::Mode>(arg1));
             object_to_luaval<ge::BillBoard>(L, "ge.BillBoard", const_cast<ge::BillBoard*>(ret));
             return 1;
@@ -657,8 +657,8 @@ int lua_ge_3d_BillBoard_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Rect arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.BillBoard:create") &&
-            luaval_to_rect(L, 3, &arg1, "ge.BillBoard:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.BillBoard:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.BillBoard:create"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = ge::BillBoard::create(arg0, arg1);
             object_to_luaval<ge::BillBoard>(L, "ge.BillBoard", const_cast<ge::BillBoard*>(ret));
             return 1;
@@ -668,9 +668,9 @@ int lua_ge_3d_BillBoard_create(lua_State* L) {
         std::string arg0{};
         ge::Rect arg1{};
         int arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.BillBoard:create") &&
-            luaval_to_rect(L, 3, &arg1, "ge.BillBoard:create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.BillBoard:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.BillBoard:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.BillBoard:create"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.BillBoard:create"), L, 4, "number")) {
             const auto& ret = ge::BillBoard::create(arg0, arg1, static_cast<ge::BillBoard::Mode>(arg2));
             object_to_luaval<ge::BillBoard>(L, "ge.BillBoard", const_cast<ge::BillBoard*>(ret));
             return 1;
@@ -683,7 +683,7 @@ int lua_ge_3d_BillBoard_create(lua_State* L) {
     }
     if (argc == 1) {
         int arg0{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.BillBoard:create")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.BillBoard:create"), L, 2, "number")) {
             const auto& ret = ge::BillBoard::create(static_cast<ge::BillBoard::Mode>(arg0));
             object_to_luaval<ge::BillBoard>(L, "ge.BillBoard", const_cast<ge::BillBoard*>(ret));
             return 1;
@@ -699,8 +699,8 @@ int lua_ge_3d_BillBoard_createWithTexture(lua_State* L) {
             ge::Texture2D* arg0 = nullptr;
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.BillBoard:createWithTexture");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ge.BillBoard:createWithTexture"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.BillBoard:createWithTexture"), L, 2, "ge.Texture2D");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.BillBoard:createWithTexture"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::BillBoard::createWithTexture(arg0);

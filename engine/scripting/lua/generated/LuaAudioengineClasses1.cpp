@@ -35,8 +35,8 @@ int lua_ge_audioengine_AudioEngine_setCurrentTime(lua_State* L) {
         {
             int arg0{};
             double arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:setCurrentTime") &&
-                luaval_to_number(L, 3, &arg1, "geexp.AudioEngine:setCurrentTime")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:setCurrentTime"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "geexp.AudioEngine:setCurrentTime"), L, 3, "number")) {
                 const auto& ret = ge::experimental::AudioEngine::setCurrentTime(arg0, static_cast<float>(arg1));
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -52,7 +52,7 @@ int lua_ge_audioengine_AudioEngine_getVolume(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getVolume")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getVolume"), L, 2, "number")) {
                 const auto& ret = ge::experimental::AudioEngine::getVolume(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -68,7 +68,7 @@ int lua_ge_audioengine_AudioEngine_uncache(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.AudioEngine:uncache")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.AudioEngine:uncache"), L, 2, "string")) {
                 ge::experimental::AudioEngine::uncache(arg0);
                 return 0;
             }
@@ -101,7 +101,7 @@ int lua_ge_audioengine_AudioEngine_pause(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:pause")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:pause"), L, 2, "number")) {
                 ge::experimental::AudioEngine::pause(arg0);
                 return 0;
             }
@@ -135,7 +135,7 @@ int lua_ge_audioengine_AudioEngine_getCurrentTime(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getCurrentTime")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getCurrentTime"), L, 2, "number")) {
                 const auto& ret = ge::experimental::AudioEngine::getCurrentTime(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -151,7 +151,7 @@ int lua_ge_audioengine_AudioEngine_setMaxAudioInstance(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:setMaxAudioInstance")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:setMaxAudioInstance"), L, 2, "number")) {
                 const auto& ret = ge::experimental::AudioEngine::setMaxAudioInstance(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -167,7 +167,7 @@ int lua_ge_audioengine_AudioEngine_isLoop(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:isLoop")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:isLoop"), L, 2, "number")) {
                 const auto& ret = ge::experimental::AudioEngine::isLoop(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -202,8 +202,8 @@ int lua_ge_audioengine_AudioEngine_setVolume(lua_State* L) {
         {
             int arg0{};
             double arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:setVolume") &&
-                luaval_to_number(L, 3, &arg1, "geexp.AudioEngine:setVolume")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:setVolume"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "geexp.AudioEngine:setVolume"), L, 3, "number")) {
                 ge::experimental::AudioEngine::setVolume(arg0, static_cast<float>(arg1));
                 return 0;
             }
@@ -222,10 +222,10 @@ int lua_ge_audioengine_AudioEngine_play2d(lua_State* L) {
             double arg2{};
             ge::experimental::AudioProfile* arg3 = nullptr;
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geexp.AudioEngine:play2d");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "geexp.AudioEngine:play2d"));
-            ok = ok && (argc <= 2 || luaval_to_number(L, 4, &arg2, "geexp.AudioEngine:play2d"));
-            ok = ok && (argc <= 3 || luaval_to_native<ge::experimental::AudioProfile>(L, 5, "geexp.AudioProfile", &arg3, "geexp.AudioEngine:play2d"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.AudioEngine:play2d"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geexp.AudioEngine:play2d"), L, 3, "boolean"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "geexp.AudioEngine:play2d"), L, 4, "number"));
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_native<ge::experimental::AudioProfile>(L, 5, "geexp.AudioProfile", &arg3, "geexp.AudioEngine:play2d"), L, 5, "geexp.AudioProfile"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::experimental::AudioEngine::play2d(arg0);
@@ -257,7 +257,7 @@ int lua_ge_audioengine_AudioEngine_getState(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getState")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getState"), L, 2, "number")) {
                 const auto& ret = ge::experimental::AudioEngine::getState(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -273,7 +273,7 @@ int lua_ge_audioengine_AudioEngine_resume(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:resume")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:resume"), L, 2, "number")) {
                 ge::experimental::AudioEngine::resume(arg0);
                 return 0;
             }
@@ -288,7 +288,7 @@ int lua_ge_audioengine_AudioEngine_stop(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:stop")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:stop"), L, 2, "number")) {
                 ge::experimental::AudioEngine::stop(arg0);
                 return 0;
             }
@@ -303,7 +303,7 @@ int lua_ge_audioengine_AudioEngine_getDuration(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getDuration")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getDuration"), L, 2, "number")) {
                 const auto& ret = ge::experimental::AudioEngine::getDuration(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -320,8 +320,8 @@ int lua_ge_audioengine_AudioEngine_setLoop(lua_State* L) {
         {
             int arg0{};
             bool arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:setLoop") &&
-                luaval_to_boolean(L, 3, &arg1, "geexp.AudioEngine:setLoop")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:setLoop"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geexp.AudioEngine:setLoop"), L, 3, "boolean")) {
                 ge::experimental::AudioEngine::setLoop(arg0, arg1);
                 return 0;
             }
@@ -345,7 +345,7 @@ int lua_ge_audioengine_AudioEngine_getProfile(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         int arg0{};
-        if (luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getProfile")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.AudioEngine:getProfile"), L, 2, "number")) {
             const auto& ret = ge::experimental::AudioEngine::getProfile(arg0);
             tolua_pushusertype(L, const_cast<ge::experimental::AudioProfile*>(ret), "geexp.AudioProfile");
             return 1;
@@ -353,7 +353,7 @@ int lua_ge_audioengine_AudioEngine_getProfile(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "geexp.AudioEngine:getProfile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.AudioEngine:getProfile"), L, 2, "string")) {
             const auto& ret = ge::experimental::AudioEngine::getProfile(arg0);
             tolua_pushusertype(L, const_cast<ge::experimental::AudioProfile*>(ret), "geexp.AudioProfile");
             return 1;

@@ -35,8 +35,8 @@ int lua_ge_builder_GEBAnimationManager_moveAnimationsFromNode(lua_State* L) {
         {
             ge::Node* arg0 = nullptr;
             ge::Node* arg1 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:moveAnimationsFromNode") &&
-                luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.GEBAnimationManager:moveAnimationsFromNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:moveAnimationsFromNode"), L, 2, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.GEBAnimationManager:moveAnimationsFromNode"), L, 3, "ge.Node")) {
                 self->moveAnimationsFromNode(arg0, arg1);
                 return 0;
             }
@@ -52,7 +52,7 @@ int lua_ge_builder_GEBAnimationManager_setAutoPlaySequenceId(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.GEBAnimationManager:setAutoPlaySequenceId")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GEBAnimationManager:setAutoPlaySequenceId"), L, 2, "number")) {
                 self->setAutoPlaySequenceId(arg0);
                 return 0;
             }
@@ -79,7 +79,7 @@ int lua_ge_builder_GEBAnimationManager_actionForSoundChannel(lua_State* L) {
     if (argc == 1) {
         {
             builder::GEBSequenceProperty* arg0 = nullptr;
-            if (luaval_to_object<builder::GEBSequenceProperty>(L, 2, "ge.Ref", &arg0, "ge.GEBAnimationManager:actionForSoundChannel")) {
+            if (ge::luaArgumentRead(luaval_to_object<builder::GEBSequenceProperty>(L, 2, "ge.Ref", &arg0, "ge.GEBAnimationManager:actionForSoundChannel"), L, 2, "ge.Ref")) {
                 const auto& ret = self->actionForSoundChannel(arg0);
                 object_to_luaval<ge::Sequence>(L, "ge.Sequence", const_cast<ge::Sequence*>(ret));
                 return 1;
@@ -98,9 +98,9 @@ int lua_ge_builder_GEBAnimationManager_setBaseValue(lua_State* L) {
             ge::Value arg0{};
             ge::Node* arg1 = nullptr;
             std::string arg2{};
-            if (luaval_to_ccvalue(L, 2, &arg0, "ge.GEBAnimationManager:setBaseValue") &&
-                luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.GEBAnimationManager:setBaseValue") &&
-                luaval_to_std_string(L, 4, &arg2, "ge.GEBAnimationManager:setBaseValue")) {
+            if (ge::luaArgumentRead(luaval_to_ccvalue(L, 2, &arg0, "ge.GEBAnimationManager:setBaseValue"), L, 2, "value") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.GEBAnimationManager:setBaseValue"), L, 3, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.GEBAnimationManager:setBaseValue"), L, 4, "string")) {
                 self->setBaseValue(arg0, arg1, arg2);
                 return 0;
             }
@@ -138,7 +138,7 @@ int lua_ge_builder_GEBAnimationManager_setRootNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:setRootNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:setRootNode"), L, 2, "ge.Node")) {
                 self->setRootNode(arg0);
                 return 0;
             }
@@ -155,8 +155,8 @@ int lua_ge_builder_GEBAnimationManager_runAnimationsForSequenceNamedTweenDuratio
         {
             std::string arg0{};
             double arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:runAnimationsForSequenceNamedTweenDuration") &&
-                luaval_to_number(L, 3, &arg1, "ge.GEBAnimationManager:runAnimationsForSequenceNamedTweenDuration")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:runAnimationsForSequenceNamedTweenDuration"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.GEBAnimationManager:runAnimationsForSequenceNamedTweenDuration"), L, 3, "number")) {
                 self->runAnimationsForSequenceNamedTweenDuration(arg0.c_str(), static_cast<float>(arg1));
                 return 0;
             }
@@ -172,7 +172,7 @@ int lua_ge_builder_GEBAnimationManager_addDocumentOutletName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:addDocumentOutletName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:addDocumentOutletName"), L, 2, "string")) {
                 self->addDocumentOutletName(arg0);
                 return 0;
             }
@@ -210,7 +210,7 @@ int lua_ge_builder_GEBAnimationManager_setDocumentControllerName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:setDocumentControllerName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:setDocumentControllerName"), L, 2, "string")) {
                 self->setDocumentControllerName(arg0);
                 return 0;
             }
@@ -228,9 +228,9 @@ int lua_ge_builder_GEBAnimationManager_setObject(lua_State* L) {
             ge::Ref* arg0 = nullptr;
             ge::Node* arg1 = nullptr;
             std::string arg2{};
-            if (luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.GEBAnimationManager:setObject") &&
-                luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.GEBAnimationManager:setObject") &&
-                luaval_to_std_string(L, 4, &arg2, "ge.GEBAnimationManager:setObject")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.GEBAnimationManager:setObject"), L, 2, "ge.Ref") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.GEBAnimationManager:setObject"), L, 3, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.GEBAnimationManager:setObject"), L, 4, "string")) {
                 self->setObject(arg0, arg1, arg2);
                 return 0;
             }
@@ -246,7 +246,7 @@ int lua_ge_builder_GEBAnimationManager_getContainerSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:getContainerSize")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:getContainerSize"), L, 2, "ge.Node")) {
                 const auto& ret = self->getContainerSize(arg0);
                 size_to_luaval(L, ret);
                 return 1;
@@ -263,7 +263,7 @@ int lua_ge_builder_GEBAnimationManager_actionForCallbackChannel(lua_State* L) {
     if (argc == 1) {
         {
             builder::GEBSequenceProperty* arg0 = nullptr;
-            if (luaval_to_object<builder::GEBSequenceProperty>(L, 2, "ge.Ref", &arg0, "ge.GEBAnimationManager:actionForCallbackChannel")) {
+            if (ge::luaArgumentRead(luaval_to_object<builder::GEBSequenceProperty>(L, 2, "ge.Ref", &arg0, "ge.GEBAnimationManager:actionForCallbackChannel"), L, 2, "ge.Ref")) {
                 const auto& ret = self->actionForCallbackChannel(arg0);
                 object_to_luaval<ge::Sequence>(L, "ge.Sequence", const_cast<ge::Sequence*>(ret));
                 return 1;
@@ -291,7 +291,7 @@ int lua_ge_builder_GEBAnimationManager_addDocumentCallbackControlEvents(lua_Stat
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.GEBAnimationManager:addDocumentCallbackControlEvents")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GEBAnimationManager:addDocumentCallbackControlEvents"), L, 2, "number")) {
                 self->addDocumentCallbackControlEvents(arg0);
                 return 0;
             }
@@ -340,7 +340,7 @@ int lua_ge_builder_GEBAnimationManager_setRootContainerSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.GEBAnimationManager:setRootContainerSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.GEBAnimationManager:setRootContainerSize"), L, 2, "table {width, height}")) {
                 self->setRootContainerSize(arg0);
                 return 0;
             }
@@ -357,8 +357,8 @@ int lua_ge_builder_GEBAnimationManager_runAnimationsForSequenceIdTweenDuration(l
         {
             int arg0{};
             double arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.GEBAnimationManager:runAnimationsForSequenceIdTweenDuration") &&
-                luaval_to_number(L, 3, &arg1, "ge.GEBAnimationManager:runAnimationsForSequenceIdTweenDuration")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GEBAnimationManager:runAnimationsForSequenceIdTweenDuration"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.GEBAnimationManager:runAnimationsForSequenceIdTweenDuration"), L, 3, "number")) {
                 self->runAnimationsForSequenceIdTweenDuration(arg0, static_cast<float>(arg1));
                 return 0;
             }
@@ -396,7 +396,7 @@ int lua_ge_builder_GEBAnimationManager_addDocumentCallbackName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:addDocumentCallbackName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:addDocumentCallbackName"), L, 2, "string")) {
                 self->addDocumentCallbackName(arg0);
                 return 0;
             }
@@ -423,7 +423,7 @@ int lua_ge_builder_GEBAnimationManager_addDocumentOutletNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:addDocumentOutletNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:addDocumentOutletNode"), L, 2, "ge.Node")) {
                 self->addDocumentOutletNode(arg0);
                 return 0;
             }
@@ -439,7 +439,7 @@ int lua_ge_builder_GEBAnimationManager_getSequenceDuration(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:getSequenceDuration")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:getSequenceDuration"), L, 2, "string")) {
                 const auto& ret = self->getSequenceDuration(arg0.c_str());
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -456,7 +456,7 @@ int lua_ge_builder_GEBAnimationManager_addDocumentCallbackNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:addDocumentCallbackNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBAnimationManager:addDocumentCallbackNode"), L, 2, "ge.Node")) {
                 self->addDocumentCallbackNode(arg0);
                 return 0;
             }
@@ -472,7 +472,7 @@ int lua_ge_builder_GEBAnimationManager_runAnimationsForSequenceNamed(lua_State* 
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:runAnimationsForSequenceNamed")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:runAnimationsForSequenceNamed"), L, 2, "string")) {
                 self->runAnimationsForSequenceNamed(arg0.c_str());
                 return 0;
             }
@@ -488,7 +488,7 @@ int lua_ge_builder_GEBAnimationManager_getSequenceId(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:getSequenceId")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GEBAnimationManager:getSequenceId"), L, 2, "string")) {
                 const auto& ret = self->getSequenceId(arg0.c_str());
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -516,7 +516,7 @@ int lua_ge_builder_GEBAnimationManager_setSequences(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vector<builder::GEBSequence *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.Ref", &arg0, "ge.GEBAnimationManager:setSequences")) {
+            if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.Ref", &arg0, "ge.GEBAnimationManager:setSequences"), L, 2, "table of ge.Ref")) {
                 self->setSequences(arg0);
                 return 0;
             }
@@ -551,7 +551,7 @@ int lua_ge_builder_GEBReader_constructor(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         builder::NodeLoaderLibrary* arg0 = nullptr;
-        if (luaval_to_object<builder::NodeLoaderLibrary>(L, 2, "ge.Ref", &arg0, "ge.GEBReader:GEBReader")) {
+        if (ge::luaArgumentRead(luaval_to_object<builder::NodeLoaderLibrary>(L, 2, "ge.Ref", &arg0, "ge.GEBReader:GEBReader"), L, 2, "ge.Ref")) {
             auto* object = new builder::GEBReader(arg0);
             ge::luaPushNewObject(L, object, "ge.GEBReader");
             return 1;
@@ -564,7 +564,7 @@ int lua_ge_builder_GEBReader_constructor(lua_State* L) {
     }
     if (argc == 1) {
         builder::GEBReader* arg0 = nullptr;
-        if (luaval_to_object<builder::GEBReader>(L, 2, "ge.GEBReader", &arg0, "ge.GEBReader:GEBReader")) {
+        if (ge::luaArgumentRead(luaval_to_object<builder::GEBReader>(L, 2, "ge.GEBReader", &arg0, "ge.GEBReader:GEBReader"), L, 2, "ge.GEBReader")) {
             auto* object = new builder::GEBReader(arg0);
             ge::luaPushNewObject(L, object, "ge.GEBReader");
             return 1;
@@ -579,7 +579,7 @@ int lua_ge_builder_GEBReader_addOwnerOutletName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GEBReader:addOwnerOutletName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GEBReader:addOwnerOutletName"), L, 2, "string")) {
                 self->addOwnerOutletName(arg0);
                 return 0;
             }
@@ -606,7 +606,7 @@ int lua_ge_builder_GEBReader_addDocumentCallbackControlEvents(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.GEBReader:addDocumentCallbackControlEvents")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GEBReader:addDocumentCallbackControlEvents"), L, 2, "number")) {
                 self->addDocumentCallbackControlEvents(arg0);
                 return 0;
             }
@@ -622,7 +622,7 @@ int lua_ge_builder_GEBReader_setGEBRootPath(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GEBReader:setGEBRootPath")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GEBReader:setGEBRootPath"), L, 2, "string")) {
                 self->setGEBRootPath(arg0);
                 return 0;
             }
@@ -638,7 +638,7 @@ int lua_ge_builder_GEBReader_addOwnerOutletNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBReader:addOwnerOutletNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GEBReader:addOwnerOutletNode"), L, 2, "ge.Node")) {
                 self->addOwnerOutletNode(arg0);
                 return 0;
             }
@@ -665,7 +665,7 @@ int lua_ge_builder_GEBReader_readSoundKeyframesForSeq(lua_State* L) {
     if (argc == 1) {
         {
             builder::GEBSequence* arg0 = nullptr;
-            if (luaval_to_object<builder::GEBSequence>(L, 2, "ge.Ref", &arg0, "ge.GEBReader:readSoundKeyframesForSeq")) {
+            if (ge::luaArgumentRead(luaval_to_object<builder::GEBSequence>(L, 2, "ge.Ref", &arg0, "ge.GEBReader:readSoundKeyframesForSeq"), L, 2, "ge.Ref")) {
                 const auto& ret = self->readSoundKeyframesForSeq(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -726,7 +726,7 @@ int lua_ge_builder_GEBReader_addOwnerCallbackControlEvents(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.GEBReader:addOwnerCallbackControlEvents")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GEBReader:addOwnerCallbackControlEvents"), L, 2, "number")) {
                 self->addOwnerCallbackControlEvents(arg0);
                 return 0;
             }
@@ -753,7 +753,7 @@ int lua_ge_builder_GEBReader_setActionManager(lua_State* L) {
     if (argc == 1) {
         {
             builder::GEBAnimationManager* arg0 = nullptr;
-            if (luaval_to_object<builder::GEBAnimationManager>(L, 2, "ge.GEBAnimationManager", &arg0, "ge.GEBReader:setActionManager")) {
+            if (ge::luaArgumentRead(luaval_to_object<builder::GEBAnimationManager>(L, 2, "ge.GEBAnimationManager", &arg0, "ge.GEBReader:setActionManager"), L, 2, "ge.GEBAnimationManager")) {
                 self->setActionManager(arg0);
                 return 0;
             }
@@ -769,7 +769,7 @@ int lua_ge_builder_GEBReader_readCallbackKeyframesForSeq(lua_State* L) {
     if (argc == 1) {
         {
             builder::GEBSequence* arg0 = nullptr;
-            if (luaval_to_object<builder::GEBSequence>(L, 2, "ge.Ref", &arg0, "ge.GEBReader:readCallbackKeyframesForSeq")) {
+            if (ge::luaArgumentRead(luaval_to_object<builder::GEBSequence>(L, 2, "ge.Ref", &arg0, "ge.GEBReader:readCallbackKeyframesForSeq"), L, 2, "ge.Ref")) {
                 const auto& ret = self->readCallbackKeyframesForSeq(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -818,7 +818,7 @@ int lua_ge_builder_GEBReader_setResolutionScale(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.GEBReader:setResolutionScale")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.GEBReader:setResolutionScale"), L, 2, "number")) {
                 builder::GEBReader::setResolutionScale(static_cast<float>(arg0));
                 return 0;
             }

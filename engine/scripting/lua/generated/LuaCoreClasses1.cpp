@@ -63,7 +63,7 @@ int lua_ge_Console_listenOnTCP(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Console:listenOnTCP")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Console:listenOnTCP"), L, 2, "number")) {
                 const auto& ret = self->listenOnTCP(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -80,7 +80,7 @@ int lua_ge_Console_listenOnFileDescriptor(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Console:listenOnFileDescriptor")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Console:listenOnFileDescriptor"), L, 2, "number")) {
                 const auto& ret = self->listenOnFileDescriptor(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -97,7 +97,7 @@ int lua_ge_Console_log(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Console:log")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Console:log"), L, 2, "string")) {
                 self->log(arg0.c_str());
                 return 0;
             }
@@ -191,9 +191,9 @@ int lua_ge_Touch_setTouchInfo(lua_State* L) {
             int arg0{};
             double arg1{};
             double arg2{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Touch:setTouchInfo") &&
-                luaval_to_number(L, 3, &arg1, "ge.Touch:setTouchInfo") &&
-                luaval_to_number(L, 4, &arg2, "ge.Touch:setTouchInfo")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Touch:setTouchInfo"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Touch:setTouchInfo"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Touch:setTouchInfo"), L, 4, "number")) {
                 self->setTouchInfo(arg0, static_cast<float>(arg1), static_cast<float>(arg2));
                 return 0;
             }
@@ -295,7 +295,7 @@ int lua_ge_EventTouch_setEventCode(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.EventTouch:setEventCode")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.EventTouch:setEventCode"), L, 2, "number")) {
                 self->setEventCode(static_cast<ge::EventTouch::EventCode>(arg0));
                 return 0;
             }
@@ -311,8 +311,8 @@ int lua_ge_EventKeyboard_constructor(lua_State* L) {
         {
             int arg0{};
             bool arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.EventKeyboard:EventKeyboard") &&
-                luaval_to_boolean(L, 3, &arg1, "ge.EventKeyboard:EventKeyboard")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.EventKeyboard:EventKeyboard"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.EventKeyboard:EventKeyboard"), L, 3, "boolean")) {
                 auto* object = new ge::EventKeyboard(arg0, arg1);
                 ge::luaPushNewObject(L, object, "ge.EventKeyboard");
                 return 1;

@@ -26,10 +26,10 @@ int lua_ge_EaseBezierAction_setBezierParamer(lua_State* L) {
             double arg1{};
             double arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.EaseBezierAction:setBezierParamer") &&
-                luaval_to_number(L, 3, &arg1, "ge.EaseBezierAction:setBezierParamer") &&
-                luaval_to_number(L, 4, &arg2, "ge.EaseBezierAction:setBezierParamer") &&
-                luaval_to_number(L, 5, &arg3, "ge.EaseBezierAction:setBezierParamer")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.EaseBezierAction:setBezierParamer"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.EaseBezierAction:setBezierParamer"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.EaseBezierAction:setBezierParamer"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.EaseBezierAction:setBezierParamer"), L, 5, "number")) {
                 self->setBezierParamer(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
                 return 0;
             }
@@ -44,7 +44,7 @@ int lua_ge_EaseBezierAction_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBezierAction:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBezierAction:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseBezierAction::create(arg0);
                 object_to_luaval<ge::EaseBezierAction>(L, "ge.EaseBezierAction", const_cast<ge::EaseBezierAction*>(ret));
                 return 1;
@@ -60,7 +60,7 @@ int lua_ge_EaseQuadraticActionIn_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuadraticActionIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuadraticActionIn:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseQuadraticActionIn::create(arg0);
                 object_to_luaval<ge::EaseQuadraticActionIn>(L, "ge.EaseQuadraticActionIn", const_cast<ge::EaseQuadraticActionIn*>(ret));
                 return 1;
@@ -76,7 +76,7 @@ int lua_ge_EaseQuadraticActionOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuadraticActionOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuadraticActionOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseQuadraticActionOut::create(arg0);
                 object_to_luaval<ge::EaseQuadraticActionOut>(L, "ge.EaseQuadraticActionOut", const_cast<ge::EaseQuadraticActionOut*>(ret));
                 return 1;
@@ -92,7 +92,7 @@ int lua_ge_EaseQuadraticActionInOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuadraticActionInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuadraticActionInOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseQuadraticActionInOut::create(arg0);
                 object_to_luaval<ge::EaseQuadraticActionInOut>(L, "ge.EaseQuadraticActionInOut", const_cast<ge::EaseQuadraticActionInOut*>(ret));
                 return 1;
@@ -108,7 +108,7 @@ int lua_ge_EaseQuarticActionIn_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuarticActionIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuarticActionIn:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseQuarticActionIn::create(arg0);
                 object_to_luaval<ge::EaseQuarticActionIn>(L, "ge.EaseQuarticActionIn", const_cast<ge::EaseQuarticActionIn*>(ret));
                 return 1;
@@ -124,7 +124,7 @@ int lua_ge_EaseQuarticActionOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuarticActionOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuarticActionOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseQuarticActionOut::create(arg0);
                 object_to_luaval<ge::EaseQuarticActionOut>(L, "ge.EaseQuarticActionOut", const_cast<ge::EaseQuarticActionOut*>(ret));
                 return 1;
@@ -140,7 +140,7 @@ int lua_ge_EaseQuarticActionInOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuarticActionInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuarticActionInOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseQuarticActionInOut::create(arg0);
                 object_to_luaval<ge::EaseQuarticActionInOut>(L, "ge.EaseQuarticActionInOut", const_cast<ge::EaseQuarticActionInOut*>(ret));
                 return 1;
@@ -156,7 +156,7 @@ int lua_ge_EaseQuinticActionIn_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuinticActionIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuinticActionIn:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseQuinticActionIn::create(arg0);
                 object_to_luaval<ge::EaseQuinticActionIn>(L, "ge.EaseQuinticActionIn", const_cast<ge::EaseQuinticActionIn*>(ret));
                 return 1;
@@ -172,7 +172,7 @@ int lua_ge_EaseQuinticActionOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuinticActionOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuinticActionOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseQuinticActionOut::create(arg0);
                 object_to_luaval<ge::EaseQuinticActionOut>(L, "ge.EaseQuinticActionOut", const_cast<ge::EaseQuinticActionOut*>(ret));
                 return 1;
@@ -188,7 +188,7 @@ int lua_ge_EaseQuinticActionInOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuinticActionInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseQuinticActionInOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseQuinticActionInOut::create(arg0);
                 object_to_luaval<ge::EaseQuinticActionInOut>(L, "ge.EaseQuinticActionInOut", const_cast<ge::EaseQuinticActionInOut*>(ret));
                 return 1;
@@ -204,7 +204,7 @@ int lua_ge_EaseCircleActionIn_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCircleActionIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCircleActionIn:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseCircleActionIn::create(arg0);
                 object_to_luaval<ge::EaseCircleActionIn>(L, "ge.EaseCircleActionIn", const_cast<ge::EaseCircleActionIn*>(ret));
                 return 1;
@@ -220,7 +220,7 @@ int lua_ge_EaseCircleActionOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCircleActionOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCircleActionOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseCircleActionOut::create(arg0);
                 object_to_luaval<ge::EaseCircleActionOut>(L, "ge.EaseCircleActionOut", const_cast<ge::EaseCircleActionOut*>(ret));
                 return 1;
@@ -236,7 +236,7 @@ int lua_ge_EaseCircleActionInOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCircleActionInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCircleActionInOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseCircleActionInOut::create(arg0);
                 object_to_luaval<ge::EaseCircleActionInOut>(L, "ge.EaseCircleActionInOut", const_cast<ge::EaseCircleActionInOut*>(ret));
                 return 1;
@@ -252,7 +252,7 @@ int lua_ge_EaseCubicActionIn_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCubicActionIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCubicActionIn:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseCubicActionIn::create(arg0);
                 object_to_luaval<ge::EaseCubicActionIn>(L, "ge.EaseCubicActionIn", const_cast<ge::EaseCubicActionIn*>(ret));
                 return 1;
@@ -268,7 +268,7 @@ int lua_ge_EaseCubicActionOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCubicActionOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCubicActionOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseCubicActionOut::create(arg0);
                 object_to_luaval<ge::EaseCubicActionOut>(L, "ge.EaseCubicActionOut", const_cast<ge::EaseCubicActionOut*>(ret));
                 return 1;
@@ -284,7 +284,7 @@ int lua_ge_EaseCubicActionInOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCubicActionInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseCubicActionInOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseCubicActionInOut::create(arg0);
                 object_to_luaval<ge::EaseCubicActionInOut>(L, "ge.EaseCubicActionInOut", const_cast<ge::EaseCubicActionInOut*>(ret));
                 return 1;
@@ -331,7 +331,7 @@ int lua_ge_RemoveSelf_create(lua_State* L) {
         {
             bool arg0{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_boolean(L, 2, &arg0, "ge.RemoveSelf:create"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.RemoveSelf:create"), L, 2, "boolean"));
             if (ok) {
                 if (argc == 0) {
                     const auto& ret = ge::RemoveSelf::create();
@@ -353,7 +353,7 @@ int lua_ge_FlipX_create(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.FlipX:create")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.FlipX:create"), L, 2, "boolean")) {
                 const auto& ret = ge::FlipX::create(arg0);
                 object_to_luaval<ge::FlipX>(L, "ge.FlipX", const_cast<ge::FlipX*>(ret));
                 return 1;
@@ -369,7 +369,7 @@ int lua_ge_FlipY_create(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.FlipY:create")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.FlipY:create"), L, 2, "boolean")) {
                 const auto& ret = ge::FlipY::create(arg0);
                 object_to_luaval<ge::FlipY>(L, "ge.FlipY", const_cast<ge::FlipY*>(ret));
                 return 1;
@@ -385,7 +385,7 @@ int lua_ge_Place_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Place:create")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Place:create"), L, 2, "table {x, y}")) {
                 const auto& ret = ge::Place::create(arg0);
                 object_to_luaval<ge::Place>(L, "ge.Place", const_cast<ge::Place*>(ret));
                 return 1;
@@ -423,7 +423,7 @@ int lua_ge_CallFunc_setTargetCallback(lua_State* L) {
     if (argc == 1) {
         {
             ge::Ref* arg0 = nullptr;
-            if (luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.CallFunc:setTargetCallback")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.CallFunc:setTargetCallback"), L, 2, "ge.Ref")) {
                 self->setTargetCallback(arg0);
                 return 0;
             }
@@ -481,7 +481,7 @@ int lua_ge_ReuseGrid_create(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ReuseGrid:create")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ReuseGrid:create"), L, 2, "number")) {
                 const auto& ret = ge::ReuseGrid::create(arg0);
                 object_to_luaval<ge::ReuseGrid>(L, "ge.ReuseGrid", const_cast<ge::ReuseGrid*>(ret));
                 return 1;
@@ -509,7 +509,7 @@ int lua_ge_Waves3D_setAmplitude(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Waves3D:setAmplitude")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Waves3D:setAmplitude"), L, 2, "number")) {
                 self->setAmplitude(static_cast<float>(arg0));
                 return 0;
             }
@@ -525,7 +525,7 @@ int lua_ge_Waves3D_setAmplitudeRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Waves3D:setAmplitudeRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Waves3D:setAmplitudeRate"), L, 2, "number")) {
                 self->setAmplitudeRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -554,10 +554,10 @@ int lua_ge_Waves3D_create(lua_State* L) {
             ge::Size arg1{};
             unsigned int arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Waves3D:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.Waves3D:create") &&
-                luaval_to_uint32(L, 4, &arg2, "ge.Waves3D:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.Waves3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Waves3D:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.Waves3D:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.Waves3D:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.Waves3D:create"), L, 5, "number")) {
                 const auto& ret = ge::Waves3D::create(static_cast<float>(arg0), arg1, arg2, static_cast<float>(arg3));
                 object_to_luaval<ge::Waves3D>(L, "ge.Waves3D", const_cast<ge::Waves3D*>(ret));
                 return 1;
@@ -573,7 +573,7 @@ int lua_ge_FlipX3D_create(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FlipX3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FlipX3D:create"), L, 2, "number")) {
                 const auto& ret = ge::FlipX3D::create(static_cast<float>(arg0));
                 object_to_luaval<ge::FlipX3D>(L, "ge.FlipX3D", const_cast<ge::FlipX3D*>(ret));
                 return 1;
@@ -589,7 +589,7 @@ int lua_ge_FlipY3D_create(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FlipY3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FlipY3D:create"), L, 2, "number")) {
                 const auto& ret = ge::FlipY3D::create(static_cast<float>(arg0));
                 object_to_luaval<ge::FlipY3D>(L, "ge.FlipY3D", const_cast<ge::FlipY3D*>(ret));
                 return 1;
@@ -606,7 +606,7 @@ int lua_ge_Lens3D_setPosition(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Lens3D:setPosition")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Lens3D:setPosition"), L, 2, "table {x, y}")) {
                 self->setPosition(arg0);
                 return 0;
             }
@@ -622,7 +622,7 @@ int lua_ge_Lens3D_setConcave(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Lens3D:setConcave")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Lens3D:setConcave"), L, 2, "boolean")) {
                 self->setConcave(arg0);
                 return 0;
             }
@@ -638,7 +638,7 @@ int lua_ge_Lens3D_setLensEffect(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Lens3D:setLensEffect")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Lens3D:setLensEffect"), L, 2, "number")) {
                 self->setLensEffect(static_cast<float>(arg0));
                 return 0;
             }
@@ -678,10 +678,10 @@ int lua_ge_Lens3D_create(lua_State* L) {
             ge::Size arg1{};
             ge::Vec2 arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Lens3D:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.Lens3D:create") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.Lens3D:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.Lens3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Lens3D:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.Lens3D:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.Lens3D:create"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.Lens3D:create"), L, 5, "number")) {
                 const auto& ret = ge::Lens3D::create(static_cast<float>(arg0), arg1, arg2, static_cast<float>(arg3));
                 object_to_luaval<ge::Lens3D>(L, "ge.Lens3D", const_cast<ge::Lens3D*>(ret));
                 return 1;
@@ -698,7 +698,7 @@ int lua_ge_Ripple3D_setAmplitudeRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Ripple3D:setAmplitudeRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Ripple3D:setAmplitudeRate"), L, 2, "number")) {
                 self->setAmplitudeRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -725,7 +725,7 @@ int lua_ge_Ripple3D_setAmplitude(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Ripple3D:setAmplitude")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Ripple3D:setAmplitude"), L, 2, "number")) {
                 self->setAmplitude(static_cast<float>(arg0));
                 return 0;
             }
@@ -752,7 +752,7 @@ int lua_ge_Ripple3D_setPosition(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Ripple3D:setPosition")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Ripple3D:setPosition"), L, 2, "table {x, y}")) {
                 self->setPosition(arg0);
                 return 0;
             }
@@ -783,12 +783,12 @@ int lua_ge_Ripple3D_create(lua_State* L) {
             double arg3{};
             unsigned int arg4{};
             double arg5{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Ripple3D:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.Ripple3D:create") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.Ripple3D:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.Ripple3D:create") &&
-                luaval_to_uint32(L, 6, &arg4, "ge.Ripple3D:create") &&
-                luaval_to_number(L, 7, &arg5, "ge.Ripple3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Ripple3D:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.Ripple3D:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.Ripple3D:create"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.Ripple3D:create"), L, 5, "number") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 6, &arg4, "ge.Ripple3D:create"), L, 6, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 7, &arg5, "ge.Ripple3D:create"), L, 7, "number")) {
                 const auto& ret = ge::Ripple3D::create(static_cast<float>(arg0), arg1, arg2, static_cast<float>(arg3), arg4, static_cast<float>(arg5));
                 object_to_luaval<ge::Ripple3D>(L, "ge.Ripple3D", const_cast<ge::Ripple3D*>(ret));
                 return 1;
@@ -807,10 +807,10 @@ int lua_ge_Shaky3D_create(lua_State* L) {
             ge::Size arg1{};
             int arg2{};
             bool arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Shaky3D:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.Shaky3D:create") &&
-                luaval_to_int32(L, 4, &arg2, "ge.Shaky3D:create") &&
-                luaval_to_boolean(L, 5, &arg3, "ge.Shaky3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Shaky3D:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.Shaky3D:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Shaky3D:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 5, &arg3, "ge.Shaky3D:create"), L, 5, "boolean")) {
                 const auto& ret = ge::Shaky3D::create(static_cast<float>(arg0), arg1, arg2, arg3);
                 object_to_luaval<ge::Shaky3D>(L, "ge.Shaky3D", const_cast<ge::Shaky3D*>(ret));
                 return 1;
@@ -838,7 +838,7 @@ int lua_ge_Liquid_setAmplitude(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Liquid:setAmplitude")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Liquid:setAmplitude"), L, 2, "number")) {
                 self->setAmplitude(static_cast<float>(arg0));
                 return 0;
             }
@@ -854,7 +854,7 @@ int lua_ge_Liquid_setAmplitudeRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Liquid:setAmplitudeRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Liquid:setAmplitudeRate"), L, 2, "number")) {
                 self->setAmplitudeRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -883,10 +883,10 @@ int lua_ge_Liquid_create(lua_State* L) {
             ge::Size arg1{};
             unsigned int arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Liquid:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.Liquid:create") &&
-                luaval_to_uint32(L, 4, &arg2, "ge.Liquid:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.Liquid:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Liquid:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.Liquid:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.Liquid:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.Liquid:create"), L, 5, "number")) {
                 const auto& ret = ge::Liquid::create(static_cast<float>(arg0), arg1, arg2, static_cast<float>(arg3));
                 object_to_luaval<ge::Liquid>(L, "ge.Liquid", const_cast<ge::Liquid*>(ret));
                 return 1;

@@ -35,7 +35,7 @@ int lua_ge_Waves_setAmplitude(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Waves:setAmplitude")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Waves:setAmplitude"), L, 2, "number")) {
                 self->setAmplitude(static_cast<float>(arg0));
                 return 0;
             }
@@ -51,7 +51,7 @@ int lua_ge_Waves_setAmplitudeRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Waves:setAmplitudeRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Waves:setAmplitudeRate"), L, 2, "number")) {
                 self->setAmplitudeRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -82,12 +82,12 @@ int lua_ge_Waves_create(lua_State* L) {
             double arg3{};
             bool arg4{};
             bool arg5{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Waves:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.Waves:create") &&
-                luaval_to_uint32(L, 4, &arg2, "ge.Waves:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.Waves:create") &&
-                luaval_to_boolean(L, 6, &arg4, "ge.Waves:create") &&
-                luaval_to_boolean(L, 7, &arg5, "ge.Waves:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Waves:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.Waves:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.Waves:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.Waves:create"), L, 5, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 6, &arg4, "ge.Waves:create"), L, 6, "boolean") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 7, &arg5, "ge.Waves:create"), L, 7, "boolean")) {
                 const auto& ret = ge::Waves::create(static_cast<float>(arg0), arg1, arg2, static_cast<float>(arg3), arg4, arg5);
                 object_to_luaval<ge::Waves>(L, "ge.Waves", const_cast<ge::Waves*>(ret));
                 return 1;
@@ -104,7 +104,7 @@ int lua_ge_Twirl_setAmplitudeRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Twirl:setAmplitudeRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Twirl:setAmplitudeRate"), L, 2, "number")) {
                 self->setAmplitudeRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -131,7 +131,7 @@ int lua_ge_Twirl_setAmplitude(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Twirl:setAmplitude")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Twirl:setAmplitude"), L, 2, "number")) {
                 self->setAmplitude(static_cast<float>(arg0));
                 return 0;
             }
@@ -158,7 +158,7 @@ int lua_ge_Twirl_setPosition(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Twirl:setPosition")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Twirl:setPosition"), L, 2, "table {x, y}")) {
                 self->setPosition(arg0);
                 return 0;
             }
@@ -188,11 +188,11 @@ int lua_ge_Twirl_create(lua_State* L) {
             ge::Vec2 arg2{};
             unsigned int arg3{};
             double arg4{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Twirl:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.Twirl:create") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.Twirl:create") &&
-                luaval_to_uint32(L, 5, &arg3, "ge.Twirl:create") &&
-                luaval_to_number(L, 6, &arg4, "ge.Twirl:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Twirl:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.Twirl:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.Twirl:create"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 5, &arg3, "ge.Twirl:create"), L, 5, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 6, &arg4, "ge.Twirl:create"), L, 6, "number")) {
                 const auto& ret = ge::Twirl::create(static_cast<float>(arg0), arg1, arg2, arg3, static_cast<float>(arg4));
                 object_to_luaval<ge::Twirl>(L, "ge.Twirl", const_cast<ge::Twirl*>(ret));
                 return 1;
@@ -220,8 +220,8 @@ int lua_ge_PageTurn3D_create(lua_State* L) {
         {
             double arg0{};
             ge::Size arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PageTurn3D:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.PageTurn3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PageTurn3D:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.PageTurn3D:create"), L, 3, "table {width, height}")) {
                 const auto& ret = ge::PageTurn3D::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::PageTurn3D>(L, "ge.PageTurn3D", const_cast<ge::PageTurn3D*>(ret));
                 return 1;
@@ -238,8 +238,8 @@ int lua_ge_ProgressTo_create(lua_State* L) {
         {
             double arg0{};
             double arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ProgressTo:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.ProgressTo:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ProgressTo:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ProgressTo:create"), L, 3, "number")) {
                 const auto& ret = ge::ProgressTo::create(static_cast<float>(arg0), static_cast<float>(arg1));
                 object_to_luaval<ge::ProgressTo>(L, "ge.ProgressTo", const_cast<ge::ProgressTo*>(ret));
                 return 1;
@@ -257,9 +257,9 @@ int lua_ge_ProgressFromTo_create(lua_State* L) {
             double arg0{};
             double arg1{};
             double arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ProgressFromTo:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.ProgressFromTo:create") &&
-                luaval_to_number(L, 4, &arg2, "ge.ProgressFromTo:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ProgressFromTo:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ProgressFromTo:create"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.ProgressFromTo:create"), L, 4, "number")) {
                 const auto& ret = ge::ProgressFromTo::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
                 object_to_luaval<ge::ProgressFromTo>(L, "ge.ProgressFromTo", const_cast<ge::ProgressFromTo*>(ret));
                 return 1;
@@ -278,10 +278,10 @@ int lua_ge_ShakyTiles3D_create(lua_State* L) {
             ge::Size arg1{};
             int arg2{};
             bool arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ShakyTiles3D:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.ShakyTiles3D:create") &&
-                luaval_to_int32(L, 4, &arg2, "ge.ShakyTiles3D:create") &&
-                luaval_to_boolean(L, 5, &arg3, "ge.ShakyTiles3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ShakyTiles3D:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.ShakyTiles3D:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.ShakyTiles3D:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 5, &arg3, "ge.ShakyTiles3D:create"), L, 5, "boolean")) {
                 const auto& ret = ge::ShakyTiles3D::create(static_cast<float>(arg0), arg1, arg2, arg3);
                 object_to_luaval<ge::ShakyTiles3D>(L, "ge.ShakyTiles3D", const_cast<ge::ShakyTiles3D*>(ret));
                 return 1;
@@ -300,10 +300,10 @@ int lua_ge_ShatteredTiles3D_create(lua_State* L) {
             ge::Size arg1{};
             int arg2{};
             bool arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ShatteredTiles3D:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.ShatteredTiles3D:create") &&
-                luaval_to_int32(L, 4, &arg2, "ge.ShatteredTiles3D:create") &&
-                luaval_to_boolean(L, 5, &arg3, "ge.ShatteredTiles3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ShatteredTiles3D:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.ShatteredTiles3D:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.ShatteredTiles3D:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 5, &arg3, "ge.ShatteredTiles3D:create"), L, 5, "boolean")) {
                 const auto& ret = ge::ShatteredTiles3D::create(static_cast<float>(arg0), arg1, arg2, arg3);
                 object_to_luaval<ge::ShatteredTiles3D>(L, "ge.ShatteredTiles3D", const_cast<ge::ShatteredTiles3D*>(ret));
                 return 1;
@@ -320,7 +320,7 @@ int lua_ge_ShuffleTiles_getDelta(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.ShuffleTiles:getDelta")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.ShuffleTiles:getDelta"), L, 2, "table {width, height}")) {
                 const auto& ret = self->getDelta(arg0);
                 size_to_luaval(L, ret);
                 return 1;
@@ -338,9 +338,9 @@ int lua_ge_ShuffleTiles_create(lua_State* L) {
             double arg0{};
             ge::Size arg1{};
             unsigned int arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ShuffleTiles:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.ShuffleTiles:create") &&
-                luaval_to_uint32(L, 4, &arg2, "ge.ShuffleTiles:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ShuffleTiles:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.ShuffleTiles:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.ShuffleTiles:create"), L, 4, "number")) {
                 const auto& ret = ge::ShuffleTiles::create(static_cast<float>(arg0), arg1, arg2);
                 object_to_luaval<ge::ShuffleTiles>(L, "ge.ShuffleTiles", const_cast<ge::ShuffleTiles*>(ret));
                 return 1;
@@ -357,7 +357,7 @@ int lua_ge_FadeOutTRTiles_turnOnTile(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.FadeOutTRTiles:turnOnTile")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.FadeOutTRTiles:turnOnTile"), L, 2, "table {x, y}")) {
                 self->turnOnTile(arg0);
                 return 0;
             }
@@ -373,7 +373,7 @@ int lua_ge_FadeOutTRTiles_turnOffTile(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.FadeOutTRTiles:turnOffTile")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.FadeOutTRTiles:turnOffTile"), L, 2, "table {x, y}")) {
                 self->turnOffTile(arg0);
                 return 0;
             }
@@ -390,8 +390,8 @@ int lua_ge_FadeOutTRTiles_transformTile(lua_State* L) {
         {
             ge::Vec2 arg0{};
             double arg1{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.FadeOutTRTiles:transformTile") &&
-                luaval_to_number(L, 3, &arg1, "ge.FadeOutTRTiles:transformTile")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.FadeOutTRTiles:transformTile"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.FadeOutTRTiles:transformTile"), L, 3, "number")) {
                 self->transformTile(arg0, static_cast<float>(arg1));
                 return 0;
             }
@@ -408,8 +408,8 @@ int lua_ge_FadeOutTRTiles_testFunc(lua_State* L) {
         {
             ge::Size arg0{};
             double arg1{};
-            if (luaval_to_size(L, 2, &arg0, "ge.FadeOutTRTiles:testFunc") &&
-                luaval_to_number(L, 3, &arg1, "ge.FadeOutTRTiles:testFunc")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.FadeOutTRTiles:testFunc"), L, 2, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.FadeOutTRTiles:testFunc"), L, 3, "number")) {
                 const auto& ret = self->testFunc(arg0, static_cast<float>(arg1));
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -426,8 +426,8 @@ int lua_ge_FadeOutTRTiles_create(lua_State* L) {
         {
             double arg0{};
             ge::Size arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FadeOutTRTiles:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.FadeOutTRTiles:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FadeOutTRTiles:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.FadeOutTRTiles:create"), L, 3, "table {width, height}")) {
                 const auto& ret = ge::FadeOutTRTiles::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::FadeOutTRTiles>(L, "ge.FadeOutTRTiles", const_cast<ge::FadeOutTRTiles*>(ret));
                 return 1;
@@ -444,8 +444,8 @@ int lua_ge_FadeOutBLTiles_create(lua_State* L) {
         {
             double arg0{};
             ge::Size arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FadeOutBLTiles:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.FadeOutBLTiles:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FadeOutBLTiles:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.FadeOutBLTiles:create"), L, 3, "table {width, height}")) {
                 const auto& ret = ge::FadeOutBLTiles::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::FadeOutBLTiles>(L, "ge.FadeOutBLTiles", const_cast<ge::FadeOutBLTiles*>(ret));
                 return 1;
@@ -463,8 +463,8 @@ int lua_ge_FadeOutUpTiles_transformTile(lua_State* L) {
         {
             ge::Vec2 arg0{};
             double arg1{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.FadeOutUpTiles:transformTile") &&
-                luaval_to_number(L, 3, &arg1, "ge.FadeOutUpTiles:transformTile")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.FadeOutUpTiles:transformTile"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.FadeOutUpTiles:transformTile"), L, 3, "number")) {
                 self->transformTile(arg0, static_cast<float>(arg1));
                 return 0;
             }
@@ -480,8 +480,8 @@ int lua_ge_FadeOutUpTiles_create(lua_State* L) {
         {
             double arg0{};
             ge::Size arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FadeOutUpTiles:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.FadeOutUpTiles:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FadeOutUpTiles:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.FadeOutUpTiles:create"), L, 3, "table {width, height}")) {
                 const auto& ret = ge::FadeOutUpTiles::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::FadeOutUpTiles>(L, "ge.FadeOutUpTiles", const_cast<ge::FadeOutUpTiles*>(ret));
                 return 1;
@@ -498,8 +498,8 @@ int lua_ge_FadeOutDownTiles_create(lua_State* L) {
         {
             double arg0{};
             ge::Size arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FadeOutDownTiles:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.FadeOutDownTiles:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FadeOutDownTiles:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.FadeOutDownTiles:create"), L, 3, "table {width, height}")) {
                 const auto& ret = ge::FadeOutDownTiles::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::FadeOutDownTiles>(L, "ge.FadeOutDownTiles", const_cast<ge::FadeOutDownTiles*>(ret));
                 return 1;
@@ -516,7 +516,7 @@ int lua_ge_TurnOffTiles_turnOnTile(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TurnOffTiles:turnOnTile")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.TurnOffTiles:turnOnTile"), L, 2, "table {x, y}")) {
                 self->turnOnTile(arg0);
                 return 0;
             }
@@ -532,7 +532,7 @@ int lua_ge_TurnOffTiles_turnOffTile(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TurnOffTiles:turnOffTile")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.TurnOffTiles:turnOffTile"), L, 2, "table {x, y}")) {
                 self->turnOffTile(arg0);
                 return 0;
             }
@@ -547,8 +547,8 @@ int lua_ge_TurnOffTiles_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Size arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.TurnOffTiles:create") &&
-            luaval_to_size(L, 3, &arg1, "ge.TurnOffTiles:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TurnOffTiles:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.TurnOffTiles:create"), L, 3, "table {width, height}")) {
             const auto& ret = ge::TurnOffTiles::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::TurnOffTiles>(L, "ge.TurnOffTiles", const_cast<ge::TurnOffTiles*>(ret));
             return 1;
@@ -558,9 +558,9 @@ int lua_ge_TurnOffTiles_create(lua_State* L) {
         double arg0{};
         ge::Size arg1{};
         unsigned int arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.TurnOffTiles:create") &&
-            luaval_to_size(L, 3, &arg1, "ge.TurnOffTiles:create") &&
-            luaval_to_uint32(L, 4, &arg2, "ge.TurnOffTiles:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TurnOffTiles:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.TurnOffTiles:create"), L, 3, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.TurnOffTiles:create"), L, 4, "number")) {
             const auto& ret = ge::TurnOffTiles::create(static_cast<float>(arg0), arg1, arg2);
             object_to_luaval<ge::TurnOffTiles>(L, "ge.TurnOffTiles", const_cast<ge::TurnOffTiles*>(ret));
             return 1;
@@ -586,7 +586,7 @@ int lua_ge_WavesTiles3D_setAmplitude(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.WavesTiles3D:setAmplitude")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.WavesTiles3D:setAmplitude"), L, 2, "number")) {
                 self->setAmplitude(static_cast<float>(arg0));
                 return 0;
             }
@@ -602,7 +602,7 @@ int lua_ge_WavesTiles3D_setAmplitudeRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.WavesTiles3D:setAmplitudeRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.WavesTiles3D:setAmplitudeRate"), L, 2, "number")) {
                 self->setAmplitudeRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -631,10 +631,10 @@ int lua_ge_WavesTiles3D_create(lua_State* L) {
             ge::Size arg1{};
             unsigned int arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.WavesTiles3D:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.WavesTiles3D:create") &&
-                luaval_to_uint32(L, 4, &arg2, "ge.WavesTiles3D:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.WavesTiles3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.WavesTiles3D:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.WavesTiles3D:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.WavesTiles3D:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.WavesTiles3D:create"), L, 5, "number")) {
                 const auto& ret = ge::WavesTiles3D::create(static_cast<float>(arg0), arg1, arg2, static_cast<float>(arg3));
                 object_to_luaval<ge::WavesTiles3D>(L, "ge.WavesTiles3D", const_cast<ge::WavesTiles3D*>(ret));
                 return 1;
@@ -662,7 +662,7 @@ int lua_ge_JumpTiles3D_setAmplitude(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.JumpTiles3D:setAmplitude")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.JumpTiles3D:setAmplitude"), L, 2, "number")) {
                 self->setAmplitude(static_cast<float>(arg0));
                 return 0;
             }
@@ -678,7 +678,7 @@ int lua_ge_JumpTiles3D_setAmplitudeRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.JumpTiles3D:setAmplitudeRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.JumpTiles3D:setAmplitudeRate"), L, 2, "number")) {
                 self->setAmplitudeRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -707,10 +707,10 @@ int lua_ge_JumpTiles3D_create(lua_State* L) {
             ge::Size arg1{};
             unsigned int arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.JumpTiles3D:create") &&
-                luaval_to_size(L, 3, &arg1, "ge.JumpTiles3D:create") &&
-                luaval_to_uint32(L, 4, &arg2, "ge.JumpTiles3D:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.JumpTiles3D:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.JumpTiles3D:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.JumpTiles3D:create"), L, 3, "table {width, height}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.JumpTiles3D:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.JumpTiles3D:create"), L, 5, "number")) {
                 const auto& ret = ge::JumpTiles3D::create(static_cast<float>(arg0), arg1, arg2, static_cast<float>(arg3));
                 object_to_luaval<ge::JumpTiles3D>(L, "ge.JumpTiles3D", const_cast<ge::JumpTiles3D*>(ret));
                 return 1;
@@ -727,8 +727,8 @@ int lua_ge_SplitRows_create(lua_State* L) {
         {
             double arg0{};
             unsigned int arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.SplitRows:create") &&
-                luaval_to_uint32(L, 3, &arg1, "ge.SplitRows:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.SplitRows:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.SplitRows:create"), L, 3, "number")) {
                 const auto& ret = ge::SplitRows::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::SplitRows>(L, "ge.SplitRows", const_cast<ge::SplitRows*>(ret));
                 return 1;
@@ -745,8 +745,8 @@ int lua_ge_SplitCols_create(lua_State* L) {
         {
             double arg0{};
             unsigned int arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.SplitCols:create") &&
-                luaval_to_uint32(L, 3, &arg1, "ge.SplitCols:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.SplitCols:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.SplitCols:create"), L, 3, "number")) {
                 const auto& ret = ge::SplitCols::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::SplitCols>(L, "ge.SplitCols", const_cast<ge::SplitCols*>(ret));
                 return 1;
@@ -765,10 +765,10 @@ int lua_ge_ActionTween_create(lua_State* L) {
             std::string arg1{};
             double arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ActionTween:create") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.ActionTween:create") &&
-                luaval_to_number(L, 4, &arg2, "ge.ActionTween:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.ActionTween:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ActionTween:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.ActionTween:create"), L, 3, "string") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.ActionTween:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.ActionTween:create"), L, 5, "number")) {
                 const auto& ret = ge::ActionTween::create(static_cast<float>(arg0), arg1, static_cast<float>(arg2), static_cast<float>(arg3));
                 object_to_luaval<ge::ActionTween>(L, "ge.ActionTween", const_cast<ge::ActionTween*>(ret));
                 return 1;
@@ -806,7 +806,7 @@ int lua_ge_CardinalSplineTo_updatePosition(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.CardinalSplineTo:updatePosition")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.CardinalSplineTo:updatePosition"), L, 2, "table {x, y}")) {
                 self->updatePosition(arg0);
                 return 0;
             }
@@ -824,9 +824,9 @@ int lua_ge_CardinalSplineTo_initWithDuration(lua_State* L) {
             double arg0{};
             ge::PointArray* arg1 = nullptr;
             double arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.CardinalSplineTo:initWithDuration") &&
-                luaval_to_object<ge::PointArray>(L, 3, "ge.Ref", &arg1, "ge.CardinalSplineTo:initWithDuration") &&
-                luaval_to_number(L, 4, &arg2, "ge.CardinalSplineTo:initWithDuration")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.CardinalSplineTo:initWithDuration"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PointArray>(L, 3, "ge.Ref", &arg1, "ge.CardinalSplineTo:initWithDuration"), L, 3, "ge.Ref") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.CardinalSplineTo:initWithDuration"), L, 4, "number")) {
                 const auto& ret = self->initWithDuration(static_cast<float>(arg0), arg1, static_cast<float>(arg2));
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -854,8 +854,8 @@ int lua_ge_CatmullRomTo_initWithDuration(lua_State* L) {
         {
             double arg0{};
             ge::PointArray* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.CatmullRomTo:initWithDuration") &&
-                luaval_to_object<ge::PointArray>(L, 3, "ge.Ref", &arg1, "ge.CatmullRomTo:initWithDuration")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.CatmullRomTo:initWithDuration"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PointArray>(L, 3, "ge.Ref", &arg1, "ge.CatmullRomTo:initWithDuration"), L, 3, "ge.Ref")) {
                 const auto& ret = self->initWithDuration(static_cast<float>(arg0), arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -873,8 +873,8 @@ int lua_ge_CatmullRomBy_initWithDuration(lua_State* L) {
         {
             double arg0{};
             ge::PointArray* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.CatmullRomBy:initWithDuration") &&
-                luaval_to_object<ge::PointArray>(L, 3, "ge.Ref", &arg1, "ge.CatmullRomBy:initWithDuration")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.CatmullRomBy:initWithDuration"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PointArray>(L, 3, "ge.Ref", &arg1, "ge.CatmullRomBy:initWithDuration"), L, 3, "ge.Ref")) {
                 const auto& ret = self->initWithDuration(static_cast<float>(arg0), arg1);
                 tolua_pushboolean(L, ret);
                 return 1;

@@ -56,7 +56,7 @@ int lua_ge_Texture2D_initWithImage(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Image* arg0 = nullptr;
-        if (luaval_to_object<ge::Image>(L, 2, "ge.Image", &arg0, "ge.Texture2D:initWithImage")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Image>(L, 2, "ge.Image", &arg0, "ge.Texture2D:initWithImage"), L, 2, "ge.Image")) {
             const auto& ret = self->initWithImage(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -65,8 +65,8 @@ int lua_ge_Texture2D_initWithImage(lua_State* L) {
     if (argc == 2) {
         ge::Image* arg0 = nullptr;
         int arg1{};
-        if (luaval_to_object<ge::Image>(L, 2, "ge.Image", &arg0, "ge.Texture2D:initWithImage") &&
-            luaval_to_int32(L, 3, &arg1, "ge.Texture2D:initWithImage")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Image>(L, 2, "ge.Image", &arg0, "ge.Texture2D:initWithImage"), L, 2, "ge.Image") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Texture2D:initWithImage"), L, 3, "number")) {
             const auto& ret = self->initWithImage(arg0, static_cast<ge::PixelFormat>(arg1));
             tolua_pushboolean(L, ret);
             return 1;
@@ -123,7 +123,7 @@ int lua_ge_Texture2D_getBitsPerPixelForFormat(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         int arg0{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.Texture2D:getBitsPerPixelForFormat")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Texture2D:getBitsPerPixelForFormat"), L, 2, "number")) {
             const auto& ret = self->getBitsPerPixelForFormat(static_cast<ge::PixelFormat>(arg0));
             tolua_pushnumber(L, (lua_Number)ret);
             return 1;
@@ -155,9 +155,9 @@ int lua_ge_Texture2D_initWithString(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         double arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.Texture2D:initWithString") &&
-            luaval_to_number(L, 4, &arg2, "ge.Texture2D:initWithString")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.Texture2D:initWithString"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Texture2D:initWithString"), L, 4, "number")) {
             const auto& ret = self->initWithString(arg0.c_str(), arg1, static_cast<float>(arg2));
             tolua_pushboolean(L, ret);
             return 1;
@@ -168,10 +168,10 @@ int lua_ge_Texture2D_initWithString(lua_State* L) {
         std::string arg1{};
         double arg2{};
         ge::Size arg3{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.Texture2D:initWithString") &&
-            luaval_to_number(L, 4, &arg2, "ge.Texture2D:initWithString") &&
-            luaval_to_size(L, 5, &arg3, "ge.Texture2D:initWithString")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.Texture2D:initWithString"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Texture2D:initWithString"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_size(L, 5, &arg3, "ge.Texture2D:initWithString"), L, 5, "table {width, height}")) {
             const auto& ret = self->initWithString(arg0.c_str(), arg1, static_cast<float>(arg2), arg3);
             tolua_pushboolean(L, ret);
             return 1;
@@ -183,11 +183,11 @@ int lua_ge_Texture2D_initWithString(lua_State* L) {
         double arg2{};
         ge::Size arg3{};
         int arg4{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.Texture2D:initWithString") &&
-            luaval_to_number(L, 4, &arg2, "ge.Texture2D:initWithString") &&
-            luaval_to_size(L, 5, &arg3, "ge.Texture2D:initWithString") &&
-            luaval_to_int32(L, 6, &arg4, "ge.Texture2D:initWithString")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.Texture2D:initWithString"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Texture2D:initWithString"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_size(L, 5, &arg3, "ge.Texture2D:initWithString"), L, 5, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.Texture2D:initWithString"), L, 6, "number")) {
             const auto& ret = self->initWithString(arg0.c_str(), arg1, static_cast<float>(arg2), arg3, static_cast<ge::TextHAlignment>(arg4));
             tolua_pushboolean(L, ret);
             return 1;
@@ -200,12 +200,12 @@ int lua_ge_Texture2D_initWithString(lua_State* L) {
         ge::Size arg3{};
         int arg4{};
         int arg5{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.Texture2D:initWithString") &&
-            luaval_to_number(L, 4, &arg2, "ge.Texture2D:initWithString") &&
-            luaval_to_size(L, 5, &arg3, "ge.Texture2D:initWithString") &&
-            luaval_to_int32(L, 6, &arg4, "ge.Texture2D:initWithString") &&
-            luaval_to_int32(L, 7, &arg5, "ge.Texture2D:initWithString")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.Texture2D:initWithString"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Texture2D:initWithString"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_size(L, 5, &arg3, "ge.Texture2D:initWithString"), L, 5, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.Texture2D:initWithString"), L, 6, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 7, &arg5, "ge.Texture2D:initWithString"), L, 7, "number")) {
             const auto& ret = self->initWithString(arg0.c_str(), arg1, static_cast<float>(arg2), arg3, static_cast<ge::TextHAlignment>(arg4), static_cast<ge::TextVAlignment>(arg5));
             tolua_pushboolean(L, ret);
             return 1;
@@ -214,8 +214,8 @@ int lua_ge_Texture2D_initWithString(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::FontDefinition arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString") &&
-            luaval_to_fontdefinition(L, 3, &arg1, "ge.Texture2D:initWithString")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Texture2D:initWithString"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_fontdefinition(L, 3, &arg1, "ge.Texture2D:initWithString"), L, 3, "table")) {
             const auto& ret = self->initWithString(arg0.c_str(), arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -230,7 +230,7 @@ int lua_ge_Texture2D_setMaxT(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Texture2D:setMaxT")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Texture2D:setMaxT"), L, 2, "number")) {
                 self->setMaxT(static_cast<float>(arg0));
                 return 0;
             }
@@ -246,7 +246,7 @@ int lua_ge_Texture2D_drawInRect(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "ge.Texture2D:drawInRect")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "ge.Texture2D:drawInRect"), L, 2, "table {x, y, width, height}")) {
                 self->drawInRect(arg0);
                 return 0;
             }
@@ -325,7 +325,7 @@ int lua_ge_Texture2D_setGLProgram(lua_State* L) {
     if (argc == 1) {
         {
             ge::GLProgram* arg0 = nullptr;
-            if (luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.Texture2D:setGLProgram")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.Texture2D:setGLProgram"), L, 2, "ge.GLProgram")) {
                 self->setGLProgram(arg0);
                 return 0;
             }
@@ -363,7 +363,7 @@ int lua_ge_Texture2D_drawAtPoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Texture2D:drawAtPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Texture2D:drawAtPoint"), L, 2, "table {x, y}")) {
                 self->drawAtPoint(arg0);
                 return 0;
             }
@@ -401,7 +401,7 @@ int lua_ge_Texture2D_setMaxS(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Texture2D:setMaxS")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Texture2D:setMaxS"), L, 2, "number")) {
                 self->setMaxS(static_cast<float>(arg0));
                 return 0;
             }
@@ -416,7 +416,7 @@ int lua_ge_Texture2D_setDefaultAlphaPixelFormat(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Texture2D:setDefaultAlphaPixelFormat")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Texture2D:setDefaultAlphaPixelFormat"), L, 2, "number")) {
                 ge::Texture2D::setDefaultAlphaPixelFormat(static_cast<ge::PixelFormat>(arg0));
                 return 0;
             }
@@ -453,7 +453,7 @@ int lua_ge_SpriteFrame_setRotated(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.SpriteFrame:setRotated")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.SpriteFrame:setRotated"), L, 2, "boolean")) {
                 self->setRotated(arg0);
                 return 0;
             }
@@ -469,7 +469,7 @@ int lua_ge_SpriteFrame_setTexture(lua_State* L) {
     if (argc == 1) {
         {
             ge::Texture2D* arg0 = nullptr;
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteFrame:setTexture")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteFrame:setTexture"), L, 2, "ge.Texture2D")) {
                 self->setTexture(arg0);
                 return 0;
             }
@@ -496,7 +496,7 @@ int lua_ge_SpriteFrame_setRectInPixels(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "ge.SpriteFrame:setRectInPixels")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "ge.SpriteFrame:setRectInPixels"), L, 2, "table {x, y, width, height}")) {
                 self->setRectInPixels(arg0);
                 return 0;
             }
@@ -534,7 +534,7 @@ int lua_ge_SpriteFrame_setOffsetInPixels(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.SpriteFrame:setOffsetInPixels")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.SpriteFrame:setOffsetInPixels"), L, 2, "table {x, y}")) {
                 self->setOffsetInPixels(arg0);
                 return 0;
             }
@@ -561,7 +561,7 @@ int lua_ge_SpriteFrame_setOriginalSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.SpriteFrame:setOriginalSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.SpriteFrame:setOriginalSize"), L, 2, "table {width, height}")) {
                 self->setOriginalSize(arg0);
                 return 0;
             }
@@ -588,7 +588,7 @@ int lua_ge_SpriteFrame_setOriginalSizeInPixels(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.SpriteFrame:setOriginalSizeInPixels")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.SpriteFrame:setOriginalSizeInPixels"), L, 2, "table {width, height}")) {
                 self->setOriginalSizeInPixels(arg0);
                 return 0;
             }
@@ -604,7 +604,7 @@ int lua_ge_SpriteFrame_setOffset(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.SpriteFrame:setOffset")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.SpriteFrame:setOffset"), L, 2, "table {x, y}")) {
                 self->setOffset(arg0);
                 return 0;
             }
@@ -631,7 +631,7 @@ int lua_ge_SpriteFrame_setRect(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "ge.SpriteFrame:setRect")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "ge.SpriteFrame:setRect"), L, 2, "table {x, y, width, height}")) {
                 self->setRect(arg0);
                 return 0;
             }
@@ -668,8 +668,8 @@ int lua_ge_SpriteFrame_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Rect arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrame:create") &&
-            luaval_to_rect(L, 3, &arg1, "ge.SpriteFrame:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrame:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.SpriteFrame:create"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = ge::SpriteFrame::create(arg0, arg1);
             object_to_luaval<ge::SpriteFrame>(L, "ge.SpriteFrame", const_cast<ge::SpriteFrame*>(ret));
             return 1;
@@ -681,11 +681,11 @@ int lua_ge_SpriteFrame_create(lua_State* L) {
         bool arg2{};
         ge::Vec2 arg3{};
         ge::Size arg4{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrame:create") &&
-            luaval_to_rect(L, 3, &arg1, "ge.SpriteFrame:create") &&
-            luaval_to_boolean(L, 4, &arg2, "ge.SpriteFrame:create") &&
-            luaval_to_vec2(L, 5, &arg3, "ge.SpriteFrame:create") &&
-            luaval_to_size(L, 6, &arg4, "ge.SpriteFrame:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrame:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.SpriteFrame:create"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.SpriteFrame:create"), L, 4, "boolean") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.SpriteFrame:create"), L, 5, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_size(L, 6, &arg4, "ge.SpriteFrame:create"), L, 6, "table {width, height}")) {
             const auto& ret = ge::SpriteFrame::create(arg0, arg1, arg2, arg3, arg4);
             object_to_luaval<ge::SpriteFrame>(L, "ge.SpriteFrame", const_cast<ge::SpriteFrame*>(ret));
             return 1;
@@ -699,8 +699,8 @@ int lua_ge_SpriteFrame_createWithTexture(lua_State* L) {
     if (argc == 2) {
         ge::Texture2D* arg0 = nullptr;
         ge::Rect arg1{};
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteFrame:createWithTexture") &&
-            luaval_to_rect(L, 3, &arg1, "ge.SpriteFrame:createWithTexture")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteFrame:createWithTexture"), L, 2, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.SpriteFrame:createWithTexture"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = ge::SpriteFrame::createWithTexture(arg0, arg1);
             object_to_luaval<ge::SpriteFrame>(L, "ge.SpriteFrame", const_cast<ge::SpriteFrame*>(ret));
             return 1;
@@ -712,11 +712,11 @@ int lua_ge_SpriteFrame_createWithTexture(lua_State* L) {
         bool arg2{};
         ge::Vec2 arg3{};
         ge::Size arg4{};
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteFrame:createWithTexture") &&
-            luaval_to_rect(L, 3, &arg1, "ge.SpriteFrame:createWithTexture") &&
-            luaval_to_boolean(L, 4, &arg2, "ge.SpriteFrame:createWithTexture") &&
-            luaval_to_vec2(L, 5, &arg3, "ge.SpriteFrame:createWithTexture") &&
-            luaval_to_size(L, 6, &arg4, "ge.SpriteFrame:createWithTexture")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteFrame:createWithTexture"), L, 2, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.SpriteFrame:createWithTexture"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.SpriteFrame:createWithTexture"), L, 4, "boolean") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.SpriteFrame:createWithTexture"), L, 5, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_size(L, 6, &arg4, "ge.SpriteFrame:createWithTexture"), L, 6, "table {width, height}")) {
             const auto& ret = ge::SpriteFrame::createWithTexture(arg0, arg1, arg2, arg3, arg4);
             object_to_luaval<ge::SpriteFrame>(L, "ge.SpriteFrame", const_cast<ge::SpriteFrame*>(ret));
             return 1;
@@ -731,7 +731,7 @@ int lua_ge_AnimationFrame_setSpriteFrame(lua_State* L) {
     if (argc == 1) {
         {
             ge::SpriteFrame* arg0 = nullptr;
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.AnimationFrame:setSpriteFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.AnimationFrame:setSpriteFrame"), L, 2, "ge.SpriteFrame")) {
                 self->setSpriteFrame(arg0);
                 return 0;
             }
@@ -758,7 +758,7 @@ int lua_ge_AnimationFrame_setDelayUnits(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.AnimationFrame:setDelayUnits")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.AnimationFrame:setDelayUnits"), L, 2, "number")) {
                 self->setDelayUnits(static_cast<float>(arg0));
                 return 0;
             }
@@ -807,7 +807,7 @@ int lua_ge_AnimationFrame_setUserInfo(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.AnimationFrame:setUserInfo")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.AnimationFrame:setUserInfo"), L, 2, "table")) {
                 self->setUserInfo(arg0);
                 return 0;
             }
@@ -824,9 +824,9 @@ int lua_ge_AnimationFrame_create(lua_State* L) {
             ge::SpriteFrame* arg0 = nullptr;
             double arg1{};
             ge::ValueMap arg2{};
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.AnimationFrame:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.AnimationFrame:create") &&
-                luaval_to_ccvaluemap(L, 4, &arg2, "ge.AnimationFrame:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.AnimationFrame:create"), L, 2, "ge.SpriteFrame") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.AnimationFrame:create"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_ccvaluemap(L, 4, &arg2, "ge.AnimationFrame:create"), L, 4, "table")) {
                 const auto& ret = ge::AnimationFrame::create(arg0, static_cast<float>(arg1), arg2);
                 object_to_luaval<ge::AnimationFrame>(L, "ge.AnimationFrame", const_cast<ge::AnimationFrame*>(ret));
                 return 1;

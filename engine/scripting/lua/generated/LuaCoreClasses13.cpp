@@ -39,7 +39,7 @@ int lua_ge_Animation_addSpriteFrame(lua_State* L) {
     if (argc == 1) {
         {
             ge::SpriteFrame* arg0 = nullptr;
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.Animation:addSpriteFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.Animation:addSpriteFrame"), L, 2, "ge.SpriteFrame")) {
                 self->addSpriteFrame(arg0);
                 return 0;
             }
@@ -55,7 +55,7 @@ int lua_ge_Animation_setRestoreOriginalFrame(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Animation:setRestoreOriginalFrame")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Animation:setRestoreOriginalFrame"), L, 2, "boolean")) {
                 self->setRestoreOriginalFrame(arg0);
                 return 0;
             }
@@ -93,7 +93,7 @@ int lua_ge_Animation_setFrames(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vector<ge::AnimationFrame *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.AnimationFrame", &arg0, "ge.Animation:setFrames")) {
+            if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.AnimationFrame", &arg0, "ge.Animation:setFrames"), L, 2, "table of ge.AnimationFrame")) {
                 self->setFrames(arg0);
                 return 0;
             }
@@ -120,7 +120,7 @@ int lua_ge_Animation_setLoops(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.Animation:setLoops")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.Animation:setLoops"), L, 2, "number")) {
                 self->setLoops(arg0);
                 return 0;
             }
@@ -136,7 +136,7 @@ int lua_ge_Animation_setDelayPerUnit(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Animation:setDelayPerUnit")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Animation:setDelayPerUnit"), L, 2, "number")) {
                 self->setDelayPerUnit(static_cast<float>(arg0));
                 return 0;
             }
@@ -152,7 +152,7 @@ int lua_ge_Animation_addSpriteFrameWithFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Animation:addSpriteFrameWithFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Animation:addSpriteFrameWithFile"), L, 2, "string")) {
                 self->addSpriteFrameWithFile(arg0);
                 return 0;
             }
@@ -202,8 +202,8 @@ int lua_ge_Animation_addSpriteFrameWithTexture(lua_State* L) {
         {
             ge::Texture2D* arg0 = nullptr;
             ge::Rect arg1{};
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Animation:addSpriteFrameWithTexture") &&
-                luaval_to_rect(L, 3, &arg1, "ge.Animation:addSpriteFrameWithTexture")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Animation:addSpriteFrameWithTexture"), L, 2, "ge.Texture2D") &&
+                ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.Animation:addSpriteFrameWithTexture"), L, 3, "table {x, y, width, height}")) {
                 self->addSpriteFrameWithTexture(arg0, arg1);
                 return 0;
             }
@@ -218,8 +218,8 @@ int lua_ge_Animation_create(lua_State* L) {
     if (argc == 2) {
         ge::Vector<ge::AnimationFrame *> arg0{};
         double arg1{};
-        if (luaval_to_ccvector(L, 2, "ge.AnimationFrame", &arg0, "ge.Animation:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.Animation:create")) {
+        if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.AnimationFrame", &arg0, "ge.Animation:create"), L, 2, "table of ge.AnimationFrame") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Animation:create"), L, 3, "number")) {
             const auto& ret = ge::Animation::create(arg0, static_cast<float>(arg1));
             object_to_luaval<ge::Animation>(L, "ge.Animation", const_cast<ge::Animation*>(ret));
             return 1;
@@ -229,9 +229,9 @@ int lua_ge_Animation_create(lua_State* L) {
         ge::Vector<ge::AnimationFrame *> arg0{};
         double arg1{};
         unsigned int arg2{};
-        if (luaval_to_ccvector(L, 2, "ge.AnimationFrame", &arg0, "ge.Animation:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.Animation:create") &&
-            luaval_to_uint32(L, 4, &arg2, "ge.Animation:create")) {
+        if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.AnimationFrame", &arg0, "ge.Animation:create"), L, 2, "table of ge.AnimationFrame") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Animation:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.Animation:create"), L, 4, "number")) {
             const auto& ret = ge::Animation::create(arg0, static_cast<float>(arg1), arg2);
             object_to_luaval<ge::Animation>(L, "ge.Animation", const_cast<ge::Animation*>(ret));
             return 1;
@@ -253,9 +253,9 @@ int lua_ge_Animation_createWithSpriteFrames(lua_State* L) {
             double arg1{};
             unsigned int arg2{};
             bool ok = true;
-            ok = ok && luaval_to_ccvector(L, 2, "ge.SpriteFrame", &arg0, "ge.Animation:createWithSpriteFrames");
-            ok = ok && (argc <= 1 || luaval_to_number(L, 3, &arg1, "ge.Animation:createWithSpriteFrames"));
-            ok = ok && (argc <= 2 || luaval_to_uint32(L, 4, &arg2, "ge.Animation:createWithSpriteFrames"));
+            ok = ok && ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.SpriteFrame", &arg0, "ge.Animation:createWithSpriteFrames"), L, 2, "table of ge.SpriteFrame");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Animation:createWithSpriteFrames"), L, 3, "number"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.Animation:createWithSpriteFrames"), L, 4, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::Animation::createWithSpriteFrames(arg0);
@@ -283,8 +283,8 @@ int lua_ge_GLProgramState_setUniformTexture(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Texture2D* arg1 = nullptr;
-        if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformTexture") &&
-            luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.GLProgramState:setUniformTexture")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformTexture"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.GLProgramState:setUniformTexture"), L, 3, "ge.Texture2D")) {
             self->setUniformTexture(arg0, arg1);
             return 0;
         }
@@ -292,8 +292,8 @@ int lua_ge_GLProgramState_setUniformTexture(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         unsigned int arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformTexture") &&
-            luaval_to_uint32(L, 3, &arg1, "ge.GLProgramState:setUniformTexture")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformTexture"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.GLProgramState:setUniformTexture"), L, 3, "number")) {
             self->setUniformTexture(arg0, arg1);
             return 0;
         }
@@ -301,8 +301,8 @@ int lua_ge_GLProgramState_setUniformTexture(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         ge::Texture2D* arg1 = nullptr;
-        if (luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformTexture") &&
-            luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.GLProgramState:setUniformTexture")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformTexture"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.GLProgramState:setUniformTexture"), L, 3, "ge.Texture2D")) {
             self->setUniformTexture(arg0, arg1);
             return 0;
         }
@@ -310,8 +310,8 @@ int lua_ge_GLProgramState_setUniformTexture(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         unsigned int arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformTexture") &&
-            luaval_to_uint32(L, 3, &arg1, "ge.GLProgramState:setUniformTexture")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformTexture"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.GLProgramState:setUniformTexture"), L, 3, "number")) {
             self->setUniformTexture(arg0, arg1);
             return 0;
         }
@@ -325,8 +325,8 @@ int lua_ge_GLProgramState_setUniformMat4(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Mat4 arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformMat4") &&
-            luaval_to_mat4(L, 3, &arg1, "ge.GLProgramState:setUniformMat4")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformMat4"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_mat4(L, 3, &arg1, "ge.GLProgramState:setUniformMat4"), L, 3, "table of 16 numbers")) {
             self->setUniformMat4(arg0, arg1);
             return 0;
         }
@@ -334,8 +334,8 @@ int lua_ge_GLProgramState_setUniformMat4(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         ge::Mat4 arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformMat4") &&
-            luaval_to_mat4(L, 3, &arg1, "ge.GLProgramState:setUniformMat4")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformMat4"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_mat4(L, 3, &arg1, "ge.GLProgramState:setUniformMat4"), L, 3, "table of 16 numbers")) {
             self->setUniformMat4(arg0, arg1);
             return 0;
         }
@@ -359,7 +359,7 @@ int lua_ge_GLProgramState_applyGLProgram(lua_State* L) {
     if (argc == 1) {
         {
             ge::Mat4 arg0{};
-            if (luaval_to_mat4(L, 2, &arg0, "ge.GLProgramState:applyGLProgram")) {
+            if (ge::luaArgumentRead(luaval_to_mat4(L, 2, &arg0, "ge.GLProgramState:applyGLProgram"), L, 2, "table of 16 numbers")) {
                 self->applyGLProgram(arg0);
                 return 0;
             }
@@ -387,7 +387,7 @@ int lua_ge_GLProgramState_applyAttributes(lua_State* L) {
         {
             bool arg0{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_boolean(L, 2, &arg0, "ge.GLProgramState:applyAttributes"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.GLProgramState:applyAttributes"), L, 2, "boolean"));
             if (ok) {
                 if (argc == 0) {
                     self->applyAttributes();
@@ -408,8 +408,8 @@ int lua_ge_GLProgramState_setUniformFloat(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         double arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformFloat") &&
-            luaval_to_number(L, 3, &arg1, "ge.GLProgramState:setUniformFloat")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformFloat"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.GLProgramState:setUniformFloat"), L, 3, "number")) {
             self->setUniformFloat(arg0, static_cast<float>(arg1));
             return 0;
         }
@@ -417,8 +417,8 @@ int lua_ge_GLProgramState_setUniformFloat(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         double arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformFloat") &&
-            luaval_to_number(L, 3, &arg1, "ge.GLProgramState:setUniformFloat")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformFloat"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.GLProgramState:setUniformFloat"), L, 3, "number")) {
             self->setUniformFloat(arg0, static_cast<float>(arg1));
             return 0;
         }
@@ -432,8 +432,8 @@ int lua_ge_GLProgramState_setUniformVec3(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Vec3 arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformVec3") &&
-            luaval_to_vec3(L, 3, &arg1, "ge.GLProgramState:setUniformVec3")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformVec3"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_vec3(L, 3, &arg1, "ge.GLProgramState:setUniformVec3"), L, 3, "table {x, y, z}")) {
             self->setUniformVec3(arg0, arg1);
             return 0;
         }
@@ -441,8 +441,8 @@ int lua_ge_GLProgramState_setUniformVec3(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         ge::Vec3 arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformVec3") &&
-            luaval_to_vec3(L, 3, &arg1, "ge.GLProgramState:setUniformVec3")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformVec3"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_vec3(L, 3, &arg1, "ge.GLProgramState:setUniformVec3"), L, 3, "table {x, y, z}")) {
             self->setUniformVec3(arg0, arg1);
             return 0;
         }
@@ -456,8 +456,8 @@ int lua_ge_GLProgramState_setUniformInt(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         int arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformInt") &&
-            luaval_to_int32(L, 3, &arg1, "ge.GLProgramState:setUniformInt")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformInt"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.GLProgramState:setUniformInt"), L, 3, "number")) {
             self->setUniformInt(arg0, arg1);
             return 0;
         }
@@ -465,8 +465,8 @@ int lua_ge_GLProgramState_setUniformInt(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         int arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformInt") &&
-            luaval_to_int32(L, 3, &arg1, "ge.GLProgramState:setUniformInt")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformInt"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.GLProgramState:setUniformInt"), L, 3, "number")) {
             self->setUniformInt(arg0, arg1);
             return 0;
         }
@@ -491,8 +491,8 @@ int lua_ge_GLProgramState_setUniformVec4(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Vec4 arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformVec4") &&
-            luaval_to_vec4(L, 3, &arg1, "ge.GLProgramState:setUniformVec4")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformVec4"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_vec4(L, 3, &arg1, "ge.GLProgramState:setUniformVec4"), L, 3, "table {x, y, z, w}")) {
             self->setUniformVec4(arg0, arg1);
             return 0;
         }
@@ -500,8 +500,8 @@ int lua_ge_GLProgramState_setUniformVec4(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         ge::Vec4 arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformVec4") &&
-            luaval_to_vec4(L, 3, &arg1, "ge.GLProgramState:setUniformVec4")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformVec4"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_vec4(L, 3, &arg1, "ge.GLProgramState:setUniformVec4"), L, 3, "table {x, y, z, w}")) {
             self->setUniformVec4(arg0, arg1);
             return 0;
         }
@@ -515,7 +515,7 @@ int lua_ge_GLProgramState_setGLProgram(lua_State* L) {
     if (argc == 1) {
         {
             ge::GLProgram* arg0 = nullptr;
-            if (luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.GLProgramState:setGLProgram")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.GLProgramState:setGLProgram"), L, 2, "ge.GLProgram")) {
                 self->setGLProgram(arg0);
                 return 0;
             }
@@ -531,8 +531,8 @@ int lua_ge_GLProgramState_setUniformVec2(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Vec2 arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformVec2") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.GLProgramState:setUniformVec2")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformVec2"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.GLProgramState:setUniformVec2"), L, 3, "table {x, y}")) {
             self->setUniformVec2(arg0, arg1);
             return 0;
         }
@@ -540,8 +540,8 @@ int lua_ge_GLProgramState_setUniformVec2(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         ge::Vec2 arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformVec2") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.GLProgramState:setUniformVec2")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformVec2"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.GLProgramState:setUniformVec2"), L, 3, "table {x, y}")) {
             self->setUniformVec2(arg0, arg1);
             return 0;
         }
@@ -566,7 +566,7 @@ int lua_ge_GLProgramState_apply(lua_State* L) {
     if (argc == 1) {
         {
             ge::Mat4 arg0{};
-            if (luaval_to_mat4(L, 2, &arg0, "ge.GLProgramState:apply")) {
+            if (ge::luaArgumentRead(luaval_to_mat4(L, 2, &arg0, "ge.GLProgramState:apply"), L, 2, "table of 16 numbers")) {
                 self->apply(arg0);
                 return 0;
             }
@@ -592,7 +592,7 @@ int lua_ge_GLProgramState_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::GLProgram* arg0 = nullptr;
-            if (luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.GLProgramState:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.GLProgramState:create"), L, 2, "ge.GLProgram")) {
                 const auto& ret = ge::GLProgramState::create(arg0);
                 object_to_luaval<ge::GLProgramState>(L, "ge.GLProgramState", const_cast<ge::GLProgramState*>(ret));
                 return 1;
@@ -608,7 +608,7 @@ int lua_ge_GLProgramState_getOrCreateWithGLProgramName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:getOrCreateWithGLProgramName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:getOrCreateWithGLProgramName"), L, 2, "string")) {
                 const auto& ret = ge::GLProgramState::getOrCreateWithGLProgramName(arg0);
                 object_to_luaval<ge::GLProgramState>(L, "ge.GLProgramState", const_cast<ge::GLProgramState*>(ret));
                 return 1;
@@ -624,7 +624,7 @@ int lua_ge_GLProgramState_getOrCreateWithGLProgram(lua_State* L) {
     if (argc == 1) {
         {
             ge::GLProgram* arg0 = nullptr;
-            if (luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.GLProgramState:getOrCreateWithGLProgram")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.GLProgramState:getOrCreateWithGLProgram"), L, 2, "ge.GLProgram")) {
                 const auto& ret = ge::GLProgramState::getOrCreateWithGLProgram(arg0);
                 object_to_luaval<ge::GLProgramState>(L, "ge.GLProgramState", const_cast<ge::GLProgramState*>(ret));
                 return 1;
@@ -662,7 +662,7 @@ int lua_ge_AtlasNode_setTextureAtlas(lua_State* L) {
     if (argc == 1) {
         {
             ge::TextureAtlas* arg0 = nullptr;
-            if (luaval_to_object<ge::TextureAtlas>(L, 2, "ge.Ref", &arg0, "ge.AtlasNode:setTextureAtlas")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::TextureAtlas>(L, 2, "ge.Ref", &arg0, "ge.AtlasNode:setTextureAtlas"), L, 2, "ge.Ref")) {
                 self->setTextureAtlas(arg0);
                 return 0;
             }
@@ -700,7 +700,7 @@ int lua_ge_AtlasNode_setTexture(lua_State* L) {
     if (argc == 1) {
         {
             ge::Texture2D* arg0 = nullptr;
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.AtlasNode:setTexture")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.AtlasNode:setTexture"), L, 2, "ge.Texture2D")) {
                 self->setTexture(arg0);
                 return 0;
             }
@@ -716,7 +716,7 @@ int lua_ge_AtlasNode_setQuadsToDraw(lua_State* L) {
     if (argc == 1) {
         {
             long arg0{};
-            if (luaval_to_long(L, 2, &arg0, "ge.AtlasNode:setQuadsToDraw")) {
+            if (ge::luaArgumentRead(luaval_to_long(L, 2, &arg0, "ge.AtlasNode:setQuadsToDraw"), L, 2, "number")) {
                 self->setQuadsToDraw(arg0);
                 return 0;
             }
@@ -734,10 +734,10 @@ int lua_ge_AtlasNode_create(lua_State* L) {
             int arg1{};
             int arg2{};
             int arg3{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.AtlasNode:create") &&
-                luaval_to_int32(L, 3, &arg1, "ge.AtlasNode:create") &&
-                luaval_to_int32(L, 4, &arg2, "ge.AtlasNode:create") &&
-                luaval_to_int32(L, 5, &arg3, "ge.AtlasNode:create")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.AtlasNode:create"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.AtlasNode:create"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.AtlasNode:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.AtlasNode:create"), L, 5, "number")) {
                 const auto& ret = ge::AtlasNode::create(arg0, arg1, arg2, arg3);
                 object_to_luaval<ge::AtlasNode>(L, "ge.AtlasNode", const_cast<ge::AtlasNode*>(ret));
                 return 1;
@@ -756,9 +756,9 @@ int lua_ge_DrawNode_drawLine(lua_State* L) {
             ge::Vec2 arg0{};
             ge::Vec2 arg1{};
             ge::Color4F arg2{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawLine") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawLine") &&
-                luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawLine")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawLine"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawLine"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawLine"), L, 4, "table {r, g, b, a}")) {
                 self->drawLine(arg0, arg1, arg2);
                 return 0;
             }
@@ -775,9 +775,9 @@ int lua_ge_DrawNode_drawRect(lua_State* L) {
         ge::Vec2 arg0{};
         ge::Vec2 arg1{};
         ge::Color4F arg2{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawRect") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawRect") &&
-            luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawRect")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawRect"), L, 2, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawRect"), L, 3, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawRect"), L, 4, "table {r, g, b, a}")) {
             self->drawRect(arg0, arg1, arg2);
             return 0;
         }
@@ -788,11 +788,11 @@ int lua_ge_DrawNode_drawRect(lua_State* L) {
         ge::Vec2 arg2{};
         ge::Vec2 arg3{};
         ge::Color4F arg4{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawRect") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawRect") &&
-            luaval_to_vec2(L, 4, &arg2, "ge.DrawNode:drawRect") &&
-            luaval_to_vec2(L, 5, &arg3, "ge.DrawNode:drawRect") &&
-            luaval_to_color4f(L, 6, &arg4, "ge.DrawNode:drawRect")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawRect"), L, 2, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawRect"), L, 3, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.DrawNode:drawRect"), L, 4, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.DrawNode:drawRect"), L, 5, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_color4f(L, 6, &arg4, "ge.DrawNode:drawRect"), L, 6, "table {r, g, b, a}")) {
             self->drawRect(arg0, arg1, arg2, arg3, arg4);
             return 0;
         }
@@ -811,13 +811,13 @@ int lua_ge_DrawNode_drawSolidCircle(lua_State* L) {
         double arg4{};
         double arg5{};
         ge::Color4F arg6{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_number(L, 6, &arg4, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_number(L, 7, &arg5, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_color4f(L, 8, &arg6, "ge.DrawNode:drawSolidCircle")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawSolidCircle"), L, 2, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawSolidCircle"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawSolidCircle"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawSolidCircle"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 6, &arg4, "ge.DrawNode:drawSolidCircle"), L, 6, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 7, &arg5, "ge.DrawNode:drawSolidCircle"), L, 7, "number") &&
+            ge::luaArgumentRead(luaval_to_color4f(L, 8, &arg6, "ge.DrawNode:drawSolidCircle"), L, 8, "table {r, g, b, a}")) {
             self->drawSolidCircle(arg0, static_cast<float>(arg1), static_cast<float>(arg2), arg3, static_cast<float>(arg4), static_cast<float>(arg5), arg6);
             return 0;
         }
@@ -828,11 +828,11 @@ int lua_ge_DrawNode_drawSolidCircle(lua_State* L) {
         double arg2{};
         unsigned int arg3{};
         ge::Color4F arg4{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawSolidCircle") &&
-            luaval_to_color4f(L, 6, &arg4, "ge.DrawNode:drawSolidCircle")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawSolidCircle"), L, 2, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawSolidCircle"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawSolidCircle"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawSolidCircle"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_color4f(L, 6, &arg4, "ge.DrawNode:drawSolidCircle"), L, 6, "table {r, g, b, a}")) {
             self->drawSolidCircle(arg0, static_cast<float>(arg1), static_cast<float>(arg2), arg3, arg4);
             return 0;
         }
@@ -847,8 +847,8 @@ int lua_ge_DrawNode_onDrawGLPoint(lua_State* L) {
         {
             ge::Mat4 arg0{};
             unsigned int arg1{};
-            if (luaval_to_mat4(L, 2, &arg0, "ge.DrawNode:onDrawGLPoint") &&
-                luaval_to_uint32(L, 3, &arg1, "ge.DrawNode:onDrawGLPoint")) {
+            if (ge::luaArgumentRead(luaval_to_mat4(L, 2, &arg0, "ge.DrawNode:onDrawGLPoint"), L, 2, "table of 16 numbers") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.DrawNode:onDrawGLPoint"), L, 3, "number")) {
                 self->onDrawGLPoint(arg0, arg1);
                 return 0;
             }
@@ -866,9 +866,9 @@ int lua_ge_DrawNode_drawDot(lua_State* L) {
             ge::Vec2 arg0{};
             double arg1{};
             ge::Color4F arg2{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawDot") &&
-                luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawDot") &&
-                luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawDot")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawDot"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawDot"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawDot"), L, 4, "table {r, g, b, a}")) {
                 self->drawDot(arg0, static_cast<float>(arg1), arg2);
                 return 0;
             }
@@ -887,10 +887,10 @@ int lua_ge_DrawNode_drawSegment(lua_State* L) {
             ge::Vec2 arg1{};
             double arg2{};
             ge::Color4F arg3{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawSegment") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawSegment") &&
-                luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawSegment") &&
-                luaval_to_color4f(L, 5, &arg3, "ge.DrawNode:drawSegment")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawSegment"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawSegment"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawSegment"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_color4f(L, 5, &arg3, "ge.DrawNode:drawSegment"), L, 5, "table {r, g, b, a}")) {
                 self->drawSegment(arg0, arg1, static_cast<float>(arg2), arg3);
                 return 0;
             }
@@ -907,8 +907,8 @@ int lua_ge_DrawNode_onDraw(lua_State* L) {
         {
             ge::Mat4 arg0{};
             unsigned int arg1{};
-            if (luaval_to_mat4(L, 2, &arg0, "ge.DrawNode:onDraw") &&
-                luaval_to_uint32(L, 3, &arg1, "ge.DrawNode:onDraw")) {
+            if (ge::luaArgumentRead(luaval_to_mat4(L, 2, &arg0, "ge.DrawNode:onDraw"), L, 2, "table of 16 numbers") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.DrawNode:onDraw"), L, 3, "number")) {
                 self->onDraw(arg0, arg1);
                 return 0;
             }
@@ -930,14 +930,14 @@ int lua_ge_DrawNode_drawCircle(lua_State* L) {
         double arg5{};
         double arg6{};
         ge::Color4F arg7{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawCircle") &&
-            luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawCircle") &&
-            luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawCircle") &&
-            luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawCircle") &&
-            luaval_to_boolean(L, 6, &arg4, "ge.DrawNode:drawCircle") &&
-            luaval_to_number(L, 7, &arg5, "ge.DrawNode:drawCircle") &&
-            luaval_to_number(L, 8, &arg6, "ge.DrawNode:drawCircle") &&
-            luaval_to_color4f(L, 9, &arg7, "ge.DrawNode:drawCircle")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawCircle"), L, 2, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawCircle"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawCircle"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawCircle"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 6, &arg4, "ge.DrawNode:drawCircle"), L, 6, "boolean") &&
+            ge::luaArgumentRead(luaval_to_number(L, 7, &arg5, "ge.DrawNode:drawCircle"), L, 7, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 8, &arg6, "ge.DrawNode:drawCircle"), L, 8, "number") &&
+            ge::luaArgumentRead(luaval_to_color4f(L, 9, &arg7, "ge.DrawNode:drawCircle"), L, 9, "table {r, g, b, a}")) {
             self->drawCircle(arg0, static_cast<float>(arg1), static_cast<float>(arg2), arg3, arg4, static_cast<float>(arg5), static_cast<float>(arg6), arg7);
             return 0;
         }
@@ -949,12 +949,12 @@ int lua_ge_DrawNode_drawCircle(lua_State* L) {
         unsigned int arg3{};
         bool arg4{};
         ge::Color4F arg5{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawCircle") &&
-            luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawCircle") &&
-            luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawCircle") &&
-            luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawCircle") &&
-            luaval_to_boolean(L, 6, &arg4, "ge.DrawNode:drawCircle") &&
-            luaval_to_color4f(L, 7, &arg5, "ge.DrawNode:drawCircle")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawCircle"), L, 2, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawCircle"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.DrawNode:drawCircle"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawCircle"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 6, &arg4, "ge.DrawNode:drawCircle"), L, 6, "boolean") &&
+            ge::luaArgumentRead(luaval_to_color4f(L, 7, &arg5, "ge.DrawNode:drawCircle"), L, 7, "table {r, g, b, a}")) {
             self->drawCircle(arg0, static_cast<float>(arg1), static_cast<float>(arg2), arg3, arg4, arg5);
             return 0;
         }
@@ -972,11 +972,11 @@ int lua_ge_DrawNode_drawQuadBezier(lua_State* L) {
             ge::Vec2 arg2{};
             unsigned int arg3{};
             ge::Color4F arg4{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawQuadBezier") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawQuadBezier") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.DrawNode:drawQuadBezier") &&
-                luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawQuadBezier") &&
-                luaval_to_color4f(L, 6, &arg4, "ge.DrawNode:drawQuadBezier")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawQuadBezier"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawQuadBezier"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.DrawNode:drawQuadBezier"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 5, &arg3, "ge.DrawNode:drawQuadBezier"), L, 5, "number") &&
+                ge::luaArgumentRead(luaval_to_color4f(L, 6, &arg4, "ge.DrawNode:drawQuadBezier"), L, 6, "table {r, g, b, a}")) {
                 self->drawQuadBezier(arg0, arg1, arg2, arg3, arg4);
                 return 0;
             }
@@ -993,8 +993,8 @@ int lua_ge_DrawNode_onDrawGLLine(lua_State* L) {
         {
             ge::Mat4 arg0{};
             unsigned int arg1{};
-            if (luaval_to_mat4(L, 2, &arg0, "ge.DrawNode:onDrawGLLine") &&
-                luaval_to_uint32(L, 3, &arg1, "ge.DrawNode:onDrawGLLine")) {
+            if (ge::luaArgumentRead(luaval_to_mat4(L, 2, &arg0, "ge.DrawNode:onDrawGLLine"), L, 2, "table of 16 numbers") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.DrawNode:onDrawGLLine"), L, 3, "number")) {
                 self->onDrawGLLine(arg0, arg1);
                 return 0;
             }
@@ -1013,10 +1013,10 @@ int lua_ge_DrawNode_drawTriangle(lua_State* L) {
             ge::Vec2 arg1{};
             ge::Vec2 arg2{};
             ge::Color4F arg3{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawTriangle") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawTriangle") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.DrawNode:drawTriangle") &&
-                luaval_to_color4f(L, 5, &arg3, "ge.DrawNode:drawTriangle")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawTriangle"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawTriangle"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.DrawNode:drawTriangle"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_color4f(L, 5, &arg3, "ge.DrawNode:drawTriangle"), L, 5, "table {r, g, b, a}")) {
                 self->drawTriangle(arg0, arg1, arg2, arg3);
                 return 0;
             }
@@ -1044,9 +1044,9 @@ int lua_ge_DrawNode_drawSolidRect(lua_State* L) {
             ge::Vec2 arg0{};
             ge::Vec2 arg1{};
             ge::Color4F arg2{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawSolidRect") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawSolidRect") &&
-                luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawSolidRect")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawSolidRect"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawSolidRect"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawSolidRect"), L, 4, "table {r, g, b, a}")) {
                 self->drawSolidRect(arg0, arg1, arg2);
                 return 0;
             }
@@ -1064,9 +1064,9 @@ int lua_ge_DrawNode_drawPoint(lua_State* L) {
             ge::Vec2 arg0{};
             double arg1{};
             ge::Color4F arg2{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawPoint") &&
-                luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawPoint") &&
-                luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawPoint"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.DrawNode:drawPoint"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_color4f(L, 4, &arg2, "ge.DrawNode:drawPoint"), L, 4, "table {r, g, b, a}")) {
                 self->drawPoint(arg0, static_cast<float>(arg1), arg2);
                 return 0;
             }
@@ -1087,12 +1087,12 @@ int lua_ge_DrawNode_drawCubicBezier(lua_State* L) {
             ge::Vec2 arg3{};
             unsigned int arg4{};
             ge::Color4F arg5{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawCubicBezier") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawCubicBezier") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.DrawNode:drawCubicBezier") &&
-                luaval_to_vec2(L, 5, &arg3, "ge.DrawNode:drawCubicBezier") &&
-                luaval_to_uint32(L, 6, &arg4, "ge.DrawNode:drawCubicBezier") &&
-                luaval_to_color4f(L, 7, &arg5, "ge.DrawNode:drawCubicBezier")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.DrawNode:drawCubicBezier"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.DrawNode:drawCubicBezier"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.DrawNode:drawCubicBezier"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.DrawNode:drawCubicBezier"), L, 5, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 6, &arg4, "ge.DrawNode:drawCubicBezier"), L, 6, "number") &&
+                ge::luaArgumentRead(luaval_to_color4f(L, 7, &arg5, "ge.DrawNode:drawCubicBezier"), L, 7, "table {r, g, b, a}")) {
                 self->drawCubicBezier(arg0, arg1, arg2, arg3, arg4, arg5);
                 return 0;
             }

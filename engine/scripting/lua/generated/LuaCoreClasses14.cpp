@@ -19,7 +19,7 @@ int lua_ge_LabelAtlas_setString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:setString"), L, 2, "string")) {
                 self->setString(arg0);
                 return 0;
             }
@@ -38,11 +38,11 @@ int lua_ge_LabelAtlas_initWithString(lua_State* L) {
         int arg2{};
         int arg3{};
         int arg4{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:initWithString") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelAtlas:initWithString") &&
-            luaval_to_int32(L, 4, &arg2, "ge.LabelAtlas:initWithString") &&
-            luaval_to_int32(L, 5, &arg3, "ge.LabelAtlas:initWithString") &&
-            luaval_to_int32(L, 6, &arg4, "ge.LabelAtlas:initWithString")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:initWithString"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelAtlas:initWithString"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.LabelAtlas:initWithString"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.LabelAtlas:initWithString"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.LabelAtlas:initWithString"), L, 6, "number")) {
             const auto& ret = self->initWithString(arg0, arg1, arg2, arg3, arg4);
             tolua_pushboolean(L, ret);
             return 1;
@@ -54,11 +54,11 @@ int lua_ge_LabelAtlas_initWithString(lua_State* L) {
         int arg2{};
         int arg3{};
         int arg4{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:initWithString") &&
-            luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.LabelAtlas:initWithString") &&
-            luaval_to_int32(L, 4, &arg2, "ge.LabelAtlas:initWithString") &&
-            luaval_to_int32(L, 5, &arg3, "ge.LabelAtlas:initWithString") &&
-            luaval_to_int32(L, 6, &arg4, "ge.LabelAtlas:initWithString")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:initWithString"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.LabelAtlas:initWithString"), L, 3, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.LabelAtlas:initWithString"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.LabelAtlas:initWithString"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.LabelAtlas:initWithString"), L, 6, "number")) {
             const auto& ret = self->initWithString(arg0, arg1, arg2, arg3, arg4);
             tolua_pushboolean(L, ret);
             return 1;
@@ -67,8 +67,8 @@ int lua_ge_LabelAtlas_initWithString(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         std::string arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:initWithString") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelAtlas:initWithString")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:initWithString"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelAtlas:initWithString"), L, 3, "string")) {
             const auto& ret = self->initWithString(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -111,11 +111,11 @@ int lua_ge_LabelAtlas__create(lua_State* L) {
         int arg2{};
         int arg3{};
         int arg4{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:_create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelAtlas:_create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.LabelAtlas:_create") &&
-            luaval_to_int32(L, 5, &arg3, "ge.LabelAtlas:_create") &&
-            luaval_to_int32(L, 6, &arg4, "ge.LabelAtlas:_create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:_create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelAtlas:_create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.LabelAtlas:_create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.LabelAtlas:_create"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.LabelAtlas:_create"), L, 6, "number")) {
             const auto& ret = ge::LabelAtlas::_create(arg0, arg1, arg2, arg3, arg4);
             object_to_luaval<ge::LabelAtlas>(L, "ge.LabelAtlas", const_cast<ge::LabelAtlas*>(ret));
             return 1;
@@ -130,7 +130,7 @@ int lua_ge_SpriteBatchNode_appendChild(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:appendChild")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:appendChild"), L, 2, "ge.Sprite")) {
                 self->appendChild(arg0);
                 return 0;
             }
@@ -148,9 +148,9 @@ int lua_ge_SpriteBatchNode_addSpriteWithoutQuad(lua_State* L) {
             ge::Sprite* arg0 = nullptr;
             int arg1{};
             int arg2{};
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:addSpriteWithoutQuad") &&
-                luaval_to_int32(L, 3, &arg1, "ge.SpriteBatchNode:addSpriteWithoutQuad") &&
-                luaval_to_int32(L, 4, &arg2, "ge.SpriteBatchNode:addSpriteWithoutQuad")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:addSpriteWithoutQuad"), L, 2, "ge.Sprite") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.SpriteBatchNode:addSpriteWithoutQuad"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.SpriteBatchNode:addSpriteWithoutQuad"), L, 4, "number")) {
                 const auto& ret = self->addSpriteWithoutQuad(arg0, arg1, arg2);
                 object_to_luaval<ge::SpriteBatchNode>(L, "ge.SpriteBatchNode", const_cast<ge::SpriteBatchNode*>(ret));
                 return 1;
@@ -167,7 +167,7 @@ int lua_ge_SpriteBatchNode_reorderBatch(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.SpriteBatchNode:reorderBatch")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.SpriteBatchNode:reorderBatch"), L, 2, "boolean")) {
                 self->reorderBatch(arg0);
                 return 0;
             }
@@ -183,7 +183,7 @@ int lua_ge_SpriteBatchNode_removeAllChildrenWithCleanup(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.SpriteBatchNode:removeAllChildrenWithCleanup")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.SpriteBatchNode:removeAllChildrenWithCleanup"), L, 2, "boolean")) {
                 self->removeAllChildrenWithCleanup(arg0);
                 return 0;
             }
@@ -199,7 +199,7 @@ int lua_ge_SpriteBatchNode_lowestAtlasIndexInChild(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:lowestAtlasIndexInChild")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:lowestAtlasIndexInChild"), L, 2, "ge.Sprite")) {
                 const auto& ret = self->lowestAtlasIndexInChild(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -217,8 +217,8 @@ int lua_ge_SpriteBatchNode_atlasIndexForChild(lua_State* L) {
         {
             ge::Sprite* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:atlasIndexForChild") &&
-                luaval_to_int32(L, 3, &arg1, "ge.SpriteBatchNode:atlasIndexForChild")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:atlasIndexForChild"), L, 2, "ge.Sprite") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.SpriteBatchNode:atlasIndexForChild"), L, 3, "number")) {
                 const auto& ret = self->atlasIndexForChild(arg0, arg1);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -235,7 +235,7 @@ int lua_ge_SpriteBatchNode_setTextureAtlas(lua_State* L) {
     if (argc == 1) {
         {
             ge::TextureAtlas* arg0 = nullptr;
-            if (luaval_to_object<ge::TextureAtlas>(L, 2, "ge.Ref", &arg0, "ge.SpriteBatchNode:setTextureAtlas")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::TextureAtlas>(L, 2, "ge.Ref", &arg0, "ge.SpriteBatchNode:setTextureAtlas"), L, 2, "ge.Ref")) {
                 self->setTextureAtlas(arg0);
                 return 0;
             }
@@ -284,8 +284,8 @@ int lua_ge_SpriteBatchNode_insertQuadFromSprite(lua_State* L) {
         {
             ge::Sprite* arg0 = nullptr;
             ssize_t arg1{};
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:insertQuadFromSprite") &&
-                luaval_to_ssize(L, 3, &arg1, "ge.SpriteBatchNode:insertQuadFromSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:insertQuadFromSprite"), L, 2, "ge.Sprite") &&
+                ge::luaArgumentRead(luaval_to_ssize(L, 3, &arg1, "ge.SpriteBatchNode:insertQuadFromSprite"), L, 3, "number")) {
                 self->insertQuadFromSprite(arg0, arg1);
                 return 0;
             }
@@ -301,7 +301,7 @@ int lua_ge_SpriteBatchNode_setTexture(lua_State* L) {
     if (argc == 1) {
         {
             ge::Texture2D* arg0 = nullptr;
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteBatchNode:setTexture")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteBatchNode:setTexture"), L, 2, "ge.Texture2D")) {
                 self->setTexture(arg0);
                 return 0;
             }
@@ -318,8 +318,8 @@ int lua_ge_SpriteBatchNode_rebuildIndexInOrder(lua_State* L) {
         {
             ge::Sprite* arg0 = nullptr;
             ssize_t arg1{};
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:rebuildIndexInOrder") &&
-                luaval_to_ssize(L, 3, &arg1, "ge.SpriteBatchNode:rebuildIndexInOrder")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:rebuildIndexInOrder"), L, 2, "ge.Sprite") &&
+                ge::luaArgumentRead(luaval_to_ssize(L, 3, &arg1, "ge.SpriteBatchNode:rebuildIndexInOrder"), L, 3, "number")) {
                 const auto& ret = self->rebuildIndexInOrder(arg0, arg1);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -336,7 +336,7 @@ int lua_ge_SpriteBatchNode_highestAtlasIndexInChild(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:highestAtlasIndexInChild")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:highestAtlasIndexInChild"), L, 2, "ge.Sprite")) {
                 const auto& ret = self->highestAtlasIndexInChild(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -354,8 +354,8 @@ int lua_ge_SpriteBatchNode_removeChildAtIndex(lua_State* L) {
         {
             ssize_t arg0{};
             bool arg1{};
-            if (luaval_to_ssize(L, 2, &arg0, "ge.SpriteBatchNode:removeChildAtIndex") &&
-                luaval_to_boolean(L, 3, &arg1, "ge.SpriteBatchNode:removeChildAtIndex")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "ge.SpriteBatchNode:removeChildAtIndex"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.SpriteBatchNode:removeChildAtIndex"), L, 3, "boolean")) {
                 self->removeChildAtIndex(arg0, arg1);
                 return 0;
             }
@@ -371,7 +371,7 @@ int lua_ge_SpriteBatchNode_removeSpriteFromAtlas(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:removeSpriteFromAtlas")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.SpriteBatchNode:removeSpriteFromAtlas"), L, 2, "ge.Sprite")) {
                 self->removeSpriteFromAtlas(arg0);
                 return 0;
             }
@@ -388,8 +388,8 @@ int lua_ge_SpriteBatchNode_create(lua_State* L) {
             std::string arg0{};
             ssize_t arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.SpriteBatchNode:create");
-            ok = ok && (argc <= 1 || luaval_to_ssize(L, 3, &arg1, "ge.SpriteBatchNode:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteBatchNode:create"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_ssize(L, 3, &arg1, "ge.SpriteBatchNode:create"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::SpriteBatchNode::create(arg0);
@@ -413,8 +413,8 @@ int lua_ge_SpriteBatchNode_createWithTexture(lua_State* L) {
             ge::Texture2D* arg0 = nullptr;
             ssize_t arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteBatchNode:createWithTexture");
-            ok = ok && (argc <= 1 || luaval_to_ssize(L, 3, &arg1, "ge.SpriteBatchNode:createWithTexture"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteBatchNode:createWithTexture"), L, 2, "ge.Texture2D");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_ssize(L, 3, &arg1, "ge.SpriteBatchNode:createWithTexture"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::SpriteBatchNode::createWithTexture(arg0);

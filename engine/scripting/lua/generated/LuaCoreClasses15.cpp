@@ -40,9 +40,9 @@ int lua_ge_Label_enableShadow(lua_State* L) {
             ge::Size arg1{};
             int arg2{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_color4b(L, 2, &arg0, "ge.Label:enableShadow"));
-            ok = ok && (argc <= 1 || luaval_to_size(L, 3, &arg1, "ge.Label:enableShadow"));
-            ok = ok && (argc <= 2 || luaval_to_int32(L, 4, &arg2, "ge.Label:enableShadow"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "ge.Label:enableShadow"), L, 2, "table {r, g, b, a}"));
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "ge.Label:enableShadow"), L, 3, "table {width, height}"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Label:enableShadow"), L, 4, "number"));
             if (ok) {
                 if (argc == 0) {
                     self->enableShadow();
@@ -72,8 +72,8 @@ int lua_ge_Label_setDimensions(lua_State* L) {
         {
             unsigned int arg0{};
             unsigned int arg1{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.Label:setDimensions") &&
-                luaval_to_uint32(L, 3, &arg1, "ge.Label:setDimensions")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.Label:setDimensions"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.Label:setDimensions"), L, 3, "number")) {
                 self->setDimensions(arg0, arg1);
                 return 0;
             }
@@ -121,7 +121,7 @@ int lua_ge_Label_setTTFConfig(lua_State* L) {
     if (argc == 1) {
         {
             ge::TTFConfig arg0{};
-            if (luaval_to_ttfconfig(L, 2, &arg0, "ge.Label:setTTFConfig")) {
+            if (ge::luaArgumentRead(luaval_to_ttfconfig(L, 2, &arg0, "ge.Label:setTTFConfig"), L, 2, "table")) {
                 const auto& ret = self->setTTFConfig(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -149,7 +149,7 @@ int lua_ge_Label_setWidth(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.Label:setWidth")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.Label:setWidth"), L, 2, "number")) {
                 self->setWidth(arg0);
                 return 0;
             }
@@ -187,7 +187,7 @@ int lua_ge_Label_setClipMarginEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Label:setClipMarginEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Label:setClipMarginEnabled"), L, 2, "boolean")) {
                 self->setClipMarginEnabled(arg0);
                 return 0;
             }
@@ -203,7 +203,7 @@ int lua_ge_Label_setString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Label:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:setString"), L, 2, "string")) {
                 self->setString(arg0);
                 return 0;
             }
@@ -219,7 +219,7 @@ int lua_ge_Label_setSystemFontName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Label:setSystemFontName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:setSystemFontName"), L, 2, "string")) {
                 self->setSystemFontName(arg0);
                 return 0;
             }
@@ -237,8 +237,8 @@ int lua_ge_Label_setBMFontFilePath(lua_State* L) {
             std::string arg0{};
             ge::Vec2 arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.Label:setBMFontFilePath");
-            ok = ok && (argc <= 1 || luaval_to_vec2(L, 3, &arg1, "ge.Label:setBMFontFilePath"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:setBMFontFilePath"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.Label:setBMFontFilePath"), L, 3, "table {x, y}"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->setBMFontFilePath(arg0);
@@ -272,7 +272,7 @@ int lua_ge_Label_setLineHeight(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Label:setLineHeight")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Label:setLineHeight"), L, 2, "number")) {
                 self->setLineHeight(static_cast<float>(arg0));
                 return 0;
             }
@@ -288,7 +288,7 @@ int lua_ge_Label_setSystemFontSize(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Label:setSystemFontSize")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Label:setSystemFontSize"), L, 2, "number")) {
                 self->setSystemFontSize(static_cast<float>(arg0));
                 return 0;
             }
@@ -325,7 +325,7 @@ int lua_ge_Label_setLineBreakWithoutSpace(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Label:setLineBreakWithoutSpace")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Label:setLineBreakWithoutSpace"), L, 2, "boolean")) {
                 self->setLineBreakWithoutSpace(arg0);
                 return 0;
             }
@@ -354,8 +354,8 @@ int lua_ge_Label_enableOutline(lua_State* L) {
             ge::Color4B arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_color4b(L, 2, &arg0, "ge.Label:enableOutline");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ge.Label:enableOutline"));
+            ok = ok && ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "ge.Label:enableOutline"), L, 2, "table {r, g, b, a}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Label:enableOutline"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->enableOutline(arg0);
@@ -389,10 +389,10 @@ int lua_ge_Label_setCharMap(lua_State* L) {
         int arg1{};
         int arg2{};
         int arg3{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Label:setCharMap") &&
-            luaval_to_int32(L, 3, &arg1, "ge.Label:setCharMap") &&
-            luaval_to_int32(L, 4, &arg2, "ge.Label:setCharMap") &&
-            luaval_to_int32(L, 5, &arg3, "ge.Label:setCharMap")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:setCharMap"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Label:setCharMap"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Label:setCharMap"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.Label:setCharMap"), L, 5, "number")) {
             const auto& ret = self->setCharMap(arg0, arg1, arg2, arg3);
             tolua_pushboolean(L, ret);
             return 1;
@@ -403,10 +403,10 @@ int lua_ge_Label_setCharMap(lua_State* L) {
         int arg1{};
         int arg2{};
         int arg3{};
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Label:setCharMap") &&
-            luaval_to_int32(L, 3, &arg1, "ge.Label:setCharMap") &&
-            luaval_to_int32(L, 4, &arg2, "ge.Label:setCharMap") &&
-            luaval_to_int32(L, 5, &arg3, "ge.Label:setCharMap")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Label:setCharMap"), L, 2, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Label:setCharMap"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Label:setCharMap"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.Label:setCharMap"), L, 5, "number")) {
             const auto& ret = self->setCharMap(arg0, arg1, arg2, arg3);
             tolua_pushboolean(L, ret);
             return 1;
@@ -414,7 +414,7 @@ int lua_ge_Label_setCharMap(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Label:setCharMap")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:setCharMap"), L, 2, "string")) {
             const auto& ret = self->setCharMap(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -440,7 +440,7 @@ int lua_ge_Label_setMaxLineWidth(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.Label:setMaxLineWidth")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.Label:setMaxLineWidth"), L, 2, "number")) {
                 self->setMaxLineWidth(arg0);
                 return 0;
             }
@@ -467,7 +467,7 @@ int lua_ge_Label_setVerticalAlignment(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Label:setVerticalAlignment")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Label:setVerticalAlignment"), L, 2, "number")) {
                 self->setVerticalAlignment(static_cast<ge::TextVAlignment>(arg0));
                 return 0;
             }
@@ -516,7 +516,7 @@ int lua_ge_Label_setTextColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4B arg0{};
-            if (luaval_to_color4b(L, 2, &arg0, "ge.Label:setTextColor")) {
+            if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "ge.Label:setTextColor"), L, 2, "table {r, g, b, a}")) {
                 self->setTextColor(arg0);
                 return 0;
             }
@@ -532,7 +532,7 @@ int lua_ge_Label_setHeight(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.Label:setHeight")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.Label:setHeight"), L, 2, "number")) {
                 self->setHeight(arg0);
                 return 0;
             }
@@ -559,7 +559,7 @@ int lua_ge_Label_enableGlow(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4B arg0{};
-            if (luaval_to_color4b(L, 2, &arg0, "ge.Label:enableGlow")) {
+            if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "ge.Label:enableGlow"), L, 2, "table {r, g, b, a}")) {
                 self->enableGlow(arg0);
                 return 0;
             }
@@ -575,7 +575,7 @@ int lua_ge_Label_getLetter(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Label:getLetter")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Label:getLetter"), L, 2, "number")) {
                 const auto& ret = self->getLetter(arg0);
                 object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
                 return 1;
@@ -592,7 +592,7 @@ int lua_ge_Label_setAdditionalKerning(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Label:setAdditionalKerning")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Label:setAdditionalKerning"), L, 2, "number")) {
                 self->setAdditionalKerning(static_cast<float>(arg0));
                 return 0;
             }
@@ -641,7 +641,7 @@ int lua_ge_Label_setHorizontalAlignment(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Label:setHorizontalAlignment")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Label:setHorizontalAlignment"), L, 2, "number")) {
                 self->setHorizontalAlignment(static_cast<ge::TextHAlignment>(arg0));
                 return 0;
             }
@@ -656,7 +656,7 @@ int lua_ge_Label_setAlignment(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         int arg0{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.Label:setAlignment")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Label:setAlignment"), L, 2, "number")) {
             self->setAlignment(static_cast<ge::TextHAlignment>(arg0));
             return 0;
         }
@@ -664,8 +664,8 @@ int lua_ge_Label_setAlignment(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         int arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.Label:setAlignment") &&
-            luaval_to_int32(L, 3, &arg1, "ge.Label:setAlignment")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Label:setAlignment"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Label:setAlignment"), L, 3, "number")) {
             self->setAlignment(static_cast<ge::TextHAlignment>(arg0), static_cast<ge::TextVAlignment>(arg1));
             return 0;
         }
@@ -693,11 +693,11 @@ int lua_ge_Label_createWithBMFont(lua_State* L) {
             int arg3{};
             ge::Vec2 arg4{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithBMFont");
-            ok = ok && luaval_to_std_string(L, 3, &arg1, "ge.Label:createWithBMFont");
-            ok = ok && (argc <= 2 || luaval_to_int32(L, 4, &arg2, "ge.Label:createWithBMFont"));
-            ok = ok && (argc <= 3 || luaval_to_int32(L, 5, &arg3, "ge.Label:createWithBMFont"));
-            ok = ok && (argc <= 4 || luaval_to_vec2(L, 6, &arg4, "ge.Label:createWithBMFont"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithBMFont"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.Label:createWithBMFont"), L, 3, "string");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Label:createWithBMFont"), L, 4, "number"));
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.Label:createWithBMFont"), L, 5, "number"));
+            ok = ok && (argc <= 4 || ge::luaArgumentRead(luaval_to_vec2(L, 6, &arg4, "ge.Label:createWithBMFont"), L, 6, "table {x, y}"));
             if (ok) {
                 if (argc == 2) {
                     const auto& ret = ge::Label::createWithBMFont(arg0, arg1);
@@ -741,10 +741,10 @@ int lua_ge_Label_createWithCharMap(lua_State* L) {
         int arg1{};
         int arg2{};
         int arg3{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithCharMap") &&
-            luaval_to_int32(L, 3, &arg1, "ge.Label:createWithCharMap") &&
-            luaval_to_int32(L, 4, &arg2, "ge.Label:createWithCharMap") &&
-            luaval_to_int32(L, 5, &arg3, "ge.Label:createWithCharMap")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithCharMap"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Label:createWithCharMap"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Label:createWithCharMap"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.Label:createWithCharMap"), L, 5, "number")) {
             const auto& ret = ge::Label::createWithCharMap(arg0, arg1, arg2, arg3);
             object_to_luaval<ge::Label>(L, "ge.Label", const_cast<ge::Label*>(ret));
             return 1;
@@ -755,10 +755,10 @@ int lua_ge_Label_createWithCharMap(lua_State* L) {
         int arg1{};
         int arg2{};
         int arg3{};
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Label:createWithCharMap") &&
-            luaval_to_int32(L, 3, &arg1, "ge.Label:createWithCharMap") &&
-            luaval_to_int32(L, 4, &arg2, "ge.Label:createWithCharMap") &&
-            luaval_to_int32(L, 5, &arg3, "ge.Label:createWithCharMap")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Label:createWithCharMap"), L, 2, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Label:createWithCharMap"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Label:createWithCharMap"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.Label:createWithCharMap"), L, 5, "number")) {
             const auto& ret = ge::Label::createWithCharMap(arg0, arg1, arg2, arg3);
             object_to_luaval<ge::Label>(L, "ge.Label", const_cast<ge::Label*>(ret));
             return 1;
@@ -766,7 +766,7 @@ int lua_ge_Label_createWithCharMap(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithCharMap")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithCharMap"), L, 2, "string")) {
             const auto& ret = ge::Label::createWithCharMap(arg0);
             object_to_luaval<ge::Label>(L, "ge.Label", const_cast<ge::Label*>(ret));
             return 1;
@@ -786,12 +786,12 @@ int lua_ge_Label_createWithSystemFont(lua_State* L) {
             int arg4{};
             int arg5{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithSystemFont");
-            ok = ok && luaval_to_std_string(L, 3, &arg1, "ge.Label:createWithSystemFont");
-            ok = ok && luaval_to_number(L, 4, &arg2, "ge.Label:createWithSystemFont");
-            ok = ok && (argc <= 3 || luaval_to_size(L, 5, &arg3, "ge.Label:createWithSystemFont"));
-            ok = ok && (argc <= 4 || luaval_to_int32(L, 6, &arg4, "ge.Label:createWithSystemFont"));
-            ok = ok && (argc <= 5 || luaval_to_int32(L, 7, &arg5, "ge.Label:createWithSystemFont"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithSystemFont"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.Label:createWithSystemFont"), L, 3, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Label:createWithSystemFont"), L, 4, "number");
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_size(L, 5, &arg3, "ge.Label:createWithSystemFont"), L, 5, "table {width, height}"));
+            ok = ok && (argc <= 4 || ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.Label:createWithSystemFont"), L, 6, "number"));
+            ok = ok && (argc <= 5 || ge::luaArgumentRead(luaval_to_int32(L, 7, &arg5, "ge.Label:createWithSystemFont"), L, 7, "number"));
             if (ok) {
                 if (argc == 3) {
                     const auto& ret = ge::Label::createWithSystemFont(arg0, arg1, static_cast<float>(arg2));
@@ -824,7 +824,7 @@ int lua_ge_MenuItem_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.MenuItem:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.MenuItem:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -914,7 +914,7 @@ int lua_ge_MenuItemLabel_setString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.MenuItemLabel:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.MenuItemLabel:setString"), L, 2, "string")) {
                 self->setString(arg0);
                 return 0;
             }
@@ -930,7 +930,7 @@ int lua_ge_MenuItemLabel_setLabel(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.MenuItemLabel:setLabel")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.MenuItemLabel:setLabel"), L, 2, "ge.Node")) {
                 self->setLabel(arg0);
                 return 0;
             }
@@ -946,7 +946,7 @@ int lua_ge_MenuItemLabel_setDisabledColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.MenuItemLabel:setDisabledColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.MenuItemLabel:setDisabledColor"), L, 2, "table {r, g, b}")) {
                 self->setDisabledColor(arg0);
                 return 0;
             }

@@ -46,7 +46,7 @@ int lua_ge_MenuItemFont_setFontSizeObj(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.MenuItemFont:setFontSizeObj")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.MenuItemFont:setFontSizeObj"), L, 2, "number")) {
                 self->setFontSizeObj(arg0);
                 return 0;
             }
@@ -62,7 +62,7 @@ int lua_ge_MenuItemFont_setFontNameObj(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.MenuItemFont:setFontNameObj")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.MenuItemFont:setFontNameObj"), L, 2, "string")) {
                 self->setFontNameObj(arg0);
                 return 0;
             }
@@ -77,7 +77,7 @@ int lua_ge_MenuItemFont_setFontName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.MenuItemFont:setFontName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.MenuItemFont:setFontName"), L, 2, "string")) {
                 ge::MenuItemFont::setFontName(arg0);
                 return 0;
             }
@@ -112,7 +112,7 @@ int lua_ge_MenuItemFont_setFontSize(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.MenuItemFont:setFontSize")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.MenuItemFont:setFontSize"), L, 2, "number")) {
                 ge::MenuItemFont::setFontSize(arg0);
                 return 0;
             }
@@ -128,7 +128,7 @@ int lua_ge_MenuItemSprite_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.MenuItemSprite:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.MenuItemSprite:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -154,7 +154,7 @@ int lua_ge_MenuItemSprite_setNormalImage(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.MenuItemSprite:setNormalImage")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.MenuItemSprite:setNormalImage"), L, 2, "ge.Node")) {
                 self->setNormalImage(arg0);
                 return 0;
             }
@@ -170,7 +170,7 @@ int lua_ge_MenuItemSprite_setDisabledImage(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.MenuItemSprite:setDisabledImage")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.MenuItemSprite:setDisabledImage"), L, 2, "ge.Node")) {
                 self->setDisabledImage(arg0);
                 return 0;
             }
@@ -186,7 +186,7 @@ int lua_ge_MenuItemSprite_setSelectedImage(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.MenuItemSprite:setSelectedImage")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.MenuItemSprite:setSelectedImage"), L, 2, "ge.Node")) {
                 self->setSelectedImage(arg0);
                 return 0;
             }
@@ -245,7 +245,7 @@ int lua_ge_MenuItemImage_setDisabledSpriteFrame(lua_State* L) {
     if (argc == 1) {
         {
             ge::SpriteFrame* arg0 = nullptr;
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.MenuItemImage:setDisabledSpriteFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.MenuItemImage:setDisabledSpriteFrame"), L, 2, "ge.SpriteFrame")) {
                 self->setDisabledSpriteFrame(arg0);
                 return 0;
             }
@@ -261,7 +261,7 @@ int lua_ge_MenuItemImage_setSelectedSpriteFrame(lua_State* L) {
     if (argc == 1) {
         {
             ge::SpriteFrame* arg0 = nullptr;
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.MenuItemImage:setSelectedSpriteFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.MenuItemImage:setSelectedSpriteFrame"), L, 2, "ge.SpriteFrame")) {
                 self->setSelectedSpriteFrame(arg0);
                 return 0;
             }
@@ -277,7 +277,7 @@ int lua_ge_MenuItemImage_setNormalSpriteFrame(lua_State* L) {
     if (argc == 1) {
         {
             ge::SpriteFrame* arg0 = nullptr;
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.MenuItemImage:setNormalSpriteFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.MenuItemImage:setNormalSpriteFrame"), L, 2, "ge.SpriteFrame")) {
                 self->setNormalSpriteFrame(arg0);
                 return 0;
             }
@@ -293,7 +293,7 @@ int lua_ge_MenuItemToggle_setSubItems(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vector<ge::MenuItem *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.MenuItem", &arg0, "ge.MenuItemToggle:setSubItems")) {
+            if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.MenuItem", &arg0, "ge.MenuItemToggle:setSubItems"), L, 2, "table of ge.MenuItem")) {
                 self->setSubItems(arg0);
                 return 0;
             }
@@ -320,7 +320,7 @@ int lua_ge_MenuItemToggle_addSubItem(lua_State* L) {
     if (argc == 1) {
         {
             ge::MenuItem* arg0 = nullptr;
-            if (luaval_to_object<ge::MenuItem>(L, 2, "ge.MenuItem", &arg0, "ge.MenuItemToggle:addSubItem")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::MenuItem>(L, 2, "ge.MenuItem", &arg0, "ge.MenuItemToggle:addSubItem"), L, 2, "ge.MenuItem")) {
                 self->addSubItem(arg0);
                 return 0;
             }
@@ -347,7 +347,7 @@ int lua_ge_MenuItemToggle_setSelectedIndex(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.MenuItemToggle:setSelectedIndex")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.MenuItemToggle:setSelectedIndex"), L, 2, "number")) {
                 self->setSelectedIndex(arg0);
                 return 0;
             }
@@ -363,7 +363,7 @@ int lua_ge_Menu_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Menu:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Menu:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -400,7 +400,7 @@ int lua_ge_Menu_alignItemsHorizontallyWithPadding(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Menu:alignItemsHorizontallyWithPadding")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Menu:alignItemsHorizontallyWithPadding"), L, 2, "number")) {
                 self->alignItemsHorizontallyWithPadding(static_cast<float>(arg0));
                 return 0;
             }
@@ -416,7 +416,7 @@ int lua_ge_Menu_alignItemsVerticallyWithPadding(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Menu:alignItemsVerticallyWithPadding")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Menu:alignItemsVerticallyWithPadding"), L, 2, "number")) {
                 self->alignItemsVerticallyWithPadding(static_cast<float>(arg0));
                 return 0;
             }
@@ -453,7 +453,7 @@ int lua_ge_ClippingNode_setInverted(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ClippingNode:setInverted")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ClippingNode:setInverted"), L, 2, "boolean")) {
                 self->setInverted(arg0);
                 return 0;
             }
@@ -469,7 +469,7 @@ int lua_ge_ClippingNode_setStencil(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ClippingNode:setStencil")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ClippingNode:setStencil"), L, 2, "ge.Node")) {
                 self->setStencil(arg0);
                 return 0;
             }
@@ -507,7 +507,7 @@ int lua_ge_ClippingNode_setAlphaThreshold(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ClippingNode:setAlphaThreshold")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ClippingNode:setAlphaThreshold"), L, 2, "number")) {
                 self->setAlphaThreshold(static_cast<float>(arg0));
                 return 0;
             }
@@ -537,7 +537,7 @@ int lua_ge_ClippingNode_create(lua_State* L) {
     }
     if (argc == 1) {
         ge::Node* arg0 = nullptr;
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ClippingNode:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ClippingNode:create"), L, 2, "ge.Node")) {
             const auto& ret = ge::ClippingNode::create(arg0);
             object_to_luaval<ge::ClippingNode>(L, "ge.ClippingNode", const_cast<ge::ClippingNode*>(ret));
             return 1;
@@ -563,7 +563,7 @@ int lua_ge_ClippingRectangleNode_setClippingEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ClippingRectangleNode:setClippingEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ClippingRectangleNode:setClippingEnabled"), L, 2, "boolean")) {
                 self->setClippingEnabled(arg0);
                 return 0;
             }
@@ -590,7 +590,7 @@ int lua_ge_ClippingRectangleNode_setClippingRegion(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "ge.ClippingRectangleNode:setClippingRegion")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "ge.ClippingRectangleNode:setClippingRegion"), L, 2, "table {x, y, width, height}")) {
                 self->setClippingRegion(arg0);
                 return 0;
             }
@@ -609,7 +609,7 @@ int lua_ge_ClippingRectangleNode_create(lua_State* L) {
     }
     if (argc == 1) {
         ge::Rect arg0{};
-        if (luaval_to_rect(L, 2, &arg0, "ge.ClippingRectangleNode:create")) {
+        if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "ge.ClippingRectangleNode:create"), L, 2, "table {x, y, width, height}")) {
             const auto& ret = ge::ClippingRectangleNode::create(arg0);
             object_to_luaval<ge::ClippingRectangleNode>(L, "ge.ClippingRectangleNode", const_cast<ge::ClippingRectangleNode*>(ret));
             return 1;
@@ -634,7 +634,7 @@ int lua_ge_MotionStreak_setTexture(lua_State* L) {
     if (argc == 1) {
         {
             ge::Texture2D* arg0 = nullptr;
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.MotionStreak:setTexture")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.MotionStreak:setTexture"), L, 2, "ge.Texture2D")) {
                 self->setTexture(arg0);
                 return 0;
             }
@@ -661,7 +661,7 @@ int lua_ge_MotionStreak_tintWithColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.MotionStreak:tintWithColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.MotionStreak:tintWithColor"), L, 2, "table {r, g, b}")) {
                 self->tintWithColor(arg0);
                 return 0;
             }
@@ -677,7 +677,7 @@ int lua_ge_MotionStreak_setStartingPositionInitialized(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.MotionStreak:setStartingPositionInitialized")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.MotionStreak:setStartingPositionInitialized"), L, 2, "boolean")) {
                 self->setStartingPositionInitialized(arg0);
                 return 0;
             }
@@ -715,7 +715,7 @@ int lua_ge_MotionStreak_setFastMode(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.MotionStreak:setFastMode")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.MotionStreak:setFastMode"), L, 2, "boolean")) {
                 self->setFastMode(arg0);
                 return 0;
             }
@@ -733,11 +733,11 @@ int lua_ge_MotionStreak_create(lua_State* L) {
         double arg2{};
         ge::Color3B arg3{};
         ge::Texture2D* arg4 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ge.MotionStreak:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.MotionStreak:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.MotionStreak:create") &&
-            luaval_to_color3b(L, 5, &arg3, "ge.MotionStreak:create") &&
-            luaval_to_object<ge::Texture2D>(L, 6, "ge.Texture2D", &arg4, "ge.MotionStreak:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.MotionStreak:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.MotionStreak:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.MotionStreak:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_color3b(L, 5, &arg3, "ge.MotionStreak:create"), L, 5, "table {r, g, b}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 6, "ge.Texture2D", &arg4, "ge.MotionStreak:create"), L, 6, "ge.Texture2D")) {
             const auto& ret = ge::MotionStreak::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), arg3, arg4);
             object_to_luaval<ge::MotionStreak>(L, "ge.MotionStreak", const_cast<ge::MotionStreak*>(ret));
             return 1;
@@ -749,11 +749,11 @@ int lua_ge_MotionStreak_create(lua_State* L) {
         double arg2{};
         ge::Color3B arg3{};
         std::string arg4{};
-        if (luaval_to_number(L, 2, &arg0, "ge.MotionStreak:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.MotionStreak:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.MotionStreak:create") &&
-            luaval_to_color3b(L, 5, &arg3, "ge.MotionStreak:create") &&
-            luaval_to_std_string(L, 6, &arg4, "ge.MotionStreak:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.MotionStreak:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.MotionStreak:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.MotionStreak:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_color3b(L, 5, &arg3, "ge.MotionStreak:create"), L, 5, "table {r, g, b}") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 6, &arg4, "ge.MotionStreak:create"), L, 6, "string")) {
             const auto& ret = ge::MotionStreak::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), arg3, arg4);
             object_to_luaval<ge::MotionStreak>(L, "ge.MotionStreak", const_cast<ge::MotionStreak*>(ret));
             return 1;

@@ -36,7 +36,7 @@ int lua_ge_ProgressTimer_setBarChangeRate(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ProgressTimer:setBarChangeRate")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ProgressTimer:setBarChangeRate"), L, 2, "table {x, y}")) {
                 self->setBarChangeRate(arg0);
                 return 0;
             }
@@ -63,7 +63,7 @@ int lua_ge_ProgressTimer_setSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ProgressTimer:setSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ProgressTimer:setSprite"), L, 2, "ge.Sprite")) {
                 self->setSprite(arg0);
                 return 0;
             }
@@ -101,7 +101,7 @@ int lua_ge_ProgressTimer_setMidpoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ProgressTimer:setMidpoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ProgressTimer:setMidpoint"), L, 2, "table {x, y}")) {
                 self->setMidpoint(arg0);
                 return 0;
             }
@@ -128,7 +128,7 @@ int lua_ge_ProgressTimer_setReverseDirection(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ProgressTimer:setReverseDirection")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ProgressTimer:setReverseDirection"), L, 2, "boolean")) {
                 self->setReverseDirection(arg0);
                 return 0;
             }
@@ -155,7 +155,7 @@ int lua_ge_ProgressTimer_setPercentage(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ProgressTimer:setPercentage")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ProgressTimer:setPercentage"), L, 2, "number")) {
                 self->setPercentage(static_cast<float>(arg0));
                 return 0;
             }
@@ -171,7 +171,7 @@ int lua_ge_ProgressTimer_setType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ProgressTimer:setType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ProgressTimer:setType"), L, 2, "number")) {
                 self->setType(static_cast<ge::ProgressTimer::Type>(arg0));
                 return 0;
             }
@@ -186,7 +186,7 @@ int lua_ge_ProgressTimer_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ProgressTimer:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ProgressTimer:create"), L, 2, "ge.Sprite")) {
                 const auto& ret = ge::ProgressTimer::create(arg0);
                 object_to_luaval<ge::ProgressTimer>(L, "ge.ProgressTimer", const_cast<ge::ProgressTimer*>(ret));
                 return 1;
@@ -202,14 +202,14 @@ int lua_ge_Sprite_setSpriteFrame(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setSpriteFrame")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setSpriteFrame"), L, 2, "string")) {
             self->setSpriteFrame(arg0);
             return 0;
         }
     }
     if (argc == 1) {
         ge::SpriteFrame* arg0 = nullptr;
-        if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.Sprite:setSpriteFrame")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.Sprite:setSpriteFrame"), L, 2, "ge.SpriteFrame")) {
             self->setSpriteFrame(arg0);
             return 0;
         }
@@ -222,14 +222,14 @@ int lua_ge_Sprite_setTexture(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setTexture")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setTexture"), L, 2, "string")) {
             self->setTexture(arg0);
             return 0;
         }
     }
     if (argc == 1) {
         ge::Texture2D* arg0 = nullptr;
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite:setTexture")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite:setTexture"), L, 2, "ge.Texture2D")) {
             self->setTexture(arg0);
             return 0;
         }
@@ -254,7 +254,7 @@ int lua_ge_Sprite_setFlippedY(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Sprite:setFlippedY")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Sprite:setFlippedY"), L, 2, "boolean")) {
                 self->setFlippedY(arg0);
                 return 0;
             }
@@ -270,7 +270,7 @@ int lua_ge_Sprite_setFlippedX(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Sprite:setFlippedX")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Sprite:setFlippedX"), L, 2, "boolean")) {
                 self->setFlippedX(arg0);
                 return 0;
             }
@@ -308,7 +308,7 @@ int lua_ge_Sprite_removeAllChildrenWithCleanup(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Sprite:removeAllChildrenWithCleanup")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Sprite:removeAllChildrenWithCleanup"), L, 2, "boolean")) {
                 self->removeAllChildrenWithCleanup(arg0);
                 return 0;
             }
@@ -333,7 +333,7 @@ int lua_ge_Sprite_setTextureRect(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Rect arg0{};
-        if (luaval_to_rect(L, 2, &arg0, "ge.Sprite:setTextureRect")) {
+        if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "ge.Sprite:setTextureRect"), L, 2, "table {x, y, width, height}")) {
             self->setTextureRect(arg0);
             return 0;
         }
@@ -342,9 +342,9 @@ int lua_ge_Sprite_setTextureRect(lua_State* L) {
         ge::Rect arg0{};
         bool arg1{};
         ge::Size arg2{};
-        if (luaval_to_rect(L, 2, &arg0, "ge.Sprite:setTextureRect") &&
-            luaval_to_boolean(L, 3, &arg1, "ge.Sprite:setTextureRect") &&
-            luaval_to_size(L, 4, &arg2, "ge.Sprite:setTextureRect")) {
+        if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "ge.Sprite:setTextureRect"), L, 2, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.Sprite:setTextureRect"), L, 3, "boolean") &&
+            ge::luaArgumentRead(luaval_to_size(L, 4, &arg2, "ge.Sprite:setTextureRect"), L, 4, "table {width, height}")) {
             self->setTextureRect(arg0, arg1, arg2);
             return 0;
         }
@@ -358,7 +358,7 @@ int lua_ge_Sprite_isFrameDisplayed(lua_State* L) {
     if (argc == 1) {
         {
             ge::SpriteFrame* arg0 = nullptr;
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.Sprite:isFrameDisplayed")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.Sprite:isFrameDisplayed"), L, 2, "ge.SpriteFrame")) {
                 const auto& ret = self->isFrameDisplayed(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -386,7 +386,7 @@ int lua_ge_Sprite_setBatchNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::SpriteBatchNode* arg0 = nullptr;
-            if (luaval_to_object<ge::SpriteBatchNode>(L, 2, "ge.SpriteBatchNode", &arg0, "ge.Sprite:setBatchNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteBatchNode>(L, 2, "ge.SpriteBatchNode", &arg0, "ge.Sprite:setBatchNode"), L, 2, "ge.SpriteBatchNode")) {
                 self->setBatchNode(arg0);
                 return 0;
             }
@@ -403,8 +403,8 @@ int lua_ge_Sprite_setDisplayFrameWithAnimationName(lua_State* L) {
         {
             std::string arg0{};
             ssize_t arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setDisplayFrameWithAnimationName") &&
-                luaval_to_ssize(L, 3, &arg1, "ge.Sprite:setDisplayFrameWithAnimationName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setDisplayFrameWithAnimationName"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_ssize(L, 3, &arg1, "ge.Sprite:setDisplayFrameWithAnimationName"), L, 3, "number")) {
                 self->setDisplayFrameWithAnimationName(arg0, arg1);
                 return 0;
             }
@@ -420,7 +420,7 @@ int lua_ge_Sprite_setTextureAtlas(lua_State* L) {
     if (argc == 1) {
         {
             ge::TextureAtlas* arg0 = nullptr;
-            if (luaval_to_object<ge::TextureAtlas>(L, 2, "ge.Ref", &arg0, "ge.Sprite:setTextureAtlas")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::TextureAtlas>(L, 2, "ge.Ref", &arg0, "ge.Sprite:setTextureAtlas"), L, 2, "ge.Ref")) {
                 self->setTextureAtlas(arg0);
                 return 0;
             }
@@ -458,7 +458,7 @@ int lua_ge_Sprite_setAtlasIndex(lua_State* L) {
     if (argc == 1) {
         {
             ssize_t arg0{};
-            if (luaval_to_ssize(L, 2, &arg0, "ge.Sprite:setAtlasIndex")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "ge.Sprite:setAtlasIndex"), L, 2, "number")) {
                 self->setAtlasIndex(arg0);
                 return 0;
             }
@@ -474,7 +474,7 @@ int lua_ge_Sprite_setDirty(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Sprite:setDirty")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Sprite:setDirty"), L, 2, "boolean")) {
                 self->setDirty(arg0);
                 return 0;
             }
@@ -545,7 +545,7 @@ int lua_ge_Sprite_setVertexRect(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "ge.Sprite:setVertexRect")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "ge.Sprite:setVertexRect"), L, 2, "table {x, y, width, height}")) {
                 self->setVertexRect(arg0);
                 return 0;
             }
@@ -564,7 +564,7 @@ int lua_ge_Sprite_create(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite:create"), L, 2, "string")) {
             const auto& ret = ge::Sprite::create(arg0);
             object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
             return 1;
@@ -573,8 +573,8 @@ int lua_ge_Sprite_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Rect arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite:create") &&
-            luaval_to_rect(L, 3, &arg1, "ge.Sprite:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.Sprite:create"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = ge::Sprite::create(arg0, arg1);
             object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
             return 1;
@@ -587,7 +587,7 @@ int lua_ge_Sprite_createWithTexture(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Texture2D* arg0 = nullptr;
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite:createWithTexture")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite:createWithTexture"), L, 2, "ge.Texture2D")) {
             const auto& ret = ge::Sprite::createWithTexture(arg0);
             object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
             return 1;
@@ -596,8 +596,8 @@ int lua_ge_Sprite_createWithTexture(lua_State* L) {
     if (argc == 2) {
         ge::Texture2D* arg0 = nullptr;
         ge::Rect arg1{};
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite:createWithTexture") &&
-            luaval_to_rect(L, 3, &arg1, "ge.Sprite:createWithTexture")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite:createWithTexture"), L, 2, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.Sprite:createWithTexture"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = ge::Sprite::createWithTexture(arg0, arg1);
             object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
             return 1;
@@ -607,9 +607,9 @@ int lua_ge_Sprite_createWithTexture(lua_State* L) {
         ge::Texture2D* arg0 = nullptr;
         ge::Rect arg1{};
         bool arg2{};
-        if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite:createWithTexture") &&
-            luaval_to_rect(L, 3, &arg1, "ge.Sprite:createWithTexture") &&
-            luaval_to_boolean(L, 4, &arg2, "ge.Sprite:createWithTexture")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.Sprite:createWithTexture"), L, 2, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.Sprite:createWithTexture"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.Sprite:createWithTexture"), L, 4, "boolean")) {
             const auto& ret = ge::Sprite::createWithTexture(arg0, arg1, arg2);
             object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
             return 1;
@@ -623,7 +623,7 @@ int lua_ge_Sprite_createWithSpriteFrameName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Sprite:createWithSpriteFrameName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite:createWithSpriteFrameName"), L, 2, "string")) {
                 const auto& ret = ge::Sprite::createWithSpriteFrameName(arg0);
                 object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
                 return 1;
@@ -639,7 +639,7 @@ int lua_ge_Sprite_createWithSpriteFrame(lua_State* L) {
     if (argc == 1) {
         {
             ge::SpriteFrame* arg0 = nullptr;
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.Sprite:createWithSpriteFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.Sprite:createWithSpriteFrame"), L, 2, "ge.SpriteFrame")) {
                 const auto& ret = ge::Sprite::createWithSpriteFrame(arg0);
                 object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
                 return 1;
@@ -679,8 +679,8 @@ int lua_ge_Image_saveToFile(lua_State* L) {
             std::string arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.Image:saveToFile");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.Image:saveToFile"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Image:saveToFile"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.Image:saveToFile"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->saveToFile(arg0);
@@ -736,7 +736,7 @@ int lua_ge_Image_initWithImageFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Image:initWithImageFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Image:initWithImageFile"), L, 2, "string")) {
                 const auto& ret = self->initWithImageFile(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -807,7 +807,7 @@ int lua_ge_Image_setPVRImagesHavePremultipliedAlpha(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Image:setPVRImagesHavePremultipliedAlpha")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Image:setPVRImagesHavePremultipliedAlpha"), L, 2, "boolean")) {
                 ge::Image::setPVRImagesHavePremultipliedAlpha(arg0);
                 return 0;
             }

@@ -36,9 +36,9 @@ int lua_ge_RenderTexture_setVirtualViewport(lua_State* L) {
             ge::Vec2 arg0{};
             ge::Rect arg1{};
             ge::Rect arg2{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.RenderTexture:setVirtualViewport") &&
-                luaval_to_rect(L, 3, &arg1, "ge.RenderTexture:setVirtualViewport") &&
-                luaval_to_rect(L, 4, &arg2, "ge.RenderTexture:setVirtualViewport")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.RenderTexture:setVirtualViewport"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.RenderTexture:setVirtualViewport"), L, 3, "table {x, y, width, height}") &&
+                ge::luaArgumentRead(luaval_to_rect(L, 4, &arg2, "ge.RenderTexture:setVirtualViewport"), L, 4, "table {x, y, width, height}")) {
                 self->setVirtualViewport(arg0, arg1, arg2);
                 return 0;
             }
@@ -54,7 +54,7 @@ int lua_ge_RenderTexture_clearStencil(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:clearStencil")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:clearStencil"), L, 2, "number")) {
                 self->clearStencil(arg0);
                 return 0;
             }
@@ -102,7 +102,7 @@ int lua_ge_RenderTexture_setClearStencil(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:setClearStencil")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:setClearStencil"), L, 2, "number")) {
                 self->setClearStencil(arg0);
                 return 0;
             }
@@ -118,7 +118,7 @@ int lua_ge_RenderTexture_setSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.RenderTexture:setSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.RenderTexture:setSprite"), L, 2, "ge.Sprite")) {
                 self->setSprite(arg0);
                 return 0;
             }
@@ -156,7 +156,7 @@ int lua_ge_RenderTexture_setKeepMatrix(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.RenderTexture:setKeepMatrix")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.RenderTexture:setKeepMatrix"), L, 2, "boolean")) {
                 self->setKeepMatrix(arg0);
                 return 0;
             }
@@ -172,7 +172,7 @@ int lua_ge_RenderTexture_setClearFlags(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.RenderTexture:setClearFlags")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.RenderTexture:setClearFlags"), L, 2, "number")) {
                 self->setClearFlags(arg0);
                 return 0;
             }
@@ -197,7 +197,7 @@ int lua_ge_RenderTexture_saveToFile(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile"), L, 2, "string")) {
             const auto& ret = self->saveToFile(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -206,8 +206,8 @@ int lua_ge_RenderTexture_saveToFile(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         bool arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile") &&
-            luaval_to_boolean(L, 3, &arg1, "ge.RenderTexture:saveToFile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.RenderTexture:saveToFile"), L, 3, "boolean")) {
             const auto& ret = self->saveToFile(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -216,8 +216,8 @@ int lua_ge_RenderTexture_saveToFile(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         int arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile") &&
-            luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:saveToFile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:saveToFile"), L, 3, "number")) {
             const auto& ret = self->saveToFile(arg0, static_cast<ge::Image::Format>(arg1));
             tolua_pushboolean(L, ret);
             return 1;
@@ -227,9 +227,9 @@ int lua_ge_RenderTexture_saveToFile(lua_State* L) {
         std::string arg0{};
         int arg1{};
         bool arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile") &&
-            luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:saveToFile") &&
-            luaval_to_boolean(L, 4, &arg2, "ge.RenderTexture:saveToFile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.RenderTexture:saveToFile"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:saveToFile"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.RenderTexture:saveToFile"), L, 4, "boolean")) {
             const auto& ret = self->saveToFile(arg0, static_cast<ge::Image::Format>(arg1), arg2);
             tolua_pushboolean(L, ret);
             return 1;
@@ -244,7 +244,7 @@ int lua_ge_RenderTexture_setAutoDraw(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.RenderTexture:setAutoDraw")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.RenderTexture:setAutoDraw"), L, 2, "boolean")) {
                 self->setAutoDraw(arg0);
                 return 0;
             }
@@ -260,7 +260,7 @@ int lua_ge_RenderTexture_setClearColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4F arg0{};
-            if (luaval_to_color4f(L, 2, &arg0, "ge.RenderTexture:setClearColor")) {
+            if (ge::luaArgumentRead(luaval_to_color4f(L, 2, &arg0, "ge.RenderTexture:setClearColor"), L, 2, "table {r, g, b, a}")) {
                 self->setClearColor(arg0);
                 return 0;
             }
@@ -288,10 +288,10 @@ int lua_ge_RenderTexture_beginWithClear(lua_State* L) {
         double arg1{};
         double arg2{};
         double arg3{};
-        if (luaval_to_number(L, 2, &arg0, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 3, &arg1, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 4, &arg2, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 5, &arg3, "ge.RenderTexture:beginWithClear")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RenderTexture:beginWithClear"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.RenderTexture:beginWithClear"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.RenderTexture:beginWithClear"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.RenderTexture:beginWithClear"), L, 5, "number")) {
             self->beginWithClear(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
             return 0;
         }
@@ -302,11 +302,11 @@ int lua_ge_RenderTexture_beginWithClear(lua_State* L) {
         double arg2{};
         double arg3{};
         double arg4{};
-        if (luaval_to_number(L, 2, &arg0, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 3, &arg1, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 4, &arg2, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 5, &arg3, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 6, &arg4, "ge.RenderTexture:beginWithClear")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RenderTexture:beginWithClear"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.RenderTexture:beginWithClear"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.RenderTexture:beginWithClear"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.RenderTexture:beginWithClear"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 6, &arg4, "ge.RenderTexture:beginWithClear"), L, 6, "number")) {
             self->beginWithClear(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3), static_cast<float>(arg4));
             return 0;
         }
@@ -318,12 +318,12 @@ int lua_ge_RenderTexture_beginWithClear(lua_State* L) {
         double arg3{};
         double arg4{};
         int arg5{};
-        if (luaval_to_number(L, 2, &arg0, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 3, &arg1, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 4, &arg2, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 5, &arg3, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_number(L, 6, &arg4, "ge.RenderTexture:beginWithClear") &&
-            luaval_to_int32(L, 7, &arg5, "ge.RenderTexture:beginWithClear")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RenderTexture:beginWithClear"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.RenderTexture:beginWithClear"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.RenderTexture:beginWithClear"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.RenderTexture:beginWithClear"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 6, &arg4, "ge.RenderTexture:beginWithClear"), L, 6, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 7, &arg5, "ge.RenderTexture:beginWithClear"), L, 7, "number")) {
             self->beginWithClear(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3), static_cast<float>(arg4), arg5);
             return 0;
         }
@@ -337,7 +337,7 @@ int lua_ge_RenderTexture_clearDepth(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.RenderTexture:clearDepth")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RenderTexture:clearDepth"), L, 2, "number")) {
                 self->clearDepth(static_cast<float>(arg0));
                 return 0;
             }
@@ -367,10 +367,10 @@ int lua_ge_RenderTexture_clear(lua_State* L) {
             double arg1{};
             double arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.RenderTexture:clear") &&
-                luaval_to_number(L, 3, &arg1, "ge.RenderTexture:clear") &&
-                luaval_to_number(L, 4, &arg2, "ge.RenderTexture:clear") &&
-                luaval_to_number(L, 5, &arg3, "ge.RenderTexture:clear")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RenderTexture:clear"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.RenderTexture:clear"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.RenderTexture:clear"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.RenderTexture:clear"), L, 5, "number")) {
                 self->clear(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
                 return 0;
             }
@@ -398,7 +398,7 @@ int lua_ge_RenderTexture_newImage(lua_State* L) {
         {
             bool arg0{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_boolean(L, 2, &arg0, "ge.RenderTexture:newImage"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.RenderTexture:newImage"), L, 2, "boolean"));
             if (ok) {
                 if (argc == 0) {
                     const auto& ret = self->newImage();
@@ -423,7 +423,7 @@ int lua_ge_RenderTexture_setClearDepth(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.RenderTexture:setClearDepth")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RenderTexture:setClearDepth"), L, 2, "number")) {
                 self->setClearDepth(static_cast<float>(arg0));
                 return 0;
             }
@@ -443,10 +443,10 @@ int lua_ge_RenderTexture_initWithWidthAndHeight(lua_State* L) {
             int arg2{};
             unsigned int arg3{};
             bool ok = true;
-            ok = ok && luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:initWithWidthAndHeight");
-            ok = ok && luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:initWithWidthAndHeight");
-            ok = ok && luaval_to_int32(L, 4, &arg2, "ge.RenderTexture:initWithWidthAndHeight");
-            ok = ok && (argc <= 3 || luaval_to_uint32(L, 5, &arg3, "ge.RenderTexture:initWithWidthAndHeight"));
+            ok = ok && ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:initWithWidthAndHeight"), L, 2, "number");
+            ok = ok && ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:initWithWidthAndHeight"), L, 3, "number");
+            ok = ok && ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.RenderTexture:initWithWidthAndHeight"), L, 4, "number");
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_uint32(L, 5, &arg3, "ge.RenderTexture:initWithWidthAndHeight"), L, 5, "number"));
             if (ok) {
                 if (argc == 3) {
                     const auto& ret = self->initWithWidthAndHeight(arg0, arg1, static_cast<ge::PixelFormat>(arg2));
@@ -468,8 +468,8 @@ int lua_ge_RenderTexture_create(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         int arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:create") &&
-            luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:create")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:create"), L, 3, "number")) {
             const auto& ret = ge::RenderTexture::create(arg0, arg1);
             object_to_luaval<ge::RenderTexture>(L, "ge.RenderTexture", const_cast<ge::RenderTexture*>(ret));
             return 1;
@@ -479,9 +479,9 @@ int lua_ge_RenderTexture_create(lua_State* L) {
         int arg0{};
         int arg1{};
         int arg2{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:create") &&
-            luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.RenderTexture:create")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.RenderTexture:create"), L, 4, "number")) {
             const auto& ret = ge::RenderTexture::create(arg0, arg1, static_cast<ge::PixelFormat>(arg2));
             object_to_luaval<ge::RenderTexture>(L, "ge.RenderTexture", const_cast<ge::RenderTexture*>(ret));
             return 1;
@@ -492,10 +492,10 @@ int lua_ge_RenderTexture_create(lua_State* L) {
         int arg1{};
         int arg2{};
         unsigned int arg3{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:create") &&
-            luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.RenderTexture:create") &&
-            luaval_to_uint32(L, 5, &arg3, "ge.RenderTexture:create")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.RenderTexture:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.RenderTexture:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.RenderTexture:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 5, &arg3, "ge.RenderTexture:create"), L, 5, "number")) {
             const auto& ret = ge::RenderTexture::create(arg0, arg1, static_cast<ge::PixelFormat>(arg2), arg3);
             object_to_luaval<ge::RenderTexture>(L, "ge.RenderTexture", const_cast<ge::RenderTexture*>(ret));
             return 1;
@@ -532,8 +532,8 @@ int lua_ge_GLProgram_initWithByteArrays(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:initWithByteArrays") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.GLProgram:initWithByteArrays")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:initWithByteArrays"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.GLProgram:initWithByteArrays"), L, 3, "string")) {
                 const auto& ret = self->initWithByteArrays(arg0.c_str(), arg1.c_str());
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -551,8 +551,8 @@ int lua_ge_GLProgram_initWithFilenames(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:initWithFilenames") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.GLProgram:initWithFilenames")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:initWithFilenames"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.GLProgram:initWithFilenames"), L, 3, "string")) {
                 const auto& ret = self->initWithFilenames(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -593,7 +593,7 @@ int lua_ge_GLProgram_setUniformsForBuiltins(lua_State* L) {
     }
     if (argc == 1) {
         ge::Mat4 arg0{};
-        if (luaval_to_mat4(L, 2, &arg0, "ge.GLProgram:setUniformsForBuiltins")) {
+        if (ge::luaArgumentRead(luaval_to_mat4(L, 2, &arg0, "ge.GLProgram:setUniformsForBuiltins"), L, 2, "table of 16 numbers")) {
             self->setUniformsForBuiltins(arg0);
             return 0;
         }
@@ -618,8 +618,8 @@ int lua_ge_GLProgram_setUniformLocationI32(lua_State* L) {
         {
             int arg0{};
             int arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.GLProgram:setUniformLocationI32") &&
-                luaval_to_int32(L, 3, &arg1, "ge.GLProgram:setUniformLocationI32")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgram:setUniformLocationI32"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.GLProgram:setUniformLocationI32"), L, 3, "number")) {
                 self->setUniformLocationI32(arg0, arg1);
                 return 0;
             }
@@ -646,8 +646,8 @@ int lua_ge_GLProgram_bindAttribLocation(lua_State* L) {
         {
             std::string arg0{};
             unsigned int arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:bindAttribLocation") &&
-                luaval_to_uint32(L, 3, &arg1, "ge.GLProgram:bindAttribLocation")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:bindAttribLocation"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.GLProgram:bindAttribLocation"), L, 3, "number")) {
                 self->bindAttribLocation(arg0, arg1);
                 return 0;
             }
@@ -663,7 +663,7 @@ int lua_ge_GLProgram_getAttribLocation(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:getAttribLocation")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:getAttribLocation"), L, 2, "string")) {
                 const auto& ret = self->getAttribLocation(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -691,8 +691,8 @@ int lua_ge_GLProgram_createWithByteArrays(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:createWithByteArrays") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.GLProgram:createWithByteArrays")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:createWithByteArrays"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.GLProgram:createWithByteArrays"), L, 3, "string")) {
                 const auto& ret = ge::GLProgram::createWithByteArrays(arg0.c_str(), arg1.c_str());
                 object_to_luaval<ge::GLProgram>(L, "ge.GLProgram", const_cast<ge::GLProgram*>(ret));
                 return 1;
@@ -709,8 +709,8 @@ int lua_ge_GLProgram_createWithFilenames(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:createWithFilenames") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.GLProgram:createWithFilenames")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgram:createWithFilenames"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.GLProgram:createWithFilenames"), L, 3, "string")) {
                 const auto& ret = ge::GLProgram::createWithFilenames(arg0, arg1);
                 object_to_luaval<ge::GLProgram>(L, "ge.GLProgram", const_cast<ge::GLProgram*>(ret));
                 return 1;
@@ -738,8 +738,8 @@ int lua_ge_GLProgramCache_addGLProgram(lua_State* L) {
         {
             ge::GLProgram* arg0 = nullptr;
             std::string arg1{};
-            if (luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.GLProgramCache:addGLProgram") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.GLProgramCache:addGLProgram")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.GLProgramCache:addGLProgram"), L, 2, "ge.GLProgram") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.GLProgramCache:addGLProgram"), L, 3, "string")) {
                 self->addGLProgram(arg0, arg1);
                 return 0;
             }
@@ -755,7 +755,7 @@ int lua_ge_GLProgramCache_getGLProgram(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLProgramCache:getGLProgram")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramCache:getGLProgram"), L, 2, "string")) {
                 const auto& ret = self->getGLProgram(arg0);
                 object_to_luaval<ge::GLProgram>(L, "ge.GLProgram", const_cast<ge::GLProgram*>(ret));
                 return 1;

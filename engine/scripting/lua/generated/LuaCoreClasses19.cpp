@@ -38,7 +38,7 @@ int lua_ge_TextureCache_reloadTexture(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:reloadTexture")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:reloadTexture"), L, 2, "string")) {
                 const auto& ret = self->reloadTexture(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -65,7 +65,7 @@ int lua_ge_TextureCache_removeTextureForKey(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:removeTextureForKey")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:removeTextureForKey"), L, 2, "string")) {
                 self->removeTextureForKey(arg0);
                 return 0;
             }
@@ -112,7 +112,7 @@ int lua_ge_TextureCache_addImage(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:addImage")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:addImage"), L, 2, "string")) {
             const auto& ret = self->addImage(arg0);
             object_to_luaval<ge::Texture2D>(L, "ge.Texture2D", const_cast<ge::Texture2D*>(ret));
             return 1;
@@ -121,8 +121,8 @@ int lua_ge_TextureCache_addImage(lua_State* L) {
     if (argc == 2) {
         ge::Image* arg0 = nullptr;
         std::string arg1{};
-        if (luaval_to_object<ge::Image>(L, 2, "ge.Image", &arg0, "ge.TextureCache:addImage") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.TextureCache:addImage")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Image>(L, 2, "ge.Image", &arg0, "ge.TextureCache:addImage"), L, 2, "ge.Image") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.TextureCache:addImage"), L, 3, "string")) {
             const auto& ret = self->addImage(arg0, arg1);
             object_to_luaval<ge::Texture2D>(L, "ge.Texture2D", const_cast<ge::Texture2D*>(ret));
             return 1;
@@ -137,7 +137,7 @@ int lua_ge_TextureCache_unbindImageAsync(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:unbindImageAsync")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:unbindImageAsync"), L, 2, "string")) {
                 self->unbindImageAsync(arg0);
                 return 0;
             }
@@ -153,7 +153,7 @@ int lua_ge_TextureCache_getTextureForKey(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:getTextureForKey")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TextureCache:getTextureForKey"), L, 2, "string")) {
                 const auto& ret = self->getTextureForKey(arg0);
                 object_to_luaval<ge::Texture2D>(L, "ge.Texture2D", const_cast<ge::Texture2D*>(ret));
                 return 1;
@@ -180,7 +180,7 @@ int lua_ge_TextureCache_removeTexture(lua_State* L) {
     if (argc == 1) {
         {
             ge::Texture2D* arg0 = nullptr;
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.TextureCache:removeTexture")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.TextureCache:removeTexture"), L, 2, "ge.Texture2D")) {
                 self->removeTexture(arg0);
                 return 0;
             }
@@ -216,7 +216,7 @@ int lua_ge_AnimationCache_getAnimation(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.AnimationCache:getAnimation")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.AnimationCache:getAnimation"), L, 2, "string")) {
                 const auto& ret = self->getAnimation(arg0);
                 object_to_luaval<ge::Animation>(L, "ge.Animation", const_cast<ge::Animation*>(ret));
                 return 1;
@@ -234,8 +234,8 @@ int lua_ge_AnimationCache_addAnimation(lua_State* L) {
         {
             ge::Animation* arg0 = nullptr;
             std::string arg1{};
-            if (luaval_to_object<ge::Animation>(L, 2, "ge.Animation", &arg0, "ge.AnimationCache:addAnimation") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.AnimationCache:addAnimation")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Animation>(L, 2, "ge.Animation", &arg0, "ge.AnimationCache:addAnimation"), L, 2, "ge.Animation") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.AnimationCache:addAnimation"), L, 3, "string")) {
                 self->addAnimation(arg0, arg1);
                 return 0;
             }
@@ -263,8 +263,8 @@ int lua_ge_AnimationCache_addAnimationsWithDictionary(lua_State* L) {
         {
             ge::ValueMap arg0{};
             std::string arg1{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.AnimationCache:addAnimationsWithDictionary") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.AnimationCache:addAnimationsWithDictionary")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.AnimationCache:addAnimationsWithDictionary"), L, 2, "table") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.AnimationCache:addAnimationsWithDictionary"), L, 3, "string")) {
                 self->addAnimationsWithDictionary(arg0, arg1);
                 return 0;
             }
@@ -280,7 +280,7 @@ int lua_ge_AnimationCache_removeAnimation(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.AnimationCache:removeAnimation")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.AnimationCache:removeAnimation"), L, 2, "string")) {
                 self->removeAnimation(arg0);
                 return 0;
             }
@@ -296,7 +296,7 @@ int lua_ge_AnimationCache_addAnimations(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.AnimationCache:addAnimations")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.AnimationCache:addAnimations"), L, 2, "string")) {
                 self->addAnimations(arg0);
                 return 0;
             }
@@ -332,8 +332,8 @@ int lua_ge_SpriteFrameCache_addSpriteFramesWithFileContent(lua_State* L) {
         {
             std::string arg0{};
             ge::Texture2D* arg1 = nullptr;
-            if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:addSpriteFramesWithFileContent") &&
-                luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.SpriteFrameCache:addSpriteFramesWithFileContent")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:addSpriteFramesWithFileContent"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.SpriteFrameCache:addSpriteFramesWithFileContent"), L, 3, "ge.Texture2D")) {
                 self->addSpriteFramesWithFileContent(arg0, arg1);
                 return 0;
             }
@@ -348,7 +348,7 @@ int lua_ge_SpriteFrameCache_addSpriteFrames(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:addSpriteFrames")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:addSpriteFrames"), L, 2, "string")) {
             self->addSpriteFrames(arg0);
             return 0;
         }
@@ -356,8 +356,8 @@ int lua_ge_SpriteFrameCache_addSpriteFrames(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Texture2D* arg1 = nullptr;
-        if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:addSpriteFrames") &&
-            luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.SpriteFrameCache:addSpriteFrames")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:addSpriteFrames"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.SpriteFrameCache:addSpriteFrames"), L, 3, "ge.Texture2D")) {
             self->addSpriteFrames(arg0, arg1);
             return 0;
         }
@@ -365,8 +365,8 @@ int lua_ge_SpriteFrameCache_addSpriteFrames(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         std::string arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:addSpriteFrames") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.SpriteFrameCache:addSpriteFrames")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:addSpriteFrames"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.SpriteFrameCache:addSpriteFrames"), L, 3, "string")) {
             self->addSpriteFrames(arg0, arg1);
             return 0;
         }
@@ -381,8 +381,8 @@ int lua_ge_SpriteFrameCache_addSpriteFrame(lua_State* L) {
         {
             ge::SpriteFrame* arg0 = nullptr;
             std::string arg1{};
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.SpriteFrameCache:addSpriteFrame") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.SpriteFrameCache:addSpriteFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.SpriteFrameCache:addSpriteFrame"), L, 2, "ge.SpriteFrame") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.SpriteFrameCache:addSpriteFrame"), L, 3, "string")) {
                 self->addSpriteFrame(arg0, arg1);
                 return 0;
             }
@@ -408,7 +408,7 @@ int lua_ge_SpriteFrameCache_getSpriteFrame(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:getSpriteFrame")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:getSpriteFrame"), L, 2, "string")) {
                 const auto& ret = self->getSpriteFrame(arg0);
                 object_to_luaval<ge::SpriteFrame>(L, "ge.SpriteFrame", const_cast<ge::SpriteFrame*>(ret));
                 return 1;
@@ -425,7 +425,7 @@ int lua_ge_SpriteFrameCache_removeSpriteFramesFromFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:removeSpriteFramesFromFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:removeSpriteFramesFromFile"), L, 2, "string")) {
                 self->removeSpriteFramesFromFile(arg0);
                 return 0;
             }
@@ -462,7 +462,7 @@ int lua_ge_SpriteFrameCache_removeSpriteFramesFromTexture(lua_State* L) {
     if (argc == 1) {
         {
             ge::Texture2D* arg0 = nullptr;
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteFrameCache:removeSpriteFramesFromTexture")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.SpriteFrameCache:removeSpriteFramesFromTexture"), L, 2, "ge.Texture2D")) {
                 self->removeSpriteFramesFromTexture(arg0);
                 return 0;
             }
@@ -478,7 +478,7 @@ int lua_ge_SpriteFrameCache_removeSpriteFramesFromFileContent(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:removeSpriteFramesFromFileContent")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:removeSpriteFramesFromFileContent"), L, 2, "string")) {
                 self->removeSpriteFramesFromFileContent(arg0);
                 return 0;
             }
@@ -494,7 +494,7 @@ int lua_ge_SpriteFrameCache_removeSpriteFrameByName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:removeSpriteFrameByName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:removeSpriteFrameByName"), L, 2, "string")) {
                 self->removeSpriteFrameByName(arg0);
                 return 0;
             }
@@ -529,7 +529,7 @@ int lua_ge_TransitionEaseScene_easeActionWithAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionEaseScene:easeActionWithAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionEaseScene:easeActionWithAction"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = self->easeActionWithAction(arg0);
                 object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
@@ -566,8 +566,8 @@ int lua_ge_TransitionScene_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionScene:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionScene:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionScene:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionScene:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionScene::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionScene>(L, "ge.TransitionScene", const_cast<ge::TransitionScene*>(ret));
                 return 1;
@@ -585,9 +585,9 @@ int lua_ge_TransitionSceneOriented_create(lua_State* L) {
             double arg0{};
             ge::Scene* arg1 = nullptr;
             int arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSceneOriented:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSceneOriented:create") &&
-                luaval_to_int32(L, 4, &arg2, "ge.TransitionSceneOriented:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionSceneOriented:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSceneOriented:create"), L, 3, "ge.Scene") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.TransitionSceneOriented:create"), L, 4, "number")) {
                 const auto& ret = ge::TransitionSceneOriented::create(static_cast<float>(arg0), arg1, arg2);
                 object_to_luaval<ge::TransitionSceneOriented>(L, "ge.TransitionSceneOriented", const_cast<ge::TransitionSceneOriented*>(ret));
                 return 1;
@@ -604,8 +604,8 @@ int lua_ge_TransitionRotoZoom_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionRotoZoom:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionRotoZoom:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionRotoZoom:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionRotoZoom:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionRotoZoom::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionRotoZoom>(L, "ge.TransitionRotoZoom", const_cast<ge::TransitionRotoZoom*>(ret));
                 return 1;
@@ -622,8 +622,8 @@ int lua_ge_TransitionJumpZoom_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionJumpZoom:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionJumpZoom:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionJumpZoom:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionJumpZoom:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionJumpZoom::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionJumpZoom>(L, "ge.TransitionJumpZoom", const_cast<ge::TransitionJumpZoom*>(ret));
                 return 1;
@@ -651,7 +651,7 @@ int lua_ge_TransitionMoveInL_easeActionWithAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionMoveInL:easeActionWithAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionMoveInL:easeActionWithAction"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = self->easeActionWithAction(arg0);
                 object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
@@ -668,8 +668,8 @@ int lua_ge_TransitionMoveInL_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInL:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInL:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInL:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInL:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionMoveInL::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionMoveInL>(L, "ge.TransitionMoveInL", const_cast<ge::TransitionMoveInL*>(ret));
                 return 1;
@@ -686,8 +686,8 @@ int lua_ge_TransitionMoveInR_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInR:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInR:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInR:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInR:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionMoveInR::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionMoveInR>(L, "ge.TransitionMoveInR", const_cast<ge::TransitionMoveInR*>(ret));
                 return 1;
@@ -704,8 +704,8 @@ int lua_ge_TransitionMoveInT_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInT:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInT:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInT:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInT:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionMoveInT::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionMoveInT>(L, "ge.TransitionMoveInT", const_cast<ge::TransitionMoveInT*>(ret));
                 return 1;
@@ -722,8 +722,8 @@ int lua_ge_TransitionMoveInB_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInB:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInB:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionMoveInB:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionMoveInB:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionMoveInB::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionMoveInB>(L, "ge.TransitionMoveInB", const_cast<ge::TransitionMoveInB*>(ret));
                 return 1;
@@ -751,7 +751,7 @@ int lua_ge_TransitionSlideInL_easeActionWithAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionSlideInL:easeActionWithAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionSlideInL:easeActionWithAction"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = self->easeActionWithAction(arg0);
                 object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
@@ -768,8 +768,8 @@ int lua_ge_TransitionSlideInL_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInL:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInL:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInL:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInL:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionSlideInL::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionSlideInL>(L, "ge.TransitionSlideInL", const_cast<ge::TransitionSlideInL*>(ret));
                 return 1;
@@ -797,8 +797,8 @@ int lua_ge_TransitionSlideInR_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInR:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInR:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInR:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInR:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionSlideInR::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionSlideInR>(L, "ge.TransitionSlideInR", const_cast<ge::TransitionSlideInR*>(ret));
                 return 1;
@@ -826,8 +826,8 @@ int lua_ge_TransitionSlideInB_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInB:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInB:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInB:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInB:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionSlideInB::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionSlideInB>(L, "ge.TransitionSlideInB", const_cast<ge::TransitionSlideInB*>(ret));
                 return 1;
@@ -855,8 +855,8 @@ int lua_ge_TransitionSlideInT_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInT:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInT:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionSlideInT:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSlideInT:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionSlideInT::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionSlideInT>(L, "ge.TransitionSlideInT", const_cast<ge::TransitionSlideInT*>(ret));
                 return 1;
@@ -873,7 +873,7 @@ int lua_ge_TransitionShrinkGrow_easeActionWithAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionShrinkGrow:easeActionWithAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionShrinkGrow:easeActionWithAction"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = self->easeActionWithAction(arg0);
                 object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
@@ -890,8 +890,8 @@ int lua_ge_TransitionShrinkGrow_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionShrinkGrow:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionShrinkGrow:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionShrinkGrow:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionShrinkGrow:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionShrinkGrow::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionShrinkGrow>(L, "ge.TransitionShrinkGrow", const_cast<ge::TransitionShrinkGrow*>(ret));
                 return 1;
@@ -908,9 +908,9 @@ int lua_ge_TransitionFlipX_create(lua_State* L) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
         int arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipX:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipX:create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.TransitionFlipX:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFlipX:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipX:create"), L, 3, "ge.Scene") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.TransitionFlipX:create"), L, 4, "number")) {
             const auto& ret = ge::TransitionFlipX::create(static_cast<float>(arg0), arg1, arg2);
             object_to_luaval<ge::TransitionFlipX>(L, "ge.TransitionFlipX", const_cast<ge::TransitionFlipX*>(ret));
             return 1;
@@ -919,8 +919,8 @@ int lua_ge_TransitionFlipX_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipX:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipX:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFlipX:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipX:create"), L, 3, "ge.Scene")) {
             const auto& ret = ge::TransitionFlipX::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::TransitionFlipX>(L, "ge.TransitionFlipX", const_cast<ge::TransitionFlipX*>(ret));
             return 1;

@@ -32,7 +32,7 @@ int lua_ge_Node_addChild(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Node* arg0 = nullptr;
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:addChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:addChild"), L, 2, "ge.Node")) {
             self->addChild(arg0);
             return 0;
         }
@@ -40,8 +40,8 @@ int lua_ge_Node_addChild(lua_State* L) {
     if (argc == 2) {
         ge::Node* arg0 = nullptr;
         int arg1{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:addChild") &&
-            luaval_to_int32(L, 3, &arg1, "ge.Node:addChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:addChild"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Node:addChild"), L, 3, "number")) {
             self->addChild(arg0, arg1);
             return 0;
         }
@@ -50,9 +50,9 @@ int lua_ge_Node_addChild(lua_State* L) {
         ge::Node* arg0 = nullptr;
         int arg1{};
         int arg2{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:addChild") &&
-            luaval_to_int32(L, 3, &arg1, "ge.Node:addChild") &&
-            luaval_to_int32(L, 4, &arg2, "ge.Node:addChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:addChild"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Node:addChild"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Node:addChild"), L, 4, "number")) {
             self->addChild(arg0, arg1, arg2);
             return 0;
         }
@@ -61,9 +61,9 @@ int lua_ge_Node_addChild(lua_State* L) {
         ge::Node* arg0 = nullptr;
         int arg1{};
         std::string arg2{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:addChild") &&
-            luaval_to_int32(L, 3, &arg1, "ge.Node:addChild") &&
-            luaval_to_std_string(L, 4, &arg2, "ge.Node:addChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:addChild"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Node:addChild"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.Node:addChild"), L, 4, "string")) {
             self->addChild(arg0, arg1, arg2);
             return 0;
         }
@@ -76,7 +76,7 @@ int lua_ge_Node_removeComponent(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.Node:removeComponent")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Node:removeComponent"), L, 2, "string")) {
             const auto& ret = self->removeComponent(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -84,7 +84,7 @@ int lua_ge_Node_removeComponent(lua_State* L) {
     }
     if (argc == 1) {
         ge::Component* arg0 = nullptr;
-        if (luaval_to_object<ge::Component>(L, 2, "ge.Component", &arg0, "ge.Node:removeComponent")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Component>(L, 2, "ge.Component", &arg0, "ge.Node:removeComponent"), L, 2, "ge.Component")) {
             const auto& ret = self->removeComponent(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -99,7 +99,7 @@ int lua_ge_Node_setPhysicsBody(lua_State* L) {
     if (argc == 1) {
         {
             ge::PhysicsBody* arg0 = nullptr;
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.Node:setPhysicsBody")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.Node:setPhysicsBody"), L, 2, "ge.PhysicsBody")) {
                 self->setPhysicsBody(arg0);
                 return 0;
             }
@@ -126,7 +126,7 @@ int lua_ge_Node_setRotationSkewY(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setRotationSkewY")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setRotationSkewY"), L, 2, "number")) {
                 self->setRotationSkewY(static_cast<float>(arg0));
                 return 0;
             }
@@ -142,7 +142,7 @@ int lua_ge_Node_setOpacityModifyRGB(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Node:setOpacityModifyRGB")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Node:setOpacityModifyRGB"), L, 2, "boolean")) {
                 self->setOpacityModifyRGB(arg0);
                 return 0;
             }
@@ -158,7 +158,7 @@ int lua_ge_Node_setCascadeOpacityEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Node:setCascadeOpacityEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Node:setCascadeOpacityEnabled"), L, 2, "boolean")) {
                 self->setCascadeOpacityEnabled(arg0);
                 return 0;
             }
@@ -205,7 +205,7 @@ int lua_ge_Node_convertToWorldSpaceAR(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Node:convertToWorldSpaceAR")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Node:convertToWorldSpaceAR"), L, 2, "table {x, y}")) {
                 const auto& ret = self->convertToWorldSpaceAR(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -233,7 +233,7 @@ int lua_ge_Node_getChildByName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Node:getChildByName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Node:getChildByName"), L, 2, "string")) {
                 const auto& ret = self->getChildByName(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -250,7 +250,7 @@ int lua_ge_Node_updateDisplayedOpacity(lua_State* L) {
     if (argc == 1) {
         {
             uint16_t arg0{};
-            if (luaval_to_uint16(L, 2, &arg0, "ge.Node:updateDisplayedOpacity")) {
+            if (ge::luaArgumentRead(luaval_to_uint16(L, 2, &arg0, "ge.Node:updateDisplayedOpacity"), L, 2, "number")) {
                 self->updateDisplayedOpacity(static_cast<uint8_t>(arg0));
                 return 0;
             }
@@ -277,7 +277,7 @@ int lua_ge_Node_setRotation(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setRotation")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setRotation"), L, 2, "number")) {
                 self->setRotation(static_cast<float>(arg0));
                 return 0;
             }
@@ -293,7 +293,7 @@ int lua_ge_Node_setScaleZ(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setScaleZ")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setScaleZ"), L, 2, "number")) {
                 self->setScaleZ(static_cast<float>(arg0));
                 return 0;
             }
@@ -309,7 +309,7 @@ int lua_ge_Node_setScaleY(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setScaleY")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setScaleY"), L, 2, "number")) {
                 self->setScaleY(static_cast<float>(arg0));
                 return 0;
             }
@@ -325,7 +325,7 @@ int lua_ge_Node_setScaleX(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setScaleX")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setScaleX"), L, 2, "number")) {
                 self->setScaleX(static_cast<float>(arg0));
                 return 0;
             }
@@ -341,7 +341,7 @@ int lua_ge_Node_setRotationSkewX(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setRotationSkewX")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setRotationSkewX"), L, 2, "number")) {
                 self->setRotationSkewX(static_cast<float>(arg0));
                 return 0;
             }
@@ -400,8 +400,8 @@ int lua_ge_Node_setCameraMask(lua_State* L) {
             uint16_t arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_uint16(L, 2, &arg0, "ge.Node:setCameraMask");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.Node:setCameraMask"));
+            ok = ok && ge::luaArgumentRead(luaval_to_uint16(L, 2, &arg0, "ge.Node:setCameraMask"), L, 2, "number");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.Node:setCameraMask"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->setCameraMask(arg0);
@@ -468,8 +468,8 @@ int lua_ge_Node_removeChild(lua_State* L) {
             ge::Node* arg0 = nullptr;
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:removeChild");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.Node:removeChild"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:removeChild"), L, 2, "ge.Node");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.Node:removeChild"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->removeChild(arg0);
@@ -490,7 +490,7 @@ int lua_ge_Node_convertToWorldSpace(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Node:convertToWorldSpace")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Node:convertToWorldSpace"), L, 2, "table {x, y}")) {
                 const auto& ret = self->convertToWorldSpace(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -529,7 +529,7 @@ int lua_ge_Node_setSkewX(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setSkewX")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setSkewX"), L, 2, "number")) {
                 self->setSkewX(static_cast<float>(arg0));
                 return 0;
             }
@@ -545,7 +545,7 @@ int lua_ge_Node_setGLProgramState(lua_State* L) {
     if (argc == 1) {
         {
             ge::GLProgramState* arg0 = nullptr;
-            if (luaval_to_object<ge::GLProgramState>(L, 2, "ge.GLProgramState", &arg0, "ge.Node:setGLProgramState")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::GLProgramState>(L, 2, "ge.GLProgramState", &arg0, "ge.Node:setGLProgramState"), L, 2, "ge.GLProgramState")) {
                 self->setGLProgramState(arg0);
                 return 0;
             }
@@ -571,7 +571,7 @@ int lua_ge_Node_setNormalizedPosition(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Node:setNormalizedPosition")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Node:setNormalizedPosition"), L, 2, "table {x, y}")) {
                 self->setNormalizedPosition(arg0);
                 return 0;
             }
@@ -597,7 +597,7 @@ int lua_ge_Node_convertTouchToNodeSpace(lua_State* L) {
     if (argc == 1) {
         {
             ge::Touch* arg0 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Node:convertTouchToNodeSpace")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Node:convertTouchToNodeSpace"), L, 2, "ge.Touch")) {
                 const auto& ret = self->convertTouchToNodeSpace(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -646,7 +646,7 @@ int lua_ge_Node_setParent(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:setParent")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:setParent"), L, 2, "ge.Node")) {
                 self->setParent(arg0);
                 return 0;
             }
@@ -705,7 +705,7 @@ int lua_ge_Node_convertTouchToNodeSpaceAR(lua_State* L) {
     if (argc == 1) {
         {
             ge::Touch* arg0 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Node:convertTouchToNodeSpaceAR")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Node:convertTouchToNodeSpaceAR"), L, 2, "ge.Touch")) {
                 const auto& ret = self->convertTouchToNodeSpaceAR(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -722,7 +722,7 @@ int lua_ge_Node_convertToNodeSpace(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Node:convertToNodeSpace")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Node:convertToNodeSpace"), L, 2, "table {x, y}")) {
                 const auto& ret = self->convertToNodeSpace(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -749,7 +749,7 @@ int lua_ge_Node_setPosition(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Vec2 arg0{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.Node:setPosition")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Node:setPosition"), L, 2, "table {x, y}")) {
             self->setPosition(arg0);
             return 0;
         }
@@ -757,8 +757,8 @@ int lua_ge_Node_setPosition(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         double arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.Node:setPosition") &&
-            luaval_to_number(L, 3, &arg1, "ge.Node:setPosition")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setPosition"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Node:setPosition"), L, 3, "number")) {
             self->setPosition(static_cast<float>(arg0), static_cast<float>(arg1));
             return 0;
         }
@@ -772,7 +772,7 @@ int lua_ge_Node_stopActionByTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Node:stopActionByTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Node:stopActionByTag"), L, 2, "number")) {
                 self->stopActionByTag(arg0);
                 return 0;
             }
@@ -789,8 +789,8 @@ int lua_ge_Node_reorderChild(lua_State* L) {
         {
             ge::Node* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:reorderChild") &&
-                luaval_to_int32(L, 3, &arg1, "ge.Node:reorderChild")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Node:reorderChild"), L, 2, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Node:reorderChild"), L, 3, "number")) {
                 self->reorderChild(arg0, arg1);
                 return 0;
             }
@@ -806,7 +806,7 @@ int lua_ge_Node_ignoreAnchorPointForPosition(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Node:ignoreAnchorPointForPosition")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Node:ignoreAnchorPointForPosition"), L, 2, "boolean")) {
                 self->ignoreAnchorPointForPosition(arg0);
                 return 0;
             }
@@ -822,7 +822,7 @@ int lua_ge_Node_setSkewY(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setSkewY")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setSkewY"), L, 2, "number")) {
                 self->setSkewY(static_cast<float>(arg0));
                 return 0;
             }
@@ -838,7 +838,7 @@ int lua_ge_Node_setPositionZ(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setPositionZ")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setPositionZ"), L, 2, "number")) {
                 self->setPositionZ(static_cast<float>(arg0));
                 return 0;
             }
@@ -854,7 +854,7 @@ int lua_ge_Node_setRotation3D(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec3 arg0{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.Node:setRotation3D")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.Node:setRotation3D"), L, 2, "table {x, y, z}")) {
                 self->setRotation3D(arg0);
                 return 0;
             }
@@ -870,7 +870,7 @@ int lua_ge_Node_setPositionX(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setPositionX")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setPositionX"), L, 2, "number")) {
                 self->setPositionX(static_cast<float>(arg0));
                 return 0;
             }
@@ -886,7 +886,7 @@ int lua_ge_Node_setNodeToParentTransform(lua_State* L) {
     if (argc == 1) {
         {
             ge::Mat4 arg0{};
-            if (luaval_to_mat4(L, 2, &arg0, "ge.Node:setNodeToParentTransform")) {
+            if (ge::luaArgumentRead(luaval_to_mat4(L, 2, &arg0, "ge.Node:setNodeToParentTransform"), L, 2, "table of 16 numbers")) {
                 self->setNodeToParentTransform(arg0);
                 return 0;
             }
@@ -956,7 +956,7 @@ int lua_ge_Node_convertToNodeSpaceAR(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Node:convertToNodeSpaceAR")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Node:convertToNodeSpaceAR"), L, 2, "table {x, y}")) {
                 const auto& ret = self->convertToNodeSpaceAR(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -973,7 +973,7 @@ int lua_ge_Node_addComponent(lua_State* L) {
     if (argc == 1) {
         {
             ge::Component* arg0 = nullptr;
-            if (luaval_to_object<ge::Component>(L, 2, "ge.Component", &arg0, "ge.Node:addComponent")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Component>(L, 2, "ge.Component", &arg0, "ge.Node:addComponent"), L, 2, "ge.Component")) {
                 const auto& ret = self->addComponent(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -990,7 +990,7 @@ int lua_ge_Node_runAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::Action* arg0 = nullptr;
-            if (luaval_to_object<ge::Action>(L, 2, "ge.Action", &arg0, "ge.Node:runAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Action>(L, 2, "ge.Action", &arg0, "ge.Node:runAction"), L, 2, "ge.Action")) {
                 const auto& ret = self->runAction(arg0);
                 object_to_luaval<ge::Action>(L, "ge.Action", const_cast<ge::Action*>(ret));
                 return 1;
@@ -1052,8 +1052,8 @@ int lua_ge_Node_removeChildByName(lua_State* L) {
             std::string arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.Node:removeChildByName");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.Node:removeChildByName"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Node:removeChildByName"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.Node:removeChildByName"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->removeChildByName(arg0);
@@ -1085,7 +1085,7 @@ int lua_ge_Node_setScheduler(lua_State* L) {
     if (argc == 1) {
         {
             ge::Scheduler* arg0 = nullptr;
-            if (luaval_to_object<ge::Scheduler>(L, 2, "ge.Scheduler", &arg0, "ge.Node:setScheduler")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Scheduler>(L, 2, "ge.Scheduler", &arg0, "ge.Node:setScheduler"), L, 2, "ge.Scheduler")) {
                 self->setScheduler(arg0);
                 return 0;
             }
@@ -1144,7 +1144,7 @@ int lua_ge_Node_getActionByTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Node:getActionByTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Node:getActionByTag"), L, 2, "number")) {
                 const auto& ret = self->getActionByTag(arg0);
                 object_to_luaval<ge::Action>(L, "ge.Action", const_cast<ge::Action*>(ret));
                 return 1;
@@ -1161,7 +1161,7 @@ int lua_ge_Node_setName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Node:setName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Node:setName"), L, 2, "string")) {
                 self->setName(arg0);
                 return 0;
             }
@@ -1232,7 +1232,7 @@ int lua_ge_Node_setActionManager(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionManager* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionManager>(L, 2, "ge.ActionManager", &arg0, "ge.Node:setActionManager")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionManager>(L, 2, "ge.ActionManager", &arg0, "ge.Node:setActionManager"), L, 2, "ge.ActionManager")) {
                 self->setActionManager(arg0);
                 return 0;
             }
@@ -1248,7 +1248,7 @@ int lua_ge_Node_setColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.Node:setColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.Node:setColor"), L, 2, "table {r, g, b}")) {
                 self->setColor(arg0);
                 return 0;
             }
@@ -1321,8 +1321,8 @@ int lua_ge_Node_removeChildByTag(lua_State* L) {
             int arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_int32(L, 2, &arg0, "ge.Node:removeChildByTag");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.Node:removeChildByTag"));
+            ok = ok && ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Node:removeChildByTag"), L, 2, "number");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.Node:removeChildByTag"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->removeChildByTag(arg0);
@@ -1343,7 +1343,7 @@ int lua_ge_Node_setPositionY(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setPositionY")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setPositionY"), L, 2, "number")) {
                 self->setPositionY(static_cast<float>(arg0));
                 return 0;
             }
@@ -1370,7 +1370,7 @@ int lua_ge_Node_updateDisplayedColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.Node:updateDisplayedColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.Node:updateDisplayedColor"), L, 2, "table {r, g, b}")) {
                 self->updateDisplayedColor(arg0);
                 return 0;
             }
@@ -1386,7 +1386,7 @@ int lua_ge_Node_setVisible(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Node:setVisible")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Node:setVisible"), L, 2, "boolean")) {
                 self->setVisible(arg0);
                 return 0;
             }
@@ -1413,7 +1413,7 @@ int lua_ge_Node_isScheduled(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Node:isScheduled")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Node:isScheduled"), L, 2, "string")) {
                 const auto& ret = self->isScheduled(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -1430,7 +1430,7 @@ int lua_ge_Node_setGlobalZOrder(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:setGlobalZOrder")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setGlobalZOrder"), L, 2, "number")) {
                 self->setGlobalZOrder(static_cast<float>(arg0));
                 return 0;
             }
@@ -1445,7 +1445,7 @@ int lua_ge_Node_setScale(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ge.Node:setScale")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setScale"), L, 2, "number")) {
             self->setScale(static_cast<float>(arg0));
             return 0;
         }
@@ -1453,8 +1453,8 @@ int lua_ge_Node_setScale(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         double arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.Node:setScale") &&
-            luaval_to_number(L, 3, &arg1, "ge.Node:setScale")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:setScale"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Node:setScale"), L, 3, "number")) {
             self->setScale(static_cast<float>(arg0), static_cast<float>(arg1));
             return 0;
         }
@@ -1468,7 +1468,7 @@ int lua_ge_Node_getChildByTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Node:getChildByTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Node:getChildByTag"), L, 2, "number")) {
                 const auto& ret = self->getChildByTag(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -1485,7 +1485,7 @@ int lua_ge_Node_setOrderOfArrival(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Node:setOrderOfArrival")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Node:setOrderOfArrival"), L, 2, "number")) {
                 self->setOrderOfArrival(arg0);
                 return 0;
             }
@@ -1534,7 +1534,7 @@ int lua_ge_Node_setLocalZOrder(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Node:setLocalZOrder")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Node:setLocalZOrder"), L, 2, "number")) {
                 self->setLocalZOrder(arg0);
                 return 0;
             }
@@ -1561,7 +1561,7 @@ int lua_ge_Node_setCascadeColorEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Node:setCascadeColorEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Node:setCascadeColorEnabled"), L, 2, "boolean")) {
                 self->setCascadeColorEnabled(arg0);
                 return 0;
             }
@@ -1577,7 +1577,7 @@ int lua_ge_Node_setOpacity(lua_State* L) {
     if (argc == 1) {
         {
             uint16_t arg0{};
-            if (luaval_to_uint16(L, 2, &arg0, "ge.Node:setOpacity")) {
+            if (ge::luaArgumentRead(luaval_to_uint16(L, 2, &arg0, "ge.Node:setOpacity"), L, 2, "number")) {
                 self->setOpacity(static_cast<uint8_t>(arg0));
                 return 0;
             }
@@ -1603,7 +1603,7 @@ int lua_ge_Node_getComponent(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Node:getComponent")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Node:getComponent"), L, 2, "string")) {
                 const auto& ret = self->getComponent(arg0);
                 object_to_luaval<ge::Component>(L, "ge.Component", const_cast<ge::Component*>(ret));
                 return 1;
@@ -1631,7 +1631,7 @@ int lua_ge_Node_stopAllActionsByTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Node:stopAllActionsByTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Node:stopAllActionsByTag"), L, 2, "number")) {
                 self->stopAllActionsByTag(arg0);
                 return 0;
             }
@@ -1669,7 +1669,7 @@ int lua_ge_Node_setEventDispatcher(lua_State* L) {
     if (argc == 1) {
         {
             ge::EventDispatcher* arg0 = nullptr;
-            if (luaval_to_object<ge::EventDispatcher>(L, 2, "ge.EventDispatcher", &arg0, "ge.Node:setEventDispatcher")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::EventDispatcher>(L, 2, "ge.EventDispatcher", &arg0, "ge.Node:setEventDispatcher"), L, 2, "ge.EventDispatcher")) {
                 self->setEventDispatcher(arg0);
                 return 0;
             }
@@ -1706,7 +1706,7 @@ int lua_ge_Node_setUserObject(lua_State* L) {
     if (argc == 1) {
         {
             ge::Ref* arg0 = nullptr;
-            if (luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.Node:setUserObject")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.Node:setUserObject"), L, 2, "ge.Ref")) {
                 self->setUserObject(arg0);
                 return 0;
             }
@@ -1732,7 +1732,7 @@ int lua_ge_Node_setPosition3D(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec3 arg0{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.Node:setPosition3D")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.Node:setPosition3D"), L, 2, "table {x, y, z}")) {
                 self->setPosition3D(arg0);
                 return 0;
             }
@@ -1748,7 +1748,7 @@ int lua_ge_Node_update(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Node:update")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Node:update"), L, 2, "number")) {
                 self->update(static_cast<float>(arg0));
                 return 0;
             }
@@ -1785,7 +1785,7 @@ int lua_ge_Node_setGLProgram(lua_State* L) {
     if (argc == 1) {
         {
             ge::GLProgram* arg0 = nullptr;
-            if (luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.Node:setGLProgram")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::GLProgram>(L, 2, "ge.GLProgram", &arg0, "ge.Node:setGLProgram"), L, 2, "ge.GLProgram")) {
                 self->setGLProgram(arg0);
                 return 0;
             }
@@ -1845,7 +1845,7 @@ int lua_ge_Node_setTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Node:setTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Node:setTag"), L, 2, "number")) {
                 self->setTag(arg0);
                 return 0;
             }
@@ -1872,7 +1872,7 @@ int lua_ge_Node_stopAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::Action* arg0 = nullptr;
-            if (luaval_to_object<ge::Action>(L, 2, "ge.Action", &arg0, "ge.Node:stopAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Action>(L, 2, "ge.Action", &arg0, "ge.Node:stopAction"), L, 2, "ge.Action")) {
                 self->stopAction(arg0);
                 return 0;
             }

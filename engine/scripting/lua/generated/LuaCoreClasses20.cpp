@@ -30,9 +30,9 @@ int lua_ge_TransitionFlipY_create(lua_State* L) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
         int arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipY:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipY:create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.TransitionFlipY:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFlipY:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipY:create"), L, 3, "ge.Scene") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.TransitionFlipY:create"), L, 4, "number")) {
             const auto& ret = ge::TransitionFlipY::create(static_cast<float>(arg0), arg1, arg2);
             object_to_luaval<ge::TransitionFlipY>(L, "ge.TransitionFlipY", const_cast<ge::TransitionFlipY*>(ret));
             return 1;
@@ -41,8 +41,8 @@ int lua_ge_TransitionFlipY_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipY:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipY:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFlipY:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipY:create"), L, 3, "ge.Scene")) {
             const auto& ret = ge::TransitionFlipY::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::TransitionFlipY>(L, "ge.TransitionFlipY", const_cast<ge::TransitionFlipY*>(ret));
             return 1;
@@ -57,9 +57,9 @@ int lua_ge_TransitionFlipAngular_create(lua_State* L) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
         int arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipAngular:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipAngular:create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.TransitionFlipAngular:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFlipAngular:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipAngular:create"), L, 3, "ge.Scene") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.TransitionFlipAngular:create"), L, 4, "number")) {
             const auto& ret = ge::TransitionFlipAngular::create(static_cast<float>(arg0), arg1, arg2);
             object_to_luaval<ge::TransitionFlipAngular>(L, "ge.TransitionFlipAngular", const_cast<ge::TransitionFlipAngular*>(ret));
             return 1;
@@ -68,8 +68,8 @@ int lua_ge_TransitionFlipAngular_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFlipAngular:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipAngular:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFlipAngular:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFlipAngular:create"), L, 3, "ge.Scene")) {
             const auto& ret = ge::TransitionFlipAngular::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::TransitionFlipAngular>(L, "ge.TransitionFlipAngular", const_cast<ge::TransitionFlipAngular*>(ret));
             return 1;
@@ -84,9 +84,9 @@ int lua_ge_TransitionZoomFlipX_create(lua_State* L) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
         int arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipX:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipX:create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.TransitionZoomFlipX:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipX:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipX:create"), L, 3, "ge.Scene") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.TransitionZoomFlipX:create"), L, 4, "number")) {
             const auto& ret = ge::TransitionZoomFlipX::create(static_cast<float>(arg0), arg1, arg2);
             object_to_luaval<ge::TransitionZoomFlipX>(L, "ge.TransitionZoomFlipX", const_cast<ge::TransitionZoomFlipX*>(ret));
             return 1;
@@ -95,8 +95,8 @@ int lua_ge_TransitionZoomFlipX_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipX:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipX:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipX:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipX:create"), L, 3, "ge.Scene")) {
             const auto& ret = ge::TransitionZoomFlipX::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::TransitionZoomFlipX>(L, "ge.TransitionZoomFlipX", const_cast<ge::TransitionZoomFlipX*>(ret));
             return 1;
@@ -111,9 +111,9 @@ int lua_ge_TransitionZoomFlipY_create(lua_State* L) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
         int arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipY:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipY:create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.TransitionZoomFlipY:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipY:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipY:create"), L, 3, "ge.Scene") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.TransitionZoomFlipY:create"), L, 4, "number")) {
             const auto& ret = ge::TransitionZoomFlipY::create(static_cast<float>(arg0), arg1, arg2);
             object_to_luaval<ge::TransitionZoomFlipY>(L, "ge.TransitionZoomFlipY", const_cast<ge::TransitionZoomFlipY*>(ret));
             return 1;
@@ -122,8 +122,8 @@ int lua_ge_TransitionZoomFlipY_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipY:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipY:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipY:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipY:create"), L, 3, "ge.Scene")) {
             const auto& ret = ge::TransitionZoomFlipY::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::TransitionZoomFlipY>(L, "ge.TransitionZoomFlipY", const_cast<ge::TransitionZoomFlipY*>(ret));
             return 1;
@@ -138,9 +138,9 @@ int lua_ge_TransitionZoomFlipAngular_create(lua_State* L) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
         int arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipAngular:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipAngular:create") &&
-            luaval_to_int32(L, 4, &arg2, "ge.TransitionZoomFlipAngular:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipAngular:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipAngular:create"), L, 3, "ge.Scene") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.TransitionZoomFlipAngular:create"), L, 4, "number")) {
             const auto& ret = ge::TransitionZoomFlipAngular::create(static_cast<float>(arg0), arg1, arg2);
             object_to_luaval<ge::TransitionZoomFlipAngular>(L, "ge.TransitionZoomFlipAngular", const_cast<ge::TransitionZoomFlipAngular*>(ret));
             return 1;
@@ -149,8 +149,8 @@ int lua_ge_TransitionZoomFlipAngular_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipAngular:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipAngular:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionZoomFlipAngular:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionZoomFlipAngular:create"), L, 3, "ge.Scene")) {
             const auto& ret = ge::TransitionZoomFlipAngular::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::TransitionZoomFlipAngular>(L, "ge.TransitionZoomFlipAngular", const_cast<ge::TransitionZoomFlipAngular*>(ret));
             return 1;
@@ -164,8 +164,8 @@ int lua_ge_TransitionFade_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFade:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFade:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFade:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFade:create"), L, 3, "ge.Scene")) {
             const auto& ret = ge::TransitionFade::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::TransitionFade>(L, "ge.TransitionFade", const_cast<ge::TransitionFade*>(ret));
             return 1;
@@ -175,9 +175,9 @@ int lua_ge_TransitionFade_create(lua_State* L) {
         double arg0{};
         ge::Scene* arg1 = nullptr;
         ge::Color3B arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.TransitionFade:create") &&
-            luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFade:create") &&
-            luaval_to_color3b(L, 4, &arg2, "ge.TransitionFade:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFade:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFade:create"), L, 3, "ge.Scene") &&
+            ge::luaArgumentRead(luaval_to_color3b(L, 4, &arg2, "ge.TransitionFade:create"), L, 4, "table {r, g, b}")) {
             const auto& ret = ge::TransitionFade::create(static_cast<float>(arg0), arg1, arg2);
             object_to_luaval<ge::TransitionFade>(L, "ge.TransitionFade", const_cast<ge::TransitionFade*>(ret));
             return 1;
@@ -192,8 +192,8 @@ int lua_ge_TransitionCrossFade_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionCrossFade:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionCrossFade:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionCrossFade:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionCrossFade:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionCrossFade::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionCrossFade>(L, "ge.TransitionCrossFade", const_cast<ge::TransitionCrossFade*>(ret));
                 return 1;
@@ -210,7 +210,7 @@ int lua_ge_TransitionTurnOffTiles_easeActionWithAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionTurnOffTiles:easeActionWithAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionTurnOffTiles:easeActionWithAction"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = self->easeActionWithAction(arg0);
                 object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
@@ -227,8 +227,8 @@ int lua_ge_TransitionTurnOffTiles_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionTurnOffTiles:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionTurnOffTiles:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionTurnOffTiles:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionTurnOffTiles:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionTurnOffTiles::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionTurnOffTiles>(L, "ge.TransitionTurnOffTiles", const_cast<ge::TransitionTurnOffTiles*>(ret));
                 return 1;
@@ -256,7 +256,7 @@ int lua_ge_TransitionSplitCols_easeActionWithAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionSplitCols:easeActionWithAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionSplitCols:easeActionWithAction"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = self->easeActionWithAction(arg0);
                 object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
@@ -273,8 +273,8 @@ int lua_ge_TransitionSplitCols_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSplitCols:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSplitCols:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionSplitCols:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSplitCols:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionSplitCols::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionSplitCols>(L, "ge.TransitionSplitCols", const_cast<ge::TransitionSplitCols*>(ret));
                 return 1;
@@ -291,8 +291,8 @@ int lua_ge_TransitionSplitRows_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionSplitRows:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSplitRows:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionSplitRows:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionSplitRows:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionSplitRows::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionSplitRows>(L, "ge.TransitionSplitRows", const_cast<ge::TransitionSplitRows*>(ret));
                 return 1;
@@ -309,7 +309,7 @@ int lua_ge_TransitionFadeTR_easeActionWithAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionFadeTR:easeActionWithAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.TransitionFadeTR:easeActionWithAction"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = self->easeActionWithAction(arg0);
                 object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
@@ -326,7 +326,7 @@ int lua_ge_TransitionFadeTR_actionWithSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TransitionFadeTR:actionWithSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TransitionFadeTR:actionWithSize"), L, 2, "table {width, height}")) {
                 const auto& ret = self->actionWithSize(arg0);
                 object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
@@ -343,8 +343,8 @@ int lua_ge_TransitionFadeTR_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionFadeTR:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeTR:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFadeTR:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeTR:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionFadeTR::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionFadeTR>(L, "ge.TransitionFadeTR", const_cast<ge::TransitionFadeTR*>(ret));
                 return 1;
@@ -361,8 +361,8 @@ int lua_ge_TransitionFadeBL_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionFadeBL:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeBL:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFadeBL:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeBL:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionFadeBL::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionFadeBL>(L, "ge.TransitionFadeBL", const_cast<ge::TransitionFadeBL*>(ret));
                 return 1;
@@ -379,8 +379,8 @@ int lua_ge_TransitionFadeUp_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionFadeUp:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeUp:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFadeUp:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeUp:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionFadeUp::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionFadeUp>(L, "ge.TransitionFadeUp", const_cast<ge::TransitionFadeUp*>(ret));
                 return 1;
@@ -397,8 +397,8 @@ int lua_ge_TransitionFadeDown_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionFadeDown:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeDown:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionFadeDown:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionFadeDown:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionFadeDown::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionFadeDown>(L, "ge.TransitionFadeDown", const_cast<ge::TransitionFadeDown*>(ret));
                 return 1;
@@ -415,7 +415,7 @@ int lua_ge_TransitionPageTurn_actionWithSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TransitionPageTurn:actionWithSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TransitionPageTurn:actionWithSize"), L, 2, "table {width, height}")) {
                 const auto& ret = self->actionWithSize(arg0);
                 object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
                 return 1;
@@ -434,9 +434,9 @@ int lua_ge_TransitionPageTurn_initWithDuration(lua_State* L) {
             double arg0{};
             ge::Scene* arg1 = nullptr;
             bool arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionPageTurn:initWithDuration") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionPageTurn:initWithDuration") &&
-                luaval_to_boolean(L, 4, &arg2, "ge.TransitionPageTurn:initWithDuration")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionPageTurn:initWithDuration"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionPageTurn:initWithDuration"), L, 3, "ge.Scene") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.TransitionPageTurn:initWithDuration"), L, 4, "boolean")) {
                 const auto& ret = self->initWithDuration(static_cast<float>(arg0), arg1, arg2);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -454,9 +454,9 @@ int lua_ge_TransitionPageTurn_create(lua_State* L) {
             double arg0{};
             ge::Scene* arg1 = nullptr;
             bool arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionPageTurn:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionPageTurn:create") &&
-                luaval_to_boolean(L, 4, &arg2, "ge.TransitionPageTurn:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionPageTurn:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionPageTurn:create"), L, 3, "ge.Scene") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.TransitionPageTurn:create"), L, 4, "boolean")) {
                 const auto& ret = ge::TransitionPageTurn::create(static_cast<float>(arg0), arg1, arg2);
                 object_to_luaval<ge::TransitionPageTurn>(L, "ge.TransitionPageTurn", const_cast<ge::TransitionPageTurn*>(ret));
                 return 1;
@@ -473,8 +473,8 @@ int lua_ge_TransitionProgress_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgress:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgress:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionProgress:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgress:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionProgress::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionProgress>(L, "ge.TransitionProgress", const_cast<ge::TransitionProgress*>(ret));
                 return 1;
@@ -491,8 +491,8 @@ int lua_ge_TransitionProgressRadialCCW_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressRadialCCW:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressRadialCCW:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionProgressRadialCCW:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressRadialCCW:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionProgressRadialCCW::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionProgressRadialCCW>(L, "ge.TransitionProgressRadialCCW", const_cast<ge::TransitionProgressRadialCCW*>(ret));
                 return 1;
@@ -509,8 +509,8 @@ int lua_ge_TransitionProgressRadialCW_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressRadialCW:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressRadialCW:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionProgressRadialCW:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressRadialCW:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionProgressRadialCW::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionProgressRadialCW>(L, "ge.TransitionProgressRadialCW", const_cast<ge::TransitionProgressRadialCW*>(ret));
                 return 1;
@@ -527,8 +527,8 @@ int lua_ge_TransitionProgressHorizontal_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressHorizontal:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressHorizontal:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionProgressHorizontal:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressHorizontal:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionProgressHorizontal::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionProgressHorizontal>(L, "ge.TransitionProgressHorizontal", const_cast<ge::TransitionProgressHorizontal*>(ret));
                 return 1;
@@ -545,8 +545,8 @@ int lua_ge_TransitionProgressVertical_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressVertical:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressVertical:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionProgressVertical:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressVertical:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionProgressVertical::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionProgressVertical>(L, "ge.TransitionProgressVertical", const_cast<ge::TransitionProgressVertical*>(ret));
                 return 1;
@@ -563,8 +563,8 @@ int lua_ge_TransitionProgressInOut_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressInOut:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionProgressInOut:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressInOut:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionProgressInOut::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionProgressInOut>(L, "ge.TransitionProgressInOut", const_cast<ge::TransitionProgressInOut*>(ret));
                 return 1;
@@ -581,8 +581,8 @@ int lua_ge_TransitionProgressOutIn_create(lua_State* L) {
         {
             double arg0{};
             ge::Scene* arg1 = nullptr;
-            if (luaval_to_number(L, 2, &arg0, "ge.TransitionProgressOutIn:create") &&
-                luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressOutIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TransitionProgressOutIn:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 3, "ge.Scene", &arg1, "ge.TransitionProgressOutIn:create"), L, 3, "ge.Scene")) {
                 const auto& ret = ge::TransitionProgressOutIn::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::TransitionProgressOutIn>(L, "ge.TransitionProgressOutIn", const_cast<ge::TransitionProgressOutIn*>(ret));
                 return 1;
@@ -599,7 +599,7 @@ int lua_ge_NodeGrid_setTarget(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.NodeGrid:setTarget")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.NodeGrid:setTarget"), L, 2, "ge.Node")) {
                 self->setTarget(arg0);
                 return 0;
             }
@@ -626,7 +626,7 @@ int lua_ge_NodeGrid_setGrid(lua_State* L) {
     if (argc == 1) {
         {
             ge::GridBase* arg0 = nullptr;
-            if (luaval_to_object<ge::GridBase>(L, 2, "ge.GridBase", &arg0, "ge.NodeGrid:setGrid")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::GridBase>(L, 2, "ge.GridBase", &arg0, "ge.NodeGrid:setGrid"), L, 2, "ge.GridBase")) {
                 self->setGrid(arg0);
                 return 0;
             }
@@ -652,7 +652,7 @@ int lua_ge_ParticleBatchNode_setTexture(lua_State* L) {
     if (argc == 1) {
         {
             ge::Texture2D* arg0 = nullptr;
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleBatchNode:setTexture")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleBatchNode:setTexture"), L, 2, "ge.Texture2D")) {
                 self->setTexture(arg0);
                 return 0;
             }
@@ -668,7 +668,7 @@ int lua_ge_ParticleBatchNode_disableParticle(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleBatchNode:disableParticle")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleBatchNode:disableParticle"), L, 2, "number")) {
                 self->disableParticle(arg0);
                 return 0;
             }
@@ -695,7 +695,7 @@ int lua_ge_ParticleBatchNode_setTextureAtlas(lua_State* L) {
     if (argc == 1) {
         {
             ge::TextureAtlas* arg0 = nullptr;
-            if (luaval_to_object<ge::TextureAtlas>(L, 2, "ge.Ref", &arg0, "ge.ParticleBatchNode:setTextureAtlas")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::TextureAtlas>(L, 2, "ge.Ref", &arg0, "ge.ParticleBatchNode:setTextureAtlas"), L, 2, "ge.Ref")) {
                 self->setTextureAtlas(arg0);
                 return 0;
             }
@@ -711,7 +711,7 @@ int lua_ge_ParticleBatchNode_removeAllChildrenWithCleanup(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ParticleBatchNode:removeAllChildrenWithCleanup")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ParticleBatchNode:removeAllChildrenWithCleanup"), L, 2, "boolean")) {
                 self->removeAllChildrenWithCleanup(arg0);
                 return 0;
             }
@@ -739,8 +739,8 @@ int lua_ge_ParticleBatchNode_insertChild(lua_State* L) {
         {
             ge::ParticleSystem* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::ParticleSystem>(L, 2, "ge.ParticleSystem", &arg0, "ge.ParticleBatchNode:insertChild") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ParticleBatchNode:insertChild")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ParticleSystem>(L, 2, "ge.ParticleSystem", &arg0, "ge.ParticleBatchNode:insertChild"), L, 2, "ge.ParticleSystem") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ParticleBatchNode:insertChild"), L, 3, "number")) {
                 const auto& ret = self->insertChild(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -758,8 +758,8 @@ int lua_ge_ParticleBatchNode_removeChildAtIndex(lua_State* L) {
         {
             int arg0{};
             bool arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleBatchNode:removeChildAtIndex") &&
-                luaval_to_boolean(L, 3, &arg1, "ge.ParticleBatchNode:removeChildAtIndex")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleBatchNode:removeChildAtIndex"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.ParticleBatchNode:removeChildAtIndex"), L, 3, "boolean")) {
                 self->removeChildAtIndex(arg0, arg1);
                 return 0;
             }
@@ -776,8 +776,8 @@ int lua_ge_ParticleBatchNode_create(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.ParticleBatchNode:create");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ge.ParticleBatchNode:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ParticleBatchNode:create"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ParticleBatchNode:create"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::ParticleBatchNode::create(arg0);
@@ -801,8 +801,8 @@ int lua_ge_ParticleBatchNode_createWithTexture(lua_State* L) {
             ge::Texture2D* arg0 = nullptr;
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleBatchNode:createWithTexture");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ge.ParticleBatchNode:createWithTexture"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleBatchNode:createWithTexture"), L, 2, "ge.Texture2D");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ParticleBatchNode:createWithTexture"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::ParticleBatchNode::createWithTexture(arg0);

@@ -85,7 +85,7 @@ int lua_ge_ParticleSystem_setPosVar(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ParticleSystem:setPosVar")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ParticleSystem:setPosVar"), L, 2, "table {x, y}")) {
                 self->setPosVar(arg0);
                 return 0;
             }
@@ -112,7 +112,7 @@ int lua_ge_ParticleSystem_setRotatePerSecondVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRotatePerSecondVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRotatePerSecondVar"), L, 2, "number")) {
                 self->setRotatePerSecondVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -161,7 +161,7 @@ int lua_ge_ParticleSystem_setRotation(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRotation")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRotation"), L, 2, "number")) {
                 self->setRotation(static_cast<float>(arg0));
                 return 0;
             }
@@ -177,7 +177,7 @@ int lua_ge_ParticleSystem_setTangentialAccel(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setTangentialAccel")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setTangentialAccel"), L, 2, "number")) {
                 self->setTangentialAccel(static_cast<float>(arg0));
                 return 0;
             }
@@ -193,7 +193,7 @@ int lua_ge_ParticleSystem_setScaleY(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setScaleY")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setScaleY"), L, 2, "number")) {
                 self->setScaleY(static_cast<float>(arg0));
                 return 0;
             }
@@ -209,7 +209,7 @@ int lua_ge_ParticleSystem_setScaleX(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setScaleX")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setScaleX"), L, 2, "number")) {
                 self->setScaleX(static_cast<float>(arg0));
                 return 0;
             }
@@ -236,7 +236,7 @@ int lua_ge_ParticleSystem_setStartRadius(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartRadius")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartRadius"), L, 2, "number")) {
                 self->setStartRadius(static_cast<float>(arg0));
                 return 0;
             }
@@ -252,7 +252,7 @@ int lua_ge_ParticleSystem_setRotatePerSecond(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRotatePerSecond")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRotatePerSecond"), L, 2, "number")) {
                 self->setRotatePerSecond(static_cast<float>(arg0));
                 return 0;
             }
@@ -268,7 +268,7 @@ int lua_ge_ParticleSystem_setEndSize(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndSize")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndSize"), L, 2, "number")) {
                 self->setEndSize(static_cast<float>(arg0));
                 return 0;
             }
@@ -306,7 +306,7 @@ int lua_ge_ParticleSystem_setEndRadius(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndRadius")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndRadius"), L, 2, "number")) {
                 self->setEndRadius(static_cast<float>(arg0));
                 return 0;
             }
@@ -344,7 +344,7 @@ int lua_ge_ParticleSystem_setEndColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4F arg0{};
-            if (luaval_to_color4f(L, 2, &arg0, "ge.ParticleSystem:setEndColor")) {
+            if (ge::luaArgumentRead(luaval_to_color4f(L, 2, &arg0, "ge.ParticleSystem:setEndColor"), L, 2, "table {r, g, b, a}")) {
                 self->setEndColor(arg0);
                 return 0;
             }
@@ -360,7 +360,7 @@ int lua_ge_ParticleSystem_setStartSpin(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartSpin")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartSpin"), L, 2, "number")) {
                 self->setStartSpin(static_cast<float>(arg0));
                 return 0;
             }
@@ -376,7 +376,7 @@ int lua_ge_ParticleSystem_setDuration(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setDuration")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setDuration"), L, 2, "number")) {
                 self->setDuration(static_cast<float>(arg0));
                 return 0;
             }
@@ -392,7 +392,7 @@ int lua_ge_ParticleSystem_setTexture(lua_State* L) {
     if (argc == 1) {
         {
             ge::Texture2D* arg0 = nullptr;
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleSystem:setTexture")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleSystem:setTexture"), L, 2, "ge.Texture2D")) {
                 self->setTexture(arg0);
                 return 0;
             }
@@ -451,7 +451,7 @@ int lua_ge_ParticleSystem_setPositionType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:setPositionType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:setPositionType"), L, 2, "number")) {
                 self->setPositionType(static_cast<ge::ParticleSystem::PositionType>(arg0));
                 return 0;
             }
@@ -488,7 +488,7 @@ int lua_ge_ParticleSystem_setLifeVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setLifeVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setLifeVar"), L, 2, "number")) {
                 self->setLifeVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -504,7 +504,7 @@ int lua_ge_ParticleSystem_setTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:setTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:setTotalParticles"), L, 2, "number")) {
                 self->setTotalParticles(arg0);
                 return 0;
             }
@@ -520,7 +520,7 @@ int lua_ge_ParticleSystem_setEndColorVar(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4F arg0{};
-            if (luaval_to_color4f(L, 2, &arg0, "ge.ParticleSystem:setEndColorVar")) {
+            if (ge::luaArgumentRead(luaval_to_color4f(L, 2, &arg0, "ge.ParticleSystem:setEndColorVar"), L, 2, "table {r, g, b, a}")) {
                 self->setEndColorVar(arg0);
                 return 0;
             }
@@ -558,7 +558,7 @@ int lua_ge_ParticleSystem_setStartSpinVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartSpinVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartSpinVar"), L, 2, "number")) {
                 self->setStartSpinVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -584,7 +584,7 @@ int lua_ge_ParticleSystem_setAtlasIndex(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:setAtlasIndex")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:setAtlasIndex"), L, 2, "number")) {
                 self->setAtlasIndex(arg0);
                 return 0;
             }
@@ -600,7 +600,7 @@ int lua_ge_ParticleSystem_setTangentialAccelVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setTangentialAccelVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setTangentialAccelVar"), L, 2, "number")) {
                 self->setTangentialAccelVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -616,7 +616,7 @@ int lua_ge_ParticleSystem_setEndRadiusVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndRadiusVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndRadiusVar"), L, 2, "number")) {
                 self->setEndRadiusVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -665,7 +665,7 @@ int lua_ge_ParticleSystem_setRadialAccelVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRadialAccelVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRadialAccelVar"), L, 2, "number")) {
                 self->setRadialAccelVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -681,7 +681,7 @@ int lua_ge_ParticleSystem_setStartSize(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartSize")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartSize"), L, 2, "number")) {
                 self->setStartSize(static_cast<float>(arg0));
                 return 0;
             }
@@ -697,7 +697,7 @@ int lua_ge_ParticleSystem_setSpeed(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setSpeed")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setSpeed"), L, 2, "number")) {
                 self->setSpeed(static_cast<float>(arg0));
                 return 0;
             }
@@ -735,7 +735,7 @@ int lua_ge_ParticleSystem_setEmitterMode(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:setEmitterMode")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:setEmitterMode"), L, 2, "number")) {
                 self->setEmitterMode(static_cast<ge::ParticleSystem::Mode>(arg0));
                 return 0;
             }
@@ -762,7 +762,7 @@ int lua_ge_ParticleSystem_setSourcePosition(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ParticleSystem:setSourcePosition")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ParticleSystem:setSourcePosition"), L, 2, "table {x, y}")) {
                 self->setSourcePosition(arg0);
                 return 0;
             }
@@ -789,7 +789,7 @@ int lua_ge_ParticleSystem_setBlendAdditive(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ParticleSystem:setBlendAdditive")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ParticleSystem:setBlendAdditive"), L, 2, "boolean")) {
                 self->setBlendAdditive(arg0);
                 return 0;
             }
@@ -805,7 +805,7 @@ int lua_ge_ParticleSystem_setLife(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setLife")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setLife"), L, 2, "number")) {
                 self->setLife(static_cast<float>(arg0));
                 return 0;
             }
@@ -821,7 +821,7 @@ int lua_ge_ParticleSystem_setAngleVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setAngleVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setAngleVar"), L, 2, "number")) {
                 self->setAngleVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -837,7 +837,7 @@ int lua_ge_ParticleSystem_setRotationIsDir(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ParticleSystem:setRotationIsDir")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ParticleSystem:setRotationIsDir"), L, 2, "boolean")) {
                 self->setRotationIsDir(arg0);
                 return 0;
             }
@@ -853,7 +853,7 @@ int lua_ge_ParticleSystem_setEndSizeVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndSizeVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndSizeVar"), L, 2, "number")) {
                 self->setEndSizeVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -869,7 +869,7 @@ int lua_ge_ParticleSystem_setAngle(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setAngle")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setAngle"), L, 2, "number")) {
                 self->setAngle(static_cast<float>(arg0));
                 return 0;
             }
@@ -885,7 +885,7 @@ int lua_ge_ParticleSystem_setBatchNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::ParticleBatchNode* arg0 = nullptr;
-            if (luaval_to_object<ge::ParticleBatchNode>(L, 2, "ge.ParticleBatchNode", &arg0, "ge.ParticleSystem:setBatchNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ParticleBatchNode>(L, 2, "ge.ParticleBatchNode", &arg0, "ge.ParticleSystem:setBatchNode"), L, 2, "ge.ParticleBatchNode")) {
                 self->setBatchNode(arg0);
                 return 0;
             }
@@ -923,7 +923,7 @@ int lua_ge_ParticleSystem_setEndSpinVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndSpinVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndSpinVar"), L, 2, "number")) {
                 self->setEndSpinVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -950,7 +950,7 @@ int lua_ge_ParticleSystem_setStartColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4F arg0{};
-            if (luaval_to_color4f(L, 2, &arg0, "ge.ParticleSystem:setStartColor")) {
+            if (ge::luaArgumentRead(luaval_to_color4f(L, 2, &arg0, "ge.ParticleSystem:setStartColor"), L, 2, "table {r, g, b, a}")) {
                 self->setStartColor(arg0);
                 return 0;
             }
@@ -999,7 +999,7 @@ int lua_ge_ParticleSystem_setSpeedVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setSpeedVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setSpeedVar"), L, 2, "number")) {
                 self->setSpeedVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -1015,7 +1015,7 @@ int lua_ge_ParticleSystem_setAutoRemoveOnFinish(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ParticleSystem:setAutoRemoveOnFinish")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ParticleSystem:setAutoRemoveOnFinish"), L, 2, "boolean")) {
                 self->setAutoRemoveOnFinish(arg0);
                 return 0;
             }
@@ -1031,7 +1031,7 @@ int lua_ge_ParticleSystem_setGravity(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ParticleSystem:setGravity")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ParticleSystem:setGravity"), L, 2, "table {x, y}")) {
                 self->setGravity(arg0);
                 return 0;
             }
@@ -1057,7 +1057,7 @@ int lua_ge_ParticleSystem_setEmissionRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEmissionRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEmissionRate"), L, 2, "number")) {
                 self->setEmissionRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -1094,7 +1094,7 @@ int lua_ge_ParticleSystem_setScale(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setScale")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setScale"), L, 2, "number")) {
             self->setScale(static_cast<float>(arg0));
             return 0;
         }
@@ -1102,8 +1102,8 @@ int lua_ge_ParticleSystem_setScale(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         double arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setScale") &&
-            luaval_to_number(L, 3, &arg1, "ge.ParticleSystem:setScale")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setScale"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ParticleSystem:setScale"), L, 3, "number")) {
             self->setScale(static_cast<float>(arg0), static_cast<float>(arg1));
             return 0;
         }
@@ -1150,7 +1150,7 @@ int lua_ge_ParticleSystem_setStartSizeVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartSizeVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartSizeVar"), L, 2, "number")) {
                 self->setStartSizeVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -1166,7 +1166,7 @@ int lua_ge_ParticleSystem_setOpacityModifyRGB(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ParticleSystem:setOpacityModifyRGB")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ParticleSystem:setOpacityModifyRGB"), L, 2, "boolean")) {
                 self->setOpacityModifyRGB(arg0);
                 return 0;
             }
@@ -1226,7 +1226,7 @@ int lua_ge_ParticleSystem_setStartColorVar(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4F arg0{};
-            if (luaval_to_color4f(L, 2, &arg0, "ge.ParticleSystem:setStartColorVar")) {
+            if (ge::luaArgumentRead(luaval_to_color4f(L, 2, &arg0, "ge.ParticleSystem:setStartColorVar"), L, 2, "table {r, g, b, a}")) {
                 self->setStartColorVar(arg0);
                 return 0;
             }
@@ -1242,7 +1242,7 @@ int lua_ge_ParticleSystem_setEndSpin(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndSpin")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setEndSpin"), L, 2, "number")) {
                 self->setEndSpin(static_cast<float>(arg0));
                 return 0;
             }
@@ -1258,7 +1258,7 @@ int lua_ge_ParticleSystem_setRadialAccel(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRadialAccel")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setRadialAccel"), L, 2, "number")) {
                 self->setRadialAccel(static_cast<float>(arg0));
                 return 0;
             }
@@ -1296,7 +1296,7 @@ int lua_ge_ParticleSystem_setStartRadiusVar(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartRadiusVar")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ParticleSystem:setStartRadiusVar"), L, 2, "number")) {
                 self->setStartRadiusVar(static_cast<float>(arg0));
                 return 0;
             }
@@ -1333,7 +1333,7 @@ int lua_ge_ParticleSystem_create(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.ParticleSystem:create")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ParticleSystem:create"), L, 2, "string")) {
                 const auto& ret = ge::ParticleSystem::create(arg0);
                 object_to_luaval<ge::ParticleSystem>(L, "ge.ParticleSystem", const_cast<ge::ParticleSystem*>(ret));
                 return 1;
@@ -1349,7 +1349,7 @@ int lua_ge_ParticleSystem_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSystem:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleSystem::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleSystem>(L, "ge.ParticleSystem", const_cast<ge::ParticleSystem*>(ret));
                 return 1;

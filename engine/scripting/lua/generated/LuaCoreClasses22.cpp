@@ -25,7 +25,7 @@ int lua_ge_ParticleSystemQuad_setDisplayFrame(lua_State* L) {
     if (argc == 1) {
         {
             ge::SpriteFrame* arg0 = nullptr;
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.ParticleSystemQuad:setDisplayFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.ParticleSystemQuad:setDisplayFrame"), L, 2, "ge.SpriteFrame")) {
                 self->setDisplayFrame(arg0);
                 return 0;
             }
@@ -42,8 +42,8 @@ int lua_ge_ParticleSystemQuad_setTextureWithRect(lua_State* L) {
         {
             ge::Texture2D* arg0 = nullptr;
             ge::Rect arg1{};
-            if (luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleSystemQuad:setTextureWithRect") &&
-                luaval_to_rect(L, 3, &arg1, "ge.ParticleSystemQuad:setTextureWithRect")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 2, "ge.Texture2D", &arg0, "ge.ParticleSystemQuad:setTextureWithRect"), L, 2, "ge.Texture2D") &&
+                ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.ParticleSystemQuad:setTextureWithRect"), L, 3, "table {x, y, width, height}")) {
                 self->setTextureWithRect(arg0, arg1);
                 return 0;
             }
@@ -59,7 +59,7 @@ int lua_ge_ParticleSystemQuad_listenRendererRecreated(lua_State* L) {
     if (argc == 1) {
         {
             ge::EventCustom* arg0 = nullptr;
-            if (luaval_to_object<ge::EventCustom>(L, 2, "ge.EventCustom", &arg0, "ge.ParticleSystemQuad:listenRendererRecreated")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::EventCustom>(L, 2, "ge.EventCustom", &arg0, "ge.ParticleSystemQuad:listenRendererRecreated"), L, 2, "ge.EventCustom")) {
                 self->listenRendererRecreated(arg0);
                 return 0;
             }
@@ -78,7 +78,7 @@ int lua_ge_ParticleSystemQuad_create(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.ParticleSystemQuad:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ParticleSystemQuad:create"), L, 2, "string")) {
             const auto& ret = ge::ParticleSystemQuad::create(arg0);
             object_to_luaval<ge::ParticleSystemQuad>(L, "ge.ParticleSystemQuad", const_cast<ge::ParticleSystemQuad*>(ret));
             return 1;
@@ -86,7 +86,7 @@ int lua_ge_ParticleSystemQuad_create(lua_State* L) {
     }
     if (argc == 1) {
         ge::ValueMap arg0{};
-        if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.ParticleSystemQuad:create")) {
+        if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.ParticleSystemQuad:create"), L, 2, "table")) {
             const auto& ret = ge::ParticleSystemQuad::create(arg0);
             object_to_luaval<ge::ParticleSystemQuad>(L, "ge.ParticleSystemQuad", const_cast<ge::ParticleSystemQuad*>(ret));
             return 1;
@@ -100,7 +100,7 @@ int lua_ge_ParticleSystemQuad_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSystemQuad:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSystemQuad:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleSystemQuad::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleSystemQuad>(L, "ge.ParticleSystemQuad", const_cast<ge::ParticleSystemQuad*>(ret));
                 return 1;
@@ -126,7 +126,7 @@ int lua_ge_ParticleFire_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleFire:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleFire:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleFire::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleFire>(L, "ge.ParticleFire", const_cast<ge::ParticleFire*>(ret));
                 return 1;
@@ -152,7 +152,7 @@ int lua_ge_ParticleFireworks_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleFireworks:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleFireworks:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleFireworks::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleFireworks>(L, "ge.ParticleFireworks", const_cast<ge::ParticleFireworks*>(ret));
                 return 1;
@@ -178,7 +178,7 @@ int lua_ge_ParticleSun_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSun:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSun:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleSun::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleSun>(L, "ge.ParticleSun", const_cast<ge::ParticleSun*>(ret));
                 return 1;
@@ -204,7 +204,7 @@ int lua_ge_ParticleGalaxy_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleGalaxy:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleGalaxy:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleGalaxy::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleGalaxy>(L, "ge.ParticleGalaxy", const_cast<ge::ParticleGalaxy*>(ret));
                 return 1;
@@ -230,7 +230,7 @@ int lua_ge_ParticleFlower_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleFlower:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleFlower:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleFlower::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleFlower>(L, "ge.ParticleFlower", const_cast<ge::ParticleFlower*>(ret));
                 return 1;
@@ -256,7 +256,7 @@ int lua_ge_ParticleMeteor_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleMeteor:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleMeteor:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleMeteor::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleMeteor>(L, "ge.ParticleMeteor", const_cast<ge::ParticleMeteor*>(ret));
                 return 1;
@@ -282,7 +282,7 @@ int lua_ge_ParticleSpiral_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSpiral:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSpiral:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleSpiral::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleSpiral>(L, "ge.ParticleSpiral", const_cast<ge::ParticleSpiral*>(ret));
                 return 1;
@@ -308,7 +308,7 @@ int lua_ge_ParticleExplosion_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleExplosion:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleExplosion:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleExplosion::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleExplosion>(L, "ge.ParticleExplosion", const_cast<ge::ParticleExplosion*>(ret));
                 return 1;
@@ -334,7 +334,7 @@ int lua_ge_ParticleSmoke_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSmoke:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSmoke:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleSmoke::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleSmoke>(L, "ge.ParticleSmoke", const_cast<ge::ParticleSmoke*>(ret));
                 return 1;
@@ -360,7 +360,7 @@ int lua_ge_ParticleSnow_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleSnow:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleSnow:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleSnow::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleSnow>(L, "ge.ParticleSnow", const_cast<ge::ParticleSnow*>(ret));
                 return 1;
@@ -386,7 +386,7 @@ int lua_ge_ParticleRain_createWithTotalParticles(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ParticleRain:createWithTotalParticles")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ParticleRain:createWithTotalParticles"), L, 2, "number")) {
                 const auto& ret = ge::ParticleRain::createWithTotalParticles(arg0);
                 object_to_luaval<ge::ParticleRain>(L, "ge.ParticleRain", const_cast<ge::ParticleRain*>(ret));
                 return 1;
@@ -403,7 +403,7 @@ int lua_ge_GridBase_setGridSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.GridBase:setGridSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.GridBase:setGridSize"), L, 2, "table {width, height}")) {
                 self->setGridSize(arg0);
                 return 0;
             }
@@ -429,7 +429,7 @@ int lua_ge_GridBase_afterDraw(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GridBase:afterDraw")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.GridBase:afterDraw"), L, 2, "ge.Node")) {
                 self->afterDraw(arg0);
                 return 0;
             }
@@ -508,7 +508,7 @@ int lua_ge_GridBase_setStep(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.GridBase:setStep")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.GridBase:setStep"), L, 2, "table {x, y}")) {
                 self->setStep(arg0);
                 return 0;
             }
@@ -524,7 +524,7 @@ int lua_ge_GridBase_setTextureFlipped(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.GridBase:setTextureFlipped")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.GridBase:setTextureFlipped"), L, 2, "boolean")) {
                 self->setTextureFlipped(arg0);
                 return 0;
             }
@@ -550,7 +550,7 @@ int lua_ge_GridBase_setActive(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.GridBase:setActive")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.GridBase:setActive"), L, 2, "boolean")) {
                 self->setActive(arg0);
                 return 0;
             }
@@ -576,7 +576,7 @@ int lua_ge_GridBase_initWithSize(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Size arg0{};
-        if (luaval_to_size(L, 2, &arg0, "ge.GridBase:initWithSize")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.GridBase:initWithSize"), L, 2, "table {width, height}")) {
             const auto& ret = self->initWithSize(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -586,9 +586,9 @@ int lua_ge_GridBase_initWithSize(lua_State* L) {
         ge::Size arg0{};
         ge::Texture2D* arg1 = nullptr;
         bool arg2{};
-        if (luaval_to_size(L, 2, &arg0, "ge.GridBase:initWithSize") &&
-            luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.GridBase:initWithSize") &&
-            luaval_to_boolean(L, 4, &arg2, "ge.GridBase:initWithSize")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.GridBase:initWithSize"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.GridBase:initWithSize"), L, 3, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.GridBase:initWithSize"), L, 4, "boolean")) {
             const auto& ret = self->initWithSize(arg0, arg1, arg2);
             tolua_pushboolean(L, ret);
             return 1;
@@ -613,7 +613,7 @@ int lua_ge_GridBase_setReuseGrid(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.GridBase:setReuseGrid")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GridBase:setReuseGrid"), L, 2, "number")) {
                 self->setReuseGrid(arg0);
                 return 0;
             }
@@ -648,7 +648,7 @@ int lua_ge_GridBase_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Size arg0{};
-        if (luaval_to_size(L, 2, &arg0, "ge.GridBase:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.GridBase:create"), L, 2, "table {width, height}")) {
             const auto& ret = ge::GridBase::create(arg0);
             object_to_luaval<ge::GridBase>(L, "ge.GridBase", const_cast<ge::GridBase*>(ret));
             return 1;
@@ -658,9 +658,9 @@ int lua_ge_GridBase_create(lua_State* L) {
         ge::Size arg0{};
         ge::Texture2D* arg1 = nullptr;
         bool arg2{};
-        if (luaval_to_size(L, 2, &arg0, "ge.GridBase:create") &&
-            luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.GridBase:create") &&
-            luaval_to_boolean(L, 4, &arg2, "ge.GridBase:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.GridBase:create"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.GridBase:create"), L, 3, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.GridBase:create"), L, 4, "boolean")) {
             const auto& ret = ge::GridBase::create(arg0, arg1, arg2);
             object_to_luaval<ge::GridBase>(L, "ge.GridBase", const_cast<ge::GridBase*>(ret));
             return 1;
@@ -696,7 +696,7 @@ int lua_ge_Grid3D_setNeedDepthTestForBlit(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Grid3D:setNeedDepthTestForBlit")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Grid3D:setNeedDepthTestForBlit"), L, 2, "boolean")) {
                 self->setNeedDepthTestForBlit(arg0);
                 return 0;
             }
@@ -710,7 +710,7 @@ int lua_ge_Grid3D_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Size arg0{};
-        if (luaval_to_size(L, 2, &arg0, "ge.Grid3D:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.Grid3D:create"), L, 2, "table {width, height}")) {
             const auto& ret = ge::Grid3D::create(arg0);
             object_to_luaval<ge::Grid3D>(L, "ge.Grid3D", const_cast<ge::Grid3D*>(ret));
             return 1;
@@ -720,9 +720,9 @@ int lua_ge_Grid3D_create(lua_State* L) {
         ge::Size arg0{};
         ge::Texture2D* arg1 = nullptr;
         bool arg2{};
-        if (luaval_to_size(L, 2, &arg0, "ge.Grid3D:create") &&
-            luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.Grid3D:create") &&
-            luaval_to_boolean(L, 4, &arg2, "ge.Grid3D:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.Grid3D:create"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.Grid3D:create"), L, 3, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.Grid3D:create"), L, 4, "boolean")) {
             const auto& ret = ge::Grid3D::create(arg0, arg1, arg2);
             object_to_luaval<ge::Grid3D>(L, "ge.Grid3D", const_cast<ge::Grid3D*>(ret));
             return 1;
@@ -745,7 +745,7 @@ int lua_ge_TiledGrid3D_create(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Size arg0{};
-        if (luaval_to_size(L, 2, &arg0, "ge.TiledGrid3D:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TiledGrid3D:create"), L, 2, "table {width, height}")) {
             const auto& ret = ge::TiledGrid3D::create(arg0);
             object_to_luaval<ge::TiledGrid3D>(L, "ge.TiledGrid3D", const_cast<ge::TiledGrid3D*>(ret));
             return 1;
@@ -755,9 +755,9 @@ int lua_ge_TiledGrid3D_create(lua_State* L) {
         ge::Size arg0{};
         ge::Texture2D* arg1 = nullptr;
         bool arg2{};
-        if (luaval_to_size(L, 2, &arg0, "ge.TiledGrid3D:create") &&
-            luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.TiledGrid3D:create") &&
-            luaval_to_boolean(L, 4, &arg2, "ge.TiledGrid3D:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TiledGrid3D:create"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Texture2D>(L, 3, "ge.Texture2D", &arg1, "ge.TiledGrid3D:create"), L, 3, "ge.Texture2D") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.TiledGrid3D:create"), L, 4, "boolean")) {
             const auto& ret = ge::TiledGrid3D::create(arg0, arg1, arg2);
             object_to_luaval<ge::TiledGrid3D>(L, "ge.TiledGrid3D", const_cast<ge::TiledGrid3D*>(ret));
             return 1;
@@ -774,10 +774,10 @@ int lua_ge_ParallaxNode_addChild(lua_State* L) {
         int arg1{};
         ge::Vec2 arg2{};
         ge::Vec2 arg3{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild") &&
-            luaval_to_int32(L, 3, &arg1, "ge.ParallaxNode:addChild") &&
-            luaval_to_vec2(L, 4, &arg2, "ge.ParallaxNode:addChild") &&
-            luaval_to_vec2(L, 5, &arg3, "ge.ParallaxNode:addChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ParallaxNode:addChild"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.ParallaxNode:addChild"), L, 4, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.ParallaxNode:addChild"), L, 5, "table {x, y}")) {
             self->addChild(arg0, arg1, arg2, arg3);
             return 0;
         }
@@ -786,9 +786,9 @@ int lua_ge_ParallaxNode_addChild(lua_State* L) {
         ge::Node* arg0 = nullptr;
         int arg1{};
         int arg2{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild") &&
-            luaval_to_int32(L, 3, &arg1, "ge.ParallaxNode:addChild") &&
-            luaval_to_int32(L, 4, &arg2, "ge.ParallaxNode:addChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ParallaxNode:addChild"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.ParallaxNode:addChild"), L, 4, "number")) {
             self->addChild(arg0, arg1, arg2);
             return 0;
         }
@@ -797,16 +797,16 @@ int lua_ge_ParallaxNode_addChild(lua_State* L) {
         ge::Node* arg0 = nullptr;
         int arg1{};
         std::string arg2{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild") &&
-            luaval_to_int32(L, 3, &arg1, "ge.ParallaxNode:addChild") &&
-            luaval_to_std_string(L, 4, &arg2, "ge.ParallaxNode:addChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ParallaxNode:addChild"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.ParallaxNode:addChild"), L, 4, "string")) {
             self->addChild(arg0, arg1, arg2);
             return 0;
         }
     }
     if (argc == 1) {
         ge::Node* arg0 = nullptr;
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild"), L, 2, "ge.Node")) {
             self->addChild(arg0);
             return 0;
         }
@@ -814,8 +814,8 @@ int lua_ge_ParallaxNode_addChild(lua_State* L) {
     if (argc == 2) {
         ge::Node* arg0 = nullptr;
         int arg1{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild") &&
-            luaval_to_int32(L, 3, &arg1, "ge.ParallaxNode:addChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ParallaxNode:addChild"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ParallaxNode:addChild"), L, 3, "number")) {
             self->addChild(arg0, arg1);
             return 0;
         }
@@ -829,7 +829,7 @@ int lua_ge_ParallaxNode_removeAllChildrenWithCleanup(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ParallaxNode:removeAllChildrenWithCleanup")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ParallaxNode:removeAllChildrenWithCleanup"), L, 2, "boolean")) {
                 self->removeAllChildrenWithCleanup(arg0);
                 return 0;
             }

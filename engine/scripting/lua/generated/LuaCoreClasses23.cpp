@@ -30,7 +30,7 @@ int lua_ge_TMXObjectGroup_setPositionOffset(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TMXObjectGroup:setPositionOffset")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.TMXObjectGroup:setPositionOffset"), L, 2, "table {x, y}")) {
                 self->setPositionOffset(arg0);
                 return 0;
             }
@@ -46,7 +46,7 @@ int lua_ge_TMXObjectGroup_getProperty(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXObjectGroup:getProperty")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXObjectGroup:getProperty"), L, 2, "string")) {
                 const auto& ret = self->getProperty(arg0);
                 ccvalue_to_luaval(L, ret);
                 return 1;
@@ -74,7 +74,7 @@ int lua_ge_TMXObjectGroup_getObject(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXObjectGroup:getObject")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXObjectGroup:getObject"), L, 2, "string")) {
                 const auto& ret = self->getObject(arg0);
                 ccvaluemap_to_luaval(L, ret);
                 return 1;
@@ -102,7 +102,7 @@ int lua_ge_TMXObjectGroup_setGroupName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXObjectGroup:setGroupName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXObjectGroup:setGroupName"), L, 2, "string")) {
                 self->setGroupName(arg0);
                 return 0;
             }
@@ -140,7 +140,7 @@ int lua_ge_TMXObjectGroup_setProperties(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXObjectGroup:setProperties")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXObjectGroup:setProperties"), L, 2, "table")) {
                 self->setProperties(arg0);
                 return 0;
             }
@@ -156,7 +156,7 @@ int lua_ge_TMXObjectGroup_setObjects(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueVector arg0{};
-            if (luaval_to_ccvaluevector(L, 2, &arg0, "ge.TMXObjectGroup:setObjects")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluevector(L, 2, &arg0, "ge.TMXObjectGroup:setObjects"), L, 2, "table")) {
                 self->setObjects(arg0);
                 return 0;
             }
@@ -182,7 +182,7 @@ int lua_ge_TMXLayerInfo_setProperties(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXLayerInfo:setProperties")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXLayerInfo:setProperties"), L, 2, "table")) {
                 self->setProperties(arg0);
                 return 0;
             }
@@ -219,7 +219,7 @@ int lua_ge_TMXTilesetInfo_getRectForGID(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.TMXTilesetInfo:getRectForGID")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.TMXTilesetInfo:getRectForGID"), L, 2, "number")) {
                 const auto& ret = self->getRectForGID(arg0);
                 rect_to_luaval(L, ret);
                 return 1;
@@ -246,7 +246,7 @@ int lua_ge_TMXMapInfo_setObjectGroups(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vector<ge::TMXObjectGroup *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.TMXObjectGroup", &arg0, "ge.TMXMapInfo:setObjectGroups")) {
+            if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.TMXObjectGroup", &arg0, "ge.TMXMapInfo:setObjectGroups"), L, 2, "table of ge.TMXObjectGroup")) {
                 self->setObjectGroups(arg0);
                 return 0;
             }
@@ -262,7 +262,7 @@ int lua_ge_TMXMapInfo_setTileSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXMapInfo:setTileSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TMXMapInfo:setTileSize"), L, 2, "table {width, height}")) {
                 self->setTileSize(arg0);
                 return 0;
             }
@@ -278,7 +278,7 @@ int lua_ge_TMXMapInfo_initWithTMXFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:initWithTMXFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:initWithTMXFile"), L, 2, "string")) {
                 const auto& ret = self->initWithTMXFile(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -317,7 +317,7 @@ int lua_ge_TMXMapInfo_setLayers(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vector<ge::TMXLayerInfo *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.TMXLayerInfo", &arg0, "ge.TMXMapInfo:setLayers")) {
+            if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.TMXLayerInfo", &arg0, "ge.TMXMapInfo:setLayers"), L, 2, "table of ge.TMXLayerInfo")) {
                 self->setLayers(arg0);
                 return 0;
             }
@@ -333,7 +333,7 @@ int lua_ge_TMXMapInfo_parseXMLFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:parseXMLFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:parseXMLFile"), L, 2, "string")) {
                 const auto& ret = self->parseXMLFile(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -361,7 +361,7 @@ int lua_ge_TMXMapInfo_setTMXFileName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:setTMXFileName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:setTMXFileName"), L, 2, "string")) {
                 self->setTMXFileName(arg0);
                 return 0;
             }
@@ -377,7 +377,7 @@ int lua_ge_TMXMapInfo_parseXMLString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:parseXMLString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:parseXMLString"), L, 2, "string")) {
                 const auto& ret = self->parseXMLString(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -427,7 +427,7 @@ int lua_ge_TMXMapInfo_setParentElement(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.TMXMapInfo:setParentElement")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.TMXMapInfo:setParentElement"), L, 2, "number")) {
                 self->setParentElement(arg0);
                 return 0;
             }
@@ -444,8 +444,8 @@ int lua_ge_TMXMapInfo_initWithXML(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:initWithXML") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.TMXMapInfo:initWithXML")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:initWithXML"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.TMXMapInfo:initWithXML"), L, 3, "string")) {
                 const auto& ret = self->initWithXML(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -462,7 +462,7 @@ int lua_ge_TMXMapInfo_setParentGID(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.TMXMapInfo:setParentGID")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.TMXMapInfo:setParentGID"), L, 2, "number")) {
                 self->setParentGID(arg0);
                 return 0;
             }
@@ -533,7 +533,7 @@ int lua_ge_TMXMapInfo_setCurrentString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:setCurrentString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:setCurrentString"), L, 2, "string")) {
                 self->setCurrentString(arg0);
                 return 0;
             }
@@ -549,7 +549,7 @@ int lua_ge_TMXMapInfo_setProperties(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXMapInfo:setProperties")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXMapInfo:setProperties"), L, 2, "table")) {
                 self->setProperties(arg0);
                 return 0;
             }
@@ -565,7 +565,7 @@ int lua_ge_TMXMapInfo_setOrientation(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.TMXMapInfo:setOrientation")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.TMXMapInfo:setOrientation"), L, 2, "number")) {
                 self->setOrientation(arg0);
                 return 0;
             }
@@ -581,7 +581,7 @@ int lua_ge_TMXMapInfo_setTileProperties(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMapIntKey arg0{};
-            if (luaval_to_ccvaluemapintkey(L, 2, &arg0, "ge.TMXMapInfo:setTileProperties")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemapintkey(L, 2, &arg0, "ge.TMXMapInfo:setTileProperties"), L, 2, "table")) {
                 self->setTileProperties(arg0);
                 return 0;
             }
@@ -597,7 +597,7 @@ int lua_ge_TMXMapInfo_setMapSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXMapInfo:setMapSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TMXMapInfo:setMapSize"), L, 2, "table {width, height}")) {
                 self->setMapSize(arg0);
                 return 0;
             }
@@ -613,7 +613,7 @@ int lua_ge_TMXMapInfo_setStoringCharacters(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.TMXMapInfo:setStoringCharacters")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.TMXMapInfo:setStoringCharacters"), L, 2, "boolean")) {
                 self->setStoringCharacters(arg0);
                 return 0;
             }
@@ -640,7 +640,7 @@ int lua_ge_TMXMapInfo_setTilesets(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vector<ge::TMXTilesetInfo *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXMapInfo:setTilesets")) {
+            if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXMapInfo:setTilesets"), L, 2, "table of ge.TMXTilesetInfo")) {
                 self->setTilesets(arg0);
                 return 0;
             }
@@ -678,7 +678,7 @@ int lua_ge_TMXMapInfo_setLayerAttribs(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.TMXMapInfo:setLayerAttribs")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.TMXMapInfo:setLayerAttribs"), L, 2, "number")) {
                 self->setLayerAttribs(arg0);
                 return 0;
             }
@@ -693,7 +693,7 @@ int lua_ge_TMXMapInfo_create(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:create")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:create"), L, 2, "string")) {
                 const auto& ret = ge::TMXMapInfo::create(arg0);
                 object_to_luaval<ge::TMXMapInfo>(L, "ge.TMXMapInfo", const_cast<ge::TMXMapInfo*>(ret));
                 return 1;
@@ -710,8 +710,8 @@ int lua_ge_TMXMapInfo_createWithXML(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:createWithXML") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.TMXMapInfo:createWithXML")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXMapInfo:createWithXML"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.TMXMapInfo:createWithXML"), L, 3, "string")) {
                 const auto& ret = ge::TMXMapInfo::createWithXML(arg0, arg1);
                 object_to_luaval<ge::TMXMapInfo>(L, "ge.TMXMapInfo", const_cast<ge::TMXMapInfo*>(ret));
                 return 1;

@@ -34,7 +34,7 @@ int lua_ge_TMXLayer_getPositionAt(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TMXLayer:getPositionAt")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.TMXLayer:getPositionAt"), L, 2, "table {x, y}")) {
                 const auto& ret = self->getPositionAt(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -51,7 +51,7 @@ int lua_ge_TMXLayer_setLayerOrientation(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.TMXLayer:setLayerOrientation")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.TMXLayer:setLayerOrientation"), L, 2, "number")) {
                 self->setLayerOrientation(arg0);
                 return 0;
             }
@@ -88,7 +88,7 @@ int lua_ge_TMXLayer_setMapTileSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXLayer:setMapTileSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TMXLayer:setMapTileSize"), L, 2, "table {width, height}")) {
                 self->setMapTileSize(arg0);
                 return 0;
             }
@@ -115,7 +115,7 @@ int lua_ge_TMXLayer_setProperties(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXLayer:setProperties")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXLayer:setProperties"), L, 2, "table")) {
                 self->setProperties(arg0);
                 return 0;
             }
@@ -131,7 +131,7 @@ int lua_ge_TMXLayer_setLayerName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXLayer:setLayerName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXLayer:setLayerName"), L, 2, "string")) {
                 self->setLayerName(arg0);
                 return 0;
             }
@@ -147,7 +147,7 @@ int lua_ge_TMXLayer_removeTileAt(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TMXLayer:removeTileAt")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.TMXLayer:removeTileAt"), L, 2, "table {x, y}")) {
                 self->removeTileAt(arg0);
                 return 0;
             }
@@ -165,9 +165,9 @@ int lua_ge_TMXLayer_initWithTilesetInfo(lua_State* L) {
             ge::TMXTilesetInfo* arg0 = nullptr;
             ge::TMXLayerInfo* arg1 = nullptr;
             ge::TMXMapInfo* arg2 = nullptr;
-            if (luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXLayer:initWithTilesetInfo") &&
-                luaval_to_object<ge::TMXLayerInfo>(L, 3, "ge.TMXLayerInfo", &arg1, "ge.TMXLayer:initWithTilesetInfo") &&
-                luaval_to_object<ge::TMXMapInfo>(L, 4, "ge.TMXMapInfo", &arg2, "ge.TMXLayer:initWithTilesetInfo")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXLayer:initWithTilesetInfo"), L, 2, "ge.TMXTilesetInfo") &&
+                ge::luaArgumentRead(luaval_to_object<ge::TMXLayerInfo>(L, 3, "ge.TMXLayerInfo", &arg1, "ge.TMXLayer:initWithTilesetInfo"), L, 3, "ge.TMXLayerInfo") &&
+                ge::luaArgumentRead(luaval_to_object<ge::TMXMapInfo>(L, 4, "ge.TMXMapInfo", &arg2, "ge.TMXLayer:initWithTilesetInfo"), L, 4, "ge.TMXMapInfo")) {
                 const auto& ret = self->initWithTilesetInfo(arg0, arg1, arg2);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -194,8 +194,8 @@ int lua_ge_TMXLayer_setTileGID(lua_State* L) {
     if (argc == 2) {
         unsigned int arg0{};
         ge::Vec2 arg1{};
-        if (luaval_to_uint32(L, 2, &arg0, "ge.TMXLayer:setTileGID") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.TMXLayer:setTileGID")) {
+        if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.TMXLayer:setTileGID"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.TMXLayer:setTileGID"), L, 3, "table {x, y}")) {
             self->setTileGID(arg0, arg1);
             return 0;
         }
@@ -204,9 +204,9 @@ int lua_ge_TMXLayer_setTileGID(lua_State* L) {
         unsigned int arg0{};
         ge::Vec2 arg1{};
         unsigned int arg2{};
-        if (luaval_to_uint32(L, 2, &arg0, "ge.TMXLayer:setTileGID") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.TMXLayer:setTileGID") &&
-            luaval_to_uint32(L, 4, &arg2, "ge.TMXLayer:setTileGID")) {
+        if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.TMXLayer:setTileGID"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.TMXLayer:setTileGID"), L, 3, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "ge.TMXLayer:setTileGID"), L, 4, "number")) {
             self->setTileGID(arg0, arg1, arg2);
             return 0;
         }
@@ -231,7 +231,7 @@ int lua_ge_TMXLayer_getProperty(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXLayer:getProperty")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXLayer:getProperty"), L, 2, "string")) {
                 const auto& ret = self->getProperty(arg0);
                 ccvalue_to_luaval(L, ret);
                 return 1;
@@ -248,7 +248,7 @@ int lua_ge_TMXLayer_setLayerSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXLayer:setLayerSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TMXLayer:setLayerSize"), L, 2, "table {width, height}")) {
                 self->setLayerSize(arg0);
                 return 0;
             }
@@ -275,7 +275,7 @@ int lua_ge_TMXLayer_setTileSet(lua_State* L) {
     if (argc == 1) {
         {
             ge::TMXTilesetInfo* arg0 = nullptr;
-            if (luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXLayer:setTileSet")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXLayer:setTileSet"), L, 2, "ge.TMXTilesetInfo")) {
                 self->setTileSet(arg0);
                 return 0;
             }
@@ -313,7 +313,7 @@ int lua_ge_TMXLayer_getTileAt(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TMXLayer:getTileAt")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.TMXLayer:getTileAt"), L, 2, "table {x, y}")) {
                 const auto& ret = self->getTileAt(arg0);
                 object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
                 return 1;
@@ -331,9 +331,9 @@ int lua_ge_TMXLayer_create(lua_State* L) {
             ge::TMXTilesetInfo* arg0 = nullptr;
             ge::TMXLayerInfo* arg1 = nullptr;
             ge::TMXMapInfo* arg2 = nullptr;
-            if (luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXLayer:create") &&
-                luaval_to_object<ge::TMXLayerInfo>(L, 3, "ge.TMXLayerInfo", &arg1, "ge.TMXLayer:create") &&
-                luaval_to_object<ge::TMXMapInfo>(L, 4, "ge.TMXMapInfo", &arg2, "ge.TMXLayer:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "ge.TMXLayer:create"), L, 2, "ge.TMXTilesetInfo") &&
+                ge::luaArgumentRead(luaval_to_object<ge::TMXLayerInfo>(L, 3, "ge.TMXLayerInfo", &arg1, "ge.TMXLayer:create"), L, 3, "ge.TMXLayerInfo") &&
+                ge::luaArgumentRead(luaval_to_object<ge::TMXMapInfo>(L, 4, "ge.TMXMapInfo", &arg2, "ge.TMXLayer:create"), L, 4, "ge.TMXMapInfo")) {
                 const auto& ret = ge::TMXLayer::create(arg0, arg1, arg2);
                 object_to_luaval<ge::TMXLayer>(L, "ge.TMXLayer", const_cast<ge::TMXLayer*>(ret));
                 return 1;
@@ -350,7 +350,7 @@ int lua_ge_TMXTiledMap_setObjectGroups(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vector<ge::TMXObjectGroup *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.TMXObjectGroup", &arg0, "ge.TMXTiledMap:setObjectGroups")) {
+            if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.TMXObjectGroup", &arg0, "ge.TMXTiledMap:setObjectGroups"), L, 2, "table of ge.TMXObjectGroup")) {
                 self->setObjectGroups(arg0);
                 return 0;
             }
@@ -366,7 +366,7 @@ int lua_ge_TMXTiledMap_getProperty(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:getProperty")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:getProperty"), L, 2, "string")) {
                 const auto& ret = self->getProperty(arg0);
                 ccvalue_to_luaval(L, ret);
                 return 1;
@@ -383,7 +383,7 @@ int lua_ge_TMXTiledMap_setMapSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXTiledMap:setMapSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TMXTiledMap:setMapSize"), L, 2, "table {width, height}")) {
                 self->setMapSize(arg0);
                 return 0;
             }
@@ -399,7 +399,7 @@ int lua_ge_TMXTiledMap_getObjectGroup(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:getObjectGroup")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:getObjectGroup"), L, 2, "string")) {
                 const auto& ret = self->getObjectGroup(arg0);
                 object_to_luaval<ge::TMXObjectGroup>(L, "ge.TMXObjectGroup", const_cast<ge::TMXObjectGroup*>(ret));
                 return 1;
@@ -460,7 +460,7 @@ int lua_ge_TMXTiledMap_setTileSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.TMXTiledMap:setTileSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TMXTiledMap:setTileSize"), L, 2, "table {width, height}")) {
                 self->setTileSize(arg0);
                 return 0;
             }
@@ -476,7 +476,7 @@ int lua_ge_TMXTiledMap_setProperties(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXTiledMap:setProperties")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.TMXTiledMap:setProperties"), L, 2, "table")) {
                 self->setProperties(arg0);
                 return 0;
             }
@@ -492,7 +492,7 @@ int lua_ge_TMXTiledMap_getLayer(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:getLayer")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:getLayer"), L, 2, "string")) {
                 const auto& ret = self->getLayer(arg0);
                 object_to_luaval<ge::TMXLayer>(L, "ge.TMXLayer", const_cast<ge::TMXLayer*>(ret));
                 return 1;
@@ -520,7 +520,7 @@ int lua_ge_TMXTiledMap_setMapOrientation(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.TMXTiledMap:setMapOrientation")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.TMXTiledMap:setMapOrientation"), L, 2, "number")) {
                 self->setMapOrientation(arg0);
                 return 0;
             }
@@ -535,7 +535,7 @@ int lua_ge_TMXTiledMap_create(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:create")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:create"), L, 2, "string")) {
                 const auto& ret = ge::TMXTiledMap::create(arg0);
                 object_to_luaval<ge::TMXTiledMap>(L, "ge.TMXTiledMap", const_cast<ge::TMXTiledMap*>(ret));
                 return 1;
@@ -552,8 +552,8 @@ int lua_ge_TMXTiledMap_createWithXML(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:createWithXML") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.TMXTiledMap:createWithXML")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TMXTiledMap:createWithXML"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.TMXTiledMap:createWithXML"), L, 3, "string")) {
                 const auto& ret = ge::TMXTiledMap::createWithXML(arg0, arg1);
                 object_to_luaval<ge::TMXTiledMap>(L, "ge.TMXTiledMap", const_cast<ge::TMXTiledMap*>(ret));
                 return 1;
@@ -583,10 +583,10 @@ int lua_ge_TileMapAtlas_initWithTileFile(lua_State* L) {
             std::string arg1{};
             int arg2{};
             int arg3{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TileMapAtlas:initWithTileFile") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.TileMapAtlas:initWithTileFile") &&
-                luaval_to_int32(L, 4, &arg2, "ge.TileMapAtlas:initWithTileFile") &&
-                luaval_to_int32(L, 5, &arg3, "ge.TileMapAtlas:initWithTileFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TileMapAtlas:initWithTileFile"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.TileMapAtlas:initWithTileFile"), L, 3, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.TileMapAtlas:initWithTileFile"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.TileMapAtlas:initWithTileFile"), L, 5, "number")) {
                 const auto& ret = self->initWithTileFile(arg0, arg1, arg2, arg3);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -613,7 +613,7 @@ int lua_ge_TileMapAtlas_getTileAt(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.TileMapAtlas:getTileAt")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.TileMapAtlas:getTileAt"), L, 2, "table {x, y}")) {
                 const auto& ret = self->getTileAt(arg0);
                 color3b_to_luaval(L, ret);
                 return 1;
@@ -631,8 +631,8 @@ int lua_ge_TileMapAtlas_setTile(lua_State* L) {
         {
             ge::Color3B arg0{};
             ge::Vec2 arg1{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.TileMapAtlas:setTile") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.TileMapAtlas:setTile")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.TileMapAtlas:setTile"), L, 2, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.TileMapAtlas:setTile"), L, 3, "table {x, y}")) {
                 self->setTile(arg0, arg1);
                 return 0;
             }
@@ -650,10 +650,10 @@ int lua_ge_TileMapAtlas_create(lua_State* L) {
             std::string arg1{};
             int arg2{};
             int arg3{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.TileMapAtlas:create") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.TileMapAtlas:create") &&
-                luaval_to_int32(L, 4, &arg2, "ge.TileMapAtlas:create") &&
-                luaval_to_int32(L, 5, &arg3, "ge.TileMapAtlas:create")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.TileMapAtlas:create"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.TileMapAtlas:create"), L, 3, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.TileMapAtlas:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.TileMapAtlas:create"), L, 5, "number")) {
                 const auto& ret = ge::TileMapAtlas::create(arg0, arg1, arg2, arg3);
                 object_to_luaval<ge::TileMapAtlas>(L, "ge.TileMapAtlas", const_cast<ge::TileMapAtlas*>(ret));
                 return 1;

@@ -40,7 +40,7 @@ int lua_ge_Scene_createWithSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.Scene:createWithSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.Scene:createWithSize"), L, 2, "table {width, height}")) {
                 const auto& ret = ge::Scene::createWithSize(arg0);
                 object_to_luaval<ge::Scene>(L, "ge.Scene", const_cast<ge::Scene*>(ret));
                 return 1;
@@ -78,8 +78,8 @@ int lua_ge_GLView_setFrameSize(lua_State* L) {
         {
             double arg0{};
             double arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.GLView:setFrameSize") &&
-                luaval_to_number(L, 3, &arg1, "ge.GLView:setFrameSize")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.GLView:setFrameSize"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.GLView:setFrameSize"), L, 3, "number")) {
                 self->setFrameSize(static_cast<float>(arg0), static_cast<float>(arg1));
                 return 0;
             }
@@ -106,7 +106,7 @@ int lua_ge_GLView_setContentScaleFactor(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.GLView:setContentScaleFactor")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.GLView:setContentScaleFactor"), L, 2, "number")) {
                 const auto& ret = self->setContentScaleFactor(static_cast<float>(arg0));
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -134,7 +134,7 @@ int lua_ge_GLView_setIMEKeyboardState(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.GLView:setIMEKeyboardState")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.GLView:setIMEKeyboardState"), L, 2, "boolean")) {
                 self->setIMEKeyboardState(arg0);
                 return 0;
             }
@@ -153,10 +153,10 @@ int lua_ge_GLView_setScissorInPoints(lua_State* L) {
             double arg1{};
             double arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.GLView:setScissorInPoints") &&
-                luaval_to_number(L, 3, &arg1, "ge.GLView:setScissorInPoints") &&
-                luaval_to_number(L, 4, &arg2, "ge.GLView:setScissorInPoints") &&
-                luaval_to_number(L, 5, &arg3, "ge.GLView:setScissorInPoints")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.GLView:setScissorInPoints"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.GLView:setScissorInPoints"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.GLView:setScissorInPoints"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.GLView:setScissorInPoints"), L, 5, "number")) {
                 self->setScissorInPoints(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
                 return 0;
             }
@@ -248,7 +248,7 @@ int lua_ge_GLView_setFrameZoomFactor(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.GLView:setFrameZoomFactor")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.GLView:setFrameZoomFactor"), L, 2, "number")) {
                 self->setFrameZoomFactor(static_cast<float>(arg0));
                 return 0;
             }
@@ -309,9 +309,9 @@ int lua_ge_GLView_setDesignResolutionSize(lua_State* L) {
             double arg0{};
             double arg1{};
             int arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.GLView:setDesignResolutionSize") &&
-                luaval_to_number(L, 3, &arg1, "ge.GLView:setDesignResolutionSize") &&
-                luaval_to_int32(L, 4, &arg2, "ge.GLView:setDesignResolutionSize")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.GLView:setDesignResolutionSize"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.GLView:setDesignResolutionSize"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.GLView:setDesignResolutionSize"), L, 4, "number")) {
                 self->setDesignResolutionSize(static_cast<float>(arg0), static_cast<float>(arg1), arg2);
                 return 0;
             }
@@ -352,10 +352,10 @@ int lua_ge_GLView_setViewPortInPoints(lua_State* L) {
             double arg1{};
             double arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.GLView:setViewPortInPoints") &&
-                luaval_to_number(L, 3, &arg1, "ge.GLView:setViewPortInPoints") &&
-                luaval_to_number(L, 4, &arg2, "ge.GLView:setViewPortInPoints") &&
-                luaval_to_number(L, 5, &arg3, "ge.GLView:setViewPortInPoints")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.GLView:setViewPortInPoints"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.GLView:setViewPortInPoints"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.GLView:setViewPortInPoints"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.GLView:setViewPortInPoints"), L, 5, "number")) {
                 self->setViewPortInPoints(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
                 return 0;
             }
@@ -393,7 +393,7 @@ int lua_ge_GLView_setViewName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLView:setViewName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLView:setViewName"), L, 2, "string")) {
                 self->setViewName(arg0);
                 return 0;
             }

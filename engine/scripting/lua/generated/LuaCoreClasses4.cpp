@@ -36,7 +36,7 @@ int lua_ge_Director_setEventDispatcher(lua_State* L) {
     if (argc == 1) {
         {
             ge::EventDispatcher* arg0 = nullptr;
-            if (luaval_to_object<ge::EventDispatcher>(L, 2, "ge.EventDispatcher", &arg0, "ge.Director:setEventDispatcher")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::EventDispatcher>(L, 2, "ge.EventDispatcher", &arg0, "ge.Director:setEventDispatcher"), L, 2, "ge.EventDispatcher")) {
                 self->setEventDispatcher(arg0);
                 return 0;
             }
@@ -52,7 +52,7 @@ int lua_ge_Director_setContentScaleFactor(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Director:setContentScaleFactor")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Director:setContentScaleFactor"), L, 2, "number")) {
                 self->setContentScaleFactor(static_cast<float>(arg0));
                 return 0;
             }
@@ -111,7 +111,7 @@ int lua_ge_Director_setActionManager(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionManager* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionManager>(L, 2, "ge.ActionManager", &arg0, "ge.Director:setActionManager")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionManager>(L, 2, "ge.ActionManager", &arg0, "ge.Director:setActionManager"), L, 2, "ge.ActionManager")) {
                 self->setActionManager(arg0);
                 return 0;
             }
@@ -127,7 +127,7 @@ int lua_ge_Director_setAlphaBlending(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Director:setAlphaBlending")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Director:setAlphaBlending"), L, 2, "boolean")) {
                 self->setAlphaBlending(arg0);
                 return 0;
             }
@@ -154,8 +154,8 @@ int lua_ge_Director_loadMatrix(lua_State* L) {
         {
             int arg0{};
             ge::Mat4 arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Director:loadMatrix") &&
-                luaval_to_mat4(L, 3, &arg1, "ge.Director:loadMatrix")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Director:loadMatrix"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_mat4(L, 3, &arg1, "ge.Director:loadMatrix"), L, 3, "table of 16 numbers")) {
                 self->loadMatrix(static_cast<ge::Director::MatrixStackType>(arg0), arg1);
                 return 0;
             }
@@ -236,7 +236,7 @@ int lua_ge_Director_setDepthTest(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Director:setDepthTest")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Director:setDepthTest"), L, 2, "boolean")) {
                 self->setDepthTest(arg0);
                 return 0;
             }
@@ -284,7 +284,7 @@ int lua_ge_Director_convertToUI(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Director:convertToUI")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Director:convertToUI"), L, 2, "table {x, y}")) {
                 const auto& ret = self->convertToUI(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -301,7 +301,7 @@ int lua_ge_Director_pushMatrix(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Director:pushMatrix")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Director:pushMatrix"), L, 2, "number")) {
                 self->pushMatrix(static_cast<ge::Director::MatrixStackType>(arg0));
                 return 0;
             }
@@ -338,7 +338,7 @@ int lua_ge_Director_setScheduler(lua_State* L) {
     if (argc == 1) {
         {
             ge::Scheduler* arg0 = nullptr;
-            if (luaval_to_object<ge::Scheduler>(L, 2, "ge.Scheduler", &arg0, "ge.Director:setScheduler")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Scheduler>(L, 2, "ge.Scheduler", &arg0, "ge.Director:setScheduler"), L, 2, "ge.Scheduler")) {
                 self->setScheduler(arg0);
                 return 0;
             }
@@ -406,7 +406,7 @@ int lua_ge_Director_popToSceneStackLevel(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Director:popToSceneStackLevel")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Director:popToSceneStackLevel"), L, 2, "number")) {
                 self->popToSceneStackLevel(arg0);
                 return 0;
             }
@@ -453,7 +453,7 @@ int lua_ge_Director_setOpenGLView(lua_State* L) {
     if (argc == 1) {
         {
             ge::GLView* arg0 = nullptr;
-            if (luaval_to_object<ge::GLView>(L, 2, "ge.GLView", &arg0, "ge.Director:setOpenGLView")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::GLView>(L, 2, "ge.GLView", &arg0, "ge.Director:setOpenGLView"), L, 2, "ge.GLView")) {
                 self->setOpenGLView(arg0);
                 return 0;
             }
@@ -469,7 +469,7 @@ int lua_ge_Director_convertToGL(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.Director:convertToGL")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.Director:convertToGL"), L, 2, "table {x, y}")) {
                 const auto& ret = self->convertToGL(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -507,7 +507,7 @@ int lua_ge_Director_runWithScene(lua_State* L) {
     if (argc == 1) {
         {
             ge::Scene* arg0 = nullptr;
-            if (luaval_to_object<ge::Scene>(L, 2, "ge.Scene", &arg0, "ge.Director:runWithScene")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 2, "ge.Scene", &arg0, "ge.Director:runWithScene"), L, 2, "ge.Scene")) {
                 self->runWithScene(arg0);
                 return 0;
             }
@@ -523,7 +523,7 @@ int lua_ge_Director_setNotificationNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Director:setNotificationNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Director:setNotificationNode"), L, 2, "ge.Node")) {
                 self->setNotificationNode(arg0);
                 return 0;
             }
@@ -549,7 +549,7 @@ int lua_ge_Director_getMatrix(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Director:getMatrix")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Director:getMatrix"), L, 2, "number")) {
                 const auto& ret = self->getMatrix(static_cast<ge::Director::MatrixStackType>(arg0));
                 mat4_to_luaval(L, ret);
                 return 1;
@@ -576,7 +576,7 @@ int lua_ge_Director_loadIdentityMatrix(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Director:loadIdentityMatrix")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Director:loadIdentityMatrix"), L, 2, "number")) {
                 self->loadIdentityMatrix(static_cast<ge::Director::MatrixStackType>(arg0));
                 return 0;
             }
@@ -603,7 +603,7 @@ int lua_ge_Director_setProjection(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Director:setProjection")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Director:setProjection"), L, 2, "number")) {
                 self->setProjection(static_cast<ge::Director::Projection>(arg0));
                 return 0;
             }
@@ -631,8 +631,8 @@ int lua_ge_Director_multiplyMatrix(lua_State* L) {
         {
             int arg0{};
             ge::Mat4 arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Director:multiplyMatrix") &&
-                luaval_to_mat4(L, 3, &arg1, "ge.Director:multiplyMatrix")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Director:multiplyMatrix"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_mat4(L, 3, &arg1, "ge.Director:multiplyMatrix"), L, 3, "table of 16 numbers")) {
                 self->multiplyMatrix(static_cast<ge::Director::MatrixStackType>(arg0), arg1);
                 return 0;
             }
@@ -659,7 +659,7 @@ int lua_ge_Director_setNextDeltaTimeZero(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Director:setNextDeltaTimeZero")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Director:setNextDeltaTimeZero"), L, 2, "boolean")) {
                 self->setNextDeltaTimeZero(arg0);
                 return 0;
             }
@@ -675,7 +675,7 @@ int lua_ge_Director_popMatrix(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Director:popMatrix")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Director:popMatrix"), L, 2, "number")) {
                 self->popMatrix(static_cast<ge::Director::MatrixStackType>(arg0));
                 return 0;
             }
@@ -713,7 +713,7 @@ int lua_ge_Director_pushScene(lua_State* L) {
     if (argc == 1) {
         {
             ge::Scene* arg0 = nullptr;
-            if (luaval_to_object<ge::Scene>(L, 2, "ge.Scene", &arg0, "ge.Director:pushScene")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 2, "ge.Scene", &arg0, "ge.Director:pushScene"), L, 2, "ge.Scene")) {
                 self->pushScene(arg0);
                 return 0;
             }
@@ -751,7 +751,7 @@ int lua_ge_Director_setDisplayStats(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Director:setDisplayStats")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Director:setDisplayStats"), L, 2, "boolean")) {
                 self->setDisplayStats(arg0);
                 return 0;
             }
@@ -778,7 +778,7 @@ int lua_ge_Director_replaceScene(lua_State* L) {
     if (argc == 1) {
         {
             ge::Scene* arg0 = nullptr;
-            if (luaval_to_object<ge::Scene>(L, 2, "ge.Scene", &arg0, "ge.Director:replaceScene")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Scene>(L, 2, "ge.Scene", &arg0, "ge.Director:replaceScene"), L, 2, "ge.Scene")) {
                 self->replaceScene(arg0);
                 return 0;
             }
@@ -794,7 +794,7 @@ int lua_ge_Director_setAnimationInterval(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Director:setAnimationInterval")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Director:setAnimationInterval"), L, 2, "number")) {
                 self->setAnimationInterval(arg0);
                 return 0;
             }

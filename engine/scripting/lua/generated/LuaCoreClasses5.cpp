@@ -31,9 +31,9 @@ int lua_ge_Timer_setupTimerWithInterval(lua_State* L) {
             double arg0{};
             unsigned int arg1{};
             double arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Timer:setupTimerWithInterval") &&
-                luaval_to_uint32(L, 3, &arg1, "ge.Timer:setupTimerWithInterval") &&
-                luaval_to_number(L, 4, &arg2, "ge.Timer:setupTimerWithInterval")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Timer:setupTimerWithInterval"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.Timer:setupTimerWithInterval"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Timer:setupTimerWithInterval"), L, 4, "number")) {
                 self->setupTimerWithInterval(static_cast<float>(arg0), arg1, static_cast<float>(arg2));
                 return 0;
             }
@@ -49,7 +49,7 @@ int lua_ge_Timer_setInterval(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Timer:setInterval")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Timer:setInterval"), L, 2, "number")) {
                 self->setInterval(static_cast<float>(arg0));
                 return 0;
             }
@@ -65,7 +65,7 @@ int lua_ge_Timer_update(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Timer:update")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Timer:update"), L, 2, "number")) {
                 self->update(static_cast<float>(arg0));
                 return 0;
             }
@@ -81,7 +81,7 @@ int lua_ge_Timer_trigger(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Timer:trigger")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Timer:trigger"), L, 2, "number")) {
                 self->trigger(static_cast<float>(arg0));
                 return 0;
             }
@@ -117,7 +117,7 @@ int lua_ge_Scheduler_setTimeScale(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Scheduler:setTimeScale")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Scheduler:setTimeScale"), L, 2, "number")) {
                 self->setTimeScale(static_cast<float>(arg0));
                 return 0;
             }
@@ -144,7 +144,7 @@ int lua_ge_FileUtils_fullPathForFilename(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:fullPathForFilename")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:fullPathForFilename"), L, 2, "string")) {
                 const auto& ret = self->fullPathForFilename(arg0);
                 lua_pushlstring(L, ret.c_str(), ret.size());
                 return 1;
@@ -161,7 +161,7 @@ int lua_ge_FileUtils_getStringFromFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getStringFromFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getStringFromFile"), L, 2, "string")) {
                 const auto& ret = self->getStringFromFile(arg0);
                 lua_pushlstring(L, ret.c_str(), ret.size());
                 return 1;
@@ -178,7 +178,7 @@ int lua_ge_FileUtils_setFilenameLookupDictionary(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.FileUtils:setFilenameLookupDictionary")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.FileUtils:setFilenameLookupDictionary"), L, 2, "table")) {
                 self->setFilenameLookupDictionary(arg0);
                 return 0;
             }
@@ -194,7 +194,7 @@ int lua_ge_FileUtils_removeFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:removeFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:removeFile"), L, 2, "string")) {
                 const auto& ret = self->removeFile(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -211,7 +211,7 @@ int lua_ge_FileUtils_isAbsolutePath(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:isAbsolutePath")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:isAbsolutePath"), L, 2, "string")) {
                 const auto& ret = self->isAbsolutePath(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -230,9 +230,9 @@ int lua_ge_FileUtils_renameFile(lua_State* L) {
             std::string arg0{};
             std::string arg1{};
             std::string arg2{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:renameFile") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.FileUtils:renameFile") &&
-                luaval_to_std_string(L, 4, &arg2, "ge.FileUtils:renameFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:renameFile"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.FileUtils:renameFile"), L, 3, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.FileUtils:renameFile"), L, 4, "string")) {
                 const auto& ret = self->renameFile(arg0, arg1, arg2);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -249,7 +249,7 @@ int lua_ge_FileUtils_loadFilenameLookup(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:loadFilenameLookup")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:loadFilenameLookup"), L, 2, "string")) {
                 self->loadFilenameLookup(arg0);
                 return 0;
             }
@@ -276,7 +276,7 @@ int lua_ge_FileUtils_getValueVectorFromFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getValueVectorFromFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getValueVectorFromFile"), L, 2, "string")) {
                 const auto& ret = self->getValueVectorFromFile(arg0);
                 ccvaluevector_to_luaval(L, ret);
                 return 1;
@@ -305,8 +305,8 @@ int lua_ge_FileUtils_writeToFile(lua_State* L) {
         {
             ge::ValueMap arg0{};
             std::string arg1{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "ge.FileUtils:writeToFile") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.FileUtils:writeToFile")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "ge.FileUtils:writeToFile"), L, 2, "table") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.FileUtils:writeToFile"), L, 3, "string")) {
                 const auto& ret = self->writeToFile(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -323,7 +323,7 @@ int lua_ge_FileUtils_getValueMapFromFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getValueMapFromFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getValueMapFromFile"), L, 2, "string")) {
                 const auto& ret = self->getValueMapFromFile(arg0);
                 ccvaluemap_to_luaval(L, ret);
                 return 1;
@@ -341,8 +341,8 @@ int lua_ge_FileUtils_getValueMapFromData(lua_State* L) {
         {
             std::string arg0{};
             int arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getValueMapFromData") &&
-                luaval_to_int32(L, 3, &arg1, "ge.FileUtils:getValueMapFromData")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getValueMapFromData"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.FileUtils:getValueMapFromData"), L, 3, "number")) {
                 const auto& ret = self->getValueMapFromData(arg0.c_str(), arg1);
                 ccvaluemap_to_luaval(L, ret);
                 return 1;
@@ -359,7 +359,7 @@ int lua_ge_FileUtils_removeDirectory(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:removeDirectory")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:removeDirectory"), L, 2, "string")) {
                 const auto& ret = self->removeDirectory(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -376,7 +376,7 @@ int lua_ge_FileUtils_setSearchPaths(lua_State* L) {
     if (argc == 1) {
         {
             std::vector<std::string> arg0{};
-            if (luaval_to_std_vector_string(L, 2, &arg0, "ge.FileUtils:setSearchPaths")) {
+            if (ge::luaArgumentRead(luaval_to_std_vector_string(L, 2, &arg0, "ge.FileUtils:setSearchPaths"), L, 2, "table of strings")) {
                 self->setSearchPaths(arg0);
                 return 0;
             }
@@ -392,7 +392,7 @@ int lua_ge_FileUtils_getFileSize(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getFileSize")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:getFileSize"), L, 2, "string")) {
                 const auto& ret = self->getFileSize(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -409,7 +409,7 @@ int lua_ge_FileUtils_setSearchResolutionsOrder(lua_State* L) {
     if (argc == 1) {
         {
             std::vector<std::string> arg0{};
-            if (luaval_to_std_vector_string(L, 2, &arg0, "ge.FileUtils:setSearchResolutionsOrder")) {
+            if (ge::luaArgumentRead(luaval_to_std_vector_string(L, 2, &arg0, "ge.FileUtils:setSearchResolutionsOrder"), L, 2, "table of strings")) {
                 self->setSearchResolutionsOrder(arg0);
                 return 0;
             }
@@ -427,8 +427,8 @@ int lua_ge_FileUtils_addSearchResolutionsOrder(lua_State* L) {
             std::string arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:addSearchResolutionsOrder");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.FileUtils:addSearchResolutionsOrder"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:addSearchResolutionsOrder"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.FileUtils:addSearchResolutionsOrder"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->addSearchResolutionsOrder(arg0);
@@ -451,8 +451,8 @@ int lua_ge_FileUtils_addSearchPath(lua_State* L) {
             std::string arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:addSearchPath");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.FileUtils:addSearchPath"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:addSearchPath"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.FileUtils:addSearchPath"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->addSearchPath(arg0);
@@ -473,7 +473,7 @@ int lua_ge_FileUtils_isFileExist(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:isFileExist")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:isFileExist"), L, 2, "string")) {
                 const auto& ret = self->isFileExist(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -501,8 +501,8 @@ int lua_ge_FileUtils_fullPathFromRelativeFile(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:fullPathFromRelativeFile") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.FileUtils:fullPathFromRelativeFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:fullPathFromRelativeFile"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.FileUtils:fullPathFromRelativeFile"), L, 3, "string")) {
                 const auto& ret = self->fullPathFromRelativeFile(arg0, arg1);
                 lua_pushlstring(L, ret.c_str(), ret.size());
                 return 1;
@@ -519,7 +519,7 @@ int lua_ge_FileUtils_setPopupNotify(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.FileUtils:setPopupNotify")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.FileUtils:setPopupNotify"), L, 2, "boolean")) {
                 self->setPopupNotify(arg0);
                 return 0;
             }
@@ -535,7 +535,7 @@ int lua_ge_FileUtils_isDirectoryExist(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:isDirectoryExist")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:isDirectoryExist"), L, 2, "string")) {
                 const auto& ret = self->isDirectoryExist(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -563,7 +563,7 @@ int lua_ge_FileUtils_createDirectory(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:createDirectory")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.FileUtils:createDirectory"), L, 2, "string")) {
                 const auto& ret = self->createDirectory(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -611,8 +611,8 @@ int lua_ge_UserDefault_setIntegerForKey(lua_State* L) {
         {
             std::string arg0{};
             int arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setIntegerForKey") &&
-                luaval_to_int32(L, 3, &arg1, "ge.UserDefault:setIntegerForKey")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setIntegerForKey"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.UserDefault:setIntegerForKey"), L, 3, "number")) {
                 self->setIntegerForKey(arg0.c_str(), arg1);
                 return 0;
             }
@@ -627,7 +627,7 @@ int lua_ge_UserDefault_getFloatForKey(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getFloatForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getFloatForKey"), L, 2, "string")) {
             const auto& ret = self->getFloatForKey(arg0.c_str());
             tolua_pushnumber(L, (lua_Number)ret);
             return 1;
@@ -636,8 +636,8 @@ int lua_ge_UserDefault_getFloatForKey(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         double arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getFloatForKey") &&
-            luaval_to_number(L, 3, &arg1, "ge.UserDefault:getFloatForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getFloatForKey"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.UserDefault:getFloatForKey"), L, 3, "number")) {
             const auto& ret = self->getFloatForKey(arg0.c_str(), static_cast<float>(arg1));
             tolua_pushnumber(L, (lua_Number)ret);
             return 1;
@@ -651,7 +651,7 @@ int lua_ge_UserDefault_getBoolForKey(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getBoolForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getBoolForKey"), L, 2, "string")) {
             const auto& ret = self->getBoolForKey(arg0.c_str());
             tolua_pushboolean(L, ret);
             return 1;
@@ -660,8 +660,8 @@ int lua_ge_UserDefault_getBoolForKey(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         bool arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getBoolForKey") &&
-            luaval_to_boolean(L, 3, &arg1, "ge.UserDefault:getBoolForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getBoolForKey"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.UserDefault:getBoolForKey"), L, 3, "boolean")) {
             const auto& ret = self->getBoolForKey(arg0.c_str(), arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -677,8 +677,8 @@ int lua_ge_UserDefault_setDoubleForKey(lua_State* L) {
         {
             std::string arg0{};
             double arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setDoubleForKey") &&
-                luaval_to_number(L, 3, &arg1, "ge.UserDefault:setDoubleForKey")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setDoubleForKey"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.UserDefault:setDoubleForKey"), L, 3, "number")) {
                 self->setDoubleForKey(arg0.c_str(), arg1);
                 return 0;
             }
@@ -695,8 +695,8 @@ int lua_ge_UserDefault_setFloatForKey(lua_State* L) {
         {
             std::string arg0{};
             double arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setFloatForKey") &&
-                luaval_to_number(L, 3, &arg1, "ge.UserDefault:setFloatForKey")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setFloatForKey"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.UserDefault:setFloatForKey"), L, 3, "number")) {
                 self->setFloatForKey(arg0.c_str(), static_cast<float>(arg1));
                 return 0;
             }
@@ -711,7 +711,7 @@ int lua_ge_UserDefault_getStringForKey(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getStringForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getStringForKey"), L, 2, "string")) {
             const auto& ret = self->getStringForKey(arg0.c_str());
             lua_pushlstring(L, ret.c_str(), ret.size());
             return 1;
@@ -720,8 +720,8 @@ int lua_ge_UserDefault_getStringForKey(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         std::string arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getStringForKey") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.UserDefault:getStringForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getStringForKey"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.UserDefault:getStringForKey"), L, 3, "string")) {
             const auto& ret = self->getStringForKey(arg0.c_str(), arg1);
             lua_pushlstring(L, ret.c_str(), ret.size());
             return 1;
@@ -737,8 +737,8 @@ int lua_ge_UserDefault_setStringForKey(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setStringForKey") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.UserDefault:setStringForKey")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setStringForKey"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.UserDefault:setStringForKey"), L, 3, "string")) {
                 self->setStringForKey(arg0.c_str(), arg1);
                 return 0;
             }
@@ -763,7 +763,7 @@ int lua_ge_UserDefault_getIntegerForKey(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getIntegerForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getIntegerForKey"), L, 2, "string")) {
             const auto& ret = self->getIntegerForKey(arg0.c_str());
             tolua_pushnumber(L, (lua_Number)ret);
             return 1;
@@ -772,8 +772,8 @@ int lua_ge_UserDefault_getIntegerForKey(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         int arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getIntegerForKey") &&
-            luaval_to_int32(L, 3, &arg1, "ge.UserDefault:getIntegerForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getIntegerForKey"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.UserDefault:getIntegerForKey"), L, 3, "number")) {
             const auto& ret = self->getIntegerForKey(arg0.c_str(), arg1);
             tolua_pushnumber(L, (lua_Number)ret);
             return 1;
@@ -787,7 +787,7 @@ int lua_ge_UserDefault_getDoubleForKey(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getDoubleForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getDoubleForKey"), L, 2, "string")) {
             const auto& ret = self->getDoubleForKey(arg0.c_str());
             tolua_pushnumber(L, (lua_Number)ret);
             return 1;
@@ -796,8 +796,8 @@ int lua_ge_UserDefault_getDoubleForKey(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         double arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getDoubleForKey") &&
-            luaval_to_number(L, 3, &arg1, "ge.UserDefault:getDoubleForKey")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:getDoubleForKey"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.UserDefault:getDoubleForKey"), L, 3, "number")) {
             const auto& ret = self->getDoubleForKey(arg0.c_str(), arg1);
             tolua_pushnumber(L, (lua_Number)ret);
             return 1;
@@ -813,8 +813,8 @@ int lua_ge_UserDefault_setBoolForKey(lua_State* L) {
         {
             std::string arg0{};
             bool arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setBoolForKey") &&
-                luaval_to_boolean(L, 3, &arg1, "ge.UserDefault:setBoolForKey")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.UserDefault:setBoolForKey"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.UserDefault:setBoolForKey"), L, 3, "boolean")) {
                 self->setBoolForKey(arg0.c_str(), arg1);
                 return 0;
             }
@@ -859,7 +859,7 @@ int lua_ge_EventListener_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.EventListener:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.EventListener:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }

@@ -45,8 +45,8 @@ int lua_ge_EventDispatcher_pauseEventListenersForTarget(lua_State* L) {
             ge::Node* arg0 = nullptr;
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.EventDispatcher:pauseEventListenersForTarget");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.EventDispatcher:pauseEventListenersForTarget"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.EventDispatcher:pauseEventListenersForTarget"), L, 2, "ge.Node");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.EventDispatcher:pauseEventListenersForTarget"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->pauseEventListenersForTarget(arg0);
@@ -68,8 +68,8 @@ int lua_ge_EventDispatcher_addEventListenerWithSceneGraphPriority(lua_State* L) 
         {
             ge::EventListener* arg0 = nullptr;
             ge::Node* arg1 = nullptr;
-            if (luaval_to_object<ge::EventListener>(L, 2, "ge.EventListener", &arg0, "ge.EventDispatcher:addEventListenerWithSceneGraphPriority") &&
-                luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.EventDispatcher:addEventListenerWithSceneGraphPriority")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::EventListener>(L, 2, "ge.EventListener", &arg0, "ge.EventDispatcher:addEventListenerWithSceneGraphPriority"), L, 2, "ge.EventListener") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.EventDispatcher:addEventListenerWithSceneGraphPriority"), L, 3, "ge.Node")) {
                 self->addEventListenerWithSceneGraphPriority(arg0, arg1);
                 return 0;
             }
@@ -85,7 +85,7 @@ int lua_ge_EventDispatcher_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.EventDispatcher:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.EventDispatcher:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -102,8 +102,8 @@ int lua_ge_EventDispatcher_addEventListenerWithFixedPriority(lua_State* L) {
         {
             ge::EventListener* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::EventListener>(L, 2, "ge.EventListener", &arg0, "ge.EventDispatcher:addEventListenerWithFixedPriority") &&
-                luaval_to_int32(L, 3, &arg1, "ge.EventDispatcher:addEventListenerWithFixedPriority")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::EventListener>(L, 2, "ge.EventListener", &arg0, "ge.EventDispatcher:addEventListenerWithFixedPriority"), L, 2, "ge.EventListener") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.EventDispatcher:addEventListenerWithFixedPriority"), L, 3, "number")) {
                 self->addEventListenerWithFixedPriority(arg0, arg1);
                 return 0;
             }
@@ -119,7 +119,7 @@ int lua_ge_EventDispatcher_removeEventListener(lua_State* L) {
     if (argc == 1) {
         {
             ge::EventListener* arg0 = nullptr;
-            if (luaval_to_object<ge::EventListener>(L, 2, "ge.EventListener", &arg0, "ge.EventDispatcher:removeEventListener")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::EventListener>(L, 2, "ge.EventListener", &arg0, "ge.EventDispatcher:removeEventListener"), L, 2, "ge.EventListener")) {
                 self->removeEventListener(arg0);
                 return 0;
             }
@@ -137,8 +137,8 @@ int lua_ge_EventDispatcher_resumeEventListenersForTarget(lua_State* L) {
             ge::Node* arg0 = nullptr;
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.EventDispatcher:resumeEventListenersForTarget");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.EventDispatcher:resumeEventListenersForTarget"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.EventDispatcher:resumeEventListenersForTarget"), L, 2, "ge.Node");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.EventDispatcher:resumeEventListenersForTarget"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->resumeEventListenersForTarget(arg0);
@@ -161,8 +161,8 @@ int lua_ge_EventDispatcher_removeEventListenersForTarget(lua_State* L) {
             ge::Node* arg0 = nullptr;
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.EventDispatcher:removeEventListenersForTarget");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.EventDispatcher:removeEventListenersForTarget"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.EventDispatcher:removeEventListenersForTarget"), L, 2, "ge.Node");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.EventDispatcher:removeEventListenersForTarget"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->removeEventListenersForTarget(arg0);
@@ -184,8 +184,8 @@ int lua_ge_EventDispatcher_setPriority(lua_State* L) {
         {
             ge::EventListener* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::EventListener>(L, 2, "ge.EventListener", &arg0, "ge.EventDispatcher:setPriority") &&
-                luaval_to_int32(L, 3, &arg1, "ge.EventDispatcher:setPriority")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::EventListener>(L, 2, "ge.EventListener", &arg0, "ge.EventDispatcher:setPriority"), L, 2, "ge.EventListener") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.EventDispatcher:setPriority"), L, 3, "number")) {
                 self->setPriority(arg0, arg1);
                 return 0;
             }
@@ -211,7 +211,7 @@ int lua_ge_EventDispatcher_dispatchEvent(lua_State* L) {
     if (argc == 1) {
         {
             ge::Event* arg0 = nullptr;
-            if (luaval_to_object<ge::Event>(L, 2, "ge.Event", &arg0, "ge.EventDispatcher:dispatchEvent")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Event>(L, 2, "ge.Event", &arg0, "ge.EventDispatcher:dispatchEvent"), L, 2, "ge.Event")) {
                 self->dispatchEvent(arg0);
                 return 0;
             }
@@ -237,7 +237,7 @@ int lua_ge_EventDispatcher_removeCustomEventListeners(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.EventDispatcher:removeCustomEventListeners")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.EventDispatcher:removeCustomEventListeners"), L, 2, "string")) {
                 self->removeCustomEventListeners(arg0);
                 return 0;
             }
@@ -264,7 +264,7 @@ int lua_ge_EventDispatcher_removeEventListenersForType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.EventDispatcher:removeEventListenersForType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.EventDispatcher:removeEventListenersForType"), L, 2, "number")) {
                 self->removeEventListenersForType(static_cast<ge::EventListener::Type>(arg0));
                 return 0;
             }
@@ -291,7 +291,7 @@ int lua_ge_EventListenerTouchOneByOne_setSwallowTouches(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.EventListenerTouchOneByOne:setSwallowTouches")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.EventListenerTouchOneByOne:setSwallowTouches"), L, 2, "boolean")) {
                 self->setSwallowTouches(arg0);
                 return 0;
             }
@@ -307,7 +307,7 @@ int lua_ge_EventMouse_constructor(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.EventMouse:EventMouse")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.EventMouse:EventMouse"), L, 2, "number")) {
                 auto* object = new ge::EventMouse(static_cast<ge::EventMouse::MouseEventType>(arg0));
                 ge::luaPushNewObject(L, object, "ge.EventMouse");
                 return 1;
@@ -380,8 +380,8 @@ int lua_ge_EventMouse_setScrollData(lua_State* L) {
         {
             double arg0{};
             double arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.EventMouse:setScrollData") &&
-                luaval_to_number(L, 3, &arg1, "ge.EventMouse:setScrollData")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.EventMouse:setScrollData"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.EventMouse:setScrollData"), L, 3, "number")) {
                 self->setScrollData(static_cast<float>(arg0), static_cast<float>(arg1));
                 return 0;
             }
@@ -419,7 +419,7 @@ int lua_ge_EventMouse_setMouseButton(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.EventMouse:setMouseButton")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.EventMouse:setMouseButton"), L, 2, "number")) {
                 self->setMouseButton(arg0);
                 return 0;
             }
@@ -491,8 +491,8 @@ int lua_ge_EventMouse_setCursorPosition(lua_State* L) {
         {
             double arg0{};
             double arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.EventMouse:setCursorPosition") &&
-                luaval_to_number(L, 3, &arg1, "ge.EventMouse:setCursorPosition")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.EventMouse:setCursorPosition"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.EventMouse:setCursorPosition"), L, 3, "number")) {
                 self->setCursorPosition(static_cast<float>(arg0), static_cast<float>(arg1));
                 return 0;
             }
@@ -508,7 +508,7 @@ int lua_ge_EventCustom_constructor(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.EventCustom:EventCustom")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.EventCustom:EventCustom"), L, 2, "string")) {
                 auto* object = new ge::EventCustom(arg0);
                 ge::luaPushNewObject(L, object, "ge.EventCustom");
                 return 1;
@@ -536,8 +536,8 @@ int lua_ge_EventFocus_constructor(lua_State* L) {
         {
             ge::ui::Widget* arg0 = nullptr;
             ge::ui::Widget* arg1 = nullptr;
-            if (luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "ge.EventFocus:EventFocus") &&
-                luaval_to_object<ge::ui::Widget>(L, 3, "geui.Widget", &arg1, "ge.EventFocus:EventFocus")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "ge.EventFocus:EventFocus"), L, 2, "geui.Widget") &&
+                ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 3, "geui.Widget", &arg1, "ge.EventFocus:EventFocus"), L, 3, "geui.Widget")) {
                 auto* object = new ge::EventFocus(arg0, arg1);
                 ge::luaPushNewObject(L, object, "ge.EventFocus");
                 return 1;
@@ -553,7 +553,7 @@ int lua_ge_ProtectedNode_addProtectedChild(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Node* arg0 = nullptr;
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:addProtectedChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:addProtectedChild"), L, 2, "ge.Node")) {
             self->addProtectedChild(arg0);
             return 0;
         }
@@ -561,8 +561,8 @@ int lua_ge_ProtectedNode_addProtectedChild(lua_State* L) {
     if (argc == 2) {
         ge::Node* arg0 = nullptr;
         int arg1{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:addProtectedChild") &&
-            luaval_to_int32(L, 3, &arg1, "ge.ProtectedNode:addProtectedChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:addProtectedChild"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ProtectedNode:addProtectedChild"), L, 3, "number")) {
             self->addProtectedChild(arg0, arg1);
             return 0;
         }
@@ -571,9 +571,9 @@ int lua_ge_ProtectedNode_addProtectedChild(lua_State* L) {
         ge::Node* arg0 = nullptr;
         int arg1{};
         int arg2{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:addProtectedChild") &&
-            luaval_to_int32(L, 3, &arg1, "ge.ProtectedNode:addProtectedChild") &&
-            luaval_to_int32(L, 4, &arg2, "ge.ProtectedNode:addProtectedChild")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:addProtectedChild"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ProtectedNode:addProtectedChild"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.ProtectedNode:addProtectedChild"), L, 4, "number")) {
             self->addProtectedChild(arg0, arg1, arg2);
             return 0;
         }
@@ -599,8 +599,8 @@ int lua_ge_ProtectedNode_removeProtectedChildByTag(lua_State* L) {
             int arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_int32(L, 2, &arg0, "ge.ProtectedNode:removeProtectedChildByTag");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.ProtectedNode:removeProtectedChildByTag"));
+            ok = ok && ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ProtectedNode:removeProtectedChildByTag"), L, 2, "number");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.ProtectedNode:removeProtectedChildByTag"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->removeProtectedChildByTag(arg0);
@@ -622,8 +622,8 @@ int lua_ge_ProtectedNode_reorderProtectedChild(lua_State* L) {
         {
             ge::Node* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:reorderProtectedChild") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ProtectedNode:reorderProtectedChild")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:reorderProtectedChild"), L, 2, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ProtectedNode:reorderProtectedChild"), L, 3, "number")) {
                 self->reorderProtectedChild(arg0, arg1);
                 return 0;
             }
@@ -639,7 +639,7 @@ int lua_ge_ProtectedNode_removeAllProtectedChildrenWithCleanup(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ProtectedNode:removeAllProtectedChildrenWithCleanup")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ProtectedNode:removeAllProtectedChildrenWithCleanup"), L, 2, "boolean")) {
                 self->removeAllProtectedChildrenWithCleanup(arg0);
                 return 0;
             }
@@ -675,7 +675,7 @@ int lua_ge_ProtectedNode_getProtectedChildByTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ProtectedNode:getProtectedChildByTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ProtectedNode:getProtectedChildByTag"), L, 2, "number")) {
                 const auto& ret = self->getProtectedChildByTag(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -694,8 +694,8 @@ int lua_ge_ProtectedNode_removeProtectedChild(lua_State* L) {
             ge::Node* arg0 = nullptr;
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:removeProtectedChild");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.ProtectedNode:removeProtectedChild"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ProtectedNode:removeProtectedChild"), L, 2, "ge.Node");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.ProtectedNode:removeProtectedChild"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->removeProtectedChild(arg0);
@@ -747,8 +747,8 @@ int lua_ge_LayerColor_changeWidthAndHeight(lua_State* L) {
         {
             double arg0{};
             double arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.LayerColor:changeWidthAndHeight") &&
-                luaval_to_number(L, 3, &arg1, "ge.LayerColor:changeWidthAndHeight")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.LayerColor:changeWidthAndHeight"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.LayerColor:changeWidthAndHeight"), L, 3, "number")) {
                 self->changeWidthAndHeight(static_cast<float>(arg0), static_cast<float>(arg1));
                 return 0;
             }
@@ -764,7 +764,7 @@ int lua_ge_LayerColor_changeHeight(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.LayerColor:changeHeight")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.LayerColor:changeHeight"), L, 2, "number")) {
                 self->changeHeight(static_cast<float>(arg0));
                 return 0;
             }
@@ -780,7 +780,7 @@ int lua_ge_LayerColor_changeWidth(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.LayerColor:changeWidth")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.LayerColor:changeWidth"), L, 2, "number")) {
                 self->changeWidth(static_cast<float>(arg0));
                 return 0;
             }
@@ -799,7 +799,7 @@ int lua_ge_LayerColor_create(lua_State* L) {
     }
     if (argc == 1) {
         ge::Color4B arg0{};
-        if (luaval_to_color4b(L, 2, &arg0, "ge.LayerColor:create")) {
+        if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "ge.LayerColor:create"), L, 2, "table {r, g, b, a}")) {
             const auto& ret = ge::LayerColor::create(arg0);
             object_to_luaval<ge::LayerColor>(L, "ge.LayerColor", const_cast<ge::LayerColor*>(ret));
             return 1;
@@ -809,9 +809,9 @@ int lua_ge_LayerColor_create(lua_State* L) {
         ge::Color4B arg0{};
         double arg1{};
         double arg2{};
-        if (luaval_to_color4b(L, 2, &arg0, "ge.LayerColor:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.LayerColor:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.LayerColor:create")) {
+        if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "ge.LayerColor:create"), L, 2, "table {r, g, b, a}") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.LayerColor:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LayerColor:create"), L, 4, "number")) {
             const auto& ret = ge::LayerColor::create(arg0, static_cast<float>(arg1), static_cast<float>(arg2));
             object_to_luaval<ge::LayerColor>(L, "ge.LayerColor", const_cast<ge::LayerColor*>(ret));
             return 1;

@@ -58,7 +58,7 @@ int lua_ge_LayerGradient_setVector(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.LayerGradient:setVector")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.LayerGradient:setVector"), L, 2, "table {x, y}")) {
                 self->setVector(arg0);
                 return 0;
             }
@@ -74,7 +74,7 @@ int lua_ge_LayerGradient_setStartOpacity(lua_State* L) {
     if (argc == 1) {
         {
             uint16_t arg0{};
-            if (luaval_to_uint16(L, 2, &arg0, "ge.LayerGradient:setStartOpacity")) {
+            if (ge::luaArgumentRead(luaval_to_uint16(L, 2, &arg0, "ge.LayerGradient:setStartOpacity"), L, 2, "number")) {
                 self->setStartOpacity(static_cast<uint8_t>(arg0));
                 return 0;
             }
@@ -90,7 +90,7 @@ int lua_ge_LayerGradient_setCompressedInterpolation(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.LayerGradient:setCompressedInterpolation")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.LayerGradient:setCompressedInterpolation"), L, 2, "boolean")) {
                 self->setCompressedInterpolation(arg0);
                 return 0;
             }
@@ -106,7 +106,7 @@ int lua_ge_LayerGradient_setEndOpacity(lua_State* L) {
     if (argc == 1) {
         {
             uint16_t arg0{};
-            if (luaval_to_uint16(L, 2, &arg0, "ge.LayerGradient:setEndOpacity")) {
+            if (ge::luaArgumentRead(luaval_to_uint16(L, 2, &arg0, "ge.LayerGradient:setEndOpacity"), L, 2, "number")) {
                 self->setEndOpacity(static_cast<uint8_t>(arg0));
                 return 0;
             }
@@ -133,7 +133,7 @@ int lua_ge_LayerGradient_setEndColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.LayerGradient:setEndColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.LayerGradient:setEndColor"), L, 2, "table {r, g, b}")) {
                 self->setEndColor(arg0);
                 return 0;
             }
@@ -171,7 +171,7 @@ int lua_ge_LayerGradient_setStartColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.LayerGradient:setStartColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.LayerGradient:setStartColor"), L, 2, "table {r, g, b}")) {
                 self->setStartColor(arg0);
                 return 0;
             }
@@ -191,8 +191,8 @@ int lua_ge_LayerGradient_create(lua_State* L) {
     if (argc == 2) {
         ge::Color4B arg0{};
         ge::Color4B arg1{};
-        if (luaval_to_color4b(L, 2, &arg0, "ge.LayerGradient:create") &&
-            luaval_to_color4b(L, 3, &arg1, "ge.LayerGradient:create")) {
+        if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "ge.LayerGradient:create"), L, 2, "table {r, g, b, a}") &&
+            ge::luaArgumentRead(luaval_to_color4b(L, 3, &arg1, "ge.LayerGradient:create"), L, 3, "table {r, g, b, a}")) {
             const auto& ret = ge::LayerGradient::create(arg0, arg1);
             object_to_luaval<ge::LayerGradient>(L, "ge.LayerGradient", const_cast<ge::LayerGradient*>(ret));
             return 1;
@@ -202,9 +202,9 @@ int lua_ge_LayerGradient_create(lua_State* L) {
         ge::Color4B arg0{};
         ge::Color4B arg1{};
         ge::Vec2 arg2{};
-        if (luaval_to_color4b(L, 2, &arg0, "ge.LayerGradient:create") &&
-            luaval_to_color4b(L, 3, &arg1, "ge.LayerGradient:create") &&
-            luaval_to_vec2(L, 4, &arg2, "ge.LayerGradient:create")) {
+        if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "ge.LayerGradient:create"), L, 2, "table {r, g, b, a}") &&
+            ge::luaArgumentRead(luaval_to_color4b(L, 3, &arg1, "ge.LayerGradient:create"), L, 3, "table {r, g, b, a}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.LayerGradient:create"), L, 4, "table {x, y}")) {
             const auto& ret = ge::LayerGradient::create(arg0, arg1, arg2);
             object_to_luaval<ge::LayerGradient>(L, "ge.LayerGradient", const_cast<ge::LayerGradient*>(ret));
             return 1;
@@ -219,7 +219,7 @@ int lua_ge_LayerMultiplex_switchToAndReleaseMe(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.LayerMultiplex:switchToAndReleaseMe")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.LayerMultiplex:switchToAndReleaseMe"), L, 2, "number")) {
                 self->switchToAndReleaseMe(arg0);
                 return 0;
             }
@@ -235,7 +235,7 @@ int lua_ge_LayerMultiplex_addLayer(lua_State* L) {
     if (argc == 1) {
         {
             ge::Layer* arg0 = nullptr;
-            if (luaval_to_object<ge::Layer>(L, 2, "ge.Layer", &arg0, "ge.LayerMultiplex:addLayer")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Layer>(L, 2, "ge.Layer", &arg0, "ge.LayerMultiplex:addLayer"), L, 2, "ge.Layer")) {
                 self->addLayer(arg0);
                 return 0;
             }
@@ -251,7 +251,7 @@ int lua_ge_LayerMultiplex_switchTo(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.LayerMultiplex:switchTo")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.LayerMultiplex:switchTo"), L, 2, "number")) {
                 self->switchTo(arg0);
                 return 0;
             }
@@ -323,8 +323,8 @@ int lua_ge_Camera_lookAt(lua_State* L) {
         {
             ge::Vec3 arg0{};
             ge::Vec3 arg1{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.Camera:lookAt") &&
-                luaval_to_vec3(L, 3, &arg1, "ge.Camera:lookAt")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.Camera:lookAt"), L, 2, "table {x, y, z}") &&
+                ge::luaArgumentRead(luaval_to_vec3(L, 3, &arg1, "ge.Camera:lookAt"), L, 3, "table {x, y, z}")) {
                 self->lookAt(arg0, arg1);
                 return 0;
             }
@@ -340,7 +340,7 @@ int lua_ge_Camera_setCameraFlag(lua_State* L) {
     if (argc == 1) {
         {
             uint16_t arg0{};
-            if (luaval_to_uint16(L, 2, &arg0, "ge.Camera:setCameraFlag")) {
+            if (ge::luaArgumentRead(luaval_to_uint16(L, 2, &arg0, "ge.Camera:setCameraFlag"), L, 2, "number")) {
                 self->setCameraFlag(arg0);
                 return 0;
             }
@@ -368,10 +368,10 @@ int lua_ge_Camera_createPerspective(lua_State* L) {
             double arg1{};
             double arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Camera:createPerspective") &&
-                luaval_to_number(L, 3, &arg1, "ge.Camera:createPerspective") &&
-                luaval_to_number(L, 4, &arg2, "ge.Camera:createPerspective") &&
-                luaval_to_number(L, 5, &arg3, "ge.Camera:createPerspective")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Camera:createPerspective"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Camera:createPerspective"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Camera:createPerspective"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.Camera:createPerspective"), L, 5, "number")) {
                 const auto& ret = ge::Camera::createPerspective(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
                 object_to_luaval<ge::Camera>(L, "ge.Camera", const_cast<ge::Camera*>(ret));
                 return 1;
@@ -390,10 +390,10 @@ int lua_ge_Camera_createOrthographic(lua_State* L) {
             double arg1{};
             double arg2{};
             double arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Camera:createOrthographic") &&
-                luaval_to_number(L, 3, &arg1, "ge.Camera:createOrthographic") &&
-                luaval_to_number(L, 4, &arg2, "ge.Camera:createOrthographic") &&
-                luaval_to_number(L, 5, &arg3, "ge.Camera:createOrthographic")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Camera:createOrthographic"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Camera:createOrthographic"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Camera:createOrthographic"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.Camera:createOrthographic"), L, 5, "number")) {
                 const auto& ret = ge::Camera::createOrthographic(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
                 object_to_luaval<ge::Camera>(L, "ge.Camera", const_cast<ge::Camera*>(ret));
                 return 1;
@@ -420,7 +420,7 @@ int lua_ge_BaseLight_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.BaseLight:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.BaseLight:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -469,7 +469,7 @@ int lua_ge_BaseLight_setLightFlag(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.BaseLight:setLightFlag")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.BaseLight:setLightFlag"), L, 2, "number")) {
                 self->setLightFlag(arg0);
                 return 0;
             }
@@ -485,7 +485,7 @@ int lua_ge_BaseLight_setIntensity(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.BaseLight:setIntensity")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.BaseLight:setIntensity"), L, 2, "number")) {
                 self->setIntensity(static_cast<float>(arg0));
                 return 0;
             }
@@ -534,7 +534,7 @@ int lua_ge_DirectionLight_setDirection(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec3 arg0{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.DirectionLight:setDirection")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.DirectionLight:setDirection"), L, 2, "table {x, y, z}")) {
                 self->setDirection(arg0);
                 return 0;
             }
@@ -550,8 +550,8 @@ int lua_ge_DirectionLight_create(lua_State* L) {
         {
             ge::Vec3 arg0{};
             ge::Color3B arg1{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.DirectionLight:create") &&
-                luaval_to_color3b(L, 3, &arg1, "ge.DirectionLight:create")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.DirectionLight:create"), L, 2, "table {x, y, z}") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "ge.DirectionLight:create"), L, 3, "table {r, g, b}")) {
                 const auto& ret = ge::DirectionLight::create(arg0, arg1);
                 object_to_luaval<ge::DirectionLight>(L, "ge.DirectionLight", const_cast<ge::DirectionLight*>(ret));
                 return 1;
@@ -579,7 +579,7 @@ int lua_ge_PointLight_setRange(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PointLight:setRange")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PointLight:setRange"), L, 2, "number")) {
                 self->setRange(static_cast<float>(arg0));
                 return 0;
             }
@@ -596,9 +596,9 @@ int lua_ge_PointLight_create(lua_State* L) {
             ge::Vec3 arg0{};
             ge::Color3B arg1{};
             double arg2{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.PointLight:create") &&
-                luaval_to_color3b(L, 3, &arg1, "ge.PointLight:create") &&
-                luaval_to_number(L, 4, &arg2, "ge.PointLight:create")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.PointLight:create"), L, 2, "table {x, y, z}") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "ge.PointLight:create"), L, 3, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.PointLight:create"), L, 4, "number")) {
                 const auto& ret = ge::PointLight::create(arg0, arg1, static_cast<float>(arg2));
                 object_to_luaval<ge::PointLight>(L, "ge.PointLight", const_cast<ge::PointLight*>(ret));
                 return 1;
@@ -626,7 +626,7 @@ int lua_ge_SpotLight_setDirection(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec3 arg0{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.SpotLight:setDirection")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.SpotLight:setDirection"), L, 2, "table {x, y, z}")) {
                 self->setDirection(arg0);
                 return 0;
             }
@@ -697,7 +697,7 @@ int lua_ge_SpotLight_setOuterAngle(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.SpotLight:setOuterAngle")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.SpotLight:setOuterAngle"), L, 2, "number")) {
                 self->setOuterAngle(static_cast<float>(arg0));
                 return 0;
             }
@@ -713,7 +713,7 @@ int lua_ge_SpotLight_setInnerAngle(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.SpotLight:setInnerAngle")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.SpotLight:setInnerAngle"), L, 2, "number")) {
                 self->setInnerAngle(static_cast<float>(arg0));
                 return 0;
             }
@@ -740,7 +740,7 @@ int lua_ge_SpotLight_setRange(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.SpotLight:setRange")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.SpotLight:setRange"), L, 2, "number")) {
                 self->setRange(static_cast<float>(arg0));
                 return 0;
             }
@@ -760,12 +760,12 @@ int lua_ge_SpotLight_create(lua_State* L) {
             double arg3{};
             double arg4{};
             double arg5{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.SpotLight:create") &&
-                luaval_to_vec3(L, 3, &arg1, "ge.SpotLight:create") &&
-                luaval_to_color3b(L, 4, &arg2, "ge.SpotLight:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.SpotLight:create") &&
-                luaval_to_number(L, 6, &arg4, "ge.SpotLight:create") &&
-                luaval_to_number(L, 7, &arg5, "ge.SpotLight:create")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.SpotLight:create"), L, 2, "table {x, y, z}") &&
+                ge::luaArgumentRead(luaval_to_vec3(L, 3, &arg1, "ge.SpotLight:create"), L, 3, "table {x, y, z}") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 4, &arg2, "ge.SpotLight:create"), L, 4, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.SpotLight:create"), L, 5, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 6, &arg4, "ge.SpotLight:create"), L, 6, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 7, &arg5, "ge.SpotLight:create"), L, 7, "number")) {
                 const auto& ret = ge::SpotLight::create(arg0, arg1, arg2, static_cast<float>(arg3), static_cast<float>(arg4), static_cast<float>(arg5));
                 object_to_luaval<ge::SpotLight>(L, "ge.SpotLight", const_cast<ge::SpotLight*>(ret));
                 return 1;
@@ -781,7 +781,7 @@ int lua_ge_AmbientLight_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.AmbientLight:create")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.AmbientLight:create"), L, 2, "table {r, g, b}")) {
                 const auto& ret = ge::AmbientLight::create(arg0);
                 object_to_luaval<ge::AmbientLight>(L, "ge.AmbientLight", const_cast<ge::AmbientLight*>(ret));
                 return 1;
@@ -797,7 +797,7 @@ int lua_ge_Device_setAccelerometerEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Device:setAccelerometerEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Device:setAccelerometerEnabled"), L, 2, "boolean")) {
                 ge::Device::setAccelerometerEnabled(arg0);
                 return 0;
             }
@@ -812,7 +812,7 @@ int lua_ge_Device_setKeepScreenOn(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Device:setKeepScreenOn")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Device:setKeepScreenOn"), L, 2, "boolean")) {
                 ge::Device::setKeepScreenOn(arg0);
                 return 0;
             }
@@ -827,7 +827,7 @@ int lua_ge_Device_setAccelerometerInterval(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Device:setAccelerometerInterval")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Device:setAccelerometerInterval"), L, 2, "number")) {
                 ge::Device::setAccelerometerInterval(static_cast<float>(arg0));
                 return 0;
             }

@@ -25,7 +25,7 @@ int lua_ge_Application_openURL(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Application:openURL")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Application:openURL"), L, 2, "string")) {
                 const auto& ret = self->openURL(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -75,7 +75,7 @@ int lua_ge_Application_setAnimationInterval(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Application:setAnimationInterval")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Application:setAnimationInterval"), L, 2, "number")) {
                 self->setAnimationInterval(arg0);
                 return 0;
             }
@@ -101,8 +101,8 @@ int lua_ge_GLViewImpl_createWithRect(lua_State* L) {
         {
             std::string arg0{};
             ge::Rect arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLViewImpl:createWithRect") &&
-                luaval_to_rect(L, 3, &arg1, "ge.GLViewImpl:createWithRect")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLViewImpl:createWithRect"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.GLViewImpl:createWithRect"), L, 3, "table {x, y, width, height}")) {
                 const auto& ret = ge::GLViewImpl::createWithRect(arg0, arg1);
                 object_to_luaval<ge::GLViewImpl>(L, "ge.GLViewImpl", const_cast<ge::GLViewImpl*>(ret));
                 return 1;
@@ -118,7 +118,7 @@ int lua_ge_GLViewImpl_create(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLViewImpl:create")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLViewImpl:create"), L, 2, "string")) {
                 const auto& ret = ge::GLViewImpl::create(arg0);
                 object_to_luaval<ge::GLViewImpl>(L, "ge.GLViewImpl", const_cast<ge::GLViewImpl*>(ret));
                 return 1;
@@ -134,7 +134,7 @@ int lua_ge_GLViewImpl_createWithFullScreen(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.GLViewImpl:createWithFullScreen")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLViewImpl:createWithFullScreen"), L, 2, "string")) {
                 const auto& ret = ge::GLViewImpl::createWithFullScreen(arg0);
                 object_to_luaval<ge::GLViewImpl>(L, "ge.GLViewImpl", const_cast<ge::GLViewImpl*>(ret));
                 return 1;
@@ -151,7 +151,7 @@ int lua_ge_Component_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Component:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Component:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -167,7 +167,7 @@ int lua_ge_Component_setName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.Component:setName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Component:setName"), L, 2, "string")) {
                 self->setName(arg0);
                 return 0;
             }
@@ -194,7 +194,7 @@ int lua_ge_Component_update(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Component:update")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Component:update"), L, 2, "number")) {
                 self->update(static_cast<float>(arg0));
                 return 0;
             }
@@ -232,7 +232,7 @@ int lua_ge_Component_setOwner(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Component:setOwner")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Component:setOwner"), L, 2, "ge.Node")) {
                 self->setOwner(arg0);
                 return 0;
             }
@@ -269,7 +269,7 @@ int lua_ge_Action_startWithTarget(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Action:startWithTarget")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Action:startWithTarget"), L, 2, "ge.Node")) {
                 self->startWithTarget(arg0);
                 return 0;
             }
@@ -285,7 +285,7 @@ int lua_ge_Action_setOriginalTarget(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Action:setOriginalTarget")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Action:setOriginalTarget"), L, 2, "ge.Node")) {
                 self->setOriginalTarget(arg0);
                 return 0;
             }
@@ -333,7 +333,7 @@ int lua_ge_Action_update(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Action:update")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Action:update"), L, 2, "number")) {
                 self->update(static_cast<float>(arg0));
                 return 0;
             }
@@ -360,7 +360,7 @@ int lua_ge_Action_step(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Action:step")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Action:step"), L, 2, "number")) {
                 self->step(static_cast<float>(arg0));
                 return 0;
             }
@@ -376,7 +376,7 @@ int lua_ge_Action_setTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Action:setTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Action:setTag"), L, 2, "number")) {
                 self->setTag(arg0);
                 return 0;
             }
@@ -403,7 +403,7 @@ int lua_ge_Action_setTarget(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Action:setTarget")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Action:setTarget"), L, 2, "ge.Node")) {
                 self->setTarget(arg0);
                 return 0;
             }
@@ -441,7 +441,7 @@ int lua_ge_FiniteTimeAction_setDuration(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FiniteTimeAction:setDuration")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FiniteTimeAction:setDuration"), L, 2, "number")) {
                 self->setDuration(static_cast<float>(arg0));
                 return 0;
             }
@@ -468,7 +468,7 @@ int lua_ge_Speed_setInnerAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.Speed:setInnerAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.Speed:setInnerAction"), L, 2, "ge.ActionInterval")) {
                 self->setInnerAction(arg0);
                 return 0;
             }
@@ -484,7 +484,7 @@ int lua_ge_Speed_setSpeed(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Speed:setSpeed")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Speed:setSpeed"), L, 2, "number")) {
                 self->setSpeed(static_cast<float>(arg0));
                 return 0;
             }
@@ -522,8 +522,8 @@ int lua_ge_Speed_create(lua_State* L) {
         {
             ge::ActionInterval* arg0 = nullptr;
             double arg1{};
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.Speed:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.Speed:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.Speed:create"), L, 2, "ge.ActionInterval") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.Speed:create"), L, 3, "number")) {
                 const auto& ret = ge::Speed::create(arg0, static_cast<float>(arg1));
                 object_to_luaval<ge::Speed>(L, "ge.Speed", const_cast<ge::Speed*>(ret));
                 return 1;
@@ -540,7 +540,7 @@ int lua_ge_Follow_setBoundarySet(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Follow:setBoundarySet")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Follow:setBoundarySet"), L, 2, "boolean")) {
                 self->setBoundarySet(arg0);
                 return 0;
             }
@@ -568,8 +568,8 @@ int lua_ge_Follow_create(lua_State* L) {
             ge::Node* arg0 = nullptr;
             ge::Rect arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Follow:create");
-            ok = ok && (argc <= 1 || luaval_to_rect(L, 3, &arg1, "ge.Follow:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.Follow:create"), L, 2, "ge.Node");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ge.Follow:create"), L, 3, "table {x, y, width, height}"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::Follow::create(arg0);
@@ -603,7 +603,7 @@ int lua_ge_ActionInterval_setAmplitudeRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ActionInterval:setAmplitudeRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ActionInterval:setAmplitudeRate"), L, 2, "number")) {
                 self->setAmplitudeRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -630,7 +630,7 @@ int lua_ge_Repeat_setInnerAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::FiniteTimeAction* arg0 = nullptr;
-            if (luaval_to_object<ge::FiniteTimeAction>(L, 2, "ge.FiniteTimeAction", &arg0, "ge.Repeat:setInnerAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::FiniteTimeAction>(L, 2, "ge.FiniteTimeAction", &arg0, "ge.Repeat:setInnerAction"), L, 2, "ge.FiniteTimeAction")) {
                 self->setInnerAction(arg0);
                 return 0;
             }
@@ -657,8 +657,8 @@ int lua_ge_Repeat_create(lua_State* L) {
         {
             ge::FiniteTimeAction* arg0 = nullptr;
             unsigned int arg1{};
-            if (luaval_to_object<ge::FiniteTimeAction>(L, 2, "ge.FiniteTimeAction", &arg0, "ge.Repeat:create") &&
-                luaval_to_uint32(L, 3, &arg1, "ge.Repeat:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::FiniteTimeAction>(L, 2, "ge.FiniteTimeAction", &arg0, "ge.Repeat:create"), L, 2, "ge.FiniteTimeAction") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.Repeat:create"), L, 3, "number")) {
                 const auto& ret = ge::Repeat::create(arg0, arg1);
                 object_to_luaval<ge::Repeat>(L, "ge.Repeat", const_cast<ge::Repeat*>(ret));
                 return 1;
@@ -675,7 +675,7 @@ int lua_ge_RepeatForever_setInnerAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.RepeatForever:setInnerAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.RepeatForever:setInnerAction"), L, 2, "ge.ActionInterval")) {
                 self->setInnerAction(arg0);
                 return 0;
             }
@@ -701,7 +701,7 @@ int lua_ge_RepeatForever_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.RepeatForever:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.RepeatForever:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::RepeatForever::create(arg0);
                 object_to_luaval<ge::RepeatForever>(L, "ge.RepeatForever", const_cast<ge::RepeatForever*>(ret));
                 return 1;
@@ -717,8 +717,8 @@ int lua_ge_RotateTo_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         double arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.RotateTo:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.RotateTo:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RotateTo:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.RotateTo:create"), L, 3, "number")) {
             const auto& ret = ge::RotateTo::create(static_cast<float>(arg0), static_cast<float>(arg1));
             object_to_luaval<ge::RotateTo>(L, "ge.RotateTo", const_cast<ge::RotateTo*>(ret));
             return 1;
@@ -728,9 +728,9 @@ int lua_ge_RotateTo_create(lua_State* L) {
         double arg0{};
         double arg1{};
         double arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.RotateTo:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.RotateTo:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.RotateTo:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RotateTo:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.RotateTo:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.RotateTo:create"), L, 4, "number")) {
             const auto& ret = ge::RotateTo::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
             object_to_luaval<ge::RotateTo>(L, "ge.RotateTo", const_cast<ge::RotateTo*>(ret));
             return 1;
@@ -739,8 +739,8 @@ int lua_ge_RotateTo_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Vec3 arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.RotateTo:create") &&
-            luaval_to_vec3(L, 3, &arg1, "ge.RotateTo:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RotateTo:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_vec3(L, 3, &arg1, "ge.RotateTo:create"), L, 3, "table {x, y, z}")) {
             const auto& ret = ge::RotateTo::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::RotateTo>(L, "ge.RotateTo", const_cast<ge::RotateTo*>(ret));
             return 1;
@@ -754,8 +754,8 @@ int lua_ge_RotateBy_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         double arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.RotateBy:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.RotateBy:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RotateBy:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.RotateBy:create"), L, 3, "number")) {
             const auto& ret = ge::RotateBy::create(static_cast<float>(arg0), static_cast<float>(arg1));
             object_to_luaval<ge::RotateBy>(L, "ge.RotateBy", const_cast<ge::RotateBy*>(ret));
             return 1;
@@ -765,9 +765,9 @@ int lua_ge_RotateBy_create(lua_State* L) {
         double arg0{};
         double arg1{};
         double arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.RotateBy:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.RotateBy:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.RotateBy:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RotateBy:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.RotateBy:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.RotateBy:create"), L, 4, "number")) {
             const auto& ret = ge::RotateBy::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
             object_to_luaval<ge::RotateBy>(L, "ge.RotateBy", const_cast<ge::RotateBy*>(ret));
             return 1;
@@ -776,8 +776,8 @@ int lua_ge_RotateBy_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         ge::Vec3 arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.RotateBy:create") &&
-            luaval_to_vec3(L, 3, &arg1, "ge.RotateBy:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.RotateBy:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_vec3(L, 3, &arg1, "ge.RotateBy:create"), L, 3, "table {x, y, z}")) {
             const auto& ret = ge::RotateBy::create(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::RotateBy>(L, "ge.RotateBy", const_cast<ge::RotateBy*>(ret));
             return 1;
@@ -792,8 +792,8 @@ int lua_ge_MoveBy_create(lua_State* L) {
         {
             double arg0{};
             ge::Vec2 arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.MoveBy:create") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.MoveBy:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.MoveBy:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.MoveBy:create"), L, 3, "table {x, y}")) {
                 const auto& ret = ge::MoveBy::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::MoveBy>(L, "ge.MoveBy", const_cast<ge::MoveBy*>(ret));
                 return 1;
@@ -810,8 +810,8 @@ int lua_ge_MoveTo_create(lua_State* L) {
         {
             double arg0{};
             ge::Vec2 arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.MoveTo:create") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.MoveTo:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.MoveTo:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.MoveTo:create"), L, 3, "table {x, y}")) {
                 const auto& ret = ge::MoveTo::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::MoveTo>(L, "ge.MoveTo", const_cast<ge::MoveTo*>(ret));
                 return 1;
@@ -829,9 +829,9 @@ int lua_ge_SkewTo_create(lua_State* L) {
             double arg0{};
             double arg1{};
             double arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.SkewTo:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.SkewTo:create") &&
-                luaval_to_number(L, 4, &arg2, "ge.SkewTo:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.SkewTo:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.SkewTo:create"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.SkewTo:create"), L, 4, "number")) {
                 const auto& ret = ge::SkewTo::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
                 object_to_luaval<ge::SkewTo>(L, "ge.SkewTo", const_cast<ge::SkewTo*>(ret));
                 return 1;
@@ -849,9 +849,9 @@ int lua_ge_SkewBy_create(lua_State* L) {
             double arg0{};
             double arg1{};
             double arg2{};
-            if (luaval_to_number(L, 2, &arg0, "ge.SkewBy:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.SkewBy:create") &&
-                luaval_to_number(L, 4, &arg2, "ge.SkewBy:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.SkewBy:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.SkewBy:create"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.SkewBy:create"), L, 4, "number")) {
                 const auto& ret = ge::SkewBy::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
                 object_to_luaval<ge::SkewBy>(L, "ge.SkewBy", const_cast<ge::SkewBy*>(ret));
                 return 1;
@@ -870,10 +870,10 @@ int lua_ge_JumpBy_create(lua_State* L) {
             ge::Vec2 arg1{};
             double arg2{};
             int arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.JumpBy:create") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.JumpBy:create") &&
-                luaval_to_number(L, 4, &arg2, "ge.JumpBy:create") &&
-                luaval_to_int32(L, 5, &arg3, "ge.JumpBy:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.JumpBy:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.JumpBy:create"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.JumpBy:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.JumpBy:create"), L, 5, "number")) {
                 const auto& ret = ge::JumpBy::create(static_cast<float>(arg0), arg1, static_cast<float>(arg2), arg3);
                 object_to_luaval<ge::JumpBy>(L, "ge.JumpBy", const_cast<ge::JumpBy*>(ret));
                 return 1;
@@ -892,10 +892,10 @@ int lua_ge_JumpTo_create(lua_State* L) {
             ge::Vec2 arg1{};
             double arg2{};
             int arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.JumpTo:create") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.JumpTo:create") &&
-                luaval_to_number(L, 4, &arg2, "ge.JumpTo:create") &&
-                luaval_to_int32(L, 5, &arg3, "ge.JumpTo:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.JumpTo:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.JumpTo:create"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.JumpTo:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.JumpTo:create"), L, 5, "number")) {
                 const auto& ret = ge::JumpTo::create(static_cast<float>(arg0), arg1, static_cast<float>(arg2), arg3);
                 object_to_luaval<ge::JumpTo>(L, "ge.JumpTo", const_cast<ge::JumpTo*>(ret));
                 return 1;
@@ -912,8 +912,8 @@ int lua_ge_ScaleTo_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         double arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ScaleTo:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.ScaleTo:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScaleTo:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ScaleTo:create"), L, 3, "number")) {
             const auto& ret = ge::ScaleTo::create(static_cast<float>(arg0), static_cast<float>(arg1));
             object_to_luaval<ge::ScaleTo>(L, "ge.ScaleTo", const_cast<ge::ScaleTo*>(ret));
             return 1;
@@ -923,9 +923,9 @@ int lua_ge_ScaleTo_create(lua_State* L) {
         double arg0{};
         double arg1{};
         double arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ScaleTo:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.ScaleTo:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.ScaleTo:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScaleTo:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ScaleTo:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.ScaleTo:create"), L, 4, "number")) {
             const auto& ret = ge::ScaleTo::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
             object_to_luaval<ge::ScaleTo>(L, "ge.ScaleTo", const_cast<ge::ScaleTo*>(ret));
             return 1;
@@ -936,10 +936,10 @@ int lua_ge_ScaleTo_create(lua_State* L) {
         double arg1{};
         double arg2{};
         double arg3{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ScaleTo:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.ScaleTo:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.ScaleTo:create") &&
-            luaval_to_number(L, 5, &arg3, "ge.ScaleTo:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScaleTo:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ScaleTo:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.ScaleTo:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.ScaleTo:create"), L, 5, "number")) {
             const auto& ret = ge::ScaleTo::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
             object_to_luaval<ge::ScaleTo>(L, "ge.ScaleTo", const_cast<ge::ScaleTo*>(ret));
             return 1;
@@ -953,8 +953,8 @@ int lua_ge_ScaleBy_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         double arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ScaleBy:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.ScaleBy:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScaleBy:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ScaleBy:create"), L, 3, "number")) {
             const auto& ret = ge::ScaleBy::create(static_cast<float>(arg0), static_cast<float>(arg1));
             object_to_luaval<ge::ScaleBy>(L, "ge.ScaleBy", const_cast<ge::ScaleBy*>(ret));
             return 1;
@@ -964,9 +964,9 @@ int lua_ge_ScaleBy_create(lua_State* L) {
         double arg0{};
         double arg1{};
         double arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ScaleBy:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.ScaleBy:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.ScaleBy:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScaleBy:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ScaleBy:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.ScaleBy:create"), L, 4, "number")) {
             const auto& ret = ge::ScaleBy::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
             object_to_luaval<ge::ScaleBy>(L, "ge.ScaleBy", const_cast<ge::ScaleBy*>(ret));
             return 1;
@@ -977,10 +977,10 @@ int lua_ge_ScaleBy_create(lua_State* L) {
         double arg1{};
         double arg2{};
         double arg3{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ScaleBy:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.ScaleBy:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.ScaleBy:create") &&
-            luaval_to_number(L, 5, &arg3, "ge.ScaleBy:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScaleBy:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ScaleBy:create"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.ScaleBy:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.ScaleBy:create"), L, 5, "number")) {
             const auto& ret = ge::ScaleBy::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3));
             object_to_luaval<ge::ScaleBy>(L, "ge.ScaleBy", const_cast<ge::ScaleBy*>(ret));
             return 1;

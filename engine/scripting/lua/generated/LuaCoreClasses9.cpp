@@ -24,8 +24,8 @@ int lua_ge_Blink_create(lua_State* L) {
         {
             double arg0{};
             int arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.Blink:create") &&
-                luaval_to_int32(L, 3, &arg1, "ge.Blink:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.Blink:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Blink:create"), L, 3, "number")) {
                 const auto& ret = ge::Blink::create(static_cast<float>(arg0), arg1);
                 object_to_luaval<ge::Blink>(L, "ge.Blink", const_cast<ge::Blink*>(ret));
                 return 1;
@@ -42,8 +42,8 @@ int lua_ge_FadeTo_create(lua_State* L) {
         {
             double arg0{};
             uint16_t arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FadeTo:create") &&
-                luaval_to_uint16(L, 3, &arg1, "ge.FadeTo:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FadeTo:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 3, &arg1, "ge.FadeTo:create"), L, 3, "number")) {
                 const auto& ret = ge::FadeTo::create(static_cast<float>(arg0), static_cast<uint8_t>(arg1));
                 object_to_luaval<ge::FadeTo>(L, "ge.FadeTo", const_cast<ge::FadeTo*>(ret));
                 return 1;
@@ -60,7 +60,7 @@ int lua_ge_FadeIn_setReverseAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::FadeTo* arg0 = nullptr;
-            if (luaval_to_object<ge::FadeTo>(L, 2, "ge.FadeTo", &arg0, "ge.FadeIn:setReverseAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::FadeTo>(L, 2, "ge.FadeTo", &arg0, "ge.FadeIn:setReverseAction"), L, 2, "ge.FadeTo")) {
                 self->setReverseAction(arg0);
                 return 0;
             }
@@ -75,7 +75,7 @@ int lua_ge_FadeIn_create(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FadeIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FadeIn:create"), L, 2, "number")) {
                 const auto& ret = ge::FadeIn::create(static_cast<float>(arg0));
                 object_to_luaval<ge::FadeIn>(L, "ge.FadeIn", const_cast<ge::FadeIn*>(ret));
                 return 1;
@@ -92,7 +92,7 @@ int lua_ge_FadeOut_setReverseAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::FadeTo* arg0 = nullptr;
-            if (luaval_to_object<ge::FadeTo>(L, 2, "ge.FadeTo", &arg0, "ge.FadeOut:setReverseAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::FadeTo>(L, 2, "ge.FadeTo", &arg0, "ge.FadeOut:setReverseAction"), L, 2, "ge.FadeTo")) {
                 self->setReverseAction(arg0);
                 return 0;
             }
@@ -107,7 +107,7 @@ int lua_ge_FadeOut_create(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.FadeOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.FadeOut:create"), L, 2, "number")) {
                 const auto& ret = ge::FadeOut::create(static_cast<float>(arg0));
                 object_to_luaval<ge::FadeOut>(L, "ge.FadeOut", const_cast<ge::FadeOut*>(ret));
                 return 1;
@@ -126,10 +126,10 @@ int lua_ge_TintTo_create(lua_State* L) {
             uint16_t arg1{};
             uint16_t arg2{};
             uint16_t arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.TintTo:create") &&
-                luaval_to_uint16(L, 3, &arg1, "ge.TintTo:create") &&
-                luaval_to_uint16(L, 4, &arg2, "ge.TintTo:create") &&
-                luaval_to_uint16(L, 5, &arg3, "ge.TintTo:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TintTo:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 3, &arg1, "ge.TintTo:create"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 4, &arg2, "ge.TintTo:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 5, &arg3, "ge.TintTo:create"), L, 5, "number")) {
                 const auto& ret = ge::TintTo::create(static_cast<float>(arg0), static_cast<uint8_t>(arg1), static_cast<uint8_t>(arg2), static_cast<uint8_t>(arg3));
                 object_to_luaval<ge::TintTo>(L, "ge.TintTo", const_cast<ge::TintTo*>(ret));
                 return 1;
@@ -148,10 +148,10 @@ int lua_ge_TintBy_create(lua_State* L) {
             int16_t arg1{};
             int16_t arg2{};
             int16_t arg3{};
-            if (luaval_to_number(L, 2, &arg0, "ge.TintBy:create") &&
-                luaval_to_int16(L, 3, &arg1, "ge.TintBy:create") &&
-                luaval_to_int16(L, 4, &arg2, "ge.TintBy:create") &&
-                luaval_to_int16(L, 5, &arg3, "ge.TintBy:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.TintBy:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_int16(L, 3, &arg1, "ge.TintBy:create"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_int16(L, 4, &arg2, "ge.TintBy:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_int16(L, 5, &arg3, "ge.TintBy:create"), L, 5, "number")) {
                 const auto& ret = ge::TintBy::create(static_cast<float>(arg0), arg1, arg2, arg3);
                 object_to_luaval<ge::TintBy>(L, "ge.TintBy", const_cast<ge::TintBy*>(ret));
                 return 1;
@@ -167,7 +167,7 @@ int lua_ge_DelayTime_create(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.DelayTime:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.DelayTime:create"), L, 2, "number")) {
                 const auto& ret = ge::DelayTime::create(static_cast<float>(arg0));
                 object_to_luaval<ge::DelayTime>(L, "ge.DelayTime", const_cast<ge::DelayTime*>(ret));
                 return 1;
@@ -195,7 +195,7 @@ int lua_ge_Animate_setAnimation(lua_State* L) {
     if (argc == 1) {
         {
             ge::Animation* arg0 = nullptr;
-            if (luaval_to_object<ge::Animation>(L, 2, "ge.Animation", &arg0, "ge.Animate:setAnimation")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Animation>(L, 2, "ge.Animation", &arg0, "ge.Animate:setAnimation"), L, 2, "ge.Animation")) {
                 self->setAnimation(arg0);
                 return 0;
             }
@@ -210,7 +210,7 @@ int lua_ge_Animate_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::Animation* arg0 = nullptr;
-            if (luaval_to_object<ge::Animation>(L, 2, "ge.Animation", &arg0, "ge.Animate:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Animation>(L, 2, "ge.Animation", &arg0, "ge.Animate:create"), L, 2, "ge.Animation")) {
                 const auto& ret = ge::Animate::create(arg0);
                 object_to_luaval<ge::Animate>(L, "ge.Animate", const_cast<ge::Animate*>(ret));
                 return 1;
@@ -238,7 +238,7 @@ int lua_ge_TargetedAction_setForcedTarget(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.TargetedAction:setForcedTarget")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.TargetedAction:setForcedTarget"), L, 2, "ge.Node")) {
                 self->setForcedTarget(arg0);
                 return 0;
             }
@@ -254,8 +254,8 @@ int lua_ge_TargetedAction_create(lua_State* L) {
         {
             ge::Node* arg0 = nullptr;
             ge::FiniteTimeAction* arg1 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.TargetedAction:create") &&
-                luaval_to_object<ge::FiniteTimeAction>(L, 3, "ge.FiniteTimeAction", &arg1, "ge.TargetedAction:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.TargetedAction:create"), L, 2, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_object<ge::FiniteTimeAction>(L, 3, "ge.FiniteTimeAction", &arg1, "ge.TargetedAction:create"), L, 3, "ge.FiniteTimeAction")) {
                 const auto& ret = ge::TargetedAction::create(arg0, arg1);
                 object_to_luaval<ge::TargetedAction>(L, "ge.TargetedAction", const_cast<ge::TargetedAction*>(ret));
                 return 1;
@@ -281,7 +281,7 @@ int lua_ge_ActionCamera_setEye(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Vec3 arg0{};
-        if (luaval_to_vec3(L, 2, &arg0, "ge.ActionCamera:setEye")) {
+        if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.ActionCamera:setEye"), L, 2, "table {x, y, z}")) {
             self->setEye(arg0);
             return 0;
         }
@@ -290,9 +290,9 @@ int lua_ge_ActionCamera_setEye(lua_State* L) {
         double arg0{};
         double arg1{};
         double arg2{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ActionCamera:setEye") &&
-            luaval_to_number(L, 3, &arg1, "ge.ActionCamera:setEye") &&
-            luaval_to_number(L, 4, &arg2, "ge.ActionCamera:setEye")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ActionCamera:setEye"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ActionCamera:setEye"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.ActionCamera:setEye"), L, 4, "number")) {
             self->setEye(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2));
             return 0;
         }
@@ -317,7 +317,7 @@ int lua_ge_ActionCamera_setUp(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec3 arg0{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.ActionCamera:setUp")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.ActionCamera:setUp"), L, 2, "table {x, y, z}")) {
                 self->setUp(arg0);
                 return 0;
             }
@@ -344,7 +344,7 @@ int lua_ge_ActionCamera_setCenter(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec3 arg0{};
-            if (luaval_to_vec3(L, 2, &arg0, "ge.ActionCamera:setCenter")) {
+            if (ge::luaArgumentRead(luaval_to_vec3(L, 2, &arg0, "ge.ActionCamera:setCenter"), L, 2, "table {x, y, z}")) {
                 self->setCenter(arg0);
                 return 0;
             }
@@ -376,13 +376,13 @@ int lua_ge_OrbitCamera_create(lua_State* L) {
             double arg4{};
             double arg5{};
             double arg6{};
-            if (luaval_to_number(L, 2, &arg0, "ge.OrbitCamera:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.OrbitCamera:create") &&
-                luaval_to_number(L, 4, &arg2, "ge.OrbitCamera:create") &&
-                luaval_to_number(L, 5, &arg3, "ge.OrbitCamera:create") &&
-                luaval_to_number(L, 6, &arg4, "ge.OrbitCamera:create") &&
-                luaval_to_number(L, 7, &arg5, "ge.OrbitCamera:create") &&
-                luaval_to_number(L, 8, &arg6, "ge.OrbitCamera:create")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.OrbitCamera:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.OrbitCamera:create"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.OrbitCamera:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.OrbitCamera:create"), L, 5, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 6, &arg4, "ge.OrbitCamera:create"), L, 6, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 7, &arg5, "ge.OrbitCamera:create"), L, 7, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 8, &arg6, "ge.OrbitCamera:create"), L, 8, "number")) {
                 const auto& ret = ge::OrbitCamera::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), static_cast<float>(arg3), static_cast<float>(arg4), static_cast<float>(arg5), static_cast<float>(arg6));
                 object_to_luaval<ge::OrbitCamera>(L, "ge.OrbitCamera", const_cast<ge::OrbitCamera*>(ret));
                 return 1;
@@ -410,8 +410,8 @@ int lua_ge_ActionManager_getActionByTag(lua_State* L) {
         {
             int arg0{};
             ge::Node* arg1 = nullptr;
-            if (luaval_to_int32(L, 2, &arg0, "ge.ActionManager:getActionByTag") &&
-                luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ActionManager:getActionByTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ActionManager:getActionByTag"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ActionManager:getActionByTag"), L, 3, "ge.Node")) {
                 const auto& ret = self->getActionByTag(arg0, arg1);
                 object_to_luaval<ge::Action>(L, "ge.Action", const_cast<ge::Action*>(ret));
                 return 1;
@@ -429,8 +429,8 @@ int lua_ge_ActionManager_removeActionByTag(lua_State* L) {
         {
             int arg0{};
             ge::Node* arg1 = nullptr;
-            if (luaval_to_int32(L, 2, &arg0, "ge.ActionManager:removeActionByTag") &&
-                luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ActionManager:removeActionByTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ActionManager:removeActionByTag"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ActionManager:removeActionByTag"), L, 3, "ge.Node")) {
                 self->removeActionByTag(arg0, arg1);
                 return 0;
             }
@@ -458,9 +458,9 @@ int lua_ge_ActionManager_addAction(lua_State* L) {
             ge::Action* arg0 = nullptr;
             ge::Node* arg1 = nullptr;
             bool arg2{};
-            if (luaval_to_object<ge::Action>(L, 2, "ge.Action", &arg0, "ge.ActionManager:addAction") &&
-                luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ActionManager:addAction") &&
-                luaval_to_boolean(L, 4, &arg2, "ge.ActionManager:addAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Action>(L, 2, "ge.Action", &arg0, "ge.ActionManager:addAction"), L, 2, "ge.Action") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ActionManager:addAction"), L, 3, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.ActionManager:addAction"), L, 4, "boolean")) {
                 self->addAction(arg0, arg1, arg2);
                 return 0;
             }
@@ -476,7 +476,7 @@ int lua_ge_ActionManager_resumeTarget(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ActionManager:resumeTarget")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ActionManager:resumeTarget"), L, 2, "ge.Node")) {
                 self->resumeTarget(arg0);
                 return 0;
             }
@@ -492,7 +492,7 @@ int lua_ge_ActionManager_update(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ActionManager:update")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ActionManager:update"), L, 2, "number")) {
                 self->update(static_cast<float>(arg0));
                 return 0;
             }
@@ -508,7 +508,7 @@ int lua_ge_ActionManager_pauseTarget(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ActionManager:pauseTarget")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ActionManager:pauseTarget"), L, 2, "ge.Node")) {
                 self->pauseTarget(arg0);
                 return 0;
             }
@@ -524,7 +524,7 @@ int lua_ge_ActionManager_getNumberOfRunningActionsInTarget(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ActionManager:getNumberOfRunningActionsInTarget")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ActionManager:getNumberOfRunningActionsInTarget"), L, 2, "ge.Node")) {
                 const auto& ret = self->getNumberOfRunningActionsInTarget(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -541,7 +541,7 @@ int lua_ge_ActionManager_removeAllActionsFromTarget(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ActionManager:removeAllActionsFromTarget")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ActionManager:removeAllActionsFromTarget"), L, 2, "ge.Node")) {
                 self->removeAllActionsFromTarget(arg0);
                 return 0;
             }
@@ -557,7 +557,7 @@ int lua_ge_ActionManager_resumeTargets(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vector<ge::Node *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.Node", &arg0, "ge.ActionManager:resumeTargets")) {
+            if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.Node", &arg0, "ge.ActionManager:resumeTargets"), L, 2, "table of ge.Node")) {
                 self->resumeTargets(arg0);
                 return 0;
             }
@@ -573,7 +573,7 @@ int lua_ge_ActionManager_removeAction(lua_State* L) {
     if (argc == 1) {
         {
             ge::Action* arg0 = nullptr;
-            if (luaval_to_object<ge::Action>(L, 2, "ge.Action", &arg0, "ge.ActionManager:removeAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Action>(L, 2, "ge.Action", &arg0, "ge.ActionManager:removeAction"), L, 2, "ge.Action")) {
                 self->removeAction(arg0);
                 return 0;
             }
@@ -590,8 +590,8 @@ int lua_ge_ActionManager_removeAllActionsByTag(lua_State* L) {
         {
             int arg0{};
             ge::Node* arg1 = nullptr;
-            if (luaval_to_int32(L, 2, &arg0, "ge.ActionManager:removeAllActionsByTag") &&
-                luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ActionManager:removeAllActionsByTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ActionManager:removeAllActionsByTag"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ActionManager:removeAllActionsByTag"), L, 3, "ge.Node")) {
                 self->removeAllActionsByTag(arg0, arg1);
                 return 0;
             }
@@ -629,7 +629,7 @@ int lua_ge_EaseRateAction_setRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.EaseRateAction:setRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.EaseRateAction:setRate"), L, 2, "number")) {
                 self->setRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -656,8 +656,8 @@ int lua_ge_EaseIn_create(lua_State* L) {
         {
             ge::ActionInterval* arg0 = nullptr;
             double arg1{};
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseIn:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.EaseIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseIn:create"), L, 2, "ge.ActionInterval") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.EaseIn:create"), L, 3, "number")) {
                 const auto& ret = ge::EaseIn::create(arg0, static_cast<float>(arg1));
                 object_to_luaval<ge::EaseIn>(L, "ge.EaseIn", const_cast<ge::EaseIn*>(ret));
                 return 1;
@@ -674,8 +674,8 @@ int lua_ge_EaseOut_create(lua_State* L) {
         {
             ge::ActionInterval* arg0 = nullptr;
             double arg1{};
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseOut:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.EaseOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseOut:create"), L, 2, "ge.ActionInterval") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.EaseOut:create"), L, 3, "number")) {
                 const auto& ret = ge::EaseOut::create(arg0, static_cast<float>(arg1));
                 object_to_luaval<ge::EaseOut>(L, "ge.EaseOut", const_cast<ge::EaseOut*>(ret));
                 return 1;
@@ -692,8 +692,8 @@ int lua_ge_EaseInOut_create(lua_State* L) {
         {
             ge::ActionInterval* arg0 = nullptr;
             double arg1{};
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseInOut:create") &&
-                luaval_to_number(L, 3, &arg1, "ge.EaseInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseInOut:create"), L, 2, "ge.ActionInterval") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.EaseInOut:create"), L, 3, "number")) {
                 const auto& ret = ge::EaseInOut::create(arg0, static_cast<float>(arg1));
                 object_to_luaval<ge::EaseInOut>(L, "ge.EaseInOut", const_cast<ge::EaseInOut*>(ret));
                 return 1;
@@ -709,7 +709,7 @@ int lua_ge_EaseExponentialIn_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseExponentialIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseExponentialIn:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseExponentialIn::create(arg0);
                 object_to_luaval<ge::EaseExponentialIn>(L, "ge.EaseExponentialIn", const_cast<ge::EaseExponentialIn*>(ret));
                 return 1;
@@ -725,7 +725,7 @@ int lua_ge_EaseExponentialOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseExponentialOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseExponentialOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseExponentialOut::create(arg0);
                 object_to_luaval<ge::EaseExponentialOut>(L, "ge.EaseExponentialOut", const_cast<ge::EaseExponentialOut*>(ret));
                 return 1;
@@ -741,7 +741,7 @@ int lua_ge_EaseExponentialInOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseExponentialInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseExponentialInOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseExponentialInOut::create(arg0);
                 object_to_luaval<ge::EaseExponentialInOut>(L, "ge.EaseExponentialInOut", const_cast<ge::EaseExponentialInOut*>(ret));
                 return 1;
@@ -757,7 +757,7 @@ int lua_ge_EaseSineIn_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseSineIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseSineIn:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseSineIn::create(arg0);
                 object_to_luaval<ge::EaseSineIn>(L, "ge.EaseSineIn", const_cast<ge::EaseSineIn*>(ret));
                 return 1;
@@ -773,7 +773,7 @@ int lua_ge_EaseSineOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseSineOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseSineOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseSineOut::create(arg0);
                 object_to_luaval<ge::EaseSineOut>(L, "ge.EaseSineOut", const_cast<ge::EaseSineOut*>(ret));
                 return 1;
@@ -789,7 +789,7 @@ int lua_ge_EaseSineInOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseSineInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseSineInOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseSineInOut::create(arg0);
                 object_to_luaval<ge::EaseSineInOut>(L, "ge.EaseSineInOut", const_cast<ge::EaseSineInOut*>(ret));
                 return 1;
@@ -806,7 +806,7 @@ int lua_ge_EaseElastic_setPeriod(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.EaseElastic:setPeriod")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.EaseElastic:setPeriod"), L, 2, "number")) {
                 self->setPeriod(static_cast<float>(arg0));
                 return 0;
             }
@@ -834,8 +834,8 @@ int lua_ge_EaseElasticIn_create(lua_State* L) {
             ge::ActionInterval* arg0 = nullptr;
             double arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseElasticIn:create");
-            ok = ok && (argc <= 1 || luaval_to_number(L, 3, &arg1, "ge.EaseElasticIn:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseElasticIn:create"), L, 2, "ge.ActionInterval");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.EaseElasticIn:create"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::EaseElasticIn::create(arg0);
@@ -859,8 +859,8 @@ int lua_ge_EaseElasticOut_create(lua_State* L) {
             ge::ActionInterval* arg0 = nullptr;
             double arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseElasticOut:create");
-            ok = ok && (argc <= 1 || luaval_to_number(L, 3, &arg1, "ge.EaseElasticOut:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseElasticOut:create"), L, 2, "ge.ActionInterval");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.EaseElasticOut:create"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::EaseElasticOut::create(arg0);
@@ -884,8 +884,8 @@ int lua_ge_EaseElasticInOut_create(lua_State* L) {
             ge::ActionInterval* arg0 = nullptr;
             double arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseElasticInOut:create");
-            ok = ok && (argc <= 1 || luaval_to_number(L, 3, &arg1, "ge.EaseElasticInOut:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseElasticInOut:create"), L, 2, "ge.ActionInterval");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.EaseElasticInOut:create"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::EaseElasticInOut::create(arg0);
@@ -907,7 +907,7 @@ int lua_ge_EaseBounceIn_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBounceIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBounceIn:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseBounceIn::create(arg0);
                 object_to_luaval<ge::EaseBounceIn>(L, "ge.EaseBounceIn", const_cast<ge::EaseBounceIn*>(ret));
                 return 1;
@@ -923,7 +923,7 @@ int lua_ge_EaseBounceOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBounceOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBounceOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseBounceOut::create(arg0);
                 object_to_luaval<ge::EaseBounceOut>(L, "ge.EaseBounceOut", const_cast<ge::EaseBounceOut*>(ret));
                 return 1;
@@ -939,7 +939,7 @@ int lua_ge_EaseBounceInOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBounceInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBounceInOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseBounceInOut::create(arg0);
                 object_to_luaval<ge::EaseBounceInOut>(L, "ge.EaseBounceInOut", const_cast<ge::EaseBounceInOut*>(ret));
                 return 1;
@@ -955,7 +955,7 @@ int lua_ge_EaseBackIn_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBackIn:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBackIn:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseBackIn::create(arg0);
                 object_to_luaval<ge::EaseBackIn>(L, "ge.EaseBackIn", const_cast<ge::EaseBackIn*>(ret));
                 return 1;
@@ -971,7 +971,7 @@ int lua_ge_EaseBackOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBackOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBackOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseBackOut::create(arg0);
                 object_to_luaval<ge::EaseBackOut>(L, "ge.EaseBackOut", const_cast<ge::EaseBackOut*>(ret));
                 return 1;
@@ -987,7 +987,7 @@ int lua_ge_EaseBackInOut_create(lua_State* L) {
     if (argc == 1) {
         {
             ge::ActionInterval* arg0 = nullptr;
-            if (luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBackInOut:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ActionInterval>(L, 2, "ge.ActionInterval", &arg0, "ge.EaseBackInOut:create"), L, 2, "ge.ActionInterval")) {
                 const auto& ret = ge::EaseBackInOut::create(arg0);
                 object_to_luaval<ge::EaseBackInOut>(L, "ge.EaseBackInOut", const_cast<ge::EaseBackInOut*>(ret));
                 return 1;

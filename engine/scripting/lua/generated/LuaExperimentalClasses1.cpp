@@ -32,7 +32,7 @@ int lua_ge_experimental_TMXLayer_getPositionAt(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geexp.TMXLayer:getPositionAt")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geexp.TMXLayer:getPositionAt"), L, 2, "table {x, y}")) {
                 const auto& ret = self->getPositionAt(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -49,7 +49,7 @@ int lua_ge_experimental_TMXLayer_setLayerOrientation(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.TMXLayer:setLayerOrientation")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.TMXLayer:setLayerOrientation"), L, 2, "number")) {
                 self->setLayerOrientation(arg0);
                 return 0;
             }
@@ -76,7 +76,7 @@ int lua_ge_experimental_TMXLayer_setMapTileSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "geexp.TMXLayer:setMapTileSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geexp.TMXLayer:setMapTileSize"), L, 2, "table {width, height}")) {
                 self->setMapTileSize(arg0);
                 return 0;
             }
@@ -103,7 +103,7 @@ int lua_ge_experimental_TMXLayer_setProperties(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "geexp.TMXLayer:setProperties")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "geexp.TMXLayer:setProperties"), L, 2, "table")) {
                 self->setProperties(arg0);
                 return 0;
             }
@@ -119,7 +119,7 @@ int lua_ge_experimental_TMXLayer_setLayerName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.TMXLayer:setLayerName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.TMXLayer:setLayerName"), L, 2, "string")) {
                 self->setLayerName(arg0);
                 return 0;
             }
@@ -135,7 +135,7 @@ int lua_ge_experimental_TMXLayer_removeTileAt(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geexp.TMXLayer:removeTileAt")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geexp.TMXLayer:removeTileAt"), L, 2, "table {x, y}")) {
                 self->removeTileAt(arg0);
                 return 0;
             }
@@ -174,9 +174,9 @@ int lua_ge_experimental_TMXLayer_setupTileSprite(lua_State* L) {
             ge::Sprite* arg0 = nullptr;
             ge::Vec2 arg1{};
             unsigned int arg2{};
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geexp.TMXLayer:setupTileSprite") &&
-                luaval_to_vec2(L, 3, &arg1, "geexp.TMXLayer:setupTileSprite") &&
-                luaval_to_uint32(L, 4, &arg2, "geexp.TMXLayer:setupTileSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geexp.TMXLayer:setupTileSprite"), L, 2, "ge.Sprite") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "geexp.TMXLayer:setupTileSprite"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "geexp.TMXLayer:setupTileSprite"), L, 4, "number")) {
                 self->setupTileSprite(arg0, arg1, arg2);
                 return 0;
             }
@@ -192,8 +192,8 @@ int lua_ge_experimental_TMXLayer_setTileGID(lua_State* L) {
     if (argc == 2) {
         unsigned int arg0{};
         ge::Vec2 arg1{};
-        if (luaval_to_uint32(L, 2, &arg0, "geexp.TMXLayer:setTileGID") &&
-            luaval_to_vec2(L, 3, &arg1, "geexp.TMXLayer:setTileGID")) {
+        if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "geexp.TMXLayer:setTileGID"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "geexp.TMXLayer:setTileGID"), L, 3, "table {x, y}")) {
             self->setTileGID(arg0, arg1);
             return 0;
         }
@@ -202,9 +202,9 @@ int lua_ge_experimental_TMXLayer_setTileGID(lua_State* L) {
         unsigned int arg0{};
         ge::Vec2 arg1{};
         unsigned int arg2{};
-        if (luaval_to_uint32(L, 2, &arg0, "geexp.TMXLayer:setTileGID") &&
-            luaval_to_vec2(L, 3, &arg1, "geexp.TMXLayer:setTileGID") &&
-            luaval_to_uint32(L, 4, &arg2, "geexp.TMXLayer:setTileGID")) {
+        if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "geexp.TMXLayer:setTileGID"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "geexp.TMXLayer:setTileGID"), L, 3, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_uint32(L, 4, &arg2, "geexp.TMXLayer:setTileGID"), L, 4, "number")) {
             self->setTileGID(arg0, arg1, arg2);
             return 0;
         }
@@ -229,7 +229,7 @@ int lua_ge_experimental_TMXLayer_getProperty(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.TMXLayer:getProperty")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.TMXLayer:getProperty"), L, 2, "string")) {
                 const auto& ret = self->getProperty(arg0);
                 ccvalue_to_luaval(L, ret);
                 return 1;
@@ -246,7 +246,7 @@ int lua_ge_experimental_TMXLayer_setLayerSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "geexp.TMXLayer:setLayerSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geexp.TMXLayer:setLayerSize"), L, 2, "table {width, height}")) {
                 self->setLayerSize(arg0);
                 return 0;
             }
@@ -273,7 +273,7 @@ int lua_ge_experimental_TMXLayer_setTileSet(lua_State* L) {
     if (argc == 1) {
         {
             ge::TMXTilesetInfo* arg0 = nullptr;
-            if (luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "geexp.TMXLayer:setTileSet")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "geexp.TMXLayer:setTileSet"), L, 2, "ge.TMXTilesetInfo")) {
                 self->setTileSet(arg0);
                 return 0;
             }
@@ -300,7 +300,7 @@ int lua_ge_experimental_TMXLayer_getTileAt(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geexp.TMXLayer:getTileAt")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geexp.TMXLayer:getTileAt"), L, 2, "table {x, y}")) {
                 const auto& ret = self->getTileAt(arg0);
                 object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
                 return 1;
@@ -318,9 +318,9 @@ int lua_ge_experimental_TMXLayer_create(lua_State* L) {
             ge::TMXTilesetInfo* arg0 = nullptr;
             ge::TMXLayerInfo* arg1 = nullptr;
             ge::TMXMapInfo* arg2 = nullptr;
-            if (luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "geexp.TMXLayer:create") &&
-                luaval_to_object<ge::TMXLayerInfo>(L, 3, "ge.TMXLayerInfo", &arg1, "geexp.TMXLayer:create") &&
-                luaval_to_object<ge::TMXMapInfo>(L, 4, "ge.TMXMapInfo", &arg2, "geexp.TMXLayer:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::TMXTilesetInfo>(L, 2, "ge.TMXTilesetInfo", &arg0, "geexp.TMXLayer:create"), L, 2, "ge.TMXTilesetInfo") &&
+                ge::luaArgumentRead(luaval_to_object<ge::TMXLayerInfo>(L, 3, "ge.TMXLayerInfo", &arg1, "geexp.TMXLayer:create"), L, 3, "ge.TMXLayerInfo") &&
+                ge::luaArgumentRead(luaval_to_object<ge::TMXMapInfo>(L, 4, "ge.TMXMapInfo", &arg2, "geexp.TMXLayer:create"), L, 4, "ge.TMXMapInfo")) {
                 const auto& ret = ge::experimental::TMXLayer::create(arg0, arg1, arg2);
                 object_to_luaval<ge::experimental::TMXLayer>(L, "geexp.TMXLayer", const_cast<ge::experimental::TMXLayer*>(ret));
                 return 1;
@@ -337,7 +337,7 @@ int lua_ge_experimental_TMXTiledMap_setObjectGroups(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vector<ge::TMXObjectGroup *> arg0{};
-            if (luaval_to_ccvector(L, 2, "ge.TMXObjectGroup", &arg0, "geexp.TMXTiledMap:setObjectGroups")) {
+            if (ge::luaArgumentRead(luaval_to_ccvector(L, 2, "ge.TMXObjectGroup", &arg0, "geexp.TMXTiledMap:setObjectGroups"), L, 2, "table of ge.TMXObjectGroup")) {
                 self->setObjectGroups(arg0);
                 return 0;
             }
@@ -353,7 +353,7 @@ int lua_ge_experimental_TMXTiledMap_getProperty(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:getProperty")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:getProperty"), L, 2, "string")) {
                 const auto& ret = self->getProperty(arg0);
                 ccvalue_to_luaval(L, ret);
                 return 1;
@@ -370,7 +370,7 @@ int lua_ge_experimental_TMXTiledMap_setMapSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "geexp.TMXTiledMap:setMapSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geexp.TMXTiledMap:setMapSize"), L, 2, "table {width, height}")) {
                 self->setMapSize(arg0);
                 return 0;
             }
@@ -386,7 +386,7 @@ int lua_ge_experimental_TMXTiledMap_getObjectGroup(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:getObjectGroup")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:getObjectGroup"), L, 2, "string")) {
                 const auto& ret = self->getObjectGroup(arg0);
                 object_to_luaval<ge::TMXObjectGroup>(L, "ge.TMXObjectGroup", const_cast<ge::TMXObjectGroup*>(ret));
                 return 1;
@@ -447,7 +447,7 @@ int lua_ge_experimental_TMXTiledMap_getPropertiesForGID(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.TMXTiledMap:getPropertiesForGID")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.TMXTiledMap:getPropertiesForGID"), L, 2, "number")) {
                 const auto& ret = self->getPropertiesForGID(arg0);
                 ccvalue_to_luaval(L, ret);
                 return 1;
@@ -464,7 +464,7 @@ int lua_ge_experimental_TMXTiledMap_setTileSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "geexp.TMXTiledMap:setTileSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geexp.TMXTiledMap:setTileSize"), L, 2, "table {width, height}")) {
                 self->setTileSize(arg0);
                 return 0;
             }
@@ -480,7 +480,7 @@ int lua_ge_experimental_TMXTiledMap_setProperties(lua_State* L) {
     if (argc == 1) {
         {
             ge::ValueMap arg0{};
-            if (luaval_to_ccvaluemap(L, 2, &arg0, "geexp.TMXTiledMap:setProperties")) {
+            if (ge::luaArgumentRead(luaval_to_ccvaluemap(L, 2, &arg0, "geexp.TMXTiledMap:setProperties"), L, 2, "table")) {
                 self->setProperties(arg0);
                 return 0;
             }
@@ -496,7 +496,7 @@ int lua_ge_experimental_TMXTiledMap_getLayer(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:getLayer")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:getLayer"), L, 2, "string")) {
                 const auto& ret = self->getLayer(arg0);
                 object_to_luaval<ge::experimental::TMXLayer>(L, "geexp.TMXLayer", const_cast<ge::experimental::TMXLayer*>(ret));
                 return 1;
@@ -524,7 +524,7 @@ int lua_ge_experimental_TMXTiledMap_setMapOrientation(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.TMXTiledMap:setMapOrientation")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.TMXTiledMap:setMapOrientation"), L, 2, "number")) {
                 self->setMapOrientation(arg0);
                 return 0;
             }
@@ -539,7 +539,7 @@ int lua_ge_experimental_TMXTiledMap_create(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:create")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:create"), L, 2, "string")) {
                 const auto& ret = ge::experimental::TMXTiledMap::create(arg0);
                 object_to_luaval<ge::experimental::TMXTiledMap>(L, "geexp.TMXTiledMap", const_cast<ge::experimental::TMXTiledMap*>(ret));
                 return 1;
@@ -556,8 +556,8 @@ int lua_ge_experimental_TMXTiledMap_createWithXML(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:createWithXML") &&
-                luaval_to_std_string(L, 3, &arg1, "geexp.TMXTiledMap:createWithXML")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.TMXTiledMap:createWithXML"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geexp.TMXTiledMap:createWithXML"), L, 3, "string")) {
                 const auto& ret = ge::experimental::TMXTiledMap::createWithXML(arg0, arg1);
                 object_to_luaval<ge::experimental::TMXTiledMap>(L, "geexp.TMXTiledMap", const_cast<ge::experimental::TMXTiledMap*>(ret));
                 return 1;

@@ -57,7 +57,7 @@ int lua_ge_experimental_video_VideoPlayer_setKeepAspectRatioEnabled(lua_State* L
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geexp.VideoPlayer:setKeepAspectRatioEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geexp.VideoPlayer:setKeepAspectRatioEnabled"), L, 2, "boolean")) {
                 self->setKeepAspectRatioEnabled(arg0);
                 return 0;
             }
@@ -93,7 +93,7 @@ int lua_ge_experimental_video_VideoPlayer_setFullScreenEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geexp.VideoPlayer:setFullScreenEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geexp.VideoPlayer:setFullScreenEnabled"), L, 2, "boolean")) {
                 self->setFullScreenEnabled(arg0);
                 return 0;
             }
@@ -109,7 +109,7 @@ int lua_ge_experimental_video_VideoPlayer_setFileName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.VideoPlayer:setFileName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.VideoPlayer:setFileName"), L, 2, "string")) {
                 self->setFileName(arg0);
                 return 0;
             }
@@ -125,7 +125,7 @@ int lua_ge_experimental_video_VideoPlayer_setURL(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geexp.VideoPlayer:setURL")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geexp.VideoPlayer:setURL"), L, 2, "string")) {
                 self->setURL(arg0);
                 return 0;
             }
@@ -152,7 +152,7 @@ int lua_ge_experimental_video_VideoPlayer_onPlayEvent(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geexp.VideoPlayer:onPlayEvent")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geexp.VideoPlayer:onPlayEvent"), L, 2, "number")) {
                 self->onPlayEvent(arg0);
                 return 0;
             }
@@ -190,7 +190,7 @@ int lua_ge_experimental_video_VideoPlayer_seekTo(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geexp.VideoPlayer:seekTo")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geexp.VideoPlayer:seekTo"), L, 2, "number")) {
                 self->seekTo(static_cast<float>(arg0));
                 return 0;
             }

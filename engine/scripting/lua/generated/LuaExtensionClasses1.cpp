@@ -25,7 +25,7 @@ int lua_ge_extension_Control_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Control:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Control:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -42,8 +42,8 @@ int lua_ge_extension_Control_onTouchMoved(lua_State* L) {
         {
             ge::Touch* arg0 = nullptr;
             ge::Event* arg1 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:onTouchMoved") &&
-                luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.Control:onTouchMoved")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:onTouchMoved"), L, 2, "ge.Touch") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.Control:onTouchMoved"), L, 3, "ge.Event")) {
                 self->onTouchMoved(arg0, arg1);
                 return 0;
             }
@@ -71,8 +71,8 @@ int lua_ge_extension_Control_onTouchEnded(lua_State* L) {
         {
             ge::Touch* arg0 = nullptr;
             ge::Event* arg1 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:onTouchEnded") &&
-                luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.Control:onTouchEnded")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:onTouchEnded"), L, 2, "ge.Touch") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.Control:onTouchEnded"), L, 3, "ge.Event")) {
                 self->onTouchEnded(arg0, arg1);
                 return 0;
             }
@@ -88,7 +88,7 @@ int lua_ge_extension_Control_sendActionsForControlEvents(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.Control:sendActionsForControlEvents")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.Control:sendActionsForControlEvents"), L, 2, "number")) {
                 self->sendActionsForControlEvents(static_cast<ge::extension::ControlEventType>(arg0));
                 return 0;
             }
@@ -104,7 +104,7 @@ int lua_ge_extension_Control_setSelected(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Control:setSelected")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Control:setSelected"), L, 2, "boolean")) {
                 self->setSelected(arg0);
                 return 0;
             }
@@ -132,8 +132,8 @@ int lua_ge_extension_Control_onTouchCancelled(lua_State* L) {
         {
             ge::Touch* arg0 = nullptr;
             ge::Event* arg1 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:onTouchCancelled") &&
-                luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.Control:onTouchCancelled")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:onTouchCancelled"), L, 2, "ge.Touch") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.Control:onTouchCancelled"), L, 3, "ge.Event")) {
                 self->onTouchCancelled(arg0, arg1);
                 return 0;
             }
@@ -160,8 +160,8 @@ int lua_ge_extension_Control_onTouchBegan(lua_State* L) {
         {
             ge::Touch* arg0 = nullptr;
             ge::Event* arg1 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:onTouchBegan") &&
-                luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.Control:onTouchBegan")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:onTouchBegan"), L, 2, "ge.Touch") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.Control:onTouchBegan"), L, 3, "ge.Event")) {
                 const auto& ret = self->onTouchBegan(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -200,7 +200,7 @@ int lua_ge_extension_Control_isTouchInside(lua_State* L) {
     if (argc == 1) {
         {
             ge::Touch* arg0 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:isTouchInside")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:isTouchInside"), L, 2, "ge.Touch")) {
                 const auto& ret = self->isTouchInside(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -217,7 +217,7 @@ int lua_ge_extension_Control_setHighlighted(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.Control:setHighlighted")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.Control:setHighlighted"), L, 2, "boolean")) {
                 self->setHighlighted(arg0);
                 return 0;
             }
@@ -233,7 +233,7 @@ int lua_ge_extension_Control_getTouchLocation(lua_State* L) {
     if (argc == 1) {
         {
             ge::Touch* arg0 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:getTouchLocation")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.Control:getTouchLocation"), L, 2, "ge.Touch")) {
                 const auto& ret = self->getTouchLocation(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -282,7 +282,7 @@ int lua_ge_extension_ControlButton_setSelected(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setSelected")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setSelected"), L, 2, "boolean")) {
                 self->setSelected(arg0);
                 return 0;
             }
@@ -299,8 +299,8 @@ int lua_ge_extension_ControlButton_setTitleLabelForState(lua_State* L) {
         {
             ge::Node* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlButton:setTitleLabelForState") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleLabelForState")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlButton:setTitleLabelForState"), L, 2, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleLabelForState"), L, 3, "number")) {
                 self->setTitleLabelForState(arg0, static_cast<ge::extension::Control::State>(arg1));
                 return 0;
             }
@@ -316,7 +316,7 @@ int lua_ge_extension_ControlButton_setAdjustBackgroundImage(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setAdjustBackgroundImage")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setAdjustBackgroundImage"), L, 2, "boolean")) {
                 self->setAdjustBackgroundImage(arg0);
                 return 0;
             }
@@ -332,7 +332,7 @@ int lua_ge_extension_ControlButton_setHighlighted(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setHighlighted")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setHighlighted"), L, 2, "boolean")) {
                 self->setHighlighted(arg0);
                 return 0;
             }
@@ -348,7 +348,7 @@ int lua_ge_extension_ControlButton_setZoomOnTouchDown(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setZoomOnTouchDown")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setZoomOnTouchDown"), L, 2, "boolean")) {
                 self->setZoomOnTouchDown(arg0);
                 return 0;
             }
@@ -365,8 +365,8 @@ int lua_ge_extension_ControlButton_setTitleForState(lua_State* L) {
         {
             std::string arg0{};
             int arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.ControlButton:setTitleForState") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleForState")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ControlButton:setTitleForState"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleForState"), L, 3, "number")) {
                 self->setTitleForState(arg0, static_cast<ge::extension::Control::State>(arg1));
                 return 0;
             }
@@ -382,7 +382,7 @@ int lua_ge_extension_ControlButton_setLabelAnchorPoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ControlButton:setLabelAnchorPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ControlButton:setLabelAnchorPoint"), L, 2, "table {x, y}")) {
                 self->setLabelAnchorPoint(arg0);
                 return 0;
             }
@@ -409,7 +409,7 @@ int lua_ge_extension_ControlButton_getTitleTTFSizeForState(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleTTFSizeForState")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleTTFSizeForState"), L, 2, "number")) {
                 const auto& ret = self->getTitleTTFSizeForState(static_cast<ge::extension::Control::State>(arg0));
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -427,8 +427,8 @@ int lua_ge_extension_ControlButton_setTitleTTFForState(lua_State* L) {
         {
             std::string arg0{};
             int arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.ControlButton:setTitleTTFForState") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleTTFForState")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ControlButton:setTitleTTFForState"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleTTFForState"), L, 3, "number")) {
                 self->setTitleTTFForState(arg0, static_cast<ge::extension::Control::State>(arg1));
                 return 0;
             }
@@ -445,8 +445,8 @@ int lua_ge_extension_ControlButton_setTitleTTFSizeForState(lua_State* L) {
         {
             double arg0{};
             int arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlButton:setTitleTTFSizeForState") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleTTFSizeForState")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlButton:setTitleTTFSizeForState"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleTTFSizeForState"), L, 3, "number")) {
                 self->setTitleTTFSizeForState(static_cast<float>(arg0), static_cast<ge::extension::Control::State>(arg1));
                 return 0;
             }
@@ -462,7 +462,7 @@ int lua_ge_extension_ControlButton_setTitleLabel(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlButton:setTitleLabel")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlButton:setTitleLabel"), L, 2, "ge.Node")) {
                 self->setTitleLabel(arg0);
                 return 0;
             }
@@ -478,7 +478,7 @@ int lua_ge_extension_ControlButton_setPreferredSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.ControlButton:setPreferredSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.ControlButton:setPreferredSize"), L, 2, "table {width, height}")) {
                 self->setPreferredSize(arg0);
                 return 0;
             }
@@ -505,7 +505,7 @@ int lua_ge_extension_ControlButton_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlButton:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -521,7 +521,7 @@ int lua_ge_extension_ControlButton_getBackgroundSpriteForState(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getBackgroundSpriteForState")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getBackgroundSpriteForState"), L, 2, "number")) {
                 const auto& ret = self->getBackgroundSpriteForState(static_cast<ge::extension::Control::State>(arg0));
                 object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
                 return 1;
@@ -581,7 +581,7 @@ int lua_ge_extension_ControlButton_getTitleTTFForState(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleTTFForState")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleTTFForState"), L, 2, "number")) {
                 const auto& ret = self->getTitleTTFForState(static_cast<ge::extension::Control::State>(arg0));
                 lua_pushlstring(L, ret.c_str(), ret.size());
                 return 1;
@@ -609,7 +609,7 @@ int lua_ge_extension_ControlButton_getTitleColorForState(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleColorForState")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleColorForState"), L, 2, "number")) {
                 const auto& ret = self->getTitleColorForState(static_cast<ge::extension::Control::State>(arg0));
                 color3b_to_luaval(L, ret);
                 return 1;
@@ -627,8 +627,8 @@ int lua_ge_extension_ControlButton_setTitleColorForState(lua_State* L) {
         {
             ge::Color3B arg0{};
             int arg1{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.ControlButton:setTitleColorForState") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleColorForState")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.ControlButton:setTitleColorForState"), L, 2, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleColorForState"), L, 3, "number")) {
                 self->setTitleColorForState(arg0, static_cast<ge::extension::Control::State>(arg1));
                 return 0;
             }
@@ -656,8 +656,8 @@ int lua_ge_extension_ControlButton_setBackgroundSpriteFrameForState(lua_State* L
         {
             ge::SpriteFrame* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.ControlButton:setBackgroundSpriteFrameForState") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setBackgroundSpriteFrameForState")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "ge.ControlButton:setBackgroundSpriteFrameForState"), L, 2, "ge.SpriteFrame") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setBackgroundSpriteFrameForState"), L, 3, "number")) {
                 self->setBackgroundSpriteFrameForState(arg0, static_cast<ge::extension::Control::State>(arg1));
                 return 0;
             }
@@ -674,8 +674,8 @@ int lua_ge_extension_ControlButton_setBackgroundSpriteForState(lua_State* L) {
         {
             ge::ui::Scale9Sprite* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::ui::Scale9Sprite>(L, 2, "geui.Scale9Sprite", &arg0, "ge.ControlButton:setBackgroundSpriteForState") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setBackgroundSpriteForState")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 2, "geui.Scale9Sprite", &arg0, "ge.ControlButton:setBackgroundSpriteForState"), L, 2, "geui.Scale9Sprite") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setBackgroundSpriteForState"), L, 3, "number")) {
                 self->setBackgroundSpriteForState(arg0, static_cast<ge::extension::Control::State>(arg1));
                 return 0;
             }
@@ -691,7 +691,7 @@ int lua_ge_extension_ControlButton_setScaleRatio(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlButton:setScaleRatio")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlButton:setScaleRatio"), L, 2, "number")) {
                 self->setScaleRatio(static_cast<float>(arg0));
                 return 0;
             }
@@ -707,7 +707,7 @@ int lua_ge_extension_ControlButton_setBackgroundSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::ui::Scale9Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::ui::Scale9Sprite>(L, 2, "geui.Scale9Sprite", &arg0, "ge.ControlButton:setBackgroundSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 2, "geui.Scale9Sprite", &arg0, "ge.ControlButton:setBackgroundSprite"), L, 2, "geui.Scale9Sprite")) {
                 self->setBackgroundSprite(arg0);
                 return 0;
             }
@@ -756,7 +756,7 @@ int lua_ge_extension_ControlButton_getTitleLabelForState(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleLabelForState")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleLabelForState"), L, 2, "number")) {
                 const auto& ret = self->getTitleLabelForState(static_cast<ge::extension::Control::State>(arg0));
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -774,8 +774,8 @@ int lua_ge_extension_ControlButton_setMargins(lua_State* L) {
         {
             int arg0{};
             int arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ControlButton:setMargins") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setMargins")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ControlButton:setMargins"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setMargins"), L, 3, "number")) {
                 self->setMargins(arg0, arg1);
                 return 0;
             }
@@ -792,8 +792,8 @@ int lua_ge_extension_ControlButton_setTitleBMFontForState(lua_State* L) {
         {
             std::string arg0{};
             int arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.ControlButton:setTitleBMFontForState") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleBMFontForState")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ControlButton:setTitleBMFontForState"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlButton:setTitleBMFontForState"), L, 3, "number")) {
                 self->setTitleBMFontForState(arg0, static_cast<ge::extension::Control::State>(arg1));
                 return 0;
             }
@@ -809,7 +809,7 @@ int lua_ge_extension_ControlButton_getTitleBMFontForState(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleBMFontForState")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleBMFontForState"), L, 2, "number")) {
                 const auto& ret = self->getTitleBMFontForState(static_cast<ge::extension::Control::State>(arg0));
                 lua_pushlstring(L, ret.c_str(), ret.size());
                 return 1;
@@ -837,7 +837,7 @@ int lua_ge_extension_ControlButton_getTitleForState(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleForState")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ControlButton:getTitleForState"), L, 2, "number")) {
                 const auto& ret = self->getTitleForState(static_cast<ge::extension::Control::State>(arg0));
                 lua_pushlstring(L, ret.c_str(), ret.size());
                 return 1;
@@ -858,8 +858,8 @@ int lua_ge_extension_ControlButton_create(lua_State* L) {
     if (argc == 2) {
         ge::Node* arg0 = nullptr;
         ge::ui::Scale9Sprite* arg1 = nullptr;
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlButton:create") &&
-            luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "ge.ControlButton:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlButton:create"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "ge.ControlButton:create"), L, 3, "geui.Scale9Sprite")) {
             const auto& ret = ge::extension::ControlButton::create(arg0, arg1);
             object_to_luaval<ge::extension::ControlButton>(L, "ge.ControlButton", const_cast<ge::extension::ControlButton*>(ret));
             return 1;
@@ -869,9 +869,9 @@ int lua_ge_extension_ControlButton_create(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         double arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.ControlButton:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.ControlButton:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.ControlButton:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ControlButton:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.ControlButton:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.ControlButton:create"), L, 4, "number")) {
             const auto& ret = ge::extension::ControlButton::create(arg0, arg1, static_cast<float>(arg2));
             object_to_luaval<ge::extension::ControlButton>(L, "ge.ControlButton", const_cast<ge::extension::ControlButton*>(ret));
             return 1;
@@ -879,7 +879,7 @@ int lua_ge_extension_ControlButton_create(lua_State* L) {
     }
     if (argc == 1) {
         ge::ui::Scale9Sprite* arg0 = nullptr;
-        if (luaval_to_object<ge::ui::Scale9Sprite>(L, 2, "geui.Scale9Sprite", &arg0, "ge.ControlButton:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 2, "geui.Scale9Sprite", &arg0, "ge.ControlButton:create"), L, 2, "geui.Scale9Sprite")) {
             const auto& ret = ge::extension::ControlButton::create(arg0);
             object_to_luaval<ge::extension::ControlButton>(L, "ge.ControlButton", const_cast<ge::extension::ControlButton*>(ret));
             return 1;

@@ -35,7 +35,7 @@ int lua_ge_extension_ControlHuePicker_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlHuePicker:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlHuePicker:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -52,8 +52,8 @@ int lua_ge_extension_ControlHuePicker_initWithTargetAndPos(lua_State* L) {
         {
             ge::Node* arg0 = nullptr;
             ge::Vec2 arg1{};
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlHuePicker:initWithTargetAndPos") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.ControlHuePicker:initWithTargetAndPos")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlHuePicker:initWithTargetAndPos"), L, 2, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.ControlHuePicker:initWithTargetAndPos"), L, 3, "table {x, y}")) {
                 const auto& ret = self->initWithTargetAndPos(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -70,7 +70,7 @@ int lua_ge_extension_ControlHuePicker_setHue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlHuePicker:setHue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlHuePicker:setHue"), L, 2, "number")) {
                 self->setHue(static_cast<float>(arg0));
                 return 0;
             }
@@ -119,7 +119,7 @@ int lua_ge_extension_ControlHuePicker_setBackground(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlHuePicker:setBackground")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlHuePicker:setBackground"), L, 2, "ge.Sprite")) {
                 self->setBackground(arg0);
                 return 0;
             }
@@ -135,7 +135,7 @@ int lua_ge_extension_ControlHuePicker_setHuePercentage(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlHuePicker:setHuePercentage")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlHuePicker:setHuePercentage"), L, 2, "number")) {
                 self->setHuePercentage(static_cast<float>(arg0));
                 return 0;
             }
@@ -173,7 +173,7 @@ int lua_ge_extension_ControlHuePicker_setSlider(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlHuePicker:setSlider")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlHuePicker:setSlider"), L, 2, "ge.Sprite")) {
                 self->setSlider(arg0);
                 return 0;
             }
@@ -189,8 +189,8 @@ int lua_ge_extension_ControlHuePicker_create(lua_State* L) {
         {
             ge::Node* arg0 = nullptr;
             ge::Vec2 arg1{};
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlHuePicker:create") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.ControlHuePicker:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlHuePicker:create"), L, 2, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.ControlHuePicker:create"), L, 3, "table {x, y}")) {
                 const auto& ret = ge::extension::ControlHuePicker::create(arg0, arg1);
                 object_to_luaval<ge::extension::ControlHuePicker>(L, "ge.ControlHuePicker", const_cast<ge::extension::ControlHuePicker*>(ret));
                 return 1;
@@ -229,8 +229,8 @@ int lua_ge_extension_ControlSaturationBrightnessPicker_initWithTargetAndPos(lua_
         {
             ge::Node* arg0 = nullptr;
             ge::Vec2 arg1{};
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlSaturationBrightnessPicker:initWithTargetAndPos") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.ControlSaturationBrightnessPicker:initWithTargetAndPos")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlSaturationBrightnessPicker:initWithTargetAndPos"), L, 2, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.ControlSaturationBrightnessPicker:initWithTargetAndPos"), L, 3, "table {x, y}")) {
                 const auto& ret = self->initWithTargetAndPos(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -269,7 +269,7 @@ int lua_ge_extension_ControlSaturationBrightnessPicker_setEnabled(lua_State* L) 
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlSaturationBrightnessPicker:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlSaturationBrightnessPicker:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -329,8 +329,8 @@ int lua_ge_extension_ControlSaturationBrightnessPicker_create(lua_State* L) {
         {
             ge::Node* arg0 = nullptr;
             ge::Vec2 arg1{};
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlSaturationBrightnessPicker:create") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.ControlSaturationBrightnessPicker:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ControlSaturationBrightnessPicker:create"), L, 2, "ge.Node") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.ControlSaturationBrightnessPicker:create"), L, 3, "table {x, y}")) {
                 const auto& ret = ge::extension::ControlSaturationBrightnessPicker::create(arg0, arg1);
                 object_to_luaval<ge::extension::ControlSaturationBrightnessPicker>(L, "ge.ControlSaturationBrightnessPicker", const_cast<ge::extension::ControlSaturationBrightnessPicker*>(ret));
                 return 1;
@@ -357,7 +357,7 @@ int lua_ge_extension_ControlColourPicker_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlColourPicker:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlColourPicker:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -384,7 +384,7 @@ int lua_ge_extension_ControlColourPicker_setColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ge.ControlColourPicker:setColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.ControlColourPicker:setColor"), L, 2, "table {r, g, b}")) {
                 self->setColor(arg0);
                 return 0;
             }
@@ -401,8 +401,8 @@ int lua_ge_extension_ControlColourPicker_hueSliderValueChanged(lua_State* L) {
         {
             ge::Ref* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.ControlColourPicker:hueSliderValueChanged") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlColourPicker:hueSliderValueChanged")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.ControlColourPicker:hueSliderValueChanged"), L, 2, "ge.Ref") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlColourPicker:hueSliderValueChanged"), L, 3, "number")) {
                 self->hueSliderValueChanged(arg0, static_cast<ge::extension::ControlEventType>(arg1));
                 return 0;
             }
@@ -429,7 +429,7 @@ int lua_ge_extension_ControlColourPicker_setBackground(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlColourPicker:setBackground")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlColourPicker:setBackground"), L, 2, "ge.Sprite")) {
                 self->setBackground(arg0);
                 return 0;
             }
@@ -456,7 +456,7 @@ int lua_ge_extension_ControlColourPicker_setcolourPicker(lua_State* L) {
     if (argc == 1) {
         {
             ge::extension::ControlSaturationBrightnessPicker* arg0 = nullptr;
-            if (luaval_to_object<ge::extension::ControlSaturationBrightnessPicker>(L, 2, "ge.ControlSaturationBrightnessPicker", &arg0, "ge.ControlColourPicker:setcolourPicker")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::extension::ControlSaturationBrightnessPicker>(L, 2, "ge.ControlSaturationBrightnessPicker", &arg0, "ge.ControlColourPicker:setcolourPicker"), L, 2, "ge.ControlSaturationBrightnessPicker")) {
                 self->setcolourPicker(arg0);
                 return 0;
             }
@@ -473,8 +473,8 @@ int lua_ge_extension_ControlColourPicker_colourSliderValueChanged(lua_State* L) 
         {
             ge::Ref* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.ControlColourPicker:colourSliderValueChanged") &&
-                luaval_to_int32(L, 3, &arg1, "ge.ControlColourPicker:colourSliderValueChanged")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.ControlColourPicker:colourSliderValueChanged"), L, 2, "ge.Ref") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.ControlColourPicker:colourSliderValueChanged"), L, 3, "number")) {
                 self->colourSliderValueChanged(arg0, static_cast<ge::extension::ControlEventType>(arg1));
                 return 0;
             }
@@ -490,7 +490,7 @@ int lua_ge_extension_ControlColourPicker_setHuePicker(lua_State* L) {
     if (argc == 1) {
         {
             ge::extension::ControlHuePicker* arg0 = nullptr;
-            if (luaval_to_object<ge::extension::ControlHuePicker>(L, 2, "ge.ControlHuePicker", &arg0, "ge.ControlColourPicker:setHuePicker")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::extension::ControlHuePicker>(L, 2, "ge.ControlHuePicker", &arg0, "ge.ControlColourPicker:setHuePicker"), L, 2, "ge.ControlHuePicker")) {
                 self->setHuePicker(arg0);
                 return 0;
             }
@@ -537,7 +537,7 @@ int lua_ge_extension_ControlPotentiometer_setPreviousLocation(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:setPreviousLocation")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:setPreviousLocation"), L, 2, "table {x, y}")) {
                 self->setPreviousLocation(arg0);
                 return 0;
             }
@@ -553,7 +553,7 @@ int lua_ge_extension_ControlPotentiometer_setValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlPotentiometer:setValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlPotentiometer:setValue"), L, 2, "number")) {
                 self->setValue(static_cast<float>(arg0));
                 return 0;
             }
@@ -594,10 +594,10 @@ int lua_ge_extension_ControlPotentiometer_angleInDegreesBetweenLineFromPoint_toP
             ge::Vec2 arg1{};
             ge::Vec2 arg2{};
             ge::Vec2 arg3{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.ControlPotentiometer:angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.ControlPotentiometer:angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint") &&
-                luaval_to_vec2(L, 5, &arg3, "ge.ControlPotentiometer:angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.ControlPotentiometer:angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint"), L, 3, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.ControlPotentiometer:angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.ControlPotentiometer:angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint"), L, 5, "table {x, y}")) {
                 const auto& ret = self->angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint(arg0, arg1, arg2, arg3);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -614,7 +614,7 @@ int lua_ge_extension_ControlPotentiometer_potentiometerBegan(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:potentiometerBegan")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:potentiometerBegan"), L, 2, "table {x, y}")) {
                 self->potentiometerBegan(arg0);
                 return 0;
             }
@@ -630,7 +630,7 @@ int lua_ge_extension_ControlPotentiometer_setMaximumValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlPotentiometer:setMaximumValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlPotentiometer:setMaximumValue"), L, 2, "number")) {
                 self->setMaximumValue(static_cast<float>(arg0));
                 return 0;
             }
@@ -657,7 +657,7 @@ int lua_ge_extension_ControlPotentiometer_setThumbSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlPotentiometer:setThumbSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlPotentiometer:setThumbSprite"), L, 2, "ge.Sprite")) {
                 self->setThumbSprite(arg0);
                 return 0;
             }
@@ -696,8 +696,8 @@ int lua_ge_extension_ControlPotentiometer_distanceBetweenPointAndPoint(lua_State
         {
             ge::Vec2 arg0{};
             ge::Vec2 arg1{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:distanceBetweenPointAndPoint") &&
-                luaval_to_vec2(L, 3, &arg1, "ge.ControlPotentiometer:distanceBetweenPointAndPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:distanceBetweenPointAndPoint"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.ControlPotentiometer:distanceBetweenPointAndPoint"), L, 3, "table {x, y}")) {
                 const auto& ret = self->distanceBetweenPointAndPoint(arg0, arg1);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -714,7 +714,7 @@ int lua_ge_extension_ControlPotentiometer_potentiometerEnded(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:potentiometerEnded")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:potentiometerEnded"), L, 2, "table {x, y}")) {
                 self->potentiometerEnded(arg0);
                 return 0;
             }
@@ -730,7 +730,7 @@ int lua_ge_extension_ControlPotentiometer_setProgressTimer(lua_State* L) {
     if (argc == 1) {
         {
             ge::ProgressTimer* arg0 = nullptr;
-            if (luaval_to_object<ge::ProgressTimer>(L, 2, "ge.ProgressTimer", &arg0, "ge.ControlPotentiometer:setProgressTimer")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ProgressTimer>(L, 2, "ge.ProgressTimer", &arg0, "ge.ControlPotentiometer:setProgressTimer"), L, 2, "ge.ProgressTimer")) {
                 self->setProgressTimer(arg0);
                 return 0;
             }
@@ -746,7 +746,7 @@ int lua_ge_extension_ControlPotentiometer_setMinimumValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlPotentiometer:setMinimumValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlPotentiometer:setMinimumValue"), L, 2, "number")) {
                 self->setMinimumValue(static_cast<float>(arg0));
                 return 0;
             }
@@ -775,9 +775,9 @@ int lua_ge_extension_ControlPotentiometer_initWithTrackSprite_ProgressTimer_Thum
             ge::Sprite* arg0 = nullptr;
             ge::ProgressTimer* arg1 = nullptr;
             ge::Sprite* arg2 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlPotentiometer:initWithTrackSprite_ProgressTimer_ThumbSprite") &&
-                luaval_to_object<ge::ProgressTimer>(L, 3, "ge.ProgressTimer", &arg1, "ge.ControlPotentiometer:initWithTrackSprite_ProgressTimer_ThumbSprite") &&
-                luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlPotentiometer:initWithTrackSprite_ProgressTimer_ThumbSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlPotentiometer:initWithTrackSprite_ProgressTimer_ThumbSprite"), L, 2, "ge.Sprite") &&
+                ge::luaArgumentRead(luaval_to_object<ge::ProgressTimer>(L, 3, "ge.ProgressTimer", &arg1, "ge.ControlPotentiometer:initWithTrackSprite_ProgressTimer_ThumbSprite"), L, 3, "ge.ProgressTimer") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlPotentiometer:initWithTrackSprite_ProgressTimer_ThumbSprite"), L, 4, "ge.Sprite")) {
                 const auto& ret = self->initWithTrackSprite_ProgressTimer_ThumbSprite(arg0, arg1, arg2);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -794,7 +794,7 @@ int lua_ge_extension_ControlPotentiometer_potentiometerMoved(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:potentiometerMoved")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ControlPotentiometer:potentiometerMoved"), L, 2, "table {x, y}")) {
                 self->potentiometerMoved(arg0);
                 return 0;
             }
@@ -811,9 +811,9 @@ int lua_ge_extension_ControlPotentiometer_create(lua_State* L) {
             std::string arg0{};
             std::string arg1{};
             std::string arg2{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.ControlPotentiometer:create") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.ControlPotentiometer:create") &&
-                luaval_to_std_string(L, 4, &arg2, "ge.ControlPotentiometer:create")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ControlPotentiometer:create"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.ControlPotentiometer:create"), L, 3, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.ControlPotentiometer:create"), L, 4, "string")) {
                 const auto& ret = ge::extension::ControlPotentiometer::create(arg0.c_str(), arg1.c_str(), arg2.c_str());
                 object_to_luaval<ge::extension::ControlPotentiometer>(L, "ge.ControlPotentiometer", const_cast<ge::extension::ControlPotentiometer*>(ret));
                 return 1;

@@ -42,7 +42,7 @@ int lua_ge_extension_ControlSlider_locationFromTouch(lua_State* L) {
     if (argc == 1) {
         {
             ge::Touch* arg0 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ControlSlider:locationFromTouch")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ControlSlider:locationFromTouch"), L, 2, "ge.Touch")) {
                 const auto& ret = self->locationFromTouch(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -59,7 +59,7 @@ int lua_ge_extension_ControlSlider_setSelectedThumbSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:setSelectedThumbSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:setSelectedThumbSprite"), L, 2, "ge.Sprite")) {
                 self->setSelectedThumbSprite(arg0);
                 return 0;
             }
@@ -75,7 +75,7 @@ int lua_ge_extension_ControlSlider_setProgressSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:setProgressSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:setProgressSprite"), L, 2, "ge.Sprite")) {
                 self->setProgressSprite(arg0);
                 return 0;
             }
@@ -124,7 +124,7 @@ int lua_ge_extension_ControlSlider_setThumbSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:setThumbSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:setThumbSprite"), L, 2, "ge.Sprite")) {
                 self->setThumbSprite(arg0);
                 return 0;
             }
@@ -140,7 +140,7 @@ int lua_ge_extension_ControlSlider_setMinimumValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setMinimumValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setMinimumValue"), L, 2, "number")) {
                 self->setMinimumValue(static_cast<float>(arg0));
                 return 0;
             }
@@ -156,7 +156,7 @@ int lua_ge_extension_ControlSlider_setMinimumAllowedValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setMinimumAllowedValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setMinimumAllowedValue"), L, 2, "number")) {
                 self->setMinimumAllowedValue(static_cast<float>(arg0));
                 return 0;
             }
@@ -172,7 +172,7 @@ int lua_ge_extension_ControlSlider_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlSlider:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlSlider:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -188,7 +188,7 @@ int lua_ge_extension_ControlSlider_setValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setValue"), L, 2, "number")) {
                 self->setValue(static_cast<float>(arg0));
                 return 0;
             }
@@ -204,7 +204,7 @@ int lua_ge_extension_ControlSlider_setMaximumValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setMaximumValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setMaximumValue"), L, 2, "number")) {
                 self->setMaximumValue(static_cast<float>(arg0));
                 return 0;
             }
@@ -242,9 +242,9 @@ int lua_ge_extension_ControlSlider_initWithSprites(lua_State* L) {
         ge::Sprite* arg0 = nullptr;
         ge::Sprite* arg1 = nullptr;
         ge::Sprite* arg2 = nullptr;
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:initWithSprites") &&
-            luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSlider:initWithSprites") &&
-            luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSlider:initWithSprites")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:initWithSprites"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSlider:initWithSprites"), L, 3, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSlider:initWithSprites"), L, 4, "ge.Sprite")) {
             const auto& ret = self->initWithSprites(arg0, arg1, arg2);
             tolua_pushboolean(L, ret);
             return 1;
@@ -255,10 +255,10 @@ int lua_ge_extension_ControlSlider_initWithSprites(lua_State* L) {
         ge::Sprite* arg1 = nullptr;
         ge::Sprite* arg2 = nullptr;
         ge::Sprite* arg3 = nullptr;
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:initWithSprites") &&
-            luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSlider:initWithSprites") &&
-            luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSlider:initWithSprites") &&
-            luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSlider:initWithSprites")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:initWithSprites"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSlider:initWithSprites"), L, 3, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSlider:initWithSprites"), L, 4, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSlider:initWithSprites"), L, 5, "ge.Sprite")) {
             const auto& ret = self->initWithSprites(arg0, arg1, arg2, arg3);
             tolua_pushboolean(L, ret);
             return 1;
@@ -284,7 +284,7 @@ int lua_ge_extension_ControlSlider_isTouchInside(lua_State* L) {
     if (argc == 1) {
         {
             ge::Touch* arg0 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ControlSlider:isTouchInside")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ControlSlider:isTouchInside"), L, 2, "ge.Touch")) {
                 const auto& ret = self->isTouchInside(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -334,7 +334,7 @@ int lua_ge_extension_ControlSlider_setBackgroundSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:setBackgroundSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:setBackgroundSprite"), L, 2, "ge.Sprite")) {
                 self->setBackgroundSprite(arg0);
                 return 0;
             }
@@ -350,7 +350,7 @@ int lua_ge_extension_ControlSlider_setMaximumAllowedValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setMaximumAllowedValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlSlider:setMaximumAllowedValue"), L, 2, "number")) {
                 self->setMaximumAllowedValue(static_cast<float>(arg0));
                 return 0;
             }
@@ -366,9 +366,9 @@ int lua_ge_extension_ControlSlider_create(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         std::string arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.ControlSlider:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.ControlSlider:create") &&
-            luaval_to_std_string(L, 4, &arg2, "ge.ControlSlider:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ControlSlider:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.ControlSlider:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.ControlSlider:create"), L, 4, "string")) {
             const auto& ret = ge::extension::ControlSlider::create(arg0.c_str(), arg1.c_str(), arg2.c_str());
             object_to_luaval<ge::extension::ControlSlider>(L, "ge.ControlSlider", const_cast<ge::extension::ControlSlider*>(ret));
             return 1;
@@ -378,9 +378,9 @@ int lua_ge_extension_ControlSlider_create(lua_State* L) {
         ge::Sprite* arg0 = nullptr;
         ge::Sprite* arg1 = nullptr;
         ge::Sprite* arg2 = nullptr;
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:create") &&
-            luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSlider:create") &&
-            luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSlider:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:create"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSlider:create"), L, 3, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSlider:create"), L, 4, "ge.Sprite")) {
             const auto& ret = ge::extension::ControlSlider::create(arg0, arg1, arg2);
             object_to_luaval<ge::extension::ControlSlider>(L, "ge.ControlSlider", const_cast<ge::extension::ControlSlider*>(ret));
             return 1;
@@ -391,10 +391,10 @@ int lua_ge_extension_ControlSlider_create(lua_State* L) {
         std::string arg1{};
         std::string arg2{};
         std::string arg3{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.ControlSlider:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.ControlSlider:create") &&
-            luaval_to_std_string(L, 4, &arg2, "ge.ControlSlider:create") &&
-            luaval_to_std_string(L, 5, &arg3, "ge.ControlSlider:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ControlSlider:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.ControlSlider:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.ControlSlider:create"), L, 4, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 5, &arg3, "ge.ControlSlider:create"), L, 5, "string")) {
             const auto& ret = ge::extension::ControlSlider::create(arg0.c_str(), arg1.c_str(), arg2.c_str(), arg3.c_str());
             object_to_luaval<ge::extension::ControlSlider>(L, "ge.ControlSlider", const_cast<ge::extension::ControlSlider*>(ret));
             return 1;
@@ -405,10 +405,10 @@ int lua_ge_extension_ControlSlider_create(lua_State* L) {
         ge::Sprite* arg1 = nullptr;
         ge::Sprite* arg2 = nullptr;
         ge::Sprite* arg3 = nullptr;
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:create") &&
-            luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSlider:create") &&
-            luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSlider:create") &&
-            luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSlider:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSlider:create"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSlider:create"), L, 3, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSlider:create"), L, 4, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSlider:create"), L, 5, "ge.Sprite")) {
             const auto& ret = ge::extension::ControlSlider::create(arg0, arg1, arg2, arg3);
             object_to_luaval<ge::extension::ControlSlider>(L, "ge.ControlSlider", const_cast<ge::extension::ControlSlider*>(ret));
             return 1;
@@ -433,7 +433,7 @@ int lua_ge_extension_ControlStepper_setMinusSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlStepper:setMinusSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlStepper:setMinusSprite"), L, 2, "ge.Sprite")) {
                 self->setMinusSprite(arg0);
                 return 0;
             }
@@ -460,7 +460,7 @@ int lua_ge_extension_ControlStepper_setWraps(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlStepper:setWraps")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlStepper:setWraps"), L, 2, "boolean")) {
                 self->setWraps(arg0);
                 return 0;
             }
@@ -498,7 +498,7 @@ int lua_ge_extension_ControlStepper_updateLayoutUsingTouchLocation(lua_State* L)
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ControlStepper:updateLayoutUsingTouchLocation")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ControlStepper:updateLayoutUsingTouchLocation"), L, 2, "table {x, y}")) {
                 self->updateLayoutUsingTouchLocation(arg0);
                 return 0;
             }
@@ -515,8 +515,8 @@ int lua_ge_extension_ControlStepper_setValueWithSendingEvent(lua_State* L) {
         {
             double arg0{};
             bool arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setValueWithSendingEvent") &&
-                luaval_to_boolean(L, 3, &arg1, "ge.ControlStepper:setValueWithSendingEvent")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setValueWithSendingEvent"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.ControlStepper:setValueWithSendingEvent"), L, 3, "boolean")) {
                 self->setValueWithSendingEvent(arg0, arg1);
                 return 0;
             }
@@ -553,7 +553,7 @@ int lua_ge_extension_ControlStepper_setMinimumValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setMinimumValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setMinimumValue"), L, 2, "number")) {
                 self->setMinimumValue(arg0);
                 return 0;
             }
@@ -580,7 +580,7 @@ int lua_ge_extension_ControlStepper_setPlusSprite(lua_State* L) {
     if (argc == 1) {
         {
             ge::Sprite* arg0 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlStepper:setPlusSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlStepper:setPlusSprite"), L, 2, "ge.Sprite")) {
                 self->setPlusSprite(arg0);
                 return 0;
             }
@@ -596,7 +596,7 @@ int lua_ge_extension_ControlStepper_setMinusLabel(lua_State* L) {
     if (argc == 1) {
         {
             ge::Label* arg0 = nullptr;
-            if (luaval_to_object<ge::Label>(L, 2, "ge.Label", &arg0, "ge.ControlStepper:setMinusLabel")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Label>(L, 2, "ge.Label", &arg0, "ge.ControlStepper:setMinusLabel"), L, 2, "ge.Label")) {
                 self->setMinusLabel(arg0);
                 return 0;
             }
@@ -612,7 +612,7 @@ int lua_ge_extension_ControlStepper_setValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setValue"), L, 2, "number")) {
                 self->setValue(arg0);
                 return 0;
             }
@@ -628,7 +628,7 @@ int lua_ge_extension_ControlStepper_setStepValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setStepValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setStepValue"), L, 2, "number")) {
                 self->setStepValue(arg0);
                 return 0;
             }
@@ -644,7 +644,7 @@ int lua_ge_extension_ControlStepper_setMaximumValue(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setMaximumValue")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlStepper:setMaximumValue"), L, 2, "number")) {
                 self->setMaximumValue(arg0);
                 return 0;
             }
@@ -660,7 +660,7 @@ int lua_ge_extension_ControlStepper_update(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ControlStepper:update")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ControlStepper:update"), L, 2, "number")) {
                 self->update(static_cast<float>(arg0));
                 return 0;
             }
@@ -687,8 +687,8 @@ int lua_ge_extension_ControlStepper_initWithMinusSpriteAndPlusSprite(lua_State* 
         {
             ge::Sprite* arg0 = nullptr;
             ge::Sprite* arg1 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlStepper:initWithMinusSpriteAndPlusSprite") &&
-                luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlStepper:initWithMinusSpriteAndPlusSprite")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlStepper:initWithMinusSpriteAndPlusSprite"), L, 2, "ge.Sprite") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlStepper:initWithMinusSpriteAndPlusSprite"), L, 3, "ge.Sprite")) {
                 const auto& ret = self->initWithMinusSpriteAndPlusSprite(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -716,7 +716,7 @@ int lua_ge_extension_ControlStepper_setPlusLabel(lua_State* L) {
     if (argc == 1) {
         {
             ge::Label* arg0 = nullptr;
-            if (luaval_to_object<ge::Label>(L, 2, "ge.Label", &arg0, "ge.ControlStepper:setPlusLabel")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Label>(L, 2, "ge.Label", &arg0, "ge.ControlStepper:setPlusLabel"), L, 2, "ge.Label")) {
                 self->setPlusLabel(arg0);
                 return 0;
             }
@@ -732,8 +732,8 @@ int lua_ge_extension_ControlStepper_create(lua_State* L) {
         {
             ge::Sprite* arg0 = nullptr;
             ge::Sprite* arg1 = nullptr;
-            if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlStepper:create") &&
-                luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlStepper:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlStepper:create"), L, 2, "ge.Sprite") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlStepper:create"), L, 3, "ge.Sprite")) {
                 const auto& ret = ge::extension::ControlStepper::create(arg0, arg1);
                 object_to_luaval<ge::extension::ControlStepper>(L, "ge.ControlStepper", const_cast<ge::extension::ControlStepper*>(ret));
                 return 1;
@@ -760,7 +760,7 @@ int lua_ge_extension_ControlSwitch_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ControlSwitch:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlSwitch:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -775,7 +775,7 @@ int lua_ge_extension_ControlSwitch_setOn(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         bool arg0{};
-        if (luaval_to_boolean(L, 2, &arg0, "ge.ControlSwitch:setOn")) {
+        if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlSwitch:setOn"), L, 2, "boolean")) {
             self->setOn(arg0);
             return 0;
         }
@@ -783,8 +783,8 @@ int lua_ge_extension_ControlSwitch_setOn(lua_State* L) {
     if (argc == 2) {
         bool arg0{};
         bool arg1{};
-        if (luaval_to_boolean(L, 2, &arg0, "ge.ControlSwitch:setOn") &&
-            luaval_to_boolean(L, 3, &arg1, "ge.ControlSwitch:setOn")) {
+        if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ControlSwitch:setOn"), L, 2, "boolean") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.ControlSwitch:setOn"), L, 3, "boolean")) {
             self->setOn(arg0, arg1);
             return 0;
         }
@@ -811,10 +811,10 @@ int lua_ge_extension_ControlSwitch_initWithMaskSprite(lua_State* L) {
         ge::Sprite* arg1 = nullptr;
         ge::Sprite* arg2 = nullptr;
         ge::Sprite* arg3 = nullptr;
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSwitch:initWithMaskSprite") &&
-            luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSwitch:initWithMaskSprite") &&
-            luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSwitch:initWithMaskSprite") &&
-            luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSwitch:initWithMaskSprite")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSwitch:initWithMaskSprite"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSwitch:initWithMaskSprite"), L, 3, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSwitch:initWithMaskSprite"), L, 4, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSwitch:initWithMaskSprite"), L, 5, "ge.Sprite")) {
             const auto& ret = self->initWithMaskSprite(arg0, arg1, arg2, arg3);
             tolua_pushboolean(L, ret);
             return 1;
@@ -827,12 +827,12 @@ int lua_ge_extension_ControlSwitch_initWithMaskSprite(lua_State* L) {
         ge::Sprite* arg3 = nullptr;
         ge::Label* arg4 = nullptr;
         ge::Label* arg5 = nullptr;
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSwitch:initWithMaskSprite") &&
-            luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSwitch:initWithMaskSprite") &&
-            luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSwitch:initWithMaskSprite") &&
-            luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSwitch:initWithMaskSprite") &&
-            luaval_to_object<ge::Label>(L, 6, "ge.Label", &arg4, "ge.ControlSwitch:initWithMaskSprite") &&
-            luaval_to_object<ge::Label>(L, 7, "ge.Label", &arg5, "ge.ControlSwitch:initWithMaskSprite")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSwitch:initWithMaskSprite"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSwitch:initWithMaskSprite"), L, 3, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSwitch:initWithMaskSprite"), L, 4, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSwitch:initWithMaskSprite"), L, 5, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Label>(L, 6, "ge.Label", &arg4, "ge.ControlSwitch:initWithMaskSprite"), L, 6, "ge.Label") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Label>(L, 7, "ge.Label", &arg5, "ge.ControlSwitch:initWithMaskSprite"), L, 7, "ge.Label")) {
             const auto& ret = self->initWithMaskSprite(arg0, arg1, arg2, arg3, arg4, arg5);
             tolua_pushboolean(L, ret);
             return 1;
@@ -858,7 +858,7 @@ int lua_ge_extension_ControlSwitch_locationFromTouch(lua_State* L) {
     if (argc == 1) {
         {
             ge::Touch* arg0 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ControlSwitch:locationFromTouch")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ControlSwitch:locationFromTouch"), L, 2, "ge.Touch")) {
                 const auto& ret = self->locationFromTouch(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -876,10 +876,10 @@ int lua_ge_extension_ControlSwitch_create(lua_State* L) {
         ge::Sprite* arg1 = nullptr;
         ge::Sprite* arg2 = nullptr;
         ge::Sprite* arg3 = nullptr;
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSwitch:create") &&
-            luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSwitch:create") &&
-            luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSwitch:create") &&
-            luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSwitch:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSwitch:create"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSwitch:create"), L, 3, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSwitch:create"), L, 4, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSwitch:create"), L, 5, "ge.Sprite")) {
             const auto& ret = ge::extension::ControlSwitch::create(arg0, arg1, arg2, arg3);
             object_to_luaval<ge::extension::ControlSwitch>(L, "ge.ControlSwitch", const_cast<ge::extension::ControlSwitch*>(ret));
             return 1;
@@ -892,12 +892,12 @@ int lua_ge_extension_ControlSwitch_create(lua_State* L) {
         ge::Sprite* arg3 = nullptr;
         ge::Label* arg4 = nullptr;
         ge::Label* arg5 = nullptr;
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSwitch:create") &&
-            luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSwitch:create") &&
-            luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSwitch:create") &&
-            luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSwitch:create") &&
-            luaval_to_object<ge::Label>(L, 6, "ge.Label", &arg4, "ge.ControlSwitch:create") &&
-            luaval_to_object<ge::Label>(L, 7, "ge.Label", &arg5, "ge.ControlSwitch:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "ge.ControlSwitch:create"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 3, "ge.Sprite", &arg1, "ge.ControlSwitch:create"), L, 3, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 4, "ge.Sprite", &arg2, "ge.ControlSwitch:create"), L, 4, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 5, "ge.Sprite", &arg3, "ge.ControlSwitch:create"), L, 5, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Label>(L, 6, "ge.Label", &arg4, "ge.ControlSwitch:create"), L, 6, "ge.Label") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Label>(L, 7, "ge.Label", &arg5, "ge.ControlSwitch:create"), L, 7, "ge.Label")) {
             const auto& ret = ge::extension::ControlSwitch::create(arg0, arg1, arg2, arg3, arg4, arg5);
             object_to_luaval<ge::extension::ControlSwitch>(L, "ge.ControlSwitch", const_cast<ge::extension::ControlSwitch*>(ret));
             return 1;

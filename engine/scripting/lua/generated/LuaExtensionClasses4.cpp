@@ -44,7 +44,7 @@ int lua_ge_extension_ScrollView_setContainer(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ScrollView:setContainer")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ScrollView:setContainer"), L, 2, "ge.Node")) {
                 self->setContainer(arg0);
                 return 0;
             }
@@ -61,8 +61,8 @@ int lua_ge_extension_ScrollView_onTouchEnded(lua_State* L) {
         {
             ge::Touch* arg0 = nullptr;
             ge::Event* arg1 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ScrollView:onTouchEnded") &&
-                luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.ScrollView:onTouchEnded")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ScrollView:onTouchEnded"), L, 2, "ge.Touch") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.ScrollView:onTouchEnded"), L, 3, "ge.Event")) {
                 self->onTouchEnded(arg0, arg1);
                 return 0;
             }
@@ -79,8 +79,8 @@ int lua_ge_extension_ScrollView_setContentOffsetInDuration(lua_State* L) {
         {
             ge::Vec2 arg0{};
             double arg1{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.ScrollView:setContentOffsetInDuration") &&
-                luaval_to_number(L, 3, &arg1, "ge.ScrollView:setContentOffsetInDuration")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ScrollView:setContentOffsetInDuration"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ScrollView:setContentOffsetInDuration"), L, 3, "number")) {
                 self->setContentOffsetInDuration(arg0, static_cast<float>(arg1));
                 return 0;
             }
@@ -97,8 +97,8 @@ int lua_ge_extension_ScrollView_setZoomScaleInDuration(lua_State* L) {
         {
             double arg0{};
             double arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ScrollView:setZoomScaleInDuration") &&
-                luaval_to_number(L, 3, &arg1, "ge.ScrollView:setZoomScaleInDuration")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScrollView:setZoomScaleInDuration"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.ScrollView:setZoomScaleInDuration"), L, 3, "number")) {
                 self->setZoomScaleInDuration(static_cast<float>(arg0), static_cast<float>(arg1));
                 return 0;
             }
@@ -115,8 +115,8 @@ int lua_ge_extension_ScrollView_updateTweenAction(lua_State* L) {
         {
             double arg0{};
             std::string arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ScrollView:updateTweenAction") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.ScrollView:updateTweenAction")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScrollView:updateTweenAction"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.ScrollView:updateTweenAction"), L, 3, "string")) {
                 self->updateTweenAction(static_cast<float>(arg0), arg1);
                 return 0;
             }
@@ -132,7 +132,7 @@ int lua_ge_extension_ScrollView_setMaxScale(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ScrollView:setMaxScale")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScrollView:setMaxScale"), L, 2, "number")) {
                 self->setMaxScale(static_cast<float>(arg0));
                 return 0;
             }
@@ -181,7 +181,7 @@ int lua_ge_extension_ScrollView_setMinScale(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.ScrollView:setMinScale")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScrollView:setMinScale"), L, 2, "number")) {
                 self->setMinScale(static_cast<float>(arg0));
                 return 0;
             }
@@ -220,8 +220,8 @@ int lua_ge_extension_ScrollView_initWithViewSize(lua_State* L) {
             ge::Size arg0{};
             ge::Node* arg1 = nullptr;
             bool ok = true;
-            ok = ok && luaval_to_size(L, 2, &arg0, "ge.ScrollView:initWithViewSize");
-            ok = ok && (argc <= 1 || luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ScrollView:initWithViewSize"));
+            ok = ok && ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.ScrollView:initWithViewSize"), L, 2, "table {width, height}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ScrollView:initWithViewSize"), L, 3, "ge.Node"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->initWithViewSize(arg0);
@@ -243,7 +243,7 @@ int lua_ge_extension_ScrollView_pause(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Ref* arg0 = nullptr;
-        if (luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.ScrollView:pause")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.ScrollView:pause"), L, 2, "ge.Ref")) {
             self->pause(arg0);
             return 0;
         }
@@ -261,7 +261,7 @@ int lua_ge_extension_ScrollView_setDirection(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.ScrollView:setDirection")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.ScrollView:setDirection"), L, 2, "number")) {
                 self->setDirection(static_cast<ge::extension::ScrollView::Direction>(arg0));
                 return 0;
             }
@@ -290,8 +290,8 @@ int lua_ge_extension_ScrollView_setContentOffset(lua_State* L) {
             ge::Vec2 arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_vec2(L, 2, &arg0, "ge.ScrollView:setContentOffset");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.ScrollView:setContentOffset"));
+            ok = ok && ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.ScrollView:setContentOffset"), L, 2, "table {x, y}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.ScrollView:setContentOffset"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->setContentOffset(arg0);
@@ -345,7 +345,7 @@ int lua_ge_extension_ScrollView_setTouchEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ScrollView:setTouchEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ScrollView:setTouchEnabled"), L, 2, "boolean")) {
                 self->setTouchEnabled(arg0);
                 return 0;
             }
@@ -362,8 +362,8 @@ int lua_ge_extension_ScrollView_onTouchMoved(lua_State* L) {
         {
             ge::Touch* arg0 = nullptr;
             ge::Event* arg1 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ScrollView:onTouchMoved") &&
-                luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.ScrollView:onTouchMoved")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ScrollView:onTouchMoved"), L, 2, "ge.Touch") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.ScrollView:onTouchMoved"), L, 3, "ge.Event")) {
                 self->onTouchMoved(arg0, arg1);
                 return 0;
             }
@@ -389,7 +389,7 @@ int lua_ge_extension_ScrollView_resume(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Ref* arg0 = nullptr;
-        if (luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.ScrollView:resume")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "ge.ScrollView:resume"), L, 2, "ge.Ref")) {
             self->resume(arg0);
             return 0;
         }
@@ -407,7 +407,7 @@ int lua_ge_extension_ScrollView_setClippingToBounds(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ScrollView:setClippingToBounds")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ScrollView:setClippingToBounds"), L, 2, "boolean")) {
                 self->setClippingToBounds(arg0);
                 return 0;
             }
@@ -423,7 +423,7 @@ int lua_ge_extension_ScrollView_setViewSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.ScrollView:setViewSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.ScrollView:setViewSize"), L, 2, "table {width, height}")) {
                 self->setViewSize(arg0);
                 return 0;
             }
@@ -440,8 +440,8 @@ int lua_ge_extension_ScrollView_onTouchCancelled(lua_State* L) {
         {
             ge::Touch* arg0 = nullptr;
             ge::Event* arg1 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ScrollView:onTouchCancelled") &&
-                luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.ScrollView:onTouchCancelled")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ScrollView:onTouchCancelled"), L, 2, "ge.Touch") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.ScrollView:onTouchCancelled"), L, 3, "ge.Event")) {
                 self->onTouchCancelled(arg0, arg1);
                 return 0;
             }
@@ -479,7 +479,7 @@ int lua_ge_extension_ScrollView_setBounceable(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.ScrollView:setBounceable")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.ScrollView:setBounceable"), L, 2, "boolean")) {
                 self->setBounceable(arg0);
                 return 0;
             }
@@ -496,8 +496,8 @@ int lua_ge_extension_ScrollView_onTouchBegan(lua_State* L) {
         {
             ge::Touch* arg0 = nullptr;
             ge::Event* arg1 = nullptr;
-            if (luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ScrollView:onTouchBegan") &&
-                luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.ScrollView:onTouchBegan")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Touch>(L, 2, "ge.Touch", &arg0, "ge.ScrollView:onTouchBegan"), L, 2, "ge.Touch") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Event>(L, 3, "ge.Event", &arg1, "ge.ScrollView:onTouchBegan"), L, 3, "ge.Event")) {
                 const auto& ret = self->onTouchBegan(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -525,7 +525,7 @@ int lua_ge_extension_ScrollView_isNodeVisible(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ScrollView:isNodeVisible")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ge.ScrollView:isNodeVisible"), L, 2, "ge.Node")) {
                 const auto& ret = self->isNodeVisible(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -552,7 +552,7 @@ int lua_ge_extension_ScrollView_setZoomScale(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ScrollView:setZoomScale")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScrollView:setZoomScale"), L, 2, "number")) {
             self->setZoomScale(static_cast<float>(arg0));
             return 0;
         }
@@ -560,8 +560,8 @@ int lua_ge_extension_ScrollView_setZoomScale(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         bool arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.ScrollView:setZoomScale") &&
-            luaval_to_boolean(L, 3, &arg1, "ge.ScrollView:setZoomScale")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.ScrollView:setZoomScale"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.ScrollView:setZoomScale"), L, 3, "boolean")) {
             self->setZoomScale(static_cast<float>(arg0), arg1);
             return 0;
         }
@@ -578,7 +578,7 @@ int lua_ge_extension_ScrollView_create(lua_State* L) {
     }
     if (argc == 1) {
         ge::Size arg0{};
-        if (luaval_to_size(L, 2, &arg0, "ge.ScrollView:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.ScrollView:create"), L, 2, "table {width, height}")) {
             const auto& ret = ge::extension::ScrollView::create(arg0);
             object_to_luaval<ge::extension::ScrollView>(L, "ge.ScrollView", const_cast<ge::extension::ScrollView*>(ret));
             return 1;
@@ -587,8 +587,8 @@ int lua_ge_extension_ScrollView_create(lua_State* L) {
     if (argc == 2) {
         ge::Size arg0{};
         ge::Node* arg1 = nullptr;
-        if (luaval_to_size(L, 2, &arg0, "ge.ScrollView:create") &&
-            luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ScrollView:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.ScrollView:create"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.ScrollView:create"), L, 3, "ge.Node")) {
             const auto& ret = ge::extension::ScrollView::create(arg0, arg1);
             object_to_luaval<ge::extension::ScrollView>(L, "ge.ScrollView", const_cast<ge::extension::ScrollView*>(ret));
             return 1;
@@ -634,7 +634,7 @@ int lua_ge_extension_TableViewCell_setIdx(lua_State* L) {
     if (argc == 1) {
         {
             ssize_t arg0{};
-            if (luaval_to_ssize(L, 2, &arg0, "ge.TableViewCell:setIdx")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "ge.TableViewCell:setIdx"), L, 2, "number")) {
                 self->setIdx(arg0);
                 return 0;
             }
@@ -670,7 +670,7 @@ int lua_ge_extension_TableView_updateCellAtIndex(lua_State* L) {
     if (argc == 1) {
         {
             ssize_t arg0{};
-            if (luaval_to_ssize(L, 2, &arg0, "ge.TableView:updateCellAtIndex")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "ge.TableView:updateCellAtIndex"), L, 2, "number")) {
                 self->updateCellAtIndex(arg0);
                 return 0;
             }
@@ -686,7 +686,7 @@ int lua_ge_extension_TableView_setVerticalFillOrder(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.TableView:setVerticalFillOrder")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.TableView:setVerticalFillOrder"), L, 2, "number")) {
                 self->setVerticalFillOrder(static_cast<ge::extension::TableView::VerticalFillOrder>(arg0));
                 return 0;
             }
@@ -702,7 +702,7 @@ int lua_ge_extension_TableView_scrollViewDidZoom(lua_State* L) {
     if (argc == 1) {
         {
             ge::extension::ScrollView* arg0 = nullptr;
-            if (luaval_to_object<ge::extension::ScrollView>(L, 2, "ge.ScrollView", &arg0, "ge.TableView:scrollViewDidZoom")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::extension::ScrollView>(L, 2, "ge.ScrollView", &arg0, "ge.TableView:scrollViewDidZoom"), L, 2, "ge.ScrollView")) {
                 self->scrollViewDidZoom(arg0);
                 return 0;
             }
@@ -739,7 +739,7 @@ int lua_ge_extension_TableView_removeCellAtIndex(lua_State* L) {
     if (argc == 1) {
         {
             ssize_t arg0{};
-            if (luaval_to_ssize(L, 2, &arg0, "ge.TableView:removeCellAtIndex")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "ge.TableView:removeCellAtIndex"), L, 2, "number")) {
                 self->removeCellAtIndex(arg0);
                 return 0;
             }
@@ -757,8 +757,8 @@ int lua_ge_extension_TableView_initWithViewSize(lua_State* L) {
             ge::Size arg0{};
             ge::Node* arg1 = nullptr;
             bool ok = true;
-            ok = ok && luaval_to_size(L, 2, &arg0, "ge.TableView:initWithViewSize");
-            ok = ok && (argc <= 1 || luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.TableView:initWithViewSize"));
+            ok = ok && ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.TableView:initWithViewSize"), L, 2, "table {width, height}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 3, "ge.Node", &arg1, "ge.TableView:initWithViewSize"), L, 3, "ge.Node"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->initWithViewSize(arg0);
@@ -781,7 +781,7 @@ int lua_ge_extension_TableView_scrollViewDidScroll(lua_State* L) {
     if (argc == 1) {
         {
             ge::extension::ScrollView* arg0 = nullptr;
-            if (luaval_to_object<ge::extension::ScrollView>(L, 2, "ge.ScrollView", &arg0, "ge.TableView:scrollViewDidScroll")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::extension::ScrollView>(L, 2, "ge.ScrollView", &arg0, "ge.TableView:scrollViewDidScroll"), L, 2, "ge.ScrollView")) {
                 self->scrollViewDidScroll(arg0);
                 return 0;
             }
@@ -807,7 +807,7 @@ int lua_ge_extension_TableView_insertCellAtIndex(lua_State* L) {
     if (argc == 1) {
         {
             ssize_t arg0{};
-            if (luaval_to_ssize(L, 2, &arg0, "ge.TableView:insertCellAtIndex")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "ge.TableView:insertCellAtIndex"), L, 2, "number")) {
                 self->insertCellAtIndex(arg0);
                 return 0;
             }
@@ -823,7 +823,7 @@ int lua_ge_extension_TableView_cellAtIndex(lua_State* L) {
     if (argc == 1) {
         {
             ssize_t arg0{};
-            if (luaval_to_ssize(L, 2, &arg0, "ge.TableView:cellAtIndex")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "ge.TableView:cellAtIndex"), L, 2, "number")) {
                 const auto& ret = self->cellAtIndex(arg0);
                 object_to_luaval<ge::extension::TableViewCell>(L, "ge.TableViewCell", const_cast<ge::extension::TableViewCell*>(ret));
                 return 1;

@@ -21,9 +21,9 @@ int lua_ge_extension_AssetsManager_constructor(lua_State* L) {
             std::string arg1{};
             std::string arg2{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_std_string(L, 2, &arg0, "ge.AssetsManager:AssetsManager"));
-            ok = ok && (argc <= 1 || luaval_to_std_string(L, 3, &arg1, "ge.AssetsManager:AssetsManager"));
-            ok = ok && (argc <= 2 || luaval_to_std_string(L, 4, &arg2, "ge.AssetsManager:AssetsManager"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.AssetsManager:AssetsManager"), L, 2, "string"));
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.AssetsManager:AssetsManager"), L, 3, "string"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.AssetsManager:AssetsManager"), L, 4, "string"));
             if (ok) {
                 if (argc == 0) {
                     auto* object = new ge::extension::AssetsManager();
@@ -56,7 +56,7 @@ int lua_ge_extension_AssetsManager_setStoragePath(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.AssetsManager:setStoragePath")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.AssetsManager:setStoragePath"), L, 2, "string")) {
                 self->setStoragePath(arg0.c_str());
                 return 0;
             }
@@ -72,7 +72,7 @@ int lua_ge_extension_AssetsManager_setPackageUrl(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.AssetsManager:setPackageUrl")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.AssetsManager:setPackageUrl"), L, 2, "string")) {
                 self->setPackageUrl(arg0.c_str());
                 return 0;
             }
@@ -120,7 +120,7 @@ int lua_ge_extension_AssetsManager_setConnectionTimeout(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.AssetsManager:setConnectionTimeout")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.AssetsManager:setConnectionTimeout"), L, 2, "number")) {
                 self->setConnectionTimeout(arg0);
                 return 0;
             }
@@ -136,7 +136,7 @@ int lua_ge_extension_AssetsManager_setVersionFileUrl(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.AssetsManager:setVersionFileUrl")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.AssetsManager:setVersionFileUrl"), L, 2, "string")) {
                 self->setVersionFileUrl(arg0.c_str());
                 return 0;
             }
@@ -443,8 +443,8 @@ int lua_ge_extension_AssetsManagerEx_create(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.AssetsManagerEx:create") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.AssetsManagerEx:create")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.AssetsManagerEx:create"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.AssetsManagerEx:create"), L, 3, "string")) {
                 const auto& ret = ge::extension::AssetsManagerEx::create(arg0, arg1);
                 object_to_luaval<ge::extension::AssetsManagerEx>(L, "ge.AssetsManagerEx", const_cast<ge::extension::AssetsManagerEx*>(ret));
                 return 1;

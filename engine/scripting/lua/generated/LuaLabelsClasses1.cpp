@@ -33,7 +33,7 @@ int lua_ge_LabelBMFont_setLineBreakWithoutSpace(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.LabelBMFont:setLineBreakWithoutSpace")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.LabelBMFont:setLineBreakWithoutSpace"), L, 2, "boolean")) {
                 self->setLineBreakWithoutSpace(arg0);
                 return 0;
             }
@@ -71,7 +71,7 @@ int lua_ge_LabelBMFont_getLetter(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.LabelBMFont:getLetter")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.LabelBMFont:getLetter"), L, 2, "number")) {
                 const auto& ret = self->getLetter(arg0);
                 object_to_luaval<ge::Sprite>(L, "ge.Sprite", const_cast<ge::Sprite*>(ret));
                 return 1;
@@ -99,7 +99,7 @@ int lua_ge_LabelBMFont_setBlendFunc(lua_State* L) {
     if (argc == 1) {
         {
             ge::BlendFunc arg0{};
-            if (luaval_to_blendfunc(L, 2, &arg0, "ge.LabelBMFont:setBlendFunc")) {
+            if (ge::luaArgumentRead(luaval_to_blendfunc(L, 2, &arg0, "ge.LabelBMFont:setBlendFunc"), L, 2, "table {src, dst}")) {
                 self->setBlendFunc(arg0);
                 return 0;
             }
@@ -115,7 +115,7 @@ int lua_ge_LabelBMFont_setString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:setString"), L, 2, "string")) {
                 self->setString(arg0);
                 return 0;
             }
@@ -136,11 +136,11 @@ int lua_ge_LabelBMFont_initWithString(lua_State* L) {
             int arg3{};
             ge::Vec2 arg4{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:initWithString");
-            ok = ok && luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:initWithString");
-            ok = ok && (argc <= 2 || luaval_to_number(L, 4, &arg2, "ge.LabelBMFont:initWithString"));
-            ok = ok && (argc <= 3 || luaval_to_int32(L, 5, &arg3, "ge.LabelBMFont:initWithString"));
-            ok = ok && (argc <= 4 || luaval_to_vec2(L, 6, &arg4, "ge.LabelBMFont:initWithString"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:initWithString"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:initWithString"), L, 3, "string");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelBMFont:initWithString"), L, 4, "number"));
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.LabelBMFont:initWithString"), L, 5, "number"));
+            ok = ok && (argc <= 4 || ge::luaArgumentRead(luaval_to_vec2(L, 6, &arg4, "ge.LabelBMFont:initWithString"), L, 6, "table {x, y}"));
             if (ok) {
                 if (argc == 2) {
                     const auto& ret = self->initWithString(arg0, arg1);
@@ -173,7 +173,7 @@ int lua_ge_LabelBMFont_setOpacityModifyRGB(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.LabelBMFont:setOpacityModifyRGB")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.LabelBMFont:setOpacityModifyRGB"), L, 2, "boolean")) {
                 self->setOpacityModifyRGB(arg0);
                 return 0;
             }
@@ -202,8 +202,8 @@ int lua_ge_LabelBMFont_setFntFile(lua_State* L) {
             std::string arg0{};
             ge::Vec2 arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:setFntFile");
-            ok = ok && (argc <= 1 || luaval_to_vec2(L, 3, &arg1, "ge.LabelBMFont:setFntFile"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:setFntFile"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.LabelBMFont:setFntFile"), L, 3, "table {x, y}"));
             if (ok) {
                 if (argc == 1) {
                     self->setFntFile(arg0);
@@ -224,7 +224,7 @@ int lua_ge_LabelBMFont_setAlignment(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.LabelBMFont:setAlignment")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.LabelBMFont:setAlignment"), L, 2, "number")) {
                 self->setAlignment(static_cast<ge::TextHAlignment>(arg0));
                 return 0;
             }
@@ -240,7 +240,7 @@ int lua_ge_LabelBMFont_setWidth(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.LabelBMFont:setWidth")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.LabelBMFont:setWidth"), L, 2, "number")) {
                 self->setWidth(static_cast<float>(arg0));
                 return 0;
             }
@@ -260,8 +260,8 @@ int lua_ge_LabelBMFont_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         std::string arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:create"), L, 3, "string")) {
             const auto& ret = ge::LabelBMFont::create(arg0, arg1);
             object_to_luaval<ge::LabelBMFont>(L, "ge.LabelBMFont", const_cast<ge::LabelBMFont*>(ret));
             return 1;
@@ -271,9 +271,9 @@ int lua_ge_LabelBMFont_create(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         double arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.LabelBMFont:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelBMFont:create"), L, 4, "number")) {
             const auto& ret = ge::LabelBMFont::create(arg0, arg1, static_cast<float>(arg2));
             object_to_luaval<ge::LabelBMFont>(L, "ge.LabelBMFont", const_cast<ge::LabelBMFont*>(ret));
             return 1;
@@ -284,10 +284,10 @@ int lua_ge_LabelBMFont_create(lua_State* L) {
         std::string arg1{};
         double arg2{};
         int arg3{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.LabelBMFont:create") &&
-            luaval_to_int32(L, 5, &arg3, "ge.LabelBMFont:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelBMFont:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.LabelBMFont:create"), L, 5, "number")) {
             const auto& ret = ge::LabelBMFont::create(arg0, arg1, static_cast<float>(arg2), static_cast<ge::TextHAlignment>(arg3));
             object_to_luaval<ge::LabelBMFont>(L, "ge.LabelBMFont", const_cast<ge::LabelBMFont*>(ret));
             return 1;
@@ -299,11 +299,11 @@ int lua_ge_LabelBMFont_create(lua_State* L) {
         double arg2{};
         int arg3{};
         ge::Vec2 arg4{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.LabelBMFont:create") &&
-            luaval_to_int32(L, 5, &arg3, "ge.LabelBMFont:create") &&
-            luaval_to_vec2(L, 6, &arg4, "ge.LabelBMFont:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelBMFont:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelBMFont:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelBMFont:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.LabelBMFont:create"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 6, &arg4, "ge.LabelBMFont:create"), L, 6, "table {x, y}")) {
             const auto& ret = ge::LabelBMFont::create(arg0, arg1, static_cast<float>(arg2), static_cast<ge::TextHAlignment>(arg3), arg4);
             object_to_luaval<ge::LabelBMFont>(L, "ge.LabelBMFont", const_cast<ge::LabelBMFont*>(ret));
             return 1;
@@ -332,10 +332,10 @@ int lua_ge_LabelTTF_enableShadow(lua_State* L) {
             double arg2{};
             bool arg3{};
             bool ok = true;
-            ok = ok && luaval_to_size(L, 2, &arg0, "ge.LabelTTF:enableShadow");
-            ok = ok && luaval_to_number(L, 3, &arg1, "ge.LabelTTF:enableShadow");
-            ok = ok && luaval_to_number(L, 4, &arg2, "ge.LabelTTF:enableShadow");
-            ok = ok && (argc <= 3 || luaval_to_boolean(L, 5, &arg3, "ge.LabelTTF:enableShadow"));
+            ok = ok && ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.LabelTTF:enableShadow"), L, 2, "table {width, height}");
+            ok = ok && ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.LabelTTF:enableShadow"), L, 3, "number");
+            ok = ok && ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelTTF:enableShadow"), L, 4, "number");
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_boolean(L, 5, &arg3, "ge.LabelTTF:enableShadow"), L, 5, "boolean"));
             if (ok) {
                 if (argc == 3) {
                     self->enableShadow(arg0, static_cast<float>(arg1), static_cast<float>(arg2));
@@ -356,7 +356,7 @@ int lua_ge_LabelTTF_setDimensions(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "ge.LabelTTF:setDimensions")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.LabelTTF:setDimensions"), L, 2, "table {width, height}")) {
                 self->setDimensions(arg0);
                 return 0;
             }
@@ -394,7 +394,7 @@ int lua_ge_LabelTTF_setFlippedY(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.LabelTTF:setFlippedY")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.LabelTTF:setFlippedY"), L, 2, "boolean")) {
                 self->setFlippedY(arg0);
                 return 0;
             }
@@ -410,7 +410,7 @@ int lua_ge_LabelTTF_setFlippedX(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.LabelTTF:setFlippedX")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.LabelTTF:setFlippedX"), L, 2, "boolean")) {
                 self->setFlippedX(arg0);
                 return 0;
             }
@@ -426,7 +426,7 @@ int lua_ge_LabelTTF_setTextDefinition(lua_State* L) {
     if (argc == 1) {
         {
             ge::FontDefinition arg0{};
-            if (luaval_to_fontdefinition(L, 2, &arg0, "ge.LabelTTF:setTextDefinition")) {
+            if (ge::luaArgumentRead(luaval_to_fontdefinition(L, 2, &arg0, "ge.LabelTTF:setTextDefinition"), L, 2, "table")) {
                 self->setTextDefinition(arg0);
                 return 0;
             }
@@ -442,7 +442,7 @@ int lua_ge_LabelTTF_setFontName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:setFontName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:setFontName"), L, 2, "string")) {
                 self->setFontName(arg0);
                 return 0;
             }
@@ -470,8 +470,8 @@ int lua_ge_LabelTTF_initWithStringAndTextDefinition(lua_State* L) {
         {
             std::string arg0{};
             ge::FontDefinition arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:initWithStringAndTextDefinition") &&
-                luaval_to_fontdefinition(L, 3, &arg1, "ge.LabelTTF:initWithStringAndTextDefinition")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:initWithStringAndTextDefinition"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_fontdefinition(L, 3, &arg1, "ge.LabelTTF:initWithStringAndTextDefinition"), L, 3, "table")) {
                 const auto& ret = self->initWithStringAndTextDefinition(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -488,7 +488,7 @@ int lua_ge_LabelTTF_setString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:setString"), L, 2, "string")) {
                 self->setString(arg0);
                 return 0;
             }
@@ -510,12 +510,12 @@ int lua_ge_LabelTTF_initWithString(lua_State* L) {
             int arg4{};
             int arg5{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:initWithString");
-            ok = ok && luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:initWithString");
-            ok = ok && luaval_to_number(L, 4, &arg2, "ge.LabelTTF:initWithString");
-            ok = ok && (argc <= 3 || luaval_to_size(L, 5, &arg3, "ge.LabelTTF:initWithString"));
-            ok = ok && (argc <= 4 || luaval_to_int32(L, 6, &arg4, "ge.LabelTTF:initWithString"));
-            ok = ok && (argc <= 5 || luaval_to_int32(L, 7, &arg5, "ge.LabelTTF:initWithString"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:initWithString"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:initWithString"), L, 3, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelTTF:initWithString"), L, 4, "number");
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_size(L, 5, &arg3, "ge.LabelTTF:initWithString"), L, 5, "table {width, height}"));
+            ok = ok && (argc <= 4 || ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.LabelTTF:initWithString"), L, 6, "number"));
+            ok = ok && (argc <= 5 || ge::luaArgumentRead(luaval_to_int32(L, 7, &arg5, "ge.LabelTTF:initWithString"), L, 7, "number"));
             if (ok) {
                 if (argc == 3) {
                     const auto& ret = self->initWithString(arg0, arg1, static_cast<float>(arg2));
@@ -550,8 +550,8 @@ int lua_ge_LabelTTF_setFontFillColor(lua_State* L) {
             ge::Color3B arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_color3b(L, 2, &arg0, "ge.LabelTTF:setFontFillColor");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.LabelTTF:setFontFillColor"));
+            ok = ok && ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.LabelTTF:setFontFillColor"), L, 2, "table {r, g, b}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.LabelTTF:setFontFillColor"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->setFontFillColor(arg0);
@@ -586,9 +586,9 @@ int lua_ge_LabelTTF_enableStroke(lua_State* L) {
             double arg1{};
             bool arg2{};
             bool ok = true;
-            ok = ok && luaval_to_color3b(L, 2, &arg0, "ge.LabelTTF:enableStroke");
-            ok = ok && luaval_to_number(L, 3, &arg1, "ge.LabelTTF:enableStroke");
-            ok = ok && (argc <= 2 || luaval_to_boolean(L, 4, &arg2, "ge.LabelTTF:enableStroke"));
+            ok = ok && ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ge.LabelTTF:enableStroke"), L, 2, "table {r, g, b}");
+            ok = ok && ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.LabelTTF:enableStroke"), L, 3, "number");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ge.LabelTTF:enableStroke"), L, 4, "boolean"));
             if (ok) {
                 if (argc == 2) {
                     self->enableStroke(arg0, static_cast<float>(arg1));
@@ -620,7 +620,7 @@ int lua_ge_LabelTTF_setVerticalAlignment(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.LabelTTF:setVerticalAlignment")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.LabelTTF:setVerticalAlignment"), L, 2, "number")) {
                 self->setVerticalAlignment(static_cast<ge::TextVAlignment>(arg0));
                 return 0;
             }
@@ -636,7 +636,7 @@ int lua_ge_LabelTTF_setFontSize(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.LabelTTF:setFontSize")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.LabelTTF:setFontSize"), L, 2, "number")) {
                 self->setFontSize(static_cast<float>(arg0));
                 return 0;
             }
@@ -674,7 +674,7 @@ int lua_ge_LabelTTF_setBlendFunc(lua_State* L) {
     if (argc == 1) {
         {
             ge::BlendFunc arg0{};
-            if (luaval_to_blendfunc(L, 2, &arg0, "ge.LabelTTF:setBlendFunc")) {
+            if (ge::luaArgumentRead(luaval_to_blendfunc(L, 2, &arg0, "ge.LabelTTF:setBlendFunc"), L, 2, "table {src, dst}")) {
                 self->setBlendFunc(arg0);
                 return 0;
             }
@@ -701,7 +701,7 @@ int lua_ge_LabelTTF_setHorizontalAlignment(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.LabelTTF:setHorizontalAlignment")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.LabelTTF:setHorizontalAlignment"), L, 2, "number")) {
                 self->setHorizontalAlignment(static_cast<ge::TextHAlignment>(arg0));
                 return 0;
             }
@@ -718,7 +718,7 @@ int lua_ge_LabelTTF_disableShadow(lua_State* L) {
         {
             bool arg0{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_boolean(L, 2, &arg0, "ge.LabelTTF:disableShadow"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.LabelTTF:disableShadow"), L, 2, "boolean"));
             if (ok) {
                 if (argc == 0) {
                     self->disableShadow();
@@ -740,7 +740,7 @@ int lua_ge_LabelTTF_disableStroke(lua_State* L) {
         {
             bool arg0{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_boolean(L, 2, &arg0, "ge.LabelTTF:disableStroke"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.LabelTTF:disableStroke"), L, 2, "boolean"));
             if (ok) {
                 if (argc == 0) {
                     self->disableStroke();
@@ -766,9 +766,9 @@ int lua_ge_LabelTTF_create(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         double arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.LabelTTF:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelTTF:create"), L, 4, "number")) {
             const auto& ret = ge::LabelTTF::create(arg0, arg1, static_cast<float>(arg2));
             object_to_luaval<ge::LabelTTF>(L, "ge.LabelTTF", const_cast<ge::LabelTTF*>(ret));
             return 1;
@@ -779,10 +779,10 @@ int lua_ge_LabelTTF_create(lua_State* L) {
         std::string arg1{};
         double arg2{};
         ge::Size arg3{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.LabelTTF:create") &&
-            luaval_to_size(L, 5, &arg3, "ge.LabelTTF:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelTTF:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_size(L, 5, &arg3, "ge.LabelTTF:create"), L, 5, "table {width, height}")) {
             const auto& ret = ge::LabelTTF::create(arg0, arg1, static_cast<float>(arg2), arg3);
             object_to_luaval<ge::LabelTTF>(L, "ge.LabelTTF", const_cast<ge::LabelTTF*>(ret));
             return 1;
@@ -794,11 +794,11 @@ int lua_ge_LabelTTF_create(lua_State* L) {
         double arg2{};
         ge::Size arg3{};
         int arg4{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.LabelTTF:create") &&
-            luaval_to_size(L, 5, &arg3, "ge.LabelTTF:create") &&
-            luaval_to_int32(L, 6, &arg4, "ge.LabelTTF:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelTTF:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_size(L, 5, &arg3, "ge.LabelTTF:create"), L, 5, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.LabelTTF:create"), L, 6, "number")) {
             const auto& ret = ge::LabelTTF::create(arg0, arg1, static_cast<float>(arg2), arg3, static_cast<ge::TextHAlignment>(arg4));
             object_to_luaval<ge::LabelTTF>(L, "ge.LabelTTF", const_cast<ge::LabelTTF*>(ret));
             return 1;
@@ -811,12 +811,12 @@ int lua_ge_LabelTTF_create(lua_State* L) {
         ge::Size arg3{};
         int arg4{};
         int arg5{};
-        if (luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:create") &&
-            luaval_to_number(L, 4, &arg2, "ge.LabelTTF:create") &&
-            luaval_to_size(L, 5, &arg3, "ge.LabelTTF:create") &&
-            luaval_to_int32(L, 6, &arg4, "ge.LabelTTF:create") &&
-            luaval_to_int32(L, 7, &arg5, "ge.LabelTTF:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelTTF:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.LabelTTF:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_size(L, 5, &arg3, "ge.LabelTTF:create"), L, 5, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.LabelTTF:create"), L, 6, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 7, &arg5, "ge.LabelTTF:create"), L, 7, "number")) {
             const auto& ret = ge::LabelTTF::create(arg0, arg1, static_cast<float>(arg2), arg3, static_cast<ge::TextHAlignment>(arg4), static_cast<ge::TextVAlignment>(arg5));
             object_to_luaval<ge::LabelTTF>(L, "ge.LabelTTF", const_cast<ge::LabelTTF*>(ret));
             return 1;
@@ -831,8 +831,8 @@ int lua_ge_LabelTTF_createWithFontDefinition(lua_State* L) {
         {
             std::string arg0{};
             ge::FontDefinition arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:createWithFontDefinition") &&
-                luaval_to_fontdefinition(L, 3, &arg1, "ge.LabelTTF:createWithFontDefinition")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelTTF:createWithFontDefinition"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_fontdefinition(L, 3, &arg1, "ge.LabelTTF:createWithFontDefinition"), L, 3, "table")) {
                 const auto& ret = ge::LabelTTF::createWithFontDefinition(arg0, arg1);
                 object_to_luaval<ge::LabelTTF>(L, "ge.LabelTTF", const_cast<ge::LabelTTF*>(ret));
                 return 1;

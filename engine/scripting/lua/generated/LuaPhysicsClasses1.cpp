@@ -29,7 +29,7 @@ int lua_ge_physics_PhysicsShape_setGroup(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsShape:setGroup")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsShape:setGroup"), L, 2, "number")) {
                 self->setGroup(arg0);
                 return 0;
             }
@@ -45,7 +45,7 @@ int lua_ge_physics_PhysicsShape_setDensity(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setDensity")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setDensity"), L, 2, "number")) {
                 self->setDensity(static_cast<float>(arg0));
                 return 0;
             }
@@ -105,7 +105,7 @@ int lua_ge_physics_PhysicsShape_setCategoryBitmask(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.PhysicsShape:setCategoryBitmask")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.PhysicsShape:setCategoryBitmask"), L, 2, "number")) {
                 self->setCategoryBitmask(arg0);
                 return 0;
             }
@@ -132,7 +132,7 @@ int lua_ge_physics_PhysicsShape_setMoment(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setMoment")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setMoment"), L, 2, "number")) {
                 self->setMoment(static_cast<float>(arg0));
                 return 0;
             }
@@ -148,7 +148,7 @@ int lua_ge_physics_PhysicsShape_containsPoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsShape:containsPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsShape:containsPoint"), L, 2, "table {x, y}")) {
                 const auto& ret = self->containsPoint(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -220,7 +220,7 @@ int lua_ge_physics_PhysicsShape_setMass(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setMass")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setMass"), L, 2, "number")) {
                 self->setMass(static_cast<float>(arg0));
                 return 0;
             }
@@ -258,7 +258,7 @@ int lua_ge_physics_PhysicsShape_setCollisionBitmask(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.PhysicsShape:setCollisionBitmask")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.PhysicsShape:setCollisionBitmask"), L, 2, "number")) {
                 self->setCollisionBitmask(arg0);
                 return 0;
             }
@@ -307,7 +307,7 @@ int lua_ge_physics_PhysicsShape_setFriction(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setFriction")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setFriction"), L, 2, "number")) {
                 self->setFriction(static_cast<float>(arg0));
                 return 0;
             }
@@ -323,7 +323,7 @@ int lua_ge_physics_PhysicsShape_setMaterial(lua_State* L) {
     if (argc == 1) {
         {
             ge::PhysicsMaterial arg0{};
-            if (luaval_to_physics_material(L, 2, &arg0, "ge.PhysicsShape:setMaterial")) {
+            if (ge::luaArgumentRead(luaval_to_physics_material(L, 2, &arg0, "ge.PhysicsShape:setMaterial"), L, 2, "table {density, restitution, friction}")) {
                 self->setMaterial(arg0);
                 return 0;
             }
@@ -339,7 +339,7 @@ int lua_ge_physics_PhysicsShape_setTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsShape:setTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsShape:setTag"), L, 2, "number")) {
                 self->setTag(arg0);
                 return 0;
             }
@@ -355,7 +355,7 @@ int lua_ge_physics_PhysicsShape_setContactTestBitmask(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.PhysicsShape:setContactTestBitmask")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.PhysicsShape:setContactTestBitmask"), L, 2, "number")) {
                 self->setContactTestBitmask(arg0);
                 return 0;
             }
@@ -371,7 +371,7 @@ int lua_ge_physics_PhysicsShape_setRestitution(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setRestitution")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsShape:setRestitution"), L, 2, "number")) {
                 self->setRestitution(static_cast<float>(arg0));
                 return 0;
             }
@@ -411,9 +411,9 @@ int lua_ge_physics_PhysicsShapeCircle_create(lua_State* L) {
             ge::PhysicsMaterial arg1{};
             ge::Vec2 arg2{};
             bool ok = true;
-            ok = ok && luaval_to_number(L, 2, &arg0, "ge.PhysicsShapeCircle:create");
-            ok = ok && (argc <= 1 || luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsShapeCircle:create"));
-            ok = ok && (argc <= 2 || luaval_to_vec2(L, 4, &arg2, "ge.PhysicsShapeCircle:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsShapeCircle:create"), L, 2, "number");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsShapeCircle:create"), L, 3, "table {density, restitution, friction}"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsShapeCircle:create"), L, 4, "table {x, y}"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::PhysicsShapeCircle::create(static_cast<float>(arg0));
@@ -440,7 +440,7 @@ int lua_ge_physics_PhysicsShapeCircle_calculateArea(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsShapeCircle:calculateArea")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsShapeCircle:calculateArea"), L, 2, "number")) {
                 const auto& ret = ge::PhysicsShapeCircle::calculateArea(static_cast<float>(arg0));
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -459,9 +459,9 @@ int lua_ge_physics_PhysicsShapeCircle_calculateMoment(lua_State* L) {
             double arg1{};
             ge::Vec2 arg2{};
             bool ok = true;
-            ok = ok && luaval_to_number(L, 2, &arg0, "ge.PhysicsShapeCircle:calculateMoment");
-            ok = ok && luaval_to_number(L, 3, &arg1, "ge.PhysicsShapeCircle:calculateMoment");
-            ok = ok && (argc <= 2 || luaval_to_vec2(L, 4, &arg2, "ge.PhysicsShapeCircle:calculateMoment"));
+            ok = ok && ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsShapeCircle:calculateMoment"), L, 2, "number");
+            ok = ok && ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.PhysicsShapeCircle:calculateMoment"), L, 3, "number");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsShapeCircle:calculateMoment"), L, 4, "table {x, y}"));
             if (ok) {
                 if (argc == 2) {
                     const auto& ret = ge::PhysicsShapeCircle::calculateMoment(static_cast<float>(arg0), static_cast<float>(arg1));
@@ -495,7 +495,7 @@ int lua_ge_physics_PhysicsShapePolygon_getPoint(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsShapePolygon:getPoint")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsShapePolygon:getPoint"), L, 2, "number")) {
                 const auto& ret = self->getPoint(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -525,9 +525,9 @@ int lua_ge_physics_PhysicsShapeBox_create(lua_State* L) {
             ge::PhysicsMaterial arg1{};
             ge::Vec2 arg2{};
             bool ok = true;
-            ok = ok && luaval_to_size(L, 2, &arg0, "ge.PhysicsShapeBox:create");
-            ok = ok && (argc <= 1 || luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsShapeBox:create"));
-            ok = ok && (argc <= 2 || luaval_to_vec2(L, 4, &arg2, "ge.PhysicsShapeBox:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.PhysicsShapeBox:create"), L, 2, "table {width, height}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsShapeBox:create"), L, 3, "table {density, restitution, friction}"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsShapeBox:create"), L, 4, "table {x, y}"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::PhysicsShapeBox::create(arg0);
@@ -580,10 +580,10 @@ int lua_ge_physics_PhysicsShapeEdgeSegment_create(lua_State* L) {
             ge::PhysicsMaterial arg2{};
             double arg3{};
             bool ok = true;
-            ok = ok && luaval_to_vec2(L, 2, &arg0, "ge.PhysicsShapeEdgeSegment:create");
-            ok = ok && luaval_to_vec2(L, 3, &arg1, "ge.PhysicsShapeEdgeSegment:create");
-            ok = ok && (argc <= 2 || luaval_to_physics_material(L, 4, &arg2, "ge.PhysicsShapeEdgeSegment:create"));
-            ok = ok && (argc <= 3 || luaval_to_number(L, 5, &arg3, "ge.PhysicsShapeEdgeSegment:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsShapeEdgeSegment:create"), L, 2, "table {x, y}");
+            ok = ok && ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.PhysicsShapeEdgeSegment:create"), L, 3, "table {x, y}");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_physics_material(L, 4, &arg2, "ge.PhysicsShapeEdgeSegment:create"), L, 4, "table {density, restitution, friction}"));
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.PhysicsShapeEdgeSegment:create"), L, 5, "number"));
             if (ok) {
                 if (argc == 2) {
                     const auto& ret = ge::PhysicsShapeEdgeSegment::create(arg0, arg1);
@@ -625,10 +625,10 @@ int lua_ge_physics_PhysicsShapeEdgeBox_create(lua_State* L) {
             double arg2{};
             ge::Vec2 arg3{};
             bool ok = true;
-            ok = ok && luaval_to_size(L, 2, &arg0, "ge.PhysicsShapeEdgeBox:create");
-            ok = ok && (argc <= 1 || luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsShapeEdgeBox:create"));
-            ok = ok && (argc <= 2 || luaval_to_number(L, 4, &arg2, "ge.PhysicsShapeEdgeBox:create"));
-            ok = ok && (argc <= 3 || luaval_to_vec2(L, 5, &arg3, "ge.PhysicsShapeEdgeBox:create"));
+            ok = ok && ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.PhysicsShapeEdgeBox:create"), L, 2, "table {width, height}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsShapeEdgeBox:create"), L, 3, "table {density, restitution, friction}"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.PhysicsShapeEdgeBox:create"), L, 4, "number"));
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.PhysicsShapeEdgeBox:create"), L, 5, "table {x, y}"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::PhysicsShapeEdgeBox::create(arg0);

@@ -52,7 +52,7 @@ int lua_ge_physics_PhysicsBody_setGroup(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:setGroup")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:setGroup"), L, 2, "number")) {
                 self->setGroup(arg0);
                 return 0;
             }
@@ -122,7 +122,7 @@ int lua_ge_physics_PhysicsBody_applyImpulse(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Vec2 arg0{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:applyImpulse")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:applyImpulse"), L, 2, "table {x, y}")) {
             self->applyImpulse(arg0);
             return 0;
         }
@@ -130,8 +130,8 @@ int lua_ge_physics_PhysicsBody_applyImpulse(lua_State* L) {
     if (argc == 2) {
         ge::Vec2 arg0{};
         ge::Vec2 arg1{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:applyImpulse") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.PhysicsBody:applyImpulse")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:applyImpulse"), L, 2, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.PhysicsBody:applyImpulse"), L, 3, "table {x, y}")) {
             self->applyImpulse(arg0, arg1);
             return 0;
         }
@@ -145,7 +145,7 @@ int lua_ge_physics_PhysicsBody_setRotationOffset(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setRotationOffset")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setRotationOffset"), L, 2, "number")) {
                 self->setRotationOffset(static_cast<float>(arg0));
                 return 0;
             }
@@ -160,7 +160,7 @@ int lua_ge_physics_PhysicsBody_applyForce(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Vec2 arg0{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:applyForce")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:applyForce"), L, 2, "table {x, y}")) {
             self->applyForce(arg0);
             return 0;
         }
@@ -168,8 +168,8 @@ int lua_ge_physics_PhysicsBody_applyForce(lua_State* L) {
     if (argc == 2) {
         ge::Vec2 arg0{};
         ge::Vec2 arg1{};
-        if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:applyForce") &&
-            luaval_to_vec2(L, 3, &arg1, "ge.PhysicsBody:applyForce")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:applyForce"), L, 2, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.PhysicsBody:applyForce"), L, 3, "table {x, y}")) {
             self->applyForce(arg0, arg1);
             return 0;
         }
@@ -185,8 +185,8 @@ int lua_ge_physics_PhysicsBody_addShape(lua_State* L) {
             ge::PhysicsShape* arg0 = nullptr;
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.PhysicsBody:addShape");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.PhysicsBody:addShape"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.PhysicsBody:addShape"), L, 2, "ge.PhysicsShape");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.PhysicsBody:addShape"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->addShape(arg0);
@@ -209,7 +209,7 @@ int lua_ge_physics_PhysicsBody_applyTorque(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:applyTorque")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:applyTorque"), L, 2, "number")) {
                 self->applyTorque(static_cast<float>(arg0));
                 return 0;
             }
@@ -236,7 +236,7 @@ int lua_ge_physics_PhysicsBody_setAngularVelocityLimit(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setAngularVelocityLimit")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setAngularVelocityLimit"), L, 2, "number")) {
                 self->setAngularVelocityLimit(static_cast<float>(arg0));
                 return 0;
             }
@@ -275,7 +275,7 @@ int lua_ge_physics_PhysicsBody_removeAllShapes(lua_State* L) {
         {
             bool arg0{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:removeAllShapes"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:removeAllShapes"), L, 2, "boolean"));
             if (ok) {
                 if (argc == 0) {
                     self->removeAllShapes();
@@ -296,7 +296,7 @@ int lua_ge_physics_PhysicsBody_setAngularDamping(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setAngularDamping")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setAngularDamping"), L, 2, "number")) {
                 self->setAngularDamping(static_cast<float>(arg0));
                 return 0;
             }
@@ -312,7 +312,7 @@ int lua_ge_physics_PhysicsBody_setVelocityLimit(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setVelocityLimit")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setVelocityLimit"), L, 2, "number")) {
                 self->setVelocityLimit(static_cast<float>(arg0));
                 return 0;
             }
@@ -328,7 +328,7 @@ int lua_ge_physics_PhysicsBody_setResting(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setResting")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setResting"), L, 2, "boolean")) {
                 self->setResting(arg0);
                 return 0;
             }
@@ -355,7 +355,7 @@ int lua_ge_physics_PhysicsBody_setCategoryBitmask(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.PhysicsBody:setCategoryBitmask")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.PhysicsBody:setCategoryBitmask"), L, 2, "number")) {
                 self->setCategoryBitmask(arg0);
                 return 0;
             }
@@ -404,7 +404,7 @@ int lua_ge_physics_PhysicsBody_setEnable(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setEnable")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setEnable"), L, 2, "boolean")) {
                 self->setEnable(arg0);
                 return 0;
             }
@@ -420,7 +420,7 @@ int lua_ge_physics_PhysicsBody_setGravityEnable(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setGravityEnable")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setGravityEnable"), L, 2, "boolean")) {
                 self->setGravityEnable(arg0);
                 return 0;
             }
@@ -447,7 +447,7 @@ int lua_ge_physics_PhysicsBody_setMoment(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setMoment")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setMoment"), L, 2, "number")) {
                 self->setMoment(static_cast<float>(arg0));
                 return 0;
             }
@@ -474,7 +474,7 @@ int lua_ge_physics_PhysicsBody_local2World(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:local2World")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:local2World"), L, 2, "table {x, y}")) {
                 const auto& ret = self->local2World(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -502,7 +502,7 @@ int lua_ge_physics_PhysicsBody_setDynamic(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setDynamic")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setDynamic"), L, 2, "boolean")) {
                 self->setDynamic(arg0);
                 return 0;
             }
@@ -551,7 +551,7 @@ int lua_ge_physics_PhysicsBody_setAngularVelocity(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setAngularVelocity")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setAngularVelocity"), L, 2, "number")) {
                 self->setAngularVelocity(static_cast<float>(arg0));
                 return 0;
             }
@@ -567,7 +567,7 @@ int lua_ge_physics_PhysicsBody_world2Local(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:world2Local")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:world2Local"), L, 2, "table {x, y}")) {
                 const auto& ret = self->world2Local(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -594,7 +594,7 @@ int lua_ge_physics_PhysicsBody_removeShape(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::PhysicsShape* arg0 = nullptr;
-        if (luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.PhysicsBody:removeShape")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.PhysicsBody:removeShape"), L, 2, "ge.PhysicsShape")) {
             self->removeShape(arg0);
             return 0;
         }
@@ -602,15 +602,15 @@ int lua_ge_physics_PhysicsBody_removeShape(lua_State* L) {
     if (argc == 2) {
         ge::PhysicsShape* arg0 = nullptr;
         bool arg1{};
-        if (luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.PhysicsBody:removeShape") &&
-            luaval_to_boolean(L, 3, &arg1, "ge.PhysicsBody:removeShape")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.PhysicsBody:removeShape"), L, 2, "ge.PhysicsShape") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.PhysicsBody:removeShape"), L, 3, "boolean")) {
             self->removeShape(arg0, arg1);
             return 0;
         }
     }
     if (argc == 1) {
         int arg0{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:removeShape")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:removeShape"), L, 2, "number")) {
             self->removeShape(arg0);
             return 0;
         }
@@ -618,8 +618,8 @@ int lua_ge_physics_PhysicsBody_removeShape(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         bool arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:removeShape") &&
-            luaval_to_boolean(L, 3, &arg1, "ge.PhysicsBody:removeShape")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:removeShape"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.PhysicsBody:removeShape"), L, 3, "boolean")) {
             self->removeShape(arg0, arg1);
             return 0;
         }
@@ -633,7 +633,7 @@ int lua_ge_physics_PhysicsBody_setMass(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setMass")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setMass"), L, 2, "number")) {
                 self->setMass(static_cast<float>(arg0));
                 return 0;
             }
@@ -649,7 +649,7 @@ int lua_ge_physics_PhysicsBody_addMoment(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:addMoment")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:addMoment"), L, 2, "number")) {
                 self->addMoment(static_cast<float>(arg0));
                 return 0;
             }
@@ -665,7 +665,7 @@ int lua_ge_physics_PhysicsBody_setVelocity(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:setVelocity")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:setVelocity"), L, 2, "table {x, y}")) {
                 self->setVelocity(arg0);
                 return 0;
             }
@@ -681,7 +681,7 @@ int lua_ge_physics_PhysicsBody_setLinearDamping(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setLinearDamping")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:setLinearDamping"), L, 2, "number")) {
                 self->setLinearDamping(static_cast<float>(arg0));
                 return 0;
             }
@@ -697,7 +697,7 @@ int lua_ge_physics_PhysicsBody_setCollisionBitmask(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.PhysicsBody:setCollisionBitmask")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.PhysicsBody:setCollisionBitmask"), L, 2, "number")) {
                 self->setCollisionBitmask(arg0);
                 return 0;
             }
@@ -713,7 +713,7 @@ int lua_ge_physics_PhysicsBody_setPositionOffset(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:setPositionOffset")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:setPositionOffset"), L, 2, "table {x, y}")) {
                 self->setPositionOffset(arg0);
                 return 0;
             }
@@ -729,7 +729,7 @@ int lua_ge_physics_PhysicsBody_setRotationEnable(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setRotationEnable")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsBody:setRotationEnable"), L, 2, "boolean")) {
                 self->setRotationEnable(arg0);
                 return 0;
             }
@@ -767,7 +767,7 @@ int lua_ge_physics_PhysicsBody_getVelocityAtLocalPoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:getVelocityAtLocalPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:getVelocityAtLocalPoint"), L, 2, "table {x, y}")) {
                 const auto& ret = self->getVelocityAtLocalPoint(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -795,7 +795,7 @@ int lua_ge_physics_PhysicsBody_addMass(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:addMass")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:addMass"), L, 2, "number")) {
                 self->addMass(static_cast<float>(arg0));
                 return 0;
             }
@@ -811,7 +811,7 @@ int lua_ge_physics_PhysicsBody_getShape(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:getShape")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:getShape"), L, 2, "number")) {
                 const auto& ret = self->getShape(arg0);
                 object_to_luaval<ge::PhysicsShape>(L, "ge.PhysicsShape", const_cast<ge::PhysicsShape*>(ret));
                 return 1;
@@ -828,7 +828,7 @@ int lua_ge_physics_PhysicsBody_setTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:setTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:setTag"), L, 2, "number")) {
                 self->setTag(arg0);
                 return 0;
             }
@@ -844,7 +844,7 @@ int lua_ge_physics_PhysicsBody_getVelocityAtWorldPoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:getVelocityAtWorldPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:getVelocityAtWorldPoint"), L, 2, "table {x, y}")) {
                 const auto& ret = self->getVelocityAtWorldPoint(arg0);
                 vec2_to_luaval(L, ret);
                 return 1;
@@ -861,7 +861,7 @@ int lua_ge_physics_PhysicsBody_setContactTestBitmask(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.PhysicsBody:setContactTestBitmask")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.PhysicsBody:setContactTestBitmask"), L, 2, "number")) {
                 self->setContactTestBitmask(arg0);
                 return 0;
             }
@@ -911,9 +911,9 @@ int lua_ge_physics_PhysicsBody_createBox(lua_State* L) {
             ge::PhysicsMaterial arg1{};
             ge::Vec2 arg2{};
             bool ok = true;
-            ok = ok && luaval_to_size(L, 2, &arg0, "ge.PhysicsBody:createBox");
-            ok = ok && (argc <= 1 || luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsBody:createBox"));
-            ok = ok && (argc <= 2 || luaval_to_vec2(L, 4, &arg2, "ge.PhysicsBody:createBox"));
+            ok = ok && ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.PhysicsBody:createBox"), L, 2, "table {width, height}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsBody:createBox"), L, 3, "table {density, restitution, friction}"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsBody:createBox"), L, 4, "table {x, y}"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::PhysicsBody::createBox(arg0);
@@ -944,10 +944,10 @@ int lua_ge_physics_PhysicsBody_createEdgeSegment(lua_State* L) {
             ge::PhysicsMaterial arg2{};
             double arg3{};
             bool ok = true;
-            ok = ok && luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:createEdgeSegment");
-            ok = ok && luaval_to_vec2(L, 3, &arg1, "ge.PhysicsBody:createEdgeSegment");
-            ok = ok && (argc <= 2 || luaval_to_physics_material(L, 4, &arg2, "ge.PhysicsBody:createEdgeSegment"));
-            ok = ok && (argc <= 3 || luaval_to_number(L, 5, &arg3, "ge.PhysicsBody:createEdgeSegment"));
+            ok = ok && ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsBody:createEdgeSegment"), L, 2, "table {x, y}");
+            ok = ok && ge::luaArgumentRead(luaval_to_vec2(L, 3, &arg1, "ge.PhysicsBody:createEdgeSegment"), L, 3, "table {x, y}");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_physics_material(L, 4, &arg2, "ge.PhysicsBody:createEdgeSegment"), L, 4, "table {density, restitution, friction}"));
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.PhysicsBody:createEdgeSegment"), L, 5, "number"));
             if (ok) {
                 if (argc == 2) {
                     const auto& ret = ge::PhysicsBody::createEdgeSegment(arg0, arg1);
@@ -978,7 +978,7 @@ int lua_ge_physics_PhysicsBody_create(lua_State* L) {
     }
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:create"), L, 2, "number")) {
             const auto& ret = ge::PhysicsBody::create(static_cast<float>(arg0));
             object_to_luaval<ge::PhysicsBody>(L, "ge.PhysicsBody", const_cast<ge::PhysicsBody*>(ret));
             return 1;
@@ -987,8 +987,8 @@ int lua_ge_physics_PhysicsBody_create(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         double arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:create") &&
-            luaval_to_number(L, 3, &arg1, "ge.PhysicsBody:create")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:create"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.PhysicsBody:create"), L, 3, "number")) {
             const auto& ret = ge::PhysicsBody::create(static_cast<float>(arg0), static_cast<float>(arg1));
             object_to_luaval<ge::PhysicsBody>(L, "ge.PhysicsBody", const_cast<ge::PhysicsBody*>(ret));
             return 1;
@@ -1006,10 +1006,10 @@ int lua_ge_physics_PhysicsBody_createEdgeBox(lua_State* L) {
             double arg2{};
             ge::Vec2 arg3{};
             bool ok = true;
-            ok = ok && luaval_to_size(L, 2, &arg0, "ge.PhysicsBody:createEdgeBox");
-            ok = ok && (argc <= 1 || luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsBody:createEdgeBox"));
-            ok = ok && (argc <= 2 || luaval_to_number(L, 4, &arg2, "ge.PhysicsBody:createEdgeBox"));
-            ok = ok && (argc <= 3 || luaval_to_vec2(L, 5, &arg3, "ge.PhysicsBody:createEdgeBox"));
+            ok = ok && ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "ge.PhysicsBody:createEdgeBox"), L, 2, "table {width, height}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsBody:createEdgeBox"), L, 3, "table {density, restitution, friction}"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.PhysicsBody:createEdgeBox"), L, 4, "number"));
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.PhysicsBody:createEdgeBox"), L, 5, "table {x, y}"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::PhysicsBody::createEdgeBox(arg0);
@@ -1044,9 +1044,9 @@ int lua_ge_physics_PhysicsBody_createCircle(lua_State* L) {
             ge::PhysicsMaterial arg1{};
             ge::Vec2 arg2{};
             bool ok = true;
-            ok = ok && luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:createCircle");
-            ok = ok && (argc <= 1 || luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsBody:createCircle"));
-            ok = ok && (argc <= 2 || luaval_to_vec2(L, 4, &arg2, "ge.PhysicsBody:createCircle"));
+            ok = ok && ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsBody:createCircle"), L, 2, "number");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_physics_material(L, 3, &arg1, "ge.PhysicsBody:createCircle"), L, 3, "table {density, restitution, friction}"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsBody:createCircle"), L, 4, "table {x, y}"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = ge::PhysicsBody::createCircle(static_cast<float>(arg0));

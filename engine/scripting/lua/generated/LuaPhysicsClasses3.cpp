@@ -98,7 +98,7 @@ int lua_ge_physics_PhysicsContactPreSolve_setFriction(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsContactPreSolve:setFriction")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsContactPreSolve:setFriction"), L, 2, "number")) {
                 self->setFriction(static_cast<float>(arg0));
                 return 0;
             }
@@ -135,7 +135,7 @@ int lua_ge_physics_PhysicsContactPreSolve_setSurfaceVelocity(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsContactPreSolve:setSurfaceVelocity")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsContactPreSolve:setSurfaceVelocity"), L, 2, "table {x, y}")) {
                 self->setSurfaceVelocity(arg0);
                 return 0;
             }
@@ -151,7 +151,7 @@ int lua_ge_physics_PhysicsContactPreSolve_setRestitution(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsContactPreSolve:setRestitution")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsContactPreSolve:setRestitution"), L, 2, "number")) {
                 self->setRestitution(static_cast<float>(arg0));
                 return 0;
             }
@@ -211,8 +211,8 @@ int lua_ge_physics_EventListenerPhysicsContactWithBodies_hitTest(lua_State* L) {
         {
             ge::PhysicsShape* arg0 = nullptr;
             ge::PhysicsShape* arg1 = nullptr;
-            if (luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.EventListenerPhysicsContactWithBodies:hitTest") &&
-                luaval_to_object<ge::PhysicsShape>(L, 3, "ge.PhysicsShape", &arg1, "ge.EventListenerPhysicsContactWithBodies:hitTest")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.EventListenerPhysicsContactWithBodies:hitTest"), L, 2, "ge.PhysicsShape") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 3, "ge.PhysicsShape", &arg1, "ge.EventListenerPhysicsContactWithBodies:hitTest"), L, 3, "ge.PhysicsShape")) {
                 const auto& ret = self->hitTest(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -229,8 +229,8 @@ int lua_ge_physics_EventListenerPhysicsContactWithBodies_create(lua_State* L) {
         {
             ge::PhysicsBody* arg0 = nullptr;
             ge::PhysicsBody* arg1 = nullptr;
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.EventListenerPhysicsContactWithBodies:create") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.EventListenerPhysicsContactWithBodies:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.EventListenerPhysicsContactWithBodies:create"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.EventListenerPhysicsContactWithBodies:create"), L, 3, "ge.PhysicsBody")) {
                 const auto& ret = ge::EventListenerPhysicsContactWithBodies::create(arg0, arg1);
                 object_to_luaval<ge::EventListenerPhysicsContactWithBodies>(L, "ge.EventListenerPhysicsContactWithBodies", const_cast<ge::EventListenerPhysicsContactWithBodies*>(ret));
                 return 1;
@@ -248,8 +248,8 @@ int lua_ge_physics_EventListenerPhysicsContactWithShapes_hitTest(lua_State* L) {
         {
             ge::PhysicsShape* arg0 = nullptr;
             ge::PhysicsShape* arg1 = nullptr;
-            if (luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.EventListenerPhysicsContactWithShapes:hitTest") &&
-                luaval_to_object<ge::PhysicsShape>(L, 3, "ge.PhysicsShape", &arg1, "ge.EventListenerPhysicsContactWithShapes:hitTest")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.EventListenerPhysicsContactWithShapes:hitTest"), L, 2, "ge.PhysicsShape") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 3, "ge.PhysicsShape", &arg1, "ge.EventListenerPhysicsContactWithShapes:hitTest"), L, 3, "ge.PhysicsShape")) {
                 const auto& ret = self->hitTest(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -266,8 +266,8 @@ int lua_ge_physics_EventListenerPhysicsContactWithShapes_create(lua_State* L) {
         {
             ge::PhysicsShape* arg0 = nullptr;
             ge::PhysicsShape* arg1 = nullptr;
-            if (luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.EventListenerPhysicsContactWithShapes:create") &&
-                luaval_to_object<ge::PhysicsShape>(L, 3, "ge.PhysicsShape", &arg1, "ge.EventListenerPhysicsContactWithShapes:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.EventListenerPhysicsContactWithShapes:create"), L, 2, "ge.PhysicsShape") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 3, "ge.PhysicsShape", &arg1, "ge.EventListenerPhysicsContactWithShapes:create"), L, 3, "ge.PhysicsShape")) {
                 const auto& ret = ge::EventListenerPhysicsContactWithShapes::create(arg0, arg1);
                 object_to_luaval<ge::EventListenerPhysicsContactWithShapes>(L, "ge.EventListenerPhysicsContactWithShapes", const_cast<ge::EventListenerPhysicsContactWithShapes*>(ret));
                 return 1;
@@ -285,8 +285,8 @@ int lua_ge_physics_EventListenerPhysicsContactWithGroup_hitTest(lua_State* L) {
         {
             ge::PhysicsShape* arg0 = nullptr;
             ge::PhysicsShape* arg1 = nullptr;
-            if (luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.EventListenerPhysicsContactWithGroup:hitTest") &&
-                luaval_to_object<ge::PhysicsShape>(L, 3, "ge.PhysicsShape", &arg1, "ge.EventListenerPhysicsContactWithGroup:hitTest")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 2, "ge.PhysicsShape", &arg0, "ge.EventListenerPhysicsContactWithGroup:hitTest"), L, 2, "ge.PhysicsShape") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsShape>(L, 3, "ge.PhysicsShape", &arg1, "ge.EventListenerPhysicsContactWithGroup:hitTest"), L, 3, "ge.PhysicsShape")) {
                 const auto& ret = self->hitTest(arg0, arg1);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -302,7 +302,7 @@ int lua_ge_physics_EventListenerPhysicsContactWithGroup_create(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.EventListenerPhysicsContactWithGroup:create")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.EventListenerPhysicsContactWithGroup:create"), L, 2, "number")) {
                 const auto& ret = ge::EventListenerPhysicsContactWithGroup::create(arg0);
                 object_to_luaval<ge::EventListenerPhysicsContactWithGroup>(L, "ge.EventListenerPhysicsContactWithGroup", const_cast<ge::EventListenerPhysicsContactWithGroup*>(ret));
                 return 1;
@@ -352,7 +352,7 @@ int lua_ge_physics_PhysicsJoint_setMaxForce(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJoint:setMaxForce")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJoint:setMaxForce"), L, 2, "number")) {
                 self->setMaxForce(static_cast<float>(arg0));
                 return 0;
             }
@@ -379,7 +379,7 @@ int lua_ge_physics_PhysicsJoint_setEnable(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.PhysicsJoint:setEnable")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsJoint:setEnable"), L, 2, "boolean")) {
                 self->setEnable(arg0);
                 return 0;
             }
@@ -395,7 +395,7 @@ int lua_ge_physics_PhysicsJoint_setCollisionEnable(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.PhysicsJoint:setCollisionEnable")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsJoint:setCollisionEnable"), L, 2, "boolean")) {
                 self->setCollisionEnable(arg0);
                 return 0;
             }
@@ -422,7 +422,7 @@ int lua_ge_physics_PhysicsJoint_setTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsJoint:setTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsJoint:setTag"), L, 2, "number")) {
                 self->setTag(arg0);
                 return 0;
             }
@@ -469,7 +469,7 @@ int lua_ge_physics_PhysicsJoint_destroy(lua_State* L) {
     if (argc == 1) {
         {
             ge::PhysicsJoint* arg0 = nullptr;
-            if (luaval_to_native<ge::PhysicsJoint>(L, 2, "ge.PhysicsJoint", &arg0, "ge.PhysicsJoint:destroy")) {
+            if (ge::luaArgumentRead(luaval_to_native<ge::PhysicsJoint>(L, 2, "ge.PhysicsJoint", &arg0, "ge.PhysicsJoint:destroy"), L, 2, "ge.PhysicsJoint")) {
                 ge::PhysicsJoint::destroy(arg0);
                 return 0;
             }
@@ -486,9 +486,9 @@ int lua_ge_physics_PhysicsJointFixed_construct(lua_State* L) {
             ge::PhysicsBody* arg0 = nullptr;
             ge::PhysicsBody* arg1 = nullptr;
             ge::Vec2 arg2{};
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointFixed:construct") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointFixed:construct") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointFixed:construct")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointFixed:construct"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointFixed:construct"), L, 3, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointFixed:construct"), L, 4, "table {x, y}")) {
                 const auto& ret = ge::PhysicsJointFixed::construct(arg0, arg1, arg2);
                 tolua_pushusertype(L, const_cast<ge::PhysicsJointFixed*>(ret), "ge.PhysicsJointFixed");
                 return 1;
@@ -505,7 +505,7 @@ int lua_ge_physics_PhysicsJointLimit_setAnchr2(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointLimit:setAnchr2")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointLimit:setAnchr2"), L, 2, "table {x, y}")) {
                 self->setAnchr2(arg0);
                 return 0;
             }
@@ -521,7 +521,7 @@ int lua_ge_physics_PhysicsJointLimit_setAnchr1(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointLimit:setAnchr1")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointLimit:setAnchr1"), L, 2, "table {x, y}")) {
                 self->setAnchr1(arg0);
                 return 0;
             }
@@ -537,7 +537,7 @@ int lua_ge_physics_PhysicsJointLimit_setMax(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointLimit:setMax")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointLimit:setMax"), L, 2, "number")) {
                 self->setMax(static_cast<float>(arg0));
                 return 0;
             }
@@ -597,7 +597,7 @@ int lua_ge_physics_PhysicsJointLimit_setMin(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointLimit:setMin")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointLimit:setMin"), L, 2, "number")) {
                 self->setMin(static_cast<float>(arg0));
                 return 0;
             }
@@ -616,12 +616,12 @@ int lua_ge_physics_PhysicsJointLimit_construct(lua_State* L) {
         ge::Vec2 arg3{};
         double arg4{};
         double arg5{};
-        if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointLimit:construct") &&
-            luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointLimit:construct") &&
-            luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointLimit:construct") &&
-            luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointLimit:construct") &&
-            luaval_to_number(L, 6, &arg4, "ge.PhysicsJointLimit:construct") &&
-            luaval_to_number(L, 7, &arg5, "ge.PhysicsJointLimit:construct")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointLimit:construct"), L, 2, "ge.PhysicsBody") &&
+            ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointLimit:construct"), L, 3, "ge.PhysicsBody") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointLimit:construct"), L, 4, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointLimit:construct"), L, 5, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_number(L, 6, &arg4, "ge.PhysicsJointLimit:construct"), L, 6, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 7, &arg5, "ge.PhysicsJointLimit:construct"), L, 7, "number")) {
             const auto& ret = ge::PhysicsJointLimit::construct(arg0, arg1, arg2, arg3, static_cast<float>(arg4), static_cast<float>(arg5));
             tolua_pushusertype(L, const_cast<ge::PhysicsJointLimit*>(ret), "ge.PhysicsJointLimit");
             return 1;
@@ -632,10 +632,10 @@ int lua_ge_physics_PhysicsJointLimit_construct(lua_State* L) {
         ge::PhysicsBody* arg1 = nullptr;
         ge::Vec2 arg2{};
         ge::Vec2 arg3{};
-        if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointLimit:construct") &&
-            luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointLimit:construct") &&
-            luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointLimit:construct") &&
-            luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointLimit:construct")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointLimit:construct"), L, 2, "ge.PhysicsBody") &&
+            ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointLimit:construct"), L, 3, "ge.PhysicsBody") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointLimit:construct"), L, 4, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointLimit:construct"), L, 5, "table {x, y}")) {
             const auto& ret = ge::PhysicsJointLimit::construct(arg0, arg1, arg2, arg3);
             tolua_pushusertype(L, const_cast<ge::PhysicsJointLimit*>(ret), "ge.PhysicsJointLimit");
             return 1;
@@ -651,9 +651,9 @@ int lua_ge_physics_PhysicsJointPin_construct(lua_State* L) {
             ge::PhysicsBody* arg0 = nullptr;
             ge::PhysicsBody* arg1 = nullptr;
             ge::Vec2 arg2{};
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointPin:construct") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointPin:construct") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointPin:construct")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointPin:construct"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointPin:construct"), L, 3, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointPin:construct"), L, 4, "table {x, y}")) {
                 const auto& ret = ge::PhysicsJointPin::construct(arg0, arg1, arg2);
                 tolua_pushusertype(L, const_cast<ge::PhysicsJointPin*>(ret), "ge.PhysicsJointPin");
                 return 1;
@@ -670,7 +670,7 @@ int lua_ge_physics_PhysicsJointDistance_setDistance(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointDistance:setDistance")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointDistance:setDistance"), L, 2, "number")) {
                 self->setDistance(static_cast<float>(arg0));
                 return 0;
             }
@@ -699,10 +699,10 @@ int lua_ge_physics_PhysicsJointDistance_construct(lua_State* L) {
             ge::PhysicsBody* arg1 = nullptr;
             ge::Vec2 arg2{};
             ge::Vec2 arg3{};
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointDistance:construct") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointDistance:construct") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointDistance:construct") &&
-                luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointDistance:construct")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointDistance:construct"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointDistance:construct"), L, 3, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointDistance:construct"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointDistance:construct"), L, 5, "table {x, y}")) {
                 const auto& ret = ge::PhysicsJointDistance::construct(arg0, arg1, arg2, arg3);
                 tolua_pushusertype(L, const_cast<ge::PhysicsJointDistance*>(ret), "ge.PhysicsJointDistance");
                 return 1;
@@ -719,7 +719,7 @@ int lua_ge_physics_PhysicsJointSpring_setAnchr2(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointSpring:setAnchr2")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointSpring:setAnchr2"), L, 2, "table {x, y}")) {
                 self->setAnchr2(arg0);
                 return 0;
             }
@@ -735,7 +735,7 @@ int lua_ge_physics_PhysicsJointSpring_setAnchr1(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointSpring:setAnchr1")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointSpring:setAnchr1"), L, 2, "table {x, y}")) {
                 self->setAnchr1(arg0);
                 return 0;
             }
@@ -762,7 +762,7 @@ int lua_ge_physics_PhysicsJointSpring_setStiffness(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointSpring:setStiffness")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointSpring:setStiffness"), L, 2, "number")) {
                 self->setStiffness(static_cast<float>(arg0));
                 return 0;
             }
@@ -822,7 +822,7 @@ int lua_ge_physics_PhysicsJointSpring_setRestLength(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointSpring:setRestLength")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointSpring:setRestLength"), L, 2, "number")) {
                 self->setRestLength(static_cast<float>(arg0));
                 return 0;
             }
@@ -838,7 +838,7 @@ int lua_ge_physics_PhysicsJointSpring_setDamping(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointSpring:setDamping")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointSpring:setDamping"), L, 2, "number")) {
                 self->setDamping(static_cast<float>(arg0));
                 return 0;
             }
@@ -858,12 +858,12 @@ int lua_ge_physics_PhysicsJointSpring_construct(lua_State* L) {
             ge::Vec2 arg3{};
             double arg4{};
             double arg5{};
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointSpring:construct") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointSpring:construct") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointSpring:construct") &&
-                luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointSpring:construct") &&
-                luaval_to_number(L, 6, &arg4, "ge.PhysicsJointSpring:construct") &&
-                luaval_to_number(L, 7, &arg5, "ge.PhysicsJointSpring:construct")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointSpring:construct"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointSpring:construct"), L, 3, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointSpring:construct"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointSpring:construct"), L, 5, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 6, &arg4, "ge.PhysicsJointSpring:construct"), L, 6, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 7, &arg5, "ge.PhysicsJointSpring:construct"), L, 7, "number")) {
                 const auto& ret = ge::PhysicsJointSpring::construct(arg0, arg1, arg2, arg3, static_cast<float>(arg4), static_cast<float>(arg5));
                 tolua_pushusertype(L, const_cast<ge::PhysicsJointSpring*>(ret), "ge.PhysicsJointSpring");
                 return 1;

@@ -20,7 +20,7 @@ int lua_ge_physics_PhysicsJointGroove_setAnchr2(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointGroove:setAnchr2")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointGroove:setAnchr2"), L, 2, "table {x, y}")) {
                 self->setAnchr2(arg0);
                 return 0;
             }
@@ -36,7 +36,7 @@ int lua_ge_physics_PhysicsJointGroove_setGrooveA(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointGroove:setGrooveA")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointGroove:setGrooveA"), L, 2, "table {x, y}")) {
                 self->setGrooveA(arg0);
                 return 0;
             }
@@ -52,7 +52,7 @@ int lua_ge_physics_PhysicsJointGroove_setGrooveB(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointGroove:setGrooveB")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsJointGroove:setGrooveB"), L, 2, "table {x, y}")) {
                 self->setGrooveB(arg0);
                 return 0;
             }
@@ -104,11 +104,11 @@ int lua_ge_physics_PhysicsJointGroove_construct(lua_State* L) {
             ge::Vec2 arg2{};
             ge::Vec2 arg3{};
             ge::Vec2 arg4{};
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointGroove:construct") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointGroove:construct") &&
-                luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointGroove:construct") &&
-                luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointGroove:construct") &&
-                luaval_to_vec2(L, 6, &arg4, "ge.PhysicsJointGroove:construct")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointGroove:construct"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointGroove:construct"), L, 3, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 4, &arg2, "ge.PhysicsJointGroove:construct"), L, 4, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "ge.PhysicsJointGroove:construct"), L, 5, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_vec2(L, 6, &arg4, "ge.PhysicsJointGroove:construct"), L, 6, "table {x, y}")) {
                 const auto& ret = ge::PhysicsJointGroove::construct(arg0, arg1, arg2, arg3, arg4);
                 tolua_pushusertype(L, const_cast<ge::PhysicsJointGroove*>(ret), "ge.PhysicsJointGroove");
                 return 1;
@@ -136,7 +136,7 @@ int lua_ge_physics_PhysicsJointRotarySpring_setRestAngle(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotarySpring:setRestAngle")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotarySpring:setRestAngle"), L, 2, "number")) {
                 self->setRestAngle(static_cast<float>(arg0));
                 return 0;
             }
@@ -163,7 +163,7 @@ int lua_ge_physics_PhysicsJointRotarySpring_setStiffness(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotarySpring:setStiffness")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotarySpring:setStiffness"), L, 2, "number")) {
                 self->setStiffness(static_cast<float>(arg0));
                 return 0;
             }
@@ -179,7 +179,7 @@ int lua_ge_physics_PhysicsJointRotarySpring_setDamping(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotarySpring:setDamping")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotarySpring:setDamping"), L, 2, "number")) {
                 self->setDamping(static_cast<float>(arg0));
                 return 0;
             }
@@ -208,10 +208,10 @@ int lua_ge_physics_PhysicsJointRotarySpring_construct(lua_State* L) {
             ge::PhysicsBody* arg1 = nullptr;
             double arg2{};
             double arg3{};
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointRotarySpring:construct") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointRotarySpring:construct") &&
-                luaval_to_number(L, 4, &arg2, "ge.PhysicsJointRotarySpring:construct") &&
-                luaval_to_number(L, 5, &arg3, "ge.PhysicsJointRotarySpring:construct")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointRotarySpring:construct"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointRotarySpring:construct"), L, 3, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.PhysicsJointRotarySpring:construct"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.PhysicsJointRotarySpring:construct"), L, 5, "number")) {
                 const auto& ret = ge::PhysicsJointRotarySpring::construct(arg0, arg1, static_cast<float>(arg2), static_cast<float>(arg3));
                 tolua_pushusertype(L, const_cast<ge::PhysicsJointRotarySpring*>(ret), "ge.PhysicsJointRotarySpring");
                 return 1;
@@ -239,7 +239,7 @@ int lua_ge_physics_PhysicsJointRotaryLimit_setMin(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotaryLimit:setMin")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotaryLimit:setMin"), L, 2, "number")) {
                 self->setMin(static_cast<float>(arg0));
                 return 0;
             }
@@ -255,7 +255,7 @@ int lua_ge_physics_PhysicsJointRotaryLimit_setMax(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotaryLimit:setMax")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRotaryLimit:setMax"), L, 2, "number")) {
                 self->setMax(static_cast<float>(arg0));
                 return 0;
             }
@@ -283,10 +283,10 @@ int lua_ge_physics_PhysicsJointRotaryLimit_construct(lua_State* L) {
         ge::PhysicsBody* arg1 = nullptr;
         double arg2{};
         double arg3{};
-        if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointRotaryLimit:construct") &&
-            luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointRotaryLimit:construct") &&
-            luaval_to_number(L, 4, &arg2, "ge.PhysicsJointRotaryLimit:construct") &&
-            luaval_to_number(L, 5, &arg3, "ge.PhysicsJointRotaryLimit:construct")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointRotaryLimit:construct"), L, 2, "ge.PhysicsBody") &&
+            ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointRotaryLimit:construct"), L, 3, "ge.PhysicsBody") &&
+            ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.PhysicsJointRotaryLimit:construct"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.PhysicsJointRotaryLimit:construct"), L, 5, "number")) {
             const auto& ret = ge::PhysicsJointRotaryLimit::construct(arg0, arg1, static_cast<float>(arg2), static_cast<float>(arg3));
             tolua_pushusertype(L, const_cast<ge::PhysicsJointRotaryLimit*>(ret), "ge.PhysicsJointRotaryLimit");
             return 1;
@@ -295,8 +295,8 @@ int lua_ge_physics_PhysicsJointRotaryLimit_construct(lua_State* L) {
     if (argc == 2) {
         ge::PhysicsBody* arg0 = nullptr;
         ge::PhysicsBody* arg1 = nullptr;
-        if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointRotaryLimit:construct") &&
-            luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointRotaryLimit:construct")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointRotaryLimit:construct"), L, 2, "ge.PhysicsBody") &&
+            ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointRotaryLimit:construct"), L, 3, "ge.PhysicsBody")) {
             const auto& ret = ge::PhysicsJointRotaryLimit::construct(arg0, arg1);
             tolua_pushusertype(L, const_cast<ge::PhysicsJointRotaryLimit*>(ret), "ge.PhysicsJointRotaryLimit");
             return 1;
@@ -322,7 +322,7 @@ int lua_ge_physics_PhysicsJointRatchet_setAngle(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRatchet:setAngle")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRatchet:setAngle"), L, 2, "number")) {
                 self->setAngle(static_cast<float>(arg0));
                 return 0;
             }
@@ -338,7 +338,7 @@ int lua_ge_physics_PhysicsJointRatchet_setPhase(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRatchet:setPhase")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRatchet:setPhase"), L, 2, "number")) {
                 self->setPhase(static_cast<float>(arg0));
                 return 0;
             }
@@ -365,7 +365,7 @@ int lua_ge_physics_PhysicsJointRatchet_setRatchet(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRatchet:setRatchet")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointRatchet:setRatchet"), L, 2, "number")) {
                 self->setRatchet(static_cast<float>(arg0));
                 return 0;
             }
@@ -394,10 +394,10 @@ int lua_ge_physics_PhysicsJointRatchet_construct(lua_State* L) {
             ge::PhysicsBody* arg1 = nullptr;
             double arg2{};
             double arg3{};
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointRatchet:construct") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointRatchet:construct") &&
-                luaval_to_number(L, 4, &arg2, "ge.PhysicsJointRatchet:construct") &&
-                luaval_to_number(L, 5, &arg3, "ge.PhysicsJointRatchet:construct")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointRatchet:construct"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointRatchet:construct"), L, 3, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.PhysicsJointRatchet:construct"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.PhysicsJointRatchet:construct"), L, 5, "number")) {
                 const auto& ret = ge::PhysicsJointRatchet::construct(arg0, arg1, static_cast<float>(arg2), static_cast<float>(arg3));
                 tolua_pushusertype(L, const_cast<ge::PhysicsJointRatchet*>(ret), "ge.PhysicsJointRatchet");
                 return 1;
@@ -414,7 +414,7 @@ int lua_ge_physics_PhysicsJointGear_setRatio(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointGear:setRatio")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointGear:setRatio"), L, 2, "number")) {
                 self->setRatio(static_cast<float>(arg0));
                 return 0;
             }
@@ -441,7 +441,7 @@ int lua_ge_physics_PhysicsJointGear_setPhase(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointGear:setPhase")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointGear:setPhase"), L, 2, "number")) {
                 self->setPhase(static_cast<float>(arg0));
                 return 0;
             }
@@ -470,10 +470,10 @@ int lua_ge_physics_PhysicsJointGear_construct(lua_State* L) {
             ge::PhysicsBody* arg1 = nullptr;
             double arg2{};
             double arg3{};
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointGear:construct") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointGear:construct") &&
-                luaval_to_number(L, 4, &arg2, "ge.PhysicsJointGear:construct") &&
-                luaval_to_number(L, 5, &arg3, "ge.PhysicsJointGear:construct")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointGear:construct"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointGear:construct"), L, 3, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.PhysicsJointGear:construct"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.PhysicsJointGear:construct"), L, 5, "number")) {
                 const auto& ret = ge::PhysicsJointGear::construct(arg0, arg1, static_cast<float>(arg2), static_cast<float>(arg3));
                 tolua_pushusertype(L, const_cast<ge::PhysicsJointGear*>(ret), "ge.PhysicsJointGear");
                 return 1;
@@ -490,7 +490,7 @@ int lua_ge_physics_PhysicsJointMotor_setRate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsJointMotor:setRate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsJointMotor:setRate"), L, 2, "number")) {
                 self->setRate(static_cast<float>(arg0));
                 return 0;
             }
@@ -518,9 +518,9 @@ int lua_ge_physics_PhysicsJointMotor_construct(lua_State* L) {
             ge::PhysicsBody* arg0 = nullptr;
             ge::PhysicsBody* arg1 = nullptr;
             double arg2{};
-            if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointMotor:construct") &&
-                luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointMotor:construct") &&
-                luaval_to_number(L, 4, &arg2, "ge.PhysicsJointMotor:construct")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsJointMotor:construct"), L, 2, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 3, "ge.PhysicsBody", &arg1, "ge.PhysicsJointMotor:construct"), L, 3, "ge.PhysicsBody") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.PhysicsJointMotor:construct"), L, 4, "number")) {
                 const auto& ret = ge::PhysicsJointMotor::construct(arg0, arg1, static_cast<float>(arg2));
                 tolua_pushusertype(L, const_cast<ge::PhysicsJointMotor*>(ret), "ge.PhysicsJointMotor");
                 return 1;
@@ -537,7 +537,7 @@ int lua_ge_physics_PhysicsWorld_setGravity(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsWorld:setGravity")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsWorld:setGravity"), L, 2, "table {x, y}")) {
                 self->setGravity(arg0);
                 return 0;
             }
@@ -575,7 +575,7 @@ int lua_ge_physics_PhysicsWorld_setSubsteps(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:setSubsteps")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:setSubsteps"), L, 2, "number")) {
                 self->setSubsteps(arg0);
                 return 0;
             }
@@ -591,7 +591,7 @@ int lua_ge_physics_PhysicsWorld_setAutoStep(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.PhysicsWorld:setAutoStep")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsWorld:setAutoStep"), L, 2, "boolean")) {
                 self->setAutoStep(arg0);
                 return 0;
             }
@@ -607,7 +607,7 @@ int lua_ge_physics_PhysicsWorld_addJoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::PhysicsJoint* arg0 = nullptr;
-            if (luaval_to_native<ge::PhysicsJoint>(L, 2, "ge.PhysicsJoint", &arg0, "ge.PhysicsWorld:addJoint")) {
+            if (ge::luaArgumentRead(luaval_to_native<ge::PhysicsJoint>(L, 2, "ge.PhysicsJoint", &arg0, "ge.PhysicsWorld:addJoint"), L, 2, "ge.PhysicsJoint")) {
                 self->addJoint(arg0);
                 return 0;
             }
@@ -624,7 +624,7 @@ int lua_ge_physics_PhysicsWorld_removeAllJoints(lua_State* L) {
         {
             bool arg0{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_boolean(L, 2, &arg0, "ge.PhysicsWorld:removeAllJoints"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.PhysicsWorld:removeAllJoints"), L, 2, "boolean"));
             if (ok) {
                 if (argc == 0) {
                     self->removeAllJoints();
@@ -655,14 +655,14 @@ int lua_ge_physics_PhysicsWorld_removeBody(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::PhysicsBody* arg0 = nullptr;
-        if (luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsWorld:removeBody")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::PhysicsBody>(L, 2, "ge.PhysicsBody", &arg0, "ge.PhysicsWorld:removeBody"), L, 2, "ge.PhysicsBody")) {
             self->removeBody(arg0);
             return 0;
         }
     }
     if (argc == 1) {
         int arg0{};
-        if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:removeBody")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:removeBody"), L, 2, "number")) {
             self->removeBody(arg0);
             return 0;
         }
@@ -678,8 +678,8 @@ int lua_ge_physics_PhysicsWorld_removeJoint(lua_State* L) {
             ge::PhysicsJoint* arg0 = nullptr;
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_native<ge::PhysicsJoint>(L, 2, "ge.PhysicsJoint", &arg0, "ge.PhysicsWorld:removeJoint");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.PhysicsWorld:removeJoint"));
+            ok = ok && ge::luaArgumentRead(luaval_to_native<ge::PhysicsJoint>(L, 2, "ge.PhysicsJoint", &arg0, "ge.PhysicsWorld:removeJoint"), L, 2, "ge.PhysicsJoint");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.PhysicsWorld:removeJoint"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->removeJoint(arg0);
@@ -700,7 +700,7 @@ int lua_ge_physics_PhysicsWorld_getShapes(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsWorld:getShapes")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsWorld:getShapes"), L, 2, "table {x, y}")) {
                 const auto& ret = self->getShapes(arg0);
                 ccvector_to_luaval(L, ret);
                 return 1;
@@ -717,7 +717,7 @@ int lua_ge_physics_PhysicsWorld_step(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsWorld:step")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsWorld:step"), L, 2, "number")) {
                 self->step(static_cast<float>(arg0));
                 return 0;
             }
@@ -733,7 +733,7 @@ int lua_ge_physics_PhysicsWorld_setDebugDrawMask(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:setDebugDrawMask")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:setDebugDrawMask"), L, 2, "number")) {
                 self->setDebugDrawMask(arg0);
                 return 0;
             }
@@ -760,7 +760,7 @@ int lua_ge_physics_PhysicsWorld_setUpdateRate(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:setUpdateRate")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:setUpdateRate"), L, 2, "number")) {
                 self->setUpdateRate(arg0);
                 return 0;
             }
@@ -819,7 +819,7 @@ int lua_ge_physics_PhysicsWorld_setSpeed(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.PhysicsWorld:setSpeed")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.PhysicsWorld:setSpeed"), L, 2, "number")) {
                 self->setSpeed(static_cast<float>(arg0));
                 return 0;
             }
@@ -835,7 +835,7 @@ int lua_ge_physics_PhysicsWorld_getShape(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ge.PhysicsWorld:getShape")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ge.PhysicsWorld:getShape"), L, 2, "table {x, y}")) {
                 const auto& ret = self->getShape(arg0);
                 object_to_luaval<ge::PhysicsShape>(L, "ge.PhysicsShape", const_cast<ge::PhysicsShape*>(ret));
                 return 1;
@@ -852,7 +852,7 @@ int lua_ge_physics_PhysicsWorld_getBody(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:getBody")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:getBody"), L, 2, "number")) {
                 const auto& ret = self->getBody(arg0);
                 object_to_luaval<ge::PhysicsBody>(L, "ge.PhysicsBody", const_cast<ge::PhysicsBody*>(ret));
                 return 1;

@@ -15,7 +15,7 @@ int lua_ge_sound_SimpleAudioEngine_preloadMusic(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:preloadMusic")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:preloadMusic"), L, 2, "string")) {
                 self->preloadMusic(arg0.c_str());
                 return 0;
             }
@@ -32,7 +32,7 @@ int lua_ge_sound_SimpleAudioEngine_stopMusic(lua_State* L) {
         {
             bool arg0{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_boolean(L, 2, &arg0, "ge.SimpleAudioEngine:stopMusic"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.SimpleAudioEngine:stopMusic"), L, 2, "boolean"));
             if (ok) {
                 if (argc == 0) {
                     self->stopMusic();
@@ -84,7 +84,7 @@ int lua_ge_sound_SimpleAudioEngine_setMusicVolume(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.SimpleAudioEngine:setMusicVolume")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.SimpleAudioEngine:setMusicVolume"), L, 2, "number")) {
                 self->setMusicVolume(static_cast<float>(arg0));
                 return 0;
             }
@@ -100,7 +100,7 @@ int lua_ge_sound_SimpleAudioEngine_preloadEffect(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:preloadEffect")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:preloadEffect"), L, 2, "string")) {
                 self->preloadEffect(arg0.c_str());
                 return 0;
             }
@@ -149,7 +149,7 @@ int lua_ge_sound_SimpleAudioEngine_pauseEffect(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.SimpleAudioEngine:pauseEffect")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.SimpleAudioEngine:pauseEffect"), L, 2, "number")) {
                 self->pauseEffect(arg0);
                 return 0;
             }
@@ -170,11 +170,11 @@ int lua_ge_sound_SimpleAudioEngine_playEffect(lua_State* L) {
             double arg3{};
             double arg4{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:playEffect");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.SimpleAudioEngine:playEffect"));
-            ok = ok && (argc <= 2 || luaval_to_number(L, 4, &arg2, "ge.SimpleAudioEngine:playEffect"));
-            ok = ok && (argc <= 3 || luaval_to_number(L, 5, &arg3, "ge.SimpleAudioEngine:playEffect"));
-            ok = ok && (argc <= 4 || luaval_to_number(L, 6, &arg4, "ge.SimpleAudioEngine:playEffect"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:playEffect"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.SimpleAudioEngine:playEffect"), L, 3, "boolean"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.SimpleAudioEngine:playEffect"), L, 4, "number"));
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_number(L, 5, &arg3, "ge.SimpleAudioEngine:playEffect"), L, 5, "number"));
+            ok = ok && (argc <= 4 || ge::luaArgumentRead(luaval_to_number(L, 6, &arg4, "ge.SimpleAudioEngine:playEffect"), L, 6, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->playEffect(arg0.c_str());
@@ -224,8 +224,8 @@ int lua_ge_sound_SimpleAudioEngine_playMusic(lua_State* L) {
             std::string arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:playMusic");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ge.SimpleAudioEngine:playMusic"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:playMusic"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.SimpleAudioEngine:playMusic"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->playMusic(arg0.c_str());
@@ -256,7 +256,7 @@ int lua_ge_sound_SimpleAudioEngine_setEffectsVolume(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ge.SimpleAudioEngine:setEffectsVolume")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ge.SimpleAudioEngine:setEffectsVolume"), L, 2, "number")) {
                 self->setEffectsVolume(static_cast<float>(arg0));
                 return 0;
             }
@@ -272,7 +272,7 @@ int lua_ge_sound_SimpleAudioEngine_stopEffect(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.SimpleAudioEngine:stopEffect")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.SimpleAudioEngine:stopEffect"), L, 2, "number")) {
                 self->stopEffect(arg0);
                 return 0;
             }
@@ -308,7 +308,7 @@ int lua_ge_sound_SimpleAudioEngine_unloadEffect(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:unloadEffect")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SimpleAudioEngine:unloadEffect"), L, 2, "string")) {
                 self->unloadEffect(arg0.c_str());
                 return 0;
             }
@@ -324,7 +324,7 @@ int lua_ge_sound_SimpleAudioEngine_resumeEffect(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ge.SimpleAudioEngine:resumeEffect")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ge.SimpleAudioEngine:resumeEffect"), L, 2, "number")) {
                 self->resumeEffect(arg0);
                 return 0;
             }

@@ -16,7 +16,7 @@ int lua_ge_spine_SkeletonRenderer_setTimeScale(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "sp.SkeletonRenderer:setTimeScale")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "sp.SkeletonRenderer:setTimeScale"), L, 2, "number")) {
                 self->setTimeScale(static_cast<float>(arg0));
                 return 0;
             }
@@ -43,7 +43,7 @@ int lua_ge_spine_SkeletonRenderer_setDebugSlotsEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "sp.SkeletonRenderer:setDebugSlotsEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "sp.SkeletonRenderer:setDebugSlotsEnabled"), L, 2, "boolean")) {
                 self->setDebugSlotsEnabled(arg0);
                 return 0;
             }
@@ -90,7 +90,7 @@ int lua_ge_spine_SkeletonRenderer_setSkin(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "sp.SkeletonRenderer:setSkin")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "sp.SkeletonRenderer:setSkin"), L, 2, "string")) {
                 const auto& ret = self->setSkin(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -117,7 +117,7 @@ int lua_ge_spine_SkeletonRenderer_setOpacityModifyRGB(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "sp.SkeletonRenderer:setOpacityModifyRGB")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "sp.SkeletonRenderer:setOpacityModifyRGB"), L, 2, "boolean")) {
                 self->setOpacityModifyRGB(arg0);
                 return 0;
             }
@@ -133,7 +133,7 @@ int lua_ge_spine_SkeletonRenderer_setDebugBonesEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "sp.SkeletonRenderer:setDebugBonesEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "sp.SkeletonRenderer:setDebugBonesEnabled"), L, 2, "boolean")) {
                 self->setDebugBonesEnabled(arg0);
                 return 0;
             }
@@ -184,9 +184,9 @@ int lua_ge_spine_SkeletonRenderer_createWithFile(lua_State* L) {
             std::string arg1{};
             double arg2{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "sp.SkeletonRenderer:createWithFile");
-            ok = ok && luaval_to_std_string(L, 3, &arg1, "sp.SkeletonRenderer:createWithFile");
-            ok = ok && (argc <= 2 || luaval_to_number(L, 4, &arg2, "sp.SkeletonRenderer:createWithFile"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "sp.SkeletonRenderer:createWithFile"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "sp.SkeletonRenderer:createWithFile"), L, 3, "string");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "sp.SkeletonRenderer:createWithFile"), L, 4, "number"));
             if (ok) {
                 if (argc == 2) {
                     const auto& ret = spine::SkeletonRenderer::createWithFile(arg0, arg1);
@@ -281,9 +281,9 @@ int lua_ge_spine_SkeletonAnimation_setMix(lua_State* L) {
             std::string arg0{};
             std::string arg1{};
             double arg2{};
-            if (luaval_to_std_string(L, 2, &arg0, "sp.SkeletonAnimation:setMix") &&
-                luaval_to_std_string(L, 3, &arg1, "sp.SkeletonAnimation:setMix") &&
-                luaval_to_number(L, 4, &arg2, "sp.SkeletonAnimation:setMix")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "sp.SkeletonAnimation:setMix"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "sp.SkeletonAnimation:setMix"), L, 3, "string") &&
+                ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "sp.SkeletonAnimation:setMix"), L, 4, "number")) {
                 self->setMix(arg0, arg1, static_cast<float>(arg2));
                 return 0;
             }
@@ -319,7 +319,7 @@ int lua_ge_spine_SkeletonAnimation_clearTrack(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "sp.SkeletonAnimation:clearTrack")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "sp.SkeletonAnimation:clearTrack"), L, 2, "number")) {
                 self->clearTrack(arg0);
                 return 0;
             }

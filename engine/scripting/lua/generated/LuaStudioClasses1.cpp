@@ -32,7 +32,7 @@ int lua_ge_studio_ActionFrame_getAction(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionFrame:getAction"), L, 2, "number")) {
             const auto& ret = self->getAction(static_cast<float>(arg0));
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -41,8 +41,8 @@ int lua_ge_studio_ActionFrame_getAction(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         studio::ActionFrame* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionFrame:getAction") &&
-            luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionFrame:getAction"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionFrame:getAction"), L, 3, "ges.ActionFrame")) {
             const auto& ret = self->getAction(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -68,7 +68,7 @@ int lua_ge_studio_ActionFrame_setFrameTime(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ActionFrame:setFrameTime")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionFrame:setFrameTime"), L, 2, "number")) {
                 self->setFrameTime(static_cast<float>(arg0));
                 return 0;
             }
@@ -84,7 +84,7 @@ int lua_ge_studio_ActionFrame_setEasingType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ActionFrame:setEasingType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionFrame:setEasingType"), L, 2, "number")) {
                 self->setEasingType(arg0);
                 return 0;
             }
@@ -122,7 +122,7 @@ int lua_ge_studio_ActionFrame_setFrameType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ActionFrame:setFrameType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionFrame:setFrameType"), L, 2, "number")) {
                 self->setFrameType(arg0);
                 return 0;
             }
@@ -138,7 +138,7 @@ int lua_ge_studio_ActionFrame_setFrameIndex(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ActionFrame:setFrameIndex")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionFrame:setFrameIndex"), L, 2, "number")) {
                 self->setFrameIndex(arg0);
                 return 0;
             }
@@ -154,7 +154,7 @@ int lua_ge_studio_ActionFrame_setEasingParameter(lua_State* L) {
     if (argc == 1) {
         {
             std::vector<float> arg0{};
-            if (luaval_to_std_vector_float(L, 2, &arg0, "ges.ActionFrame:setEasingParameter")) {
+            if (ge::luaArgumentRead(luaval_to_std_vector_float(L, 2, &arg0, "ges.ActionFrame:setEasingParameter"), L, 2, "table of numbers")) {
                 self->setEasingParameter(arg0);
                 return 0;
             }
@@ -191,7 +191,7 @@ int lua_ge_studio_ActionMoveFrame_setPosition(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ges.ActionMoveFrame:setPosition")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ges.ActionMoveFrame:setPosition"), L, 2, "table {x, y}")) {
                 self->setPosition(arg0);
                 return 0;
             }
@@ -206,7 +206,7 @@ int lua_ge_studio_ActionMoveFrame_getAction(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionMoveFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionMoveFrame:getAction"), L, 2, "number")) {
             const auto& ret = self->getAction(static_cast<float>(arg0));
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -215,8 +215,8 @@ int lua_ge_studio_ActionMoveFrame_getAction(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         studio::ActionFrame* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionMoveFrame:getAction") &&
-            luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionMoveFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionMoveFrame:getAction"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionMoveFrame:getAction"), L, 3, "ges.ActionFrame")) {
             const auto& ret = self->getAction(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -252,7 +252,7 @@ int lua_ge_studio_ActionScaleFrame_setScaleY(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ActionScaleFrame:setScaleY")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionScaleFrame:setScaleY"), L, 2, "number")) {
                 self->setScaleY(static_cast<float>(arg0));
                 return 0;
             }
@@ -268,7 +268,7 @@ int lua_ge_studio_ActionScaleFrame_setScaleX(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ActionScaleFrame:setScaleX")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionScaleFrame:setScaleX"), L, 2, "number")) {
                 self->setScaleX(static_cast<float>(arg0));
                 return 0;
             }
@@ -305,7 +305,7 @@ int lua_ge_studio_ActionScaleFrame_getAction(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionScaleFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionScaleFrame:getAction"), L, 2, "number")) {
             const auto& ret = self->getAction(static_cast<float>(arg0));
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -314,8 +314,8 @@ int lua_ge_studio_ActionScaleFrame_getAction(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         studio::ActionFrame* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionScaleFrame:getAction") &&
-            luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionScaleFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionScaleFrame:getAction"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionScaleFrame:getAction"), L, 3, "ges.ActionFrame")) {
             const auto& ret = self->getAction(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -340,7 +340,7 @@ int lua_ge_studio_ActionRotationFrame_setRotation(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ActionRotationFrame:setRotation")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionRotationFrame:setRotation"), L, 2, "number")) {
                 self->setRotation(static_cast<float>(arg0));
                 return 0;
             }
@@ -355,7 +355,7 @@ int lua_ge_studio_ActionRotationFrame_getAction(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionRotationFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionRotationFrame:getAction"), L, 2, "number")) {
             const auto& ret = self->getAction(static_cast<float>(arg0));
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -364,8 +364,8 @@ int lua_ge_studio_ActionRotationFrame_getAction(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         studio::ActionFrame* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionRotationFrame:getAction") &&
-            luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionRotationFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionRotationFrame:getAction"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionRotationFrame:getAction"), L, 3, "ges.ActionFrame")) {
             const auto& ret = self->getAction(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -411,7 +411,7 @@ int lua_ge_studio_ActionFadeFrame_getAction(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionFadeFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionFadeFrame:getAction"), L, 2, "number")) {
             const auto& ret = self->getAction(static_cast<float>(arg0));
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -420,8 +420,8 @@ int lua_ge_studio_ActionFadeFrame_getAction(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         studio::ActionFrame* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionFadeFrame:getAction") &&
-            luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionFadeFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionFadeFrame:getAction"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionFadeFrame:getAction"), L, 3, "ges.ActionFrame")) {
             const auto& ret = self->getAction(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -436,7 +436,7 @@ int lua_ge_studio_ActionFadeFrame_setOpacity(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ActionFadeFrame:setOpacity")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionFadeFrame:setOpacity"), L, 2, "number")) {
                 self->setOpacity(arg0);
                 return 0;
             }
@@ -472,7 +472,7 @@ int lua_ge_studio_ActionTintFrame_getAction(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         double arg0{};
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionTintFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionTintFrame:getAction"), L, 2, "number")) {
             const auto& ret = self->getAction(static_cast<float>(arg0));
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -481,8 +481,8 @@ int lua_ge_studio_ActionTintFrame_getAction(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         studio::ActionFrame* arg1 = nullptr;
-        if (luaval_to_number(L, 2, &arg0, "ges.ActionTintFrame:getAction") &&
-            luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionTintFrame:getAction")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionTintFrame:getAction"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_object<studio::ActionFrame>(L, 3, "ges.ActionFrame", &arg1, "ges.ActionTintFrame:getAction"), L, 3, "ges.ActionFrame")) {
             const auto& ret = self->getAction(static_cast<float>(arg0), arg1);
             object_to_luaval<ge::ActionInterval>(L, "ge.ActionInterval", const_cast<ge::ActionInterval*>(ret));
             return 1;
@@ -497,7 +497,7 @@ int lua_ge_studio_ActionTintFrame_setColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ges.ActionTintFrame:setColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ges.ActionTintFrame:setColor"), L, 2, "table {r, g, b}")) {
                 self->setColor(arg0);
                 return 0;
             }
@@ -523,7 +523,7 @@ int lua_ge_studio_ActionObject_setCurrentTime(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ActionObject:setCurrentTime")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionObject:setCurrentTime"), L, 2, "number")) {
                 self->setCurrentTime(static_cast<float>(arg0));
                 return 0;
             }
@@ -549,7 +549,7 @@ int lua_ge_studio_ActionObject_setName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionObject:setName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionObject:setName"), L, 2, "string")) {
                 self->setName(arg0);
                 return 0;
             }
@@ -565,7 +565,7 @@ int lua_ge_studio_ActionObject_setUnitTime(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ActionObject:setUnitTime")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionObject:setUnitTime"), L, 2, "number")) {
                 self->setUnitTime(static_cast<float>(arg0));
                 return 0;
             }
@@ -616,7 +616,7 @@ int lua_ge_studio_ActionObject_play(lua_State* L) {
     }
     if (argc == 1) {
         ge::CallFunc* arg0 = nullptr;
-        if (luaval_to_object<ge::CallFunc>(L, 2, "ge.CallFunc", &arg0, "ges.ActionObject:play")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::CallFunc>(L, 2, "ge.CallFunc", &arg0, "ges.ActionObject:play"), L, 2, "ge.CallFunc")) {
             self->play(arg0);
             return 0;
         }
@@ -641,7 +641,7 @@ int lua_ge_studio_ActionObject_removeActionNode(lua_State* L) {
     if (argc == 1) {
         {
             studio::ActionNode* arg0 = nullptr;
-            if (luaval_to_object<studio::ActionNode>(L, 2, "ge.Ref", &arg0, "ges.ActionObject:removeActionNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::ActionNode>(L, 2, "ge.Ref", &arg0, "ges.ActionObject:removeActionNode"), L, 2, "ge.Ref")) {
                 self->removeActionNode(arg0);
                 return 0;
             }
@@ -668,7 +668,7 @@ int lua_ge_studio_ActionObject_addActionNode(lua_State* L) {
     if (argc == 1) {
         {
             studio::ActionNode* arg0 = nullptr;
-            if (luaval_to_object<studio::ActionNode>(L, 2, "ge.Ref", &arg0, "ges.ActionObject:addActionNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::ActionNode>(L, 2, "ge.Ref", &arg0, "ges.ActionObject:addActionNode"), L, 2, "ge.Ref")) {
                 self->addActionNode(arg0);
                 return 0;
             }
@@ -706,7 +706,7 @@ int lua_ge_studio_ActionObject_updateToFrameByTime(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ActionObject:updateToFrameByTime")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionObject:updateToFrameByTime"), L, 2, "number")) {
                 self->updateToFrameByTime(static_cast<float>(arg0));
                 return 0;
             }
@@ -722,7 +722,7 @@ int lua_ge_studio_ActionObject_setLoop(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ges.ActionObject:setLoop")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.ActionObject:setLoop"), L, 2, "boolean")) {
                 self->setLoop(arg0);
                 return 0;
             }
@@ -738,7 +738,7 @@ int lua_ge_studio_ActionObject_simulationActionUpdate(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ActionObject:simulationActionUpdate")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionObject:simulationActionUpdate"), L, 2, "number")) {
                 self->simulationActionUpdate(static_cast<float>(arg0));
                 return 0;
             }
@@ -754,8 +754,8 @@ int lua_ge_studio_ActionManagerEx_playActionByName(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         std::string arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ActionManagerEx:playActionByName") &&
-            luaval_to_std_string(L, 3, &arg1, "ges.ActionManagerEx:playActionByName")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionManagerEx:playActionByName"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.ActionManagerEx:playActionByName"), L, 3, "string")) {
             const auto& ret = self->playActionByName(arg0, arg1);
             object_to_luaval<studio::ActionObject>(L, "ges.ActionObject", const_cast<studio::ActionObject*>(ret));
             return 1;
@@ -765,9 +765,9 @@ int lua_ge_studio_ActionManagerEx_playActionByName(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         ge::CallFunc* arg2 = nullptr;
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ActionManagerEx:playActionByName") &&
-            luaval_to_std_string(L, 3, &arg1, "ges.ActionManagerEx:playActionByName") &&
-            luaval_to_object<ge::CallFunc>(L, 4, "ge.CallFunc", &arg2, "ges.ActionManagerEx:playActionByName")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionManagerEx:playActionByName"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.ActionManagerEx:playActionByName"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_object<ge::CallFunc>(L, 4, "ge.CallFunc", &arg2, "ges.ActionManagerEx:playActionByName"), L, 4, "ge.CallFunc")) {
             const auto& ret = self->playActionByName(arg0, arg1, arg2);
             object_to_luaval<studio::ActionObject>(L, "ges.ActionObject", const_cast<studio::ActionObject*>(ret));
             return 1;
@@ -783,8 +783,8 @@ int lua_ge_studio_ActionManagerEx_getActionByName(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionManagerEx:getActionByName") &&
-                luaval_to_std_string(L, 3, &arg1, "ges.ActionManagerEx:getActionByName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionManagerEx:getActionByName"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.ActionManagerEx:getActionByName"), L, 3, "string")) {
                 const auto& ret = self->getActionByName(arg0, arg1);
                 object_to_luaval<studio::ActionObject>(L, "ges.ActionObject", const_cast<studio::ActionObject*>(ret));
                 return 1;
@@ -851,7 +851,7 @@ int lua_ge_studio_BaseData_setColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4B arg0{};
-            if (luaval_to_color4b(L, 2, &arg0, "ges.BaseData:setColor")) {
+            if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "ges.BaseData:setColor"), L, 2, "table {r, g, b, a}")) {
                 self->setColor(arg0);
                 return 0;
             }

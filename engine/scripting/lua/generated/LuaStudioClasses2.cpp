@@ -35,7 +35,7 @@ int lua_ge_studio_DisplayData_copy(lua_State* L) {
     if (argc == 1) {
         {
             studio::DisplayData* arg0 = nullptr;
-            if (luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.DisplayData:copy")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.DisplayData:copy"), L, 2, "ges.DisplayData")) {
                 self->copy(arg0);
                 return 0;
             }
@@ -50,7 +50,7 @@ int lua_ge_studio_DisplayData_changeDisplayToTexture(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.DisplayData:changeDisplayToTexture")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.DisplayData:changeDisplayToTexture"), L, 2, "string")) {
                 const auto& ret = studio::DisplayData::changeDisplayToTexture(arg0);
                 lua_pushlstring(L, ret.c_str(), ret.size());
                 return 1;
@@ -87,7 +87,7 @@ int lua_ge_studio_SpriteDisplayData_copy(lua_State* L) {
     if (argc == 1) {
         {
             studio::DisplayData* arg0 = nullptr;
-            if (luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.SpriteDisplayData:copy")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.SpriteDisplayData:copy"), L, 2, "ges.DisplayData")) {
                 self->copy(arg0);
                 return 0;
             }
@@ -163,7 +163,7 @@ int lua_ge_studio_BoneData_getDisplayData(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.BoneData:getDisplayData")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.BoneData:getDisplayData"), L, 2, "number")) {
                 const auto& ret = self->getDisplayData(arg0);
                 object_to_luaval<studio::DisplayData>(L, "ges.DisplayData", const_cast<studio::DisplayData*>(ret));
                 return 1;
@@ -191,7 +191,7 @@ int lua_ge_studio_BoneData_addDisplayData(lua_State* L) {
     if (argc == 1) {
         {
             studio::DisplayData* arg0 = nullptr;
-            if (luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.BoneData:addDisplayData")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.BoneData:addDisplayData"), L, 2, "ges.DisplayData")) {
                 self->addDisplayData(arg0);
                 return 0;
             }
@@ -227,7 +227,7 @@ int lua_ge_studio_ArmatureData_addBoneData(lua_State* L) {
     if (argc == 1) {
         {
             studio::BoneData* arg0 = nullptr;
-            if (luaval_to_object<studio::BoneData>(L, 2, "ges.BoneData", &arg0, "ges.ArmatureData:addBoneData")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::BoneData>(L, 2, "ges.BoneData", &arg0, "ges.ArmatureData:addBoneData"), L, 2, "ges.BoneData")) {
                 self->addBoneData(arg0);
                 return 0;
             }
@@ -254,7 +254,7 @@ int lua_ge_studio_ArmatureData_getBoneData(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureData:getBoneData")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureData:getBoneData"), L, 2, "string")) {
                 const auto& ret = self->getBoneData(arg0);
                 object_to_luaval<studio::BoneData>(L, "ges.BoneData", const_cast<studio::BoneData*>(ret));
                 return 1;
@@ -291,7 +291,7 @@ int lua_ge_studio_FrameData_copy(lua_State* L) {
     if (argc == 1) {
         {
             studio::BaseData* arg0 = nullptr;
-            if (luaval_to_object<studio::BaseData>(L, 2, "ges.BaseData", &arg0, "ges.FrameData:copy")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::BaseData>(L, 2, "ges.BaseData", &arg0, "ges.FrameData:copy"), L, 2, "ges.BaseData")) {
                 self->copy(arg0);
                 return 0;
             }
@@ -338,7 +338,7 @@ int lua_ge_studio_MovementBoneData_getFrameData(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.MovementBoneData:getFrameData")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.MovementBoneData:getFrameData"), L, 2, "number")) {
                 const auto& ret = self->getFrameData(arg0);
                 object_to_luaval<studio::FrameData>(L, "ges.FrameData", const_cast<studio::FrameData*>(ret));
                 return 1;
@@ -355,7 +355,7 @@ int lua_ge_studio_MovementBoneData_addFrameData(lua_State* L) {
     if (argc == 1) {
         {
             studio::FrameData* arg0 = nullptr;
-            if (luaval_to_object<studio::FrameData>(L, 2, "ges.FrameData", &arg0, "ges.MovementBoneData:addFrameData")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::FrameData>(L, 2, "ges.FrameData", &arg0, "ges.MovementBoneData:addFrameData"), L, 2, "ges.FrameData")) {
                 self->addFrameData(arg0);
                 return 0;
             }
@@ -391,7 +391,7 @@ int lua_ge_studio_MovementData_getMovementBoneData(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.MovementData:getMovementBoneData")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.MovementData:getMovementBoneData"), L, 2, "string")) {
                 const auto& ret = self->getMovementBoneData(arg0);
                 object_to_luaval<studio::MovementBoneData>(L, "ges.MovementBoneData", const_cast<studio::MovementBoneData*>(ret));
                 return 1;
@@ -408,7 +408,7 @@ int lua_ge_studio_MovementData_addMovementBoneData(lua_State* L) {
     if (argc == 1) {
         {
             studio::MovementBoneData* arg0 = nullptr;
-            if (luaval_to_object<studio::MovementBoneData>(L, 2, "ges.MovementBoneData", &arg0, "ges.MovementData:addMovementBoneData")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::MovementBoneData>(L, 2, "ges.MovementBoneData", &arg0, "ges.MovementData:addMovementBoneData"), L, 2, "ges.MovementBoneData")) {
                 self->addMovementBoneData(arg0);
                 return 0;
             }
@@ -444,7 +444,7 @@ int lua_ge_studio_AnimationData_getMovement(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.AnimationData:getMovement")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.AnimationData:getMovement"), L, 2, "string")) {
                 const auto& ret = self->getMovement(arg0);
                 object_to_luaval<studio::MovementData>(L, "ges.MovementData", const_cast<studio::MovementData*>(ret));
                 return 1;
@@ -472,7 +472,7 @@ int lua_ge_studio_AnimationData_addMovement(lua_State* L) {
     if (argc == 1) {
         {
             studio::MovementData* arg0 = nullptr;
-            if (luaval_to_object<studio::MovementData>(L, 2, "ges.MovementData", &arg0, "ges.AnimationData:addMovement")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::MovementData>(L, 2, "ges.MovementData", &arg0, "ges.AnimationData:addMovement"), L, 2, "ges.MovementData")) {
                 self->addMovement(arg0);
                 return 0;
             }
@@ -519,7 +519,7 @@ int lua_ge_studio_ContourData_addVertex(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ges.ContourData:addVertex")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ges.ContourData:addVertex"), L, 2, "table {x, y}")) {
                 self->addVertex(arg0);
                 return 0;
             }
@@ -555,7 +555,7 @@ int lua_ge_studio_TextureData_getContourData(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.TextureData:getContourData")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.TextureData:getContourData"), L, 2, "number")) {
                 const auto& ret = self->getContourData(arg0);
                 object_to_luaval<studio::ContourData>(L, "ges.ContourData", const_cast<studio::ContourData*>(ret));
                 return 1;
@@ -583,7 +583,7 @@ int lua_ge_studio_TextureData_addContourData(lua_State* L) {
     if (argc == 1) {
         {
             studio::ContourData* arg0 = nullptr;
-            if (luaval_to_object<studio::ContourData>(L, 2, "ges.ContourData", &arg0, "ges.TextureData:addContourData")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::ContourData>(L, 2, "ges.ContourData", &arg0, "ges.TextureData:addContourData"), L, 2, "ges.ContourData")) {
                 self->addContourData(arg0);
                 return 0;
             }
@@ -630,7 +630,7 @@ int lua_ge_studio_Tween_gotoAndPause(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.Tween:gotoAndPause")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.Tween:gotoAndPause"), L, 2, "number")) {
                 self->gotoAndPause(arg0);
                 return 0;
             }
@@ -649,11 +649,11 @@ int lua_ge_studio_Tween_play(lua_State* L) {
         int arg2{};
         int arg3{};
         int arg4{};
-        if (luaval_to_object<studio::MovementBoneData>(L, 2, "ges.MovementBoneData", &arg0, "ges.Tween:play") &&
-            luaval_to_int32(L, 3, &arg1, "ges.Tween:play") &&
-            luaval_to_int32(L, 4, &arg2, "ges.Tween:play") &&
-            luaval_to_int32(L, 5, &arg3, "ges.Tween:play") &&
-            luaval_to_int32(L, 6, &arg4, "ges.Tween:play")) {
+        if (ge::luaArgumentRead(luaval_to_object<studio::MovementBoneData>(L, 2, "ges.MovementBoneData", &arg0, "ges.Tween:play"), L, 2, "ges.MovementBoneData") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.Tween:play"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ges.Tween:play"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ges.Tween:play"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ges.Tween:play"), L, 6, "number")) {
             self->play(arg0, arg1, arg2, arg3, arg4);
             return 0;
         }
@@ -663,10 +663,10 @@ int lua_ge_studio_Tween_play(lua_State* L) {
         int arg1{};
         int arg2{};
         int arg3{};
-        if (luaval_to_int32(L, 2, &arg0, "ges.Tween:play") &&
-            luaval_to_int32(L, 3, &arg1, "ges.Tween:play") &&
-            luaval_to_int32(L, 4, &arg2, "ges.Tween:play") &&
-            luaval_to_int32(L, 5, &arg3, "ges.Tween:play")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.Tween:play"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.Tween:play"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ges.Tween:play"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ges.Tween:play"), L, 5, "number")) {
             self->play(arg0, arg1, arg2, arg3);
             return 0;
         }
@@ -680,7 +680,7 @@ int lua_ge_studio_Tween_gotoAndPlay(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.Tween:gotoAndPlay")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.Tween:gotoAndPlay"), L, 2, "number")) {
                 self->gotoAndPlay(arg0);
                 return 0;
             }
@@ -696,7 +696,7 @@ int lua_ge_studio_Tween_init(lua_State* L) {
     if (argc == 1) {
         {
             studio::Bone* arg0 = nullptr;
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Tween:init")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Tween:init"), L, 2, "ges.Bone")) {
                 const auto& ret = self->init(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -713,7 +713,7 @@ int lua_ge_studio_Tween_setAnimation(lua_State* L) {
     if (argc == 1) {
         {
             studio::ArmatureAnimation* arg0 = nullptr;
-            if (luaval_to_object<studio::ArmatureAnimation>(L, 2, "ges.ArmatureAnimation", &arg0, "ges.Tween:setAnimation")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::ArmatureAnimation>(L, 2, "ges.ArmatureAnimation", &arg0, "ges.Tween:setAnimation"), L, 2, "ges.ArmatureAnimation")) {
                 self->setAnimation(arg0);
                 return 0;
             }
@@ -728,7 +728,7 @@ int lua_ge_studio_Tween_create(lua_State* L) {
     if (argc == 1) {
         {
             studio::Bone* arg0 = nullptr;
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Tween:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Tween:create"), L, 2, "ges.Bone")) {
                 const auto& ret = studio::Tween::create(arg0);
                 object_to_luaval<studio::Tween>(L, "ges.Tween", const_cast<studio::Tween*>(ret));
                 return 1;

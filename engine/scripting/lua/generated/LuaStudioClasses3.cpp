@@ -73,7 +73,7 @@ int lua_ge_studio_DisplayManager_removeDisplay(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.DisplayManager:removeDisplay")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.DisplayManager:removeDisplay"), L, 2, "number")) {
                 self->removeDisplay(arg0);
                 return 0;
             }
@@ -89,7 +89,7 @@ int lua_ge_studio_DisplayManager_setForceChangeDisplay(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ges.DisplayManager:setForceChangeDisplay")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.DisplayManager:setForceChangeDisplay"), L, 2, "boolean")) {
                 self->setForceChangeDisplay(arg0);
                 return 0;
             }
@@ -105,7 +105,7 @@ int lua_ge_studio_DisplayManager_init(lua_State* L) {
     if (argc == 1) {
         {
             studio::Bone* arg0 = nullptr;
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.DisplayManager:init")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.DisplayManager:init"), L, 2, "ges.Bone")) {
                 const auto& ret = self->init(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -144,8 +144,8 @@ int lua_ge_studio_DisplayManager_addDisplay(lua_State* L) {
     if (argc == 2) {
         studio::DisplayData* arg0 = nullptr;
         int arg1{};
-        if (luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.DisplayManager:addDisplay") &&
-            luaval_to_int32(L, 3, &arg1, "ges.DisplayManager:addDisplay")) {
+        if (ge::luaArgumentRead(luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.DisplayManager:addDisplay"), L, 2, "ges.DisplayData") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.DisplayManager:addDisplay"), L, 3, "number")) {
             self->addDisplay(arg0, arg1);
             return 0;
         }
@@ -153,8 +153,8 @@ int lua_ge_studio_DisplayManager_addDisplay(lua_State* L) {
     if (argc == 2) {
         ge::Node* arg0 = nullptr;
         int arg1{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.DisplayManager:addDisplay") &&
-            luaval_to_int32(L, 3, &arg1, "ges.DisplayManager:addDisplay")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.DisplayManager:addDisplay"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.DisplayManager:addDisplay"), L, 3, "number")) {
             self->addDisplay(arg0, arg1);
             return 0;
         }
@@ -167,7 +167,7 @@ int lua_ge_studio_DisplayManager_containPoint(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Vec2 arg0{};
-        if (luaval_to_vec2(L, 2, &arg0, "ges.DisplayManager:containPoint")) {
+        if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ges.DisplayManager:containPoint"), L, 2, "table {x, y}")) {
             const auto& ret = self->containPoint(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -176,8 +176,8 @@ int lua_ge_studio_DisplayManager_containPoint(lua_State* L) {
     if (argc == 2) {
         double arg0{};
         double arg1{};
-        if (luaval_to_number(L, 2, &arg0, "ges.DisplayManager:containPoint") &&
-            luaval_to_number(L, 3, &arg1, "ges.DisplayManager:containPoint")) {
+        if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.DisplayManager:containPoint"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ges.DisplayManager:containPoint"), L, 3, "number")) {
             const auto& ret = self->containPoint(static_cast<float>(arg0), static_cast<float>(arg1));
             tolua_pushboolean(L, ret);
             return 1;
@@ -193,8 +193,8 @@ int lua_ge_studio_DisplayManager_changeDisplayWithIndex(lua_State* L) {
         {
             int arg0{};
             bool arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.DisplayManager:changeDisplayWithIndex") &&
-                luaval_to_boolean(L, 3, &arg1, "ges.DisplayManager:changeDisplayWithIndex")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.DisplayManager:changeDisplayWithIndex"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.DisplayManager:changeDisplayWithIndex"), L, 3, "boolean")) {
                 self->changeDisplayWithIndex(arg0, arg1);
                 return 0;
             }
@@ -211,8 +211,8 @@ int lua_ge_studio_DisplayManager_changeDisplayWithName(lua_State* L) {
         {
             std::string arg0{};
             bool arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.DisplayManager:changeDisplayWithName") &&
-                luaval_to_boolean(L, 3, &arg1, "ges.DisplayManager:changeDisplayWithName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.DisplayManager:changeDisplayWithName"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.DisplayManager:changeDisplayWithName"), L, 3, "boolean")) {
                 self->changeDisplayWithName(arg0, arg1);
                 return 0;
             }
@@ -283,7 +283,7 @@ int lua_ge_studio_DisplayManager_setVisible(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ges.DisplayManager:setVisible")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.DisplayManager:setVisible"), L, 2, "boolean")) {
                 self->setVisible(arg0);
                 return 0;
             }
@@ -298,7 +298,7 @@ int lua_ge_studio_DisplayManager_create(lua_State* L) {
     if (argc == 1) {
         {
             studio::Bone* arg0 = nullptr;
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.DisplayManager:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.DisplayManager:create"), L, 2, "ges.Bone")) {
                 const auto& ret = studio::DisplayManager::create(arg0);
                 object_to_luaval<studio::DisplayManager>(L, "ges.DisplayManager", const_cast<studio::DisplayManager*>(ret));
                 return 1;
@@ -379,7 +379,7 @@ int lua_ge_studio_Bone_addChildBone(lua_State* L) {
     if (argc == 1) {
         {
             studio::Bone* arg0 = nullptr;
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Bone:addChildBone")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Bone:addChildBone"), L, 2, "ges.Bone")) {
                 self->addChildBone(arg0);
                 return 0;
             }
@@ -438,7 +438,7 @@ int lua_ge_studio_Bone_setTransformDirty(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ges.Bone:setTransformDirty")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.Bone:setTransformDirty"), L, 2, "boolean")) {
                 self->setTransformDirty(arg0);
                 return 0;
             }
@@ -465,7 +465,7 @@ int lua_ge_studio_Bone_removeDisplay(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.Bone:removeDisplay")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.Bone:removeDisplay"), L, 2, "number")) {
                 self->removeDisplay(arg0);
                 return 0;
             }
@@ -481,7 +481,7 @@ int lua_ge_studio_Bone_setBoneData(lua_State* L) {
     if (argc == 1) {
         {
             studio::BoneData* arg0 = nullptr;
-            if (luaval_to_object<studio::BoneData>(L, 2, "ges.BoneData", &arg0, "ges.Bone:setBoneData")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::BoneData>(L, 2, "ges.BoneData", &arg0, "ges.Bone:setBoneData"), L, 2, "ges.BoneData")) {
                 self->setBoneData(arg0);
                 return 0;
             }
@@ -501,7 +501,7 @@ int lua_ge_studio_Bone_init(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.Bone:init")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Bone:init"), L, 2, "string")) {
             const auto& ret = self->init(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -516,7 +516,7 @@ int lua_ge_studio_Bone_setParentBone(lua_State* L) {
     if (argc == 1) {
         {
             studio::Bone* arg0 = nullptr;
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Bone:setParentBone")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Bone:setParentBone"), L, 2, "ges.Bone")) {
                 self->setParentBone(arg0);
                 return 0;
             }
@@ -532,8 +532,8 @@ int lua_ge_studio_Bone_addDisplay(lua_State* L) {
     if (argc == 2) {
         studio::DisplayData* arg0 = nullptr;
         int arg1{};
-        if (luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.Bone:addDisplay") &&
-            luaval_to_int32(L, 3, &arg1, "ges.Bone:addDisplay")) {
+        if (ge::luaArgumentRead(luaval_to_object<studio::DisplayData>(L, 2, "ges.DisplayData", &arg0, "ges.Bone:addDisplay"), L, 2, "ges.DisplayData") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.Bone:addDisplay"), L, 3, "number")) {
             self->addDisplay(arg0, arg1);
             return 0;
         }
@@ -541,8 +541,8 @@ int lua_ge_studio_Bone_addDisplay(lua_State* L) {
     if (argc == 2) {
         ge::Node* arg0 = nullptr;
         int arg1{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.Bone:addDisplay") &&
-            luaval_to_int32(L, 3, &arg1, "ges.Bone:addDisplay")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.Bone:addDisplay"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.Bone:addDisplay"), L, 3, "number")) {
             self->addDisplay(arg0, arg1);
             return 0;
         }
@@ -555,7 +555,7 @@ int lua_ge_studio_Bone_removeFromParent(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         bool arg0{};
-        if (luaval_to_boolean(L, 2, &arg0, "ges.Bone:removeFromParent")) {
+        if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.Bone:removeFromParent"), L, 2, "boolean")) {
             self->removeFromParent(arg0);
             return 0;
         }
@@ -607,8 +607,8 @@ int lua_ge_studio_Bone_changeDisplayWithIndex(lua_State* L) {
         {
             int arg0{};
             bool arg1{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.Bone:changeDisplayWithIndex") &&
-                luaval_to_boolean(L, 3, &arg1, "ges.Bone:changeDisplayWithIndex")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.Bone:changeDisplayWithIndex"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.Bone:changeDisplayWithIndex"), L, 3, "boolean")) {
                 self->changeDisplayWithIndex(arg0, arg1);
                 return 0;
             }
@@ -625,8 +625,8 @@ int lua_ge_studio_Bone_changeDisplayWithName(lua_State* L) {
         {
             std::string arg0{};
             bool arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.Bone:changeDisplayWithName") &&
-                luaval_to_boolean(L, 3, &arg1, "ges.Bone:changeDisplayWithName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Bone:changeDisplayWithName"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.Bone:changeDisplayWithName"), L, 3, "boolean")) {
                 self->changeDisplayWithName(arg0, arg1);
                 return 0;
             }
@@ -642,7 +642,7 @@ int lua_ge_studio_Bone_setArmature(lua_State* L) {
     if (argc == 1) {
         {
             studio::Armature* arg0 = nullptr;
-            if (luaval_to_object<studio::Armature>(L, 2, "ges.Armature", &arg0, "ges.Bone:setArmature")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Armature>(L, 2, "ges.Armature", &arg0, "ges.Bone:setArmature"), L, 2, "ges.Armature")) {
                 self->setArmature(arg0);
                 return 0;
             }
@@ -658,7 +658,7 @@ int lua_ge_studio_Bone_setBlendDirty(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ges.Bone:setBlendDirty")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.Bone:setBlendDirty"), L, 2, "boolean")) {
                 self->setBlendDirty(arg0);
                 return 0;
             }
@@ -675,8 +675,8 @@ int lua_ge_studio_Bone_removeChildBone(lua_State* L) {
         {
             studio::Bone* arg0 = nullptr;
             bool arg1{};
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Bone:removeChildBone") &&
-                luaval_to_boolean(L, 3, &arg1, "ges.Bone:removeChildBone")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Bone:removeChildBone"), L, 2, "ges.Bone") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.Bone:removeChildBone"), L, 3, "boolean")) {
                 self->removeChildBone(arg0, arg1);
                 return 0;
             }
@@ -692,7 +692,7 @@ int lua_ge_studio_Bone_setChildArmature(lua_State* L) {
     if (argc == 1) {
         {
             studio::Armature* arg0 = nullptr;
-            if (luaval_to_object<studio::Armature>(L, 2, "ges.Armature", &arg0, "ges.Bone:setChildArmature")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Armature>(L, 2, "ges.Armature", &arg0, "ges.Bone:setChildArmature"), L, 2, "ges.Armature")) {
                 self->setChildArmature(arg0);
                 return 0;
             }
@@ -755,7 +755,7 @@ int lua_ge_studio_Bone_create(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.Bone:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Bone:create"), L, 2, "string")) {
             const auto& ret = studio::Bone::create(arg0);
             object_to_luaval<studio::Bone>(L, "ges.Bone", const_cast<studio::Bone*>(ret));
             return 1;

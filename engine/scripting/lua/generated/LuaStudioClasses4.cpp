@@ -54,7 +54,7 @@ int lua_ge_studio_ArmatureAnimation_setSpeedScale(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ArmatureAnimation:setSpeedScale")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ArmatureAnimation:setSpeedScale"), L, 2, "number")) {
                 self->setSpeedScale(static_cast<float>(arg0));
                 return 0;
             }
@@ -70,7 +70,7 @@ int lua_ge_studio_ArmatureAnimation_init(lua_State* L) {
     if (argc == 1) {
         {
             studio::Armature* arg0 = nullptr;
-            if (luaval_to_object<studio::Armature>(L, 2, "ges.Armature", &arg0, "ges.ArmatureAnimation:init")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Armature>(L, 2, "ges.Armature", &arg0, "ges.ArmatureAnimation:init"), L, 2, "ges.Armature")) {
                 const auto& ret = self->init(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -90,9 +90,9 @@ int lua_ge_studio_ArmatureAnimation_playWithIndexes(lua_State* L) {
             int arg1{};
             bool arg2{};
             bool ok = true;
-            ok = ok && luaval_to_std_vector_int(L, 2, &arg0, "ges.ArmatureAnimation:playWithIndexes");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:playWithIndexes"));
-            ok = ok && (argc <= 2 || luaval_to_boolean(L, 4, &arg2, "ges.ArmatureAnimation:playWithIndexes"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_vector_int(L, 2, &arg0, "ges.ArmatureAnimation:playWithIndexes"), L, 2, "table of numbers");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:playWithIndexes"), L, 3, "number"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ges.ArmatureAnimation:playWithIndexes"), L, 4, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->playWithIndexes(arg0);
@@ -116,7 +116,7 @@ int lua_ge_studio_ArmatureAnimation_play(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureAnimation:play")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureAnimation:play"), L, 2, "string")) {
             self->play(arg0);
             return 0;
         }
@@ -124,8 +124,8 @@ int lua_ge_studio_ArmatureAnimation_play(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         int arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureAnimation:play") &&
-            luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:play")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureAnimation:play"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:play"), L, 3, "number")) {
             self->play(arg0, arg1);
             return 0;
         }
@@ -134,9 +134,9 @@ int lua_ge_studio_ArmatureAnimation_play(lua_State* L) {
         std::string arg0{};
         int arg1{};
         int arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureAnimation:play") &&
-            luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:play") &&
-            luaval_to_int32(L, 4, &arg2, "ges.ArmatureAnimation:play")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureAnimation:play"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:play"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ges.ArmatureAnimation:play"), L, 4, "number")) {
             self->play(arg0, arg1, arg2);
             return 0;
         }
@@ -146,10 +146,10 @@ int lua_ge_studio_ArmatureAnimation_play(lua_State* L) {
         int arg1{};
         int arg2{};
         int arg3{};
-        if (luaval_to_int32(L, 2, &arg0, "ges.ArmatureAnimation:play") &&
-            luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:play") &&
-            luaval_to_int32(L, 4, &arg2, "ges.ArmatureAnimation:play") &&
-            luaval_to_int32(L, 5, &arg3, "ges.ArmatureAnimation:play")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ArmatureAnimation:play"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:play"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ges.ArmatureAnimation:play"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ges.ArmatureAnimation:play"), L, 5, "number")) {
             self->play(arg0, arg1, arg2, arg3);
             return 0;
         }
@@ -163,7 +163,7 @@ int lua_ge_studio_ArmatureAnimation_gotoAndPause(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ArmatureAnimation:gotoAndPause")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ArmatureAnimation:gotoAndPause"), L, 2, "number")) {
                 self->gotoAndPause(arg0);
                 return 0;
             }
@@ -199,7 +199,7 @@ int lua_ge_studio_ArmatureAnimation_update(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ArmatureAnimation:update")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ArmatureAnimation:update"), L, 2, "number")) {
                 self->update(static_cast<float>(arg0));
                 return 0;
             }
@@ -229,9 +229,9 @@ int lua_ge_studio_ArmatureAnimation_playWithIndex(lua_State* L) {
             int arg1{};
             int arg2{};
             bool ok = true;
-            ok = ok && luaval_to_int32(L, 2, &arg0, "ges.ArmatureAnimation:playWithIndex");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:playWithIndex"));
-            ok = ok && (argc <= 2 || luaval_to_int32(L, 4, &arg2, "ges.ArmatureAnimation:playWithIndex"));
+            ok = ok && ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ArmatureAnimation:playWithIndex"), L, 2, "number");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:playWithIndex"), L, 3, "number"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ges.ArmatureAnimation:playWithIndex"), L, 4, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->playWithIndex(arg0);
@@ -267,7 +267,7 @@ int lua_ge_studio_ArmatureAnimation_setAnimationData(lua_State* L) {
     if (argc == 1) {
         {
             studio::AnimationData* arg0 = nullptr;
-            if (luaval_to_object<studio::AnimationData>(L, 2, "ges.AnimationData", &arg0, "ges.ArmatureAnimation:setAnimationData")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::AnimationData>(L, 2, "ges.AnimationData", &arg0, "ges.ArmatureAnimation:setAnimationData"), L, 2, "ges.AnimationData")) {
                 self->setAnimationData(arg0);
                 return 0;
             }
@@ -283,7 +283,7 @@ int lua_ge_studio_ArmatureAnimation_gotoAndPlay(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ArmatureAnimation:gotoAndPlay")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ArmatureAnimation:gotoAndPlay"), L, 2, "number")) {
                 self->gotoAndPlay(arg0);
                 return 0;
             }
@@ -302,9 +302,9 @@ int lua_ge_studio_ArmatureAnimation_playWithNames(lua_State* L) {
             int arg1{};
             bool arg2{};
             bool ok = true;
-            ok = ok && luaval_to_std_vector_string(L, 2, &arg0, "ges.ArmatureAnimation:playWithNames");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:playWithNames"));
-            ok = ok && (argc <= 2 || luaval_to_boolean(L, 4, &arg2, "ges.ArmatureAnimation:playWithNames"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_vector_string(L, 2, &arg0, "ges.ArmatureAnimation:playWithNames"), L, 2, "table of strings");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ArmatureAnimation:playWithNames"), L, 3, "number"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ges.ArmatureAnimation:playWithNames"), L, 4, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     self->playWithNames(arg0);
@@ -339,7 +339,7 @@ int lua_ge_studio_ArmatureAnimation_create(lua_State* L) {
     if (argc == 1) {
         {
             studio::Armature* arg0 = nullptr;
-            if (luaval_to_object<studio::Armature>(L, 2, "ges.Armature", &arg0, "ges.ArmatureAnimation:create")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Armature>(L, 2, "ges.Armature", &arg0, "ges.ArmatureAnimation:create"), L, 2, "ges.Armature")) {
                 const auto& ret = studio::ArmatureAnimation::create(arg0);
                 object_to_luaval<studio::ArmatureAnimation>(L, "ges.ArmatureAnimation", const_cast<studio::ArmatureAnimation*>(ret));
                 return 1;
@@ -367,7 +367,7 @@ int lua_ge_studio_ArmatureDataManager_removeAnimationData(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:removeAnimationData")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:removeAnimationData"), L, 2, "string")) {
                 self->removeAnimationData(arg0);
                 return 0;
             }
@@ -386,9 +386,9 @@ int lua_ge_studio_ArmatureDataManager_addArmatureData(lua_State* L) {
             studio::ArmatureData* arg1 = nullptr;
             std::string arg2{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addArmatureData");
-            ok = ok && luaval_to_object<studio::ArmatureData>(L, 3, "ges.ArmatureData", &arg1, "ges.ArmatureDataManager:addArmatureData");
-            ok = ok && (argc <= 2 || luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addArmatureData"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addArmatureData"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_object<studio::ArmatureData>(L, 3, "ges.ArmatureData", &arg1, "ges.ArmatureDataManager:addArmatureData"), L, 3, "ges.ArmatureData");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addArmatureData"), L, 4, "string"));
             if (ok) {
                 if (argc == 2) {
                     self->addArmatureData(arg0, arg1);
@@ -408,7 +408,7 @@ int lua_ge_studio_ArmatureDataManager_addArmatureFileInfo(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addArmatureFileInfo")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addArmatureFileInfo"), L, 2, "string")) {
             self->addArmatureFileInfo(arg0);
             return 0;
         }
@@ -417,9 +417,9 @@ int lua_ge_studio_ArmatureDataManager_addArmatureFileInfo(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         std::string arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addArmatureFileInfo") &&
-            luaval_to_std_string(L, 3, &arg1, "ges.ArmatureDataManager:addArmatureFileInfo") &&
-            luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addArmatureFileInfo")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addArmatureFileInfo"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.ArmatureDataManager:addArmatureFileInfo"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addArmatureFileInfo"), L, 4, "string")) {
             self->addArmatureFileInfo(arg0, arg1, arg2);
             return 0;
         }
@@ -433,7 +433,7 @@ int lua_ge_studio_ArmatureDataManager_removeArmatureFileInfo(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:removeArmatureFileInfo")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:removeArmatureFileInfo"), L, 2, "string")) {
                 self->removeArmatureFileInfo(arg0);
                 return 0;
             }
@@ -460,7 +460,7 @@ int lua_ge_studio_ArmatureDataManager_getTextureData(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:getTextureData")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:getTextureData"), L, 2, "string")) {
                 const auto& ret = self->getTextureData(arg0);
                 object_to_luaval<studio::TextureData>(L, "ges.TextureData", const_cast<studio::TextureData*>(ret));
                 return 1;
@@ -477,7 +477,7 @@ int lua_ge_studio_ArmatureDataManager_getArmatureData(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:getArmatureData")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:getArmatureData"), L, 2, "string")) {
                 const auto& ret = self->getArmatureData(arg0);
                 object_to_luaval<studio::ArmatureData>(L, "ges.ArmatureData", const_cast<studio::ArmatureData*>(ret));
                 return 1;
@@ -494,7 +494,7 @@ int lua_ge_studio_ArmatureDataManager_getAnimationData(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:getAnimationData")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:getAnimationData"), L, 2, "string")) {
                 const auto& ret = self->getAnimationData(arg0);
                 object_to_luaval<studio::AnimationData>(L, "ges.AnimationData", const_cast<studio::AnimationData*>(ret));
                 return 1;
@@ -514,9 +514,9 @@ int lua_ge_studio_ArmatureDataManager_addAnimationData(lua_State* L) {
             studio::AnimationData* arg1 = nullptr;
             std::string arg2{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addAnimationData");
-            ok = ok && luaval_to_object<studio::AnimationData>(L, 3, "ges.AnimationData", &arg1, "ges.ArmatureDataManager:addAnimationData");
-            ok = ok && (argc <= 2 || luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addAnimationData"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addAnimationData"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_object<studio::AnimationData>(L, 3, "ges.AnimationData", &arg1, "ges.ArmatureDataManager:addAnimationData"), L, 3, "ges.AnimationData");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addAnimationData"), L, 4, "string"));
             if (ok) {
                 if (argc == 2) {
                     self->addAnimationData(arg0, arg1);
@@ -548,7 +548,7 @@ int lua_ge_studio_ArmatureDataManager_removeArmatureData(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:removeArmatureData")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:removeArmatureData"), L, 2, "string")) {
                 self->removeArmatureData(arg0);
                 return 0;
             }
@@ -575,7 +575,7 @@ int lua_ge_studio_ArmatureDataManager_removeTextureData(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:removeTextureData")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:removeTextureData"), L, 2, "string")) {
                 self->removeTextureData(arg0);
                 return 0;
             }
@@ -594,9 +594,9 @@ int lua_ge_studio_ArmatureDataManager_addTextureData(lua_State* L) {
             studio::TextureData* arg1 = nullptr;
             std::string arg2{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addTextureData");
-            ok = ok && luaval_to_object<studio::TextureData>(L, 3, "ges.TextureData", &arg1, "ges.ArmatureDataManager:addTextureData");
-            ok = ok && (argc <= 2 || luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addTextureData"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addTextureData"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_object<studio::TextureData>(L, 3, "ges.TextureData", &arg1, "ges.ArmatureDataManager:addTextureData"), L, 3, "ges.TextureData");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addTextureData"), L, 4, "string"));
             if (ok) {
                 if (argc == 2) {
                     self->addTextureData(arg0, arg1);
@@ -631,9 +631,9 @@ int lua_ge_studio_ArmatureDataManager_addSpriteFrameFromFile(lua_State* L) {
             std::string arg1{};
             std::string arg2{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addSpriteFrameFromFile");
-            ok = ok && luaval_to_std_string(L, 3, &arg1, "ges.ArmatureDataManager:addSpriteFrameFromFile");
-            ok = ok && (argc <= 2 || luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addSpriteFrameFromFile"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ArmatureDataManager:addSpriteFrameFromFile"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.ArmatureDataManager:addSpriteFrameFromFile"), L, 3, "string");
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ges.ArmatureDataManager:addSpriteFrameFromFile"), L, 4, "string"));
             if (ok) {
                 if (argc == 2) {
                     self->addSpriteFrameFromFile(arg0, arg1);
@@ -683,7 +683,7 @@ int lua_ge_studio_Armature_getBone(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.Armature:getBone")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Armature:getBone"), L, 2, "string")) {
                 const auto& ret = self->getBone(arg0);
                 object_to_luaval<studio::Bone>(L, "ges.Bone", const_cast<studio::Bone*>(ret));
                 return 1;
@@ -701,8 +701,8 @@ int lua_ge_studio_Armature_changeBoneParent(lua_State* L) {
         {
             studio::Bone* arg0 = nullptr;
             std::string arg1{};
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Armature:changeBoneParent") &&
-                luaval_to_std_string(L, 3, &arg1, "ges.Armature:changeBoneParent")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Armature:changeBoneParent"), L, 2, "ges.Bone") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.Armature:changeBoneParent"), L, 3, "string")) {
                 self->changeBoneParent(arg0, arg1);
                 return 0;
             }
@@ -718,7 +718,7 @@ int lua_ge_studio_Armature_setAnimation(lua_State* L) {
     if (argc == 1) {
         {
             studio::ArmatureAnimation* arg0 = nullptr;
-            if (luaval_to_object<studio::ArmatureAnimation>(L, 2, "ges.ArmatureAnimation", &arg0, "ges.Armature:setAnimation")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::ArmatureAnimation>(L, 2, "ges.ArmatureAnimation", &arg0, "ges.Armature:setAnimation"), L, 2, "ges.ArmatureAnimation")) {
                 self->setAnimation(arg0);
                 return 0;
             }
@@ -735,8 +735,8 @@ int lua_ge_studio_Armature_getBoneAtPoint(lua_State* L) {
         {
             double arg0{};
             double arg1{};
-            if (luaval_to_number(L, 2, &arg0, "ges.Armature:getBoneAtPoint") &&
-                luaval_to_number(L, 3, &arg1, "ges.Armature:getBoneAtPoint")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.Armature:getBoneAtPoint"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ges.Armature:getBoneAtPoint"), L, 3, "number")) {
                 const auto& ret = self->getBoneAtPoint(static_cast<float>(arg0), static_cast<float>(arg1));
                 object_to_luaval<studio::Bone>(L, "ges.Bone", const_cast<studio::Bone*>(ret));
                 return 1;
@@ -764,7 +764,7 @@ int lua_ge_studio_Armature_setVersion(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.Armature:setVersion")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.Armature:setVersion"), L, 2, "number")) {
                 self->setVersion(static_cast<float>(arg0));
                 return 0;
             }
@@ -802,8 +802,8 @@ int lua_ge_studio_Armature_removeBone(lua_State* L) {
         {
             studio::Bone* arg0 = nullptr;
             bool arg1{};
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Armature:removeBone") &&
-                luaval_to_boolean(L, 3, &arg1, "ges.Armature:removeBone")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Armature:removeBone"), L, 2, "ges.Bone") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.Armature:removeBone"), L, 3, "boolean")) {
                 self->removeBone(arg0, arg1);
                 return 0;
             }
@@ -834,7 +834,7 @@ int lua_ge_studio_Armature_init(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.Armature:init")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Armature:init"), L, 2, "string")) {
             const auto& ret = self->init(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -843,8 +843,8 @@ int lua_ge_studio_Armature_init(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         studio::Bone* arg1 = nullptr;
-        if (luaval_to_std_string(L, 2, &arg0, "ges.Armature:init") &&
-            luaval_to_object<studio::Bone>(L, 3, "ges.Bone", &arg1, "ges.Armature:init")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Armature:init"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 3, "ges.Bone", &arg1, "ges.Armature:init"), L, 3, "ges.Bone")) {
             const auto& ret = self->init(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -859,7 +859,7 @@ int lua_ge_studio_Armature_setParentBone(lua_State* L) {
     if (argc == 1) {
         {
             studio::Bone* arg0 = nullptr;
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Armature:setParentBone")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Armature:setParentBone"), L, 2, "ges.Bone")) {
                 self->setParentBone(arg0);
                 return 0;
             }
@@ -875,7 +875,7 @@ int lua_ge_studio_Armature_setBatchNode(lua_State* L) {
     if (argc == 1) {
         {
             studio::BatchNode* arg0 = nullptr;
-            if (luaval_to_object<studio::BatchNode>(L, 2, "ges.BatchNode", &arg0, "ges.Armature:setBatchNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::BatchNode>(L, 2, "ges.BatchNode", &arg0, "ges.Armature:setBatchNode"), L, 2, "ges.BatchNode")) {
                 self->setBatchNode(arg0);
                 return 0;
             }
@@ -891,7 +891,7 @@ int lua_ge_studio_Armature_setArmatureData(lua_State* L) {
     if (argc == 1) {
         {
             studio::ArmatureData* arg0 = nullptr;
-            if (luaval_to_object<studio::ArmatureData>(L, 2, "ges.ArmatureData", &arg0, "ges.Armature:setArmatureData")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::ArmatureData>(L, 2, "ges.ArmatureData", &arg0, "ges.Armature:setArmatureData"), L, 2, "ges.ArmatureData")) {
                 self->setArmatureData(arg0);
                 return 0;
             }
@@ -908,8 +908,8 @@ int lua_ge_studio_Armature_addBone(lua_State* L) {
         {
             studio::Bone* arg0 = nullptr;
             std::string arg1{};
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Armature:addBone") &&
-                luaval_to_std_string(L, 3, &arg1, "ges.Armature:addBone")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Armature:addBone"), L, 2, "ges.Bone") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.Armature:addBone"), L, 3, "string")) {
                 self->addBone(arg0, arg1);
                 return 0;
             }
@@ -983,7 +983,7 @@ int lua_ge_studio_Armature_create(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.Armature:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Armature:create"), L, 2, "string")) {
             const auto& ret = studio::Armature::create(arg0);
             object_to_luaval<studio::Armature>(L, "ges.Armature", const_cast<studio::Armature*>(ret));
             return 1;
@@ -992,8 +992,8 @@ int lua_ge_studio_Armature_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         studio::Bone* arg1 = nullptr;
-        if (luaval_to_std_string(L, 2, &arg0, "ges.Armature:create") &&
-            luaval_to_object<studio::Bone>(L, 3, "ges.Bone", &arg1, "ges.Armature:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Armature:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 3, "ges.Bone", &arg1, "ges.Armature:create"), L, 3, "ges.Bone")) {
             const auto& ret = studio::Armature::create(arg0, arg1);
             object_to_luaval<studio::Armature>(L, "ges.Armature", const_cast<studio::Armature*>(ret));
             return 1;

@@ -55,7 +55,7 @@ int lua_ge_studio_Skin_initWithFile(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.Skin:initWithFile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Skin:initWithFile"), L, 2, "string")) {
             const auto& ret = self->initWithFile(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -64,8 +64,8 @@ int lua_ge_studio_Skin_initWithFile(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Rect arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.Skin:initWithFile") &&
-            luaval_to_rect(L, 3, &arg1, "ges.Skin:initWithFile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Skin:initWithFile"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "ges.Skin:initWithFile"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = self->initWithFile(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -101,7 +101,7 @@ int lua_ge_studio_Skin_initWithSpriteFrameName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.Skin:initWithSpriteFrameName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Skin:initWithSpriteFrameName"), L, 2, "string")) {
                 const auto& ret = self->initWithSpriteFrameName(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -118,7 +118,7 @@ int lua_ge_studio_Skin_setBone(lua_State* L) {
     if (argc == 1) {
         {
             studio::Bone* arg0 = nullptr;
-            if (luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Skin:setBone")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::Bone>(L, 2, "ges.Bone", &arg0, "ges.Skin:setBone"), L, 2, "ges.Bone")) {
                 self->setBone(arg0);
                 return 0;
             }
@@ -137,7 +137,7 @@ int lua_ge_studio_Skin_create(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.Skin:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Skin:create"), L, 2, "string")) {
             const auto& ret = studio::Skin::create(arg0);
             object_to_luaval<studio::Skin>(L, "ges.Skin", const_cast<studio::Skin*>(ret));
             return 1;
@@ -151,7 +151,7 @@ int lua_ge_studio_Skin_createWithSpriteFrameName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.Skin:createWithSpriteFrameName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.Skin:createWithSpriteFrameName"), L, 2, "string")) {
                 const auto& ret = studio::Skin::createWithSpriteFrameName(arg0);
                 object_to_luaval<studio::Skin>(L, "ges.Skin", const_cast<studio::Skin*>(ret));
                 return 1;
@@ -170,8 +170,8 @@ int lua_ge_studio_ComAttribute_getFloat(lua_State* L) {
             std::string arg0{};
             double arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:getFloat");
-            ok = ok && (argc <= 1 || luaval_to_number(L, 3, &arg1, "ges.ComAttribute:getFloat"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:getFloat"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ges.ComAttribute:getFloat"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->getFloat(arg0);
@@ -196,8 +196,8 @@ int lua_ge_studio_ComAttribute_getString(lua_State* L) {
             std::string arg0{};
             std::string arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:getString");
-            ok = ok && (argc <= 1 || luaval_to_std_string(L, 3, &arg1, "ges.ComAttribute:getString"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:getString"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.ComAttribute:getString"), L, 3, "string"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->getString(arg0);
@@ -221,8 +221,8 @@ int lua_ge_studio_ComAttribute_setFloat(lua_State* L) {
         {
             std::string arg0{};
             double arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:setFloat") &&
-                luaval_to_number(L, 3, &arg1, "ges.ComAttribute:setFloat")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:setFloat"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ges.ComAttribute:setFloat"), L, 3, "number")) {
                 self->setFloat(arg0, static_cast<float>(arg1));
                 return 0;
             }
@@ -239,8 +239,8 @@ int lua_ge_studio_ComAttribute_setString(lua_State* L) {
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:setString") &&
-                luaval_to_std_string(L, 3, &arg1, "ges.ComAttribute:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:setString"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.ComAttribute:setString"), L, 3, "string")) {
                 self->setString(arg0, arg1);
                 return 0;
             }
@@ -258,8 +258,8 @@ int lua_ge_studio_ComAttribute_getBool(lua_State* L) {
             std::string arg0{};
             bool arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:getBool");
-            ok = ok && (argc <= 1 || luaval_to_boolean(L, 3, &arg1, "ges.ComAttribute:getBool"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:getBool"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.ComAttribute:getBool"), L, 3, "boolean"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->getBool(arg0);
@@ -283,8 +283,8 @@ int lua_ge_studio_ComAttribute_setInt(lua_State* L) {
         {
             std::string arg0{};
             int arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:setInt") &&
-                luaval_to_int32(L, 3, &arg1, "ges.ComAttribute:setInt")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:setInt"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ComAttribute:setInt"), L, 3, "number")) {
                 self->setInt(arg0, arg1);
                 return 0;
             }
@@ -300,7 +300,7 @@ int lua_ge_studio_ComAttribute_parse(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:parse")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:parse"), L, 2, "string")) {
                 const auto& ret = self->parse(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -319,8 +319,8 @@ int lua_ge_studio_ComAttribute_getInt(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:getInt");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ges.ComAttribute:getInt"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:getInt"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ComAttribute:getInt"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->getInt(arg0);
@@ -344,8 +344,8 @@ int lua_ge_studio_ComAttribute_setBool(lua_State* L) {
         {
             std::string arg0{};
             bool arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:setBool") &&
-                luaval_to_boolean(L, 3, &arg1, "ges.ComAttribute:setBool")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAttribute:setBool"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.ComAttribute:setBool"), L, 3, "boolean")) {
                 self->setBool(arg0, arg1);
                 return 0;
             }
@@ -402,7 +402,7 @@ int lua_ge_studio_ComAudio_stopEffect(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ges.ComAudio:stopEffect")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ges.ComAudio:stopEffect"), L, 2, "number")) {
                 self->stopEffect(arg0);
                 return 0;
             }
@@ -440,7 +440,7 @@ int lua_ge_studio_ComAudio_setBackgroundMusicVolume(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ComAudio:setBackgroundMusicVolume")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ComAudio:setBackgroundMusicVolume"), L, 2, "number")) {
                 self->setBackgroundMusicVolume(static_cast<float>(arg0));
                 return 0;
             }
@@ -465,7 +465,7 @@ int lua_ge_studio_ComAudio_stopBackgroundMusic(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         bool arg0{};
-        if (luaval_to_boolean(L, 2, &arg0, "ges.ComAudio:stopBackgroundMusic")) {
+        if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.ComAudio:stopBackgroundMusic"), L, 2, "boolean")) {
             self->stopBackgroundMusic(arg0);
             return 0;
         }
@@ -535,7 +535,7 @@ int lua_ge_studio_ComAudio_preloadBackgroundMusic(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:preloadBackgroundMusic")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:preloadBackgroundMusic"), L, 2, "string")) {
                 self->preloadBackgroundMusic(arg0.c_str());
                 return 0;
             }
@@ -551,15 +551,15 @@ int lua_ge_studio_ComAudio_playBackgroundMusic(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         bool arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:playBackgroundMusic") &&
-            luaval_to_boolean(L, 3, &arg1, "ges.ComAudio:playBackgroundMusic")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:playBackgroundMusic"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.ComAudio:playBackgroundMusic"), L, 3, "boolean")) {
             self->playBackgroundMusic(arg0.c_str(), arg1);
             return 0;
         }
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:playBackgroundMusic")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:playBackgroundMusic"), L, 2, "string")) {
             self->playBackgroundMusic(arg0.c_str());
             return 0;
         }
@@ -577,8 +577,8 @@ int lua_ge_studio_ComAudio_playEffect(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         bool arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:playEffect") &&
-            luaval_to_boolean(L, 3, &arg1, "ges.ComAudio:playEffect")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:playEffect"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.ComAudio:playEffect"), L, 3, "boolean")) {
             const auto& ret = self->playEffect(arg0.c_str(), arg1);
             tolua_pushnumber(L, (lua_Number)ret);
             return 1;
@@ -586,7 +586,7 @@ int lua_ge_studio_ComAudio_playEffect(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:playEffect")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:playEffect"), L, 2, "string")) {
             const auto& ret = self->playEffect(arg0.c_str());
             tolua_pushnumber(L, (lua_Number)ret);
             return 1;
@@ -606,7 +606,7 @@ int lua_ge_studio_ComAudio_preloadEffect(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:preloadEffect")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:preloadEffect"), L, 2, "string")) {
                 self->preloadEffect(arg0.c_str());
                 return 0;
             }
@@ -622,7 +622,7 @@ int lua_ge_studio_ComAudio_setLoop(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ges.ComAudio:setLoop")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.ComAudio:setLoop"), L, 2, "boolean")) {
                 self->setLoop(arg0);
                 return 0;
             }
@@ -638,7 +638,7 @@ int lua_ge_studio_ComAudio_unloadEffect(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:unloadEffect")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:unloadEffect"), L, 2, "string")) {
                 self->unloadEffect(arg0.c_str());
                 return 0;
             }
@@ -664,7 +664,7 @@ int lua_ge_studio_ComAudio_pauseEffect(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ges.ComAudio:pauseEffect")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ges.ComAudio:pauseEffect"), L, 2, "number")) {
                 self->pauseEffect(arg0);
                 return 0;
             }
@@ -690,7 +690,7 @@ int lua_ge_studio_ComAudio_setFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:setFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ComAudio:setFile"), L, 2, "string")) {
                 self->setFile(arg0.c_str());
                 return 0;
             }
@@ -706,7 +706,7 @@ int lua_ge_studio_ComAudio_setEffectsVolume(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ComAudio:setEffectsVolume")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ComAudio:setEffectsVolume"), L, 2, "number")) {
                 self->setEffectsVolume(static_cast<float>(arg0));
                 return 0;
             }
@@ -733,7 +733,7 @@ int lua_ge_studio_ComAudio_resumeEffect(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ges.ComAudio:resumeEffect")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ges.ComAudio:resumeEffect"), L, 2, "number")) {
                 self->resumeEffect(arg0);
                 return 0;
             }
@@ -799,7 +799,7 @@ int lua_ge_studio_ComRender_setNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.ComRender:setNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.ComRender:setNode"), L, 2, "ge.Node")) {
                 self->setNode(arg0);
                 return 0;
             }
@@ -830,8 +830,8 @@ int lua_ge_studio_ComRender_create(lua_State* L) {
     if (argc == 2) {
         ge::Node* arg0 = nullptr;
         std::string arg1{};
-        if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.ComRender:create") &&
-            luaval_to_std_string(L, 3, &arg1, "ges.ComRender:create")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.ComRender:create"), L, 2, "ge.Node") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.ComRender:create"), L, 3, "string")) {
             const auto& ret = studio::ComRender::create(arg0, arg1.c_str());
             object_to_luaval<studio::ComRender>(L, "ges.ComRender", const_cast<studio::ComRender*>(ret));
             return 1;

@@ -22,7 +22,7 @@ int lua_ge_studio_GUIReader_setFilePath(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.GUIReader:setFilePath")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.GUIReader:setFilePath"), L, 2, "string")) {
                 self->setFilePath(arg0);
                 return 0;
             }
@@ -38,7 +38,7 @@ int lua_ge_studio_GUIReader_widgetFromJsonFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.GUIReader:widgetFromJsonFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.GUIReader:widgetFromJsonFile"), L, 2, "string")) {
                 const auto& ret = self->widgetFromJsonFile(arg0);
                 object_to_luaval<ge::ui::Widget>(L, "geui.Widget", const_cast<ge::ui::Widget*>(ret));
                 return 1;
@@ -66,7 +66,7 @@ int lua_ge_studio_GUIReader_widgetFromBinaryFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.GUIReader:widgetFromBinaryFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.GUIReader:widgetFromBinaryFile"), L, 2, "string")) {
                 const auto& ret = self->widgetFromBinaryFile(arg0);
                 object_to_luaval<ge::ui::Widget>(L, "geui.Widget", const_cast<ge::ui::Widget*>(ret));
                 return 1;
@@ -82,7 +82,7 @@ int lua_ge_studio_GUIReader_getVersionInteger(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.GUIReader:getVersionInteger")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.GUIReader:getVersionInteger"), L, 2, "string")) {
                 const auto& ret = studio::GUIReader::getVersionInteger(arg0.c_str());
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -130,8 +130,8 @@ int lua_ge_studio_SceneReader_createNodeWithSceneFile(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "ges.SceneReader:createNodeWithSceneFile");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "ges.SceneReader:createNodeWithSceneFile"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.SceneReader:createNodeWithSceneFile"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.SceneReader:createNodeWithSceneFile"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     const auto& ret = self->createNodeWithSceneFile(arg0);
@@ -165,7 +165,7 @@ int lua_ge_studio_SceneReader_getNodeByTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.SceneReader:getNodeByTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.SceneReader:getNodeByTag"), L, 2, "number")) {
                 const auto& ret = self->getNodeByTag(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -211,7 +211,7 @@ int lua_ge_studio_ActionTimelineCache_createActionFromJson(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:createActionFromJson")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:createActionFromJson"), L, 2, "string")) {
                 const auto& ret = self->createActionFromJson(arg0);
                 object_to_luaval<studio::timeline::ActionTimeline>(L, "ges.ActionTimeline", const_cast<studio::timeline::ActionTimeline*>(ret));
                 return 1;
@@ -228,7 +228,7 @@ int lua_ge_studio_ActionTimelineCache_createActionWithFlatBuffersFile(lua_State*
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:createActionWithFlatBuffersFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:createActionWithFlatBuffersFile"), L, 2, "string")) {
                 const auto& ret = self->createActionWithFlatBuffersFile(arg0);
                 object_to_luaval<studio::timeline::ActionTimeline>(L, "ges.ActionTimeline", const_cast<studio::timeline::ActionTimeline*>(ret));
                 return 1;
@@ -245,7 +245,7 @@ int lua_ge_studio_ActionTimelineCache_loadAnimationActionWithFlatBuffersFile(lua
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:loadAnimationActionWithFlatBuffersFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:loadAnimationActionWithFlatBuffersFile"), L, 2, "string")) {
                 const auto& ret = self->loadAnimationActionWithFlatBuffersFile(arg0);
                 object_to_luaval<studio::timeline::ActionTimeline>(L, "ges.ActionTimeline", const_cast<studio::timeline::ActionTimeline*>(ret));
                 return 1;
@@ -282,7 +282,7 @@ int lua_ge_studio_ActionTimelineCache_loadAnimationActionWithFile(lua_State* L) 
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:loadAnimationActionWithFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:loadAnimationActionWithFile"), L, 2, "string")) {
                 const auto& ret = self->loadAnimationActionWithFile(arg0);
                 object_to_luaval<studio::timeline::ActionTimeline>(L, "ges.ActionTimeline", const_cast<studio::timeline::ActionTimeline*>(ret));
                 return 1;
@@ -300,8 +300,8 @@ int lua_ge_studio_ActionTimelineCache_loadAnimationActionWithContent(lua_State* 
         {
             std::string arg0{};
             std::string arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:loadAnimationActionWithContent") &&
-                luaval_to_std_string(L, 3, &arg1, "ges.ActionTimelineCache:loadAnimationActionWithContent")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:loadAnimationActionWithContent"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ges.ActionTimelineCache:loadAnimationActionWithContent"), L, 3, "string")) {
                 const auto& ret = self->loadAnimationActionWithContent(arg0, arg1);
                 object_to_luaval<studio::timeline::ActionTimeline>(L, "ges.ActionTimeline", const_cast<studio::timeline::ActionTimeline*>(ret));
                 return 1;
@@ -318,7 +318,7 @@ int lua_ge_studio_ActionTimelineCache_removeAction(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:removeAction")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:removeAction"), L, 2, "string")) {
                 self->removeAction(arg0);
                 return 0;
             }
@@ -334,7 +334,7 @@ int lua_ge_studio_ActionTimelineCache_createActionWithFlatBuffersForSimulator(lu
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:createActionWithFlatBuffersForSimulator")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:createActionWithFlatBuffersForSimulator"), L, 2, "string")) {
                 const auto& ret = self->createActionWithFlatBuffersForSimulator(arg0);
                 object_to_luaval<studio::timeline::ActionTimeline>(L, "ges.ActionTimeline", const_cast<studio::timeline::ActionTimeline*>(ret));
                 return 1;
@@ -359,7 +359,7 @@ int lua_ge_studio_ActionTimelineCache_createAction(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:createAction")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.ActionTimelineCache:createAction"), L, 2, "string")) {
                 const auto& ret = studio::timeline::ActionTimelineCache::createAction(arg0);
                 object_to_luaval<studio::timeline::ActionTimeline>(L, "ges.ActionTimeline", const_cast<studio::timeline::ActionTimeline*>(ret));
                 return 1;
@@ -387,7 +387,7 @@ int lua_ge_studio_Frame_setNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.Frame:setNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.Frame:setNode"), L, 2, "ge.Node")) {
                 self->setNode(arg0);
                 return 0;
             }
@@ -403,7 +403,7 @@ int lua_ge_studio_Frame_setTimeline(lua_State* L) {
     if (argc == 1) {
         {
             studio::timeline::Timeline* arg0 = nullptr;
-            if (luaval_to_object<studio::timeline::Timeline>(L, 2, "ges.Timeline", &arg0, "ges.Frame:setTimeline")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::timeline::Timeline>(L, 2, "ges.Timeline", &arg0, "ges.Frame:setTimeline"), L, 2, "ges.Timeline")) {
                 self->setTimeline(arg0);
                 return 0;
             }
@@ -441,7 +441,7 @@ int lua_ge_studio_Frame_apply(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.Frame:apply")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.Frame:apply"), L, 2, "number")) {
                 self->apply(static_cast<float>(arg0));
                 return 0;
             }
@@ -468,7 +468,7 @@ int lua_ge_studio_Frame_setFrameIndex(lua_State* L) {
     if (argc == 1) {
         {
             unsigned int arg0{};
-            if (luaval_to_uint32(L, 2, &arg0, "ges.Frame:setFrameIndex")) {
+            if (ge::luaArgumentRead(luaval_to_uint32(L, 2, &arg0, "ges.Frame:setFrameIndex"), L, 2, "number")) {
                 self->setFrameIndex(arg0);
                 return 0;
             }
@@ -484,7 +484,7 @@ int lua_ge_studio_Frame_setTween(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ges.Frame:setTween")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.Frame:setTween"), L, 2, "boolean")) {
                 self->setTween(arg0);
                 return 0;
             }
@@ -543,7 +543,7 @@ int lua_ge_studio_VisibleFrame_setVisible(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ges.VisibleFrame:setVisible")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ges.VisibleFrame:setVisible"), L, 2, "boolean")) {
                 self->setVisible(arg0);
                 return 0;
             }
@@ -590,7 +590,7 @@ int lua_ge_studio_TextureFrame_setNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.TextureFrame:setNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.TextureFrame:setNode"), L, 2, "ge.Node")) {
                 self->setNode(arg0);
                 return 0;
             }
@@ -606,7 +606,7 @@ int lua_ge_studio_TextureFrame_setTextureName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.TextureFrame:setTextureName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.TextureFrame:setTextureName"), L, 2, "string")) {
                 self->setTextureName(arg0);
                 return 0;
             }
@@ -642,7 +642,7 @@ int lua_ge_studio_RotationFrame_setRotation(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.RotationFrame:setRotation")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.RotationFrame:setRotation"), L, 2, "number")) {
                 self->setRotation(static_cast<float>(arg0));
                 return 0;
             }
@@ -700,7 +700,7 @@ int lua_ge_studio_SkewFrame_setSkewX(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.SkewFrame:setSkewX")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.SkewFrame:setSkewX"), L, 2, "number")) {
                 self->setSkewX(static_cast<float>(arg0));
                 return 0;
             }
@@ -716,7 +716,7 @@ int lua_ge_studio_SkewFrame_setSkewY(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.SkewFrame:setSkewY")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.SkewFrame:setSkewY"), L, 2, "number")) {
                 self->setSkewY(static_cast<float>(arg0));
                 return 0;
             }

@@ -53,7 +53,7 @@ int lua_ge_studio_PositionFrame_setPosition(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ges.PositionFrame:setPosition")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ges.PositionFrame:setPosition"), L, 2, "table {x, y}")) {
                 self->setPosition(arg0);
                 return 0;
             }
@@ -69,7 +69,7 @@ int lua_ge_studio_PositionFrame_setX(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.PositionFrame:setX")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.PositionFrame:setX"), L, 2, "number")) {
                 self->setX(static_cast<float>(arg0));
                 return 0;
             }
@@ -85,7 +85,7 @@ int lua_ge_studio_PositionFrame_setY(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.PositionFrame:setY")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.PositionFrame:setY"), L, 2, "number")) {
                 self->setY(static_cast<float>(arg0));
                 return 0;
             }
@@ -132,7 +132,7 @@ int lua_ge_studio_ScaleFrame_setScaleY(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ScaleFrame:setScaleY")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ScaleFrame:setScaleY"), L, 2, "number")) {
                 self->setScaleY(static_cast<float>(arg0));
                 return 0;
             }
@@ -148,7 +148,7 @@ int lua_ge_studio_ScaleFrame_setScaleX(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ScaleFrame:setScaleX")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ScaleFrame:setScaleX"), L, 2, "number")) {
                 self->setScaleX(static_cast<float>(arg0));
                 return 0;
             }
@@ -186,7 +186,7 @@ int lua_ge_studio_ScaleFrame_setScale(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ScaleFrame:setScale")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ScaleFrame:setScale"), L, 2, "number")) {
                 self->setScale(static_cast<float>(arg0));
                 return 0;
             }
@@ -222,7 +222,7 @@ int lua_ge_studio_AnchorPointFrame_setAnchorPoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "ges.AnchorPointFrame:setAnchorPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "ges.AnchorPointFrame:setAnchorPoint"), L, 2, "table {x, y}")) {
                 self->setAnchorPoint(arg0);
                 return 0;
             }
@@ -280,7 +280,7 @@ int lua_ge_studio_InnerActionFrame_setStartFrameIndex(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.InnerActionFrame:setStartFrameIndex")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.InnerActionFrame:setStartFrameIndex"), L, 2, "number")) {
                 self->setStartFrameIndex(arg0);
                 return 0;
             }
@@ -296,7 +296,7 @@ int lua_ge_studio_InnerActionFrame_setInnerActionType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.InnerActionFrame:setInnerActionType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.InnerActionFrame:setInnerActionType"), L, 2, "number")) {
                 self->setInnerActionType(arg0);
                 return 0;
             }
@@ -365,7 +365,7 @@ int lua_ge_studio_ColorFrame_setAlpha(lua_State* L) {
     if (argc == 1) {
         {
             uint16_t arg0{};
-            if (luaval_to_uint16(L, 2, &arg0, "ges.ColorFrame:setAlpha")) {
+            if (ge::luaArgumentRead(luaval_to_uint16(L, 2, &arg0, "ges.ColorFrame:setAlpha"), L, 2, "number")) {
                 self->setAlpha(static_cast<uint8_t>(arg0));
                 return 0;
             }
@@ -381,7 +381,7 @@ int lua_ge_studio_ColorFrame_setColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "ges.ColorFrame:setColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "ges.ColorFrame:setColor"), L, 2, "table {r, g, b}")) {
                 self->setColor(arg0);
                 return 0;
             }
@@ -417,7 +417,7 @@ int lua_ge_studio_EventFrame_setEvent(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ges.EventFrame:setEvent")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ges.EventFrame:setEvent"), L, 2, "string")) {
                 self->setEvent(arg0);
                 return 0;
             }
@@ -486,7 +486,7 @@ int lua_ge_studio_ZOrderFrame_setZOrder(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ZOrderFrame:setZOrder")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ZOrderFrame:setZOrder"), L, 2, "number")) {
                 self->setZOrder(arg0);
                 return 0;
             }
@@ -533,7 +533,7 @@ int lua_ge_studio_Timeline_gotoFrame(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.Timeline:gotoFrame")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.Timeline:gotoFrame"), L, 2, "number")) {
                 self->gotoFrame(arg0);
                 return 0;
             }
@@ -549,7 +549,7 @@ int lua_ge_studio_Timeline_setNode(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.Timeline:setNode")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "ges.Timeline:setNode"), L, 2, "ge.Node")) {
                 self->setNode(arg0);
                 return 0;
             }
@@ -577,8 +577,8 @@ int lua_ge_studio_Timeline_insertFrame(lua_State* L) {
         {
             studio::timeline::Frame* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<studio::timeline::Frame>(L, 2, "ges.Frame", &arg0, "ges.Timeline:insertFrame") &&
-                luaval_to_int32(L, 3, &arg1, "ges.Timeline:insertFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::timeline::Frame>(L, 2, "ges.Frame", &arg0, "ges.Timeline:insertFrame"), L, 2, "ges.Frame") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.Timeline:insertFrame"), L, 3, "number")) {
                 self->insertFrame(arg0, arg1);
                 return 0;
             }
@@ -594,7 +594,7 @@ int lua_ge_studio_Timeline_setActionTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.Timeline:setActionTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.Timeline:setActionTag"), L, 2, "number")) {
                 self->setActionTag(arg0);
                 return 0;
             }
@@ -610,7 +610,7 @@ int lua_ge_studio_Timeline_addFrame(lua_State* L) {
     if (argc == 1) {
         {
             studio::timeline::Frame* arg0 = nullptr;
-            if (luaval_to_object<studio::timeline::Frame>(L, 2, "ges.Frame", &arg0, "ges.Timeline:addFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::timeline::Frame>(L, 2, "ges.Frame", &arg0, "ges.Timeline:addFrame"), L, 2, "ges.Frame")) {
                 self->addFrame(arg0);
                 return 0;
             }
@@ -659,7 +659,7 @@ int lua_ge_studio_Timeline_removeFrame(lua_State* L) {
     if (argc == 1) {
         {
             studio::timeline::Frame* arg0 = nullptr;
-            if (luaval_to_object<studio::timeline::Frame>(L, 2, "ges.Frame", &arg0, "ges.Timeline:removeFrame")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::timeline::Frame>(L, 2, "ges.Frame", &arg0, "ges.Timeline:removeFrame"), L, 2, "ges.Frame")) {
                 self->removeFrame(arg0);
                 return 0;
             }
@@ -675,7 +675,7 @@ int lua_ge_studio_Timeline_setActionTimeline(lua_State* L) {
     if (argc == 1) {
         {
             studio::timeline::ActionTimeline* arg0 = nullptr;
-            if (luaval_to_object<studio::timeline::ActionTimeline>(L, 2, "ges.ActionTimeline", &arg0, "ges.Timeline:setActionTimeline")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::timeline::ActionTimeline>(L, 2, "ges.ActionTimeline", &arg0, "ges.Timeline:setActionTimeline"), L, 2, "ges.ActionTimeline")) {
                 self->setActionTimeline(arg0);
                 return 0;
             }
@@ -691,7 +691,7 @@ int lua_ge_studio_Timeline_stepToFrame(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.Timeline:stepToFrame")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.Timeline:stepToFrame"), L, 2, "number")) {
                 self->stepToFrame(arg0);
                 return 0;
             }
@@ -717,7 +717,7 @@ int lua_ge_studio_ActionTimelineData_setActionTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ActionTimelineData:setActionTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionTimelineData:setActionTag"), L, 2, "number")) {
                 self->setActionTag(arg0);
                 return 0;
             }
@@ -743,7 +743,7 @@ int lua_ge_studio_ActionTimelineData_create(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ActionTimelineData:create")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionTimelineData:create"), L, 2, "number")) {
                 const auto& ret = studio::timeline::ActionTimelineData::create(arg0);
                 object_to_luaval<studio::timeline::ActionTimelineData>(L, "ges.ActionTimelineData", const_cast<studio::timeline::ActionTimelineData*>(ret));
                 return 1;

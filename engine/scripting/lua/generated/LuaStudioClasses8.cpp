@@ -36,7 +36,7 @@ int lua_ge_studio_ActionTimeline_addTimeline(lua_State* L) {
     if (argc == 1) {
         {
             studio::timeline::Timeline* arg0 = nullptr;
-            if (luaval_to_object<studio::timeline::Timeline>(L, 2, "ges.Timeline", &arg0, "ges.ActionTimeline:addTimeline")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::timeline::Timeline>(L, 2, "ges.Timeline", &arg0, "ges.ActionTimeline:addTimeline"), L, 2, "ges.Timeline")) {
                 self->addTimeline(arg0);
                 return 0;
             }
@@ -95,7 +95,7 @@ int lua_ge_studio_ActionTimeline_removeTimeline(lua_State* L) {
     if (argc == 1) {
         {
             studio::timeline::Timeline* arg0 = nullptr;
-            if (luaval_to_object<studio::timeline::Timeline>(L, 2, "ges.Timeline", &arg0, "ges.ActionTimeline:removeTimeline")) {
+            if (ge::luaArgumentRead(luaval_to_object<studio::timeline::Timeline>(L, 2, "ges.Timeline", &arg0, "ges.ActionTimeline:removeTimeline"), L, 2, "ges.Timeline")) {
                 self->removeTimeline(arg0);
                 return 0;
             }
@@ -164,7 +164,7 @@ int lua_ge_studio_ActionTimeline_gotoFrameAndPause(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPause")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPause"), L, 2, "number")) {
                 self->gotoFrameAndPause(arg0);
                 return 0;
             }
@@ -190,7 +190,7 @@ int lua_ge_studio_ActionTimeline_gotoFrameAndPlay(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         int arg0{};
-        if (luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPlay")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPlay"), L, 2, "number")) {
             self->gotoFrameAndPlay(arg0);
             return 0;
         }
@@ -198,8 +198,8 @@ int lua_ge_studio_ActionTimeline_gotoFrameAndPlay(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         bool arg1{};
-        if (luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPlay") &&
-            luaval_to_boolean(L, 3, &arg1, "ges.ActionTimeline:gotoFrameAndPlay")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPlay"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ges.ActionTimeline:gotoFrameAndPlay"), L, 3, "boolean")) {
             self->gotoFrameAndPlay(arg0, arg1);
             return 0;
         }
@@ -208,9 +208,9 @@ int lua_ge_studio_ActionTimeline_gotoFrameAndPlay(lua_State* L) {
         int arg0{};
         int arg1{};
         bool arg2{};
-        if (luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPlay") &&
-            luaval_to_int32(L, 3, &arg1, "ges.ActionTimeline:gotoFrameAndPlay") &&
-            luaval_to_boolean(L, 4, &arg2, "ges.ActionTimeline:gotoFrameAndPlay")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPlay"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ActionTimeline:gotoFrameAndPlay"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "ges.ActionTimeline:gotoFrameAndPlay"), L, 4, "boolean")) {
             self->gotoFrameAndPlay(arg0, arg1, arg2);
             return 0;
         }
@@ -220,10 +220,10 @@ int lua_ge_studio_ActionTimeline_gotoFrameAndPlay(lua_State* L) {
         int arg1{};
         int arg2{};
         bool arg3{};
-        if (luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPlay") &&
-            luaval_to_int32(L, 3, &arg1, "ges.ActionTimeline:gotoFrameAndPlay") &&
-            luaval_to_int32(L, 4, &arg2, "ges.ActionTimeline:gotoFrameAndPlay") &&
-            luaval_to_boolean(L, 5, &arg3, "ges.ActionTimeline:gotoFrameAndPlay")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:gotoFrameAndPlay"), L, 2, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ges.ActionTimeline:gotoFrameAndPlay"), L, 3, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ges.ActionTimeline:gotoFrameAndPlay"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 5, &arg3, "ges.ActionTimeline:gotoFrameAndPlay"), L, 5, "boolean")) {
             self->gotoFrameAndPlay(arg0, arg1, arg2, arg3);
             return 0;
         }
@@ -258,7 +258,7 @@ int lua_ge_studio_ActionTimeline_setTimeSpeed(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "ges.ActionTimeline:setTimeSpeed")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "ges.ActionTimeline:setTimeSpeed"), L, 2, "number")) {
                 self->setTimeSpeed(static_cast<float>(arg0));
                 return 0;
             }
@@ -284,7 +284,7 @@ int lua_ge_studio_ActionTimeline_setDuration(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:setDuration")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:setDuration"), L, 2, "number")) {
                 self->setDuration(arg0);
                 return 0;
             }
@@ -300,7 +300,7 @@ int lua_ge_studio_ActionTimeline_setCurrentFrame(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:setCurrentFrame")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ges.ActionTimeline:setCurrentFrame"), L, 2, "number")) {
                 self->setCurrentFrame(arg0);
                 return 0;
             }

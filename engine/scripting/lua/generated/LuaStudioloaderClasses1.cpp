@@ -27,7 +27,7 @@ int lua_ge_studioloader_StudioLoader_setJsonPath(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:setJsonPath")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:setJsonPath"), L, 2, "string")) {
                 self->setJsonPath(arg0);
                 return 0;
             }
@@ -43,7 +43,7 @@ int lua_ge_studioloader_StudioLoader_createNodeFromJson(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:createNodeFromJson")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:createNodeFromJson"), L, 2, "string")) {
                 const auto& ret = self->createNodeFromJson(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -60,7 +60,7 @@ int lua_ge_studioloader_StudioLoader_createNodeWithFlatBuffersFile(lua_State* L)
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:createNodeWithFlatBuffersFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:createNodeWithFlatBuffersFile"), L, 2, "string")) {
                 const auto& ret = self->createNodeWithFlatBuffersFile(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -77,7 +77,7 @@ int lua_ge_studioloader_StudioLoader_loadNodeWithFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:loadNodeWithFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:loadNodeWithFile"), L, 2, "string")) {
                 const auto& ret = self->loadNodeWithFile(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -97,10 +97,10 @@ int lua_ge_studioloader_StudioLoader_bindCallback(lua_State* L) {
             std::string arg1{};
             ge::ui::Widget* arg2 = nullptr;
             ge::Node* arg3 = nullptr;
-            if (luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:bindCallback") &&
-                luaval_to_std_string(L, 3, &arg1, "ge.StudioLoader:bindCallback") &&
-                luaval_to_object<ge::ui::Widget>(L, 4, "geui.Widget", &arg2, "ge.StudioLoader:bindCallback") &&
-                luaval_to_object<ge::Node>(L, 5, "ge.Node", &arg3, "ge.StudioLoader:bindCallback")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:bindCallback"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.StudioLoader:bindCallback"), L, 3, "string") &&
+                ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 4, "geui.Widget", &arg2, "ge.StudioLoader:bindCallback"), L, 4, "geui.Widget") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 5, "ge.Node", &arg3, "ge.StudioLoader:bindCallback"), L, 5, "ge.Node")) {
                 const auto& ret = self->bindCallback(arg0, arg1, arg2, arg3);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -137,7 +137,7 @@ int lua_ge_studioloader_StudioLoader_loadNodeWithContent(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:loadNodeWithContent")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:loadNodeWithContent"), L, 2, "string")) {
                 const auto& ret = self->loadNodeWithContent(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -176,7 +176,7 @@ int lua_ge_studioloader_StudioLoader_setRecordJsonPath(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "ge.StudioLoader:setRecordJsonPath")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "ge.StudioLoader:setRecordJsonPath"), L, 2, "boolean")) {
                 self->setRecordJsonPath(arg0);
                 return 0;
             }
@@ -192,7 +192,7 @@ int lua_ge_studioloader_StudioLoader_createNodeWithFlatBuffersForSimulator(lua_S
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:createNodeWithFlatBuffersForSimulator")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:createNodeWithFlatBuffersForSimulator"), L, 2, "string")) {
                 const auto& ret = self->createNodeWithFlatBuffersForSimulator(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;
@@ -217,7 +217,7 @@ int lua_ge_studioloader_StudioLoader_createNode(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:createNode")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.StudioLoader:createNode"), L, 2, "string")) {
                 const auto& ret = ge::StudioLoader::createNode(arg0);
                 object_to_luaval<ge::Node>(L, "ge.Node", const_cast<ge::Node*>(ret));
                 return 1;

@@ -58,7 +58,7 @@ int lua_ge_ui_LayoutParameter_copyProperties(lua_State* L) {
     if (argc == 1) {
         {
             ge::ui::LayoutParameter* arg0 = nullptr;
-            if (luaval_to_object<ge::ui::LayoutParameter>(L, 2, "geui.LayoutParameter", &arg0, "geui.LayoutParameter:copyProperties")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::LayoutParameter>(L, 2, "geui.LayoutParameter", &arg0, "geui.LayoutParameter:copyProperties"), L, 2, "geui.LayoutParameter")) {
                 self->copyProperties(arg0);
                 return 0;
             }
@@ -94,7 +94,7 @@ int lua_ge_ui_LinearLayoutParameter_setGravity(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.LinearLayoutParameter:setGravity")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.LinearLayoutParameter:setGravity"), L, 2, "number")) {
                 self->setGravity(static_cast<ge::ui::LinearLayoutParameter::LinearGravity>(arg0));
                 return 0;
             }
@@ -141,7 +141,7 @@ int lua_ge_ui_RelativeLayoutParameter_setAlign(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.RelativeLayoutParameter:setAlign")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RelativeLayoutParameter:setAlign"), L, 2, "number")) {
                 self->setAlign(static_cast<ge::ui::RelativeLayoutParameter::RelativeAlign>(arg0));
                 return 0;
             }
@@ -157,7 +157,7 @@ int lua_ge_ui_RelativeLayoutParameter_setRelativeToWidgetName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.RelativeLayoutParameter:setRelativeToWidgetName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.RelativeLayoutParameter:setRelativeToWidgetName"), L, 2, "string")) {
                 self->setRelativeToWidgetName(arg0);
                 return 0;
             }
@@ -195,7 +195,7 @@ int lua_ge_ui_RelativeLayoutParameter_setRelativeName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.RelativeLayoutParameter:setRelativeName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.RelativeLayoutParameter:setRelativeName"), L, 2, "string")) {
                 self->setRelativeName(arg0);
                 return 0;
             }

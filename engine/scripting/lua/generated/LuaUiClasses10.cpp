@@ -73,7 +73,7 @@ int lua_ge_ui_EditBox_setPlaceholderFontName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setPlaceholderFontName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setPlaceholderFontName"), L, 2, "string")) {
                 self->setPlaceholderFontName(arg0.c_str());
                 return 0;
             }
@@ -100,7 +100,7 @@ int lua_ge_ui_EditBox_setFontName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setFontName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setFontName"), L, 2, "string")) {
                 self->setFontName(arg0.c_str());
                 return 0;
             }
@@ -116,7 +116,7 @@ int lua_ge_ui_EditBox_registerScriptEditBoxHandler(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.EditBox:registerScriptEditBoxHandler")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.EditBox:registerScriptEditBoxHandler"), L, 2, "number")) {
                 self->registerScriptEditBoxHandler(arg0);
                 return 0;
             }
@@ -132,7 +132,7 @@ int lua_ge_ui_EditBox_setPlaceholderFontSize(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.EditBox:setPlaceholderFontSize")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.EditBox:setPlaceholderFontSize"), L, 2, "number")) {
                 self->setPlaceholderFontSize(arg0);
                 return 0;
             }
@@ -148,7 +148,7 @@ int lua_ge_ui_EditBox_setInputMode(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.EditBox:setInputMode")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.EditBox:setInputMode"), L, 2, "number")) {
                 self->setInputMode(static_cast<ge::ui::EditBox::InputMode>(arg0));
                 return 0;
             }
@@ -184,7 +184,7 @@ int lua_ge_ui_EditBox_setPlaceholderFontColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "geui.EditBox:setPlaceholderFontColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "geui.EditBox:setPlaceholderFontColor"), L, 2, "table {r, g, b}")) {
                 self->setPlaceholderFontColor(arg0);
                 return 0;
             }
@@ -200,7 +200,7 @@ int lua_ge_ui_EditBox_setFontColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "geui.EditBox:setFontColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "geui.EditBox:setFontColor"), L, 2, "table {r, g, b}")) {
                 self->setFontColor(arg0);
                 return 0;
             }
@@ -227,8 +227,8 @@ int lua_ge_ui_EditBox_touchDownAction(lua_State* L) {
         {
             ge::Ref* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "geui.EditBox:touchDownAction") &&
-                luaval_to_int32(L, 3, &arg1, "geui.EditBox:touchDownAction")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Ref>(L, 2, "ge.Ref", &arg0, "geui.EditBox:touchDownAction"), L, 2, "ge.Ref") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.EditBox:touchDownAction"), L, 3, "number")) {
                 self->touchDownAction(arg0, static_cast<ge::ui::Widget::TouchEventType>(arg1));
                 return 0;
             }
@@ -245,8 +245,8 @@ int lua_ge_ui_EditBox_setPlaceholderFont(lua_State* L) {
         {
             std::string arg0{};
             int arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setPlaceholderFont") &&
-                luaval_to_int32(L, 3, &arg1, "geui.EditBox:setPlaceholderFont")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setPlaceholderFont"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.EditBox:setPlaceholderFont"), L, 3, "number")) {
                 self->setPlaceholderFont(arg0.c_str(), arg1);
                 return 0;
             }
@@ -262,7 +262,7 @@ int lua_ge_ui_EditBox_setFontSize(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.EditBox:setFontSize")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.EditBox:setFontSize"), L, 2, "number")) {
                 self->setFontSize(arg0);
                 return 0;
             }
@@ -278,8 +278,8 @@ int lua_ge_ui_EditBox_initWithSizeAndBackgroundSprite(lua_State* L) {
     if (argc == 2) {
         ge::Size arg0{};
         ge::ui::Scale9Sprite* arg1 = nullptr;
-        if (luaval_to_size(L, 2, &arg0, "geui.EditBox:initWithSizeAndBackgroundSprite") &&
-            luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "geui.EditBox:initWithSizeAndBackgroundSprite")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 3, "geui.Scale9Sprite")) {
             const auto& ret = self->initWithSizeAndBackgroundSprite(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -288,8 +288,8 @@ int lua_ge_ui_EditBox_initWithSizeAndBackgroundSprite(lua_State* L) {
     if (argc == 2) {
         ge::Size arg0{};
         std::string arg1{};
-        if (luaval_to_size(L, 2, &arg0, "geui.EditBox:initWithSizeAndBackgroundSprite") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.EditBox:initWithSizeAndBackgroundSprite")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 3, "string")) {
             const auto& ret = self->initWithSizeAndBackgroundSprite(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -299,9 +299,9 @@ int lua_ge_ui_EditBox_initWithSizeAndBackgroundSprite(lua_State* L) {
         ge::Size arg0{};
         std::string arg1{};
         int arg2{};
-        if (luaval_to_size(L, 2, &arg0, "geui.EditBox:initWithSizeAndBackgroundSprite") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.EditBox:initWithSizeAndBackgroundSprite") &&
-            luaval_to_int32(L, 4, &arg2, "geui.EditBox:initWithSizeAndBackgroundSprite")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 4, "number")) {
             const auto& ret = self->initWithSizeAndBackgroundSprite(arg0, arg1, static_cast<ge::ui::Widget::TextureResType>(arg2));
             tolua_pushboolean(L, ret);
             return 1;
@@ -316,7 +316,7 @@ int lua_ge_ui_EditBox_setPlaceHolder(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setPlaceHolder")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setPlaceHolder"), L, 2, "string")) {
                 self->setPlaceHolder(arg0.c_str());
                 return 0;
             }
@@ -332,7 +332,7 @@ int lua_ge_ui_EditBox_setReturnType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.EditBox:setReturnType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.EditBox:setReturnType"), L, 2, "number")) {
                 self->setReturnType(static_cast<ge::ui::EditBox::KeyboardReturnType>(arg0));
                 return 0;
             }
@@ -348,7 +348,7 @@ int lua_ge_ui_EditBox_setInputFlag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.EditBox:setInputFlag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.EditBox:setInputFlag"), L, 2, "number")) {
                 self->setInputFlag(static_cast<ge::ui::EditBox::InputFlag>(arg0));
                 return 0;
             }
@@ -375,7 +375,7 @@ int lua_ge_ui_EditBox_setText(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setText")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setText"), L, 2, "string")) {
                 self->setText(arg0.c_str());
                 return 0;
             }
@@ -391,7 +391,7 @@ int lua_ge_ui_EditBox_setMaxLength(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.EditBox:setMaxLength")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.EditBox:setMaxLength"), L, 2, "number")) {
                 self->setMaxLength(arg0);
                 return 0;
             }
@@ -408,8 +408,8 @@ int lua_ge_ui_EditBox_setFont(lua_State* L) {
         {
             std::string arg0{};
             int arg1{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setFont") &&
-                luaval_to_int32(L, 3, &arg1, "geui.EditBox:setFont")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.EditBox:setFont"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.EditBox:setFont"), L, 3, "number")) {
                 self->setFont(arg0.c_str(), arg1);
                 return 0;
             }
@@ -424,8 +424,8 @@ int lua_ge_ui_EditBox_create(lua_State* L) {
     if (argc == 2) {
         ge::Size arg0{};
         ge::ui::Scale9Sprite* arg1 = nullptr;
-        if (luaval_to_size(L, 2, &arg0, "geui.EditBox:create") &&
-            luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "geui.EditBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:create"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "geui.EditBox:create"), L, 3, "geui.Scale9Sprite")) {
             const auto& ret = ge::ui::EditBox::create(arg0, arg1);
             object_to_luaval<ge::ui::EditBox>(L, "geui.EditBox", const_cast<ge::ui::EditBox*>(ret));
             return 1;
@@ -435,9 +435,9 @@ int lua_ge_ui_EditBox_create(lua_State* L) {
         ge::Size arg0{};
         ge::ui::Scale9Sprite* arg1 = nullptr;
         ge::ui::Scale9Sprite* arg2 = nullptr;
-        if (luaval_to_size(L, 2, &arg0, "geui.EditBox:create") &&
-            luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "geui.EditBox:create") &&
-            luaval_to_object<ge::ui::Scale9Sprite>(L, 4, "geui.Scale9Sprite", &arg2, "geui.EditBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:create"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "geui.EditBox:create"), L, 3, "geui.Scale9Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 4, "geui.Scale9Sprite", &arg2, "geui.EditBox:create"), L, 4, "geui.Scale9Sprite")) {
             const auto& ret = ge::ui::EditBox::create(arg0, arg1, arg2);
             object_to_luaval<ge::ui::EditBox>(L, "geui.EditBox", const_cast<ge::ui::EditBox*>(ret));
             return 1;
@@ -448,10 +448,10 @@ int lua_ge_ui_EditBox_create(lua_State* L) {
         ge::ui::Scale9Sprite* arg1 = nullptr;
         ge::ui::Scale9Sprite* arg2 = nullptr;
         ge::ui::Scale9Sprite* arg3 = nullptr;
-        if (luaval_to_size(L, 2, &arg0, "geui.EditBox:create") &&
-            luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "geui.EditBox:create") &&
-            luaval_to_object<ge::ui::Scale9Sprite>(L, 4, "geui.Scale9Sprite", &arg2, "geui.EditBox:create") &&
-            luaval_to_object<ge::ui::Scale9Sprite>(L, 5, "geui.Scale9Sprite", &arg3, "geui.EditBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:create"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 3, "geui.Scale9Sprite", &arg1, "geui.EditBox:create"), L, 3, "geui.Scale9Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 4, "geui.Scale9Sprite", &arg2, "geui.EditBox:create"), L, 4, "geui.Scale9Sprite") &&
+            ge::luaArgumentRead(luaval_to_object<ge::ui::Scale9Sprite>(L, 5, "geui.Scale9Sprite", &arg3, "geui.EditBox:create"), L, 5, "geui.Scale9Sprite")) {
             const auto& ret = ge::ui::EditBox::create(arg0, arg1, arg2, arg3);
             object_to_luaval<ge::ui::EditBox>(L, "geui.EditBox", const_cast<ge::ui::EditBox*>(ret));
             return 1;
@@ -460,8 +460,8 @@ int lua_ge_ui_EditBox_create(lua_State* L) {
     if (argc == 2) {
         ge::Size arg0{};
         std::string arg1{};
-        if (luaval_to_size(L, 2, &arg0, "geui.EditBox:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.EditBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:create"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.EditBox:create"), L, 3, "string")) {
             const auto& ret = ge::ui::EditBox::create(arg0, arg1);
             object_to_luaval<ge::ui::EditBox>(L, "geui.EditBox", const_cast<ge::ui::EditBox*>(ret));
             return 1;
@@ -471,9 +471,9 @@ int lua_ge_ui_EditBox_create(lua_State* L) {
         ge::Size arg0{};
         std::string arg1{};
         int arg2{};
-        if (luaval_to_size(L, 2, &arg0, "geui.EditBox:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.EditBox:create") &&
-            luaval_to_int32(L, 4, &arg2, "geui.EditBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:create"), L, 2, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.EditBox:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "geui.EditBox:create"), L, 4, "number")) {
             const auto& ret = ge::ui::EditBox::create(arg0, arg1, static_cast<ge::ui::Widget::TextureResType>(arg2));
             object_to_luaval<ge::ui::EditBox>(L, "geui.EditBox", const_cast<ge::ui::EditBox*>(ret));
             return 1;

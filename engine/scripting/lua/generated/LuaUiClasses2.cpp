@@ -29,7 +29,7 @@ int lua_ge_ui_Widget_setSizePercent(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geui.Widget:setSizePercent")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geui.Widget:setSizePercent"), L, 2, "table {x, y}")) {
                 self->setSizePercent(arg0);
                 return 0;
             }
@@ -67,7 +67,7 @@ int lua_ge_ui_Widget_setFlippedX(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setFlippedX")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setFlippedX"), L, 2, "boolean")) {
                 self->setFlippedX(arg0);
                 return 0;
             }
@@ -83,7 +83,7 @@ int lua_ge_ui_Widget_setCallbackName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.Widget:setCallbackName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Widget:setCallbackName"), L, 2, "string")) {
                 self->setCallbackName(arg0);
                 return 0;
             }
@@ -110,7 +110,7 @@ int lua_ge_ui_Widget_setPropagateTouchEvents(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setPropagateTouchEvents")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setPropagateTouchEvents"), L, 2, "boolean")) {
                 self->setPropagateTouchEvents(arg0);
                 return 0;
             }
@@ -148,7 +148,7 @@ int lua_ge_ui_Widget_setPositionPercent(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geui.Widget:setPositionPercent")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geui.Widget:setPositionPercent"), L, 2, "table {x, y}")) {
                 self->setPositionPercent(arg0);
                 return 0;
             }
@@ -164,7 +164,7 @@ int lua_ge_ui_Widget_setSwallowTouches(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setSwallowTouches")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setSwallowTouches"), L, 2, "boolean")) {
                 self->setSwallowTouches(arg0);
                 return 0;
             }
@@ -191,7 +191,7 @@ int lua_ge_ui_Widget_setHighlighted(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setHighlighted")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setHighlighted"), L, 2, "boolean")) {
                 self->setHighlighted(arg0);
                 return 0;
             }
@@ -207,7 +207,7 @@ int lua_ge_ui_Widget_setPositionType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Widget:setPositionType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Widget:setPositionType"), L, 2, "number")) {
                 self->setPositionType(static_cast<ge::ui::Widget::PositionType>(arg0));
                 return 0;
             }
@@ -260,7 +260,7 @@ int lua_ge_ui_Widget_getLayoutParameter(lua_State* L) {
     }
     if (argc == 1) {
         int arg0{};
-        if (luaval_to_int32(L, 2, &arg0, "geui.Widget:getLayoutParameter")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Widget:getLayoutParameter"), L, 2, "number")) {
             const auto& ret = self->getLayoutParameter(static_cast<ge::ui::LayoutParameter::Type>(arg0));
             object_to_luaval<ge::ui::LayoutParameter>(L, "geui.LayoutParameter", const_cast<ge::ui::LayoutParameter*>(ret));
             return 1;
@@ -307,7 +307,7 @@ int lua_ge_ui_Widget_ignoreContentAdaptWithSize(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:ignoreContentAdaptWithSize")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:ignoreContentAdaptWithSize"), L, 2, "boolean")) {
                 self->ignoreContentAdaptWithSize(arg0);
                 return 0;
             }
@@ -324,8 +324,8 @@ int lua_ge_ui_Widget_findNextFocusedWidget(lua_State* L) {
         {
             int arg0{};
             ge::ui::Widget* arg1 = nullptr;
-            if (luaval_to_int32(L, 2, &arg0, "geui.Widget:findNextFocusedWidget") &&
-                luaval_to_object<ge::ui::Widget>(L, 3, "geui.Widget", &arg1, "geui.Widget:findNextFocusedWidget")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Widget:findNextFocusedWidget"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 3, "geui.Widget", &arg1, "geui.Widget:findNextFocusedWidget"), L, 3, "geui.Widget")) {
                 const auto& ret = self->findNextFocusedWidget(static_cast<ge::ui::Widget::FocusDirection>(arg0), arg1);
                 object_to_luaval<ge::ui::Widget>(L, "geui.Widget", const_cast<ge::ui::Widget*>(ret));
                 return 1;
@@ -430,7 +430,7 @@ int lua_ge_ui_Widget_setFocused(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setFocused")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setFocused"), L, 2, "boolean")) {
                 self->setFocused(arg0);
                 return 0;
             }
@@ -446,7 +446,7 @@ int lua_ge_ui_Widget_setActionTag(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Widget:setActionTag")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Widget:setActionTag"), L, 2, "number")) {
                 self->setActionTag(arg0);
                 return 0;
             }
@@ -462,7 +462,7 @@ int lua_ge_ui_Widget_setTouchEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setTouchEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setTouchEnabled"), L, 2, "boolean")) {
                 self->setTouchEnabled(arg0);
                 return 0;
             }
@@ -478,7 +478,7 @@ int lua_ge_ui_Widget_setFlippedY(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setFlippedY")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setFlippedY"), L, 2, "boolean")) {
                 self->setFlippedY(arg0);
                 return 0;
             }
@@ -494,7 +494,7 @@ int lua_ge_ui_Widget_setEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setEnabled"), L, 2, "boolean")) {
                 self->setEnabled(arg0);
                 return 0;
             }
@@ -521,7 +521,7 @@ int lua_ge_ui_Widget_setBrightStyle(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Widget:setBrightStyle")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Widget:setBrightStyle"), L, 2, "number")) {
                 self->setBrightStyle(static_cast<ge::ui::Widget::BrightStyle>(arg0));
                 return 0;
             }
@@ -537,7 +537,7 @@ int lua_ge_ui_Widget_setLayoutParameter(lua_State* L) {
     if (argc == 1) {
         {
             ge::ui::LayoutParameter* arg0 = nullptr;
-            if (luaval_to_object<ge::ui::LayoutParameter>(L, 2, "geui.LayoutParameter", &arg0, "geui.Widget:setLayoutParameter")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::LayoutParameter>(L, 2, "geui.LayoutParameter", &arg0, "geui.Widget:setLayoutParameter"), L, 2, "geui.LayoutParameter")) {
                 self->setLayoutParameter(arg0);
                 return 0;
             }
@@ -564,7 +564,7 @@ int lua_ge_ui_Widget_setFocusEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setFocusEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setFocusEnabled"), L, 2, "boolean")) {
                 self->setFocusEnabled(arg0);
                 return 0;
             }
@@ -602,7 +602,7 @@ int lua_ge_ui_Widget_setUnifySizeEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setUnifySizeEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setUnifySizeEnabled"), L, 2, "boolean")) {
                 self->setUnifySizeEnabled(arg0);
                 return 0;
             }
@@ -639,7 +639,7 @@ int lua_ge_ui_Widget_hitTest(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geui.Widget:hitTest")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geui.Widget:hitTest"), L, 2, "table {x, y}")) {
                 const auto& ret = self->hitTest(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -669,7 +669,7 @@ int lua_ge_ui_Widget_updateSizeAndPosition(lua_State* L) {
     }
     if (argc == 1) {
         ge::Size arg0{};
-        if (luaval_to_size(L, 2, &arg0, "geui.Widget:updateSizeAndPosition")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.Widget:updateSizeAndPosition"), L, 2, "table {width, height}")) {
             self->updateSizeAndPosition(arg0);
             return 0;
         }
@@ -780,7 +780,7 @@ int lua_ge_ui_Widget_isClippingParentContainsPoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geui.Widget:isClippingParentContainsPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geui.Widget:isClippingParentContainsPoint"), L, 2, "table {x, y}")) {
                 const auto& ret = self->isClippingParentContainsPoint(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -797,7 +797,7 @@ int lua_ge_ui_Widget_setSizeType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Widget:setSizeType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Widget:setSizeType"), L, 2, "number")) {
                 self->setSizeType(static_cast<ge::ui::Widget::SizeType>(arg0));
                 return 0;
             }
@@ -813,7 +813,7 @@ int lua_ge_ui_Widget_setBright(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:setBright")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:setBright"), L, 2, "boolean")) {
                 self->setBright(arg0);
                 return 0;
             }
@@ -829,7 +829,7 @@ int lua_ge_ui_Widget_setCallbackType(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.Widget:setCallbackType")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Widget:setCallbackType"), L, 2, "string")) {
                 self->setCallbackType(arg0);
                 return 0;
             }
@@ -855,7 +855,7 @@ int lua_ge_ui_Widget_enableDpadNavigation(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Widget:enableDpadNavigation")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Widget:enableDpadNavigation"), L, 2, "boolean")) {
                 ge::ui::Widget::enableDpadNavigation(arg0);
                 return 0;
             }

@@ -31,7 +31,7 @@ int lua_ge_ui_Layout_setBackGroundColorVector(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geui.Layout:setBackGroundColorVector")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geui.Layout:setBackGroundColorVector"), L, 2, "table {x, y}")) {
                 self->setBackGroundColorVector(arg0);
                 return 0;
             }
@@ -47,7 +47,7 @@ int lua_ge_ui_Layout_setClippingType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Layout:setClippingType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Layout:setClippingType"), L, 2, "number")) {
                 self->setClippingType(static_cast<ge::ui::Layout::ClippingType>(arg0));
                 return 0;
             }
@@ -63,7 +63,7 @@ int lua_ge_ui_Layout_setBackGroundColorType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Layout:setBackGroundColorType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Layout:setBackGroundColorType"), L, 2, "number")) {
                 self->setBackGroundColorType(static_cast<ge::ui::Layout::BackGroundColorType>(arg0));
                 return 0;
             }
@@ -79,7 +79,7 @@ int lua_ge_ui_Layout_setLoopFocus(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Layout:setLoopFocus")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Layout:setLoopFocus"), L, 2, "boolean")) {
                 self->setLoopFocus(arg0);
                 return 0;
             }
@@ -95,7 +95,7 @@ int lua_ge_ui_Layout_setBackGroundImageColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "geui.Layout:setBackGroundImageColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "geui.Layout:setBackGroundImageColor"), L, 2, "table {r, g, b}")) {
                 self->setBackGroundImageColor(arg0);
                 return 0;
             }
@@ -176,7 +176,7 @@ int lua_ge_ui_Layout_setBackGroundImageOpacity(lua_State* L) {
     if (argc == 1) {
         {
             uint16_t arg0{};
-            if (luaval_to_uint16(L, 2, &arg0, "geui.Layout:setBackGroundImageOpacity")) {
+            if (ge::luaArgumentRead(luaval_to_uint16(L, 2, &arg0, "geui.Layout:setBackGroundImageOpacity"), L, 2, "number")) {
                 self->setBackGroundImageOpacity(static_cast<uint8_t>(arg0));
                 return 0;
             }
@@ -194,8 +194,8 @@ int lua_ge_ui_Layout_setBackGroundImage(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Layout:setBackGroundImage");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Layout:setBackGroundImage"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Layout:setBackGroundImage"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Layout:setBackGroundImage"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->setBackGroundImage(arg0);
@@ -215,7 +215,7 @@ int lua_ge_ui_Layout_setBackGroundColor(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Color3B arg0{};
-        if (luaval_to_color3b(L, 2, &arg0, "geui.Layout:setBackGroundColor")) {
+        if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "geui.Layout:setBackGroundColor"), L, 2, "table {r, g, b}")) {
             self->setBackGroundColor(arg0);
             return 0;
         }
@@ -223,8 +223,8 @@ int lua_ge_ui_Layout_setBackGroundColor(lua_State* L) {
     if (argc == 2) {
         ge::Color3B arg0{};
         ge::Color3B arg1{};
-        if (luaval_to_color3b(L, 2, &arg0, "geui.Layout:setBackGroundColor") &&
-            luaval_to_color3b(L, 3, &arg1, "geui.Layout:setBackGroundColor")) {
+        if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "geui.Layout:setBackGroundColor"), L, 2, "table {r, g, b}") &&
+            ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "geui.Layout:setBackGroundColor"), L, 3, "table {r, g, b}")) {
             self->setBackGroundColor(arg0, arg1);
             return 0;
         }
@@ -270,7 +270,7 @@ int lua_ge_ui_Layout_setClippingEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Layout:setClippingEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Layout:setClippingEnabled"), L, 2, "boolean")) {
                 self->setClippingEnabled(arg0);
                 return 0;
             }
@@ -330,7 +330,7 @@ int lua_ge_ui_Layout_setBackGroundColorOpacity(lua_State* L) {
     if (argc == 1) {
         {
             uint16_t arg0{};
-            if (luaval_to_uint16(L, 2, &arg0, "geui.Layout:setBackGroundColorOpacity")) {
+            if (ge::luaArgumentRead(luaval_to_uint16(L, 2, &arg0, "geui.Layout:setBackGroundColorOpacity"), L, 2, "number")) {
                 self->setBackGroundColorOpacity(static_cast<uint8_t>(arg0));
                 return 0;
             }
@@ -368,7 +368,7 @@ int lua_ge_ui_Layout_setBackGroundImageCapInsets(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Layout:setBackGroundImageCapInsets")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Layout:setBackGroundImageCapInsets"), L, 2, "table {x, y, width, height}")) {
                 self->setBackGroundImageCapInsets(arg0);
                 return 0;
             }
@@ -416,7 +416,7 @@ int lua_ge_ui_Layout_setPassFocusToChild(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Layout:setPassFocusToChild")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Layout:setPassFocusToChild"), L, 2, "boolean")) {
                 self->setPassFocusToChild(arg0);
                 return 0;
             }
@@ -443,7 +443,7 @@ int lua_ge_ui_Layout_setBackGroundImageScale9Enabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Layout:setBackGroundImageScale9Enabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Layout:setBackGroundImageScale9Enabled"), L, 2, "boolean")) {
                 self->setBackGroundImageScale9Enabled(arg0);
                 return 0;
             }
@@ -459,7 +459,7 @@ int lua_ge_ui_Layout_setLayoutType(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Layout:setLayoutType")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Layout:setLayoutType"), L, 2, "number")) {
                 self->setLayoutType(static_cast<ge::ui::Layout::Type>(arg0));
                 return 0;
             }

@@ -43,7 +43,7 @@ int lua_ge_ui_Button_setTitleFontSize(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.Button:setTitleFontSize")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.Button:setTitleFontSize"), L, 2, "number")) {
                 self->setTitleFontSize(static_cast<float>(arg0));
                 return 0;
             }
@@ -59,7 +59,7 @@ int lua_ge_ui_Button_setScale9Enabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Button:setScale9Enabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Button:setScale9Enabled"), L, 2, "boolean")) {
                 self->setScale9Enabled(arg0);
                 return 0;
             }
@@ -108,7 +108,7 @@ int lua_ge_ui_Button_setTitleColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color3B arg0{};
-            if (luaval_to_color3b(L, 2, &arg0, "geui.Button:setTitleColor")) {
+            if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "geui.Button:setTitleColor"), L, 2, "table {r, g, b}")) {
                 self->setTitleColor(arg0);
                 return 0;
             }
@@ -124,7 +124,7 @@ int lua_ge_ui_Button_setCapInsetsDisabledRenderer(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Button:setCapInsetsDisabledRenderer")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Button:setCapInsetsDisabledRenderer"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsetsDisabledRenderer(arg0);
                 return 0;
             }
@@ -140,7 +140,7 @@ int lua_ge_ui_Button_setCapInsets(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Button:setCapInsets")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Button:setCapInsets"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsets(arg0);
                 return 0;
             }
@@ -158,8 +158,8 @@ int lua_ge_ui_Button_loadTextureDisabled(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Button:loadTextureDisabled");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Button:loadTextureDisabled"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:loadTextureDisabled"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Button:loadTextureDisabled"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTextureDisabled(arg0);
@@ -180,7 +180,7 @@ int lua_ge_ui_Button_setTitleText(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.Button:setTitleText")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:setTitleText"), L, 2, "string")) {
                 self->setTitleText(arg0);
                 return 0;
             }
@@ -196,7 +196,7 @@ int lua_ge_ui_Button_setCapInsetsNormalRenderer(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Button:setCapInsetsNormalRenderer")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Button:setCapInsetsNormalRenderer"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsetsNormalRenderer(arg0);
                 return 0;
             }
@@ -214,8 +214,8 @@ int lua_ge_ui_Button_loadTexturePressed(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Button:loadTexturePressed");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Button:loadTexturePressed"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:loadTexturePressed"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Button:loadTexturePressed"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTexturePressed(arg0);
@@ -236,7 +236,7 @@ int lua_ge_ui_Button_setTitleFontName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.Button:setTitleFontName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:setTitleFontName"), L, 2, "string")) {
                 self->setTitleFontName(arg0);
                 return 0;
             }
@@ -278,10 +278,10 @@ int lua_ge_ui_Button_loadTextures(lua_State* L) {
             std::string arg2{};
             int arg3{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Button:loadTextures");
-            ok = ok && luaval_to_std_string(L, 3, &arg1, "geui.Button:loadTextures");
-            ok = ok && luaval_to_std_string(L, 4, &arg2, "geui.Button:loadTextures");
-            ok = ok && (argc <= 3 || luaval_to_int32(L, 5, &arg3, "geui.Button:loadTextures"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:loadTextures"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.Button:loadTextures"), L, 3, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "geui.Button:loadTextures"), L, 4, "string");
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "geui.Button:loadTextures"), L, 5, "number"));
             if (ok) {
                 if (argc == 3) {
                     self->loadTextures(arg0, arg1, arg2);
@@ -315,8 +315,8 @@ int lua_ge_ui_Button_loadTextureNormal(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Button:loadTextureNormal");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Button:loadTextureNormal"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:loadTextureNormal"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Button:loadTextureNormal"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTextureNormal(arg0);
@@ -337,7 +337,7 @@ int lua_ge_ui_Button_setCapInsetsPressedRenderer(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Button:setCapInsetsPressedRenderer")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Button:setCapInsetsPressedRenderer"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsetsPressedRenderer(arg0);
                 return 0;
             }
@@ -386,7 +386,7 @@ int lua_ge_ui_Button_setPressedActionEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Button:setPressedActionEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Button:setPressedActionEnabled"), L, 2, "boolean")) {
                 self->setPressedActionEnabled(arg0);
                 return 0;
             }
@@ -402,7 +402,7 @@ int lua_ge_ui_Button_setZoomScale(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.Button:setZoomScale")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.Button:setZoomScale"), L, 2, "number")) {
                 self->setZoomScale(static_cast<float>(arg0));
                 return 0;
             }
@@ -421,7 +421,7 @@ int lua_ge_ui_Button_create(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Button:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:create"), L, 2, "string")) {
             const auto& ret = ge::ui::Button::create(arg0);
             object_to_luaval<ge::ui::Button>(L, "geui.Button", const_cast<ge::ui::Button*>(ret));
             return 1;
@@ -430,8 +430,8 @@ int lua_ge_ui_Button_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         std::string arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Button:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.Button:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.Button:create"), L, 3, "string")) {
             const auto& ret = ge::ui::Button::create(arg0, arg1);
             object_to_luaval<ge::ui::Button>(L, "geui.Button", const_cast<ge::ui::Button*>(ret));
             return 1;
@@ -441,9 +441,9 @@ int lua_ge_ui_Button_create(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         std::string arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Button:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.Button:create") &&
-            luaval_to_std_string(L, 4, &arg2, "geui.Button:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.Button:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "geui.Button:create"), L, 4, "string")) {
             const auto& ret = ge::ui::Button::create(arg0, arg1, arg2);
             object_to_luaval<ge::ui::Button>(L, "geui.Button", const_cast<ge::ui::Button*>(ret));
             return 1;
@@ -454,10 +454,10 @@ int lua_ge_ui_Button_create(lua_State* L) {
         std::string arg1{};
         std::string arg2{};
         int arg3{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Button:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.Button:create") &&
-            luaval_to_std_string(L, 4, &arg2, "geui.Button:create") &&
-            luaval_to_int32(L, 5, &arg3, "geui.Button:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Button:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.Button:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "geui.Button:create"), L, 4, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "geui.Button:create"), L, 5, "number")) {
             const auto& ret = ge::ui::Button::create(arg0, arg1, arg2, static_cast<ge::ui::Widget::TextureResType>(arg3));
             object_to_luaval<ge::ui::Button>(L, "geui.Button", const_cast<ge::ui::Button*>(ret));
             return 1;
@@ -494,8 +494,8 @@ int lua_ge_ui_CheckBox_loadTextureBackGroundSelected(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureBackGroundSelected");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureBackGroundSelected"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureBackGroundSelected"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureBackGroundSelected"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTextureBackGroundSelected(arg0);
@@ -518,8 +518,8 @@ int lua_ge_ui_CheckBox_loadTextureBackGroundDisabled(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureBackGroundDisabled");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureBackGroundDisabled"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureBackGroundDisabled"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureBackGroundDisabled"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTextureBackGroundDisabled(arg0);
@@ -540,7 +540,7 @@ int lua_ge_ui_CheckBox_setSelected(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.CheckBox:setSelected")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.CheckBox:setSelected"), L, 2, "boolean")) {
                 self->setSelected(arg0);
                 return 0;
             }
@@ -568,8 +568,8 @@ int lua_ge_ui_CheckBox_loadTextureFrontCross(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureFrontCross");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureFrontCross"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureFrontCross"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureFrontCross"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTextureFrontCross(arg0);
@@ -607,12 +607,12 @@ int lua_ge_ui_CheckBox_loadTextures(lua_State* L) {
             std::string arg4{};
             int arg5{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextures");
-            ok = ok && luaval_to_std_string(L, 3, &arg1, "geui.CheckBox:loadTextures");
-            ok = ok && luaval_to_std_string(L, 4, &arg2, "geui.CheckBox:loadTextures");
-            ok = ok && luaval_to_std_string(L, 5, &arg3, "geui.CheckBox:loadTextures");
-            ok = ok && luaval_to_std_string(L, 6, &arg4, "geui.CheckBox:loadTextures");
-            ok = ok && (argc <= 5 || luaval_to_int32(L, 7, &arg5, "geui.CheckBox:loadTextures"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextures"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.CheckBox:loadTextures"), L, 3, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "geui.CheckBox:loadTextures"), L, 4, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 5, &arg3, "geui.CheckBox:loadTextures"), L, 5, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 6, &arg4, "geui.CheckBox:loadTextures"), L, 6, "string");
+            ok = ok && (argc <= 5 || ge::luaArgumentRead(luaval_to_int32(L, 7, &arg5, "geui.CheckBox:loadTextures"), L, 7, "number"));
             if (ok) {
                 if (argc == 5) {
                     self->loadTextures(arg0, arg1, arg2, arg3, arg4);
@@ -635,8 +635,8 @@ int lua_ge_ui_CheckBox_loadTextureBackGround(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureBackGround");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureBackGround"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureBackGround"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureBackGround"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTextureBackGround(arg0);
@@ -659,8 +659,8 @@ int lua_ge_ui_CheckBox_loadTextureFrontCrossDisabled(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureFrontCrossDisabled");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureFrontCrossDisabled"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:loadTextureFrontCrossDisabled"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.CheckBox:loadTextureFrontCrossDisabled"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTextureFrontCrossDisabled(arg0);
@@ -688,11 +688,11 @@ int lua_ge_ui_CheckBox_create(lua_State* L) {
         std::string arg2{};
         std::string arg3{};
         std::string arg4{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.CheckBox:create") &&
-            luaval_to_std_string(L, 4, &arg2, "geui.CheckBox:create") &&
-            luaval_to_std_string(L, 5, &arg3, "geui.CheckBox:create") &&
-            luaval_to_std_string(L, 6, &arg4, "geui.CheckBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.CheckBox:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "geui.CheckBox:create"), L, 4, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 5, &arg3, "geui.CheckBox:create"), L, 5, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 6, &arg4, "geui.CheckBox:create"), L, 6, "string")) {
             const auto& ret = ge::ui::CheckBox::create(arg0, arg1, arg2, arg3, arg4);
             object_to_luaval<ge::ui::CheckBox>(L, "geui.CheckBox", const_cast<ge::ui::CheckBox*>(ret));
             return 1;
@@ -705,12 +705,12 @@ int lua_ge_ui_CheckBox_create(lua_State* L) {
         std::string arg3{};
         std::string arg4{};
         int arg5{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.CheckBox:create") &&
-            luaval_to_std_string(L, 4, &arg2, "geui.CheckBox:create") &&
-            luaval_to_std_string(L, 5, &arg3, "geui.CheckBox:create") &&
-            luaval_to_std_string(L, 6, &arg4, "geui.CheckBox:create") &&
-            luaval_to_int32(L, 7, &arg5, "geui.CheckBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.CheckBox:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.CheckBox:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "geui.CheckBox:create"), L, 4, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 5, &arg3, "geui.CheckBox:create"), L, 5, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 6, &arg4, "geui.CheckBox:create"), L, 6, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 7, &arg5, "geui.CheckBox:create"), L, 7, "number")) {
             const auto& ret = ge::ui::CheckBox::create(arg0, arg1, arg2, arg3, arg4, static_cast<ge::ui::Widget::TextureResType>(arg5));
             object_to_luaval<ge::ui::CheckBox>(L, "geui.CheckBox", const_cast<ge::ui::CheckBox*>(ret));
             return 1;
@@ -747,8 +747,8 @@ int lua_ge_ui_ImageView_loadTexture(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.ImageView:loadTexture");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.ImageView:loadTexture"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.ImageView:loadTexture"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.ImageView:loadTexture"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTexture(arg0);
@@ -769,7 +769,7 @@ int lua_ge_ui_ImageView_setScale9Enabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.ImageView:setScale9Enabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.ImageView:setScale9Enabled"), L, 2, "boolean")) {
                 self->setScale9Enabled(arg0);
                 return 0;
             }
@@ -785,7 +785,7 @@ int lua_ge_ui_ImageView_setTextureRect(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.ImageView:setTextureRect")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.ImageView:setTextureRect"), L, 2, "table {x, y, width, height}")) {
                 self->setTextureRect(arg0);
                 return 0;
             }
@@ -801,7 +801,7 @@ int lua_ge_ui_ImageView_setCapInsets(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.ImageView:setCapInsets")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.ImageView:setCapInsets"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsets(arg0);
                 return 0;
             }
@@ -842,7 +842,7 @@ int lua_ge_ui_ImageView_create(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.ImageView:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.ImageView:create"), L, 2, "string")) {
             const auto& ret = ge::ui::ImageView::create(arg0);
             object_to_luaval<ge::ui::ImageView>(L, "geui.ImageView", const_cast<ge::ui::ImageView*>(ret));
             return 1;
@@ -851,8 +851,8 @@ int lua_ge_ui_ImageView_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         int arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.ImageView:create") &&
-            luaval_to_int32(L, 3, &arg1, "geui.ImageView:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.ImageView:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.ImageView:create"), L, 3, "number")) {
             const auto& ret = ge::ui::ImageView::create(arg0, static_cast<ge::ui::Widget::TextureResType>(arg1));
             object_to_luaval<ge::ui::ImageView>(L, "geui.ImageView", const_cast<ge::ui::ImageView*>(ret));
             return 1;

@@ -36,9 +36,9 @@ int lua_ge_ui_Text_enableShadow(lua_State* L) {
             ge::Size arg1{};
             int arg2{};
             bool ok = true;
-            ok = ok && (argc <= 0 || luaval_to_color4b(L, 2, &arg0, "geui.Text:enableShadow"));
-            ok = ok && (argc <= 1 || luaval_to_size(L, 3, &arg1, "geui.Text:enableShadow"));
-            ok = ok && (argc <= 2 || luaval_to_int32(L, 4, &arg2, "geui.Text:enableShadow"));
+            ok = ok && (argc <= 0 || ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "geui.Text:enableShadow"), L, 2, "table {r, g, b, a}"));
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_size(L, 3, &arg1, "geui.Text:enableShadow"), L, 3, "table {width, height}"));
+            ok = ok && (argc <= 2 || ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "geui.Text:enableShadow"), L, 4, "number"));
             if (ok) {
                 if (argc == 0) {
                     self->enableShadow();
@@ -110,7 +110,7 @@ int lua_ge_ui_Text_setTextVerticalAlignment(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Text:setTextVerticalAlignment")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Text:setTextVerticalAlignment"), L, 2, "number")) {
                 self->setTextVerticalAlignment(static_cast<ge::TextVAlignment>(arg0));
                 return 0;
             }
@@ -126,7 +126,7 @@ int lua_ge_ui_Text_setFontName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.Text:setFontName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Text:setFontName"), L, 2, "string")) {
                 self->setFontName(arg0);
                 return 0;
             }
@@ -142,7 +142,7 @@ int lua_ge_ui_Text_setTouchScaleChangeEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Text:setTouchScaleChangeEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Text:setTouchScaleChangeEnabled"), L, 2, "boolean")) {
                 self->setTouchScaleChangeEnabled(arg0);
                 return 0;
             }
@@ -158,7 +158,7 @@ int lua_ge_ui_Text_setString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.Text:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Text:setString"), L, 2, "string")) {
                 self->setString(arg0);
                 return 0;
             }
@@ -196,7 +196,7 @@ int lua_ge_ui_Text_setTextAreaSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "geui.Text:setTextAreaSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.Text:setTextAreaSize"), L, 2, "table {width, height}")) {
                 self->setTextAreaSize(arg0);
                 return 0;
             }
@@ -225,8 +225,8 @@ int lua_ge_ui_Text_enableOutline(lua_State* L) {
             ge::Color4B arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_color4b(L, 2, &arg0, "geui.Text:enableOutline");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Text:enableOutline"));
+            ok = ok && ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "geui.Text:enableOutline"), L, 2, "table {r, g, b, a}");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Text:enableOutline"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->enableOutline(arg0);
@@ -269,7 +269,7 @@ int lua_ge_ui_Text_setFontSize(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Text:setFontSize")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Text:setFontSize"), L, 2, "number")) {
                 self->setFontSize(arg0);
                 return 0;
             }
@@ -285,7 +285,7 @@ int lua_ge_ui_Text_setTextColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4B arg0{};
-            if (luaval_to_color4b(L, 2, &arg0, "geui.Text:setTextColor")) {
+            if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "geui.Text:setTextColor"), L, 2, "table {r, g, b, a}")) {
                 self->setTextColor(arg0);
                 return 0;
             }
@@ -301,7 +301,7 @@ int lua_ge_ui_Text_enableGlow(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4B arg0{};
-            if (luaval_to_color4b(L, 2, &arg0, "geui.Text:enableGlow")) {
+            if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "geui.Text:enableGlow"), L, 2, "table {r, g, b, a}")) {
                 self->enableGlow(arg0);
                 return 0;
             }
@@ -339,7 +339,7 @@ int lua_ge_ui_Text_setTextHorizontalAlignment(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Text:setTextHorizontalAlignment")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Text:setTextHorizontalAlignment"), L, 2, "number")) {
                 self->setTextHorizontalAlignment(static_cast<ge::TextHAlignment>(arg0));
                 return 0;
             }
@@ -360,9 +360,9 @@ int lua_ge_ui_Text_create(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         int arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Text:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.Text:create") &&
-            luaval_to_int32(L, 4, &arg2, "geui.Text:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Text:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.Text:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "geui.Text:create"), L, 4, "number")) {
             const auto& ret = ge::ui::Text::create(arg0, arg1, arg2);
             object_to_luaval<ge::ui::Text>(L, "geui.Text", const_cast<ge::ui::Text*>(ret));
             return 1;
@@ -419,7 +419,7 @@ int lua_ge_ui_TextAtlas_setString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.TextAtlas:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextAtlas:setString"), L, 2, "string")) {
                 self->setString(arg0);
                 return 0;
             }
@@ -439,11 +439,11 @@ int lua_ge_ui_TextAtlas_setProperty(lua_State* L) {
             int arg2{};
             int arg3{};
             std::string arg4{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.TextAtlas:setProperty") &&
-                luaval_to_std_string(L, 3, &arg1, "geui.TextAtlas:setProperty") &&
-                luaval_to_int32(L, 4, &arg2, "geui.TextAtlas:setProperty") &&
-                luaval_to_int32(L, 5, &arg3, "geui.TextAtlas:setProperty") &&
-                luaval_to_std_string(L, 6, &arg4, "geui.TextAtlas:setProperty")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextAtlas:setProperty"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.TextAtlas:setProperty"), L, 3, "string") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "geui.TextAtlas:setProperty"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "geui.TextAtlas:setProperty"), L, 5, "number") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 6, &arg4, "geui.TextAtlas:setProperty"), L, 6, "string")) {
                 self->setProperty(arg0, arg1, arg2, arg3, arg4);
                 return 0;
             }
@@ -476,11 +476,11 @@ int lua_ge_ui_TextAtlas_create(lua_State* L) {
         int arg2{};
         int arg3{};
         std::string arg4{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.TextAtlas:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.TextAtlas:create") &&
-            luaval_to_int32(L, 4, &arg2, "geui.TextAtlas:create") &&
-            luaval_to_int32(L, 5, &arg3, "geui.TextAtlas:create") &&
-            luaval_to_std_string(L, 6, &arg4, "geui.TextAtlas:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextAtlas:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.TextAtlas:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "geui.TextAtlas:create"), L, 4, "number") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "geui.TextAtlas:create"), L, 5, "number") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 6, &arg4, "geui.TextAtlas:create"), L, 6, "string")) {
             const auto& ret = ge::ui::TextAtlas::create(arg0, arg1, arg2, arg3, arg4);
             object_to_luaval<ge::ui::TextAtlas>(L, "geui.TextAtlas", const_cast<ge::ui::TextAtlas*>(ret));
             return 1;
@@ -515,7 +515,7 @@ int lua_ge_ui_LoadingBar_setPercent(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.LoadingBar:setPercent")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.LoadingBar:setPercent"), L, 2, "number")) {
                 self->setPercent(static_cast<float>(arg0));
                 return 0;
             }
@@ -533,8 +533,8 @@ int lua_ge_ui_LoadingBar_loadTexture(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.LoadingBar:loadTexture");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.LoadingBar:loadTexture"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.LoadingBar:loadTexture"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.LoadingBar:loadTexture"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadTexture(arg0);
@@ -555,7 +555,7 @@ int lua_ge_ui_LoadingBar_setDirection(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.LoadingBar:setDirection")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.LoadingBar:setDirection"), L, 2, "number")) {
                 self->setDirection(arg0);
                 return 0;
             }
@@ -571,7 +571,7 @@ int lua_ge_ui_LoadingBar_setScale9Enabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.LoadingBar:setScale9Enabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.LoadingBar:setScale9Enabled"), L, 2, "boolean")) {
                 self->setScale9Enabled(arg0);
                 return 0;
             }
@@ -587,7 +587,7 @@ int lua_ge_ui_LoadingBar_setCapInsets(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.LoadingBar:setCapInsets")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.LoadingBar:setCapInsets"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsets(arg0);
                 return 0;
             }
@@ -650,7 +650,7 @@ int lua_ge_ui_LoadingBar_create(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.LoadingBar:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.LoadingBar:create"), L, 2, "string")) {
             const auto& ret = ge::ui::LoadingBar::create(arg0);
             object_to_luaval<ge::ui::LoadingBar>(L, "geui.LoadingBar", const_cast<ge::ui::LoadingBar*>(ret));
             return 1;
@@ -659,8 +659,8 @@ int lua_ge_ui_LoadingBar_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         double arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.LoadingBar:create") &&
-            luaval_to_number(L, 3, &arg1, "geui.LoadingBar:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.LoadingBar:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "geui.LoadingBar:create"), L, 3, "number")) {
             const auto& ret = ge::ui::LoadingBar::create(arg0, static_cast<float>(arg1));
             object_to_luaval<ge::ui::LoadingBar>(L, "geui.LoadingBar", const_cast<ge::ui::LoadingBar*>(ret));
             return 1;

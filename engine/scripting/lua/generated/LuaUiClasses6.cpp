@@ -32,8 +32,8 @@ int lua_ge_ui_ScrollView_scrollToTop(lua_State* L) {
         {
             double arg0{};
             bool arg1{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToTop") &&
-                luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToTop")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToTop"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToTop"), L, 3, "boolean")) {
                 self->scrollToTop(static_cast<float>(arg0), arg1);
                 return 0;
             }
@@ -51,9 +51,9 @@ int lua_ge_ui_ScrollView_scrollToPercentHorizontal(lua_State* L) {
             double arg0{};
             double arg1{};
             bool arg2{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToPercentHorizontal") &&
-                luaval_to_number(L, 3, &arg1, "geui.ScrollView:scrollToPercentHorizontal") &&
-                luaval_to_boolean(L, 4, &arg2, "geui.ScrollView:scrollToPercentHorizontal")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToPercentHorizontal"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "geui.ScrollView:scrollToPercentHorizontal"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "geui.ScrollView:scrollToPercentHorizontal"), L, 4, "boolean")) {
                 self->scrollToPercentHorizontal(static_cast<float>(arg0), static_cast<float>(arg1), arg2);
                 return 0;
             }
@@ -82,9 +82,9 @@ int lua_ge_ui_ScrollView_scrollToPercentBothDirection(lua_State* L) {
             ge::Vec2 arg0{};
             double arg1{};
             bool arg2{};
-            if (luaval_to_vec2(L, 2, &arg0, "geui.ScrollView:scrollToPercentBothDirection") &&
-                luaval_to_number(L, 3, &arg1, "geui.ScrollView:scrollToPercentBothDirection") &&
-                luaval_to_boolean(L, 4, &arg2, "geui.ScrollView:scrollToPercentBothDirection")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geui.ScrollView:scrollToPercentBothDirection"), L, 2, "table {x, y}") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "geui.ScrollView:scrollToPercentBothDirection"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "geui.ScrollView:scrollToPercentBothDirection"), L, 4, "boolean")) {
                 self->scrollToPercentBothDirection(arg0, static_cast<float>(arg1), arg2);
                 return 0;
             }
@@ -112,8 +112,8 @@ int lua_ge_ui_ScrollView_scrollToBottomLeft(lua_State* L) {
         {
             double arg0{};
             bool arg1{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToBottomLeft") &&
-                luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToBottomLeft")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToBottomLeft"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToBottomLeft"), L, 3, "boolean")) {
                 self->scrollToBottomLeft(static_cast<float>(arg0), arg1);
                 return 0;
             }
@@ -150,7 +150,7 @@ int lua_ge_ui_ScrollView_setDirection(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.ScrollView:setDirection")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.ScrollView:setDirection"), L, 2, "number")) {
                 self->setDirection(static_cast<ge::ui::ScrollView::Direction>(arg0));
                 return 0;
             }
@@ -167,8 +167,8 @@ int lua_ge_ui_ScrollView_scrollToTopLeft(lua_State* L) {
         {
             double arg0{};
             bool arg1{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToTopLeft") &&
-                luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToTopLeft")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToTopLeft"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToTopLeft"), L, 3, "boolean")) {
                 self->scrollToTopLeft(static_cast<float>(arg0), arg1);
                 return 0;
             }
@@ -204,7 +204,7 @@ int lua_ge_ui_ScrollView_setInnerContainerSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "geui.ScrollView:setInnerContainerSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.ScrollView:setInnerContainerSize"), L, 2, "table {width, height}")) {
                 self->setInnerContainerSize(arg0);
                 return 0;
             }
@@ -242,7 +242,7 @@ int lua_ge_ui_ScrollView_jumpToPercentVertical(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:jumpToPercentVertical")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:jumpToPercentVertical"), L, 2, "number")) {
                 self->jumpToPercentVertical(static_cast<float>(arg0));
                 return 0;
             }
@@ -268,7 +268,7 @@ int lua_ge_ui_ScrollView_setInertiaScrollEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.ScrollView:setInertiaScrollEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.ScrollView:setInertiaScrollEnabled"), L, 2, "boolean")) {
                 self->setInertiaScrollEnabled(arg0);
                 return 0;
             }
@@ -294,7 +294,7 @@ int lua_ge_ui_ScrollView_jumpToPercentHorizontal(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:jumpToPercentHorizontal")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:jumpToPercentHorizontal"), L, 2, "number")) {
                 self->jumpToPercentHorizontal(static_cast<float>(arg0));
                 return 0;
             }
@@ -320,7 +320,7 @@ int lua_ge_ui_ScrollView_setBounceEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.ScrollView:setBounceEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.ScrollView:setBounceEnabled"), L, 2, "boolean")) {
                 self->setBounceEnabled(arg0);
                 return 0;
             }
@@ -347,8 +347,8 @@ int lua_ge_ui_ScrollView_scrollToLeft(lua_State* L) {
         {
             double arg0{};
             bool arg1{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToLeft") &&
-                luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToLeft")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToLeft"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToLeft"), L, 3, "boolean")) {
                 self->scrollToLeft(static_cast<float>(arg0), arg1);
                 return 0;
             }
@@ -364,7 +364,7 @@ int lua_ge_ui_ScrollView_jumpToPercentBothDirection(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geui.ScrollView:jumpToPercentBothDirection")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geui.ScrollView:jumpToPercentBothDirection"), L, 2, "table {x, y}")) {
                 self->jumpToPercentBothDirection(arg0);
                 return 0;
             }
@@ -382,9 +382,9 @@ int lua_ge_ui_ScrollView_scrollToPercentVertical(lua_State* L) {
             double arg0{};
             double arg1{};
             bool arg2{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToPercentVertical") &&
-                luaval_to_number(L, 3, &arg1, "geui.ScrollView:scrollToPercentVertical") &&
-                luaval_to_boolean(L, 4, &arg2, "geui.ScrollView:scrollToPercentVertical")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToPercentVertical"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "geui.ScrollView:scrollToPercentVertical"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "geui.ScrollView:scrollToPercentVertical"), L, 4, "boolean")) {
                 self->scrollToPercentVertical(static_cast<float>(arg0), static_cast<float>(arg1), arg2);
                 return 0;
             }
@@ -401,8 +401,8 @@ int lua_ge_ui_ScrollView_scrollToBottom(lua_State* L) {
         {
             double arg0{};
             bool arg1{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToBottom") &&
-                luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToBottom")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToBottom"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToBottom"), L, 3, "boolean")) {
                 self->scrollToBottom(static_cast<float>(arg0), arg1);
                 return 0;
             }
@@ -419,8 +419,8 @@ int lua_ge_ui_ScrollView_scrollToBottomRight(lua_State* L) {
         {
             double arg0{};
             bool arg1{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToBottomRight") &&
-                luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToBottomRight")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToBottomRight"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToBottomRight"), L, 3, "boolean")) {
                 self->scrollToBottomRight(static_cast<float>(arg0), arg1);
                 return 0;
             }
@@ -447,8 +447,8 @@ int lua_ge_ui_ScrollView_scrollToRight(lua_State* L) {
         {
             double arg0{};
             bool arg1{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToRight") &&
-                luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToRight")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToRight"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToRight"), L, 3, "boolean")) {
                 self->scrollToRight(static_cast<float>(arg0), arg1);
                 return 0;
             }
@@ -475,8 +475,8 @@ int lua_ge_ui_ScrollView_scrollToTopRight(lua_State* L) {
         {
             double arg0{};
             bool arg1{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToTopRight") &&
-                luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToTopRight")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ScrollView:scrollToTopRight"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "geui.ScrollView:scrollToTopRight"), L, 3, "boolean")) {
                 self->scrollToTopRight(static_cast<float>(arg0), arg1);
                 return 0;
             }
@@ -522,7 +522,7 @@ int lua_ge_ui_ListView_getIndex(lua_State* L) {
     if (argc == 1) {
         {
             ge::ui::Widget* arg0 = nullptr;
-            if (luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.ListView:getIndex")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.ListView:getIndex"), L, 2, "geui.Widget")) {
                 const auto& ret = self->getIndex(arg0);
                 tolua_pushnumber(L, (lua_Number)ret);
                 return 1;
@@ -549,7 +549,7 @@ int lua_ge_ui_ListView_setGravity(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.ListView:setGravity")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.ListView:setGravity"), L, 2, "number")) {
                 self->setGravity(static_cast<ge::ui::ListView::Gravity>(arg0));
                 return 0;
             }
@@ -565,7 +565,7 @@ int lua_ge_ui_ListView_pushBackCustomItem(lua_State* L) {
     if (argc == 1) {
         {
             ge::ui::Widget* arg0 = nullptr;
-            if (luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.ListView:pushBackCustomItem")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.ListView:pushBackCustomItem"), L, 2, "geui.Widget")) {
                 self->pushBackCustomItem(arg0);
                 return 0;
             }
@@ -592,7 +592,7 @@ int lua_ge_ui_ListView_removeItem(lua_State* L) {
     if (argc == 1) {
         {
             ssize_t arg0{};
-            if (luaval_to_ssize(L, 2, &arg0, "geui.ListView:removeItem")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "geui.ListView:removeItem"), L, 2, "number")) {
                 self->removeItem(arg0);
                 return 0;
             }
@@ -619,7 +619,7 @@ int lua_ge_ui_ListView_insertDefaultItem(lua_State* L) {
     if (argc == 1) {
         {
             ssize_t arg0{};
-            if (luaval_to_ssize(L, 2, &arg0, "geui.ListView:insertDefaultItem")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "geui.ListView:insertDefaultItem"), L, 2, "number")) {
                 self->insertDefaultItem(arg0);
                 return 0;
             }
@@ -645,7 +645,7 @@ int lua_ge_ui_ListView_setItemsMargin(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.ListView:setItemsMargin")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.ListView:setItemsMargin"), L, 2, "number")) {
                 self->setItemsMargin(static_cast<float>(arg0));
                 return 0;
             }
@@ -698,7 +698,7 @@ int lua_ge_ui_ListView_getItem(lua_State* L) {
     if (argc == 1) {
         {
             ssize_t arg0{};
-            if (luaval_to_ssize(L, 2, &arg0, "geui.ListView:getItem")) {
+            if (ge::luaArgumentRead(luaval_to_ssize(L, 2, &arg0, "geui.ListView:getItem"), L, 2, "number")) {
                 const auto& ret = self->getItem(arg0);
                 object_to_luaval<ge::ui::Widget>(L, "geui.Widget", const_cast<ge::ui::Widget*>(ret));
                 return 1;
@@ -715,7 +715,7 @@ int lua_ge_ui_ListView_setItemModel(lua_State* L) {
     if (argc == 1) {
         {
             ge::ui::Widget* arg0 = nullptr;
-            if (luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.ListView:setItemModel")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.ListView:setItemModel"), L, 2, "geui.Widget")) {
                 self->setItemModel(arg0);
                 return 0;
             }
@@ -752,8 +752,8 @@ int lua_ge_ui_ListView_insertCustomItem(lua_State* L) {
         {
             ge::ui::Widget* arg0 = nullptr;
             ssize_t arg1{};
-            if (luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.ListView:insertCustomItem") &&
-                luaval_to_ssize(L, 3, &arg1, "geui.ListView:insertCustomItem")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.ListView:insertCustomItem"), L, 2, "geui.Widget") &&
+                ge::luaArgumentRead(luaval_to_ssize(L, 3, &arg1, "geui.ListView:insertCustomItem"), L, 3, "number")) {
                 self->insertCustomItem(arg0, arg1);
                 return 0;
             }

@@ -33,7 +33,7 @@ int lua_ge_ui_Slider_setPercent(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.Slider:setPercent")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.Slider:setPercent"), L, 2, "number")) {
                 self->setPercent(arg0);
                 return 0;
             }
@@ -51,8 +51,8 @@ int lua_ge_ui_Slider_loadSlidBallTextureDisabled(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadSlidBallTextureDisabled");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Slider:loadSlidBallTextureDisabled"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadSlidBallTextureDisabled"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Slider:loadSlidBallTextureDisabled"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadSlidBallTextureDisabled(arg0);
@@ -75,8 +75,8 @@ int lua_ge_ui_Slider_loadSlidBallTextureNormal(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadSlidBallTextureNormal");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Slider:loadSlidBallTextureNormal"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadSlidBallTextureNormal"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Slider:loadSlidBallTextureNormal"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadSlidBallTextureNormal(arg0);
@@ -99,8 +99,8 @@ int lua_ge_ui_Slider_loadBarTexture(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadBarTexture");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Slider:loadBarTexture"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadBarTexture"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Slider:loadBarTexture"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadBarTexture(arg0);
@@ -123,8 +123,8 @@ int lua_ge_ui_Slider_loadProgressBarTexture(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadProgressBarTexture");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Slider:loadProgressBarTexture"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadProgressBarTexture"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Slider:loadProgressBarTexture"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadProgressBarTexture(arg0);
@@ -149,10 +149,10 @@ int lua_ge_ui_Slider_loadSlidBallTextures(lua_State* L) {
             std::string arg2{};
             int arg3{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadSlidBallTextures");
-            ok = ok && luaval_to_std_string(L, 3, &arg1, "geui.Slider:loadSlidBallTextures");
-            ok = ok && luaval_to_std_string(L, 4, &arg2, "geui.Slider:loadSlidBallTextures");
-            ok = ok && (argc <= 3 || luaval_to_int32(L, 5, &arg3, "geui.Slider:loadSlidBallTextures"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadSlidBallTextures"), L, 2, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.Slider:loadSlidBallTextures"), L, 3, "string");
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "geui.Slider:loadSlidBallTextures"), L, 4, "string");
+            ok = ok && (argc <= 3 || ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "geui.Slider:loadSlidBallTextures"), L, 5, "number"));
             if (ok) {
                 if (argc == 3) {
                     self->loadSlidBallTextures(arg0, arg1, arg2);
@@ -173,7 +173,7 @@ int lua_ge_ui_Slider_setCapInsetProgressBarRebderer(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Slider:setCapInsetProgressBarRebderer")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Slider:setCapInsetProgressBarRebderer"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsetProgressBarRebderer(arg0);
                 return 0;
             }
@@ -189,7 +189,7 @@ int lua_ge_ui_Slider_setCapInsetsBarRenderer(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Slider:setCapInsetsBarRenderer")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Slider:setCapInsetsBarRenderer"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsetsBarRenderer(arg0);
                 return 0;
             }
@@ -216,7 +216,7 @@ int lua_ge_ui_Slider_setScale9Enabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Slider:setScale9Enabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Slider:setScale9Enabled"), L, 2, "boolean")) {
                 self->setScale9Enabled(arg0);
                 return 0;
             }
@@ -232,7 +232,7 @@ int lua_ge_ui_Slider_setCapInsets(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Slider:setCapInsets")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Slider:setCapInsets"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsets(arg0);
                 return 0;
             }
@@ -260,8 +260,8 @@ int lua_ge_ui_Slider_loadSlidBallTexturePressed(lua_State* L) {
             std::string arg0{};
             int arg1{};
             bool ok = true;
-            ok = ok && luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadSlidBallTexturePressed");
-            ok = ok && (argc <= 1 || luaval_to_int32(L, 3, &arg1, "geui.Slider:loadSlidBallTexturePressed"));
+            ok = ok && ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Slider:loadSlidBallTexturePressed"), L, 2, "string");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Slider:loadSlidBallTexturePressed"), L, 3, "number"));
             if (ok) {
                 if (argc == 1) {
                     self->loadSlidBallTexturePressed(arg0);
@@ -345,7 +345,7 @@ int lua_ge_ui_TextField_setAttachWithIME(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.TextField:setAttachWithIME")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.TextField:setAttachWithIME"), L, 2, "boolean")) {
                 self->setAttachWithIME(arg0);
                 return 0;
             }
@@ -383,7 +383,7 @@ int lua_ge_ui_TextField_setPasswordStyleText(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.TextField:setPasswordStyleText")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextField:setPasswordStyleText"), L, 2, "string")) {
                 self->setPasswordStyleText(arg0.c_str());
                 return 0;
             }
@@ -432,7 +432,7 @@ int lua_ge_ui_TextField_setFontName(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.TextField:setFontName")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextField:setFontName"), L, 2, "string")) {
                 self->setFontName(arg0);
                 return 0;
             }
@@ -459,7 +459,7 @@ int lua_ge_ui_TextField_setInsertText(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.TextField:setInsertText")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.TextField:setInsertText"), L, 2, "boolean")) {
                 self->setInsertText(arg0);
                 return 0;
             }
@@ -475,7 +475,7 @@ int lua_ge_ui_TextField_setString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.TextField:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextField:setString"), L, 2, "string")) {
                 self->setString(arg0);
                 return 0;
             }
@@ -502,7 +502,7 @@ int lua_ge_ui_TextField_setTextVerticalAlignment(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.TextField:setTextVerticalAlignment")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.TextField:setTextVerticalAlignment"), L, 2, "number")) {
                 self->setTextVerticalAlignment(static_cast<ge::TextVAlignment>(arg0));
                 return 0;
             }
@@ -549,7 +549,7 @@ int lua_ge_ui_TextField_setTextAreaSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "geui.TextField:setTextAreaSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.TextField:setTextAreaSize"), L, 2, "table {width, height}")) {
                 self->setTextAreaSize(arg0);
                 return 0;
             }
@@ -586,7 +586,7 @@ int lua_ge_ui_TextField_setPasswordEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.TextField:setPasswordEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.TextField:setPasswordEnabled"), L, 2, "boolean")) {
                 self->setPasswordEnabled(arg0);
                 return 0;
             }
@@ -624,7 +624,7 @@ int lua_ge_ui_TextField_setMaxLengthEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.TextField:setMaxLengthEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.TextField:setMaxLengthEnabled"), L, 2, "boolean")) {
                 self->setMaxLengthEnabled(arg0);
                 return 0;
             }
@@ -651,7 +651,7 @@ int lua_ge_ui_TextField_setDeleteBackward(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.TextField:setDeleteBackward")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.TextField:setDeleteBackward"), L, 2, "boolean")) {
                 self->setDeleteBackward(arg0);
                 return 0;
             }
@@ -667,7 +667,7 @@ int lua_ge_ui_TextField_setFontSize(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.TextField:setFontSize")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.TextField:setFontSize"), L, 2, "number")) {
                 self->setFontSize(arg0);
                 return 0;
             }
@@ -683,7 +683,7 @@ int lua_ge_ui_TextField_setPlaceHolder(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.TextField:setPlaceHolder")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextField:setPlaceHolder"), L, 2, "string")) {
                 self->setPlaceHolder(arg0);
                 return 0;
             }
@@ -698,14 +698,14 @@ int lua_ge_ui_TextField_setPlaceHolderColor(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         ge::Color3B arg0{};
-        if (luaval_to_color3b(L, 2, &arg0, "geui.TextField:setPlaceHolderColor")) {
+        if (ge::luaArgumentRead(luaval_to_color3b(L, 2, &arg0, "geui.TextField:setPlaceHolderColor"), L, 2, "table {r, g, b}")) {
             self->setPlaceHolderColor(arg0);
             return 0;
         }
     }
     if (argc == 1) {
         ge::Color4B arg0{};
-        if (luaval_to_color4b(L, 2, &arg0, "geui.TextField:setPlaceHolderColor")) {
+        if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "geui.TextField:setPlaceHolderColor"), L, 2, "table {r, g, b, a}")) {
             self->setPlaceHolderColor(arg0);
             return 0;
         }
@@ -719,7 +719,7 @@ int lua_ge_ui_TextField_setTextHorizontalAlignment(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.TextField:setTextHorizontalAlignment")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.TextField:setTextHorizontalAlignment"), L, 2, "number")) {
                 self->setTextHorizontalAlignment(static_cast<ge::TextHAlignment>(arg0));
                 return 0;
             }
@@ -735,7 +735,7 @@ int lua_ge_ui_TextField_setTextColor(lua_State* L) {
     if (argc == 1) {
         {
             ge::Color4B arg0{};
-            if (luaval_to_color4b(L, 2, &arg0, "geui.TextField:setTextColor")) {
+            if (ge::luaArgumentRead(luaval_to_color4b(L, 2, &arg0, "geui.TextField:setTextColor"), L, 2, "table {r, g, b, a}")) {
                 self->setTextColor(arg0);
                 return 0;
             }
@@ -773,7 +773,7 @@ int lua_ge_ui_TextField_setDetachWithIME(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.TextField:setDetachWithIME")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.TextField:setDetachWithIME"), L, 2, "boolean")) {
                 self->setDetachWithIME(arg0);
                 return 0;
             }
@@ -789,7 +789,7 @@ int lua_ge_ui_TextField_setTouchAreaEnabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.TextField:setTouchAreaEnabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.TextField:setTouchAreaEnabled"), L, 2, "boolean")) {
                 self->setTouchAreaEnabled(arg0);
                 return 0;
             }
@@ -805,7 +805,7 @@ int lua_ge_ui_TextField_hitTest(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geui.TextField:hitTest")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geui.TextField:hitTest"), L, 2, "table {x, y}")) {
                 const auto& ret = self->hitTest(arg0);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -822,7 +822,7 @@ int lua_ge_ui_TextField_setMaxLength(lua_State* L) {
     if (argc == 1) {
         {
             int arg0{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.TextField:setMaxLength")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.TextField:setMaxLength"), L, 2, "number")) {
                 self->setMaxLength(arg0);
                 return 0;
             }
@@ -838,7 +838,7 @@ int lua_ge_ui_TextField_setTouchSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "geui.TextField:setTouchSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.TextField:setTouchSize"), L, 2, "table {width, height}")) {
                 self->setTouchSize(arg0);
                 return 0;
             }
@@ -870,9 +870,9 @@ int lua_ge_ui_TextField_create(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         int arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.TextField:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.TextField:create") &&
-            luaval_to_int32(L, 4, &arg2, "geui.TextField:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextField:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.TextField:create"), L, 3, "string") &&
+            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "geui.TextField:create"), L, 4, "number")) {
             const auto& ret = ge::ui::TextField::create(arg0, arg1, arg2);
             object_to_luaval<ge::ui::TextField>(L, "geui.TextField", const_cast<ge::ui::TextField*>(ret));
             return 1;

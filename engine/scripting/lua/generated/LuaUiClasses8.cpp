@@ -38,7 +38,7 @@ int lua_ge_ui_TextBMFont_setFntFile(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.TextBMFont:setFntFile")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextBMFont:setFntFile"), L, 2, "string")) {
                 self->setFntFile(arg0);
                 return 0;
             }
@@ -65,7 +65,7 @@ int lua_ge_ui_TextBMFont_setString(lua_State* L) {
     if (argc == 1) {
         {
             std::string arg0{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.TextBMFont:setString")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextBMFont:setString"), L, 2, "string")) {
                 self->setString(arg0);
                 return 0;
             }
@@ -96,8 +96,8 @@ int lua_ge_ui_TextBMFont_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         std::string arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.TextBMFont:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.TextBMFont:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.TextBMFont:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.TextBMFont:create"), L, 3, "string")) {
             const auto& ret = ge::ui::TextBMFont::create(arg0, arg1);
             object_to_luaval<ge::ui::TextBMFont>(L, "geui.TextBMFont", const_cast<ge::ui::TextBMFont*>(ret));
             return 1;
@@ -156,9 +156,9 @@ int lua_ge_ui_PageView_addWidgetToPage(lua_State* L) {
             ge::ui::Widget* arg0 = nullptr;
             long arg1{};
             bool arg2{};
-            if (luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.PageView:addWidgetToPage") &&
-                luaval_to_long(L, 3, &arg1, "geui.PageView:addWidgetToPage") &&
-                luaval_to_boolean(L, 4, &arg2, "geui.PageView:addWidgetToPage")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.PageView:addWidgetToPage"), L, 2, "geui.Widget") &&
+                ge::luaArgumentRead(luaval_to_long(L, 3, &arg1, "geui.PageView:addWidgetToPage"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "geui.PageView:addWidgetToPage"), L, 4, "boolean")) {
                 self->addWidgetToPage(arg0, arg1, arg2);
                 return 0;
             }
@@ -185,7 +185,7 @@ int lua_ge_ui_PageView_getPage(lua_State* L) {
     if (argc == 1) {
         {
             long arg0{};
-            if (luaval_to_long(L, 2, &arg0, "geui.PageView:getPage")) {
+            if (ge::luaArgumentRead(luaval_to_long(L, 2, &arg0, "geui.PageView:getPage"), L, 2, "number")) {
                 const auto& ret = self->getPage(arg0);
                 object_to_luaval<ge::ui::Layout>(L, "geui.Layout", const_cast<ge::ui::Layout*>(ret));
                 return 1;
@@ -202,7 +202,7 @@ int lua_ge_ui_PageView_removePage(lua_State* L) {
     if (argc == 1) {
         {
             ge::ui::Layout* arg0 = nullptr;
-            if (luaval_to_object<ge::ui::Layout>(L, 2, "geui.Layout", &arg0, "geui.PageView:removePage")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Layout>(L, 2, "geui.Layout", &arg0, "geui.PageView:removePage"), L, 2, "geui.Layout")) {
                 self->removePage(arg0);
                 return 0;
             }
@@ -228,7 +228,7 @@ int lua_ge_ui_PageView_setUsingCustomScrollThreshold(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.PageView:setUsingCustomScrollThreshold")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.PageView:setUsingCustomScrollThreshold"), L, 2, "boolean")) {
                 self->setUsingCustomScrollThreshold(arg0);
                 return 0;
             }
@@ -244,7 +244,7 @@ int lua_ge_ui_PageView_setCustomScrollThreshold(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.PageView:setCustomScrollThreshold")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.PageView:setCustomScrollThreshold"), L, 2, "number")) {
                 self->setCustomScrollThreshold(static_cast<float>(arg0));
                 return 0;
             }
@@ -261,8 +261,8 @@ int lua_ge_ui_PageView_insertPage(lua_State* L) {
         {
             ge::ui::Layout* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::ui::Layout>(L, 2, "geui.Layout", &arg0, "geui.PageView:insertPage") &&
-                luaval_to_int32(L, 3, &arg1, "geui.PageView:insertPage")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Layout>(L, 2, "geui.Layout", &arg0, "geui.PageView:insertPage"), L, 2, "geui.Layout") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.PageView:insertPage"), L, 3, "number")) {
                 self->insertPage(arg0, arg1);
                 return 0;
             }
@@ -278,7 +278,7 @@ int lua_ge_ui_PageView_scrollToPage(lua_State* L) {
     if (argc == 1) {
         {
             long arg0{};
-            if (luaval_to_long(L, 2, &arg0, "geui.PageView:scrollToPage")) {
+            if (ge::luaArgumentRead(luaval_to_long(L, 2, &arg0, "geui.PageView:scrollToPage"), L, 2, "number")) {
                 self->scrollToPage(arg0);
                 return 0;
             }
@@ -294,7 +294,7 @@ int lua_ge_ui_PageView_removePageAtIndex(lua_State* L) {
     if (argc == 1) {
         {
             long arg0{};
-            if (luaval_to_long(L, 2, &arg0, "geui.PageView:removePageAtIndex")) {
+            if (ge::luaArgumentRead(luaval_to_long(L, 2, &arg0, "geui.PageView:removePageAtIndex"), L, 2, "number")) {
                 self->removePageAtIndex(arg0);
                 return 0;
             }
@@ -331,7 +331,7 @@ int lua_ge_ui_PageView_addPage(lua_State* L) {
     if (argc == 1) {
         {
             ge::ui::Layout* arg0 = nullptr;
-            if (luaval_to_object<ge::ui::Layout>(L, 2, "geui.Layout", &arg0, "geui.PageView:addPage")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Layout>(L, 2, "geui.Layout", &arg0, "geui.PageView:addPage"), L, 2, "geui.Layout")) {
                 self->addPage(arg0);
                 return 0;
             }
@@ -368,9 +368,9 @@ int lua_ge_ui_Helper_getSubStringOfUTF8String(lua_State* L) {
             std::string arg0{};
             unsigned long arg1{};
             unsigned long arg2{};
-            if (luaval_to_std_string(L, 2, &arg0, "geui.Helper:getSubStringOfUTF8String") &&
-                luaval_to_ulong(L, 3, &arg1, "geui.Helper:getSubStringOfUTF8String") &&
-                luaval_to_ulong(L, 4, &arg2, "geui.Helper:getSubStringOfUTF8String")) {
+            if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Helper:getSubStringOfUTF8String"), L, 2, "string") &&
+                ge::luaArgumentRead(luaval_to_ulong(L, 3, &arg1, "geui.Helper:getSubStringOfUTF8String"), L, 3, "number") &&
+                ge::luaArgumentRead(luaval_to_ulong(L, 4, &arg2, "geui.Helper:getSubStringOfUTF8String"), L, 4, "number")) {
                 const auto& ret = ge::ui::Helper::getSubStringOfUTF8String(arg0, arg1, arg2);
                 lua_pushlstring(L, ret.c_str(), ret.size());
                 return 1;
@@ -386,7 +386,7 @@ int lua_ge_ui_Helper_changeLayoutSystemActiveState(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Helper:changeLayoutSystemActiveState")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Helper:changeLayoutSystemActiveState"), L, 2, "boolean")) {
                 ge::ui::Helper::changeLayoutSystemActiveState(arg0);
                 return 0;
             }
@@ -402,8 +402,8 @@ int lua_ge_ui_Helper_seekActionWidgetByActionTag(lua_State* L) {
         {
             ge::ui::Widget* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.Helper:seekActionWidgetByActionTag") &&
-                luaval_to_int32(L, 3, &arg1, "geui.Helper:seekActionWidgetByActionTag")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.Helper:seekActionWidgetByActionTag"), L, 2, "geui.Widget") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Helper:seekActionWidgetByActionTag"), L, 3, "number")) {
                 const auto& ret = ge::ui::Helper::seekActionWidgetByActionTag(arg0, arg1);
                 object_to_luaval<ge::ui::Widget>(L, "geui.Widget", const_cast<ge::ui::Widget*>(ret));
                 return 1;
@@ -420,8 +420,8 @@ int lua_ge_ui_Helper_seekWidgetByName(lua_State* L) {
         {
             ge::ui::Widget* arg0 = nullptr;
             std::string arg1{};
-            if (luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.Helper:seekWidgetByName") &&
-                luaval_to_std_string(L, 3, &arg1, "geui.Helper:seekWidgetByName")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.Helper:seekWidgetByName"), L, 2, "geui.Widget") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.Helper:seekWidgetByName"), L, 3, "string")) {
                 const auto& ret = ge::ui::Helper::seekWidgetByName(arg0, arg1);
                 object_to_luaval<ge::ui::Widget>(L, "geui.Widget", const_cast<ge::ui::Widget*>(ret));
                 return 1;
@@ -438,8 +438,8 @@ int lua_ge_ui_Helper_seekWidgetByTag(lua_State* L) {
         {
             ge::ui::Widget* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.Helper:seekWidgetByTag") &&
-                luaval_to_int32(L, 3, &arg1, "geui.Helper:seekWidgetByTag")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::Widget>(L, 2, "geui.Widget", &arg0, "geui.Helper:seekWidgetByTag"), L, 2, "geui.Widget") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.Helper:seekWidgetByTag"), L, 3, "number")) {
                 const auto& ret = ge::ui::Helper::seekWidgetByTag(arg0, arg1);
                 object_to_luaval<ge::ui::Widget>(L, "geui.Widget", const_cast<ge::ui::Widget*>(ret));
                 return 1;
@@ -455,7 +455,7 @@ int lua_ge_ui_Helper_doLayout(lua_State* L) {
     if (argc == 1) {
         {
             ge::Node* arg0 = nullptr;
-            if (luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "geui.Helper:doLayout")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 2, "ge.Node", &arg0, "geui.Helper:doLayout"), L, 2, "ge.Node")) {
                 ge::ui::Helper::doLayout(arg0);
                 return 0;
             }
@@ -483,9 +483,9 @@ int lua_ge_ui_RichElement_init(lua_State* L) {
             int arg0{};
             ge::Color3B arg1{};
             uint16_t arg2{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.RichElement:init") &&
-                luaval_to_color3b(L, 3, &arg1, "geui.RichElement:init") &&
-                luaval_to_uint16(L, 4, &arg2, "geui.RichElement:init")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RichElement:init"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "geui.RichElement:init"), L, 3, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 4, &arg2, "geui.RichElement:init"), L, 4, "number")) {
                 const auto& ret = self->init(arg0, arg1, static_cast<uint8_t>(arg2));
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -517,12 +517,12 @@ int lua_ge_ui_RichElementText_init(lua_State* L) {
             std::string arg3{};
             std::string arg4{};
             double arg5{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.RichElementText:init") &&
-                luaval_to_color3b(L, 3, &arg1, "geui.RichElementText:init") &&
-                luaval_to_uint16(L, 4, &arg2, "geui.RichElementText:init") &&
-                luaval_to_std_string(L, 5, &arg3, "geui.RichElementText:init") &&
-                luaval_to_std_string(L, 6, &arg4, "geui.RichElementText:init") &&
-                luaval_to_number(L, 7, &arg5, "geui.RichElementText:init")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RichElementText:init"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "geui.RichElementText:init"), L, 3, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 4, &arg2, "geui.RichElementText:init"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 5, &arg3, "geui.RichElementText:init"), L, 5, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 6, &arg4, "geui.RichElementText:init"), L, 6, "string") &&
+                ge::luaArgumentRead(luaval_to_number(L, 7, &arg5, "geui.RichElementText:init"), L, 7, "number")) {
                 const auto& ret = self->init(arg0, arg1, static_cast<uint8_t>(arg2), arg3, arg4, static_cast<float>(arg5));
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -543,12 +543,12 @@ int lua_ge_ui_RichElementText_create(lua_State* L) {
             std::string arg3{};
             std::string arg4{};
             double arg5{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.RichElementText:create") &&
-                luaval_to_color3b(L, 3, &arg1, "geui.RichElementText:create") &&
-                luaval_to_uint16(L, 4, &arg2, "geui.RichElementText:create") &&
-                luaval_to_std_string(L, 5, &arg3, "geui.RichElementText:create") &&
-                luaval_to_std_string(L, 6, &arg4, "geui.RichElementText:create") &&
-                luaval_to_number(L, 7, &arg5, "geui.RichElementText:create")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RichElementText:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "geui.RichElementText:create"), L, 3, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 4, &arg2, "geui.RichElementText:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 5, &arg3, "geui.RichElementText:create"), L, 5, "string") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 6, &arg4, "geui.RichElementText:create"), L, 6, "string") &&
+                ge::luaArgumentRead(luaval_to_number(L, 7, &arg5, "geui.RichElementText:create"), L, 7, "number")) {
                 const auto& ret = ge::ui::RichElementText::create(arg0, arg1, static_cast<uint8_t>(arg2), arg3, arg4, static_cast<float>(arg5));
                 object_to_luaval<ge::ui::RichElementText>(L, "geui.RichElementText", const_cast<ge::ui::RichElementText*>(ret));
                 return 1;
@@ -578,10 +578,10 @@ int lua_ge_ui_RichElementImage_init(lua_State* L) {
             ge::Color3B arg1{};
             uint16_t arg2{};
             std::string arg3{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.RichElementImage:init") &&
-                luaval_to_color3b(L, 3, &arg1, "geui.RichElementImage:init") &&
-                luaval_to_uint16(L, 4, &arg2, "geui.RichElementImage:init") &&
-                luaval_to_std_string(L, 5, &arg3, "geui.RichElementImage:init")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RichElementImage:init"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "geui.RichElementImage:init"), L, 3, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 4, &arg2, "geui.RichElementImage:init"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 5, &arg3, "geui.RichElementImage:init"), L, 5, "string")) {
                 const auto& ret = self->init(arg0, arg1, static_cast<uint8_t>(arg2), arg3);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -600,10 +600,10 @@ int lua_ge_ui_RichElementImage_create(lua_State* L) {
             ge::Color3B arg1{};
             uint16_t arg2{};
             std::string arg3{};
-            if (luaval_to_int32(L, 2, &arg0, "geui.RichElementImage:create") &&
-                luaval_to_color3b(L, 3, &arg1, "geui.RichElementImage:create") &&
-                luaval_to_uint16(L, 4, &arg2, "geui.RichElementImage:create") &&
-                luaval_to_std_string(L, 5, &arg3, "geui.RichElementImage:create")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RichElementImage:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "geui.RichElementImage:create"), L, 3, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 4, &arg2, "geui.RichElementImage:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_std_string(L, 5, &arg3, "geui.RichElementImage:create"), L, 5, "string")) {
                 const auto& ret = ge::ui::RichElementImage::create(arg0, arg1, static_cast<uint8_t>(arg2), arg3);
                 object_to_luaval<ge::ui::RichElementImage>(L, "geui.RichElementImage", const_cast<ge::ui::RichElementImage*>(ret));
                 return 1;
@@ -633,10 +633,10 @@ int lua_ge_ui_RichElementCustomNode_init(lua_State* L) {
             ge::Color3B arg1{};
             uint16_t arg2{};
             ge::Node* arg3 = nullptr;
-            if (luaval_to_int32(L, 2, &arg0, "geui.RichElementCustomNode:init") &&
-                luaval_to_color3b(L, 3, &arg1, "geui.RichElementCustomNode:init") &&
-                luaval_to_uint16(L, 4, &arg2, "geui.RichElementCustomNode:init") &&
-                luaval_to_object<ge::Node>(L, 5, "ge.Node", &arg3, "geui.RichElementCustomNode:init")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RichElementCustomNode:init"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "geui.RichElementCustomNode:init"), L, 3, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 4, &arg2, "geui.RichElementCustomNode:init"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 5, "ge.Node", &arg3, "geui.RichElementCustomNode:init"), L, 5, "ge.Node")) {
                 const auto& ret = self->init(arg0, arg1, static_cast<uint8_t>(arg2), arg3);
                 tolua_pushboolean(L, ret);
                 return 1;
@@ -655,10 +655,10 @@ int lua_ge_ui_RichElementCustomNode_create(lua_State* L) {
             ge::Color3B arg1{};
             uint16_t arg2{};
             ge::Node* arg3 = nullptr;
-            if (luaval_to_int32(L, 2, &arg0, "geui.RichElementCustomNode:create") &&
-                luaval_to_color3b(L, 3, &arg1, "geui.RichElementCustomNode:create") &&
-                luaval_to_uint16(L, 4, &arg2, "geui.RichElementCustomNode:create") &&
-                luaval_to_object<ge::Node>(L, 5, "ge.Node", &arg3, "geui.RichElementCustomNode:create")) {
+            if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RichElementCustomNode:create"), L, 2, "number") &&
+                ge::luaArgumentRead(luaval_to_color3b(L, 3, &arg1, "geui.RichElementCustomNode:create"), L, 3, "table {r, g, b}") &&
+                ge::luaArgumentRead(luaval_to_uint16(L, 4, &arg2, "geui.RichElementCustomNode:create"), L, 4, "number") &&
+                ge::luaArgumentRead(luaval_to_object<ge::Node>(L, 5, "ge.Node", &arg3, "geui.RichElementCustomNode:create"), L, 5, "ge.Node")) {
                 const auto& ret = ge::ui::RichElementCustomNode::create(arg0, arg1, static_cast<uint8_t>(arg2), arg3);
                 object_to_luaval<ge::ui::RichElementCustomNode>(L, "geui.RichElementCustomNode", const_cast<ge::ui::RichElementCustomNode*>(ret));
                 return 1;
@@ -686,8 +686,8 @@ int lua_ge_ui_RichText_insertElement(lua_State* L) {
         {
             ge::ui::RichElement* arg0 = nullptr;
             int arg1{};
-            if (luaval_to_object<ge::ui::RichElement>(L, 2, "geui.RichElement", &arg0, "geui.RichText:insertElement") &&
-                luaval_to_int32(L, 3, &arg1, "geui.RichText:insertElement")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::RichElement>(L, 2, "geui.RichElement", &arg0, "geui.RichText:insertElement"), L, 2, "geui.RichElement") &&
+                ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "geui.RichText:insertElement"), L, 3, "number")) {
                 self->insertElement(arg0, arg1);
                 return 0;
             }
@@ -703,7 +703,7 @@ int lua_ge_ui_RichText_setAnchorPoint(lua_State* L) {
     if (argc == 1) {
         {
             ge::Vec2 arg0{};
-            if (luaval_to_vec2(L, 2, &arg0, "geui.RichText:setAnchorPoint")) {
+            if (ge::luaArgumentRead(luaval_to_vec2(L, 2, &arg0, "geui.RichText:setAnchorPoint"), L, 2, "table {x, y}")) {
                 self->setAnchorPoint(arg0);
                 return 0;
             }
@@ -719,7 +719,7 @@ int lua_ge_ui_RichText_pushBackElement(lua_State* L) {
     if (argc == 1) {
         {
             ge::ui::RichElement* arg0 = nullptr;
-            if (luaval_to_object<ge::ui::RichElement>(L, 2, "geui.RichElement", &arg0, "geui.RichText:pushBackElement")) {
+            if (ge::luaArgumentRead(luaval_to_object<ge::ui::RichElement>(L, 2, "geui.RichElement", &arg0, "geui.RichText:pushBackElement"), L, 2, "geui.RichElement")) {
                 self->pushBackElement(arg0);
                 return 0;
             }
@@ -735,7 +735,7 @@ int lua_ge_ui_RichText_ignoreContentAdaptWithSize(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.RichText:ignoreContentAdaptWithSize")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.RichText:ignoreContentAdaptWithSize"), L, 2, "boolean")) {
                 self->ignoreContentAdaptWithSize(arg0);
                 return 0;
             }
@@ -751,7 +751,7 @@ int lua_ge_ui_RichText_setVerticalSpace(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.RichText:setVerticalSpace")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.RichText:setVerticalSpace"), L, 2, "number")) {
                 self->setVerticalSpace(static_cast<float>(arg0));
                 return 0;
             }
@@ -776,14 +776,14 @@ int lua_ge_ui_RichText_removeElement(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         int arg0{};
-        if (luaval_to_int32(L, 2, &arg0, "geui.RichText:removeElement")) {
+        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RichText:removeElement"), L, 2, "number")) {
             self->removeElement(arg0);
             return 0;
         }
     }
     if (argc == 1) {
         ge::ui::RichElement* arg0 = nullptr;
-        if (luaval_to_object<ge::ui::RichElement>(L, 2, "geui.RichElement", &arg0, "geui.RichText:removeElement")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::ui::RichElement>(L, 2, "geui.RichElement", &arg0, "geui.RichText:removeElement"), L, 2, "geui.RichElement")) {
             self->removeElement(arg0);
             return 0;
         }
@@ -820,7 +820,7 @@ int lua_ge_ui_HBox_create(lua_State* L) {
     }
     if (argc == 1) {
         ge::Size arg0{};
-        if (luaval_to_size(L, 2, &arg0, "geui.HBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.HBox:create"), L, 2, "table {width, height}")) {
             const auto& ret = ge::ui::HBox::create(arg0);
             object_to_luaval<ge::ui::HBox>(L, "geui.HBox", const_cast<ge::ui::HBox*>(ret));
             return 1;
@@ -848,7 +848,7 @@ int lua_ge_ui_VBox_create(lua_State* L) {
     }
     if (argc == 1) {
         ge::Size arg0{};
-        if (luaval_to_size(L, 2, &arg0, "geui.VBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.VBox:create"), L, 2, "table {width, height}")) {
             const auto& ret = ge::ui::VBox::create(arg0);
             object_to_luaval<ge::ui::VBox>(L, "geui.VBox", const_cast<ge::ui::VBox*>(ret));
             return 1;
@@ -876,7 +876,7 @@ int lua_ge_ui_RelativeBox_create(lua_State* L) {
     }
     if (argc == 1) {
         ge::Size arg0{};
-        if (luaval_to_size(L, 2, &arg0, "geui.RelativeBox:create")) {
+        if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.RelativeBox:create"), L, 2, "table {width, height}")) {
             const auto& ret = ge::ui::RelativeBox::create(arg0);
             object_to_luaval<ge::ui::RelativeBox>(L, "geui.RelativeBox", const_cast<ge::ui::RelativeBox*>(ret));
             return 1;

@@ -42,10 +42,10 @@ int lua_ge_ui_Scale9Sprite_updateWithSprite(lua_State* L) {
         ge::Rect arg1{};
         bool arg2{};
         ge::Rect arg3{};
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:updateWithSprite") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:updateWithSprite") &&
-            luaval_to_boolean(L, 4, &arg2, "geui.Scale9Sprite:updateWithSprite") &&
-            luaval_to_rect(L, 5, &arg3, "geui.Scale9Sprite:updateWithSprite")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:updateWithSprite"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:updateWithSprite"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "geui.Scale9Sprite:updateWithSprite"), L, 4, "boolean") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 5, &arg3, "geui.Scale9Sprite:updateWithSprite"), L, 5, "table {x, y, width, height}")) {
             const auto& ret = self->updateWithSprite(arg0, arg1, arg2, arg3);
             tolua_pushboolean(L, ret);
             return 1;
@@ -58,12 +58,12 @@ int lua_ge_ui_Scale9Sprite_updateWithSprite(lua_State* L) {
         ge::Vec2 arg3{};
         ge::Size arg4{};
         ge::Rect arg5{};
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:updateWithSprite") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:updateWithSprite") &&
-            luaval_to_boolean(L, 4, &arg2, "geui.Scale9Sprite:updateWithSprite") &&
-            luaval_to_vec2(L, 5, &arg3, "geui.Scale9Sprite:updateWithSprite") &&
-            luaval_to_size(L, 6, &arg4, "geui.Scale9Sprite:updateWithSprite") &&
-            luaval_to_rect(L, 7, &arg5, "geui.Scale9Sprite:updateWithSprite")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:updateWithSprite"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:updateWithSprite"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "geui.Scale9Sprite:updateWithSprite"), L, 4, "boolean") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "geui.Scale9Sprite:updateWithSprite"), L, 5, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_size(L, 6, &arg4, "geui.Scale9Sprite:updateWithSprite"), L, 6, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 7, &arg5, "geui.Scale9Sprite:updateWithSprite"), L, 7, "table {x, y, width, height}")) {
             const auto& ret = self->updateWithSprite(arg0, arg1, arg2, arg3, arg4, arg5);
             tolua_pushboolean(L, ret);
             return 1;
@@ -89,7 +89,7 @@ int lua_ge_ui_Scale9Sprite_setFlippedY(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Scale9Sprite:setFlippedY")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Scale9Sprite:setFlippedY"), L, 2, "boolean")) {
                 self->setFlippedY(arg0);
                 return 0;
             }
@@ -105,7 +105,7 @@ int lua_ge_ui_Scale9Sprite_setFlippedX(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Scale9Sprite:setFlippedX")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Scale9Sprite:setFlippedX"), L, 2, "boolean")) {
                 self->setFlippedX(arg0);
                 return 0;
             }
@@ -121,7 +121,7 @@ int lua_ge_ui_Scale9Sprite_setScale9Enabled(lua_State* L) {
     if (argc == 1) {
         {
             bool arg0{};
-            if (luaval_to_boolean(L, 2, &arg0, "geui.Scale9Sprite:setScale9Enabled")) {
+            if (ge::luaArgumentRead(luaval_to_boolean(L, 2, &arg0, "geui.Scale9Sprite:setScale9Enabled"), L, 2, "boolean")) {
                 self->setScale9Enabled(arg0);
                 return 0;
             }
@@ -147,7 +147,7 @@ int lua_ge_ui_Scale9Sprite_setInsetBottom(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.Scale9Sprite:setInsetBottom")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.Scale9Sprite:setInsetBottom"), L, 2, "number")) {
                 self->setInsetBottom(static_cast<float>(arg0));
                 return 0;
             }
@@ -163,8 +163,8 @@ int lua_ge_ui_Scale9Sprite_initWithSpriteFrameName(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Rect arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithSpriteFrameName") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:initWithSpriteFrameName")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithSpriteFrameName"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:initWithSpriteFrameName"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = self->initWithSpriteFrameName(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -172,7 +172,7 @@ int lua_ge_ui_Scale9Sprite_initWithSpriteFrameName(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithSpriteFrameName")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithSpriteFrameName"), L, 2, "string")) {
             const auto& ret = self->initWithSpriteFrameName(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -198,7 +198,7 @@ int lua_ge_ui_Scale9Sprite_setInsetTop(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.Scale9Sprite:setInsetTop")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.Scale9Sprite:setInsetTop"), L, 2, "number")) {
                 self->setInsetTop(static_cast<float>(arg0));
                 return 0;
             }
@@ -216,10 +216,10 @@ int lua_ge_ui_Scale9Sprite_init(lua_State* L) {
         ge::Rect arg1{};
         bool arg2{};
         ge::Rect arg3{};
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:init") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:init") &&
-            luaval_to_boolean(L, 4, &arg2, "geui.Scale9Sprite:init") &&
-            luaval_to_rect(L, 5, &arg3, "geui.Scale9Sprite:init")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:init"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:init"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "geui.Scale9Sprite:init"), L, 4, "boolean") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 5, &arg3, "geui.Scale9Sprite:init"), L, 5, "table {x, y, width, height}")) {
             const auto& ret = self->init(arg0, arg1, arg2, arg3);
             tolua_pushboolean(L, ret);
             return 1;
@@ -229,9 +229,9 @@ int lua_ge_ui_Scale9Sprite_init(lua_State* L) {
         ge::Sprite* arg0 = nullptr;
         ge::Rect arg1{};
         ge::Rect arg2{};
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:init") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:init") &&
-            luaval_to_rect(L, 4, &arg2, "geui.Scale9Sprite:init")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:init"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:init"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 4, &arg2, "geui.Scale9Sprite:init"), L, 4, "table {x, y, width, height}")) {
             const auto& ret = self->init(arg0, arg1, arg2);
             tolua_pushboolean(L, ret);
             return 1;
@@ -244,12 +244,12 @@ int lua_ge_ui_Scale9Sprite_init(lua_State* L) {
         ge::Vec2 arg3{};
         ge::Size arg4{};
         ge::Rect arg5{};
-        if (luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:init") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:init") &&
-            luaval_to_boolean(L, 4, &arg2, "geui.Scale9Sprite:init") &&
-            luaval_to_vec2(L, 5, &arg3, "geui.Scale9Sprite:init") &&
-            luaval_to_size(L, 6, &arg4, "geui.Scale9Sprite:init") &&
-            luaval_to_rect(L, 7, &arg5, "geui.Scale9Sprite:init")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::Sprite>(L, 2, "ge.Sprite", &arg0, "geui.Scale9Sprite:init"), L, 2, "ge.Sprite") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:init"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_boolean(L, 4, &arg2, "geui.Scale9Sprite:init"), L, 4, "boolean") &&
+            ge::luaArgumentRead(luaval_to_vec2(L, 5, &arg3, "geui.Scale9Sprite:init"), L, 5, "table {x, y}") &&
+            ge::luaArgumentRead(luaval_to_size(L, 6, &arg4, "geui.Scale9Sprite:init"), L, 6, "table {width, height}") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 7, &arg5, "geui.Scale9Sprite:init"), L, 7, "table {x, y, width, height}")) {
             const auto& ret = self->init(arg0, arg1, arg2, arg3, arg4, arg5);
             tolua_pushboolean(L, ret);
             return 1;
@@ -269,7 +269,7 @@ int lua_ge_ui_Scale9Sprite_setPreferredSize(lua_State* L) {
     if (argc == 1) {
         {
             ge::Size arg0{};
-            if (luaval_to_size(L, 2, &arg0, "geui.Scale9Sprite:setPreferredSize")) {
+            if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.Scale9Sprite:setPreferredSize"), L, 2, "table {width, height}")) {
                 self->setPreferredSize(arg0);
                 return 0;
             }
@@ -298,8 +298,8 @@ int lua_ge_ui_Scale9Sprite_setSpriteFrame(lua_State* L) {
             ge::SpriteFrame* arg0 = nullptr;
             ge::Rect arg1{};
             bool ok = true;
-            ok = ok && luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:setSpriteFrame");
-            ok = ok && (argc <= 1 || luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:setSpriteFrame"));
+            ok = ok && ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:setSpriteFrame"), L, 2, "ge.SpriteFrame");
+            ok = ok && (argc <= 1 || ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:setSpriteFrame"), L, 3, "table {x, y, width, height}"));
             if (ok) {
                 if (argc == 1) {
                     self->setSpriteFrame(arg0);
@@ -331,7 +331,7 @@ int lua_ge_ui_Scale9Sprite_resizableSpriteWithCapInsets(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Scale9Sprite:resizableSpriteWithCapInsets")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Scale9Sprite:resizableSpriteWithCapInsets"), L, 2, "table {x, y, width, height}")) {
                 const auto& ret = self->resizableSpriteWithCapInsets(arg0);
                 object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
                 return 1;
@@ -382,9 +382,9 @@ int lua_ge_ui_Scale9Sprite_initWithFile(lua_State* L) {
         std::string arg0{};
         ge::Rect arg1{};
         ge::Rect arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithFile") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:initWithFile") &&
-            luaval_to_rect(L, 4, &arg2, "geui.Scale9Sprite:initWithFile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithFile"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:initWithFile"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 4, &arg2, "geui.Scale9Sprite:initWithFile"), L, 4, "table {x, y, width, height}")) {
             const auto& ret = self->initWithFile(arg0, arg1, arg2);
             tolua_pushboolean(L, ret);
             return 1;
@@ -393,8 +393,8 @@ int lua_ge_ui_Scale9Sprite_initWithFile(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Rect arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithFile") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:initWithFile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithFile"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:initWithFile"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = self->initWithFile(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -403,8 +403,8 @@ int lua_ge_ui_Scale9Sprite_initWithFile(lua_State* L) {
     if (argc == 2) {
         ge::Rect arg0{};
         std::string arg1{};
-        if (luaval_to_rect(L, 2, &arg0, "geui.Scale9Sprite:initWithFile") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.Scale9Sprite:initWithFile")) {
+        if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Scale9Sprite:initWithFile"), L, 2, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.Scale9Sprite:initWithFile"), L, 3, "string")) {
             const auto& ret = self->initWithFile(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -412,7 +412,7 @@ int lua_ge_ui_Scale9Sprite_initWithFile(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithFile")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:initWithFile"), L, 2, "string")) {
             const auto& ret = self->initWithFile(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -438,7 +438,7 @@ int lua_ge_ui_Scale9Sprite_setInsetLeft(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.Scale9Sprite:setInsetLeft")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.Scale9Sprite:setInsetLeft"), L, 2, "number")) {
                 self->setInsetLeft(static_cast<float>(arg0));
                 return 0;
             }
@@ -454,8 +454,8 @@ int lua_ge_ui_Scale9Sprite_initWithSpriteFrame(lua_State* L) {
     if (argc == 2) {
         ge::SpriteFrame* arg0 = nullptr;
         ge::Rect arg1{};
-        if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:initWithSpriteFrame") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:initWithSpriteFrame")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:initWithSpriteFrame"), L, 2, "ge.SpriteFrame") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:initWithSpriteFrame"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = self->initWithSpriteFrame(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -463,7 +463,7 @@ int lua_ge_ui_Scale9Sprite_initWithSpriteFrame(lua_State* L) {
     }
     if (argc == 1) {
         ge::SpriteFrame* arg0 = nullptr;
-        if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:initWithSpriteFrame")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:initWithSpriteFrame"), L, 2, "ge.SpriteFrame")) {
             const auto& ret = self->initWithSpriteFrame(arg0);
             tolua_pushboolean(L, ret);
             return 1;
@@ -489,7 +489,7 @@ int lua_ge_ui_Scale9Sprite_setCapInsets(lua_State* L) {
     if (argc == 1) {
         {
             ge::Rect arg0{};
-            if (luaval_to_rect(L, 2, &arg0, "geui.Scale9Sprite:setCapInsets")) {
+            if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Scale9Sprite:setCapInsets"), L, 2, "table {x, y, width, height}")) {
                 self->setCapInsets(arg0);
                 return 0;
             }
@@ -527,7 +527,7 @@ int lua_ge_ui_Scale9Sprite_setInsetRight(lua_State* L) {
     if (argc == 1) {
         {
             double arg0{};
-            if (luaval_to_number(L, 2, &arg0, "geui.Scale9Sprite:setInsetRight")) {
+            if (ge::luaArgumentRead(luaval_to_number(L, 2, &arg0, "geui.Scale9Sprite:setInsetRight"), L, 2, "number")) {
                 self->setInsetRight(static_cast<float>(arg0));
                 return 0;
             }
@@ -548,9 +548,9 @@ int lua_ge_ui_Scale9Sprite_create(lua_State* L) {
         std::string arg0{};
         ge::Rect arg1{};
         ge::Rect arg2{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:create") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:create") &&
-            luaval_to_rect(L, 4, &arg2, "geui.Scale9Sprite:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:create"), L, 3, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 4, &arg2, "geui.Scale9Sprite:create"), L, 4, "table {x, y, width, height}")) {
             const auto& ret = ge::ui::Scale9Sprite::create(arg0, arg1, arg2);
             object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
             return 1;
@@ -559,8 +559,8 @@ int lua_ge_ui_Scale9Sprite_create(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Rect arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:create") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:create"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:create"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = ge::ui::Scale9Sprite::create(arg0, arg1);
             object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
             return 1;
@@ -569,8 +569,8 @@ int lua_ge_ui_Scale9Sprite_create(lua_State* L) {
     if (argc == 2) {
         ge::Rect arg0{};
         std::string arg1{};
-        if (luaval_to_rect(L, 2, &arg0, "geui.Scale9Sprite:create") &&
-            luaval_to_std_string(L, 3, &arg1, "geui.Scale9Sprite:create")) {
+        if (ge::luaArgumentRead(luaval_to_rect(L, 2, &arg0, "geui.Scale9Sprite:create"), L, 2, "table {x, y, width, height}") &&
+            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.Scale9Sprite:create"), L, 3, "string")) {
             const auto& ret = ge::ui::Scale9Sprite::create(arg0, arg1);
             object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
             return 1;
@@ -578,7 +578,7 @@ int lua_ge_ui_Scale9Sprite_create(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:create")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:create"), L, 2, "string")) {
             const auto& ret = ge::ui::Scale9Sprite::create(arg0);
             object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
             return 1;
@@ -592,8 +592,8 @@ int lua_ge_ui_Scale9Sprite_createWithSpriteFrameName(lua_State* L) {
     if (argc == 2) {
         std::string arg0{};
         ge::Rect arg1{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:createWithSpriteFrameName") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:createWithSpriteFrameName")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:createWithSpriteFrameName"), L, 2, "string") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:createWithSpriteFrameName"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = ge::ui::Scale9Sprite::createWithSpriteFrameName(arg0, arg1);
             object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
             return 1;
@@ -601,7 +601,7 @@ int lua_ge_ui_Scale9Sprite_createWithSpriteFrameName(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:createWithSpriteFrameName")) {
+        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "geui.Scale9Sprite:createWithSpriteFrameName"), L, 2, "string")) {
             const auto& ret = ge::ui::Scale9Sprite::createWithSpriteFrameName(arg0);
             object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
             return 1;
@@ -615,8 +615,8 @@ int lua_ge_ui_Scale9Sprite_createWithSpriteFrame(lua_State* L) {
     if (argc == 2) {
         ge::SpriteFrame* arg0 = nullptr;
         ge::Rect arg1{};
-        if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:createWithSpriteFrame") &&
-            luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:createWithSpriteFrame")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:createWithSpriteFrame"), L, 2, "ge.SpriteFrame") &&
+            ge::luaArgumentRead(luaval_to_rect(L, 3, &arg1, "geui.Scale9Sprite:createWithSpriteFrame"), L, 3, "table {x, y, width, height}")) {
             const auto& ret = ge::ui::Scale9Sprite::createWithSpriteFrame(arg0, arg1);
             object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
             return 1;
@@ -624,7 +624,7 @@ int lua_ge_ui_Scale9Sprite_createWithSpriteFrame(lua_State* L) {
     }
     if (argc == 1) {
         ge::SpriteFrame* arg0 = nullptr;
-        if (luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:createWithSpriteFrame")) {
+        if (ge::luaArgumentRead(luaval_to_object<ge::SpriteFrame>(L, 2, "ge.SpriteFrame", &arg0, "geui.Scale9Sprite:createWithSpriteFrame"), L, 2, "ge.SpriteFrame")) {
             const auto& ret = ge::ui::Scale9Sprite::createWithSpriteFrame(arg0);
             object_to_luaval<ge::ui::Scale9Sprite>(L, "geui.Scale9Sprite", const_cast<ge::ui::Scale9Sprite*>(ret));
             return 1;

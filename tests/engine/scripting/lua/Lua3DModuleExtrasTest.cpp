@@ -267,7 +267,7 @@ TEST_F(Lua3DModuleTest, aMeshTakesTheBlendFunctionTableItGives) {
     ASSERT_EQ(run("mesh:setBlendFunc({src = 1, dst = 0}) local f = mesh:getBlendFunc() got = {f.src, f.dst}"), "");
     EXPECT_EQ(strings("got"), (std::vector<std::string>{"1", "0"}));
     EXPECT_EQ(mesh->getBlendFunc(), (ge::BlendFunc{1, 0}));
-    EXPECT_EQ(run("mesh:setBlendFunc('x')"), "invalid arguments in function 'lua_ge_3d_Mesh_setBlendFunc'");
+    EXPECT_EQ(run("mesh:setBlendFunc('x')"), "invalid arguments in function 'lua_ge_3d_Mesh_setBlendFunc': argument 1 is a string, was expecting table {src, dst}");
 }
 
 } // namespace

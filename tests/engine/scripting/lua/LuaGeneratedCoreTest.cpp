@@ -137,7 +137,8 @@ TEST_F(LuaGeneratedCoreTest, wrongCountsNameTheFunctionAndTheExpectedCount) {
         {"node:getTag(1)", "ge.Node:getTag has wrong number of arguments: 1, was expecting 0 \n"},
         {"node:removeChild()", "ge.Node:removeChild has wrong number of arguments: 0, was expecting 1 \n"},
         {"node:removeChild(c, true, 1)", "ge.Node:removeChild has wrong number of arguments: 3, was expecting 1 \n"},
-        {"node:addChild(c, 1, {})", "ge.Node:addChild has wrong number of arguments: 3, was expecting 3 \n"},
+        // An overload takes three: the argument that does not convert is named instead.
+        {"node:addChild(c, 1, {})", "ge.Node:addChild: argument 3 is a table, was expecting string"},
         {"node:addChild()", "ge.Node:addChild has wrong number of arguments: 0, was expecting 3 \n"},
         {"ge.Director:getInstance(1)", "ge.Director:getInstance has wrong number of arguments: 1, was expecting 0\n "},
         {"ge.LayerColor:create(1, 2, 3, 4, 5)",
@@ -155,25 +156,50 @@ TEST_F(LuaGeneratedCoreTest, wrongCountsNameTheFunctionAndTheExpectedCount) {
     EXPECT_EQ(node->getChildrenCount(), 0);
 }
 
-TEST_F(LuaGeneratedCoreTest, aValueThatDoesNotConvertRaisesInvalidArguments) {
+TEST_F(LuaGeneratedCoreTest, aValueThatDoesNotConvertRaisesInvalidArgumentsNamingTheArgument) {
     struct Case {
         const char* code;
-        const char* binding;
+        const char* message;
     };
     const Case cases[] = {
-        {"node:setTag('x')", "lua_ge_Node_setTag"},
-        {"node:setPosition3D(5)", "lua_ge_Node_setPosition3D"},
-        {"node:getChildByName({})", "lua_ge_Node_getChildByName"},
-        {"node:setParent(ge.Touch:new())", "lua_ge_Node_setParent"},
-        // Function objects have no conversion: this always refuses.
-        {"node:setOnExitCallback(function() end)", "lua_ge_Node_setOnExitCallback"},
-        {"ge.Scene:createWithSize('big')", "lua_ge_Scene_createWithSize"},
+        {"node:setTag('x')",
+         "invalid arguments in function 'lua_ge_Node_setTag': argument 1 is a string, was expecting number"},
+        {"node:setPosition3D(5)",
+         "invalid arguments in function 'lua_ge_Node_setPosition3D': argument 1 is a number, was expecting table {x, y, z}"},
+        {"node:getChildByName({})",
+         "invalid arguments in function 'lua_ge_Node_getChildByName': argument 1 is a table, was expecting string"},
+        {"node:setParent(ge.Touch:new())",
+         "invalid arguments in function 'lua_ge_Node_setParent': argument 1 is a ge.Touch, was expecting ge.Node"},
+        // Function objects have no conversion: this always refuses, with no argument to blame.
+        {"node:setOnExitCallback(function() end)", "invalid arguments in function 'lua_ge_Node_setOnExitCallback'"},
+        {"ge.Scene:createWithSize('big')",
+         "invalid arguments in function 'lua_ge_Scene_createWithSize': argument 1 is a string, was expecting table {width, height}"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(error(c.code), std::string("invalid arguments in function '") + c.binding + "'") << c.code;
-    }
+    for (const Case& c : cases) EXPECT_EQ(error(c.code), c.message) << c.code;
     EXPECT_EQ(node->getTag(), ge::Node::create()->getTag());
     EXPECT_EQ(node->getParent(), nullptr);
+}
+
+TEST_F(LuaGeneratedCoreTest, anOverloadTakingTheCountNamesTheArgumentThatDidNotConvert) {
+    struct Case {
+        const char* code;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"node:setPosition(10, 'x')", "ge.Node:setPosition: argument 2 is a string, was expecting number"},
+        {"node:setPosition(nil, 1)", "ge.Node:setPosition: argument 1 is nil, was expecting number"},
+        {"node:setPosition(true)", "ge.Node:setPosition: argument 1 is a boolean, was expecting table {x, y}"},
+        {"node:addChild(ge.Touch:new())", "ge.Node:addChild: argument 1 is a ge.Touch, was expecting ge.Node"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = error(c.code);
+        EXPECT_TRUE(endsWith(message, c.suffix)) << c.code << " raised: " << message;
+        // The position of the calling line comes first, as with the count errors.
+        EXPECT_NE(message.find("]:1: "), std::string::npos) << message;
+    }
+    // A later call with a count no overload takes says so, not the earlier argument.
+    EXPECT_TRUE(endsWith(error("node:setPosition(1, 2, 3)"), "ge.Node:setPosition has wrong number of arguments: 3, was expecting 2 \n"));
+    EXPECT_EQ(node->getPosition().x, 0.0f);
 }
 
 TEST_F(LuaGeneratedCoreTest, overloadsAreTriedInDeclarationOrder) {
@@ -314,10 +340,15 @@ TEST_F(LuaGeneratedCoreTest, objectListsConvertFromArraysOfTheirElementClass) {
                   "toggle:setSubItems({a, b}) toggle:setSelectedIndex(1)"),
               "");
     EXPECT_EQ(run("assert(toggle:getSelectedItem() == b)"), "");
-    for (const char* list : {"{a, 5}", "{a, ge.Node:create()}", "'x'"}) {
-        EXPECT_EQ(error(std::string("toggle:setSubItems(") + list + ")"),
-                  "invalid arguments in function 'lua_ge_MenuItemToggle_setSubItems'")
-            << list;
+    struct Case {
+        const char* list;
+        const char* given;
+    } cases[] = {{"{a, 5}", "a table"}, {"{a, ge.Node:create()}", "a table"}, {"'x'", "a string"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(error(std::string("toggle:setSubItems(") + c.list + ")"),
+                  std::string("invalid arguments in function 'lua_ge_MenuItemToggle_setSubItems': argument 1 is ") +
+                      c.given + ", was expecting table of ge.MenuItem")
+            << c.list;
     }
 }
 

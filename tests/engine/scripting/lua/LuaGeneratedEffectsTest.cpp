@@ -128,7 +128,7 @@ TEST_F(LuaGeneratedEffectsTest, legacyLabelsTakeTheBlendFunctionTableTheyGive) {
                   "got = {a.src, a.dst, b.src, b.dst}"),
               "");
     EXPECT_EQ(strings("got"), (std::vector<std::string>{"1", "0", "770", "771"}));
-    EXPECT_EQ(run("ge.LabelTTF:create():setBlendFunc(1)"), "invalid arguments in function 'lua_ge_LabelTTF_setBlendFunc'");
+    EXPECT_EQ(run("ge.LabelTTF:create():setBlendFunc(1)"), "invalid arguments in function 'lua_ge_LabelTTF_setBlendFunc': argument 1 is a number, was expecting table {src, dst}");
 }
 
 } // namespace

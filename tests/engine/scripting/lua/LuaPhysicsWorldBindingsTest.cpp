@@ -95,10 +95,12 @@ TEST_F(LuaPhysicsWorldTest, physicsObjectsTheEngineDeletedRaiseErrorsWhenAScript
          "kept:getBodyA()", "invalid 'self' in function 'lua_ge_physics_PhysicsJoint_getBodyA'"},
         {"kept = ge.PhysicsJointGear:construct(ball(100), ball(200), 0, 2)\n"
          "world:addJoint(kept) world:removeJoint(kept)",
-         "world:addJoint(kept)", "invalid arguments in function 'lua_ge_physics_PhysicsWorld_addJoint'"},
+         "world:addJoint(kept)",
+         "invalid arguments in function 'lua_ge_physics_PhysicsWorld_addJoint': argument 1 is a ge.PhysicsJointGear whose object is gone"},
         {"kept = ge.PhysicsJointMotor:construct(ball(100), ball(200), 1)\n"
          "ge.PhysicsJoint:destroy(kept)",
-         "ge.PhysicsJoint:destroy(kept)", "invalid arguments in function 'lua_ge_physics_PhysicsJoint_destroy'"},
+         "ge.PhysicsJoint:destroy(kept)",
+         "invalid arguments in function 'lua_ge_physics_PhysicsJoint_destroy': argument 1 is a ge.PhysicsJointMotor whose object is gone"},
         {"kept = ge.Scene:createWithPhysics():getPhysicsWorld()", "kept:getGravity()",
          "invalid 'self' in function 'lua_ge_physics_PhysicsWorld_getGravity'"},
         {"a, b = ball(100), ball(115) a:setContactTestBitmask(1) b:setContactTestBitmask(1)\n"

@@ -140,8 +140,10 @@ TEST_F(LuaUIModuleTest, countAndArgumentErrorsNameTheFunction) {
         // The generated functions' own texts, with the module part of their binding names.
         {"geui.Text:create():setString()", "geui.Text:setString has wrong number of arguments: 0, was expecting 1 \n"},
         {"geexp.VideoPlayer:create():setFileName({})",
-         "invalid arguments in function 'lua_ge_experimental_video_VideoPlayer_setFileName'"},
-        {"geui.Button:create():setTitleText({})", "invalid arguments in function 'lua_ge_ui_Button_setTitleText'"},
+         "invalid arguments in function 'lua_ge_experimental_video_VideoPlayer_setFileName': argument 1 is a table, "
+         "was expecting string"},
+        {"geui.Button:create():setTitleText({})",
+         "invalid arguments in function 'lua_ge_ui_Button_setTitleText': argument 1 is a table, was expecting string"},
         // Another widget as the object is refused before the count is looked at.
         {"geui.CheckBox.addEventListener(geui.Slider:create(), print)",
          "invalid 'self' in function 'lua_ge_CheckBox_addEventListener'"},
