@@ -9,8 +9,11 @@ struct lua_State;
 
 namespace ge {
 
-// Installed at package.loaders[2]. Leaves the loaded chunk (or the load's error message) and
-// returns 1; returns 0 when no file was found or the found file cannot be read.
+// Installed at package.loaders[2]. Leaves the loaded chunk and returns 1; returns 0 when the
+// found file cannot be read. A file that does not compile raises "error loading module 'm'
+// from file 'f':" with the load's error (file, line, message); a module found nowhere raises
+// "module 'm' not found:" with the places the engine looked (Lua's desktop library folders
+// left out), so the searchers after it are not asked.
 int luaScriptLoader(lua_State* L);
 
 // The module name as a path without extension: cut at the last ".luac" (else a trailing

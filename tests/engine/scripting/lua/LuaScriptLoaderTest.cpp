@@ -101,20 +101,38 @@ TEST_F(LuaScriptLoaderTest, encryptedFilesLoadWithTheKeyAndFailNamingTheChunkWit
     ASSERT_EQ(run("require 'sec.mod'"), "");
     EXPECT_EQ(text("secret"), "open");
     const std::string error = run("require 'sec.broken'");
-    EXPECT_NE(error.find("sec/broken.luac"), std::string::npos) << error;
-    EXPECT_NE(error.find("module 'sec.broken' not found"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("error loading module 'sec.broken' from file 'sec/broken.luac':\n\t", 0), 0u) << error;
+    EXPECT_EQ(error.find("not found"), std::string::npos) << error;
 }
 
-TEST_F(LuaScriptLoaderTest, missingModuleIsReportedByRequire) {
+TEST_F(LuaScriptLoaderTest, missingModuleNamesOnlyTheEnginesPlaces) {
+    ASSERT_EQ(run("package.path = package.path .. ';/opt/extra/?.lua'"), "");
     const std::string error = run("require 'no.such.thing'");
-    EXPECT_NE(error.find("module 'no.such.thing' not found"), std::string::npos) << error;
-    EXPECT_NE(error.find("no field package.preload['no.such.thing']"), std::string::npos) << error;
+    std::string searched;
+    for (const std::string& folder : files->getSearchPaths()) searched += (searched.empty() ? "" : ", ") + folder;
+    EXPECT_EQ(error.rfind("module 'no.such.thing' not found:\n\tno file 'no/such/thing.luac' or 'no/such/thing.lua' in "
+                          "the search paths (" + searched + ")\n",
+                          0),
+              0u)
+        << error;
+    EXPECT_EQ(searched.rfind(root + "update/, " + root + "res/", 0), 0u) << searched;
+    EXPECT_NE(error.find("\n\tno file '/opt/extra/no/such/thing.luac' or '/opt/extra/no/such/thing.lua'"),
+              std::string::npos)
+        << error;
+    // Neither Lua's desktop folders nor the C searchers' places.
+    EXPECT_EQ(error.find("/usr/"), std::string::npos) << error;
+    EXPECT_EQ(error.find(".so'"), std::string::npos) << error;
+    // A preloaded module is still found first.
+    ASSERT_EQ(run("package.preload['no.such.thing'] = function() return 'pre' end v = require 'no.such.thing'"), "");
+    EXPECT_EQ(text("v"), "pre");
 }
 
-TEST_F(LuaScriptLoaderTest, syntaxErrorsNameTheFile) {
-    write("res/bad/syntax.lua", "this is not lua");
+TEST_F(LuaScriptLoaderTest, aSyntaxErrorIsReportedWithItsFileAndLineNotAsMissing) {
+    write("res/bad/syntax.lua", "x = 1\nthis is not lua");
     const std::string error = run("require 'bad.syntax'");
-    EXPECT_NE(error.find("bad/syntax.lua"), std::string::npos) << error;
+    EXPECT_EQ(error, "error loading module 'bad.syntax' from file 'bad/syntax.lua':\n\t[string \"bad/syntax.lua\"]:2: "
+                     "'=' expected near 'is'")
+        << error;
 }
 
 TEST_F(LuaScriptLoaderTest, nonStringModuleNameIsAnArgumentError) {
