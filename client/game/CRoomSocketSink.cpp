@@ -2,6 +2,7 @@
 // Main thread only.
 #include "client/game/CRoomSocketSink.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "client/base/CommonHelpers.h"
 #include "client/base/IScreenOverlays.h"
@@ -731,6 +733,47 @@ void CRoomSocketSink::OnSocketClose(uint16_t, uint8_t) { OnCloseRoomWithMessage(
 
 // [SECTION] Game
 
+namespace {
+
+// What a game start found before the script built its screen: the scene's children and the
+// script timers, so that a start the script failed takes away what it had added.
+struct GameStartSnapshot {
+    ge::RefPtr<ge::Scene> scene;
+    std::vector<ge::Node*> children;  // not held: compared by address only
+    std::vector<uint32_t> scriptEntries;
+
+    static GameStartSnapshot Take() {
+        GameStartSnapshot snapshot;
+        ge::Director* director = ge::Director::getInstance();
+        snapshot.scene = director ? director->getRunningScene() : nullptr;
+        if (snapshot.scene) {
+            for (ge::Node* child : snapshot.scene->getChildren()) snapshot.children.push_back(child);
+        }
+        if (director && director->getScheduler()) snapshot.scriptEntries = director->getScheduler()->getScriptEntryIds();
+        return snapshot;
+    }
+
+    void RemoveWhatTheScriptAdded() const {
+        if (scene) {
+            std::vector<ge::RefPtr<ge::Node>> added;
+            for (ge::Node* child : scene->getChildren()) {
+                if (std::find(children.begin(), children.end(), child) == children.end()) added.emplace_back(child);
+            }
+            // With cleanup: their actions, updates and timers go with them.
+            for (const auto& node : added) node->removeFromParentAndCleanup(true);
+        }
+        ge::Director* director = ge::Director::getInstance();
+        ge::Scheduler* scheduler = director ? director->getScheduler() : nullptr;
+        if (!scheduler) return;
+        for (uint32_t id : scheduler->getScriptEntryIds()) {
+            if (std::find(scriptEntries.begin(), scriptEntries.end(), id) == scriptEntries.end())
+                scheduler->unscheduleScriptEntry(id);
+        }
+    }
+};
+
+} // namespace
+
 void CRoomSocketSink::AbandonGameStart(const char* text) {
     SendStandUp();
     DestroyGameEngine();
@@ -773,9 +816,11 @@ void CRoomSocketSink::StartGame(uint16_t tableID) {
             AbandonGameStart(kRoomTextCreateFailed);
             return;
         }
+        const GameStartSnapshot before = GameStartSnapshot::Take();
         lua->reloadModule(kCommonGameScript);
         lua->reloadModule(("src/game/" + folder + "/main.lua").c_str());
         if (!LuaCaller::lua_InitGameScene()) {
+            before.RemoveWhatTheScriptAdded();
             AbandonGameStart(kRoomTextCreateFailed);
             return;
         }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <lua.hpp>
@@ -42,8 +43,11 @@ uint8_t* cxxSpan(lua_State* L, int index, size_t n, bool write) {
         return nullptr;
     }
     if (n > block.size - offset) {
-        luaL_error(L, "cxx: %u bytes at offset %u run past the end of a %u-byte buffer", unsigned(n),
-                   unsigned(offset), unsigned(block.size));
+        // Lua's own formatter knows no %u or %zu; the numbers are written here.
+        char text[128];
+        snprintf(text, sizeof text, "cxx: %zu bytes at offset %zu run past the end of a %zu-byte buffer", n, offset,
+                 block.size);
+        luaL_error(L, "%s", text);
         return nullptr;
     }
     if (write && !block.writable) {

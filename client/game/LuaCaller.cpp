@@ -1,10 +1,11 @@
 // LuaCaller and the argument family. Main thread only.
 #include "client/game/LuaCaller.h"
 
-#include <cstdio>
+#include <map>
 
 #include <lua.hpp>
 
+#include "base/Log.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/LuaStack.h"
 
@@ -29,23 +30,89 @@ int TArgList::PushAll(lua_State* L) const {
     return static_cast<int>(m_args.size());
 }
 
+namespace {
+
+// The failure last reported per global, and how often it came again since.
+struct RepeatedFailure {
+    std::string message;
+    int repeats = 0;
+};
+std::map<std::string, RepeatedFailure> gFailures;
+lua_State* gFailuresState = nullptr;  // not held: the state the failures were counted in
+
+void reportRepeats(const std::string& name, const RepeatedFailure& failure) {
+    if (failure.repeats > 0)
+        ge::logError("%s:%d call function failed: %s failed %d more time%s with the same error: %s",
+                     LuaCaller::kSourceName, LuaCaller::kSourceLine, name.c_str(), failure.repeats,
+                     failure.repeats == 1 ? "" : "s", failure.message.c_str());
+}
+
+void forgetFailure(const char* name) {
+    auto it = gFailures.find(name);
+    if (it == gFailures.end()) return;
+    reportRepeats(it->first, it->second);
+    gFailures.erase(it);
+}
+
+// The message handler: the raised value as text, with the traceback of where it was raised.
+int luaCallerTraceback(lua_State* L) {
+    const char* text = lua_tostring(L, 1);
+    lua_pushstring(L, text ? text : luaL_typename(L, 1));
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "traceback");
+        if (lua_isfunction(L, -1)) {
+            lua_pushvalue(L, -3);
+            lua_pushinteger(L, 2);
+            if (lua_pcall(L, 2, 1, 0) == 0 && lua_isstring(L, -1)) return 1;
+        }
+    }
+    lua_settop(L, 2);
+    return 1;
+}
+
+} // namespace
+
 int LuaCaller::CallFunction(lua_State* L, const char* name, TArgList& args) {
     if (!L || !name) return -1;
-    if (!lua_checkstack(L, static_cast<int>(args.Size()) + 2)) return -1;
+    if (!lua_checkstack(L, static_cast<int>(args.Size()) + 3)) return -1;
     lua_getglobal(L, name);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return -1;
     }
+    lua_pushcfunction(L, luaCallerTraceback);
+    lua_insert(L, -2);
+    const int handler = lua_gettop(L) - 1;
     const int count = args.PushAll(L);
-    if (ge::LuaStack::protectedCallCollecting(L, count, LUA_MULTRET, 0) != 0) {
-        const char* text = lua_tostring(L, -1);
-        fprintf(stderr, "%s:%d call function failed:%s\n", kSourceName, kSourceLine,
-                text ? text : luaL_typename(L, -1));
+    if (ge::LuaStack::protectedCallCollecting(L, count, LUA_MULTRET, handler) != 0) {
+        const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : luaL_typename(L, -1);
         lua_pop(L, 1);
+        lua_remove(L, handler);
+        // The message is the text before the traceback: a repeat of it is only counted.
+        const std::string message = text.substr(0, text.find("\nstack traceback:"));
+        if (gFailuresState != L) {
+            gFailures.clear();
+            gFailuresState = L;
+        }
+        auto it = gFailures.find(name);
+        if (it != gFailures.end() && it->second.message == message) {
+            ++it->second.repeats;
+            return -1;
+        }
+        forgetFailure(name);
+        gFailures[name] = RepeatedFailure{message, 0};
+        ge::logError("%s:%d call function failed:%s", kSourceName, kSourceLine, text.c_str());
         return -1;
     }
+    lua_remove(L, handler);
+    forgetFailure(name);
     return 0;
+}
+
+void LuaCaller::ReportRepeatedFailures() {
+    for (const auto& failure : gFailures) reportRepeats(failure.first, failure.second);
+    gFailures.clear();
 }
 
 lua_State* LuaCaller::GetState() {
@@ -204,7 +271,9 @@ bool LuaCaller::lua_StartGameScene() {
 
 bool LuaCaller::lua_EndGameScene() {
     TArgList args;
-    return CallForTruth("lua_EndGameScene", args);
+    const bool ended = CallForTruth("lua_EndGameScene", args);
+    ReportRepeatedFailures();
+    return ended;
 }
 
 void LuaCaller::lua_ShowGameInfo() {

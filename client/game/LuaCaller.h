@@ -1,6 +1,7 @@
 // LuaCaller: calls the game script's global callbacks (lua_On..., the scene functions) with
 // typed arguments in protected mode; a missing global is not an error, a failing one is
-// reported on standard error and the game goes on. Main thread only (the Lua state's thread).
+// reported as an error with its traceback (a repeat of the same failure only counted) and the
+// game goes on. Main thread only (the Lua state's thread).
 #pragma once
 
 #include <cstdint>
@@ -78,8 +79,13 @@ public:
     static constexpr int kSourceLine = 51;
 
     // 0 when the global ran without error (its results are left on the stack for the caller),
-    // -1 when it is not a function (nothing printed) or the call failed (one stderr line).
+    // -1 when it is not a function (nothing printed) or the call failed: "error: <source>:<line>
+    // call function failed:<message>" and the traceback on standard error. The same failure of
+    // the same global again is only counted until that global next succeeds or fails otherwise,
+    // or ReportRepeatedFailures runs; then one line says how often it repeated.
     static int CallFunction(lua_State* L, const char* name, TArgList& args);
+    // Says how often each counted failure repeated, and forgets them (the game's end).
+    static void ReportRepeatedFailures();
 
     // The script engine's state; null when the engine cannot be made.
     static lua_State* GetState();

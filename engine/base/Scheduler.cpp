@@ -411,6 +411,14 @@ void Scheduler::unscheduleScriptEntry(uint32_t entryId) {
     }
 }
 
+std::vector<uint32_t> Scheduler::getScriptEntryIds() const {
+    std::vector<uint32_t> ids;
+    for (const auto& entry : scriptEntries) {
+        if (!entry->isMarkedForDeletion()) ids.push_back(static_cast<uint32_t>(entry->getEntryId()));
+    }
+    return ids;
+}
+
 void Scheduler::performFunctionInMainThread(const std::function<void()>& fn) {
     std::lock_guard<std::mutex> lock(mainThreadMutex);
     mainThreadFunctions.push_back(fn);

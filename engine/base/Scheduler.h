@@ -188,6 +188,8 @@ public:
     // Script timers: answers the entry id, which unscheduleScriptEntry takes.
     uint32_t scheduleScriptFunc(int32_t handler, float interval, bool paused);
     void unscheduleScriptEntry(uint32_t entryId);
+    // The ids of the script timers that are scheduled and not unscheduled, oldest first.
+    std::vector<uint32_t> getScriptEntryIds() const;
 
     // Queues fn for the main thread; it runs during the next update, after the timers.
     void performFunctionInMainThread(const std::function<void()>& fn);

@@ -382,6 +382,25 @@ TEST_F(RoomSinkTest, scriptStartFailuresStandUpAndToast) {
     }
 }
 
+TEST_F(RoomSinkTest, aStartTheScriptFailedTakesAwayItsHalfBuiltLayerAndTimers) {
+    logOn();
+    ge::Scene* scene = ge::Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    const ssize_t children = scene->getChildrenCount();
+    luaRun("initMode = 'halfBuilt'; startResult = true");
+    testing::internal::CaptureStderr();
+    sink->StartGame(1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("half built"), std::string::npos) << err;
+    EXPECT_FALSE(sink->IsInGame());
+    EXPECT_EQ(overlays.last("toast")->text, "游戏启动错误：创建场景失败！");
+    // The toast goes on the room screen, not the scene: the scene holds what it held before.
+    EXPECT_EQ(scene->getChildrenCount(), children);
+    for (int i = 0; i < 3; ++i) getest::runFrame();
+    EXPECT_EQ(luaGlobalInt("halfUpdates"), 0);
+    EXPECT_EQ(luaGlobalInt("halfTicks"), 0);
+}
+
 TEST_F(RoomSinkTest, unsafeOrMissingScriptFolderNeverStartsAGame) {
     logOn();
     // A kind refused by the game list (unsafe folder) is not there to lend its folder.

@@ -138,6 +138,25 @@ TEST_F(CxxFunctionsTest, cursorOutsideItsBufferRaisesAndTouchesNothing) {
     EXPECT_EQ(eval("cxx_ReadByte(e)").rfind("error:", 0), 0u);
 }
 
+TEST_F(CxxFunctionsTest, aSpanPastTheEndNamesItsSizeOffsetAndTheBufferSize) {
+    run("b = cxx_GetBuffer(4)");
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"cxx_ReadInt(select(2, cxx_ReadByte(b)))", "cxx: 4 bytes at offset 1 run past the end of a 4-byte buffer"},
+        {"cxx_ReadInt64(b)", "cxx: 8 bytes at offset 0 run past the end of a 4-byte buffer"},
+        {"cxx_WriteString(b, 'abcdef', 5)", "cxx: 5 bytes at offset 0 run past the end of a 4-byte buffer"},
+        {"cxx_ReadWord(select(2, cxx_ReadInt(b)))", "cxx: 2 bytes at offset 4 run past the end of a 4-byte buffer"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = eval(c.code);
+        EXPECT_EQ(error.rfind("error:", 0), 0u) << c.code;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.code << " raised: " << error;
+        EXPECT_EQ(error.find('%'), std::string::npos) << error;
+    }
+}
+
 TEST_F(CxxFunctionsTest, payloadViewsAreReadOnlyAndEndWithTheCallback) {
     const unsigned char payload[4] = {0x34, 0x12, 0xAA, 0xBB};
     lua_pushlightuserdata(L, const_cast<unsigned char*>(payload));

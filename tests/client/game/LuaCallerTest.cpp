@@ -2,6 +2,7 @@
 // Lua truth, missing globals, errors on standard error, and the scene-creation rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,7 +35,13 @@ protected:
             "  return table.concat(t, ',')\n"
             "end");
     }
-    void TearDown() override { ge::ScriptEngineManager::getInstance()->removeScriptEngine(); }
+    void TearDown() override {
+        // The counted failures are process-wide: each test starts with none.
+        testing::internal::CaptureStderr();
+        LuaCaller::ReportRepeatedFailures();
+        testing::internal::GetCapturedStderr();
+        ge::ScriptEngineManager::getInstance()->removeScriptEngine();
+    }
 
     void run(const std::string& code) {
         ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
@@ -145,17 +152,20 @@ TEST_F(LuaCallerFixture, missingOrNonFunctionGlobalGivesMinusOneSilently) {
     EXPECT_EQ(LuaCaller::CallFunction(nullptr, "lua_OnTimer", args), -1);
 }
 
-TEST_F(LuaCallerFixture, errorPrintsOneLineAndTheNextCallbackRuns) {
+TEST_F(LuaCallerFixture, anErrorIsReportedWithItsTracebackAndTheNextCallbackRuns) {
     run("function lua_OnEventUserScore() error('bad score') end\n"
         "function lua_OnTimer(id) fired = id; return true end");
     testing::internal::CaptureStderr();
     LuaCaller::lua_OnEventUserScore(nullptr, 0, false);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("frameworks/runtime-src/Classes/XXShare/LuaCaller:51 call function failed:", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("error: frameworks/runtime-src/Classes/XXShare/LuaCaller:51 call function failed:", 0), 0u)
+        << err;
     EXPECT_NE(err.find("bad score"), std::string::npos);
+    // Where it was raised: the traceback names the script's function.
+    EXPECT_NE(err.find("\nstack traceback:\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("lua_OnEventUserScore"), std::string::npos) << err;
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.back(), '\n');
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     EXPECT_EQ(err.find("/n"), std::string::npos);
     EXPECT_EQ(lua_gettop(L), 0);
 
@@ -164,13 +174,46 @@ TEST_F(LuaCallerFixture, errorPrintsOneLineAndTheNextCallbackRuns) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(global("fired"), "42");
 
-    // A raised value that is not text still makes one line.
+    // A raised value that is not text is named by its type.
     run("function lua_OnEventUserLeave() error({}) end");
     testing::internal::CaptureStderr();
     LuaCaller::lua_OnEventUserLeave(nullptr, 0, false);
     const std::string tableErr = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(tableErr.begin(), tableErr.end(), '\n'), 1);
+    EXPECT_EQ(tableErr.rfind("error: ", 0), 0u) << tableErr;
     EXPECT_NE(tableErr.find("table"), std::string::npos);
+}
+
+TEST_F(LuaCallerFixture, aCallbackFailingTheSameWayAgainIsReportedOnceWithItsCount) {
+    run("function lua_OnTimer(id) if id > 0 then error('timer ' .. (id < 100 and 'broken' or 'other')) end "
+        "return true end");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 60; ++i) EXPECT_FALSE(LuaCaller::lua_OnTimer(1));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n') > 1, true);
+    EXPECT_EQ(err.find("timer broken"), err.rfind("timer broken")) << "one report for 60 failures: " << err;
+
+    // Another failure of it, or its success, says how often the first one repeated.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LuaCaller::lua_OnTimer(100));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("lua_OnTimer failed 59 more times with the same error: "), std::string::npos) << err;
+    EXPECT_NE(err.find("timer other"), std::string::npos) << err;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LuaCaller::lua_OnTimer(100));
+    EXPECT_TRUE(LuaCaller::lua_OnTimer(0));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("lua_OnTimer failed 1 more time with the same error: "), std::string::npos) << err;
+
+    // The game's end reports what is still counted.
+    testing::internal::CaptureStderr();
+    LuaCaller::lua_OnTimer(1);
+    LuaCaller::lua_OnTimer(1);
+    LuaCaller::lua_EndGameScene();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("failed 1 more time"), std::string::npos) << err;
+    testing::internal::CaptureStderr();
+    LuaCaller::ReportRepeatedFailures();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(LuaCallerFixture, initGameSceneSucceedsOnlyWithAUserdata) {

@@ -298,8 +298,9 @@ private:
 };
 
 // Minimal game scripts under dir/src: the common script counts its loads; the game's main
-// answers the scene functions as the globals initMode / startResult say, and pushes as many
-// scenes in lua_StartGameScene as startPushes says.
+// answers the scene functions as the globals initMode / startResult say ('halfBuilt': a layer
+// with an update and a script timer, then an error), and pushes as many scenes in
+// lua_StartGameScene as startPushes says.
 inline void writeGameScripts(const std::string& dir, const std::string& folder) {
     namespace fs = std::filesystem;
     fs::create_directories(dir + "/src/common");
@@ -311,6 +312,14 @@ inline void writeGameScripts(const std::string& dir, const std::string& folder) 
            "  inits = (inits or 0) + 1\n"
            "  if initMode == 'bool' then return true end\n"
            "  if initMode == 'error' then error('no scene') end\n"
+           "  if initMode == 'halfBuilt' then\n"
+           "    local director = ge.Director:getInstance()\n"
+           "    halfLayer = ge.Layer:create()\n"
+           "    director:getRunningScene():addChild(halfLayer)\n"
+           "    halfLayer:scheduleUpdateWithPriorityLua(function() halfUpdates = (halfUpdates or 0) + 1 end, 0)\n"
+           "    director:getScheduler():scheduleScriptFunc(function() halfTicks = (halfTicks or 0) + 1 end, 0, false)\n"
+           "    error('half built')\n"
+           "  end\n"
            "  return newproxy()\n"
            "end\n"
            "function lua_StartGameScene()\n"
