@@ -1,5 +1,5 @@
 // The plaza executable: hands the process to the host layer, which reads the settings and
-// options (see --help). A headless run without a frame or time limit plays the main road
+// options (see --help) and runs the client's configuration checks. A headless run without a frame or time limit plays the main road
 // (start-up to the plaza, see RunRoad) into the off-screen GL context and ends with its result
 // (the road fails itself when it takes too long). A window runs until it is closed.
 #include <string>
@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "client/app/AppController.h"
 #include "client/app/AppDelegate.h"
+#include "client/app/PlazaLaunch.h"
 #include "client/road/RunRoad.h"
 #include "platform/host/Application.h"
 #include "platform/host/Environment.h"
@@ -25,12 +26,16 @@ int main(int argc, char** argv) {
     AppDelegate plazaAppDelegate;
     AppController::registerClass();
     RunRoadController::registerClass();
-    const int code = host::ApplicationMain(argc, argv, [](host::Environment& env) -> std::string {
+    bool playsRoad = false;
+    const auto chooseDelegate = [&playsRoad](host::Environment& env) -> std::string {
         if (env.window || env.runFrames > 0 || env.runSeconds > 0) return "AppController";
         env.runSeconds = kPlazaRoadSeconds;
+        playsRoad = true;
         return "RunRoadController";
-    });
-    // Help prints the help text and nothing after it.
-    if (!host::Environment::current().helpRequested) ge::log("plaza: exit %d", code);
+    };
+    const int code = host::ApplicationMain(argc, argv, chooseDelegate, PlazaLaunchOptions(&playsRoad));
+    // Help and the version print their text and nothing after it.
+    const host::Environment& env = host::Environment::current();
+    if (!env.helpRequested && !env.versionRequested) ge::log("plaza: exit %d", code);
     return code;
 }

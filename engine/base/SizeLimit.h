@@ -8,6 +8,10 @@
 
 namespace ge {
 
+// Reads a limit's setting: a whole number above 0 (digits, after leading blanks). False for
+// anything else.
+bool parseSizeLimit(const char* text, size_t* limit);
+
 class SizeLimit {
 public:
     // Reads the setting (a whole positive number) once, here; a malformed one is logged and

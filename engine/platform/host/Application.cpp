@@ -188,14 +188,17 @@ void resetHost(ClockMode mode) {
     share::ShareKit::reset();
 }
 
-int ApplicationMain(int argc, char** argv, const DelegateChooser& chooseDelegate) {
+int ApplicationMain(int argc, char** argv, const DelegateChooser& chooseDelegate, const LaunchOptions& options) {
     Environment& env = Environment::current();
     std::string variablesError, argumentsError;
     const bool variablesRead = env.loadVariables(&variablesError);
     const bool argumentsRead = env.loadArguments(argc, argv, &argumentsError);
-    if (env.helpRequested) {
-        const std::string help = Environment::helpText(argc > 0 && argv[0] ? argv[0] : "plaza");
-        std::fwrite(help.data(), 1, help.size(), stdout);
+    const std::string program = argc > 0 && argv[0] ? argv[0] : "plaza";
+    if (env.helpRequested || env.versionRequested) {
+        const std::string text = env.helpRequested ? Environment::helpText(program, options.variables)
+                                                   : program.substr(program.rfind('/') + 1) + " " +
+                                                         (options.version.empty() ? "(unknown)" : options.version) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
         return kExitFinished;
     }
@@ -209,6 +212,10 @@ int ApplicationMain(int argc, char** argv, const DelegateChooser& chooseDelegate
     error = env.validate();
     if (error.empty() && !env.window && env.runFrames == 0 && env.runSeconds == 0)
         error = "host: a run without a window needs a limit (--run-frames N or --run-seconds S)";
+    // Screenshots must have somewhere to go before the first one is taken.
+    if (error.empty() && !env.outDirectory.empty() && !makeDirectories(env.outDirectory))
+        error = "host: cannot create the --out folder " + env.outDirectory;
+    if (error.empty() && options.check) error = options.check(env);
     if (!error.empty()) {
         ge::logError("%s", error.c_str());
         return kExitBadSettings;

@@ -127,14 +127,25 @@ constexpr int kExitBadSettings = 2;
 // plays a road sets its own time limit).
 using DelegateChooser = std::function<std::string(Environment& env)>;
 
+// What the program adds to the host's start: its version (--version), the environment
+// variables --help lists, and a check of its own configuration run once the delegate is chosen
+// ("" to go on, else the error that stops the start with exit code 2).
+struct LaunchOptions {
+    std::string version;
+    std::vector<Environment::Variable> variables;
+    std::function<std::string(const Environment& env)> check;
+};
+
 // Starts the host layer for the process: reads the settings (GE_HOST_* variables, then the
-// command line); --help prints every option and setting and returns 0. Invalid settings,
-// unknown options, a headless run without a frame or time limit, and a window that cannot open
-// are refused with a message on standard error naming them (exit code 2). Then makes the shared
+// command line); --help prints every option and setting and --version the version, and both
+// return 0. Invalid settings, unknown options, a headless run without a frame or time limit, an
+// --out folder that cannot be made, a failed program check and a window that cannot open are
+// refused with a message on standard error naming them (exit code 2). Then makes the shared
 // application with a delegate of the chosen class (exit code 1 when unknown), calls its
-// didFinishLaunching and runs the main loop until terminate(), SIGINT/SIGTERM or the
+// didFinishLaunching and runs the main loop until terminate(), SIGINT/SIGTERM/SIGHUP or the
 // --run-frames / --run-seconds limit. Returns the exit code.
-int ApplicationMain(int argc, char** argv, const DelegateChooser& chooseDelegate);
+int ApplicationMain(int argc, char** argv, const DelegateChooser& chooseDelegate,
+                    const LaunchOptions& options = LaunchOptions());
 int ApplicationMain(int argc, char** argv, const std::string& delegateClassName);
 
 // A fresh host layer on the calling thread (tests): run loop with the given clock, no windows,

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "base/Log.h"
 
@@ -155,17 +157,36 @@ bool makeDirectories(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// Without a home, a folder of this process's own (mode 0700, a name no other user can take
+// first) rather than a fixed one under /tmp that whoever made it first would own.
+std::string privateDocumentsDirectory(const std::string& appName) {
+    // Made once per process (thread-safe), so every caller gets the same folder.
+    static const std::string made = [&appName] {
+        std::string pattern = "/tmp/" + appName + "-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        return ::mkdtemp(name.data()) ? std::string(name.data()) + "/Documents" : std::string();
+    }();
+    return made;
+}
+
+} // namespace
+
 std::string documentsDirectory() {
     const Environment& env = Environment::current();
     std::string dir = env.documentsDirectory;
     if (dir.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        std::string base;
-        if (xdg && *xdg == '/') base = xdg;
-        else if (home && *home) base = std::string(home) + "/.local/share";
-        else base = "/tmp";
-        dir = base + "/" + env.appName + "/Documents";
+        if (xdg && *xdg == '/') dir = std::string(xdg) + "/" + env.appName + "/Documents";
+        else if (home && *home) dir = std::string(home) + "/.local/share/" + env.appName + "/Documents";
+        else dir = privateDocumentsDirectory(env.appName);
+        if (dir.empty()) {
+            ge::logError("host: no HOME or XDG_DATA_HOME, and no private folder could be made under /tmp");
+            return "";
+        }
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (!makeDirectories(dir)) {

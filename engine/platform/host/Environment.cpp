@@ -415,6 +415,7 @@ bool Environment::loadArguments(int argc, char** argv, std::string* error) {
     parser.allow_unrecognised_options();
     auto adder = parser.add_options();
     adder("h,help", "");
+    adder("version", "");
     for (const CommandOption& o : kOptions) {
         auto value = cxxopts::value<std::string>();
         if (o.on) value->implicit_value("true");
@@ -430,6 +431,10 @@ bool Environment::loadArguments(int argc, char** argv, std::string* error) {
         cxxopts::ParseResult result = parser.parse(argc, args.data());
         if (result.count("help")) {
             helpRequested = true;
+            return true;
+        }
+        if (result.count("version")) {
+            versionRequested = true;
             return true;
         }
         unmatched = result.unmatched();
@@ -490,7 +495,7 @@ std::string Environment::validate() const {
     return "";
 }
 
-std::string Environment::helpText(const std::string& program) {
+std::string Environment::helpText(const std::string& program, const std::vector<Variable>& variables) {
     const Environment defaults;
     std::ostringstream out;
     auto column = [&out](const std::string& left, const std::string& right) {
@@ -511,6 +516,7 @@ std::string Environment::helpText(const std::string& program) {
         column(left, right);
     }
     column("-h, --help", "print this text and exit");
+    column("--version", "print the version and exit");
     out << "\nSettings: key = value in a --config file, or the variable GE_HOST_<KEY>\n"
         << "(GE_HOST_SCALE=2; GE_HOST_CONFIG=FILE reads a file as --config does).\n"
         << "FLAG values: " << kFlagValues << ".\n";
@@ -518,6 +524,10 @@ std::string Environment::helpText(const std::string& program) {
         std::string shown = k.show(defaults);
         const char* expected = k.expected == kFlagValues ? "a flag" : k.expected;
         column(k.key, std::string(k.meaning) + "; " + expected + " [default: " + (shown.empty() ? "none" : shown) + "]");
+    }
+    if (!variables.empty()) {
+        out << "\nEnvironment variables:\n";
+        for (const Variable& v : variables) column(v.name, v.meaning);
     }
     out << "\nExit codes: 0 finished, 1 a step of the road failed, 2 bad settings or options,\n"
         << "128 + signal number when stopped by a signal (after the usual shutdown).\n";

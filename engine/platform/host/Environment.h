@@ -69,8 +69,9 @@ struct Environment {
     // The most detailed log lines written (applied at start-up).
     ge::LogLevel logLevel = ge::LogLevel::Info;
 
-    // --help was given: nothing else of the command line was applied.
+    // --help or --version was given: nothing else of the command line was applied.
     bool helpRequested = false;
+    bool versionRequested = false;
 
     // The environment in use; tests may assign to it before creating host objects.
     static Environment& current();
@@ -88,15 +89,21 @@ struct Environment {
     // Applies the command line in its order (--window, --display NAME, --run-frames N,
     // --run-seconds S, --virtual-clock, --capture, --out DIR, --config FILE; a switch also takes
     // =FLAG). An unknown option, a stray argument or a bad value fails, naming it. With --help
-    // only helpRequested is set.
+    // (or --version) only helpRequested (versionRequested) is set.
     bool loadArguments(int argc, char** argv, std::string* error);
     // Checks ranges: "" when valid, else a message naming the key.
     std::string validate() const;
 
     // The one reader of flag values: 1/0, true/false, yes/no, on/off (any case).
     static bool parseFlag(const std::string& value, bool* out);
-    // Every option and every setting key with its meaning and default, and the exit codes.
-    static std::string helpText(const std::string& program);
+    // An environment variable the program reads besides GE_HOST_*, for --help.
+    struct Variable {
+        std::string name;
+        std::string meaning;  // with its default
+    };
+    // Every option and every setting key with its meaning and default, the program's own
+    // variables, and the exit codes.
+    static std::string helpText(const std::string& program, const std::vector<Variable>& variables = {});
 };
 
 } // namespace host

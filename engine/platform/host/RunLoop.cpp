@@ -341,6 +341,8 @@ void RunLoop::installSignalHandlers() {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal: the same orderly stop, so settings and cookies are still written.
+    ::sigaction(SIGHUP, &sa, nullptr);
 }
 
 void RunLoop::waitUntil(double t) {

@@ -1,14 +1,17 @@
-"""The plaza executable as a user meets it: what ./run.sh builds, --help, the refusal of unknown
-options, bad settings and a window that cannot open, a road run with the window setting off, and
-the exit code of a run stopped by SIGTERM.
+"""The plaza executable as a user meets it: what ./run.sh builds, --help and --version, the
+refusal of unknown options, bad settings, bad configuration and a window that cannot open, the
+road without its peers, the README's variables against --help, a road run with the window setting
+off, and the exit codes of runs stopped by SIGTERM and SIGHUP.
 
 Read from the environment (set by CTest): PLAZA (the executable), PLAZA_RESOURCES (its resource
 tree), PLAZA_BUILD (the build folder), PLAZA_OUT (a scratch folder for this test)."""
 import os
 import re
 import shlex
+import shutil
 import signal
 import subprocess
+import time
 import unittest
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -88,7 +91,7 @@ class CommandLine(unittest.TestCase):
             f.write("\n")
         done = run_plaza(["--run-seconds", "6"], ALSOFT_DRIVERS="alsa", ALSA_CONFIG_PATH=config)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertEqual(done.stdout.count("host: no sound output device opened; sound is off"), 1, done.stdout)
+        self.assertEqual(done.stderr.count("warning: host: no sound output device opened; sound is off"), 1, done.stderr)
         self.assertNotIn("ALSA lib", done.stderr)
         self.assertNotIn("AL lib", done.stderr)
 
@@ -107,6 +110,93 @@ class CommandLine(unittest.TestCase):
                 self.assertIn("error: ", done.stderr)
                 self.assertIn(named, done.stderr)
                 self.assertNotIn("run road", done.stdout)
+
+
+    def test_versionPrintsTheProjectsVersion(self):
+        with open(os.path.join(TOP, "CMakeLists.txt")) as f:
+            version = re.search(r"^project\(plaza VERSION (\S+)", f.read(), re.M).group(1)
+        done = run_plaza(["--version"])
+        self.assertEqual((done.returncode, done.stdout), (0, "plaza %s\n" % version), done.stderr)
+
+    def test_badConfigurationStopsTheStartNamingTheVariable(self):
+        empty = os.path.join(OUT, "empty-root")
+        os.makedirs(empty, exist_ok=True)
+        invalid = os.path.join(OUT, "invalid-protocol.json")
+        with open(invalid, "w") as f:
+            f.write('{"lobby": {"host": "127.0.0.1"}}')
+        blocker = os.path.join(OUT, "a-file")
+        with open(blocker, "w") as f:
+            f.write("not a folder")
+        cases = [
+            ({"GE_RESOURCE_ROOT": os.path.join(OUT, "no-such-root")}, "GE_RESOURCE_ROOT", "no folder"),
+            ({"GE_RESOURCE_ROOT": empty}, "GE_RESOURCE_ROOT", "holds no resource tree"),
+            ({"GE_WRITABLE_PATH": os.path.join(blocker, "below")}, "GE_WRITABLE_PATH", "cannot create"),
+            ({"PLAZA_PROTOCOL_FILE": os.path.join(OUT, "no-such.json")}, "PLAZA_PROTOCOL_FILE", "no file"),
+            ({"PLAZA_PROTOCOL_FILE": invalid}, "PLAZA_PROTOCOL_FILE", "holds no valid protocol settings"),
+            ({"GE_MAX_PARTICLES": "lots"}, "GE_MAX_PARTICLES", "is not a whole number above 0"),
+        ]
+        for variables, named, why in cases:
+            with self.subTest(variables=variables):
+                done = run_plaza(["--run-frames", "1"], **variables)
+                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                self.assertIn("error: plaza: %s" % named, done.stderr)
+                self.assertIn(why, done.stderr)
+                self.assertNotIn("director frames drawn", done.stdout)
+
+    def test_theRoadWithoutItsPeersSaysHowToStartThem(self):
+        env = plaza_env()
+        env.pop("PLAZA_PROTOCOL_FILE", None)
+        done = subprocess.run([PLAZA], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn("local test peers", done.stderr)
+        self.assertIn("./run.sh", done.stderr)
+        self.assertNotIn("run road:", done.stdout)
+
+    def test_anOutFolderThatIsMissingIsMade(self):
+        out = os.path.join(OUT, "made-out", "screens")
+        shutil.rmtree(os.path.dirname(out), ignore_errors=True)
+        done = run_plaza(["--run-frames", "2", "--out", out])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertTrue(os.path.isdir(out))
+        blocker = os.path.join(OUT, "out-blocker")
+        with open(blocker, "w") as f:
+            f.write("a file")
+        done = run_plaza(["--run-frames", "2", "--out", os.path.join(blocker, "screens")])
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn("--out", done.stderr)
+
+    def test_theReadmesVariablesAreWhatHelpLists(self):
+        with open(os.path.join(TOP, "README.md")) as f:
+            readme = f.read()
+        table = readme.split("Environment variables the client and the road read:", 1)[1].split("\n\n", 2)[1]
+        documented = re.findall(r"^\| `([A-Z_<>]+)` \|", table, re.M)
+        helped = run_plaza(["--help"]).stdout.split("\nEnvironment variables:\n", 1)[1].split("\n\n", 1)[0]
+        listed = re.findall(r"^  ([A-Z_<>]+) ", helped, re.M)
+        self.assertTrue(documented)
+        self.assertEqual(documented, listed)
+        # The limits' defaults are the same on both sides.
+        for name in [n for n in listed if n.startswith("GE_MAX_")]:
+            with self.subTest(name=name):
+                readme_default = re.search(r"^\| `%s` \|.*\(default (\d+)\)" % name, table, re.M)
+                help_default = re.search(r"^  %s .*\(default (\d+)\)" % name, helped, re.M)
+                self.assertIsNotNone(readme_default, name)
+                self.assertEqual(readme_default.group(1), help_default.group(1))
+
+    def test_sighupEndsWith129AfterTheUsualShutdown(self):
+        plaza = subprocess.Popen([PLAZA, "--run-seconds", "60"], env=plaza_env(), stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
+        try:
+            # Well inside the run: the handlers are installed before the application launches.
+            time.sleep(3)
+            plaza.send_signal(signal.SIGHUP)
+            text, _ = plaza.communicate(timeout=60)
+        finally:
+            if plaza.poll() is None:
+                plaza.kill()
+                plaza.wait()
+        self.assertEqual(plaza.returncode, 128 + signal.SIGHUP, text)
+        self.assertIn("host: stop requested by signal %d" % signal.SIGHUP, text)
+        self.assertIn("director frames drawn", text)
 
 
 class Road(unittest.TestCase):

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -112,6 +113,31 @@ TEST_F(LocaleDeviceTest, vendorIdentifierIsARandomUpperCaseUuidKeptPerInstall) {
     EXPECT_NE(device.identifierForVendor(), first);
     struct stat st {};
     EXPECT_EQ(::stat((dir + "/b/Documents").c_str(), &st), 0);
+}
+
+TEST_F(LocaleDeviceTest, withoutAHomeTheDocumentsFolderIsPrivateToTheProcess) {
+    struct SavedVariable {
+        const char* name;
+        bool set;
+        std::string value;
+        explicit SavedVariable(const char* n) : name(n), set(std::getenv(n) != nullptr), value(set ? std::getenv(n) : "") {
+            ::unsetenv(name);
+        }
+        ~SavedVariable() {
+            if (set) ::setenv(name, value.c_str(), 1);
+        }
+    } home("HOME"), xdg("XDG_DATA_HOME");
+    Environment::current().documentsDirectory.clear();
+    const std::string dir = host::documentsDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.rfind("/tmp/" + Environment::current().appName + "-", 0), 0u) << dir;
+    EXPECT_NE(dir, "/tmp/" + Environment::current().appName + "/Documents");
+    const std::string parent = dir.substr(0, dir.rfind('/'));
+    struct stat st {};
+    ASSERT_EQ(::stat(parent.c_str(), &st), 0) << parent;
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << std::oct << (st.st_mode & 0777);
+    EXPECT_EQ(host::documentsDirectory(), dir) << "one folder for the whole run";
 }
 
 } // namespace

@@ -184,20 +184,26 @@ TEST_F(RunLoopTest, runStopsAtTheTimeLimitWithNothingScheduled) {
     EXPECT_NEAR(RunLoop::main().now(), 2.5, 1e-9);
 }
 
-TEST_F(RunLoopTest, signalBecomesAStopOnTheNextPass) {
-    RunLoop& loop = RunLoop::main();
-    loop.installSignalHandlers();
-    int told = 0;
-    loop.setSignalHandler([&] { ++told; });
-    auto link = DisplayLink::create([&](DisplayLink& l) {
-        if (l.fireCount() == 3) ::raise(SIGTERM);
-    });
-    link->addToRunLoop();
-    EXPECT_EQ(loop.run(), 128 + SIGTERM);
-    EXPECT_EQ(told, 1);
-    EXPECT_EQ(link->fireCount(), 3u);
+TEST_F(RunLoopTest, aStopSignalBecomesAStopOnTheNextPass) {
+    // SIGHUP is a closed terminal: the same orderly stop as SIGTERM and SIGINT.
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        RunLoop::resetMain(host::ClockMode::Virtual);
+        RunLoop& loop = RunLoop::main();
+        loop.installSignalHandlers();
+        int told = 0;
+        loop.setSignalHandler([&] { ++told; });
+        auto link = DisplayLink::create([&](DisplayLink& l) {
+            if (l.fireCount() == 3) ::raise(signalNumber);
+        });
+        link->addToRunLoop();
+        EXPECT_EQ(loop.run(), 128 + signalNumber) << signalNumber;
+        EXPECT_EQ(told, 1) << signalNumber;
+        EXPECT_EQ(link->fireCount(), 3u) << signalNumber;
+        link->invalidate();
+    }
     ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
 }
 
 // A second signal while the first waits for a loop that never comes round ends the process by

@@ -1,0 +1,139 @@
+// The plaza executable's version, variables and configuration checks.
+#include "client/app/PlazaLaunch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "2d/MotionStreak.h"
+#include "2d/ParticleSystem.h"
+#include "2d/TMXMapInfo.h"
+#include "base/FileUtils.h"
+#include "base/SizeLimit.h"
+#include "base/ZipUtils.h"
+#include "client/settings/CBuildSettings.h"
+#include "client/PlazaVersion.h"
+#include "client/settings/CProtocolSettings.h"
+#include "platform/host/Device.h"
+#include "renderer/TextureAtlas.h"
+
+extern char** environ;
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string WithSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+std::string CheckResourceRoot(const std::string& root) {
+    const char* set = getenv("GE_RESOURCE_ROOT");
+    const std::string named = set && *set ? "GE_RESOURCE_ROOT: " : "the resource tree next to the executable: ";
+    const std::string hint = set && *set ? "" : " (GE_RESOURCE_ROOT names another)";
+    if (root.empty() || !IsFolder(root)) return named + "no folder " + root + hint;
+    for (const char* folder : {"platform", "src", "res"}) {
+        if (!IsFolder(root + folder))
+            return named + root + " holds no resource tree (no " + folder + "/ folder)" + hint;
+    }
+    return "";
+}
+
+std::string CheckWritablePath() {
+    const char* set = getenv("GE_WRITABLE_PATH");
+    if (!set || !*set) return "";
+    const std::string folder = WithSlash(set);
+    if (!host::makeDirectories(folder.substr(0, folder.size() - 1)))
+        return "GE_WRITABLE_PATH: cannot create the folder " + folder;
+    // Written and removed again: settings, cookies and downloads go here.
+    std::string probe = folder + ".plaza-write-check-XXXXXX";
+    const int fd = ::mkstemp(&probe[0]);
+    if (fd < 0) return "GE_WRITABLE_PATH: cannot write in " + folder;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return "";
+}
+
+std::string CheckProtocolFile(const std::string& root) {
+    const char* set = getenv("PLAZA_PROTOCOL_FILE");
+    const std::string path = set && *set ? std::string(set) : root + CProtocolSettings::kResourceName;
+    const std::string named = set && *set ? "PLAZA_PROTOCOL_FILE: " : "the protocol settings: ";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return named + "no file " + path;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf()) || S_ISDIR(st.st_mode)) return named + "cannot read " + path;
+    CProtocolSettings settings;
+    if (!settings.LoadFromText(text.str()) || !settings.GetScrambler())
+        return named + path + " holds no valid protocol settings (server addresses and scrambler constants)";
+    return "";
+}
+
+std::string CheckSizeLimits() {
+    static const char kPrefix[] = "GE_MAX_";
+    for (char** e = environ; e && *e; ++e) {
+        if (std::strncmp(*e, kPrefix, sizeof kPrefix - 1) != 0) continue;
+        const char* eq = std::strchr(*e, '=');
+        if (!eq || !eq[1]) continue;
+        size_t limit = 0;
+        if (!ge::parseSizeLimit(eq + 1, &limit))
+            return std::string(*e, static_cast<size_t>(eq - *e)) + ": \"" + (eq + 1) + "\" is not a whole number above 0";
+    }
+    return "";
+}
+
+std::string Limit(const char* meaning, unsigned long long value) {
+    return std::string(meaning) + " (default " + std::to_string(value) + ")";
+}
+
+} // namespace
+
+const std::vector<host::Environment::Variable>& PlazaVariables() {
+    static const std::vector<host::Environment::Variable> variables = {
+        {"GE_RESOURCE_ROOT", "the resource tree (default: Resources/ next to the executable)"},
+        {"GE_WRITABLE_PATH", "the writable folder: settings, cookies, downloads (default: the setting documents_dir)"},
+        {"PLAZA_PROTOCOL_FILE", std::string("the protocol settings: server addresses and packet scrambler constants "
+                                            "(default: ") + CProtocolSettings::kResourceName + " in the resource tree)"},
+        {"PLAZA_BUILD_SETTINGS",
+         std::string("the build settings file (default: ") + CBuildSettings::kResourceName + " in the resource tree)"},
+        {"GE_HOST_<KEY>", "one host setting, as listed above (GE_HOST_CONFIG=FILE reads a settings file)"},
+        {"GE_MAX_INFLATE_SIZE", Limit("the most bytes a compressed file may inflate to", ge::ZipUtils::kDefaultMaxInflateSize)},
+        {"GE_MAX_LAYER_TILES", Limit("the most tiles one tile-map layer may have", ge::TMXMapInfo::kDefaultMaxLayerTiles)},
+        {"GE_MAX_ATLAS_QUADS", Limit("the most quads one texture atlas may hold", ge::TextureAtlas::kDefaultMaxCapacity)},
+        {"GE_MAX_PARTICLES", Limit("the most particles one particle system may hold", ge::ParticleSystem::kDefaultMaxParticles)},
+        {"GE_MAX_STREAK_POINTS", Limit("the most points one motion streak may keep", ge::MotionStreak::kDefaultMaxPoints)},
+        {"GE_GEZ_KEY", "the key of encrypted compressed files: 32 hexadecimal digits (default: none)"},
+        {"GE_GEZ_KEY_STREAM", "the key stream of encrypted compressed files: a file of 1024 words (default: none)"},
+    };
+    return variables;
+}
+
+std::string CheckPlazaConfiguration(bool playsRoad) {
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    const std::string root = files ? WithSlash(files->getDefaultResourceRootPath()) : std::string();
+    for (const std::string& problem : {CheckResourceRoot(root), CheckWritablePath(), CheckProtocolFile(root),
+                                       CheckSizeLimits()}) {
+        if (!problem.empty()) return "plaza: " + problem;
+    }
+    if (playsRoad && !getenv("PLAZA_PROTOCOL_FILE"))
+        return "plaza: the main road plays against the local test peers (tools/sim): ./run.sh starts them and "
+               "runs the road (tools/run-road.sh sets PLAZA_PROTOCOL_FILE to their addresses); without them, run "
+               "with --window, --run-frames N or --run-seconds S";
+    return "";
+}
+
+host::LaunchOptions PlazaLaunchOptions(const bool* playsRoad) {
+    host::LaunchOptions options;
+    options.version = PLAZA_VERSION;
+    options.variables = PlazaVariables();
+    options.check = [playsRoad](const host::Environment&) { return CheckPlazaConfiguration(playsRoad && *playsRoad); };
+    return options;
+}
