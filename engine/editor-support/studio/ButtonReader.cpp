@@ -1,3 +1,4 @@
+// studio::ButtonReader: button images, insets, title and enabled look from the four carriers.
 #include "studio/ButtonReader.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::CheckBoxReader: check-box images, selected state and enabled look from the carriers.
 #include "studio/CheckBoxReader.h"
 
 #include <new>

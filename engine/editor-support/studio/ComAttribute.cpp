@@ -1,3 +1,4 @@
+// studio::ComAttribute: a node's named values and the JSON file behind them.
 #include "studio/ComAttribute.h"
 
 #include <new>

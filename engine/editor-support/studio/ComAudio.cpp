@@ -1,3 +1,4 @@
+// studio::ComAudio: a node's sound over the process-wide simple audio engine.
 #include "studio/ComAudio.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::ComAudioReader: the options of a sound holder node ("SimpleAudio").
 #include "studio/ComAudioReader.h"
 
 #include <tinyxml2.h>

@@ -1,3 +1,4 @@
+// studio::ComController: the component whose per-frame hook scripts override.
 #include "studio/ComController.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::ComRender: the component holding one render node, and its serialize.
 #include "studio/ComRender.h"
 
 #include <algorithm>

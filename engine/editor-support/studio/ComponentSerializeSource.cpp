@@ -1,3 +1,4 @@
+// studio::ComponentSerializeSource: what a component's serialize reads from.
 #include "studio/ComponentSerializeSource.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// studio::GUIReader: the older UI files (JSON or binary) turned into widget trees.
 #include "studio/GUIReader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// studio::GameMapReader: tile maps ("GameMap") from a plain TMX file.
 #include "studio/GameMapReader.h"
 
 #include <tinyxml2.h>

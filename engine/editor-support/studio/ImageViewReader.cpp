@@ -1,3 +1,4 @@
+// studio::ImageViewReader: image views with their nine-slice size and insets.
 #include "studio/ImageViewReader.h"
 
 #include <new>

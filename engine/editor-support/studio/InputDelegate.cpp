@@ -1,3 +1,4 @@
+// studio::InputDelegate: the touch, keyboard and accelerometer switches of its node.
 #include "studio/InputDelegate.h"
 
 #include "base/Director.h"

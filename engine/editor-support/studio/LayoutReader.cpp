@@ -1,3 +1,4 @@
+// studio::LayoutReader: panels (ge::ui::Layout) from the four carriers.
 #include "studio/LayoutReader.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::ListViewReader: list views: the scroll view's properties, then the list's.
 #include "studio/ListViewReader.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::LoadingBarReader: loading bars: image, insets, direction and percent.
 #include "studio/LoadingBarReader.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::NodeFileConverter: the editor's XML node file as a node file buffer.
 #include "studio/NodeFileConverter.h"
 
 #include <cstring>

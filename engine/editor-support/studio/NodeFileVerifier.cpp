@@ -1,3 +1,4 @@
+// studio::NodeFileVerifier: the checks a node file buffer passes before it is read.
 #include "studio/NodeFileVerifier.h"
 
 #include <unordered_map>

@@ -1,3 +1,4 @@
+// studio::NodeReader: the common node options every node and widget reader reads first.
 #include "studio/NodeReader.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// studio::PageViewReader: page views: the layout's properties, then the pages.
 #include "studio/PageViewReader.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::ParticleReader: particle systems ("Particle") from a property-list file.
 #include "studio/ParticleReader.h"
 
 #include <tinyxml2.h>

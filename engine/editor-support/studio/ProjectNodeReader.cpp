@@ -1,3 +1,4 @@
+// studio::ProjectNodeReader: a node that embeds another node file ("ProjectNode").
 #include "studio/ProjectNodeReader.h"
 
 #include <tinyxml2.h>

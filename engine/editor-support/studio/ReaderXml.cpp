@@ -1,3 +1,4 @@
+// The XML node file's attribute readers: text to numbers, flags, colours and files.
 #include "studio/ReaderXml.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// studio::SceneReader: studio scenes of game objects and components, JSON or binary.
 #include "studio/SceneReader.h"
 
 #include <algorithm>

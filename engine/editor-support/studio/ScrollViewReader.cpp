@@ -1,3 +1,4 @@
+// studio::ScrollViewReader: scroll views: the layout's properties, then the scrolling.
 #include "studio/ScrollViewReader.h"
 
 #include <new>

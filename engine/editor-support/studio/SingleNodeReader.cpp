@@ -1,3 +1,4 @@
+// studio::SingleNodeReader: plain nodes from a "SingleNode" options table.
 #include "studio/SingleNodeReader.h"
 
 #include "2d/Node.h"

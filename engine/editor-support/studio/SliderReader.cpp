@@ -1,3 +1,4 @@
+// studio::SliderReader: sliders: track, thumb and progress images and the percent.
 #include "studio/SliderReader.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::SpriteReader: sprites ("Sprite") from an image file or a sprite frame.
 #include "studio/SpriteReader.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// ge::StudioLoader: node trees and their timeline actions from studio node files.
 #include "studio/StudioLoader.h"
 
 #include <algorithm>

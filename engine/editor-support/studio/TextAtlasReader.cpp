@@ -1,3 +1,4 @@
+// studio::TextAtlasReader: character-map labels (ge::ui::TextAtlas).
 #include "studio/TextAtlasReader.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::TextBMFontReader: bitmap-font labels (ge::ui::TextBMFont).
 #include "studio/TextBMFontReader.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// studio::TextFieldReader: editable texts (ge::ui::TextField).
 #include "studio/TextFieldReader.h"
 
 #include <new>

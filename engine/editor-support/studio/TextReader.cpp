@@ -1,3 +1,4 @@
+// studio::TextReader: texts: string, font, size, area, alignments and effects.
 #include "studio/TextReader.h"
 
 #include <new>

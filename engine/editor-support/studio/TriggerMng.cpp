@@ -1,3 +1,4 @@
+// studio::TriggerMng: the process-wide manager of scene triggers and their events.
 #include "studio/TriggerMng.h"
 
 #include <cmath>

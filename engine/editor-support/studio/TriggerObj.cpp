@@ -1,3 +1,4 @@
+// studio::TriggerObj: one scene trigger, its conditions and actions.
 #include "studio/TriggerObj.h"
 
 #include <cstdlib>

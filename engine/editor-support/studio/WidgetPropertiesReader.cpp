@@ -1,3 +1,4 @@
+// studio::WidgetPropertiesReader: the widget tree of one legacy UI document.
 #include "studio/WidgetPropertiesReader.h"
 
 #include <rapidjson/document.h>

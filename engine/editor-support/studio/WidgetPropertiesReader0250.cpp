@@ -1,3 +1,4 @@
+// studio::WidgetPropertiesReader0250: legacy UI JSON documents older than 0.2.5.0.
 #include "studio/WidgetPropertiesReader0250.h"
 
 #include <functional>

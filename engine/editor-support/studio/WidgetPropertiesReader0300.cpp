@@ -1,3 +1,4 @@
+// studio::WidgetPropertiesReader0300: legacy UI documents of 0.2.5.0 and later.
 #include "studio/WidgetPropertiesReader0300.h"
 
 #include <cstring>

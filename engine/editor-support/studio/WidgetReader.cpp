@@ -1,3 +1,4 @@
+// studio::WidgetReader: the properties every widget has, from the four carriers.
 #include "studio/WidgetReader.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The widget readers and widget classes registered by class name in the object factory.
 #include "studio/WidgetReaderRegistry.h"
 
 #include <string>

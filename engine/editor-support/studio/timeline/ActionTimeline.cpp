@@ -1,3 +1,4 @@
+// studio::timeline::ActionTimeline: the editor's animation of a node tree.
 #include "studio/timeline/ActionTimeline.h"
 
 #include <climits>

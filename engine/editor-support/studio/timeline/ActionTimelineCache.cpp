@@ -1,3 +1,4 @@
+// studio::timeline::ActionTimelineCache: timeline actions loaded from node files.
 #include "studio/timeline/ActionTimelineCache.h"
 
 #include "2d/SpriteFrameCache.h"

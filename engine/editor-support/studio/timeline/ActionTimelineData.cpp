@@ -1,3 +1,4 @@
+// studio::timeline::ActionTimelineData: the action tag a reader gives each node.
 #include "studio/timeline/ActionTimelineData.h"
 
 #include <new>

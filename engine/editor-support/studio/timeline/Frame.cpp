@@ -1,3 +1,4 @@
+// studio::timeline::Frame and its kinds: the key frames of a timeline.
 #include "studio/timeline/Frame.h"
 
 #include <new>

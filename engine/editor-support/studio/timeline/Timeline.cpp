@@ -1,3 +1,4 @@
+// studio::timeline::Timeline: the key frames of one property of one node.
 #include "studio/timeline/Timeline.h"
 
 #include <algorithm>
