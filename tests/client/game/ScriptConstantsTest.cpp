@@ -1,0 +1,71 @@
+// The numbers module scripts require (res/src/common/constants.lua) against the C++ constants it
+// is generated from: a stale module fails here even where the generator is not run.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "scripting/lua/ScriptHandlerMgr.h"
+#include "base/EventKeyboard.h"
+#include "base/EventTouch.h"
+#include "client/data/CGameListItem.h"
+#include "client/data/tagRoomUser.h"
+#include "client/game/CRoomSocketSink.h"
+#include "client/game/CxxFunctions.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+class ScriptConstantsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        const std::string path = ge::test::sourceDir() + "/res/src/common/constants.lua";
+        ASSERT_EQ(luaL_dofile(L, path.c_str()), 0) << lua_tostring(L, -1);
+        ASSERT_TRUE(lua_istable(L, -1));
+        lua_setglobal(L, "C");
+    }
+    void TearDown() override { lua_close(L); }
+    // C[table][key], or -1 when it is not a number.
+    double value(const char* table, const char* key) {
+        const std::string code = "return type(C." + std::string(table) + ") == 'table' and C." + table + "." + key;
+        if (luaL_dostring(L, code.c_str()) != 0) return -1;
+        const double v = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : -1;
+        lua_settop(L, 0);
+        return v;
+    }
+    lua_State* L = nullptr;
+};
+
+TEST_F(ScriptConstantsTest, everyNumberEqualsItsCppConstant) {
+    using H = ge::ScriptHandlerMgr;
+    struct Case {
+        const char* table;
+        const char* key;
+        long long expected;
+    } cases[] = {
+        {"handler", "Node", H::kNode},
+        {"handler", "Touches", H::kTouches},
+        {"handler", "Keypad", H::kKeypad},
+        {"handler", "ControlTouchUpInside", H::kControlTouchUpInside},
+        {"handler", "XmlHttpRequest", H::kXmlHttpRequest},
+        {"handler", "EventTouchBegan", H::kEventTouchBegan},
+        {"handler", "EventKeyboardReleased", H::kEventKeyboardReleased},
+        {"handler", "EventSpineAnimationEvent", H::kEventSpineAnimationEvent},
+        {"handler", "EventCustomBase", H::kEventCustomBase},
+        {"touch", "Began", static_cast<long long>(ge::EventTouch::EventCode::kBegan)},
+        {"touch", "Cancelled", static_cast<long long>(ge::EventTouch::EventCode::kCancelled)},
+        {"key", "BACK", ge::EventKeyboard::KEY_BACK},
+        {"key", "DPAD_DOWN", ge::EventKeyboard::KEY_DPAD_DOWN},
+        {"game", "InvalidChair", kInvalidChairID},
+        {"game", "InvalidTable", kInvalidTableID},
+        {"game", "MatchServerType", kMatchServerType},
+        {"game", "StatusLookon", CRoomSocketSink::kStatusLookon},
+        {"game", "StatusPlaying", CRoomSocketSink::kStatusPlaying},
+        {"game", "MaxBufferSize", static_cast<long long>(kCxxMaxBufferSize)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(value(c.table, c.key), static_cast<double>(c.expected)) << c.table << "." << c.key;
+}
+
+} // namespace
