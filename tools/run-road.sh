@@ -4,11 +4,13 @@
 # Without options the client plays its main road headless and saves a screenshot of each screen
 # in OUT_DIR, and what it sent is checked against the peers' records (tools/check-road-wire.py);
 # the exit code is the client's, or 1 when that check fails. --window opens a real window instead.
+# PLAZA_GAME_FOLDER (default demo) is the script folder of the lobby's game kind.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 PLAZA RESOURCE_ROOT OUT_DIR [client options...]" >&2; exit 2; }
 plaza=$1 resources=$2 out=$3
 shift 3
 top=$(cd "$(dirname "$0")/.." && pwd)
+game=${PLAZA_GAME_FOLDER:-demo}
 python=$(command -v /usr/bin/python3 || command -v python3)
 mkdir -p "$out/writable"
 out=$(cd "$out" && pwd)
@@ -41,8 +43,8 @@ rm -f "$ports_file" "$out"/[0-9][0-9]-*.png "$out"/*.jsonl
 # Hot update on: the client's own tree is up to date, the demo game has a newer version on the
 # update server (its icon), published from a folder of its files.
 update_root=$out/update-root
-rm -rf "$update_root" && mkdir -p "$update_root/game/demo"
-cp "$resources/platform/imgs/plaza/icon.png" "$update_root/game/demo/icon.png"
+rm -rf "$update_root" && mkdir -p "$update_root/game/$game"
+cp "$resources/platform/imgs/plaza/icon.png" "$update_root/game/$game/icon.png"
 # In-app purchase on; the shop's price lists name the store's products (in a window the quick
 # recharge's package too, which a person buys there).
 quick_pay=""
@@ -61,10 +63,11 @@ cat > "$out/web-script.json" <<JSON
 JSON
 # The lobby: the visitor's bank password (the road changes it), a match room beside the demo
 # room, and the first logon (the freshly registered account's) refused on the road.
-"$python" - "$out/lobby-script.json" "$window" <<'PY'
+"$python" - "$out/lobby-script.json" "$game" "$window" <<'PY'
 import hashlib, json, sys
 bank = hashlib.md5(b"bank1234").hexdigest()
 lobby = {
+    "kinds": [{"kind_id": 1, "type_id": 1, "name": "演示游戏", "folder": sys.argv[2], "flags": 4}],
     "user": {"bank_password": bank},
     "bankPassword": bank,
     "failText": "新帐号正在开通，请稍后登录！",
@@ -72,12 +75,12 @@ lobby = {
                 {"server_id": 2, "kind_id": 1, "name": "每日比赛", "port": 0, "sort": 2, "server_type": 4}],
 }
 rules = [{"when": "101/101", "steps": [{"flow": "lobbyLogon", "args": {"logon": "fail"}}], "times": 1}]
-if sys.argv[2] == "1":
+if sys.argv[3] == "1":
     rules = []
 json.dump({"world": {"lobby": lobby}, "on": rules}, open(sys.argv[1], "w"), indent=1, ensure_ascii=False)
 PY
-cat > "$out/update-script.json" <<'JSON'
-{"trees": {"client": {"version": "1.0.0"}, "game/demo": {"version": "1.0.1", "dir": "game/demo"}}}
+cat > "$out/update-script.json" <<JSON
+{"trees": {"client": {"version": "1.0.0"}, "game/$game": {"version": "1.0.1", "dir": "game/$game"}}}
 JSON
 # The room of the demo game: two more players (one waiting at table 0), gifts and the
 # loudspeaker offer; a seat at table 0 starts one round: the scene, the deal, and the result
@@ -148,11 +151,12 @@ echo "run-road: peers $(cat "$ports_file")"
 # holds the local manifests the hot updates start from: the client's (the version the server
 # has) and the demo game's (one older), as an installed client has them.
 rm -rf "$out/writable" && mkdir -p "$out/writable"
-"$python" - "$ports_file" "$out/writable/update" <<'PY'
+"$python" - "$ports_file" "$out/writable/update" "$game" <<'PY'
 import json, os, sys
 ports = json.load(open(sys.argv[1]))
 base = "http://127.0.0.1:%d/" % ports["update"]
-for folder, tree, version in (("", "client", "1.0.0"), ("src/game/demo", "game/demo", "1.0.0")):
+game = sys.argv[3]
+for folder, tree, version in (("", "client", "1.0.0"), ("src/game/" + game, "game/" + game, "1.0.0")):
     manifest = {"packageUrl": base + tree + "/", "remoteManifestUrl": base + tree + "/project.manifest",
                 "remoteVersionUrl": base + tree + "/version.manifest", "version": version,
                 "engineVersion": "ge 1.0", "assets": {}, "searchPaths": []}

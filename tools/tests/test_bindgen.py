@@ -283,6 +283,34 @@ class LookupTest(unittest.TestCase):
         _, source = emit.function_source(cls, functions["new"])
         self.assertIn('luaErrorArgumentCountStatic(L, "ge.Thing:Thing", argc, 0)', source)
 
+    def test_a_failed_read_is_recorded_with_what_the_script_should_have_given(self):
+        import emit
+        cls = self.bind_row("core core ge.Thing ge::Thing ge.Ref : add resize |", {"ge::Thing": ("ge.Thing",)})[2]
+        functions = {f.name: f for f in cls.functions}
+        _, add = emit.function_source(cls, functions["add"])
+        self.assertIn('ge::luaArgumentRead(luaval_to_object<ge::Thing>(L, 2, "ge.Thing", &arg0, "ge.Thing:add"), '
+                      'L, 2, "ge.Thing")', add)
+        self.assertIn('ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.Thing:add"), L, 4, "string")', add)
+        _, resize = emit.function_source(cls, functions["resize"])
+        self.assertIn('L, 2, "number")', resize)
+        self.assertIn('(argc <= 2 || ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.Thing:resize"), L, 4, '
+                      '"number"))', resize)
+
+    def test_the_reference_lists_each_form_with_its_arguments_and_result(self):
+        import reference
+        cls = self.bind_row("core core ge.Thing ge::Thing ge.Ref : add create resize onDone new | extra",
+                            {"ge::Thing": ("ge.Thing",)})[2]
+        text = "\n".join(reference.class_section(cls))
+        self.assertIn("## ge.Thing", text)
+        self.assertIn("Base: `ge.Ref`. Engine class: `ge::Thing`.", text)
+        self.assertIn("| `obj:add` | (child: ge.Thing)<br>(child: ge.Thing, z: number)<br>"
+                      "(child: ge.Thing, z: number, name: string) | nothing |", text)
+        self.assertIn("| `ge.Thing:create` | ()<br>(size: number, [fill: boolean]) | ge.Thing or nil |", text)
+        self.assertIn("| `obj:resize` | (w: number, [h: number, scale: number]) | nothing |", text)
+        self.assertIn("| `obj:onDone` | refused: no script conversion for its arguments | - |", text)
+        self.assertIn("| `ge.Thing:new` | () | ge.Thing (new) |", text)
+        self.assertIn("Hand-written: `extra`.", text)
+
     def test_missing_names_and_unmapped_types_are_reported_not_skipped(self):
         functions, problems = self.bind("noSuchThing takes onDone")
         self.assertEqual(problems, ["ge.Thing.noSuchThing: ge::Thing has no such name",
