@@ -9,14 +9,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "2d/FontFreeType.h"
 #include "2d/MotionStreak.h"
 #include "2d/ParticleSystem.h"
 #include "2d/TMXMapInfo.h"
+#include "audio/CDPcmFile.h"
 #include "base/FileUtils.h"
 #include "base/SizeLimit.h"
 #include "base/ZipUtils.h"
-#include "client/settings/CBuildSettings.h"
 #include "client/PlazaVersion.h"
+#include "client/settings/CBuildSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "platform/host/Device.h"
 #include "renderer/TextureAtlas.h"
@@ -107,9 +109,13 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
         {"GE_HOST_<KEY>", "one host setting, as listed above (GE_HOST_CONFIG=FILE reads a settings file)"},
         {"GE_MAX_INFLATE_SIZE", Limit("the most bytes a compressed file may inflate to", ge::ZipUtils::kDefaultMaxInflateSize)},
         {"GE_MAX_LAYER_TILES", Limit("the most tiles one tile-map layer may have", ge::TMXMapInfo::kDefaultMaxLayerTiles)},
+        {"GE_MAX_MAP_TILES", Limit("the most tiles all layers of one tile map may have", ge::TMXMapInfo::kDefaultMaxMapTiles)},
+        {"GE_MAX_GLYPH_SIZE", Limit("the largest glyph a TrueType font renders, in pixels on a side",
+                                    ge::FontFreeType::kDefaultMaxGlyphSize)},
         {"GE_MAX_ATLAS_QUADS", Limit("the most quads one texture atlas may hold", ge::TextureAtlas::kDefaultMaxCapacity)},
         {"GE_MAX_PARTICLES", Limit("the most particles one particle system may hold", ge::ParticleSystem::kDefaultMaxParticles)},
         {"GE_MAX_STREAK_POINTS", Limit("the most points one motion streak may keep", ge::MotionStreak::kDefaultMaxPoints)},
+        {"GE_MAX_SOUND_BYTES", Limit("the most bytes one sound effect may decode to", sound::kDefaultMaxDecodedSoundBytes)},
         {"GE_GEZ_KEY", "the key of encrypted compressed files: 32 hexadecimal digits (default: none)"},
         {"GE_GEZ_KEY_STREAM", "the key stream of encrypted compressed files: a file of 1024 words (default: none)"},
     };

@@ -158,7 +158,7 @@ void MoviePlayerController::update() {
         failed_ = true;
         // A file's path names it; a network address is logged by its host only.
         const bool file = contentURL_.compare(0, 7, "file://") == 0;
-        ge::log("host: the movie %s cannot be played: %s",
+        ge::logWarning("host: the movie %s cannot be played: %s",
                 (file ? contentURL_ : WebView::addressForLog(contentURL_)).c_str(), decoder_->error().c_str());
         if (state_ == MoviePlaybackState::Playing) finish(MovieFinishReason::PlaybackError);
         return;

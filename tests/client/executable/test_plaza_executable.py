@@ -177,8 +177,8 @@ class CommandLine(unittest.TestCase):
         # The limits' defaults are the same on both sides.
         for name in [n for n in listed if n.startswith("GE_MAX_")]:
             with self.subTest(name=name):
-                readme_default = re.search(r"^\| `%s` \|.*\(default (\d+)\)" % name, table, re.M)
-                help_default = re.search(r"^  %s .*\(default (\d+)\)" % name, helped, re.M)
+                readme_default = re.search(r"^\| `%s` \|.*?\(default (\d+)[,)]" % name, table, re.M)
+                help_default = re.search(r"^  %s .*?\(default (\d+)[,)]" % name, helped, re.M)
                 self.assertIsNotNone(readme_default, name)
                 self.assertEqual(readme_default.group(1), help_default.group(1))
 

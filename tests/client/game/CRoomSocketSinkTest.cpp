@@ -384,6 +384,7 @@ TEST_F(RoomSinkTest, scriptStartFailuresStandUpAndToast) {
 
 TEST_F(RoomSinkTest, aStartTheScriptFailedTakesAwayItsHalfBuiltLayerAndTimers) {
     logOn();
+    getest::runFrame();  // the room's scene is the running one
     ge::Scene* scene = ge::Director::getInstance()->getRunningScene();
     ASSERT_NE(scene, nullptr);
     const ssize_t children = scene->getChildrenCount();

@@ -138,7 +138,8 @@ TEST_F(CLoadingLayerTest, sheetThatGivesNoFramesLogsOneWarningNamingIt) {
     std::vector<std::string> warnings;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("warning:") != std::string::npos) warnings.push_back(line);
+        // The sheets' own warnings (the images the screens ask for are missing here too).
+        if (line.find("warning: sprite sheet") != std::string::npos) warnings.push_back(line);
     }
     ASSERT_EQ(warnings.size(), 2u) << log;
     EXPECT_NE(warnings[0].find("platform/imgs/login.plist"), std::string::npos) << warnings[0];

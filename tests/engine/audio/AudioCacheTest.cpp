@@ -114,10 +114,15 @@ TEST_F(AudioCacheTest, failedDecodingPrintsWhyAndNeverBecomesReady) {
          }(),
          "warning: " + prefix + "ExtAudioFileOpenURL FAILED, Error = -2\n"},
         // A tenth of a second of the header's rate would size each queue buffer at 859 MB.
+        // The file reader says why first.
         {"a rate no output plays", wav("fast.wav", 2, 44100, 0x7FFFFFFF),
-         "warning: " + prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
+         "warning: ExtAudioFile: " + dir_ / "fast.wav" +
+             ": a sample rate of 2147483647 Hz is outside the 1000 to 384000 Hz the output plays; the file is "
+             "refused\nwarning: " + prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
         {"a rate below what the output plays", wav("slow.wav", 1, 4410, 999),
-         "warning: " + prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
+         "warning: ExtAudioFile: " + dir_ / "slow.wav" +
+             ": a sample rate of 999 Hz is outside the 1000 to 384000 Hz the output plays; the file is "
+             "refused\nwarning: " + prefix + "ExtAudioFileSetProperty FAILED, Error = -7\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -72,7 +72,7 @@ TEST(ParseUtils, writeErrorsAreLoggedAndGiveNothing) {
         auto text = ParseUtils::NSDictionaryToNSString(v);
         const std::string out = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(text.has_value());
-        EXPECT_EQ(out.rfind("Got an error: ", 0), 0u) << out;  // the platform log, without the framework prefix
+        EXPECT_EQ(out.rfind("warning: Got an error: ", 0), 0u) << out;  // a warning, without the framework prefix
     }
 }
 

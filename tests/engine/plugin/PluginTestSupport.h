@@ -54,14 +54,19 @@ protected:
 
     void runPasses() { host::RunLoop::main().runUntilIdle(); }
 
+    // The plugin log's info lines (standard output), then its warnings and errors.
     void startCapture() {
-        if (!capturing) ::testing::internal::CaptureStdout();
+        if (!capturing) {
+            ::testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStderr();
+        }
         capturing = true;
     }
     std::string stopCapture() {
         if (!capturing) return std::string();
         capturing = false;
-        return ::testing::internal::GetCapturedStdout();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        return out + ::testing::internal::GetCapturedStderr();
     }
 
     std::string documents;

@@ -219,8 +219,8 @@ TEST_F(LuaAudioModulesTest, wrongCountsAndArgumentsRaiseTheConventionalErrors) {
     EXPECT_EQ(error("geexp.AudioEngine:setFinishCallback(1, onFinish, 3)"),
               "geexp.AudioEngine:setFinishCallback has wrong number of arguments: 3, was expecting 2\n ");
     // The generated functions name themselves by their module part.
-    EXPECT_EQ(error("geexp.AudioEngine:play2d({})"), "invalid arguments in function 'lua_ge_audioengine_AudioEngine_play2d': argument 1 is a table, was expecting string");
-    EXPECT_EQ(error("ge.SimpleAudioEngine:getInstance():preloadEffect({})"),
+    EXPECT_EQ(run("geexp.AudioEngine:play2d({})"), "invalid arguments in function 'lua_ge_audioengine_AudioEngine_play2d': argument 1 is a table, was expecting string");
+    EXPECT_EQ(run("ge.SimpleAudioEngine:getInstance():preloadEffect({})"),
               "invalid arguments in function 'lua_ge_sound_SimpleAudioEngine_preloadEffect': argument 1 is a table, was expecting string");
     const int handler = nextHandlerId();
     EXPECT_EQ(run("geexp.AudioEngine:setFinishCallback('one', onFinish)"), "") << "no id: nothing happens";

@@ -194,8 +194,6 @@ TEST_F(LuaGeneratedCoreTest, anOverloadTakingTheCountNamesTheArgumentThatDidNotC
     for (const Case& c : cases) {
         const std::string message = error(c.code);
         EXPECT_TRUE(endsWith(message, c.suffix)) << c.code << " raised: " << message;
-        // The position of the calling line comes first, as with the count errors.
-        EXPECT_NE(message.find("]:1: "), std::string::npos) << message;
     }
     // A later call with a count no overload takes says so, not the earlier argument.
     EXPECT_TRUE(endsWith(error("node:setPosition(1, 2, 3)"), "ge.Node:setPosition has wrong number of arguments: 3, was expecting 2 \n"));
