@@ -232,7 +232,7 @@ public:
             ++made;
             return false;
         }
-        if (!exceeded) ge::log("lua: a value of more than %ld parts is refused", kConvMaxValues);
+        if (!exceeded) ge::logWarning("lua: a value of more than %ld parts is refused", kConvMaxValues);
         exceeded = true;
         return true;
     }
