@@ -81,7 +81,7 @@ void LabelAtlas::updateAtlasValues() {
     const auto length = static_cast<int64_t>(text.size());
     // A text the atlas could not grow for is cut at its capacity rather than written past it.
     const int64_t written = std::min(length, textureAtlas->getCapacity());
-    const Color4B colour(displayedColor.r, displayedColor.g, displayedColor.b, displayedOpacity);
+    const Color4B colour = quadColour();
     TexturedQuad* quads = written > 0 ? textureAtlas->getQuads() : nullptr;
     for (int64_t i = 0; i < written; ++i) {
         const auto a = static_cast<uint8_t>(static_cast<unsigned char>(text[static_cast<size_t>(i)]) - mapStartChar);
@@ -115,9 +115,7 @@ void LabelAtlas::updateAtlasValues() {
 
 void LabelAtlas::updateColor() {
     if (!textureAtlas) return;
-    // Taken as displayed: on a premultiplied texture the atlas node's setColor has already
-    // multiplied the opacity in, and a second time would draw the label too dark.
-    const Color4B colour(displayedColor.r, displayedColor.g, displayedColor.b, displayedOpacity);
+    const Color4B colour = quadColour();
     const int64_t written = std::min(static_cast<int64_t>(text.size()), textureAtlas->getCapacity());
     if (written <= 0) return;
     TexturedQuad* quads = textureAtlas->getQuads();
@@ -126,6 +124,19 @@ void LabelAtlas::updateColor() {
         quad.tl.colors = quad.tr.colors = quad.bl.colors = quad.br.colors = colour;
         textureAtlas->updateQuad(quad, i);
     }
+}
+
+Color4B LabelAtlas::quadColour() const {
+    Color4B colour(displayedColor.r, displayedColor.g, displayedColor.b, displayedOpacity);
+    // The atlas node's setColor has already multiplied the label's own opacity into the displayed
+    // colour; what a cascading parent (or a menu) adds on top is multiplied here, so the label's
+    // own and inherited opacity each count once.
+    if (opacityModifyRGB && realOpacity > 0 && displayedOpacity != realOpacity) {
+        colour.r = static_cast<uint8_t>(colour.r * displayedOpacity / realOpacity);
+        colour.g = static_cast<uint8_t>(colour.g * displayedOpacity / realOpacity);
+        colour.b = static_cast<uint8_t>(colour.b * displayedOpacity / realOpacity);
+    }
+    return colour;
 }
 
 std::string LabelAtlas::getDescription() const {

@@ -46,6 +46,8 @@ protected:
     LabelAtlas();
 
     void updateColor() override;
+    // The corners' colour: the displayed colour and opacity, premultiplied once with the flag.
+    Color4B quadColour() const;
 
     std::string text;
     int mapStartChar = 0;

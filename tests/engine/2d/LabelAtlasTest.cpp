@@ -11,6 +11,8 @@
 
 #include "2d/AtlasNode.h"
 #include "2d/LabelAtlas.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
 #include "base/Director.h"
 #include "engine/2d/QuadCornerCheck.h"
 #include "engine/platform/FileTestSupport.h"
@@ -321,6 +323,49 @@ TEST_F(LabelAtlasTest, opacityPremultipliesTheQuadsOnceAndOnlyWithTheFlagAndDesc
     ge::LabelAtlas* label = ColourProbeLabelAtlas::create(cellTexture(40, 8, 4, 4, {}), "42");
     label->setTag(7);
     EXPECT_EQ(label->getDescription(), "<LabelAtlas | Tag = 7, Label = '42'>");
+}
+
+// Opacity from above (a cascading parent, a menu) counts once on a premultiplied map as the
+// label's own does, and both together multiply.
+TEST_F(LabelAtlasTest, opacityFromACascadingParentOrAMenuPremultipliesOnce) {
+    const struct Case {
+        const char* name;
+        uint8_t own, parent;
+        bool throughMenu;
+        ge::Color4B expected;
+    } cases[] = {
+        {"parent at half", 255, 128, false, ge::Color4B(128, 128, 128, 128)},
+        {"parent at nothing", 255, 0, false, ge::Color4B(0, 0, 0, 0)},
+        {"own and parent at half", 128, 128, false, ge::Color4B(64, 64, 64, 64)},
+        {"menu at half", 255, 128, true, ge::Color4B(128, 128, 128, 128)},
+        {"menu at nothing", 255, 0, true, ge::Color4B(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColourProbeLabelAtlas* label = ColourProbeLabelAtlas::create(cellTexture(40, 8, 4, 4, {}, true), "01");
+        ASSERT_NE(label, nullptr);
+        label->setOpacity(c.own);
+        ge::Node* parent = nullptr;
+        if (c.throughMenu) {
+            ge::MenuItemLabel* item = ge::MenuItemLabel::create(label);
+            ASSERT_NE(item, nullptr);
+            parent = ge::Menu::create(item, nullptr);
+        } else {
+            parent = ge::Node::create();
+            parent->setCascadeOpacityEnabled(true);
+            parent->addChild(label);
+        }
+        ASSERT_NE(parent, nullptr);
+        parent->setOpacity(c.parent);
+        const ge::TexturedQuad* quads = label->getTextureAtlas()->getQuads();
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(quads[i].tl.colors, c.expected) << " quad " << i;
+        label->updateAtlasValues();
+        EXPECT_EQ(quads[1].br.colors, c.expected);
+        // Back to full opacity above, the label shows only its own.
+        parent->setOpacity(255);
+        EXPECT_EQ(quads[0].tr.colors.a, c.own);
+        EXPECT_EQ(quads[0].tr.colors.r, c.own);
+    }
 }
 
 } // namespace
