@@ -158,7 +158,8 @@ public:
     }
 
     // --- Services -------------------------------------------------------------------------
-    // Each setter retains the new object and releases the old one; nothing when they match.
+    // Each setter retains the new object and releases the old one; nothing when they match. A
+    // null object is refused with a log line: the director cannot run a frame without it.
     Scheduler* getScheduler() const { return scheduler; }
     void setScheduler(Scheduler* scheduler);
     ActionManager* getActionManager() const { return actionManager; }

@@ -727,18 +727,31 @@ void Director::measureFrameDuration() {
 
 // --- Services -----------------------------------------------------------------------------
 
+// The director runs every frame through these three: none of them may be taken away.
 void Director::setScheduler(Scheduler* newScheduler) {
+    if (!newScheduler) {
+        logError("Director::setScheduler: no scheduler given; the director keeps its own");
+        return;
+    }
     if (scheduler == newScheduler) return;
     scheduler = newScheduler;
     MainThreadHandOff::publish(scheduler, console);
 }
 
 void Director::setActionManager(ActionManager* manager) {
+    if (!manager) {
+        logError("Director::setActionManager: no action manager given; the director keeps its own");
+        return;
+    }
     if (actionManager == manager) return;
     actionManager = manager;
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (!dispatcher) {
+        logError("Director::setEventDispatcher: no event dispatcher given; the director keeps its own");
+        return;
+    }
     if (eventDispatcher == dispatcher) return;
     eventDispatcher = dispatcher;
 }

@@ -19,6 +19,7 @@ int registerCoreModuleExtras(lua_State* L) {
     registerConsoleViewBindings(L);
     registerDrawNodeBindings(L);
     registerGLProgramBindings(L);
+    registerDirectorBindings(L);
     guardSingletonDestroy(L, "ge.FileUtils");
     guardSingletonDestroy(L, "ge.UserDefault");
     return 1;

@@ -30,6 +30,8 @@ void registerConsoleViewBindings(lua_State* L);
 void registerDrawNodeBindings(lua_State* L);
 // ge.GLProgram's uniforms, ge.GLProgramState's attribute pointers, ge.Texture2D's parameters.
 void registerGLProgramBindings(lua_State* L);
+// ge.Director's services refuse nil; ge.GLView's end ends the run through the director.
+void registerDirectorBindings(lua_State* L);
 
 // The register and unregister functions of one handler type on the object: one handler
 // argument (a non-function registers id 0), or none; a wrong count raises under luaName.

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "LuaAppModules.h"
+#include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/Scheduler.h"
 #include "base/UserDefault.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
@@ -112,6 +114,40 @@ TEST_F(LuaApiMisuseTest, anEngineExceptionInsideABindingIsAnErrorWithAMessage) {
     const std::string error = errorOf("tv:reloadData()");
     EXPECT_TRUE(contains(error, "ge.TableView:reloadData: ")) << error;
     EXPECT_EQ(run("tv:release()"), "");
+}
+
+TEST_F(LuaApiMisuseTest, theDirectorRefusesToLoseItsServicesAndAScriptsViewEndGoesThroughIt) {
+    ge::Director* director = ge::Director::getInstance();
+    ge::Scheduler* scheduler = director->getScheduler();
+    ge::EventDispatcher* dispatcher = director->getEventDispatcher();
+    for (const char* setter : {"setScheduler", "setEventDispatcher", "setActionManager"}) {
+        const std::string error = errorOf(std::string("ge.Director:getInstance():") + setter + "(nil)");
+        EXPECT_TRUE(contains(error, std::string("ge.Director:") + setter + ": nil is refused")) << error;
+    }
+    // From C++ as well: a log line and the director keeps what it has.
+    director->setScheduler(nullptr);
+    director->setEventDispatcher(nullptr);
+    director->setActionManager(nullptr);
+    EXPECT_EQ(director->getScheduler(), scheduler);
+    EXPECT_EQ(director->getEventDispatcher(), dispatcher);
+    EXPECT_NE(director->getActionManager(), nullptr);
+    getest::runFrame();
+
+    auto* view = static_cast<getest::FakeGLView*>(director->getOpenGLView());
+    view->retain();
+    const unsigned before = view->getReferenceCount();
+    EXPECT_EQ(errorOf("local glview = ge.Director:getInstance():getOpenGLView() glview['end'](glview)"), "");
+    EXPECT_EQ(view->getReferenceCount(), before);
+    EXPECT_EQ(view->ended, 0);
+    // The next frame purges the director, which ends its view once.
+    getest::runFrame();
+    EXPECT_EQ(view->ended, 1);
+    // A view the director does not hold is not the script's to end.
+    auto* other = getest::FakeGLView::create(8, 8);
+    setGlobal("other", other, "ge.GLView");
+    EXPECT_TRUE(contains(errorOf("other['end'](other)"), "ge.GLView:end: the view is not the director's"));
+    EXPECT_EQ(other->ended, 0);
+    view->release();
 }
 
 } // namespace
