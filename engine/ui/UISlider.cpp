@@ -173,12 +173,12 @@ void Slider::setCapInsets(const Rect& capInsets) {
 
 void Slider::setCapInsetsBarRenderer(const Rect& capInsets) {
     capInsetsBarRenderer = capInsets;
-    if (scale9Enabled) barRenderer->setCapInsets(capInsets);
+    if (scale9Enabled && barRenderer) barRenderer->setCapInsets(capInsets);
 }
 
 void Slider::setCapInsetProgressBarRebderer(const Rect& capInsets) {
     capInsetsProgressBarRenderer = capInsets;
-    if (scale9Enabled) progressBarRenderer->setCapInsets(capInsets);
+    if (scale9Enabled && progressBarRenderer) progressBarRenderer->setCapInsets(capInsets);
 }
 
 // --- Percent ------------------------------------------------------------------------------
@@ -214,6 +214,8 @@ void Slider::percentChangedEvent() {
 // --- Touch --------------------------------------------------------------------------------
 
 bool Slider::hitTest(const Vec2& worldPoint) {
+    // A slider made with new and never initialised has no ball to hit.
+    if (!slidBallNormalRenderer) return false;
     const Vec2 p = slidBallNormalRenderer->convertToNodeSpace(worldPoint);
     const Size& size = slidBallNormalRenderer->getContentSize();
     return p.x >= 0.0f && p.x <= size.width && p.y >= 0.0f && p.y <= size.height;
@@ -243,18 +245,21 @@ void Slider::onTouchCancelled(Touch* touch, Event* event) { Widget::onTouchCance
 // --- Looks --------------------------------------------------------------------------------
 
 void Slider::onPressStateChangedToNormal() {
+    if (!slidBallNormalRenderer || !slidBallPressedRenderer || !slidBallDisabledRenderer) return;
     slidBallNormalRenderer->setVisible(true);
     slidBallPressedRenderer->setVisible(false);
     slidBallDisabledRenderer->setVisible(false);
 }
 
 void Slider::onPressStateChangedToPressed() {
+    if (!slidBallNormalRenderer || !slidBallPressedRenderer || !slidBallDisabledRenderer) return;
     slidBallNormalRenderer->setVisible(false);
     slidBallPressedRenderer->setVisible(true);
     slidBallDisabledRenderer->setVisible(false);
 }
 
 void Slider::onPressStateChangedToDisabled() {
+    if (!slidBallNormalRenderer || !slidBallPressedRenderer || !slidBallDisabledRenderer) return;
     slidBallNormalRenderer->setVisible(false);
     slidBallPressedRenderer->setVisible(false);
     slidBallDisabledRenderer->setVisible(true);
@@ -273,6 +278,7 @@ void Slider::onSizeChanged() {
 }
 
 void Slider::adaptRenderers() {
+    if (!barRenderer || !progressBarRenderer) return;
     if (barRendererAdaptDirty) {
         barRendererScaleChangedWithSize();
         barRendererAdaptDirty = false;

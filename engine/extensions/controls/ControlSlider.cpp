@@ -223,19 +223,20 @@ void ControlSlider::onTouchMoved(Touch* touch, Event*) { sliderMoved(locationFro
 
 void ControlSlider::onTouchEnded(Touch*, Event*) { sliderEnded(Vec2::ZERO); }
 
+// A slider made with new and never initialised has no sprites to show or hide.
 void ControlSlider::sliderBegan(const Vec2& location) {
     setSelected(true);
-    thumbSprite->setVisible(false);
-    selectedThumbSprite->setVisible(true);
+    if (thumbSprite) thumbSprite->setVisible(false);
+    if (selectedThumbSprite) selectedThumbSprite->setVisible(true);
     setValue(valueForLocation(location));
 }
 
 void ControlSlider::sliderMoved(const Vec2& location) { setValue(valueForLocation(location)); }
 
 void ControlSlider::sliderEnded(const Vec2&) {
-    if (isSelected()) setValue(valueForLocation(thumbSprite->getPosition()));
-    thumbSprite->setVisible(true);
-    selectedThumbSprite->setVisible(false);
+    if (isSelected() && thumbSprite) setValue(valueForLocation(thumbSprite->getPosition()));
+    if (thumbSprite) thumbSprite->setVisible(true);
+    if (selectedThumbSprite) selectedThumbSprite->setVisible(false);
     setSelected(false);
 }
 

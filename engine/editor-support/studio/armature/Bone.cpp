@@ -60,13 +60,13 @@ void Bone::setBoneData(BoneData* data) {
     setName(boneData->name);
     // Stored without re-sorting the parent: the armature sorts its children at the next visit.
     localZOrder = boneData->zOrder;
-    displayManager->loadDisplayList(boneData);
+    if (displayManager) displayManager->loadDisplayList(boneData);
 }
 
 void Bone::setArmature(Armature* value) {
     armature = value;
     if (armature) {
-        tween->setAnimation(armature->getAnimation());
+        if (tween) tween->setAnimation(armature->getAnimation());
         if (armature->getArmatureData()) dataVersion = armature->getArmatureData()->dataVersion;
         armatureParentBone = armature->getParentBone();
     } else {
@@ -227,12 +227,15 @@ void Bone::setChildArmature(Armature* value) {
     childArmature = value;
 }
 
+// A bone made with new and never initialised has no display manager: it shows nothing.
 ColliderDetector* Bone::getColliderDetector() const {
-    DecorativeDisplay* selected = displayManager->getSelectedDecorativeDisplay();
+    DecorativeDisplay* selected = displayManager ? displayManager->getSelectedDecorativeDisplay() : nullptr;
     return selected ? selected->getColliderDetector() : nullptr;
 }
 
-void Bone::addDisplay(DisplayData* displayData, int index) { displayManager->addDisplay(displayData, index); }
+void Bone::addDisplay(DisplayData* displayData, int index) {
+    if (displayManager) displayManager->addDisplay(displayData, index);
+}
 
 void Bone::addDisplay(ge::Node* display, int index) {
     // The bone, or a node above it, as its own display would keep and draw itself.
@@ -240,15 +243,19 @@ void Bone::addDisplay(ge::Node* display, int index) {
         ge::logWarning("Bone: a bone cannot show itself or one of its ancestors as a display");
         return;
     }
-    displayManager->addDisplay(display, index);
+    if (displayManager) displayManager->addDisplay(display, index);
 }
 
-void Bone::removeDisplay(int index) { displayManager->removeDisplay(index); }
+void Bone::removeDisplay(int index) {
+    if (displayManager) displayManager->removeDisplay(index);
+}
 
-void Bone::changeDisplayWithIndex(int index, bool force) { displayManager->changeDisplayWithIndex(index, force); }
+void Bone::changeDisplayWithIndex(int index, bool force) {
+    if (displayManager) displayManager->changeDisplayWithIndex(index, force);
+}
 
 void Bone::changeDisplayWithName(const std::string& name, bool force) {
-    displayManager->changeDisplayWithName(name, force);
+    if (displayManager) displayManager->changeDisplayWithName(name, force);
 }
 
 ge::Node* Bone::getDisplayRenderNode() const {

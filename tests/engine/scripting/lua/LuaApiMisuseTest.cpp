@@ -150,4 +150,18 @@ TEST_F(LuaApiMisuseTest, theDirectorRefusesToLoseItsServicesAndAScriptsViewEndGo
     view->release();
 }
 
+// Objects made with new and never initialised: their looks and touches work on nothing.
+TEST_F(LuaApiMisuseTest, slidersMadeWithNewTakeLooksTouchesAndADraw) {
+    EXPECT_EQ(errorOf("local s = geui.Slider:new() s:retain()\n"
+                      "s:setBright(false) s:setBrightStyle(1) s:setHighlighted(true) s:setEnabled(false)\n"
+                      "assert(s:hitTest({x = 0, y = 0}) == false)\n"
+                      "s:setCapInsets({x = 1, y = 1, width = 2, height = 2}) s:setContentSize({width = 40, height = 8})\n"
+                      "s:visit() s:release()"),
+              "");
+    EXPECT_EQ(errorOf("local c = ge.ControlSlider:new() c:retain()\n"
+                      "local t = ge.Touch:new() t:setTouchInfo(0, 1, 1)\n"
+                      "c:onTouchEnded(t, nil) c:onTouchBegan(t, nil) c:onTouchEnded(t, nil) c:release()"),
+              "");
+}
+
 } // namespace
