@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "2d/ActionManager.h"
-#include "2d/Node.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/node/Node.h"
 #include "PrivateFolder.h"
 #include "base/AutoreleasePool.h"
 #include "base/Data.h"

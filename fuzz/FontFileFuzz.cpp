@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/FontFreeType.h"
+#include "2d/labels/FontFreeType.h"
 #include "math/Rect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

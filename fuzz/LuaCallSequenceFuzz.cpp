@@ -17,7 +17,7 @@
 #include "LuaEngine.h"
 #include "LuaStack.h"
 #include "ScriptHandlerMgr.h"
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/ScriptSupport.h"
 #include "base/Scheduler.h"
 #include "base/FileUtils.h"

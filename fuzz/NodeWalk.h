@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 
 namespace fuzzing {
 

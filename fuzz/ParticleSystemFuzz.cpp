@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "2d/ParticleBatchNode.h"
-#include "2d/ParticleSystemQuad.h"
+#include "2d/particles/ParticleBatchNode.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "HeadlessGL.h"
 #include "base/FileUtils.h"
 #include "renderer/TextureAtlas.h"

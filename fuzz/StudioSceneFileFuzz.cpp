@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"

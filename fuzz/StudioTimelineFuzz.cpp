@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/AutoreleasePool.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/NodeFile_generated.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "NodeWalk.h"
 #include "PrivateFolder.h"
 #include "base/AutoreleasePool.h"

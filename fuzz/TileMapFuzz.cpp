@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "2d/TMXMapInfo.h"
+#include "2d/tilemaps/TMXMapInfo.h"
 #include "base/AutoreleasePool.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "2d/FastTMXLayer.h"
-#include "2d/FastTMXTiledMap.h"
-#include "2d/Sprite.h"
-#include "2d/TMXLayer.h"
-#include "2d/TMXTiledMap.h"
+#include "2d/tilemaps/FastTMXLayer.h"
+#include "2d/tilemaps/FastTMXTiledMap.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/tilemaps/TMXLayer.h"
+#include "2d/tilemaps/TMXTiledMap.h"
 #include "HeadlessGL.h"
 #include "base/FileUtils.h"
 #include "renderer/TextureAtlas.h"

@@ -14,17 +14,29 @@ import os
 import re
 import sys
 
-# The engine, bottom up. 3d and physics stand above 2d: their nodes and world are made of
-# Node, Scene and DrawNode. audio uses only base and could sit anywhere above it.
+# The engine, bottom up. 2d is laid out by role, the node tree first: sprites are nodes,
+# effects draw with sprites, actions drive nodes (a grid or progress action drives an effect),
+# labels are sprite batches, menus are labels and actions, and transitions are made of all of
+# them. 3d and physics stand above 2d: their nodes and world are made of Node, Scene and
+# DrawNode. audio uses only base and could sit anywhere above it.
 ENGINE_ORDER = [
-    "math", "base", "platform", "renderer", "2d", "3d", "physics", "audio", "network", "ui",
-    "extensions", "editor-support", "core", "plugin", "scripting",
+    "math", "base", "platform", "renderer",
+    "2d/node", "2d/sprites", "2d/effects", "2d/actions", "2d/labels", "2d/menus", "2d/particles",
+    "2d/tilemaps", "2d/transitions",
+    "3d", "physics", "audio", "network", "ui", "extensions", "editor-support", "core", "plugin",
+    "scripting",
 ]
 
-# The client, bottom up. road drives the whole application headless for the executable.
+# The client, bottom up. The screens come in three families: the room's screens, the plaza
+# and its pages (which open the room list and the room), and the account screens (the login
+# opens the plaza). road drives the whole application headless for the executable.
 CLIENT_ORDER = [
-    "base", "settings", "net", "web", "runtime", "data", "game", "ui", "screens", "app", "road",
+    "base", "settings", "net", "web", "runtime", "data", "game", "ui",
+    "screens/room", "screens/plaza", "screens/account", "app", "road",
 ]
+
+# Folders laid out in sub-folders by role: their layers are the sub-folders.
+SPLIT_FOLDERS = ("2d", "screens")
 
 # Where a lower layer must reach a higher one, it holds the declaration and the higher layer
 # the definition: (declaring file, defining file, reason). The check keeps both files there and
@@ -33,17 +45,17 @@ DOORS = [
     ("engine/base/Director.h", "engine/core/Director.cpp",
      "every layer asks the director for its scheduler, dispatcher, renderer and window size; "
      "the director itself drives all of them"),
-    ("engine/base/EventDispatcher.h", "engine/2d/EventDispatcherSceneGraph.cpp",
+    ("engine/base/EventDispatcher.h", "engine/2d/node/EventDispatcherSceneGraph.cpp",
      "scene-graph priorities follow the drawing order of the running scene's node tree"),
-    ("engine/base/Utils.h", "engine/2d/UtilsFindChildren.cpp",
+    ("engine/base/Utils.h", "engine/2d/node/UtilsFindChildren.cpp",
      "utils::findChildren searches the node tree"),
     ("engine/base/Utils.h", "engine/core/UtilsCapture.cpp",
      "utils::captureScreen reads the frame through the GL view and the renderer"),
     ("engine/base/FileUtils.h", "engine/platform/FileUtilsLinux.cpp",
      "FileUtils::getInstance makes the platform's file utilities"),
-    ("engine/2d/Node.h", "engine/physics/NodePhysics.cpp",
+    ("engine/2d/node/Node.h", "engine/physics/NodePhysics.cpp",
      "a node's physics body glue calls PhysicsBody and PhysicsWorld, forward-declared in Node.h"),
-    ("engine/2d/Scene.h", "engine/physics/ScenePhysics.cpp",
+    ("engine/2d/node/Scene.h", "engine/physics/ScenePhysics.cpp",
      "a physics scene makes, steps and destroys its PhysicsWorld, forward-declared in Scene.h"),
     ("engine/renderer/RenderEnvironment.h", "engine/core/SceneRenderEnvironment.cpp",
      "culling against the window and the lights come from the running scene; the director "
@@ -51,7 +63,7 @@ DOORS = [
     ("client/base/IScreenOverlays.h", "client/ui/ScreenOverlaysDefault.cpp",
      "data and game show toasts and message boxes through IScreenOverlays::GetDefault, which "
      "the overlay layers in ui answer"),
-    ("client/game/CGameEngine.h", "client/screens/CGameEngineWindows.cpp",
+    ("client/game/CGameEngine.h", "client/screens/room/CGameEngineWindows.cpp",
      "the chat and gift windows a game script opens are the lobby's chat dialog and player card"),
     ("client/settings/CAppSettings.h", "client/app/CAppSettingsWiring.cpp",
      "music by the plaza's state and the script host set-up reach the plaza data and the "
@@ -60,8 +72,18 @@ DOORS = [
 
 # Upward includes that stay, each with its reason: (including file, included file, reason).
 ENGINE_ALLOWED = [
+    ("engine/2d/node/Node.cpp", "engine/2d/actions/ActionManager.h",
+     "a node runs, pauses and stops its actions through the action manager it holds"),
 ]
 CLIENT_ALLOWED = [
+    ("client/screens/plaza/CPlazaLayer.cpp", "client/screens/account/CLoginRewardLayer.h",
+     "the plaza shows the daily sign-in reward when it opens after a logon"),
+    ("client/screens/plaza/CUserCenterLayer.cpp", "client/screens/account/CBangMobileLayer.h",
+     "the user centre opens the mobile binding"),
+    ("client/screens/plaza/CUserCenterLayer.cpp", "client/screens/account/CInsurePwdLayer.h",
+     "the user centre opens the bank password screen"),
+    ("client/screens/room/CRoomLayer.h", "client/screens/plaza/CPurchaseFlow.h",
+     "the room's quick recharge buys through the shop's purchase flow"),
 ]
 ENGINE_CAP = 10
 CLIENT_CAP = 5
@@ -84,8 +106,11 @@ def layer_of(rel):
     if len(parts) < 3 or parts[0] not in ("engine", "client"):
         return None
     order = ENGINE_ORDER if parts[0] == "engine" else CLIENT_ORDER
-    rank = order.index(parts[1]) if parts[1] in order else None
-    return parts[0], parts[1], rank
+    folder = parts[1]
+    if folder in SPLIT_FOLDERS and len(parts) > 3:
+        folder = "%s/%s" % (parts[1], parts[2])
+    rank = order.index(folder) if folder in order else None
+    return parts[0], folder, rank
 
 
 def resolve(files, including, name):

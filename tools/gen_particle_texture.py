@@ -30,7 +30,7 @@ def spot_alpha():
 
 def main():
     write_png_source(sys.argv[1], png_bytes(SIDE, spot_alpha()), 'the built-in particle texture',
-                     '2d/ParticleTextureImage.h', 'kParticleTexturePng')
+                     '2d/particles/ParticleTextureImage.h', 'kParticleTexturePng')
 
 
 if __name__ == '__main__':

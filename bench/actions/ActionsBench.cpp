@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "2d/ActionInterval.h"
-#include "2d/ActionManager.h"
-#include "2d/ActionTransform.h"
-#include "2d/Node.h"
+#include "2d/actions/ActionInterval.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/actions/ActionTransform.h"
+#include "2d/node/Node.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventCustom.h"

@@ -15,9 +15,9 @@
 
 #include "../raw_quads/EngineBench.h"
 #include "../raw_quads/RawQuads.h"
-#include "2d/Node.h"
-#include "2d/ParticleBatchNode.h"
-#include "2d/ParticleSystemQuad.h"
+#include "2d/node/Node.h"
+#include "2d/particles/ParticleBatchNode.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/NumberUtils.h"

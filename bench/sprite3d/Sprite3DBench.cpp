@@ -14,7 +14,7 @@
 
 #include "../raw_quads/EngineBench.h"
 #include "../raw_quads/RawQuads.h"
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
 #include "base/AutoreleasePool.h"

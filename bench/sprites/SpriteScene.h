@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../raw_quads/RawQuads.h"
-#include "2d/Node.h"
-#include "2d/Sprite.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/Sprite.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/NumberUtils.h"

@@ -16,8 +16,8 @@
 
 #include "../raw_quads/EngineBench.h"
 #include "../raw_quads/RawQuads.h"
-#include "2d/FastTMXTiledMap.h"
-#include "2d/TMXTiledMap.h"
+#include "2d/tilemaps/FastTMXTiledMap.h"
+#include "2d/tilemaps/TMXTiledMap.h"
 #include "base/AutoreleasePool.h"
 #include "base/Base64.h"
 #include "base/Director.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 

@@ -1,12 +1,12 @@
 // AppDelegate. Main thread.
 #include "client/app/AppDelegate.h"
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "client/base/CommonHelpers.h"
 #include "client/game/CRoomSocketSink.h"
-#include "client/screens/COptionsLayer.h"
+#include "client/screens/account/COptionsLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/LaunchConfig.h"
 #include "client/ui/SpriteHelpers.h"

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "2d/FontFreeType.h"
-#include "2d/MotionStreak.h"
-#include "2d/ParticleSystem.h"
-#include "2d/TMXMapInfo.h"
+#include "2d/labels/FontFreeType.h"
+#include "2d/effects/MotionStreak.h"
+#include "2d/particles/ParticleSystem.h"
+#include "2d/tilemaps/TMXMapInfo.h"
 #include "audio/CDPcmFile.h"
 #include "base/FileUtils.h"
 #include "base/SizeLimit.h"

@@ -1,7 +1,7 @@
 // CPayResultCallback. Main thread only.
 #include "client/data/CPayResultCallback.h"
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
 #include "client/base/IScreenOverlays.h"

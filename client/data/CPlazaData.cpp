@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
 #include "client/base/IScreenOverlays.h"

@@ -18,7 +18,7 @@
 #include "client/net/IClientSocket.h"
 #include "client/net/IRoomHelper.h"
 #include "client/net/RoomMessages.h"
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "platform/Device.h"
 
 #include <cstring>
@@ -331,7 +331,7 @@ ge::Node* CGameEngine::HostNode() const {
     return director ? director->getRunningScene() : nullptr;
 }
 
-// ShowChatWnd, ShowPresentWnd and ShowInChatWnd open the lobby's dialogs: client/screens/CGameEngineWindows.cpp.
+// ShowChatWnd, ShowPresentWnd and ShowInChatWnd open the lobby's dialogs: client/screens/room/CGameEngineWindows.cpp.
 
 void CGameEngine::ShowMatchWaittingWnd() { Overlays()->ShowWaittingLayer(HostNode(), kMatchWaitText, nullptr, true); }
 

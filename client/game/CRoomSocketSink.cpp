@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/road/RunRoad.h"
-#include "client/screens/CVerifyCodeLayer.h"
+#include "client/screens/account/CVerifyCodeLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"

@@ -4,16 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "client/data/CGameListItem.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/tagRoomUser.h"
 #include "client/road/AccountRoadSteps.h"
-#include "client/screens/CBankLayer.h"
-#include "client/screens/CMatchRegisterLayer.h"
-#include "client/screens/CPlazaLayer.h"
-#include "client/screens/CRoomLayer.h"
-#include "client/screens/CRoomListLayer.h"
+#include "client/screens/room/CBankLayer.h"
+#include "client/screens/room/CMatchRegisterLayer.h"
+#include "client/screens/plaza/CPlazaLayer.h"
+#include "client/screens/room/CRoomLayer.h"
+#include "client/screens/room/CRoomListLayer.h"
 #include "client/ui/CPopupLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "ui/UIButton.h"

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "2d/Scene.h"
-#include "client/screens/CLoginRewardLayer.h"
-#include "client/screens/CPlazaLayer.h"
-#include "client/screens/CShopLayer.h"
+#include "2d/node/Scene.h"
+#include "client/screens/account/CLoginRewardLayer.h"
+#include "client/screens/plaza/CPlazaLayer.h"
+#include "client/screens/plaza/CShopLayer.h"
 #include "client/ui/CHttpClientLayer.h"
 #include "client/ui/CPopupLayer.h"
 #include "client/ui/CWaittingLayer.h"

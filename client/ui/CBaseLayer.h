@@ -3,7 +3,7 @@
 // sound, named deferred tasks, a deferred Close and modal inner panels. Main thread only.
 #pragma once
 
-#include "2d/Layer.h"
+#include "2d/node/Layer.h"
 #include "base/EventListenerTouch.h"
 #include "base/RefPtr.h"
 #include "extensions/controls/Control.h"

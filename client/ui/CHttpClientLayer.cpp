@@ -1,8 +1,8 @@
 // CHttpClientLayer: posts through the shared HTTP client with the shared cookie file. Main thread.
 #include "client/ui/CHttpClientLayer.h"
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "client/ui/ScreenOverlays.h"

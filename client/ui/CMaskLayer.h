@@ -3,7 +3,7 @@
 // bound id, menu forwarding, the click sound, named tasks and a deferred Close. Main thread only.
 #pragma once
 
-#include "2d/LayerColor.h"
+#include "2d/node/LayerColor.h"
 #include "ui/UIWidget.h"
 
 namespace ge {

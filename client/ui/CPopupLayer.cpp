@@ -1,7 +1,7 @@
 // CPopupLayer. Main thread only.
 #include "client/ui/CPopupLayer.h"
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "base/RefPtr.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"

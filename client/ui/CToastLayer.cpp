@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UILayout.h"

@@ -1,8 +1,8 @@
 // The shared parts of the information screens. Main thread only.
 #include "client/ui/InfoScreenParts.h"
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
 #include "client/settings/CAppSettings.h"

@@ -1,7 +1,7 @@
 // Overlay helpers and the reply check. Main thread only.
 #include "client/ui/ScreenOverlays.h"
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/Director.h"
 #include "client/base/CommonHelpers.h"
 #include "client/ui/CShowInfoLayer.h"

@@ -1,7 +1,7 @@
 // The screen overlays as the screens show them. Main thread only.
 #include "client/base/IScreenOverlays.h"
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "client/ui/ScreenOverlays.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <functional>
 
-#include "2d/ActionInterval.h"
-#include "2d/Animate.h"
-#include "2d/Animation.h"
-#include "2d/Node.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/actions/ActionInterval.h"
+#include "2d/actions/Animate.h"
+#include "2d/sprites/Animation.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UILayout.h"

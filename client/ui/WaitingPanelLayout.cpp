@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "2d/ActionInterval.h"
-#include "2d/ActionTransform.h"
-#include "2d/Label.h"
-#include "2d/Sprite.h"
+#include "2d/actions/ActionInterval.h"
+#include "2d/actions/ActionTransform.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UILayout.h"

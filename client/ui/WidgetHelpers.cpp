@@ -1,9 +1,9 @@
 // The lobby's creation functions. Main thread only.
 #include "client/ui/WidgetHelpers.h"
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "extensions/controls/ControlSwitch.h"
 #include "ui/UIButton.h"

@@ -5,7 +5,7 @@
 
 #include <unordered_map>
 
-#include "2d/ActionInterval.h"
+#include "2d/actions/ActionInterval.h"
 #include "3d/Animation3D.h"
 #include "base/RefPtr.h"
 

@@ -2,7 +2,7 @@
 // nodes hung on it ride on the bone. Main thread only.
 #pragma once
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/RefPtr.h"
 
 namespace ge {

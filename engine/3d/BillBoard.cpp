@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "2d/Camera.h"
+#include "2d/node/Camera.h"
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
 #include "renderer/Renderer.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "math/Mat4.h"
 
 namespace ge {

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "math/Mat4.h"
 
 namespace ge {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "math/Vec3.h"
 #include "renderer/RenderEnvironment.h"  // LightType
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "2d/Camera.h"
-#include "2d/Scene.h"
+#include "2d/node/Camera.h"
+#include "2d/node/Scene.h"
 #include "3d/AttachNode.h"
 #include "3d/Bundle3D.h"
 #include "3d/Light.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "3d/AABB.h"
 #include "3d/Mesh.h"
 #include "3d/MeshVertexData.h"

@@ -1,5 +1,5 @@
 // The script-facing matrix-stack functions of base/Utils.h. The node search is defined in
-// 2d/UtilsFindChildren.cpp, the screen capture in core/UtilsCapture.cpp. Main thread only.
+// 2d/node/UtilsFindChildren.cpp, the screen capture in core/UtilsCapture.cpp. Main thread only.
 #include "base/Utils.h"
 
 #include "base/Director.h"

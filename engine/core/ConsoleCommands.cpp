@@ -12,8 +12,8 @@
 #include <random>
 #include <sstream>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "base/Configuration.h"
 #include "base/Console.h"
 #include "base/Director.h"

@@ -1,8 +1,8 @@
 // The running scene as the renderer sees it.
 #include "core/SceneRenderEnvironment.h"
 
-#include "2d/Camera.h"
-#include "2d/Scene.h"
+#include "2d/node/Camera.h"
+#include "2d/node/Scene.h"
 #include "3d/Light.h"
 #include "base/Director.h"
 

@@ -2,11 +2,11 @@
 // of the physics scene the node lives in) to it. Declared in Node.h with PhysicsBody only
 // forward-declared, defined here with the physics it calls, so the node tree includes no
 // physics header. Main thread only.
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 
 #include <utility>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/RefPtr.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsWorld.h"

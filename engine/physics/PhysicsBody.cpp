@@ -5,8 +5,8 @@
 #include <cmath>
 #include <new>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "base/Create.h"
 #include "base/RefPtr.h"
 #include "physics/PhysicsBodyInfo.h"

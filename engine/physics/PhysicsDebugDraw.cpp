@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "2d/DrawNode.h"
-#include "2d/Scene.h"
+#include "2d/effects/DrawNode.h"
+#include "2d/node/Scene.h"
 #include "physics/PhysicsConvert.h"
 #include "physics/PhysicsJoint.h"
 #include "physics/PhysicsJointInfo.h"

@@ -7,7 +7,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/ScriptSupport.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsBodyInfo.h"

@@ -18,7 +18,7 @@
 #include "physics/PhysicsValueCheck.h"
 #include "physics/PhysicsWorldInfo.h"
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/EventDispatcher.h"
 #include "base/ScriptSupport.h"
 

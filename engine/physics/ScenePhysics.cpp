@@ -1,7 +1,7 @@
 // ge::Scene physics glue: making the world of a physics scene, handing it the bodies of added
 // subtrees, stepping it each frame and destroying it with the scene. Declared in Scene.h with
 // PhysicsWorld only forward-declared. Main thread only.
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 
 #include <new>
 

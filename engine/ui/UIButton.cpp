@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "2d/ActionTransform.h"
-#include "2d/Label.h"
+#include "2d/actions/ActionTransform.h"
+#include "2d/labels/Label.h"
 #include "base/FileUtils.h"
 #include "base/ObjectFactory.h"
 #include "math/Color.h"

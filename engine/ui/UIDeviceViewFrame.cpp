@@ -2,7 +2,7 @@
 // Main thread.
 #include "ui/UIDeviceViewFrame.h"
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Director.h"
 #include "platform/GEEAGLView.h"
 #include "platform/GLView.h"

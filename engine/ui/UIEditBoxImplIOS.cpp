@@ -7,7 +7,7 @@
 #include <new>
 #include <optional>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "base/Director.h"
 #include "math/AffineTransform.h"
 #include "math/Rect.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "ui/UILayoutComponent.h"
 #include "ui/UIWidget.h"
 

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Create.h"
 #include "base/ObjectFactory.h"
 #include "ui/UIScale9Sprite.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <new>
 
-#include "2d/DrawNode.h"
-#include "2d/LayerColor.h"
+#include "2d/effects/DrawNode.h"
+#include "2d/node/LayerColor.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 
 namespace ge {
 namespace ui {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "2d/Component.h"
+#include "2d/node/Component.h"
 #include "math/Vec2.h"
 
 namespace ge {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/ObjectFactory.h"
 #include "ui/UIScale9Sprite.h"
 

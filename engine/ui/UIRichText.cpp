@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Utf8.h"

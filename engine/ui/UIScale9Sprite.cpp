@@ -7,10 +7,10 @@
 #include <cmath>
 #include <new>
 
-#include "2d/Sprite.h"
-#include "2d/SpriteBatchNode.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteBatchNode.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "math/AffineTransform.h"

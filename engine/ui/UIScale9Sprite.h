@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "math/Rect.h"

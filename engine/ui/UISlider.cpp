@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/ObjectFactory.h"
 #include "base/Touch.h"
 #include "ui/UIScale9Sprite.h"

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "base/Create.h"
 #include "base/ObjectFactory.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "2d/TextFieldTTF.h"
+#include "2d/labels/TextFieldTTF.h"
 #include "base/TextAlignment.h"
 #include "math/Color.h"
 #include "math/Size.h"

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "ui/UIDeviceViewFrame.h"
 #include "ui/UIVideoViewWrapperIos.h"
 

@@ -2,7 +2,7 @@
 // events. Main thread.
 #include "ui/UIWebViewImpl.h"
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "ui/UIDeviceViewFrame.h"
 #include "ui/UIWebView.h"
 #include "ui/UIWebViewWrapper.h"

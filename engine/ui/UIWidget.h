@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "2d/ProtectedNode.h"
+#include "2d/node/ProtectedNode.h"
 #include "base/EventListenerTouch.h"
 #include "base/Map.h"
 #include "base/RefPtr.h"

@@ -47,8 +47,8 @@ class FirstLineTest(unittest.TestCase):
 class TreeTest(unittest.TestCase):
     def test_only_hand_written_engine_and_client_sources_are_checked(self):
         with tempfile.TemporaryDirectory() as root:
-            write(root, "engine/2d/Node.h", "// ge::Node.\n#pragma once\n")
-            write(root, "engine/2d/Node.cpp", '#include "2d/Node.h"\n')
+            write(root, "engine/2d/node/Node.h", "// ge::Node.\n#pragma once\n")
+            write(root, "engine/2d/node/Node.cpp", '#include "2d/node/Node.h"\n')
             write(root, "client/app/Main.cpp", "int main() {}\n")
             write(root, "engine/scripting/lua/generated/LuaCore.cpp", '#include "x.h"\n')
             write(root, "tests/engine/NodeTest.cpp", '#include "gtest.h"\n')

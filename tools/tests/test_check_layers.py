@@ -30,11 +30,14 @@ class SmallTreeTest(unittest.TestCase):
         self.root = self.tmp.name
         write(self.root, "engine/math/Vec.h", "#pragma once\n")
         write(self.root, "engine/base/Ref.h", '#pragma once\n#include "math/Vec.h"\n#include <vector>\n')
-        write(self.root, "engine/2d/Node.h", '#pragma once\n#include "base/Ref.h"\n')
-        write(self.root, "engine/2d/Node.cpp", '#include "Node.h"\n#include "gtest/missing.h"\n')
-        write(self.root, "client/app/App.h", '#pragma once\n#include "engine/2d/Node.h"\n')
+        write(self.root, "engine/2d/node/Node.h", '#pragma once\n#include "base/Ref.h"\n')
+        write(self.root, "engine/2d/node/Node.cpp", '#include "Node.h"\n#include "gtest/missing.h"\n')
+        write(self.root, "client/app/App.h", '#pragma once\n#include "engine/2d/node/Node.h"\n')
         write(self.root, "client/net/Socket.cpp", '#include "client/net/Socket.h"\n')
         write(self.root, "client/net/Socket.h", "#pragma once\n")
+        write(self.root, "engine/2d/actions/Action.h", '#pragma once\n#include "2d/node/Node.h"\n')
+        write(self.root, "client/screens/account/CLogin.h", '#pragma once\n#include "client/screens/room/CRoom.h"\n')
+        write(self.root, "client/screens/room/CRoom.h", "#pragma once\n")
 
     def tearDown(self):
         self.tmp.cleanup()
@@ -48,10 +51,13 @@ class SmallTreeTest(unittest.TestCase):
 
     def test_upward_includes_are_named_with_file_and_line(self):
         cases = [
-            ("engine/base/Log.cpp", '// log\n\n#include "2d/Node.h"\n', "engine/base/Log.cpp:3: #include of engine/2d/Node.h"),
+            ("engine/base/Log.cpp", '// log\n\n#include "2d/node/Node.h"\n', "engine/base/Log.cpp:3: #include of engine/2d/node/Node.h"),
             ("engine/math/Mat.h", '#include "../base/Ref.h"\n', "engine/math/Mat.h:1: #include of engine/base/Ref.h"),
             ("engine/base/Bad.h", '#include "client/app/App.h"\n', "the engine includes the client"),
             ("client/net/Sink.h", '#include "client/app/App.h"\n', "client/net/Sink.h:1: #include of client/app/App.h: net includes app"),
+            ("engine/2d/node/Walk.cpp", '#include "2d/actions/Action.h"\n', "2d/node includes 2d/actions, above it"),
+            ("client/screens/room/CBank.cpp", '#include "client/screens/account/CLogin.h"\n',
+             "screens/room includes screens/account, above it"),
         ]
         for rel, text, expected in cases:
             write(self.root, rel, text)
@@ -61,8 +67,8 @@ class SmallTreeTest(unittest.TestCase):
             os.remove(os.path.join(self.root, rel))
 
     def test_listed_includes_pass_until_they_go_stale(self):
-        write(self.root, "engine/base/Log.cpp", '#include "2d/Node.h"\n')
-        entry = ("engine/base/Log.cpp", "engine/2d/Node.h", "the log names nodes")
+        write(self.root, "engine/base/Log.cpp", '#include "2d/node/Node.h"\n')
+        entry = ("engine/base/Log.cpp", "engine/2d/node/Node.h", "the log names nodes")
         self.assertEqual(self.problems(engine=[entry]), [])
         self.assertEqual(self.problems(still=[entry[:2]]), [])
         os.remove(os.path.join(self.root, "engine/base/Log.cpp"))
@@ -78,13 +84,15 @@ class SmallTreeTest(unittest.TestCase):
         self.assertIn("needs its reason", self.problems(client=no_reason)[0])
 
     def test_unplaced_folders_and_bad_doors_fail(self):
-        write(self.root, "engine/gadgets/Thing.h", "#pragma once\n")
-        self.assertIn("engine/gadgets", self.problems()[0])
-        os.remove(os.path.join(self.root, "engine/gadgets/Thing.h"))
-        good = ("engine/2d/Node.h", "engine/2d/Node.cpp", "")
+        for rel, folder in (("engine/gadgets/Thing.h", "engine/gadgets"), ("engine/2d/Loose.h", "engine/2d"),
+                            ("engine/2d/gadgets/Thing.h", "engine/2d/gadgets")):
+            write(self.root, rel, "#pragma once\n")
+            self.assertIn(folder + ": a folder the layer order does not place", self.problems()[0])
+            os.remove(os.path.join(self.root, rel))
+        good = ("engine/2d/node/Node.h", "engine/2d/node/Node.cpp", "")
         self.assertIn("not above", self.problems(doors=[good])[0])
         self.assertIn("missing", self.problems(doors=[("engine/base/Ref.h", "engine/core/Gone.cpp", "")])[0])
-        self.assertEqual(self.problems(doors=[("engine/base/Ref.h", "engine/2d/Node.cpp", "")]), [])
+        self.assertEqual(self.problems(doors=[("engine/base/Ref.h", "engine/2d/node/Node.cpp", "")]), [])
 
 
 class RealTreeTest(unittest.TestCase):

@@ -3,9 +3,9 @@
 
 #include <new>
 
-#include "2d/Node.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrame.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Create.h"
 

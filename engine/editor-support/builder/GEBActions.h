@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "2d/ActionEase.h"
-#include "2d/ActionInstant.h"
-#include "2d/ActionInterval.h"
+#include "2d/actions/ActionEase.h"
+#include "2d/actions/ActionInstant.h"
+#include "2d/actions/ActionInterval.h"
 
 namespace ge {
 class SpriteFrame;

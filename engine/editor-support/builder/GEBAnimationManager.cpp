@@ -6,14 +6,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "2d/ActionEase.h"
-#include "2d/ActionFade.h"
-#include "2d/ActionInstant.h"
-#include "2d/ActionInterval.h"
-#include "2d/ActionTransform.h"
-#include "2d/Node.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrame.h"
+#include "2d/actions/ActionEase.h"
+#include "2d/actions/ActionFade.h"
+#include "2d/actions/ActionInstant.h"
+#include "2d/actions/ActionInterval.h"
+#include "2d/actions/ActionTransform.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "base/Log.h"
 #include "builder/GEBActions.h"
 #include "builder/GEBReader.h"

@@ -2,7 +2,7 @@
 // reader puts the embedded root in its place. Main thread only.
 #pragma once
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 
 namespace builder {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "2d/Node.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"

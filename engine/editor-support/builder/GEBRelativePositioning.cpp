@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Log.h"
 #include "builder/GEBReader.h"
 

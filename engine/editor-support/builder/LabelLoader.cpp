@@ -1,7 +1,7 @@
 // The label loaders.
 #include "builder/LabelLoader.h"
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "base/TextAlignment.h"
 #include "builder/LoaderProperties.h"
 

@@ -2,7 +2,7 @@
 // Main thread only.
 #pragma once
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "builder/LoaderProperties.h"
 #include "builder/NodeLoader.h"
 

@@ -1,9 +1,9 @@
 // The layer loaders.
 #include "builder/LayerLoader.h"
 
-#include "2d/Layer.h"
-#include "2d/LayerColor.h"
-#include "2d/Menu.h"
+#include "2d/node/Layer.h"
+#include "2d/node/LayerColor.h"
+#include "2d/menus/Menu.h"
 #include "builder/LoaderProperties.h"
 
 namespace builder {

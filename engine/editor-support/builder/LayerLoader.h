@@ -2,7 +2,7 @@
 // Main thread only.
 #pragma once
 
-#include "2d/LayerColor.h"
+#include "2d/node/LayerColor.h"
 #include "builder/LoaderProperties.h"
 #include "builder/NodeLoader.h"
 

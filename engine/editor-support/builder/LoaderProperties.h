@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "math/BlendFunc.h"
 #include "math/Color.h"
 

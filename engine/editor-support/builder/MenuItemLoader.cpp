@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "2d/MenuItem.h"
+#include "2d/menus/MenuItem.h"
 
 namespace builder {
 

@@ -1,10 +1,10 @@
 // The node loader base: property records read by type, the common node properties applied.
 #include "builder/NodeLoader.h"
 
-#include "2d/Animation.h"
-#include "2d/AnimationCache.h"
-#include "2d/Node.h"
-#include "2d/SpriteFrame.h"
+#include "2d/sprites/Animation.h"
+#include "2d/sprites/AnimationCache.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "base/Array.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "2d/ParticleSystemQuad.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "builder/LoaderProperties.h"
 
 namespace builder {

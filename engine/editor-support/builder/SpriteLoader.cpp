@@ -1,7 +1,7 @@
 // The sprite loader.
 #include "builder/SpriteLoader.h"
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "builder/LoaderProperties.h"
 
 namespace builder {

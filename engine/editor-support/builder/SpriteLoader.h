@@ -1,7 +1,7 @@
 // builder::SpriteLoader: the loader of "GESprite" records. Main thread only.
 #pragma once
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "builder/LoaderProperties.h"
 #include "builder/NodeLoader.h"
 

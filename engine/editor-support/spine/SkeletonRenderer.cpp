@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "2d/DrawPrimitives.h"
+#include "2d/effects/DrawPrimitives.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Protocols.h"
 #include "base/RefPtr.h"
 #include "math/BlendFunc.h"

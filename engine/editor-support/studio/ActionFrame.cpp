@@ -1,9 +1,9 @@
 // studio::ActionFrame and its kinds: the interval action of each key frame and its easing.
 #include "studio/ActionFrame.h"
 
-#include "2d/ActionEase.h"
-#include "2d/ActionFade.h"
-#include "2d/ActionTransform.h"
+#include "2d/actions/ActionEase.h"
+#include "2d/actions/ActionFade.h"
+#include "2d/actions/ActionTransform.h"
 #include "base/Log.h"
 
 namespace studio {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "2d/ActionInterval.h"
-#include "2d/Node.h"
+#include "2d/actions/ActionInterval.h"
+#include "2d/node/Node.h"
 #include "base/NumberUtils.h"
 #include "studio/BinaryLoader.h"
 #include "studio/JsonValueHelper.h"

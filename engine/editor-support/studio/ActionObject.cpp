@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "2d/ActionInstant.h"
+#include "2d/actions/ActionInstant.h"
 #include "base/Director.h"
 #include "base/NumberUtils.h"
 #include "base/Scheduler.h"

@@ -8,7 +8,7 @@
 
 #include <rapidjson/document.h>
 
-#include "2d/Component.h"
+#include "2d/node/Component.h"
 #include "base/Value.h"
 
 namespace studio {

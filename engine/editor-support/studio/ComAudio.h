@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "2d/Component.h"
+#include "2d/node/Component.h"
 
 namespace studio {
 

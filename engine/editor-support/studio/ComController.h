@@ -3,7 +3,7 @@
 // it, and it carries the input switches of InputDelegate. Main thread only.
 #pragma once
 
-#include "2d/Component.h"
+#include "2d/node/Component.h"
 #include "studio/InputDelegate.h"
 
 namespace studio {

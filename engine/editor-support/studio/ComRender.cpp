@@ -7,11 +7,11 @@
 
 #include <rapidjson/document.h>
 
-#include "2d/Node.h"
-#include "2d/ParticleSystemQuad.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrameCache.h"
-#include "2d/TMXTiledMap.h"
+#include "2d/node/Node.h"
+#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrameCache.h"
+#include "2d/tilemaps/TMXTiledMap.h"
 #include "base/Create.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"

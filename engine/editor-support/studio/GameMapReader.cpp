@@ -3,7 +3,7 @@
 
 #include <tinyxml2.h>
 
-#include "2d/TMXTiledMap.h"
+#include "2d/tilemaps/TMXTiledMap.h"
 #include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"

@@ -5,7 +5,7 @@
 
 #include <tinyxml2.h>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/ReaderXml.h"

@@ -3,7 +3,7 @@
 
 #include <tinyxml2.h>
 
-#include "2d/ParticleSystemQuad.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "2d/Component.h"
-#include "2d/Node.h"
+#include "2d/node/Component.h"
+#include "2d/node/Node.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"

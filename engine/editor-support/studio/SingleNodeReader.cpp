@@ -1,7 +1,7 @@
 // studio::SingleNodeReader: plain nodes from a "SingleNode" options table.
 #include "studio/SingleNodeReader.h"
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"

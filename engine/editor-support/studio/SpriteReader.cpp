@@ -5,7 +5,7 @@
 
 #include <tinyxml2.h>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/ObjectFactory.h"
 #include "studio/NodeFileConverter.h"
 #include "studio/NodeFile_generated.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "2d/Node.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"

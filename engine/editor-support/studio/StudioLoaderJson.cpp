@@ -4,10 +4,10 @@
 // ("SubGraph") share the loader's guard against cycles. Main thread only.
 #include <rapidjson/document.h>
 
-#include "2d/ParticleSystemQuad.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrameCache.h"
-#include "2d/TMXTiledMap.h"
+#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrameCache.h"
+#include "2d/tilemaps/TMXTiledMap.h"
 #include "base/FileUtils.h"
 #include "studio/ComAudio.h"
 #include "studio/GUIReader.h"

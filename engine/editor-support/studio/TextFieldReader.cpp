@@ -6,7 +6,7 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"

@@ -3,7 +3,7 @@
 
 #include <rapidjson/document.h>
 
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "studio/GUIActionsLoaderProtocol.h"
 #include "studio/GUIReader.h"

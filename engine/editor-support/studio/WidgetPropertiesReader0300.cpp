@@ -5,7 +5,7 @@
 
 #include <rapidjson/document.h>
 
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/NumberUtils.h"
 #include "studio/BinaryLoader.h"

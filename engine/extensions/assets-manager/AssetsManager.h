@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/RefPtr.h"
 
 namespace ge {

@@ -5,7 +5,7 @@
 
 #include <unordered_map>
 
-#include "2d/Layer.h"
+#include "2d/node/Layer.h"
 #include "base/Vector.h"
 #include "extensions/controls/Invocation.h"
 #include "math/Vec2.h"

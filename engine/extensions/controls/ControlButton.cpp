@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "2d/ActionTransform.h"
-#include "2d/Label.h"
+#include "2d/actions/ActionTransform.h"
+#include "2d/labels/Label.h"
 #include "base/Log.h"
 #include "base/Protocols.h"
 #include "extensions/controls/ControlUtility.h"

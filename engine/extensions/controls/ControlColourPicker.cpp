@@ -4,9 +4,9 @@
 
 #include <new>
 
-#include "2d/Sprite.h"
-#include "2d/SpriteBatchNode.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteBatchNode.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Create.h"
 #include "base/Log.h"
 #include "extensions/controls/ControlHuePicker.h"

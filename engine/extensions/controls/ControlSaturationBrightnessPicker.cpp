@@ -6,7 +6,7 @@
 #include <cmath>
 #include <new>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Create.h"
 #include "base/Log.h"
 #include "base/Touch.h"

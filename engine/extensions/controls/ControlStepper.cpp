@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
-#include "2d/ClippingNode.h"
-#include "2d/Label.h"
+#include "2d/effects/ClippingNode.h"
+#include "2d/labels/Label.h"
 #include "base/Touch.h"
 #include "renderer/Texture2D.h"
 

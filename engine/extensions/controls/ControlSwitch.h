@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "2d/ActionTween.h"
-#include "2d/Sprite.h"
+#include "2d/actions/ActionTween.h"
+#include "2d/sprites/Sprite.h"
 #include "base/RefPtr.h"
 #include "extensions/controls/Control.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "2d/Node.h"
-#include "2d/Sprite.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/Sprite.h"
 
 namespace ge {
 namespace extension {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "2d/ActionTween.h"
-#include "2d/Layer.h"
+#include "2d/actions/ActionTween.h"
+#include "2d/node/Layer.h"
 #include "base/EventListenerTouch.h"
 #include "base/RefPtr.h"
 #include "base/Vector.h"

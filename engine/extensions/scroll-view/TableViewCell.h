@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 
 namespace ge {
 namespace extension {

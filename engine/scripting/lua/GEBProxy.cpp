@@ -1,12 +1,12 @@
 // The scripts' builder proxy.
 #include "GEBProxy.h"
 
-#include "2d/Label.h"
-#include "2d/LayerColor.h"
-#include "2d/Menu.h"
-#include "2d/MenuItem.h"
-#include "2d/ParticleSystemQuad.h"
-#include "2d/Sprite.h"
+#include "2d/labels/Label.h"
+#include "2d/node/LayerColor.h"
+#include "2d/menus/Menu.h"
+#include "2d/menus/MenuItem.h"
+#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/sprites/Sprite.h"
 #include "ScriptHandlerMgr.h"
 #include "base/String.h"
 #include "builder/GEBReader.h"

@@ -2,7 +2,7 @@
 // and controls to script handlers. Main thread only.
 #pragma once
 
-#include "2d/Layer.h"
+#include "2d/node/Layer.h"
 
 namespace builder {
 class GEBReader;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "renderer/CustomCommand.h"
 
 class GLNode : public ge::Node {

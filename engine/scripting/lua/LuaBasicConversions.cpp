@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "2d/TTFConfig.h"
+#include "2d/labels/TTFConfig.h"
 #include "base/FontDefinition.h"
 #include "math/AffineTransform.h"
 #include "math/BlendFunc.h"

@@ -11,7 +11,7 @@
 #include "LuaBindingSupport.h"
 #include "generated/LuaGeneratedModules.h"
 #include "tolua_fix.h"
-#include "2d/ActionInstant.h"
+#include "2d/actions/ActionInstant.h"
 #include "builder/GEBAnimationManager.h"
 #include "builder/GEBReader.h"
 

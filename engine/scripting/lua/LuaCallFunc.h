@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "2d/ActionInstant.h"
+#include "2d/actions/ActionInstant.h"
 
 namespace ge {
 

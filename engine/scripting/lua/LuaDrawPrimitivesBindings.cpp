@@ -11,8 +11,8 @@
 
 #include "LuaBasicConversions.h"
 #include "LuaGLArguments.h"
-#include "2d/DrawPrimitives.h"
-#include "2d/PointArray.h"
+#include "2d/effects/DrawPrimitives.h"
+#include "2d/effects/PointArray.h"
 #include "math/Color.h"
 #include "math/Vec2.h"
 

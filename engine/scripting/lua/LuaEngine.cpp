@@ -8,7 +8,7 @@
 
 #include "LuaLayerSettings.h"
 #include "ScriptHandlerMgr.h"
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Acceleration.h"
 #include "base/Director.h"
 #include "base/Event.h"

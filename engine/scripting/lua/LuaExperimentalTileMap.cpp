@@ -6,7 +6,7 @@
 
 #include <lua.hpp>
 
-#include "2d/FastTMXLayer.h"
+#include "2d/tilemaps/FastTMXLayer.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 

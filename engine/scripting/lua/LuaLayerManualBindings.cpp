@@ -12,7 +12,7 @@
 #include "LuaLayerSettings.h"
 #include "ScriptHandlerMgr.h"
 #include "tolua_fix.h"
-#include "2d/Layer.h"
+#include "2d/node/Layer.h"
 #include "base/Boxed.h"
 #include "base/Dictionary.h"
 #include "base/EventDispatcher.h"

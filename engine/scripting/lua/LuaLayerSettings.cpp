@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Dictionary.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListener.h"

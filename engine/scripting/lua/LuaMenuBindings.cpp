@@ -10,8 +10,8 @@
 #include "LuaCoreModuleExtras.h"
 #include "ScriptHandlerMgr.h"
 #include "tolua_fix.h"
-#include "2d/Menu.h"
-#include "2d/MenuItem.h"
+#include "2d/menus/Menu.h"
+#include "2d/menus/MenuItem.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 

@@ -10,7 +10,7 @@
 #include "LuaCoreModuleExtras.h"
 #include "ScriptHandlerMgr.h"
 #include "tolua_fix.h"
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "math/AffineTransform.h"
 #include "math/Mat4.h"
 #include "math/Size.h"

@@ -14,7 +14,7 @@
 #include "LuaPhysicsRefusals.h"
 #include "LuaStack.h"
 #include "ScriptHandlerMgr.h"
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/Log.h"
 #include "physics/EventListenerPhysicsContact.h"
 #include "physics/PhysicsBody.h"

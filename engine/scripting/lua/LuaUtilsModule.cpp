@@ -13,7 +13,7 @@
 #include "LuaEngine.h"
 #include "LuaStack.h"
 #include "tolua_fix.h"
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/FileUtils.h"
 #include "base/Utils.h"
 #include "math/Mat4.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "2d/Scene.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/node/Scene.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/ScriptSupport.h"
 #include "client/app/AppDelegate.h"
-#include "client/screens/COptionsLayer.h"
+#include "client/screens/account/COptionsLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "engine/base/DirectorTestSupport.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "2d/Sprite.h"
-#include "2d/SpriteFrame.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "base/FileUtils.h"
 #include "client/support/HeadlessGL.h"
 #include "engine/platform/host/HostFixture.h"

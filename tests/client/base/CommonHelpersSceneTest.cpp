@@ -1,7 +1,7 @@
 // The scene, resolution and writable-path helpers act on the director and the file utilities.
 #include <gtest/gtest.h>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "client/base/CommonHelpers.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "base/FileUtils.h"

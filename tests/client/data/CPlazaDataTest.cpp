@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"

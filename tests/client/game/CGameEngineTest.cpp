@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/ScriptSupport.h"
 #include "client/base/CommonHelpers.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/ScriptSupport.h"
 #include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"

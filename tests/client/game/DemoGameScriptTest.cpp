@@ -7,8 +7,8 @@
 
 #include <lua.hpp>
 
-#include "2d/Label.h"
-#include "2d/Layer.h"
+#include "2d/labels/Label.h"
+#include "2d/node/Layer.h"
 #include "base/EventListenerTouch.h"
 #include "base/ScriptSupport.h"
 #include "client/settings/CAppSettings.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/road/AccountRoadSteps.h"
-#include "client/screens/CRegisterLayer.h"
+#include "client/screens/account/CRegisterLayer.h"
 #include "client/support/AccountScreenFixture.h"
 #include "ui/UILayout.h"
 

@@ -3,7 +3,7 @@
 // a step that fails its content checks, or a road past its time limit, ends the road naming the step.
 #include <gtest/gtest.h>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "client/road/RunRoad.h"
 #include "client/ui/OverlayTestSupport.h"
 #include "client/ui/WidgetHelpers.h"

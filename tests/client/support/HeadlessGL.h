@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
 #include "base/Director.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "client/settings/CProtocolSettings.h"
 #include "client/support/PlazaFixture.h"
 #include "client/ui/CHttpClientLayer.h"

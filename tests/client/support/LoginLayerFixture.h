@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/Director.h"
 #include "client/base/CommonHelpers.h"
-#include "client/screens/CLoginLayer.h"
+#include "client/screens/account/CLoginLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "client/support/RoomTestSupport.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/Sprite.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "audio/SimpleAudioEngine.h"
 #include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"

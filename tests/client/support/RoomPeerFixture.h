@@ -15,7 +15,7 @@
 
 #include <rapidjson/document.h>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/ScriptSupport.h"
 #include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "2d/Label.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/tagRoomUser.h"
 #include "client/game/CRoomSocketSink.h"
-#include "client/screens/CRoomLayer.h"
+#include "client/screens/room/CRoomLayer.h"
 #include "client/support/PlazaFixture.h"
 #include "client/support/RoomTestSupport.h"
 #include "client/ui/CToastLayer.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/ScriptSupport.h"
 #include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"

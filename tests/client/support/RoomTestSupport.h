@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "audio/SimpleAudioEngine.h"
 #include "client/base/IScreenOverlays.h"
 #include "client/data/tagRoomUser.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/ActionManager.h"
-#include "2d/Sprite.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/sprites/Sprite.h"
 #include "client/ui/CHttpClientLayer.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/OverlayTestSupport.h"

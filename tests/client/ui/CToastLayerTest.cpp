@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/OverlayTestSupport.h"
 #include "client/ui/ScreenOverlays.h"

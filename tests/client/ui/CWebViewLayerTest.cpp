@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "2d/Scene.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/node/Scene.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "client/base/CommonHelpers.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/CToastLayer.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "renderer/TextureCache.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/CButtonBar.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/Scene.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/node/Scene.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "client/base/CommonHelpers.h"
 #include "client/base/IScreenOverlays.h"
 #include "client/ui/ScreenOverlays.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "2d/ActionManager.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "client/ui/SpriteHelpers.h"

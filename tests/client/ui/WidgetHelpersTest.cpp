@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/ui/OverlayTestSupport.h"

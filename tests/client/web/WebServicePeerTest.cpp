@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/AutoreleasePool.h"
 #include "client/settings/CProtocolSettings.h"
 #include "client/ui/CToastLayer.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "2d/ActionManager.h"
-#include "2d/Node.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/node/Node.h"
 #include "3d/Animate3D.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <cmath>
 
-#include "2d/Camera.h"
-#include "2d/Sprite.h"
+#include "2d/node/Camera.h"
+#include "2d/sprites/Sprite.h"
 #include "3d/BillBoard.h"
 #include "base/Director.h"
 #include "engine/renderer/GLTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "3d/Light.h"
 #include "engine/base/DirectorTestSupport.h"
 

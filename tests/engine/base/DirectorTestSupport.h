@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "2d/Scene.h"
-#include "2d/TransitionScene.h"
+#include "2d/node/Scene.h"
+#include "2d/transitions/TransitionScene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "platform/Application.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "base/Console.h"
 #include "engine/base/ConsoleTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"

@@ -4,12 +4,12 @@
 #include <atomic>
 #include <thread>
 
-#include "2d/ActionTransform.h"
-#include "2d/Animation.h"
-#include "2d/AnimationCache.h"
-#include "2d/BMFontConfiguration.h"
-#include "2d/FontFreeType.h"
-#include "2d/Node.h"
+#include "2d/actions/ActionTransform.h"
+#include "2d/sprites/Animation.h"
+#include "2d/sprites/AnimationCache.h"
+#include "2d/labels/BMFontConfiguration.h"
+#include "2d/labels/FontFreeType.h"
+#include "2d/node/Node.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"

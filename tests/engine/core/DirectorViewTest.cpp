@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "2d/LabelAtlas.h"
+#include "2d/labels/LabelAtlas.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "math/Vec4.h"
 #include "platform/host/Backend.h"

@@ -2,8 +2,8 @@
 // worlds, pose pushes in scene coordinates, and bodies following their nodes in and out.
 #include <gtest/gtest.h>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsBodyInfo.h"

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "engine/physics/PhysicsTestSupport.h"

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsBodyInfo.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsWorld.h"

@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "2d/DrawNode.h"
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/effects/DrawNode.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "base/EventDispatcher.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "physics/EventListenerPhysicsContact.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/Director.h"
 #include "base/Touch.h"
 #include "engine/base/DirectorTestSupport.h"

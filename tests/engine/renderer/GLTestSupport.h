@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
 #include "base/Director.h"

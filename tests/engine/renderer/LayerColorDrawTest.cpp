@@ -2,7 +2,7 @@
 // layer's colours and counts one batch of four vertices.
 #include <gtest/gtest.h>
 
-#include "2d/LayerColor.h"
+#include "2d/node/LayerColor.h"
 #include "GLTestSupport.h"
 #include "base/Director.h"
 #include "math/Mat4.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "3d/Light.h"
 #include "GLTestSupport.h"
 #include "base/Configuration.h"

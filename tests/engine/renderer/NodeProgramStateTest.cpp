@@ -1,7 +1,7 @@
 // A node's program state: retained while held, shared from the cache when set by program.
 #include <gtest/gtest.h>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/AutoreleasePool.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "renderer/GLProgram.h"

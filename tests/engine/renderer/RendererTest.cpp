@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/Camera.h"
-#include "2d/Scene.h"
+#include "2d/node/Camera.h"
+#include "2d/node/Scene.h"
 #include "GLTestSupport.h"
 #include "base/Configuration.h"
 #include "base/Director.h"

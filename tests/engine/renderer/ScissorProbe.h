@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
 

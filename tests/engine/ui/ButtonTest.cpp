@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "2d/ActionManager.h"
-#include "2d/Label.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/ObjectFactory.h"

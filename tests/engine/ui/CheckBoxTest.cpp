@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "2d/Sprite.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/ObjectFactory.h"
 #include "engine/platform/FileTestSupport.h"

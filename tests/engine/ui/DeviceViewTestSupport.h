@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "2d/Scene.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/node/Scene.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GEEAGLView.h"

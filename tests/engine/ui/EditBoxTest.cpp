@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "2d/Label.h"
-#include "2d/Scene.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/labels/Label.h"
+#include "2d/node/Scene.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/ScriptSupport.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/ui/DeviceViewTestSupport.h"

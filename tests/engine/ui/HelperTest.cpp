@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/AutoreleasePool.h"
 #include "ui/UIHelper.h"
 #include "ui/UILayoutComponent.h"

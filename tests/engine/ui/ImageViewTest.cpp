@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/ObjectFactory.h"
 #include "engine/ui/GLSceneTestSupport.h"
 #include "ui/UIImageView.h"

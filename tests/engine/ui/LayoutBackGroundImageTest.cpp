@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "2d/DrawNode.h"
-#include "2d/LayerColor.h"
-#include "2d/Scene.h"
+#include "2d/effects/DrawNode.h"
+#include "2d/node/LayerColor.h"
+#include "2d/node/Scene.h"
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/LayerColor.h"
+#include "2d/node/LayerColor.h"
 #include "base/AutoreleasePool.h"
 #include "base/ObjectFactory.h"
 #include "ui/UIHBox.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
 #include "math/Mat4.h"
 #include "renderer/Renderer.h"
-#include "engine/2d/LabelTestSupport.h"
+#include "engine/2d/labels/LabelTestSupport.h"
 #include "ui/UIRichText.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/ObjectFactory.h"
 #include "engine/ui/GLSceneTestSupport.h"
 #include "ui/UIScale9Sprite.h"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "2d/LayerColor.h"
-#include "2d/Node.h"
+#include "2d/node/LayerColor.h"
+#include "2d/node/Node.h"
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "2d/Label.h"
-#include "2d/Scene.h"
+#include "2d/labels/Label.h"
+#include "2d/node/Scene.h"
 #include "base/ObjectFactory.h"
-#include "engine/2d/LabelTestSupport.h"
+#include "engine/2d/labels/LabelTestSupport.h"
 #include "ui/UITextAtlas.h"
 #include "ui/UITextBMFont.h"
 

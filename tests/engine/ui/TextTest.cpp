@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "base/ObjectFactory.h"
-#include "engine/2d/LabelTestSupport.h"
+#include "engine/2d/labels/LabelTestSupport.h"
 #include "engine/ui/GLSceneTestSupport.h"
 #include "renderer/Renderer.h"
 #include "ui/UIText.h"

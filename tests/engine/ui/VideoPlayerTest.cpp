@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "base/FileUtils.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/ui/DeviceViewTestSupport.h"
 #include "platform/GEDirectorCaller.h"

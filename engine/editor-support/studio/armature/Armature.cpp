@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "2d/DrawPrimitives.h"
+#include "2d/effects/DrawPrimitives.h"
 #include "base/Create.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"

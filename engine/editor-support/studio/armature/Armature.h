@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Map.h"
 #include "base/Protocols.h"
 #include "base/Vector.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 
 namespace ge {
 class GroupCommand;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "math/BlendFunc.h"
 #include "math/Mat4.h"
 #include "base/RefPtr.h"

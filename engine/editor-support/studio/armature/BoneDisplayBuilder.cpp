@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "2d/ParticleSystemQuad.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "studio/armature/Armature.h"
 #include "studio/armature/ArmatureDataManager.h"
 #include "studio/armature/Bone.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "studio/armature/BaseData.h"
 
 namespace studio {

@@ -1,7 +1,7 @@
 // studio::DecorativeDisplay: the three held parts of a display entry. Main thread only.
 #include "studio/armature/DecorativeDisplay.h"
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Create.h"
 #include "studio/armature/ColliderDetector.h"
 #include "studio/armature/DisplayData.h"

@@ -1,8 +1,8 @@
 // studio::DisplayManager: building, choosing and hit-testing a bone's displays. Main thread only.
 #include "studio/armature/DisplayManager.h"
 
-#include "2d/ParticleSystemQuad.h"
-#include "2d/Sprite.h"
+#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Create.h"
 #include "base/Log.h"
 #include "studio/armature/Armature.h"

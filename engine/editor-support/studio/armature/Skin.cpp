@@ -1,7 +1,7 @@
 // studio::Skin: skin transform, the quad in armature space and its render command. Main thread.
 #include "studio/armature/Skin.h"
 
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Create.h"
 #include "base/Director.h"
 #include "renderer/Renderer.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/RefPtr.h"
 #include "math/Mat4.h"
 #include "renderer/QuadCommand.h"

@@ -1,8 +1,8 @@
 // studio::SpriteSheetFrameHolder: the frames of the armature files' sprite sheets.
 #include "studio/armature/SpriteSheetFrameHolder.h"
 
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/FileUtils.h"
 
 namespace studio {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "2d/Easing.h"
+#include "2d/actions/Easing.h"
 #include "base/Create.h"
 #include "base/Log.h"
 #include "studio/armature/Armature.h"

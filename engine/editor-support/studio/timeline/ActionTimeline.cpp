@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Create.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "2d/Action.h"
+#include "2d/actions/Action.h"
 #include "base/Vector.h"
 #include "studio/timeline/Timeline.h"
 

@@ -1,7 +1,7 @@
 // studio::timeline::ActionTimelineCache: timeline actions loaded from node files.
 #include "studio/timeline/ActionTimelineCache.h"
 
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "studio/JsonValueHelper.h"

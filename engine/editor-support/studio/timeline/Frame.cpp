@@ -3,9 +3,9 @@
 
 #include <new>
 
-#include "2d/Node.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Create.h"
 #include "studio/timeline/ActionTimeline.h"
 #include "studio/timeline/Timeline.h"

@@ -2,8 +2,8 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/ActionInterval.h"
-#include "2d/Node.h"
+#include "2d/actions/ActionInterval.h"
+#include "2d/node/Node.h"
 #include "base/Ref.h"
 #include "base/Value.h"
 #include "editor-support/builder/GEBAnimationManager.h"

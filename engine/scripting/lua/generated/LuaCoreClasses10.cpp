@@ -2,12 +2,12 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/ActionEase.h"
-#include "2d/ActionGrid.h"
-#include "2d/ActionGrid3D.h"
-#include "2d/ActionInstant.h"
-#include "2d/ActionInterval.h"
-#include "2d/Grid.h"
+#include "2d/actions/ActionEase.h"
+#include "2d/actions/ActionGrid.h"
+#include "2d/actions/ActionGrid3D.h"
+#include "2d/actions/ActionInstant.h"
+#include "2d/actions/ActionInterval.h"
+#include "2d/effects/Grid.h"
 #include "base/Ref.h"
 #include "math/Size.h"
 #include "math/Vec2.h"

@@ -2,8 +2,8 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Animation.h"
-#include "2d/SpriteFrame.h"
+#include "2d/sprites/Animation.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "base/FontDefinition.h"
 #include "base/TextAlignment.h"
 #include "math/Rect.h"

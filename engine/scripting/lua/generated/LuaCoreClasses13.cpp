@@ -2,10 +2,10 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Animation.h"
-#include "2d/AtlasNode.h"
-#include "2d/DrawNode.h"
-#include "2d/SpriteFrame.h"
+#include "2d/effects/DrawNode.h"
+#include "2d/sprites/Animation.h"
+#include "2d/sprites/AtlasNode.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "math/Color.h"
 #include "math/Mat4.h"
 #include "math/Rect.h"

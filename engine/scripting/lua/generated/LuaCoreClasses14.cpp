@@ -2,9 +2,9 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/LabelAtlas.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteBatchNode.h"
+#include "2d/labels/LabelAtlas.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteBatchNode.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "LuaBasicConversions.h"

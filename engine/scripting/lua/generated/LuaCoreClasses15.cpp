@@ -2,12 +2,12 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/FontAtlas.h"
-#include "2d/Label.h"
-#include "2d/MenuItem.h"
-#include "2d/Node.h"
-#include "2d/Sprite.h"
-#include "2d/TTFConfig.h"
+#include "2d/labels/FontAtlas.h"
+#include "2d/labels/Label.h"
+#include "2d/labels/TTFConfig.h"
+#include "2d/menus/MenuItem.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/Sprite.h"
 #include "base/TextAlignment.h"
 #include "math/Color.h"
 #include "math/Rect.h"

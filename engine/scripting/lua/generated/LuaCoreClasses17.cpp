@@ -2,10 +2,10 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/ProgressTimer.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteBatchNode.h"
-#include "2d/SpriteFrame.h"
+#include "2d/effects/ProgressTimer.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteBatchNode.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"

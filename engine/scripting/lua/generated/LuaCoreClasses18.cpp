@@ -2,8 +2,8 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/RenderTexture.h"
-#include "2d/Sprite.h"
+#include "2d/effects/RenderTexture.h"
+#include "2d/sprites/Sprite.h"
 #include "math/Color.h"
 #include "math/Mat4.h"
 #include "math/Rect.h"

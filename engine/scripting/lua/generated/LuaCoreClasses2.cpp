@@ -2,11 +2,11 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Action.h"
-#include "2d/ActionManager.h"
-#include "2d/Component.h"
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/actions/Action.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/node/Component.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "base/EventDispatcher.h"
 #include "base/Ref.h"
 #include "base/Scheduler.h"

@@ -2,8 +2,8 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/ParticleBatchNode.h"
-#include "2d/ParticleSystem.h"
+#include "2d/particles/ParticleBatchNode.h"
+#include "2d/particles/ParticleSystem.h"
 #include "math/Color.h"
 #include "math/Vec2.h"
 #include "renderer/Texture2D.h"

@@ -2,12 +2,12 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Grid.h"
-#include "2d/Node.h"
-#include "2d/ParallaxNode.h"
-#include "2d/ParticleExamples.h"
-#include "2d/ParticleSystemQuad.h"
-#include "2d/SpriteFrame.h"
+#include "2d/effects/Grid.h"
+#include "2d/effects/ParallaxNode.h"
+#include "2d/node/Node.h"
+#include "2d/particles/ParticleExamples.h"
+#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "base/EventCustom.h"
 #include "math/Rect.h"
 #include "math/Size.h"

@@ -2,8 +2,8 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/TMXMapInfo.h"
-#include "2d/TMXObjectGroup.h"
+#include "2d/tilemaps/TMXMapInfo.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
 #include "base/Value.h"
 #include "math/Rect.h"
 #include "math/Size.h"

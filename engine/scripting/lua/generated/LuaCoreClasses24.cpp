@@ -2,12 +2,12 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Sprite.h"
-#include "2d/TMXLayer.h"
-#include "2d/TMXMapInfo.h"
-#include "2d/TMXObjectGroup.h"
-#include "2d/TMXTiledMap.h"
-#include "2d/TileMapAtlas.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/tilemaps/TMXLayer.h"
+#include "2d/tilemaps/TMXMapInfo.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
+#include "2d/tilemaps/TMXTiledMap.h"
+#include "2d/tilemaps/TileMapAtlas.h"
 #include "base/Value.h"
 #include "math/Color.h"
 #include "math/Size.h"

@@ -2,7 +2,7 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Scene.h"
+#include "2d/node/Scene.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"

@@ -2,9 +2,9 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/ActionManager.h"
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "base/Console.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"

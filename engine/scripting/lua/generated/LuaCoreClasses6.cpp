@@ -2,10 +2,10 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Layer.h"
-#include "2d/LayerColor.h"
-#include "2d/Node.h"
-#include "2d/ProtectedNode.h"
+#include "2d/node/Layer.h"
+#include "2d/node/LayerColor.h"
+#include "2d/node/Node.h"
+#include "2d/node/ProtectedNode.h"
 #include "base/Event.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"

@@ -2,10 +2,10 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Camera.h"
-#include "2d/Layer.h"
-#include "2d/LayerColor.h"
-#include "2d/LayerMultiplex.h"
+#include "2d/node/Camera.h"
+#include "2d/node/Layer.h"
+#include "2d/node/LayerColor.h"
+#include "2d/node/LayerMultiplex.h"
 #include "3d/Light.h"
 #include "math/Color.h"
 #include "math/Mat4.h"

@@ -2,11 +2,11 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Action.h"
-#include "2d/ActionInterval.h"
-#include "2d/ActionTransform.h"
-#include "2d/Component.h"
-#include "2d/Node.h"
+#include "2d/actions/Action.h"
+#include "2d/actions/ActionInterval.h"
+#include "2d/actions/ActionTransform.h"
+#include "2d/node/Component.h"
+#include "2d/node/Node.h"
 #include "base/EventAcceleration.h"
 #include "math/Rect.h"
 #include "math/Vec2.h"

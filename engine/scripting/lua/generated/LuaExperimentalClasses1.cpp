@@ -2,11 +2,11 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/FastTMXLayer.h"
-#include "2d/FastTMXTiledMap.h"
-#include "2d/Sprite.h"
-#include "2d/TMXMapInfo.h"
-#include "2d/TMXObjectGroup.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/tilemaps/FastTMXLayer.h"
+#include "2d/tilemaps/FastTMXTiledMap.h"
+#include "2d/tilemaps/TMXMapInfo.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
 #include "base/Value.h"
 #include "math/Size.h"
 #include "math/Vec2.h"

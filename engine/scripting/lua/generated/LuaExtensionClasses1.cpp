@@ -2,8 +2,8 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Node.h"
-#include "2d/SpriteFrame.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "base/Event.h"
 #include "base/Touch.h"
 #include "extensions/controls/Control.h"

@@ -2,9 +2,9 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Node.h"
-#include "2d/ProgressTimer.h"
-#include "2d/Sprite.h"
+#include "2d/effects/ProgressTimer.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Ref.h"
 #include "extensions/controls/ControlColourPicker.h"
 #include "extensions/controls/ControlHuePicker.h"

@@ -2,8 +2,8 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Touch.h"
 #include "extensions/controls/ControlSlider.h"
 #include "extensions/controls/ControlStepper.h"

@@ -2,9 +2,9 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/LabelBMFont.h"
-#include "2d/LabelTTF.h"
-#include "2d/Sprite.h"
+#include "2d/labels/LabelBMFont.h"
+#include "2d/labels/LabelTTF.h"
+#include "2d/sprites/Sprite.h"
 #include "base/FontDefinition.h"
 #include "base/TextAlignment.h"
 #include "math/BlendFunc.h"

@@ -2,8 +2,8 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/ActionInstant.h"
-#include "2d/ActionInterval.h"
+#include "2d/actions/ActionInstant.h"
+#include "2d/actions/ActionInterval.h"
 #include "editor-support/studio/ActionFrame.h"
 #include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/ActionNode.h"

@@ -2,7 +2,7 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
 #include "editor-support/studio/timeline/Frame.h"

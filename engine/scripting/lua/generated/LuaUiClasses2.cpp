@@ -2,7 +2,7 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
 #include "ui/UILayoutParameter.h"

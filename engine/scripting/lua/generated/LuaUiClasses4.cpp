@@ -2,7 +2,7 @@
 // Regenerate with tools/bindgen/bindgen.py after changing either.
 #include "LuaGeneratedModules.h"
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "base/Ref.h"
 #include "math/Color.h"
 #include "math/Rect.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/ActionManager.h"
-#include "2d/Node.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/node/Node.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "builder/GEBAnimationManager.h"

@@ -1,7 +1,7 @@
 // The builder timeline actions: unwrapped rotations, the instant ease and the sound effect.
 #include <gtest/gtest.h>
 
-#include "2d/ActionTransform.h"
+#include "2d/actions/ActionTransform.h"
 #include "builder/GEBActions.h"
 #include "engine/editor-support/builder/BuilderTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "2d/ActionInstant.h"
+#include "2d/actions/ActionInstant.h"
 #include "builder/GEBSelectorResolver.h"
 #include "engine/editor-support/builder/BuilderTestSupport.h"
 

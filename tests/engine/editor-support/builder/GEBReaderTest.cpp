@@ -7,7 +7,7 @@
 #include <typeinfo>
 
 #include "engine/base/StdoutCapture.h"
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Array.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"

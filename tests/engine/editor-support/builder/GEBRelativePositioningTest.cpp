@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "builder/GEBReader.h"
 #include "builder/GEBRelativePositioning.h"
 #include "engine/base/DirectorTestSupport.h"

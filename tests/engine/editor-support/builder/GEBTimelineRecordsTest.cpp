@@ -1,7 +1,7 @@
 // The builder timeline records: their first values and who keeps whom alive.
 #include <gtest/gtest.h>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "builder/GEBKeyframe.h"
 #include "builder/GEBSequence.h"
 #include "builder/GEBSequenceProperty.h"

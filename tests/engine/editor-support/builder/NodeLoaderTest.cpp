@@ -2,10 +2,10 @@
 // loaders' own properties.
 #include <gtest/gtest.h>
 
-#include "2d/Label.h"
-#include "2d/LayerColor.h"
-#include "2d/Menu.h"
-#include "2d/Sprite.h"
+#include "2d/labels/Label.h"
+#include "2d/node/LayerColor.h"
+#include "2d/menus/Menu.h"
+#include "2d/sprites/Sprite.h"
 #include "builder/GEBRelativePositioning.h"
 #include "engine/editor-support/builder/ReaderTestSupport.h"
 #include "extensions/controls/ControlButton.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/ActionManager.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "builder/GEBAnimationManager.h"
 #include "builder/GEBMemberVariableAssigner.h"

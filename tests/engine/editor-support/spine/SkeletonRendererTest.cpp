@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "engine/base/StdoutCapture.h"
 #include "engine/editor-support/spine/SpineTestSupport.h"
 #include "engine/renderer/GLCallLog.h"

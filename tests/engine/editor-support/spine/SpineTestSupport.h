@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/DrawPrimitives.h"
-#include "2d/Node.h"
+#include "2d/effects/DrawPrimitives.h"
+#include "2d/node/Node.h"
 #include "base/Director.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/ui/StencilTargetSupport.h"

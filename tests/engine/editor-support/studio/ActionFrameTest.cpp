@@ -5,9 +5,9 @@
 
 #include <typeinfo>
 
-#include "2d/ActionEase.h"
-#include "2d/ActionTransform.h"
-#include "2d/Sprite.h"
+#include "2d/actions/ActionEase.h"
+#include "2d/actions/ActionTransform.h"
+#include "2d/sprites/Sprite.h"
 #include "StudioTestFixture.h"
 #include "studio/ActionFrame.h"
 

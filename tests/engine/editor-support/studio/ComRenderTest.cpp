@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "2d/ParticleSystemQuad.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrameCache.h"
-#include "2d/TMXTiledMap.h"
+#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrameCache.h"
+#include "2d/tilemaps/TMXTiledMap.h"
 #include "studio/ComRender.h"
 #include "studio/armature/Armature.h"
 #include "studio/armature/ArmatureAnimation.h"

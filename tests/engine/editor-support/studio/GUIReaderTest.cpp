@@ -10,7 +10,7 @@
 
 #include <rapidjson/document.h>
 
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Create.h"
 #include "base/Director.h"
 #include "base/ObjectFactory.h"

@@ -8,8 +8,8 @@
 
 #include <rapidjson/document.h>
 
-#include "2d/ActionInstant.h"
-#include "2d/Sprite.h"
+#include "2d/actions/ActionInstant.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "BinaryFileWriter.h"

@@ -9,7 +9,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Create.h"
 #include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"

@@ -7,9 +7,9 @@
 
 #include <tinyxml2.h>
 
-#include "2d/ParticleSystemQuad.h"
-#include "2d/Sprite.h"
-#include "2d/TMXTiledMap.h"
+#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/tilemaps/TMXTiledMap.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
 #include "engine/editor-support/studio/WidgetReaderFixtures.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "engine/base/StdoutCapture.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/base/StdoutCapture.h"
-#include "2d/Component.h"
-#include "2d/Sprite.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/node/Component.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"

@@ -2,8 +2,8 @@
 // sprite-frame and texture caches emptied after each test, and a temporary folder for node files.
 #pragma once
 
-#include "2d/ActionManager.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"

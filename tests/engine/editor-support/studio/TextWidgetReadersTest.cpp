@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "2d/Label.h"
+#include "2d/labels/Label.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
 #include "engine/editor-support/studio/WidgetReaderFixtures.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
 #include "engine/editor-support/studio/WidgetReaderFixtures.h"

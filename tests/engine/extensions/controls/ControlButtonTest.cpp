@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/ActionManager.h"
-#include "2d/Label.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/labels/Label.h"
 #include "engine/base/FakeScriptEngine.h"
 #include "engine/extensions/controls/ControlTestSupport.h"
 #include "engine/ui/GLSceneTestSupport.h"

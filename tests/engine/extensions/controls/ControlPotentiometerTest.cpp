@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "2d/ProgressTimer.h"
-#include "2d/Sprite.h"
+#include "2d/effects/ProgressTimer.h"
+#include "2d/sprites/Sprite.h"
 #include "engine/extensions/controls/ControlTestSupport.h"
 #include "engine/ui/GLSceneTestSupport.h"
 #include "extensions/controls/ControlPotentiometer.h"

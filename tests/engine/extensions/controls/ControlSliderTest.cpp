@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "engine/extensions/controls/ControlTestSupport.h"
 #include "engine/ui/GLSceneTestSupport.h"
 #include "extensions/controls/ControlSlider.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/Label.h"
-#include "2d/Sprite.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
 #include "engine/extensions/controls/ControlTestSupport.h"
 #include "engine/ui/GLSceneTestSupport.h"
 #include "extensions/controls/ControlStepper.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "2d/ActionManager.h"
-#include "2d/Label.h"
-#include "2d/Sprite.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/labels/Label.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "engine/base/EventTestSupport.h"

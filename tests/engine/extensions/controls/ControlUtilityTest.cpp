@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "engine/ui/GLSceneTestSupport.h"
 #include "extensions/controls/ControlUtility.h"
 

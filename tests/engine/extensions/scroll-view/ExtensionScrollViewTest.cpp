@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/Layer.h"
+#include "2d/node/Layer.h"
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
 #include "engine/extensions/scroll-view/ScrollViewTestSupport.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/LayerColor.h"
+#include "2d/node/LayerColor.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "base/FileUtils.h"

@@ -2,9 +2,9 @@
 // and grid action functions, driven from Lua on the generated classes.
 #include "LuaManualBindingsSupport.h"
 
-#include "2d/ActionInstant.h"
-#include "2d/ActionManager.h"
-#include "2d/ActionTransform.h"
+#include "2d/actions/ActionInstant.h"
+#include "2d/actions/ActionManager.h"
+#include "2d/actions/ActionTransform.h"
 #include "base/Scheduler.h"
 
 namespace {

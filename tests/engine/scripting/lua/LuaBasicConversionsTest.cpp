@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "2d/TTFConfig.h"
+#include "2d/labels/TTFConfig.h"
 #include "LuaBasicConversions.h"
 #include "base/FontDefinition.h"
 #include "math/AffineTransform.h"

@@ -3,7 +3,7 @@
 // dead objects, constructors and object lists.
 #include "LuaTestSupport.h"
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 #include "math/Vec2.h"

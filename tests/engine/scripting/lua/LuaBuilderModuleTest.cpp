@@ -2,8 +2,8 @@
 // document loading, and the reader's and animation manager's hand-written functions.
 #include "LuaManualBindingsSupport.h"
 
-#include "2d/ActionInstant.h"
-#include "2d/LayerColor.h"
+#include "2d/actions/ActionInstant.h"
+#include "2d/node/LayerColor.h"
 #include "GEBProxy.h"
 #include "LuaAppModules.h"
 #include "base/AutoreleasePool.h"

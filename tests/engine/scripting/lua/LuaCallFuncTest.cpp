@@ -1,7 +1,7 @@
 // The Lua call-func action: script callback, and cloning with a duplicated handler.
 #include "LuaTestSupport.h"
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "LuaCallFunc.h"
 
 namespace {

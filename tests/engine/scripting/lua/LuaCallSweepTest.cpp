@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "LuaAppModules.h"
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Director.h"
 #include "renderer/Renderer.h"
 #include "engine/base/DirectorTestSupport.h"

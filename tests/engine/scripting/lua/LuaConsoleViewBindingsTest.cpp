@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "2d/Camera.h"
-#include "2d/LayerMultiplex.h"
+#include "2d/node/Camera.h"
+#include "2d/node/LayerMultiplex.h"
 #include "base/Console.h"
 #include "base/Scheduler.h"
 #include "engine/base/ConsoleTestSupport.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "2d/Layer.h"
-#include "2d/Node.h"
+#include "2d/node/Layer.h"
+#include "2d/node/Node.h"
 #include "base/Array.h"
 #include "base/Director.h"
 #include "engine/platform/FileTestSupport.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "2d/LayerColor.h"
-#include "2d/ParticleBatchNode.h"
-#include "2d/ParticleSystemQuad.h"
+#include "2d/node/LayerColor.h"
+#include "2d/particles/ParticleBatchNode.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "math/BlendFunc.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "2d/DrawPrimitives.h"
+#include "2d/effects/DrawPrimitives.h"
 #include "engine/renderer/GLCallLog.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Event delivery from the engine to Lua handlers.
 #include "LuaTestSupport.h"
 
-#include "2d/MenuItem.h"
-#include "2d/Node.h"
+#include "2d/menus/MenuItem.h"
+#include "2d/node/Node.h"
 #include "base/Acceleration.h"
 #include "base/Event.h"
 #include "base/Touch.h"

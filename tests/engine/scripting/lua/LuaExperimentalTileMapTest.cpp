@@ -7,7 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/2d/TMXTestSupport.h"
+#include "engine/2d/tilemaps/TMXTestSupport.h"
 
 namespace {
 

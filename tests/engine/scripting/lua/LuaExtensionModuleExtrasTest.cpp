@@ -9,7 +9,7 @@
 
 #include "LuaAppModules.h"
 #include "LuaAssetsManagerDelegateProtocol.h"
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/EventDispatcher.h"
 #include "engine/platform/FileTestSupport.h"
 #include "extensions/assets-manager/AssetsManager.h"

@@ -10,10 +10,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "2d/Layer.h"
-#include "2d/LayerColor.h"
-#include "2d/Node.h"
-#include "2d/Scene.h"
+#include "2d/node/Layer.h"
+#include "2d/node/LayerColor.h"
+#include "2d/node/Node.h"
+#include "2d/node/Scene.h"
 #include "LuaBindingSupport.h"
 #include "base/AutoreleasePool.h"
 #include "base/Touch.h"

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "2d/Label.h"
-#include "2d/TMXLayer.h"
-#include "2d/TMXTiledMap.h"
+#include "2d/labels/Label.h"
+#include "2d/tilemaps/TMXLayer.h"
+#include "2d/tilemaps/TMXTiledMap.h"
 #include "LuaTestSupport.h"
 #include "base/FileUtils.h"
 #include "base/Scheduler.h"
-#include "engine/2d/LabelTestSupport.h"
-#include "engine/2d/TMXTestSupport.h"
+#include "engine/2d/labels/LabelTestSupport.h"
+#include "engine/2d/tilemaps/TMXTestSupport.h"
 #include "renderer/TextureCache.h"
 
 namespace {

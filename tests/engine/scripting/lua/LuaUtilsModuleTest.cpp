@@ -7,7 +7,7 @@
 #include <string>
 
 #include "LuaUtilsModule.h"
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "engine/base/DirectorTestSupport.h"

@@ -2,7 +2,7 @@
 // type 1) with its tag and itself, after its own callback.
 #include "LuaTestSupport.h"
 
-#include "2d/MenuItem.h"
+#include "2d/menus/MenuItem.h"
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 

@@ -2,8 +2,8 @@
 // of a file with and without auto-loading, and a fresh manager after destroyInstance.
 #include <gtest/gtest.h>
 
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "ArmatureTestFixture.h"
 #include "renderer/TextureCache.h"
 #include "studio/armature/BoneData.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/editor-support/studio/armature/ArmatureTestFixture.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/RefPtr.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "engine/base/StdoutCapture.h"
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Director.h"
 #include "renderer/Renderer.h"
 #include "engine/editor-support/studio/armature/ArmatureNodeFixture.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
 #include "studio/armature/BaseData.h"
 #include "studio/armature/BoneTransformMath.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "ArmatureTestFixture.h"
 #include "base/RefPtr.h"
 #include "engine/editor-support/studio/BinaryFileWriter.h"

@@ -3,7 +3,7 @@
 // displays handed in as nodes, and the frame holder's references.
 #include <gtest/gtest.h>
 
-#include "2d/ParticleSystemQuad.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "base/Director.h"
 #include "engine/editor-support/studio/armature/ArmatureNodeFixture.h"
 #include "renderer/Renderer.h"

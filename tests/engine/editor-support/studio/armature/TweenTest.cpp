@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "2d/Easing.h"
+#include "2d/actions/Easing.h"
 #include "engine/editor-support/studio/armature/ArmatureNodeFixture.h"
 
 namespace armature_node_test {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "2d/Node.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/node/Node.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/FileUtils.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"

@@ -7,10 +7,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "2d/Sprite.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Create.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
 #include "engine/editor-support/studio/timeline/TimelineTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "2d/Node.h"
+#include "2d/node/Node.h"
 #include "studio/timeline/ActionTimelineData.h"
 #include "studio/timeline/Frame.h"
 #include "studio/timeline/Timeline.h"

@@ -1,0 +1,66 @@
+// CLoadingLayer. Main thread only.
+#include "client/screens/account/CLoadingLayer.h"
+
+#include <algorithm>
+
+#include "2d/node/Scene.h"
+#include "base/Log.h"
+#include "base/Scheduler.h"
+#include "client/base/CommonHelpers.h"
+#include "client/screens/account/CLoginLayer.h"
+#include "client/ui/SpriteHelpers.h"
+#include "client/ui/StartupArtwork.h"
+#include "ui/UILoadingBar.h"
+
+namespace {
+
+int g_loadingLayersCreated = 0;
+
+constexpr int kLoadSheetTask = 0;
+constexpr const char* kLoadSheetTaskKey = "checkversion";
+
+} // namespace
+
+CLoadingLayer* CLoadingLayer::create() {
+    auto* layer = new CLoadingLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+CLoadingLayer::CLoadingLayer()
+    : m_sheets{{"platform/imgs/comm.plist", "platform/imgs/comm.png"},
+               {"platform/imgs/login.plist", "platform/imgs/login.png"},
+               {"platform/imgs/plaza.plist", "platform/imgs/plaza.png"},
+               {"platform/imgs/room.plist", "platform/imgs/room.png"},
+               {"platform/imgs/head.plist", "platform/imgs/head.png"},
+               {"platform/imgs/express.plist", "platform/imgs/express.png"}},
+      m_total(static_cast<int>(m_sheets.size())) {}
+
+bool CLoadingLayer::init() {
+    if (!CBaseLayer::init()) return false;
+    ++g_loadingLayersCreated;
+    const tagStartupArtwork art = AddStartupArtwork(this, "loadres.png");
+    // Its percentage is first set by the first sheet's tick.
+    if (art.background) m_progressBar = AddStartupProgressBar(art.background);
+    ScheduleLayerTask(kLoadSheetTask, kLoadSheetTaskKey, ge::kRepeatForever, 0, 0);
+    ge::log("plaza: loading screen");
+    return true;
+}
+
+void CLoadingLayer::OnLayerTask(int taskId, float) {
+    if (taskId != kLoadSheetTask || m_loaded >= m_total) return;
+    const auto& sheet = m_sheets[static_cast<size_t>(m_loaded)];
+    LoadSpriteSheet(sheet.first, sheet.second);
+    m_loaded = std::min(m_loaded + 1, m_total);
+    if (m_progressBar) m_progressBar->setPercent(static_cast<float>(m_loaded) / m_total * 100.0f);
+    if (m_loaded >= m_total) {
+        UnscheduleLayerTask(kLoadSheetTaskKey);
+        if (ge::Scene* login = CLoginLayer::CreateScene()) PushScene(login);
+    }
+}
+
+int CLoadingLayer::GetCreatedCount() { return g_loadingLayersCreated; }
