@@ -42,7 +42,7 @@ std::string CheckResourceRoot(const std::string& root) {
     const std::string named = set && *set ? "GE_RESOURCE_ROOT: " : "the resource tree next to the executable: ";
     const std::string hint = set && *set ? "" : " (GE_RESOURCE_ROOT names another)";
     if (root.empty() || !IsFolder(root)) return named + "no folder " + root + hint;
-    for (const char* folder : {"platform", "src", "res"}) {
+    for (const char* folder : {"platform", "src"}) {
         if (!IsFolder(root + folder))
             return named + root + " holds no resource tree (no " + folder + "/ folder)" + hint;
     }
