@@ -17,11 +17,14 @@
 #include "base/FileUtils.h"
 #include "base/SizeLimit.h"
 #include "base/ZipUtils.h"
+#include "builder/GEBReader.h"
 #include "client/PlazaVersion.h"
 #include "client/settings/CBuildSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "platform/host/Device.h"
 #include "renderer/TextureAtlas.h"
+#include "studio/StudioLoader.h"
+#include "studio/armature/Armature.h"
 
 extern char** environ;
 
@@ -116,6 +119,13 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
         {"GE_MAX_PARTICLES", Limit("the most particles one particle system may hold", ge::ParticleSystem::kDefaultMaxParticles)},
         {"GE_MAX_STREAK_POINTS", Limit("the most points one motion streak may keep", ge::MotionStreak::kDefaultMaxPoints)},
         {"GE_MAX_SOUND_BYTES", Limit("the most bytes one sound effect may decode to", sound::kDefaultMaxDecodedSoundBytes)},
+        {"GE_MAX_STUDIO_NODES", Limit("the most nodes one load of a studio node file may build",
+                                      ge::StudioLoader::kDefaultMaxLoadNodes)},
+        {"GE_MAX_BUILDER_NODES", Limit("the most node records one load of a builder document may read",
+                                       builder::GEBReader::kDefaultMaxLoadNodes)},
+        {"GE_MAX_ARMATURE_BONES", Limit("the most bones one skeletal armature may have", studio::Armature::kDefaultMaxBones)},
+        {"GE_MAX_ARMATURE_NESTING", Limit("the most armatures shown inside one another through bone displays",
+                                          studio::Armature::kDefaultMaxNesting)},
         {"GE_GEZ_KEY", "the key of encrypted compressed files: 32 hexadecimal digits (default: none)"},
         {"GE_GEZ_KEY_STREAM", "the key stream of encrypted compressed files: a file of 1024 words (default: none)"},
     };

@@ -55,7 +55,7 @@ class TreeTest(unittest.TestCase):
             write(root, "engine/2d/notes.txt", "no role\n")
             problems = headers.check(root)
             self.assertEqual([p.split(":")[0] for p in problems],
-                             [os.path.join("engine", "2d", "Node.cpp"), os.path.join("client", "app", "Main.cpp")])
+                             [os.path.join("engine", "2d", "node", "Node.cpp"), os.path.join("client", "app", "Main.cpp")])
 
     def test_the_repository_passes(self):
         done = subprocess.run([sys.executable, SCRIPT, "--root", REPO], capture_output=True, text=True)

@@ -522,9 +522,9 @@ TEST_F(GEBReaderTest, aDocumentNamingItselfByOtherSpellingsIsStillTheSameDocumen
     put("self.gebi", embeddingAll({d + "self", d + "/self", d + "./self", d + "sub/../self", d + "//./self"}));
     ASSERT_EQ(::mkdir((d + "sub").c_str(), 0755), 0);
     newReader();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ge::Node* root = reader->load(d + "self");
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(root, nullptr);
     EXPECT_NE(log.find("embeds itself"), std::string::npos) << log;
     EXPECT_EQ(depthOf(root), 2) << "every spelling is the document being read";
