@@ -85,7 +85,7 @@ void drawPattern(AVFrame* f, int number, int w, int h) {
 
 } // namespace
 
-bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::string* error) {
+bool writeTestMovie(const std::string& path, const TestMovieClip& clip, std::string* error) {
     av_log_set_level(AV_LOG_QUIET);
     Writer w;
     auto fail = [error](const char* why) {
@@ -96,12 +96,12 @@ bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::str
     const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!videoCodec) return fail("no MPEG-4 encoder");
     w.video = avcodec_alloc_context3(videoCodec);
-    w.video->width = spec.width;
-    w.video->height = spec.height;
+    w.video->width = clip.width;
+    w.video->height = clip.height;
     w.video->pix_fmt = AV_PIX_FMT_YUV420P;
-    w.video->time_base = AVRational{1, spec.framesPerSecond};
-    w.video->framerate = AVRational{spec.framesPerSecond, 1};
-    w.video->gop_size = spec.framesPerSecond;
+    w.video->time_base = AVRational{1, clip.framesPerSecond};
+    w.video->framerate = AVRational{clip.framesPerSecond, 1};
+    w.video->gop_size = clip.framesPerSecond;
     w.video->flags |= AV_CODEC_FLAG_QSCALE;
     w.video->global_quality = FF_QP2LAMBDA * 2;
     if (w.format->oformat->flags & AVFMT_GLOBALHEADER) w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -109,7 +109,7 @@ bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::str
     w.videoStream = avformat_new_stream(w.format, nullptr);
     avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
     w.videoStream->time_base = w.video->time_base;
-    if (spec.sound) {
+    if (clip.sound) {
         const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (!audioCodec) return fail("no AAC encoder");
         w.audio = avcodec_alloc_context3(audioCodec);
@@ -130,20 +130,20 @@ bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::str
     w.frame = av_frame_alloc();
     w.packet = av_packet_alloc();
 
-    const int frames = static_cast<int>(std::lround(spec.seconds * spec.framesPerSecond));
-    const int64_t samples = static_cast<int64_t>(std::lround(spec.seconds * 44100));
+    const int frames = static_cast<int>(std::lround(clip.seconds * clip.framesPerSecond));
+    const int64_t samples = static_cast<int64_t>(std::lround(clip.seconds * 44100));
     int64_t sampleAt = 0;
     for (int i = 0; i < frames; ++i) {
         av_frame_unref(w.frame);
         w.frame->format = AV_PIX_FMT_YUV420P;
-        w.frame->width = spec.width;
-        w.frame->height = spec.height;
+        w.frame->width = clip.width;
+        w.frame->height = clip.height;
         if (av_frame_get_buffer(w.frame, 0) < 0) return fail("out of memory");
-        drawPattern(w.frame, i, spec.width, spec.height);
+        drawPattern(w.frame, i, clip.width, clip.height);
         w.frame->pts = i;
         if (!w.send(w.video, w.videoStream, w.frame)) return fail("cannot encode a picture");
         // Sound up to the end of this picture, in the encoder's frame size.
-        const int64_t until = std::min(samples, static_cast<int64_t>((i + 1) * 44100LL / spec.framesPerSecond));
+        const int64_t until = std::min(samples, static_cast<int64_t>((i + 1) * 44100LL / clip.framesPerSecond));
         while (w.audio && sampleAt + w.audio->frame_size <= until) {
             av_frame_unref(w.frame);
             w.frame->format = AV_SAMPLE_FMT_FLTP;
@@ -153,7 +153,7 @@ bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::str
             if (av_frame_get_buffer(w.frame, 0) < 0) return fail("out of memory");
             for (int s = 0; s < w.audio->frame_size; ++s) {
                 const float value = static_cast<float>(
-                    spec.toneAmplitude * std::sin(2 * M_PI * spec.toneHz * static_cast<double>(sampleAt + s) / 44100));
+                    clip.toneAmplitude * std::sin(2 * M_PI * clip.toneHz * static_cast<double>(sampleAt + s) / 44100));
                 reinterpret_cast<float*>(w.frame->data[0])[s] = value;
                 reinterpret_cast<float*>(w.frame->data[1])[s] = value;
             }

@@ -10,7 +10,7 @@
 namespace ge {
 namespace test {
 
-struct TestMovieSpec {
+struct TestMovieClip {
     double seconds = 1.0;
     int framesPerSecond = 10;
     int width = 160;
@@ -21,7 +21,7 @@ struct TestMovieSpec {
 };
 
 // Writes an MP4 (MPEG-4 video, AAC sound); false with a message in *error.
-bool writeTestMovie(const std::string& path, const TestMovieSpec& spec, std::string* error);
+bool writeTestMovie(const std::string& path, const TestMovieClip& clip, std::string* error);
 
 // The frame number a picture of the pattern shows; RGBA rows from the top, the picture being the
 // pattern scaled into the rectangle (x, y, w, h) of it. -1 when the strip is unreadable.

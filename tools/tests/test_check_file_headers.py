@@ -11,9 +11,9 @@ TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCRIPT = os.path.join(TOOLS, "check-file-headers.py")
 REPO = os.path.dirname(os.path.abspath(TOOLS))
 
-spec = importlib.util.spec_from_file_location("check_file_headers", SCRIPT)
-headers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(headers)
+loader_spec = importlib.util.spec_from_file_location("check_file_headers", SCRIPT)
+headers = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(headers)
 
 
 def write(root, rel, text):

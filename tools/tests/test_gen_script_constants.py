@@ -9,9 +9,9 @@ import unittest
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCRIPT = os.path.join(TOOLS, "gen_script_constants.py")
 
-spec = importlib.util.spec_from_file_location("gen_script_constants", SCRIPT)
-gen = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(gen)
+loader_spec = importlib.util.spec_from_file_location("gen_script_constants", SCRIPT)
+gen = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(gen)
 
 
 class ParseTest(unittest.TestCase):

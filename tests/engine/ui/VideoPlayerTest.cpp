@@ -36,13 +36,13 @@ class VideoPlayerTest : public getest::DeviceViewTestBase {
 protected:
     void SetUp() override {
         DeviceViewTestBase::SetUp();
-        ge::test::TestMovieSpec spec;
-        spec.seconds = 10;
-        spec.width = 64;
-        spec.height = 48;
-        spec.sound = false;
+        ge::test::TestMovieClip clip;
+        clip.seconds = 10;
+        clip.width = 64;
+        clip.height = 48;
+        clip.sound = false;
         std::string error;
-        ASSERT_TRUE(ge::test::writeTestMovie(dir / "clip.mp4", spec, &error)) << error;
+        ASSERT_TRUE(ge::test::writeTestMovie(dir / "clip.mp4", clip, &error)) << error;
         savedSearchPaths = ge::FileUtils::getInstance()->getSearchPaths();
         ge::FileUtils::getInstance()->addSearchPath(dir.path(), true);
     }
@@ -381,10 +381,10 @@ TEST_F(VideoPlayerTest, aCallbackMayLetTheWidgetGo) {
 
 TEST_F(VideoPlayerTest, framesShowAtTheWidgetsPlaceAtTheirTime) {
     host::Environment::current().capture = true;
-    ge::test::TestMovieSpec spec;
-    spec.seconds = 2;
+    ge::test::TestMovieClip clip;
+    clip.seconds = 2;
     std::string error;
-    ASSERT_TRUE(ge::test::writeTestMovie(dir / "pattern.mp4", spec, &error)) << error;
+    ASSERT_TRUE(ge::test::writeTestMovie(dir / "pattern.mp4", clip, &error)) << error;
     makeView(2.0f);  // design points are device points, two pixels each
     VideoPlayer* player = makePlayer(20, 100, 160, 120);
     player->setFileName("pattern.mp4");

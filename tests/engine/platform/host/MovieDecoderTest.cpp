@@ -34,10 +34,10 @@ int frameNumber(const host::Image& picture) {
 
 class MovieDecoderTest : public ::testing::Test {
 protected:
-    std::string movie(const ge::test::TestMovieSpec& spec, const std::string& name = "clip.mp4") {
+    std::string movie(const ge::test::TestMovieClip& clip, const std::string& name = "clip.mp4") {
         const std::string path = dir / name;
         std::string error;
-        EXPECT_TRUE(ge::test::writeTestMovie(path, spec, &error)) << error;
+        EXPECT_TRUE(ge::test::writeTestMovie(path, clip, &error)) << error;
         return path;
     }
     ge_test::TempDir dir;
@@ -90,9 +90,9 @@ TEST_F(MovieDecoderTest, handsOutEveryFrameAtItsTimeAndTheSound) {
 }
 
 TEST_F(MovieDecoderTest, aSeekLandsOnTheFrameDue) {
-    ge::test::TestMovieSpec spec;
-    spec.seconds = 3;
-    MovieDecoder decoder("file://" + movie(spec), nullptr);
+    ge::test::TestMovieClip clip;
+    clip.seconds = 3;
+    MovieDecoder decoder("file://" + movie(clip), nullptr);
     const struct {
         double seek;
         int frame;
@@ -107,11 +107,11 @@ TEST_F(MovieDecoderTest, aSeekLandsOnTheFrameDue) {
 }
 
 TEST_F(MovieDecoderTest, decodesOnlyAFewFramesAhead) {
-    ge::test::TestMovieSpec spec;
-    spec.seconds = 6;
-    spec.width = 64;
-    spec.height = 48;
-    MovieDecoder decoder("file://" + movie(spec), nullptr);
+    ge::test::TestMovieClip clip;
+    clip.seconds = 6;
+    clip.width = 64;
+    clip.height = 48;
+    MovieDecoder decoder("file://" + movie(clip), nullptr);
     ASSERT_TRUE(waitFor([&] { return decoder.queuedFrames() == MovieDecoder::kFramesAhead; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(decoder.queuedFrames(), MovieDecoder::kFramesAhead);

@@ -31,12 +31,12 @@ class MoviePlayerControllerTest : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        ge::test::TestMovieSpec spec;
-        spec.seconds = 2;
-        spec.width = 64;
-        spec.height = 48;
+        ge::test::TestMovieClip clip;
+        clip.seconds = 2;
+        clip.width = 64;
+        clip.height = 48;
         std::string error;
-        ASSERT_TRUE(ge::test::writeTestMovie(dir / "clip.mp4", spec, &error)) << error;
+        ASSERT_TRUE(ge::test::writeTestMovie(dir / "clip.mp4", clip, &error)) << error;
         movieURL = "file://" + dir / "clip.mp4";
     }
     void TearDown() override {
