@@ -4,9 +4,11 @@
 
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include "audio/CDPcmFile.h"
 #include "base/Log.h"
 
 namespace ge {
@@ -79,15 +81,13 @@ void AudioCache::readDataTask() {
             // is multiplied, so that it streams instead of overflowing into a small size.
             const int64_t mostFrames = INT32_MAX / static_cast<int64_t>(bytesPerFrame_);
             const int64_t totalBytes = frames >= 0 && frames <= mostFrames ? frames * bytesPerFrame_ : INT32_MAX;
-            const bool whole = totalBytes <= kMaxFullDecodeBytes;
-            dataSize_ = static_cast<int32_t>(totalBytes);
+            const int64_t wholeCeiling = std::min<int64_t>(
+                kMaxFullDecodeBytes, static_cast<int64_t>(std::min<size_t>(sound::getMaxDecodedSoundBytes(), INT32_MAX)));
             alFormat_ = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
             sampleRate_ = static_cast<int32_t>(fileRate);
-            duration_ = static_cast<float>(frames) / static_cast<float>(fileRate);
 
             // Decided on the true size: a file past 2 GiB of PCM must not pass for a small one.
-            if (whole) {
-                pcmData_.assign(static_cast<size_t>(dataSize_), 0);
+            if (totalBytes <= wholeCeiling) {
                 alGetError();
                 alGenBuffers(1, &alBufferId_);
                 ALenum alError = alGetError();
@@ -96,54 +96,45 @@ void AudioCache::readDataTask() {
                     ge::logWarning("%s: attaching audio to buffer fail: %x", kReadDataTask, alError);
                     return;
                 }
-                // Without the in-place extension (OpenAL Soft has none) the buffer gets a copy
-                // of the whole file once it is decoded; players wait for that.
+                // The header's length only caps the decoding: the buffer grows with what the
+                // file holds, so a file stating a MiB and holding a few frames costs a few frames.
+                chunkFrames_ = std::min<int64_t>(static_cast<int64_t>(fileRate * 0.1 * 3), frames);
+                while (!exitReadDataTask_ && static_cast<int64_t>(pcmData_.size()) < totalBytes) {
+                    const size_t have = pcmData_.size();
+                    const int64_t want = std::min<int64_t>(
+                        chunkFrames_, (totalBytes - static_cast<int64_t>(have)) / bytesPerFrame_);
+                    if (want <= 0) break;
+                    pcmData_.resize(have + static_cast<size_t>(want) * bytesPerFrame_);
+                    const int64_t got = readFrames(*file, want, pcmData_.data() + have, bytesPerFrame_);
+                    pcmData_.resize(have + static_cast<size_t>(got) * bytesPerFrame_);
+                    bytesDecoded_ = static_cast<int64_t>(pcmData_.size());
+                    if (got < want) break;
+                }
+                if (exitReadDataTask_) return;
+                dataSize_ = static_cast<int32_t>(pcmData_.size());
+                duration_ = static_cast<float>(dataSize_ / bytesPerFrame_) / static_cast<float>(fileRate);
+                // The in-place extension (OpenAL Soft has none) plays the block where it lies;
+                // otherwise OpenAL takes a copy and the block goes.
                 AudioCacheBufferDataStaticProc bufferDataStatic = audioCacheBufferDataStatic();
-                if (bufferDataStatic)
+                alGetError();
+                if (bufferDataStatic) {
+                    pcmData_.shrink_to_fit();
                     bufferDataStatic(static_cast<ALint>(alBufferId_), alFormat_, pcmData_.data(), dataSize_,
                                      sampleRate_);
-                chunkFrames_ = static_cast<int64_t>(fileRate * 0.1 * 3);
-                int64_t chunkBytes = chunkFrames_ * bytesPerFrame_;
-                if (chunkBytes > dataSize_) {
-                    chunkBytes = dataSize_;
-                    chunkFrames_ = frames;
-                }
-                readFrames(*file, chunkFrames_, pcmData_.data(), bytesPerFrame_);
-                if (bufferDataStatic) {
-                    bytesDecoded_ += chunkBytes;
-                    {
-                        std::lock_guard<std::mutex> lock(callbackMutex_);
-                        ready_.store(true, std::memory_order_release);
-                    }
-                    invokePendingCallbacks();
                 } else {
-                    bytesDecoded_ += chunkBytes;
-                }
-                while (!exitReadDataTask_ && bytesDecoded_ + chunkBytes < dataSize_) {
-                    readFrames(*file, chunkFrames_, pcmData_.data() + bytesDecoded_, bytesPerFrame_);
-                    bytesDecoded_ += chunkBytes;
-                }
-                if (!exitReadDataTask_) {
-                    const int64_t rest = dataSize_ - bytesDecoded_;
-                    if (rest >= 1)
-                        readFrames(*file, rest / bytesPerFrame_, pcmData_.data() + bytesDecoded_, bytesPerFrame_);
-                }
-                const bool stopped = exitReadDataTask_;
-                bytesDecoded_ = dataSize_;
-                if (!bufferDataStatic && !stopped) {
-                    alGetError();
                     alBufferData(alBufferId_, alFormat_, pcmData_.data(), dataSize_, sampleRate_);
-                    alError = alGetError();
-                    if (alError != AL_NO_ERROR) {
-                        ge::logWarning("%s: attaching audio to buffer fail: %x", kReadDataTask, alError);
-                        return;
-                    }
-                    // OpenAL holds its own copy now.
-                    std::vector<char>().swap(pcmData_);
-                    std::lock_guard<std::mutex> lock(callbackMutex_);
-                    ready_.store(true, std::memory_order_release);
                 }
+                alError = alGetError();
+                if (alError != AL_NO_ERROR) {
+                    ge::logWarning("%s: attaching audio to buffer fail: %x", kReadDataTask, alError);
+                    return;
+                }
+                if (!bufferDataStatic) std::vector<char>().swap(pcmData_);
+                std::lock_guard<std::mutex> lock(callbackMutex_);
+                ready_.store(true, std::memory_order_release);
             } else {
+                dataSize_ = static_cast<int32_t>(totalBytes);
+                duration_ = static_cast<float>(frames) / static_cast<float>(fileRate);
                 queueBufferFrames_ = static_cast<uint32_t>(fileRate * 0.1);
                 queueBufferSize_ = queueBufferFrames_ * bytesPerFrame_;
                 for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,7 @@
 // ge::experimental::AudioCache: the decoded sound of one file, shared by every instance that
-// plays it. A file of at most 1 MiB of 16-bit PCM is decoded whole into one OpenAL buffer; a
-// longer one keeps only its first three 0.1-s chunks and each player streams the rest itself.
+// plays it. A file stating at most 1 MiB of 16-bit PCM (and no more than GE_MAX_SOUND_BYTES) is
+// decoded whole into one OpenAL buffer, as long as what it holds; a longer one keeps only its
+// first three 0.1-s chunks and each player streams the rest itself.
 // readDataTask runs on a loader thread; everything else on the main thread. Owned through a
 // std::shared_ptr: the queued task holds one, so the cache outlives its decoding.
 #pragma once
@@ -21,7 +22,7 @@ namespace experimental {
 
 class AudioCache {
 public:
-    // Files with at most this many PCM bytes are decoded whole; longer ones stream.
+    // Files stating at most this many PCM bytes are decoded whole; longer ones stream.
     static constexpr int32_t kMaxFullDecodeBytes = 0x100000;
 
     AudioCache() = default;
@@ -49,7 +50,7 @@ public:
     const host::ExtAudioClientFormat& outputFormat() const { return outputFormat_; }
     ALuint alBufferId() const { return alBufferId_; }
     int64_t bytesDecoded() const { return bytesDecoded_.load(); }
-    // Frames per decoding step of a fully decoded file (0.3 s, or the whole file when shorter).
+    // Frames per decoding step of a fully decoded file (0.3 s, or the stated length when shorter).
     int64_t chunkFrames() const { return chunkFrames_; }
     // Streamed files: frames and bytes per 0.1-s chunk (0 for a fully decoded file) and the
     // first three chunks.

@@ -5,6 +5,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "audio/AudioCache.h"
+#include "audio/CDPcmFile.h"
 #include "engine/audio/AudioTestFiles.h"
 #include "platform/host/AudioDevice.h"
 #include "platform/host/ExtAudioFile.h"
@@ -27,6 +29,7 @@ protected:
         ASSERT_TRUE(device_);
         alcMakeContextCurrent(device_->context());
     }
+    void TearDown() override { sound::setMaxDecodedSoundBytes(0); }
 
     std::string wav(const std::string& name, int channels, size_t frames, int rate = 44100) {
         ge_test::WavLayout layout;
@@ -153,6 +156,45 @@ TEST_F(AudioCacheTest, aStreamOfUnknownLengthStreamsFromWhatItHolds) {
     EXPECT_EQ(4410u, cache.queueBufferFrames());
     EXPECT_EQ(6000u, cache.queueBufferBytes(0));  // the 3,000 frames the file holds
     EXPECT_EQ(0u, cache.queueBufferBytes(1));
+}
+
+TEST_F(AudioCacheTest, aFileDecodedWholeTakesWhatItHoldsNotWhatItStates) {
+    const struct {
+        const char* name;
+        int heldFrames;
+        uint64_t statedFrames;
+        size_t maxSoundBytes;   // 0: the default
+        bool streams;
+    } cases[] = {
+        // States half a MiB of mono, holds 3,000 frames: the buffer is the 3,000 frames.
+        {"states more than it holds", 3000, 262144, 0, false},
+        {"states less than it holds", 3000, 1000, 0, false},
+        {"states no more than the sound ceiling", 3000, 3000, 6000, false},
+        {"states more than the sound ceiling", 3000, 3001, 6000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound::setMaxDecodedSoundBytes(c.maxSoundBytes);
+        const std::string path = dir_ / "lying.flac";
+        ASSERT_TRUE(ge_test::writeFlacStating(path, c.heldFrames, c.statedFrames));
+        AudioCache cache;
+        cache.setFullPath(path);
+        EXPECT_EQ("", decode(cache));
+        sound::setMaxDecodedSoundBytes(0);
+        ASSERT_TRUE(cache.isReady());
+        if (c.streams) {
+            EXPECT_EQ(0u, cache.alBufferId());
+            EXPECT_EQ(4410u, cache.queueBufferFrames());
+            continue;
+        }
+        const int32_t bytes = 2 * static_cast<int32_t>(std::min<uint64_t>(c.heldFrames, c.statedFrames));
+        EXPECT_EQ(bytes, cache.dataSize());
+        EXPECT_EQ(bytes, cache.bytesDecoded());
+        EXPECT_FLOAT_EQ(bytes / 2 / 44100.0f, cache.duration());
+        ALint size = 0;
+        alGetBufferi(cache.alBufferId(), AL_SIZE, &size);
+        EXPECT_EQ(bytes, size);
+    }
 }
 
 TEST_F(AudioCacheTest, runsWaitingCallbacksInOrderAndLaterOnesAtOnce) {
