@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,14 @@ inline std::string writePrivateFile(const std::string& name, const uint8_t* data
         std::fclose(file);
     }
     return path;
+}
+
+// A link of that name in the folder back to the folder itself, so "D/self", "D//self" and
+// "D/D/self" are other spellings of the file "self".
+inline void linkBackToPrivateFolder(const std::string& name) {
+    const std::string link = privateFolder() + name;
+    unlink(link.c_str());
+    if (symlink(".", link.c_str()) != 0) std::perror(link.c_str());
 }
 
 } // namespace fuzzing

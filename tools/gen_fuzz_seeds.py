@@ -433,8 +433,27 @@ def xml_node_file_seeds():
             '<AbstractNodeData Name="p" ctype="ProjectNodeObjectData"><FileData Path="inner.csd"/></AbstractNodeData>'
             '<AbstractNodeData Name="n"><Position X="1" Y="2"/><Children/></AbstractNodeData>'
             '</Children></ObjectData>')
-    return {"scene": ('<GameFile><Content ctype="GameProjectContent"><Content>%s%s</Content></Content></GameFile>'
-                      % (animation, tree)).encode()}
+    game_file = lambda body: ('<GameFile><Content ctype="GameProjectContent"><Content>%s</Content></Content>'  # noqa: E731
+                              '</GameFile>' % body).encode()
+    # Nodes whose custom class names a reader of another family, each kind of node twice.
+    widget = "".join('<AbstractNodeData Name="w%d" CustomClassName="%s" ctype="%sObjectData">'
+                     '<FileData Type="Normal" Path="s.png"/></AbstractNodeData>' % (i, custom, kind)
+                     for i, (kind, custom) in enumerate([("Sprite", "Widget"), ("Text", "Widget"),
+                                                         ("Panel", "Widget"), ("Button", "Sprite"),
+                                                         ("Sprite", "Widget"), ("Text", "Button")]))
+    widgets = '<ObjectData Name="root" ctype="GameNodeObjectData"><Children>%s</Children></ObjectData>' % widget
+    # The file embedding itself by other spellings (D leads back to its folder), each twice.
+    embed = "".join('<AbstractNodeData Name="p%d" ctype="ProjectNodeObjectData"><FileData Path="%s"/>'
+                    '</AbstractNodeData>' % (i, path)
+                    for i, path in enumerate(["self.csd", "D/self.csd", "D//self.csd", "./self.csd",
+                                              "D/./self.csd", "D/D/self.csd"] * 2))
+    embeds = '<ObjectData Name="root" ctype="GameNodeObjectData"><Children>%s</Children></ObjectData>' % embed
+    # Plain nodes nested deeper than any tree a studio writes.
+    deep = ('<ObjectData Name="root" ctype="GameNodeObjectData">'
+            + '<Children><AbstractNodeData Name="n">' * 300 + '</AbstractNodeData></Children>' * 300
+            + '</ObjectData>')
+    return {"scene": game_file(animation + tree), "custom-widget": game_file(widgets),
+            "embeds-itself-spelt-otherwise": game_file(embeds), "deep": game_file(deep)}
 
 
 # == Studio node files (FlatBuffers) ============================================================
@@ -879,8 +898,20 @@ def spine_seeds():
              '"rotate": [{"time": 0, "angle": 10}, {"time": 0.5, "value": 45}, {"time": 1, "angle": 30}],'
              '"translate": [{"time": 0, "x": 1, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1}, {"time": 1, "x": 2}]}}}}}')
     deep = b'{"bones": ' + b"[" * 150000 + b"]" * 150000 + b"}"
+    # A chain of bones, many bones on one parent, a bone named twice and a parent named wrongly.
+    chain = json.dumps({"bones": [{"name": "root"}] + [{"name": "b%d" % i, "parent": "root" if i == 0 else
+                                                        "b%d" % (i - 1), "length": 1} for i in range(300)],
+                        "slots": [{"name": "a", "bone": "b299", "attachment": "r"}],
+                        "skins": {"default": {"a": {"r": {"width": 4, "height": 4}}}},
+                        "animations": {"bend": {"bones": {"b%d" % i: {"rotate": [{"time": 0, "angle": 0},
+                                                                                 {"time": 1, "angle": 3}]}
+                                                          for i in range(0, 300, 7)}}}})
+    flat = json.dumps({"bones": [{"name": "root"}] + [{"name": "b%d" % i, "parent": "root"} for i in range(300)]})
+    misnamed = json.dumps({"bones": [{"name": "root"}, {"name": "root"}, {"name": "arm", "parent": "Root"}],
+                           "slots": [{"name": "a", "bone": "arm", "attachment": "missing"}]})
     return {"skeleton.json": skeleton.encode(), "parts.atlas": atlas.encode(), "newer.json": newer.encode(),
-            "deep.json": deep}
+            "deep.json": deep, "chain.json": chain.encode(), "flat.json": flat.encode(),
+            "misnamed.json": misnamed.encode()}
 
 
 # == Builder documents ==========================================================================
@@ -938,8 +969,19 @@ def builder_seeds():
     level = _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0)
     deep = (header + _gebi_u(1) + struct.pack(">H", 6) + b"GENode" + _gebi_u(0) + _gebi_s(-1)
             + (level + _gebi_u(1)) * 400 + level + _gebi_u(0))
+    # The document naming itself in other spellings, each twice (D leads back to the folder), and
+    # a second kind of placeholder nested inside a layer.
+    spellings = ["self", "D/self", "D//self", "D///self", "./self", "D/./self", "D/D/self"]
+    names = ["GENode", "GEBFile", "gebFile", "GELayer"] + spellings
+    named = lambda i: (_gebi_u(1) + _gebi_u(0) + _gebi_u(0) + _gebi_u(1) + _gebi_u(0)  # noqa: E731
+                       + _gebi_u(23) + _gebi_u(2) + b"\x00" + _gebi_u(i) + _gebi_u(0))
+    placeholders = [named(4 + i) for i in range(len(spellings))] * 2
+    layer = _gebi_u(3) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(2) + named(5) + named(6)
+    spelt = (header + small(names) + _gebi_u(0) + _gebi_s(-1)
+             + _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0) + _gebi_u(0)
+             + _gebi_u(len(placeholders) + 1) + b"".join(placeholders) + layer)
     return {"scene.gebi": header + table + sequences + root, "minimal.gebi": minimal,
-            "embeds-itself.gebi": embedding, "deep.gebi": deep}
+            "embeds-itself.gebi": embedding, "deep.gebi": deep, "embeds-itself-spelt-otherwise.gebi": spelt}
 
 
 # == 3D model files ==============================================================================
