@@ -182,6 +182,7 @@ int lua_gl_vertexAttrib4fv(lua_State* L);
 int lua_gl_texImage2D(lua_State* L);
 int lua_gl_compressedTexImage2D(lua_State* L);
 int lua_gl_compressedTexSubImage2D(lua_State* L);
+int lua_gl_drawArrays(lua_State* L);
 int lua_gl_drawElements(lua_State* L);
 int lua_gl_readPixels(lua_State* L);
 int lua_gl_texSubImage2D(lua_State* L);

@@ -1,12 +1,14 @@
-// The gl entries that hand GL a buffer built from a table, or read pixels into one. Each
-// sizes what GL will touch from the call's own parameters (count x components, width x height
-// x bytes per pixel with the pack or unpack alignment, imageSize) and raises its argument
-// error before anything is allocated when the count n or the table falls short.
+// The gl entries that hand GL a buffer built from a table, read pixels into one, or draw from
+// the bound arrays. Each sizes what GL will touch from the call's own parameters (count x
+// components, width x height x bytes per pixel with the pack or unpack alignment, imageSize,
+// the vertices a draw reads) and raises its argument error before anything is allocated or
+// drawn when the count n, the table or a bound buffer falls short.
 #include <lua.hpp>
 
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "LuaGLArguments.h"
 
@@ -91,6 +93,66 @@ GLint boundBuffer(GLenum bindingParameter) {
     GLint buffer = 0;
     glGetIntegerv(bindingParameter, &buffer);
     return buffer;
+}
+
+int64_t bufferBytes(GLenum target, GLenum bindingParameter, GLuint buffer) {
+    const GLint previous = boundBuffer(bindingParameter);
+    if (previous != static_cast<GLint>(buffer)) glBindBuffer(target, buffer);
+    GLint size = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    if (previous != static_cast<GLint>(buffer)) glBindBuffer(target, static_cast<GLuint>(previous));
+    return size;
+}
+
+int componentBytes(GLenum type) {
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE: return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT: return 2;
+    default: return 4;  // GL_FIXED, GL_FLOAT
+    }
+}
+
+// Before a draw that reads vertices up to last (unknown when it comes from an element buffer):
+// every enabled attribute array must read a bound array buffer that holds the last vertex. A
+// client-side array (one the engine's own drawing left behind, or a null one) has no size to
+// check and may point at freed memory: it is refused. Raises on the argument at index, which
+// `what` names with its value.
+void checkVertexArrays(lua_State* L, const char* message, int index, bool lastKnown, int64_t last,
+                       const char* what) {
+    GLint attributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    for (GLuint a = 0; a < static_cast<GLuint>(attributes); ++a) {
+        GLint enabled = GL_FALSE;
+        glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        if (!enabled) continue;
+        GLint buffer = 0;
+        glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+        char expected[160];
+        if (buffer == 0) {
+            std::snprintf(expected, sizeof expected, "%s with vertex attribute %u on an array buffer, "
+                          "not a client-side array", what, a);
+            raiseArgumentError(L, message, index, expected);
+        }
+        if (!lastKnown) continue;
+        GLint size = 0, type = 0, stride = 0;
+        void* pointer = nullptr;
+        glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+        glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        glGetVertexAttribPointerv(a, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        const int64_t element = static_cast<int64_t>(size) * componentBytes(static_cast<GLenum>(type));
+        const int64_t step = stride > 0 ? stride : element;
+        const int64_t offset = static_cast<int64_t>(reinterpret_cast<uintptr_t>(pointer));
+        const int64_t bytes = bufferBytes(GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING, static_cast<GLuint>(buffer));
+        if (offset + last * step + element > bytes) {
+            const int64_t held = bytes < offset + element ? 0 : (bytes - offset - element) / step + 1;
+            std::snprintf(expected, sizeof expected, "%s within the %lld vertices of vertex attribute %u's buffer "
+                          "(up to vertex %lld)", what, static_cast<long long>(held), a, static_cast<long long>(last));
+            raiseArgumentError(L, message, index, expected);
+        }
+    }
 }
 
 } // namespace
@@ -198,6 +260,21 @@ int lua_gl_compressedTexSubImage2D(lua_State* L) {
     });
 }
 
+int lua_gl_drawArrays(lua_State* L) {
+    const char* message = "#ferror in function 'glDrawArrays'.";
+    if (!argumentsFit<Enum, Enum, Enum>(L, message)) return 0;
+    // Read as GL reads them: a negative first or count draws nothing (GL_INVALID_VALUE).
+    const GLint first = static_cast<GLint>(Enum::read(L, 2));
+    const GLint count = static_cast<GLint>(Enum::read(L, 3));
+    if (first >= 0 && count > 0) {
+        char what[48];
+        std::snprintf(what, sizeof what, "count %d from %d", count, first);
+        checkVertexArrays(L, message, 3, true, static_cast<int64_t>(first) + count - 1, what);
+    }
+    glDrawArrays(Enum::read(L, 1), first, count);
+    return 0;
+}
+
 int lua_gl_drawElements(lua_State* L) {
     const char* message = "#ferror in function 'glDrawElements'.";
     tolua_Error err;
@@ -222,23 +299,51 @@ int lua_gl_drawElements(lua_State* L) {
     }
     if (Int::read(L, 4) == 0) {
         // From the bound element array buffer at offset 0; without one GL would read address 0.
-        if (count > 0 && boundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING) == 0) {
+        const GLint elementBuffer = boundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+        if (count > 0 && elementBuffer == 0) {
             return raiseArgumentError(L, message, 4, "count of indices (no element array buffer is bound)");
+        }
+        if (count > 0) {
+            const int64_t bytes =
+                bufferBytes(GL_ELEMENT_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER_BINDING, static_cast<GLuint>(elementBuffer));
+            if (static_cast<int64_t>(count) * static_cast<int64_t>(indexBytes) > bytes) {
+                char expected[96];
+                std::snprintf(expected, sizeof expected, "count of at most %lld (the element array buffer's indices)",
+                              static_cast<long long>(bytes / static_cast<int64_t>(indexBytes)));
+                return raiseArgumentError(L, message, 2, expected);
+            }
+            // The indices stay in the buffer; the attribute buffers bound the vertices GL fetches.
+            char what[32];
+            std::snprintf(what, sizeof what, "count %d", count);
+            checkVertexArrays(L, message, 2, false, 0, what);
         }
         glDrawElements(mode, count, type, nullptr);
         return 0;
     }
     const size_t n = checkedCount(L, message, 4, 5, count);
     unsigned char* indices = scratch<unsigned char>(L, n * indexBytes);
+    int64_t last = -1;  // the highest vertex of the count GL draws
     for (size_t i = 0; i < n; ++i) {
         lua_rawgeti(L, 5, static_cast<int>(i + 1));
-        const uint32_t value = lua_isnumber(L, -1) ? static_cast<uint32_t>(truncateInt(lua_tonumber(L, -1))) : 0;
+        uint32_t value = lua_isnumber(L, -1) ? static_cast<uint32_t>(truncateInt(lua_tonumber(L, -1))) : 0;
         lua_pop(L, 1);
         switch (indexBytes) {
-        case 1: indices[i] = static_cast<uint8_t>(value); break;
-        case 2: reinterpret_cast<uint16_t*>(indices)[i] = static_cast<uint16_t>(value); break;
+        case 1:
+            value = static_cast<uint8_t>(value);
+            indices[i] = static_cast<uint8_t>(value);
+            break;
+        case 2:
+            value = static_cast<uint16_t>(value);
+            reinterpret_cast<uint16_t*>(indices)[i] = static_cast<uint16_t>(value);
+            break;
         default: reinterpret_cast<uint32_t*>(indices)[i] = value; break;
         }
+        if (static_cast<int64_t>(i) < count && static_cast<int64_t>(value) > last) last = value;
+    }
+    if (count > 0) {
+        char what[48];
+        std::snprintf(what, sizeof what, "indices up to %lld", static_cast<long long>(last));
+        checkVertexArrays(L, message, 5, true, last, what);
     }
     // Client indices: a bound element array buffer would turn the address into an offset.
     const GLint elementBuffer = boundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING);

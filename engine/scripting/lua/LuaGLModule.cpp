@@ -92,7 +92,6 @@ GE_GL_VOID(depthRangef, glDepthRangef, Float, Float)
 GE_GL_VOID(detachShader, glDetachShader, Enum, Enum)
 GE_GL_VOID(disable, glDisable, Enum)
 GE_GL_VOID(disableVertexAttribArray, glDisableVertexAttribArray, Enum)
-GE_GL_VOID(drawArrays, glDrawArrays, Enum, Enum, Enum)
 GE_GL_VOID(enable, glEnable, Enum)
 GE_GL_VOID(enableVertexAttribArray, glEnableVertexAttribArray, Enum)
 GE_GL_VOID_NO_ARGUMENT(finish, glFinish)
@@ -231,7 +230,7 @@ const luaL_Reg kGLEntries[] = {
     {"detachShader", lua_gl_detachShader},
     {"disable", lua_gl_disable},
     {"disableVertexAttribArray", lua_gl_disableVertexAttribArray},
-    {"drawArrays", lua_gl_drawArrays},
+    {"drawArrays", buffers::lua_gl_drawArrays},
     {"drawElements", buffers::lua_gl_drawElements},
     {"enable", lua_gl_enable},
     {"enableVertexAttribArray", lua_gl_enableVertexAttribArray},

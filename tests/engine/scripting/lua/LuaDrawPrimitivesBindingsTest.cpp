@@ -132,6 +132,37 @@ TEST_F(LuaDrawPrimitivesBindingsTest, wrongArgumentListsRaiseTheEntrysError) {
     EXPECT_NE(error.find("read twice"), std::string::npos) << error;
 }
 
+// A primitive draws from its own memory, which is gone when it returns: the script's gl draws
+// after it, whatever their count or indices, are refused rather than read through it.
+TEST_F(LuaDrawPrimitivesBindingsTest, aGlDrawAfterAPrimitiveReadsNothingThePrimitiveLeft) {
+    const char* const primitives[] = {
+        "dp.drawPoint({x = 0, y = 0})",
+        "dp.drawSolidRect({x = 0, y = 0}, {x = 1, y = 1}, {r = 1, g = 0, b = 0, a = 1})",
+        "dp.drawCircle({x = 0, y = 0}, 0.5, 0, 10, true)",
+    };
+    const std::pair<const char*, const char*> glDraws[] = {
+        {"gl.drawArrays(0, 0, 1000000)", "glDrawArrays"},
+        {"gl.drawArrays(0, 0, 1)", "glDrawArrays"},
+        {"gl.drawElements(0, 1, 0x1405, 1, {2000000000})", "glDrawElements"},
+        {"gl.drawElements(0, 1, 0x1403, 1, {0})", "glDrawElements"},
+    };
+    for (const char* primitive : primitives) {
+        for (const auto& draw : glDraws) {
+            ASSERT_EQ(run(primitive), "") << primitive;
+            GLCallLog::start();
+            const std::string error = run(draw.first);
+            const int drawn = GLCallLog::drawCount();
+            GLCallLog::stop();
+            EXPECT_NE(error.find(std::string("error in function '") + draw.second + "'."), std::string::npos)
+                << primitive << " " << draw.first << "\n" << error;
+            EXPECT_NE(error.find("not a client-side array"), std::string::npos) << draw.first << "\n" << error;
+            EXPECT_EQ(drawn, 0) << primitive << " " << draw.first;
+        }
+    }
+    // The engine's own next primitive draws as before.
+    EXPECT_EQ(draws("dp.drawPoint({x = 0, y = 0})"), std::vector<std::string>{drawArrays(GL_POINTS, 1)});
+}
+
 TEST_F(LuaDrawPrimitivesBindingsTest, theScalesStretchTheCircleOnlyWhenGiven) {
     ASSERT_EQ(run("dp.drawCircle({x = 0, y = 0}, 0.5, 0, 32, false)"), "");
     const std::array<int, 4> circle = litBox();

@@ -325,6 +325,81 @@ TEST_F(LuaGLModuleTest, drawElementsTakesTheBoundBufferOrItsOwnIndices) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A buffer of four floats on attribute 0: draws whose vertices or indices reach past it, or that
+// would read an enabled attribute with no buffer (a client-side array), are refused before GL.
+TEST_F(LuaGLModuleTest, drawsReadNoVertexPastTheBoundArrays) {
+    ASSERT_EQ(lua(kLuaProgram), "");
+    ASSERT_EQ(lua("buf = gl._createBuffer()\n"
+                  "gl._bindBuffer(gl.ARRAY_BUFFER, buf)\n"
+                  "gl.bufferData(gl.ARRAY_BUFFER, 4, {0, 0.25, 0.5, 0.75}, gl.STATIC_DRAW)\n"
+                  "gl.enableVertexAttribArray(0)"),
+              "");
+    const GLushort elements[] = {3};
+    GLuint elementBuffer = 0;
+    glGenBuffers(1, &elementBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof elements, elements, GL_STATIC_DRAW);
+    struct Case {
+        const char* code;
+        const char* refusal;  // in the error; nullptr: drawn
+        int red;              // of the drawn vertex
+    };
+    const Case cases[] = {
+        {"gl.drawArrays(gl.POINTS, 0, 5)", "'count 5 from 0 within the 4 vertices of vertex attribute 0's buffer", 0},
+        {"gl.drawArrays(gl.POINTS, 3, 2)", "within the 4 vertices", 0},
+        {"gl.drawArrays(gl.POINTS, 0, 1e9)", "within the 4 vertices", 0},
+        {"gl.drawArrays(gl.POINTS, 4, 1)", "within the 4 vertices", 0},
+        {"gl.drawElements(gl.POINTS, 1, 0x1405, 1, {4})", "'indices up to 4 within the 4 vertices", 0},
+        {"gl.drawElements(gl.POINTS, 1, 0x1405, 1, {-1})", "within the 4 vertices", 0},
+        {"gl.drawElements(gl.POINTS, 2, gl.UNSIGNED_BYTE, 2, {0, 260})", "indices up to 4", 0},
+        {"gl.drawElements(gl.POINTS, 2, gl.UNSIGNED_SHORT, 0)", "count of at most 1", 0},
+        {"gl.vertexAttribPointer(0, 1, gl.FLOAT, false, 0, 8) gl.drawArrays(gl.POINTS, 2, 1)", "within the 2 vertices",
+         0},
+        {"gl.vertexAttribPointer(0, 1, gl.FLOAT, false, 8, 0) gl.drawArrays(gl.POINTS, 0, 3)", "within the 2 vertices",
+         0},
+        {"gl.vertexAttribPointer(0, 1, gl.FLOAT, false, 0, 16) gl.drawArrays(gl.POINTS, 0, 1)",
+         "within the 0 vertices", 0},
+        // An enabled attribute without a buffer reads from address 0.
+        {"gl.enableVertexAttribArray(1) gl.drawArrays(gl.POINTS, 0, 1)",
+         "'count 1 from 0 with vertex attribute 1 on an array buffer, not a client-side array'", 0},
+        {"gl.enableVertexAttribArray(1) gl.drawElements(gl.POINTS, 1, gl.UNSIGNED_SHORT, 0)",
+         "'count 1 with vertex attribute 1 on an array buffer", 0},
+        {"gl.drawArrays(gl.POINTS, 3, 1)", nullptr, 191},
+        {"gl.drawArrays(gl.POINTS, 0, 4)", nullptr, 191},
+        {"gl.drawElements(gl.POINTS, 1, 0x1405, 1, {2})", nullptr, 128},
+        {"gl.drawElements(gl.POINTS, 1, gl.UNSIGNED_BYTE, 2, {257, 260})", nullptr, 64},
+        {"gl.drawElements(gl.POINTS, 1, gl.UNSIGNED_SHORT, 0)", nullptr, 191},
+        {"gl.vertexAttribPointer(0, 1, gl.FLOAT, false, 8, 0) gl.drawArrays(gl.POINTS, 1, 1)", nullptr, 128},
+        {"gl.vertexAttribPointer(0, 1, gl.FLOAT, false, 0, 12) gl.drawArrays(gl.POINTS, 0, 1)", nullptr, 191},
+        // Nothing to read: nothing to check.
+        {"gl.enableVertexAttribArray(1) gl.drawArrays(gl.POINTS, 0, 0)", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(lua("gl.disableVertexAttribArray(1) gl.vertexAttribPointer(0, 1, gl.FLOAT, false, 0, 0)\n"
+                      "gl.clearColor(0, 0, 0, 1) gl.clear(gl.COLOR_BUFFER_BIT)"),
+                  "");
+        GLCallLog::start();
+        const std::string error = lua(c.code);
+        const int draws = GLCallLog::drawCount();
+        GLCallLog::stop();
+        if (c.refusal) {
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << c.code << "\n" << error;
+            EXPECT_NE(error.find("error in function 'glDraw"), std::string::npos) << c.code << "\n" << error;
+            EXPECT_EQ(draws, 0) << c.code;
+        } else {
+            EXPECT_EQ(error, "") << c.code;
+            EXPECT_EQ(draws, 1) << c.code;
+            EXPECT_EQ(red(8, 8), c.red) << c.code;
+        }
+        GLint bound = 0;
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, static_cast<GLint>(elementBuffer)) << c.code;
+    }
+    ASSERT_EQ(lua("gl.disableVertexAttribArray(1)"), "");
+    glDeleteBuffers(1, &elementBuffer);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(LuaGLModuleTest, uniformsReadBackWithAllTheirComponents) {
     const char* vertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
     const GLuint floats = linkRawProgram(vertex, "precision mediump float; uniform vec3 u_v;\n"
