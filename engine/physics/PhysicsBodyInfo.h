@@ -1,7 +1,9 @@
 // ge::PhysicsBodyInfo: the library body of one engine body. The library of this build has no
 // infinite masses and no velocity limits, and it clears forces after every step: the record
 // turns infinite masses into body types, clamps velocities in the library's velocity update
-// and puts the engine's force and torque back before each integration. Main thread only.
+// and puts the engine's force and torque back before each integration. A body that a step would
+// leave with a position, angle or velocity past the engine's floats or not finite (which the
+// library stops the process for) is stopped where it stands instead. Main thread only.
 #pragma once
 
 #include <chipmunk/chipmunk.h>
@@ -41,12 +43,17 @@ public:
 
 private:
     static void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt);
+    static void updatePosition(cpBody* body, cpFloat dt);
+    // Finite values get there too (a stiff spring on a long lever arm, a force on a tiny mass):
+    // when runaway, the body's velocities and forces are cleared, with a log line the first time.
+    static bool stopRunaway(cpBody* body, bool runaway);
 
     cpBody* body = nullptr;
     cpVect force = cpvzero;
     cpFloat torque = 0;
     cpFloat velocityLimit = INFINITY;
     cpFloat angularVelocityLimit = INFINITY;
+    bool stoppedOnce = false;
 };
 
 } // namespace ge

@@ -144,6 +144,49 @@ TEST_F(LuaPhysicsRefusalsTest, aNodeGivenAnInfinitePositionIsPutBackByItsBody) {
     EXPECT_EQ(run("assert(x == q.x and y == q.y and math.abs(x - 100) < 1e-3, x .. ' ' .. q.x)"), "");
 }
 
+// Finite values whose step would throw a body's motion past the numbers the engine holds (or
+// the library's, which it stops the process for): the body is stopped where it stands, with
+// one log line, and the world steps on. Each case has bodies c and d of its own.
+TEST_F(LuaPhysicsRefusalsTest, aBodyThatAStepWouldThrowPastTheNumbersIsStopped) {
+    const char* const cases[] = {
+        "j = ge.PhysicsJointSpring:construct(c, d, {x = 1e30, y = 0}, {x = 0, y = 0}, 1, 1)",
+        "j = ge.PhysicsJointSpring:construct(c, d, {x = 0, y = 0}, {x = 0, y = -1e30}, 100, 1e30)",
+        "j = ge.PhysicsJointSpring:construct(c, d, {x = 0, y = 0}, {x = 0, y = 0}, 1e30, 0) j:setRestLength(0)",
+        "j = ge.PhysicsJointRotarySpring:construct(c, d, 3e38, 0) c:setAngularVelocity(1)",
+    };
+    for (const char* chunk : cases) {
+        ASSERT_EQ(run("c = put(ge.PhysicsBody:createCircle(10, {density = 1}), 100, 300)\n"
+                      "d = put(ge.PhysicsBody:createCircle(10, {density = 1}), 200, 300)\n" +
+                      std::string(chunk) + " world:addJoint(j)"),
+                  "")
+            << chunk;
+        testing::internal::CaptureStderr();
+        step(60);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("PhysicsWorld::step: the body at ("), std::string::npos) << chunk << "\n" << log;
+        size_t lines = 0;
+        for (size_t at = log.find("it is stopped"); at != std::string::npos; at = log.find("it is stopped", at + 1))
+            ++lines;
+        EXPECT_GE(lines, 1u) << chunk << "\n" << log;
+        EXPECT_LE(lines, 2u) << chunk << "\n" << log;  // once for each body
+        EXPECT_EQ(run("for _, n in ipairs({c:getNode(), d:getNode()}) do\n"
+                      "  local x, y = n:getPosition() local v = n:getPhysicsBody():getVelocity()\n"
+                      "  local values = {x, y, v.x, v.y, n:getRotation(), n:getPhysicsBody():getAngularVelocity()}\n"
+                      "  for _, q in ipairs(values) do\n"
+                      "    assert(q == q and math.abs(q) < math.huge, table.concat(values, ' '))\n"
+                      "  end\n"
+                      "end"),
+                  "")
+            << chunk;
+        // A stopped body moves again when it is given a velocity of its own (its place may be too
+        // far out for a float to show one step).
+        ASSERT_EQ(run("world:removeAllJoints() c:setVelocity({x = 60, y = 0})"), "");
+        step(1);
+        EXPECT_EQ(run("assert(math.abs(c:getVelocity().x - 60) < 1e-3, c:getVelocity().x)"), "") << chunk;
+        ASSERT_EQ(run("c:getNode():removeFromParent() d:getNode():removeFromParent()"), "");
+    }
+}
+
 TEST_F(LuaPhysicsRefusalsTest, takesTheInfinitiesThatMeanNoLimit) {
     EXPECT_EQ(run("a:setVelocityLimit(PHYSICS_INFINITY) a:setAngularVelocityLimit(PHYSICS_INFINITY)\n"
                   "b:setMass(PHYSICS_INFINITY) world:setSubsteps(100)\n"
