@@ -1,26 +1,51 @@
 #!/usr/bin/env bash
-# Runs the game whose scripts are in res/src/game/FOLDER/ against the local test peers, whose
-# lobby lists it as its game kind:
-#   tools/play-game.sh FOLDER [--window] [client options...]
-# Headless (the default) the client plays the main road, with this game in the room, and saves
-# a screenshot of each screen in out/play-FOLDER/ (13-game.png shows the game's table); the
-# road's last two steps check the demo game's own nodes, so another game's run ends there with
-# the step named. --window opens the client in a window against the same peers instead: sign in
-# as a visitor, open the game, the room, and take a seat at a table.
+# Takes a game straight to its table against the local test peers (tools/sim), whose lobby lists
+# it as its game kind:
+#   tools/play-game.sh FOLDER [--seconds S] [--out DIR] [--window] [client options...]
+# FOLDER is the name of a game folder under res/src/game/ or the path of any folder holding a
+# main.lua; its last name is the game kind's script folder. The update server publishes the
+# folder's files as the game's newer version, so the client downloads them as it does a game's
+# hot update, and an edited script is in the next run without a build. The client signs in as a
+# visitor, opens the game, its room and a seat by itself. Headless (the default) the game runs S
+# seconds (default 3) and its screenshot is DIR/game.png (default DIR: out/play-NAME, which also
+# holds the peers' log and records); the exit code is 0, or 1 with the step that failed named. --window opens a window and leaves the game to the player
+# once seated. PLAZA names a built client (its resource tree: GE_RESOURCE_ROOT, default the one
+# beside it); without it missing packages are installed and the client is built first.
 set -euo pipefail
-[ $# -ge 1 ] || { echo "usage: $0 FOLDER [--window] [client options...]" >&2; exit 2; }
-folder=$1
+usage="usage: $0 FOLDER [--seconds S] [--out DIR] [--window] [client options...]"
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
+source_dir=$1
 shift
+seconds=3 out=""
+while [ $# -ge 1 ] && { [ "$1" = --seconds ] || [ "$1" = --out ]; }; do
+  [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+  case $1 in --seconds) seconds=$2 ;; --out) out=$2 ;; esac
+  shift 2
+done
 top=$(cd "$(dirname "$0")/.." && pwd)
+[[ $source_dir == */* ]] || source_dir=$top/res/src/game/$source_dir
+source_dir=${source_dir%/}
+game=$(basename "$source_dir")
+if ! [[ $game =~ ^[A-Za-z0-9_-]+$ ]]; then
+  echo "play-game: $game is no game folder name (letters, digits, _ and - only)" >&2
+  exit 2
+fi
+if [ ! -f "$source_dir/main.lua" ]; then
+  echo "play-game: $source_dir/main.lua does not exist" >&2
+  exit 2
+fi
+source_dir=$(cd "$source_dir" && pwd)
+[ -n "$out" ] || out=$top/out/play-$game
+# Paths given relative to where the tool was called from.
+[[ $out == /* ]] || out=$PWD/$out
+[[ -z ${PLAZA:-} || $PLAZA == /* ]] || PLAZA=$PWD/$PLAZA
 cd "$top"
-if ! [[ $folder =~ ^[A-Za-z0-9_-]+$ ]]; then
-  echo "play-game: $folder is no game folder name (letters, digits, _ and - only)" >&2
-  exit 2
+if [ -z "${PLAZA:-}" ]; then
+  # As ./run.sh does: missing packages, then only the client and its resource tree.
+  tools/install-deps.sh
+  tools/build.sh build --target plaza
+  PLAZA=$top/build/client/plaza
 fi
-if [ ! -f "res/src/game/$folder/main.lua" ]; then
-  echo "play-game: res/src/game/$folder/main.lua does not exist" >&2
-  exit 2
-fi
-# The build copies res/ into the resource tree, so an edited script is in the run.
-tools/build.sh build --target plaza
-PLAZA_GAME_FOLDER=$folder exec tools/run-road.sh build/client/plaza build/client/Resources "out/play-$folder" "$@"
+resources=${GE_RESOURCE_ROOT:-$(dirname "$PLAZA")/Resources}
+PLAZA_GAME_FOLDER=$game PLAZA_GAME_DIR=$source_dir PLAZA_PLAY_GAME=$seconds \
+  exec tools/run-road.sh "$PLAZA" "$resources" "$out" "$@"

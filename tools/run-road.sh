@@ -4,7 +4,9 @@
 # Without options the client plays its main road headless and saves a screenshot of each screen
 # in OUT_DIR, and what it sent is checked against the peers' records (tools/check-road-wire.py);
 # the exit code is the client's, or 1 when that check fails. --window opens a real window instead.
-# PLAZA_GAME_FOLDER (default demo) is the script folder of the lobby's game kind.
+# PLAZA_GAME_FOLDER (default demo) is the script folder of the lobby's game kind; PLAZA_GAME_DIR, a
+# folder of that game's files, which the update server publishes as the game's newer version.
+# With PLAZA_PLAY_GAME set the client plays the game road (tools/play-game.sh) instead.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 PLAZA RESOURCE_ROOT OUT_DIR [client options...]" >&2; exit 2; }
 plaza=$1 resources=$2 out=$3
@@ -17,9 +19,12 @@ out=$(cd "$out" && pwd)
 resources=$(cd "$resources" && pwd)
 
 # A window run is played by a person, not by the road: the peers' answers are the same each
-# time (no refusal scripted for the road's first try) and they live until the client exits.
+# time (no refusal scripted for the road's first try) and they live until the client exits. The
+# game road meets no refusal either.
 window=0
 for option in "$@"; do [ "$option" = --window ] && window=1; done
+scripted=1
+[ "$window" -eq 0 ] && [ -z "${PLAZA_PLAY_GAME:-}" ] || scripted=0
 # The stand-in store sells the products of the shop's price lists and signs its receipts with
 # the key the web service checks them with; its unfinished purchases are kept in a fresh
 # documents folder. The sharing kit is registered with keys of the road's own.
@@ -40,11 +45,12 @@ export GE_HOST_DOCUMENTS_DIR="$out/documents"
 # The peers stop by themselves when this script goes away; the trap stops them sooner.
 ports_file=$out/peers.json
 rm -f "$ports_file" "$out"/[0-9][0-9]-*.png "$out"/*.jsonl
-# Hot update on: the client's own tree is up to date, the demo game has a newer version on the
-# update server (its icon), published from a folder of its files.
+# Hot update on: the client's own tree is up to date, the game has a newer version on the
+# update server (its icon, and PLAZA_GAME_DIR's files), published from a folder of its files.
 update_root=$out/update-root
 rm -rf "$update_root" && mkdir -p "$update_root/game/$game"
-cp "$resources/platform/imgs/plaza/icon.png" "$update_root/game/$game/icon.png"
+[ -z "${PLAZA_GAME_DIR:-}" ] || cp -R "$PLAZA_GAME_DIR/." "$update_root/game/$game/"
+[ -e "$update_root/game/$game/icon.png" ] || cp "$resources/platform/imgs/plaza/icon.png" "$update_root/game/$game/icon.png"
 # In-app purchase on; the shop's price lists name the store's products (in a window the quick
 # recharge's package too, which a person buys there).
 quick_pay=""
@@ -63,11 +69,12 @@ cat > "$out/web-script.json" <<JSON
 JSON
 # The lobby: the visitor's bank password (the road changes it), a match room beside the demo
 # room, and the first logon (the freshly registered account's) refused on the road.
-"$python" - "$out/lobby-script.json" "$game" "$window" <<'PY'
+"$python" - "$out/lobby-script.json" "$game" "$scripted" <<'PY'
 import hashlib, json, sys
 bank = hashlib.md5(b"bank1234").hexdigest()
 lobby = {
-    "kinds": [{"kind_id": 1, "type_id": 1, "name": "演示游戏", "folder": sys.argv[2], "flags": 4}],
+    "kinds": [{"kind_id": 1, "type_id": 1, "name": "演示游戏" if sys.argv[2] == "demo" else sys.argv[2],
+               "folder": sys.argv[2], "flags": 4}],
     "user": {"bank_password": bank},
     "bankPassword": bank,
     "failText": "新帐号正在开通，请稍后登录！",
@@ -75,7 +82,7 @@ lobby = {
                 {"server_id": 2, "kind_id": 1, "name": "每日比赛", "port": 0, "sort": 2, "server_type": 4}],
 }
 rules = [{"when": "101/101", "steps": [{"flow": "lobbyLogon", "args": {"logon": "fail"}}], "times": 1}]
-if sys.argv[3] == "1":
+if sys.argv[3] == "0":
     rules = []
 json.dump({"world": {"lobby": lobby}, "on": rules}, open(sys.argv[1], "w"), indent=1, ensure_ascii=False)
 PY
@@ -85,9 +92,10 @@ JSON
 # The room of the demo game: two more players (one waiting at table 0), gifts and the
 # loudspeaker offer; a seat at table 0 starts one round: the scene, the deal, and the result
 # when the player calls. On the road the first room logon (the match room's) is refused for
-# want of a sign-up; in a window every logon is accepted and every call ends its round.
+# want of a sign-up; in a window and on the game road every logon is accepted and every call ends
+# its round.
 # Deposits and withdrawals are answered with the own score record.
-"$python" - "$out/game-script.json" "$window" <<'PY'
+"$python" - "$out/game-script.json" "$scripted" <<'PY'
 import json, struct, sys
 def le(fmt, *values): return struct.pack("<" + fmt, *values).hex()
 deal = le("HiqB", 1, 50, 5000000000, 0x2C) + b"round one".ljust(32, b"\0").hex()
@@ -117,7 +125,7 @@ rules = [
     {"when": "403/450", "steps": [score(8000, 52000)], "times": 1},
     {"when": "403/451", "steps": [score(8500, 51500)], "times": 1},
 ]
-if sys.argv[2] == "1":
+if sys.argv[2] == "0":
     rules = [dict(r, times=None) for r in rules if r["when"] != "201/102"]
 json.dump({"world": {"room": room}, "on": rules}, open(sys.argv[1], "w"), indent=1)
 PY
@@ -167,10 +175,10 @@ PY
 export PLAZA_PROTOCOL_FILE="$out/protocol.json"
 export GE_RESOURCE_ROOT="$resources"
 export GE_WRITABLE_PATH="$out/writable"
-# The road played headless (no options): what it sent is checked against the peers' records.
+# The main road played headless (no options): what it sent is checked against the peers' records.
 code=0
 "$plaza" --out "$out" "$@" || code=$?
-if [ "$code" -eq 0 ] && [ $# -eq 0 ]; then
+if [ "$code" -eq 0 ] && [ $# -eq 0 ] && [ "$scripted" -eq 1 ]; then
   "$python" "$top/tools/check-road-wire.py" "$out" || code=1
 fi
 exit "$code"

@@ -95,11 +95,33 @@ std::string CheckSizeLimits() {
     return "";
 }
 
+std::string CheckPlayGame() {
+    double seconds = 0;
+    if (!PlayGameAsked() || PlayGameSeconds(&seconds)) return "";
+    return std::string(kPlayGameVariable) + ": \"" + getenv(kPlayGameVariable) + "\" is not a number of seconds above 0";
+}
+
 std::string Limit(const char* meaning, unsigned long long value) {
     return std::string(meaning) + " (default " + std::to_string(value) + ")";
 }
 
 } // namespace
+
+bool PlayGameAsked() {
+    const char* set = getenv(kPlayGameVariable);
+    return set && *set;
+}
+
+bool PlayGameSeconds(double* seconds) {
+    const char* set = getenv(kPlayGameVariable);
+    if (!set || !*set) return false;
+    char* end = nullptr;
+    const double value = std::strtod(set, &end);
+    // strtod also takes "nan" and "inf", which are no run length.
+    if (*end || !(value > 0 && value <= 86400)) return false;
+    *seconds = value;
+    return true;
+}
 
 const std::vector<host::Environment::Variable>& PlazaVariables() {
     static const std::vector<host::Environment::Variable> variables = {
@@ -109,6 +131,9 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
                                             "(default: ") + CProtocolSettings::kResourceName + " in the resource tree)"},
         {"PLAZA_BUILD_SETTINGS",
          std::string("the build settings file (default: ") + CBuildSettings::kResourceName + " in the resource tree)"},
+        {kPlayGameVariable, "seconds: the game road instead of the main road, straight into the lobby's first game and a "
+                            "seat; headless the game runs that long before its screenshot, in a window it is the "
+                            "player's (tools/play-game.sh sets it; default: unset)"},
         {"GE_HOST_<KEY>", "one host setting, as listed above (GE_HOST_CONFIG=FILE reads a settings file)"},
         {"GE_MAX_INFLATE_SIZE", Limit("the most bytes a compressed file may inflate to", ge::ZipUtils::kDefaultMaxInflateSize)},
         {"GE_MAX_LAYER_TILES", Limit("the most tiles one tile-map layer may have", ge::TMXMapInfo::kDefaultMaxLayerTiles)},
@@ -136,9 +161,12 @@ std::string CheckPlazaConfiguration(bool playsRoad) {
     ge::FileUtils* files = ge::FileUtils::getInstance();
     const std::string root = files ? WithSlash(files->getDefaultResourceRootPath()) : std::string();
     for (const std::string& problem : {CheckResourceRoot(root), CheckWritablePath(), CheckProtocolFile(root),
-                                       CheckSizeLimits()}) {
+                                       CheckSizeLimits(), CheckPlayGame()}) {
         if (!problem.empty()) return "plaza: " + problem;
     }
+    if (PlayGameAsked() && !getenv("PLAZA_PROTOCOL_FILE"))
+        return "plaza: the game road plays against the local test peers (tools/sim): tools/play-game.sh FOLDER "
+               "starts them and runs it";
     if (playsRoad && !getenv("PLAZA_PROTOCOL_FILE"))
         return "plaza: the main road plays against the local test peers (tools/sim): ./run.sh starts them and "
                "runs the road (tools/run-road.sh sets PLAZA_PROTOCOL_FILE to their addresses); without them, run "

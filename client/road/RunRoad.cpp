@@ -578,11 +578,13 @@ void RunRoad::Tick(float delta) {
         ++m_current;
         m_waited = 0;
         m_readyFrames = 0;
+        m_readySeconds = 0;
         m_captured = false;
         return;
     }
     if (!runRoadScene() || !step.ready()) {
         m_readyFrames = 0;
+        m_readySeconds = 0;
         if (m_waited > kStepTimeLimit) {
             ge::logError("run road: step %s failed: its screen did not come within %.0f s",
                          StepLabel(m_current).c_str(), kStepTimeLimit);
@@ -590,7 +592,8 @@ void RunRoad::Tick(float delta) {
         }
         return;
     }
-    if (++m_readyFrames < step.settleFrames) return;
+    m_readySeconds += delta;
+    if (++m_readyFrames < step.settleFrames || m_readySeconds < step.settleSeconds) return;
     if (step.standIn) {
         ge::log("run road: %s is a stand-in screen: its layer is checked, not what it shows", step.name.c_str());
     } else {

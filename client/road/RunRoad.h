@@ -38,6 +38,7 @@ public:
         std::function<bool()> act;         // done once after the screenshot; false fails the road
         std::vector<KeyNode> keyNodes;     // each missing or hidden fails the step
         bool standIn = false;              // a blank stand-in screen: no content checks
+        float settleSeconds = 0;           // seconds the ready frames must also take
     };
 
     // Screenshots go to outDirectory (the writable folder when empty). The main road's steps,
@@ -94,6 +95,7 @@ private:
     float m_elapsed = 0;
     float m_timeLimit = kRoadTimeLimit;
     int m_readyFrames = 0;
+    float m_readySeconds = 0;
     bool m_captured = false;
     bool m_screenshotFailed = false;
     bool m_finished = false;

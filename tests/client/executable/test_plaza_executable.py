@@ -144,13 +144,17 @@ class CommandLine(unittest.TestCase):
                 self.assertNotIn("director frames drawn", done.stdout)
 
     def test_theRoadWithoutItsPeersSaysHowToStartThem(self):
-        env = plaza_env()
-        env.pop("PLAZA_PROTOCOL_FILE", None)
-        done = subprocess.run([PLAZA], env=env, capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
-        self.assertIn("local test peers", done.stderr)
-        self.assertIn("./run.sh", done.stderr)
-        self.assertNotIn("run road:", done.stdout)
+        # The main road, and the game road of tools/play-game.sh (headless and in a window).
+        for variables, args, starter in (({}, [], "./run.sh"), ({"PLAZA_PLAY_GAME": "2"}, [], "tools/play-game.sh"),
+                                         ({"PLAZA_PLAY_GAME": "2"}, ["--window"], "tools/play-game.sh")):
+            with self.subTest(variables=variables, args=args):
+                env = plaza_env(**variables)
+                env.pop("PLAZA_PROTOCOL_FILE", None)
+                done = subprocess.run([PLAZA] + args, env=env, capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                self.assertIn("local test peers", done.stderr)
+                self.assertIn(starter, done.stderr)
+                self.assertNotIn("run road:", done.stdout)
 
     def test_anOutFolderThatIsMissingIsMade(self):
         out = os.path.join(OUT, "made-out", "screens")

@@ -1,6 +1,9 @@
 // The main road's tools: a tap on a node goes through the GL view's touch entry and lands on
 // the node's centre, whatever the view's scale; hidden nodes are not tapped; the node search;
-// a step that fails its content checks, or a road past its time limit, ends the road naming the step.
+// a step that fails its content checks, or a road past its time limit, ends the road naming the step;
+// a step's settle seconds.
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "2d/node/Scene.h"
@@ -164,6 +167,41 @@ TEST_F(RunRoadTest, aRoadLongerThanItsTimeLimitFailsAtTheStepItReached) {
     EXPECT_EQ(code, 1) << err;
     EXPECT_NE(err.find("error: run road: failed: the road did not end within 0.2 s (at step 01-slow)"), std::string::npos)
         << err;
+}
+
+TEST_F(RunRoadTest, aStepWithSettleSecondsActsOnlyAfterThatLongOfReadyFrames) {
+    struct Case {
+        double notReadyAt;   // seconds after the start when one frame is not ready (< 0: never)
+        double leastWait;    // seconds from the start before the act, at least
+    };
+    for (const Case& c : {Case{-1, 0.3}, Case{0.2, 0.5}}) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto since = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        bool dropped = false;
+        double actedAt = -1;
+        RunRoad::Step step{"", 1,
+                           [&] {
+                               if (c.notReadyAt < 0 || dropped || since() < c.notReadyAt) return true;
+                               dropped = true;
+                               return false;
+                           },
+                           [&] {
+                               actedAt = since();
+                               return true;
+                           },
+                           {}};
+        step.settleSeconds = 0.3f;
+        RunRoad road(dir.path(), {step});
+        int code = -1;
+        road.SetFinishCallback([&code](int finished) { code = finished; });
+        getest::captureStdout([&] {
+            road.Start();
+            while (code < 0 && since() < 10) getest::runFrame();
+        });
+        EXPECT_EQ(code, 0) << c.notReadyAt;
+        EXPECT_GE(actedAt, c.leastWait) << c.notReadyAt;
+        EXPECT_EQ(dropped, c.notReadyAt >= 0);
+    }
 }
 
 TEST_F(RunRoadTest, singleColourIsToldFromAnImageWithTwoColours) {

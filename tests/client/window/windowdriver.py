@@ -74,16 +74,17 @@ class XServer:
 
 
 class Client:
-    """The client in its window, started by tools/run-road.sh with the window-run peers."""
+    """The client in its window, started by tools/run-road.sh with the window-run peers, or by
+    another command (a list) that is given the window options."""
 
-    def __init__(self, plaza, resources, out, display):
+    def __init__(self, plaza, resources, out, display, command=None):
         self.out, self.display = out, display
         os.makedirs(out, exist_ok=True)
         self.env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null")
         self.env.pop("GE_HOST_WINDOW", None)
         self.log = open(os.path.join(out, "client.log"), "w")
-        self.proc = subprocess.Popen(["bash", os.path.join(TOP, "tools", "run-road.sh"), plaza, resources, out,
-                                      "--window", "--display", display],
+        command = command or ["bash", os.path.join(TOP, "tools", "run-road.sh"), plaza, resources, out]
+        self.proc = subprocess.Popen(command + ["--window", "--display", display],
                                      env=self.env, stdin=subprocess.DEVNULL, stdout=self.log,
                                      stderr=subprocess.STDOUT, start_new_session=True)
         self.window = None

@@ -1,0 +1,140 @@
+// GameRoad. Main thread only.
+#include "client/road/GameRoad.h"
+
+#include <string>
+#include <utility>
+
+#include "2d/node/Node.h"
+#include "base/Log.h"
+#include "client/app/PlazaLaunch.h"
+#include "client/road/RoomRoadSteps.h"
+#include "client/screens/account/CLoginLayer.h"
+#include "client/screens/account/CLoginRewardLayer.h"
+#include "client/screens/plaza/CPlazaLayer.h"
+#include "client/screens/room/CRoomLayer.h"
+#include "client/screens/room/CRoomListLayer.h"
+#include "client/ui/CAssetsManagerLayer.h"
+#include "client/ui/CShowInfoLayer.h"
+#include "client/ui/ScreenOverlays.h"
+#include "platform/host/ClassRegistry.h"
+#include "platform/host/Environment.h"
+#include "platform/host/RunLoop.h"
+#include "ui/UIButton.h"
+#include "ui/UIListView.h"
+
+namespace {
+
+// Seconds the road takes up to the seated game, at most.
+constexpr float kGameRoadTimeLimit = 120.0f;
+
+// The node is there with no request overlay over its screen.
+bool gameRoadFree(ge::Node* node) {
+    ge::Node* scene = RunRoad::RunningScene();
+    return node && RunRoad::IsShown(node) && !node->getChildByTag(kWaittingLayerTag) &&
+           !node->getChildByTag(kHttpClientLayerTag) && scene && !scene->getChildByTag(kWaittingLayerTag) &&
+           !scene->getChildByTag(kHttpClientLayerTag);
+}
+
+CPlazaLayer* gameRoadPlaza() {
+    CPlazaLayer* plaza = RunRoad::FindOnScene<CPlazaLayer>();
+    return gameRoadFree(plaza) ? plaza : nullptr;
+}
+
+// The plaza's room connection is in a started game.
+bool gameRoadInGame() {
+    CPlazaLayer* plaza = CPlazaLayer::GetCurrent();
+    return plaza && plaza->GetRoomSink().IsInGame();
+}
+
+// The game's own scene: running, with the room's screen not on it.
+ge::Node* gameRoadGameScene() {
+    return gameRoadInGame() && !RunRoad::FindOnScene<CRoomLayer>() ? RunRoad::RunningScene() : nullptr;
+}
+
+} // namespace
+
+std::vector<RunRoad::Step> GameRoadSteps(float seconds) {
+    std::vector<RunRoad::Step> steps = {
+        // The login screen with its notice in: the visitor button.
+        {"", RunRoad::kSettleFrames,
+         [] {
+             CLoginLayer* login = RunRoad::FindOnScene<CLoginLayer>();
+             return login && !login->GetNoticeText().empty() && gameRoadFree(login);
+         },
+         [] { return RunRoad::TapNode(RunRoad::FindOnScene<CLoginLayer>()->GetVisitorButton()); },
+         {}},
+        // The new visitor's account panel.
+        {"", RunRoad::kSettleFrames,
+         [] {
+             CShowInfoLayer* info = RunRoad::FindOnScene<CShowInfoLayer>();
+             return info && info->GetCloseButton() && RunRoad::IsShown(info);
+         },
+         [] { return RunRoad::TapNode(RunRoad::FindOnScene<CShowInfoLayer>()->GetCloseButton()); },
+         {}},
+        // The plaza's sign-in dialog.
+        {"", RunRoad::kSettleFrames,
+         [] {
+             CLoginRewardLayer* dialog = RunRoad::FindOnScene<CLoginRewardLayer>();
+             return dialog && gameRoadFree(dialog) && dialog->GetCloseButton();
+         },
+         [] { return RunRoad::TapNode(RunRoad::FindOnScene<CLoginRewardLayer>()->GetCloseButton()); },
+         {}},
+        // The game list: the first game, its hot update, then its room list.
+        {"", RunRoad::kSettleFrames,
+         [] {
+             CPlazaLayer* plaza = gameRoadPlaza();
+             return plaza && plaza->GetGameList() && plaza->GetGameList()->getItem(0) &&
+                    !RunRoad::FindOnScene<CLoginRewardLayer>();
+         },
+         [] { return RunRoad::TapNode(gameRoadPlaza()->GetGameList()->getItem(0)); },
+         {}},
+        {"", RunRoad::kSettleFrames,
+         [] {
+             CPlazaLayer* plaza = gameRoadPlaza();
+             return plaza && !plaza->getChildByTag(kAssetsManagerLayerTag) && plaza->GetRoomList() &&
+                    RunRoad::IsShown(plaza->GetRoomList()) && RoadRoomCell(plaza->GetRoomList(), false);
+         },
+         [] { return RunRoad::TapNode(RoadRoomCell(gameRoadPlaza()->GetRoomList(), false)); },
+         {}},
+        // The room after its logon: the start button takes a seat.
+        {"", RunRoad::kSettleFrames,
+         [] {
+             CRoomLayer* room = RunRoad::FindOnScene<CRoomLayer>();
+             return gameRoadFree(room) && room->GetUserList() && room->GetUserList()->getItem(0);
+         },
+         [] { return RunRoad::TapNode(RunRoad::FindOnScene<CRoomLayer>()->GetButton(CRoomLayer::BTN_START)); },
+         {}},
+        // Seated: the game started and pushed a scene of its own.
+        {"", RunRoad::kSettleFrames, gameRoadInGame, [] { return true; }, {{"the game's own scene", gameRoadGameScene}}},
+    };
+    if (seconds > 0) {
+        // A game that ends before its time is up fails here, naming its scene.
+        RunRoad::Step run{"game", 1, [] { return true; }, [] { return true; },
+                          {{"the running game's scene", gameRoadGameScene}}};
+        run.settleSeconds = seconds;
+        steps.push_back(std::move(run));
+    }
+    return steps;
+}
+
+void GameRoadController::registerClass() {
+    host::ClassRegistry::registerClass("GameRoadController", [] { return std::make_shared<GameRoadController>(); });
+}
+
+bool GameRoadController::didFinishLaunching(host::Application& app) {
+    if (!AppController::didFinishLaunching(app)) return false;
+    const bool window = host::Environment::current().window;
+    double seconds = 0;
+    if (!PlayGameSeconds(&seconds)) return false;
+    m_road.reset(new RunRoad(host::Environment::current().outDirectory, GameRoadSteps(window ? 0 : static_cast<float>(seconds))));
+    m_road->SetTimeLimit(kGameRoadTimeLimit + (window ? 0 : static_cast<float>(seconds)));
+    m_road->SetFinishCallback([window](int code) {
+        if (window && code == 0) {
+            ge::logInfo("play game: seated; the game is yours (close the window to quit)");
+            return;
+        }
+        host::RunLoop::main().stop(code);
+    });
+    m_road->Start();
+    return true;
+}

@@ -1,0 +1,150 @@
+"""tools/play-game.sh as a game developer meets it: a game folder of one's own (made here: a
+scene with a sprite of its own folder, a label and a touch handler) and the demo, by name, run
+headless straight to their table and a screenshot; in a window the client seats itself and the
+game's touch handler hears a click; folders and seconds it cannot run are refused naming them.
+
+Read from the environment (set by CTest): PLAZA (the executable), PLAZA_RESOURCES (its resource
+tree), PLAZA_OUT (a scratch folder for this test)."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import unittest
+import zlib
+
+TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+PLAZA = os.environ["PLAZA"]
+RESOURCES = os.environ["PLAZA_RESOURCES"]
+OUT = os.environ["PLAZA_OUT"]
+PLAY = os.path.join(TOP, "tools", "play-game.sh")
+sys.path.insert(0, os.path.join(TOP, "tests", "client", "window"))
+
+MAIN_LUA = r'''
+local C = require "src.common.constants"
+local scene
+function lua_InitGameScene()
+    scene = ge.Scene:create()
+    local layer = ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255})
+    scene:addChild(layer)
+    local sprite = ge.Sprite:create("src/game/mini/card.png")
+    release_print("mini: sprite " .. tostring(sprite ~= nil))
+    if sprite then
+        sprite:setPosition(200, 160)
+        layer:addChild(sprite)
+    end
+    local label = ge.Label:createWithSystemFont("mini game", "", 30)
+    label:setPosition(400, 160)
+    layer:addChild(label)
+    local listener = ge.EventListenerTouchOneByOne:create()
+    listener:registerScriptHandler(function()
+        release_print("mini: touched")
+        return true
+    end, C.handler.EventTouchBegan)
+    layer:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, layer)
+    return scene
+end
+function lua_StartGameScene()
+    ge.Director:getInstance():pushScene(scene)
+    release_print("mini: started")
+    return true
+end
+'''
+
+
+def png(width, height, rgba):
+    """A PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + bytes(rgba) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def mini_game():
+    """A game folder of its own, outside the resource tree."""
+    folder = os.path.join(OUT, "games", "mini")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "main.lua"), "w") as f:
+        f.write(MAIN_LUA)
+    with open(os.path.join(folder, "card.png"), "wb") as f:
+        f.write(png(60, 80, (240, 230, 200, 255)))
+    return folder
+
+
+def play(args, timeout=200):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("GE_HOST_") and k != "DISPLAY"}
+    env.update(PLAZA=PLAZA, GE_RESOURCE_ROOT=RESOURCES, LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null")
+    return subprocess.run(["bash", PLAY] + args, env=env, capture_output=True, text=True, timeout=timeout)
+
+
+class Headless(unittest.TestCase):
+    def test_aGameFolderOfItsOwnAndTheDemoRunToTheirScreenshot(self):
+        for name, folder, says in (("mini", mini_game(), ["mini: sprite true", "mini: started"]), ("demo", "demo", [])):
+            with self.subTest(game=name):
+                out = os.path.join(OUT, "headless-" + name)
+                shutil.rmtree(out, ignore_errors=True)
+                done = play([folder, "--seconds", "1", "--out", out])
+                log = done.stdout + done.stderr
+                self.assertEqual(done.returncode, 0, log)
+                self.assertIn("run road: finished", done.stdout)
+                self.assertTrue(os.path.getsize(os.path.join(out, "game.png")) > 0, log)
+                for line in says:
+                    self.assertIn("[LUA-print] " + line, done.stdout)
+                # Straight to the game: no screen of the main road was taken on the way.
+                self.assertEqual(sorted(f for f in os.listdir(out) if f.endswith(".png")), ["game.png"])
+                self.assertNotIn("error:", done.stderr)
+
+    def test_whatCannotBePlayedIsRefusedNamingIt(self):
+        empty = os.path.join(OUT, "games", "empty")
+        os.makedirs(empty, exist_ok=True)
+        cases = [
+            ([empty], 2, "empty/main.lua does not exist"),
+            (["no-such-game"], 2, "res/src/game/no-such-game/main.lua does not exist"),
+            ([os.path.join(OUT, "games", "a.b")], 2, "a.b is no game folder name"),
+            (["demo", "--seconds"], 2, "usage:"),
+            (["demo", "--seconds", "soon", "--out", os.path.join(OUT, "refused")], 2,
+             'PLAZA_PLAY_GAME: "soon" is not a number of seconds above 0'),
+        ]
+        for args, code, says in cases:
+            with self.subTest(args=args):
+                done = play(args, timeout=60)
+                self.assertEqual(done.returncode, code, done.stdout + done.stderr)
+                self.assertIn(says, done.stderr)
+                self.assertNotIn("run road:", done.stdout)
+
+
+class Window(unittest.TestCase):
+    def test_theClientSeatsItselfAndTheGameHearsAClick(self):
+        import windowdriver
+        out = os.path.join(OUT, "window")
+        shutil.rmtree(out, ignore_errors=True)
+        server = windowdriver.XServer()
+        client = None
+        try:
+            command = ["env", "PLAZA=" + PLAZA, "GE_RESOURCE_ROOT=" + RESOURCES, "bash", PLAY, mini_game(), "--out", out]
+            client = windowdriver.Client(PLAZA, RESOURCES, out, server.display, command=command)
+            deadline = time.monotonic() + 90
+            while "play game: seated" not in client.log_text():
+                self.assertIsNone(client.proc.poll(), client.log_text())
+                self.assertLess(time.monotonic(), deadline, client.log_text()[-3000:])
+                time.sleep(0.3)
+            self.assertIn("[LUA-print] mini: started", client.log_text())
+            # The game is the player's: the road took nothing more, and a click reaches the game.
+            while "mini: touched" not in client.log_text():
+                self.assertLess(time.monotonic(), deadline, client.log_text()[-3000:])
+                client.click(568, 320)
+                time.sleep(0.5)
+            client.close_window()
+            self.assertEqual(client.wait_exit(60), 0, client.log_text()[-3000:])
+            self.assertNotIn("error:", client.log_text())
+        finally:
+            if client:
+                client.stop()
+            server.stop()
+
+
+if __name__ == "__main__":
+    unittest.main()
