@@ -1,8 +1,11 @@
 // Fuzz target: call sequences over the script API. The input is a program, translated into Lua
 // and run through the bindings: make objects of any bound class, call any bound method (the
-// vocabulary is the script API table) with arguments drawn from the objects made so far and
-// from edge values, register handlers whose bodies are programs themselves, add and remove
-// children, run frames, touch the screen, drop references and collect garbage.
+// vocabulary is the script API table) or any function of the gl, draw-primitive and tolua
+// tables with arguments drawn from the objects made so far, from edge values (not a number,
+// the infinities, numbers past a float or an int, negatives, nil), objects whose native object
+// is gone and objects made with new and never initialised, register handlers whose bodies are
+// programs themselves, add and remove children, run frames, touch the screen, drop references
+// and collect garbage.
 #include <lua.hpp>
 
 #include <cstddef>
@@ -40,7 +43,13 @@ private:
 };
 
 // Values a script can pass besides objects and functions.
-const char* const kNumbers[] = {"0", "1", "-1", "2", "3", "5", "20", "0.5", "-0.5", "100", "1000", "64", "32", "7"};
+// The last two are the GL index types of unsigned bytes and ints.
+const char* const kNumbers[] = {"0",    "1",  "-1", "2",  "3",  "5", "20",   "0.5",
+                                "-0.5", "100", "1000", "64", "32", "7", "5121", "5125"};
+// Values ordinary game code meets that the engine must not take on trust: not a number, the
+// infinities, numbers past a float or a 32-bit int, huge counts and sizes, negatives, tiny ones.
+const char* const kEdges[] = {"0/0", "1/0", "-1/0", "1e30", "-1e30", "2e9",     "-2e9",
+                              "3e38", "1e300", "1e6", "100000", "-100000", "1e-30", "-0"};
 const char* const kStrings[] = {"''",       "'a'",     "'//g'",     "'g'",        "'shot.png'", "'fire.png'",
                                 "'tiles.png'", "'enter'", "'exit'", "'//.*'",     "'..'",       "'x.plist'"};
 
@@ -52,7 +61,7 @@ std::string pick(const char* const* table, size_t count, unsigned at) { return t
 std::string block(Reader& in, int depth);
 
 std::string argument(Reader& in, int depth) {
-    const unsigned kind = in.byte() % 10;
+    const unsigned kind = in.byte() % 16;
     switch (kind) {
         case 0: return "o(" + std::to_string(in.byte()) + ")";
         case 1: return pick(kNumbers, std::size(kNumbers), in.byte());
@@ -71,12 +80,31 @@ std::string argument(Reader& in, int depth) {
             if (depth < kMaxDepth) return "fn(function(...) " + block(in, depth + 1) + " end)";
             return "nil";
         case 8: return "{r=255,g=" + std::to_string(in.byte()) + ",b=0,a=255}";
+        case 9: return pick(kEdges, std::size(kEdges), in.byte());
+        case 10: {
+            const std::string x = pick(kEdges, std::size(kEdges), in.byte());
+            return "{x=" + x + ",y=" + pick(kNumbers, std::size(kNumbers), in.byte()) + "}";
+        }
+        case 11: {
+            // A size or a rectangle with an edge value on one side.
+            const std::string w = pick(kNumbers, std::size(kNumbers), in.byte());
+            const std::string h = pick(kEdges, std::size(kEdges), in.byte());
+            if (in.byte() & 1) return "{width=" + w + ",height=" + h + "}";
+            return "{x=0,y=0,width=" + w + ",height=" + h + "}";
+        }
+        case 12: return "dead(" + std::to_string(in.byte()) + ")";
+        case 13: return "nw(" + std::to_string(in.word()) + ")";
+        case 14: {
+            // An array (of indices, say) holding an edge value.
+            const std::string e = pick(kEdges, std::size(kEdges), in.byte());
+            return "{" + e + "," + pick(kNumbers, std::size(kNumbers), in.byte()) + "}";
+        }
         default: return "o(" + std::to_string(in.byte()) + ")";
     }
 }
 
 std::string arguments(Reader& in, int depth) {
-    const unsigned count = in.byte() % 5;
+    const unsigned count = in.byte() % 8;  // a joint takes six
     std::string out;
     for (unsigned i = 0; i < count; ++i) out += "," + argument(in, depth);
     return out;
@@ -121,6 +149,11 @@ std::string statement(Reader& in, int depth, bool& end) {
         case 9: return "collectgarbage('collect')";
         case 10: return "show(" + std::to_string(in.byte()) + ")";
         case 11: return "swap(" + std::to_string(in.byte()) + ")";
+        case 12: {
+            const unsigned table = in.byte();
+            const unsigned name = in.byte();
+            return "lib(" + std::to_string(table) + "," + std::to_string(name) + arguments(in, depth) + ")";
+        }
         case 15: end = true; return "";
         default: {
             const unsigned object = in.byte();
@@ -157,20 +190,32 @@ local function methodsOf(name, out, seen)
   for _, m in ipairs(row[3]) do out[#out + 1] = m end
   return methodsOf(row[2], out, seen)
 end
-CLASSES, MAKERS, METHODS = {}, {}, {}
+CLASSES, MAKERS, METHODS, NEWABLE = {}, {}, {}, {}
 for _, row in ipairs(CATALOGUE) do
   local t = classTable(row[1])
   if t and not DENIED_CLASSES[row[1]] then
     CLASSES[#CLASSES + 1] = row[1]
     local makers = {}
     for _, m in ipairs(row[3]) do
-      if (m == "new" or m:sub(1, 6) == "create" or m == "getInstance") and type(t[m]) == "function" then
+      if (m == "new" or m:sub(1, 6) == "create" or m == "getInstance" or m == "construct")
+          and type(t[m]) == "function" then
         makers[#makers + 1] = m
       end
     end
     MAKERS[row[1]] = makers
     METHODS[row[1]] = methodsOf(row[1], {}, {})
+    if type(t.new) == "function" then NEWABLE[#NEWABLE + 1] = row[1] end
   end
+end
+-- The hand-written function tables, each function by its place in name order.
+LIBS = {}
+for _, name in ipairs({"gl", "ge.DrawPrimitives", "tolua"}) do
+  local t, names = classTable(name), {}
+  for k, v in pairs(t or {}) do
+    if type(v) == "function" and not DENIED_METHODS[k] then names[#names + 1] = k end
+  end
+  table.sort(names)
+  if #names > 0 then LIBS[#LIBS + 1] = {t, names} end
 end
 O = {}
 DEPTH = 0
@@ -194,6 +239,44 @@ function mk(c, m, ...)
   if #makers == 0 then return end
   local t = classTable(name)
   keep(select(2, pcall(t[makers[m % #makers + 1]], t, ...)))
+end
+-- An object whose native object is gone (made before the program and freed with the pool).
+function dead(b) if #DEAD > 0 then return DEAD[b % #DEAD + 1] end end
+-- An object made with new and never initialised: of a row of the table, or one that has new.
+function nw(c)
+  if #NEWABLE == 0 then return end
+  local name = CATALOGUE[c % #CATALOGUE + 1][1]
+  if not MAKERS[name] or not classTable(name).new then name = NEWABLE[c % #NEWABLE + 1] end
+  local t = classTable(name)
+  local ok, v = pcall(t.new, t)
+  if ok then keep(v) return v end
+end
+function lib(l, n, ...)
+  if #LIBS == 0 then return end
+  local entry = LIBS[l % #LIBS + 1]
+  keep(select(2, pcall(entry[1][entry[2][n % #entry[2] + 1]], ...)))
+end
+local DYING = {
+  function() return ge.Node:create() end,
+  function() return ge.Sprite:create() end,
+  function() return ge.Layer:create() end,
+  function() return ge.Scene:createWithPhysics() end,
+  function() return ge.DelayTime:create(1) end,
+  function() return ge.CallFunc:create(function() end) end,
+  function() return ge.EventListenerTouchOneByOne:create() end,
+  function() return ge.PhysicsBody:createCircle(5) end,
+  function() return geui.Button:create() end,
+  function() return geui.ListView:create() end,
+  function() return ge.DrawNode:create() end,
+  function() return ge.LabelAtlas:create() end,
+}
+-- Made before each program; the harness frees them with the pool.
+function makeDead()
+  DEAD = {}
+  for _, make in ipairs(DYING) do
+    local ok, v = pcall(make)
+    if ok and v then DEAD[#DEAD + 1] = v end
+  end
 end
 function call(b, n, ...)
   local obj = o(b)
@@ -433,7 +516,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return made;
     }();
     lua_State* L = engine->luaStack()->luaState();
-    luaL_dostring(L, "O = {} DEPTH = 0 SCRIPT_ENTRIES = {}");
+    luaL_dostring(L, "O = {} DEPTH = 0 SCRIPT_ENTRIES = {} makeDead()");
+    // The objects makeDead made are autoreleased and held by nothing else.
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
     engine->luaStack()->pushObject(g_scene, "ge.Scene");
     lua_getglobal(L, "O");
     lua_pushvalue(L, -2);
@@ -444,7 +529,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine->luaStack()->runString(program.c_str());
     lua_settop(L, 0);
     stepFrames(2);
-    luaL_dostring(L, "finish() O = {} collectgarbage('collect')");
+    luaL_dostring(L, "finish() O = {} DEAD = {} collectgarbage('collect')");
     lua_settop(L, 0);
     stopDirector();
     fuzzgl::endInput();

@@ -1,18 +1,27 @@
 """Seeds of the call-sequence fuzz target (fuzz/LuaCallSequenceFuzz.cpp): short programs over
 the script API, written in the target's byte form, that play the sequences in which a callback
 changes what the engine walks (widgets closing their dialog, enter and exit handlers, updates,
-draw handlers, call-funcs, contact listeners, enumerations, queued saves) and the links outside
-the tree that lead back into a draw. Classes and methods are named by their place in the script
-API table (tools/bindgen/catalogue.txt), as the target reads them. Standard library only.
+draw handlers, call-funcs, contact listeners, enumerations, queued saves), the links outside
+the tree that lead back into a draw, and the values and forms of misuse a script reaches (edge
+numbers given to physics, grids and bars, nil for the director's parts, gl draws after the
+engine's own, tolua's functions, objects made with new and no init, objects that are gone).
+Classes and methods are named by their place in the script API table
+(tools/bindgen/catalogue.txt), and the functions of the gl, draw-primitive and tolua tables by
+their place in name order, as the target reads them. Standard library only.
 """
 
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(HERE)
 CATALOGUE = os.path.join(HERE, "bindgen", "catalogue.txt")
+LUA_BINDINGS = os.path.join(TOP, "engine", "scripting", "lua")
 
 # The target's tables, in its order.
-NUMBERS = ["0", "1", "-1", "2", "3", "5", "20", "0.5", "-0.5", "100", "1000", "64", "32", "7"]
+NUMBERS = ["0", "1", "-1", "2", "3", "5", "20", "0.5", "-0.5", "100", "1000", "64", "32", "7", "5121", "5125"]
+EDGES = ["0/0", "1/0", "-1/0", "1e30", "-1e30", "2e9", "-2e9", "3e38", "1e300", "1e6", "100000", "-100000", "1e-30",
+         "-0"]
 STRINGS = ["''", "'a'", "'//g'", "'g'", "'shot.png'", "'fire.png'", "'tiles.png'", "'enter'", "'exit'",
            "'//.*'", "'..'", "'x.plist'"]
 HOOKS = ["registerScriptHandler", "scheduleUpdate", "addTouchEventListener", "addEventListener", "callFunc",
@@ -20,7 +29,24 @@ HOOKS = ["registerScriptHandler", "scheduleUpdate", "addTouchEventListener", "ad
          "scheduleScriptFunc", "registerScriptHandlerOfKind", "saveToFile", "rayCast", "queryPoint",
          "addGESEventListener"]
 OPS = {"mk": 0, "call": 1, "add": 3, "rm": 4, "hook": 5, "frames": 6, "touch": 7, "drop": 8, "gc": 9,
-       "show": 10, "swap": 11, "end": 15}
+       "show": 10, "swap": 11, "lib": 12, "end": 15}
+# tolua++'s own table as the script state has it.
+TOLUA = ["cast", "getpeer", "inherit", "releaseownership", "setpeer", "takeownership", "type"]
+
+
+def _registered(source, table):
+    """The names of a luaL_Reg table in a binding source, as registered."""
+    with open(os.path.join(LUA_BINDINGS, source), encoding="utf-8") as f:
+        text = f.read()
+    body = text[text.index(table):]
+    body = body[:body.index("};")]
+    return re.findall(r'\{"(\w+)",', body)
+
+
+def _libraries():
+    return [sorted(_registered("LuaGLModule.cpp", "kGLEntries[]")),
+            sorted(_registered("LuaDrawPrimitivesBindings.cpp", "entries[]")),
+            sorted(TOLUA)]
 
 
 def _rows():
@@ -44,13 +70,14 @@ class Program:
         self.classes = {lua_type: i for i, (lua_type, _) in reversed(list(enumerate(rows)))}
         self.makers = {}
         for lua_type, names in rows:
-            self.makers.setdefault(lua_type, [n for n in names
-                                              if n == "new" or n.startswith("create") or n == "getInstance"])
+            self.makers.setdefault(lua_type, [n for n in names if n == "new" or n.startswith("create")
+                                              or n == "getInstance" or n == "construct"])
         self.names = []
         for _, names in rows:
             for n in names:
                 if n not in self.names:
                     self.names.append(n)
+        self.libraries = _libraries()
         self.out = bytearray()
 
     @staticmethod
@@ -77,6 +104,18 @@ class Program:
                 out += bytes([6, NUMBERS.index(a[1]), NUMBERS.index(a[2])])
             elif kind == "fn":
                 out += bytes([7]) + a[1].out + bytes([OPS["end"]])
+            elif kind == "edge":
+                out += bytes([9, EDGES.index(a[1])])
+            elif kind == "epoint":
+                out += bytes([10, EDGES.index(a[1]), NUMBERS.index(a[2])])
+            elif kind == "esize":
+                out += bytes([11, NUMBERS.index(a[1]), EDGES.index(a[2]), 1])
+            elif kind == "dead":
+                out += bytes([12, a[1]])
+            elif kind == "new":
+                out += bytes([13]) + self._word(self.classes[a[1]])
+            elif kind == "earray":
+                out += bytes([14, EDGES.index(a[1]), NUMBERS.index(a[2])])
             else:
                 raise ValueError(kind)
         return bytes(out)
@@ -88,6 +127,11 @@ class Program:
 
     def call(self, obj, name, *args):
         self.out += bytes([OPS["call"], obj]) + self._word(self.names.index(name)) + self._args(args)
+        return self
+
+    def lib(self, table, name, *args):
+        index = ["gl", "ge.DrawPrimitives", "tolua"].index(table)
+        self.out += bytes([OPS["lib"], index, self.libraries[index].index(name)]) + self._args(args)
         return self
 
     def add(self, parent, child):
@@ -205,4 +249,60 @@ def seeds():
     p.call(1, "setTotalParticles", ("num", "5")).rm(1).show(2).add(2, 1).rm(1)
     p.call(1, "setTotalParticles", ("num", "20")).show(1).frames(2)
     s["particle-batch-links"] = bytes(p.out)
+
+    # Edge values given to a physics scene's bodies, shapes, world and joints: a spring on a
+    # 1e30 lever, then the steps.
+    p = Program().mk("ge.Scene", "createWithPhysics").show(1)
+    for index in (2, 4):
+        p.mk("ge.Node").call(index, "setPosition", ("point", "32", "32"))
+        p.mk("ge.PhysicsBody", "createCircle", ("num", "7")).call(index, "setPhysicsBody", ("obj", index + 1))
+        p.add(1, index)
+    p.frames(1).call(3, "setVelocity", ("epoint", "0/0", "0")).call(3, "applyForce", ("epoint", "1/0", "0"))
+    p.call(2, "setRotation", ("edge", "1/0")).call(3, "getFirstShape").call(6, "setFriction", ("edge", "-100000"))
+    p.call(1, "getPhysicsWorld").call(7, "setGravity", ("epoint", "0/0", "1")).call(7, "setSpeed", ("edge", "1/0"))
+    p.call(7, "setSubsteps", ("edge", "2e9"))
+    p.mk("ge.PhysicsJointSpring", "construct", ("obj", 3), ("obj", 5), ("epoint", "1e30", "0"), ("point", "0", "0"),
+         ("num", "1"), ("num", "1"))
+    p.call(7, "addJoint", ("obj", 8)).frames(4)
+    s["physics-edge-values"] = bytes(p.out)
+
+    # The director without its parts, and the view it holds.
+    p = Program().mk("ge.Director", "getInstance").call(1, "setScheduler", ("nil",))
+    p.call(1, "setEventDispatcher", ("nil",)).call(1, "setActionManager", ("nil",)).call(1, "getOpenGLView")
+    p.frames(2)
+    s["director-without-parts"] = bytes(p.out)
+
+    # A draw handler's gl draws after a draw primitive, with counts and indices past any array.
+    body = _body().lib("ge.DrawPrimitives", "drawPoint", ("point", "0", "0"))
+    body.lib("gl", "drawArrays", ("num", "0"), ("num", "0"), ("edge", "1e6"))
+    body.lib("gl", "drawElements", ("num", "0"), ("num", "1"), ("num", "5125"), ("num", "1"), ("earray", "2e9", "0"))
+    body.lib("gl", "drawElements", ("num", "0"), ("num", "1"), ("num", "5121"), ("num", "0"))
+    p = Program().mk("ge.Layer").show(1).hook("registerScriptDrawHandler", 1, 0, body).frames(2)
+    s["gl-draws-after-primitives"] = bytes(p.out)
+
+    # tolua's own functions given numbers for tables and objects for peers.
+    p = Program().mk("ge.Node").show(1).lib("tolua", "setpeer", ("obj", 1), ("num", "5"))
+    p.lib("tolua", "inherit", ("num", "5"), ("num", "7")).lib("tolua", "getpeer", ("obj", 1))
+    p.lib("tolua", "cast", ("obj", 1), ("str", "a")).lib("tolua", "takeownership", ("obj", 1)).gc().frames(1)
+    s["tolua-functions"] = bytes(p.out)
+
+    # Objects made with new and never initialised, drawn, touched and given as arguments.
+    p = Program().mk("geui.Slider", "new").show(1).call(1, "setBright", ("bool", False))
+    p.call(1, "setBrightStyle", ("num", "1")).call(1, "setHighlighted", ("bool", True))
+    p.call(1, "hitTest", ("point", "0", "0")).frames(1)
+    p.mk("ge.ControlSlider", "new").show(2).call(2, "onTouchEnded", ("nil",), ("nil",))
+    p.call(0, "addChild", ("new", "geui.Button")).frames(1).touch(10, 10)
+    s["new-without-init"] = bytes(p.out)
+
+    # Numbers that are not numbers, and sizes a script chooses, for a bar and a grid effect.
+    p = Program().mk("geui.LoadingBar").show(1).call(1, "setPercent", ("edge", "0/0"))
+    p.mk("ge.Waves3D", "create", ("num", "1"), ("esize", "1000", "100000"), ("num", "1"), ("num", "1"))
+    p.mk("ge.NodeGrid").show(3).call(3, "runAction", ("obj", 2)).frames(2)
+    s["edge-values-bar-and-grid"] = bytes(p.out)
+
+    # Objects whose native object is gone, as arguments and as the object called.
+    p = Program().mk("ge.Node").show(1).call(1, "addChild", ("dead", 0)).call(1, "runAction", ("dead", 4))
+    p.mk("ge.Node").frames(1).call(2, "setPosition", ("point", "1", "1")).call(2, "addChild", ("obj", 1))
+    p.call(1, "addChild", ("obj", 2)).call(1, "setPhysicsBody", ("dead", 7)).frames(1)
+    s["objects-that-are-gone"] = bytes(p.out)
     return s
