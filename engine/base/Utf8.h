@@ -13,6 +13,9 @@ bool utf8ToUtf16(const std::string& utf8, std::u16string& out);
 // false clears out.
 bool utf16ToUtf8(const std::u16string& utf16, std::string& out);
 
+// Appends the UTF-8 form of one code point (a scalar value: no surrogate, at most 0x10FFFF).
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // Characters before the first NUL; 0 when empty or any sequence is ill-formed or cut.
 int getUtf8CharacterCount(const std::string& utf8);
 

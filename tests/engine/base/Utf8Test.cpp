@@ -49,6 +49,22 @@ TEST(Utf8, utf8ToUtf16ConvertsAllPlanes) {
     EXPECT_TRUE(out.empty());
 }
 
+TEST(Utf8, appendUtf8EncodesEachLengthAtItsBounds) {
+    const struct {
+        char32_t codePoint;
+        std::string bytes;
+    } cases[] = {
+        {0x41, "A"}, {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"}, {0x800, "\xE0\xA0\x80"},
+        {0x4E2D, "\xE4\xB8\xAD"}, {0xFFFF, "\xEF\xBF\xBF"}, {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        ge::appendUtf8(out, c.codePoint);
+        EXPECT_EQ(out, "x" + c.bytes) << std::hex << uint32_t(c.codePoint);
+    }
+}
+
 TEST(Utf8, utf16ToUtf8HandlesByteOrderMarks) {
     std::string out;
     EXPECT_TRUE(ge::utf16ToUtf8(std::u16string{0xFEFF, 0x0041}, out));

@@ -76,6 +76,16 @@ void closeOn(Widget* w, Widget::TouchEventType phase, const std::function<void()
     });
 }
 
+// Sets a widget at the tapped place: its lower-left corner at (100, 100), of the given size.
+template <class W>
+W* placed(W* w, float width, float height) {
+    w->ignoreContentAdaptWithSize(false);
+    w->setAnchorPoint(ge::Vec2::ZERO);
+    w->setContentSize(ge::Size(width, height));
+    w->setPosition(ge::Vec2(100, 100));
+    return w;
+}
+
 class WidgetEventClosesHolderCases : public WidgetEventClosesHolderTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(WidgetEventClosesHolderCases, aTapOnTheWidgetClosesTheDialogAndEndsCleanly) {
@@ -96,11 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"ListViewSelection",
              [](WidgetEventClosesHolderTest&, ge::Node* dialog, const std::function<void()>& close) {
-                 auto* list = ge::ui::ListView::create();
-                 list->ignoreContentAdaptWithSize(false);
-                 list->setAnchorPoint(ge::Vec2::ZERO);
-                 list->setContentSize(ge::Size(100, 100));
-                 list->setPosition(ge::Vec2(100, 100));
+                 auto* list = placed(ge::ui::ListView::create(), 100, 100);
                  for (int i = 0; i < 2; ++i) {
                      auto* item = Widget::create();
                      item->ignoreContentAdaptWithSize(false);
@@ -116,52 +122,32 @@ INSTANTIATE_TEST_SUITE_P(
              }},
         Case{"ScrollViewOwnTouchEnded",
              [](WidgetEventClosesHolderTest&, ge::Node* dialog, const std::function<void()>& close) {
-                 auto* view = ge::ui::ScrollView::create();
-                 view->ignoreContentAdaptWithSize(false);
-                 view->setAnchorPoint(ge::Vec2::ZERO);
-                 view->setContentSize(ge::Size(100, 100));
-                 view->setPosition(ge::Vec2(100, 100));
+                 auto* view = placed(ge::ui::ScrollView::create(), 100, 100);
                  closeOn(view, Widget::TouchEventType::ENDED, close);
                  dialog->addChild(view);
              }},
         Case{"PageViewOwnTouchEnded",
              [](WidgetEventClosesHolderTest&, ge::Node* dialog, const std::function<void()>& close) {
-                 auto* view = ge::ui::PageView::create();
-                 view->ignoreContentAdaptWithSize(false);
-                 view->setAnchorPoint(ge::Vec2::ZERO);
-                 view->setContentSize(ge::Size(100, 100));
-                 view->setPosition(ge::Vec2(100, 100));
+                 auto* view = placed(ge::ui::PageView::create(), 100, 100);
                  view->addPage(ge::ui::Layout::create());
                  closeOn(view, Widget::TouchEventType::ENDED, close);
                  dialog->addChild(view);
              }},
         Case{"CheckBoxSelected",
              [](WidgetEventClosesHolderTest&, ge::Node* dialog, const std::function<void()>& close) {
-                 auto* box = ge::ui::CheckBox::create();
-                 box->ignoreContentAdaptWithSize(false);
-                 box->setAnchorPoint(ge::Vec2::ZERO);
-                 box->setContentSize(ge::Size(100, 50));
-                 box->setPosition(ge::Vec2(100, 100));
+                 auto* box = placed(ge::ui::CheckBox::create(), 100, 50);
                  box->addEventListener([close](ge::Ref*, ge::ui::CheckBox::EventType) { close(); });
                  dialog->addChild(box);
              }},
         Case{"CheckBoxTouchEnded",
              [](WidgetEventClosesHolderTest&, ge::Node* dialog, const std::function<void()>& close) {
-                 auto* box = ge::ui::CheckBox::create();
-                 box->ignoreContentAdaptWithSize(false);
-                 box->setAnchorPoint(ge::Vec2::ZERO);
-                 box->setContentSize(ge::Size(100, 50));
-                 box->setPosition(ge::Vec2(100, 100));
+                 auto* box = placed(ge::ui::CheckBox::create(), 100, 50);
                  closeOn(box, Widget::TouchEventType::ENDED, close);
                  dialog->addChild(box);
              }},
         Case{"TextFieldTouchBegan",
              [](WidgetEventClosesHolderTest&, ge::Node* dialog, const std::function<void()>& close) {
-                 auto* field = ge::ui::TextField::create();
-                 field->ignoreContentAdaptWithSize(false);
-                 field->setAnchorPoint(ge::Vec2::ZERO);
-                 field->setContentSize(ge::Size(100, 50));
-                 field->setPosition(ge::Vec2(100, 100));
+                 auto* field = placed(ge::ui::TextField::create(), 100, 50);
                  field->setTouchEnabled(true);
                  closeOn(field, Widget::TouchEventType::BEGAN, close);
                  dialog->addChild(field);

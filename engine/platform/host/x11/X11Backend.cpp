@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/Log.h"
+#include "base/Utf8.h"
 #include "platform/host/Application.h"
 #include "platform/host/KeyInjector.h"
 #include "platform/host/Screen.h"
@@ -65,21 +66,7 @@ std::string textFromKeysym(KeySym sym) {
     else if (sym >= 0x01000100 && sym <= 0x0110FFFF) cp = static_cast<uint32_t>(sym - 0x01000000);
     if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return "";
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    ge::appendUtf8(out, cp);
     return out;
 }
 

@@ -101,11 +101,35 @@ public:
 // driver keeps for the process then have no module LeakSanitizer could name, so what a window's
 // life allocates on this thread is not counted as leaked.
 class X11BackendTest : public HostFixture {
-#if defined(__SANITIZE_ADDRESS__)
 protected:
+#if defined(__SANITIZE_ADDRESS__)
     X11BackendTest() { __lsan_disable(); }
     ~X11BackendTest() override { __lsan_enable(); }
 #endif
+    static void startServer(PrivateXServer& server) {
+        ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
+    }
+    // A screen of 200 x 100 points at scale 2.
+    static void setScaledScreen() {
+        host::Environment::current().screenWidth = 200;
+        host::Environment::current().screenHeight = 100;
+        host::Environment::current().scale = 2;
+    }
+    // A mapped window of width x height pixels on the server.
+    static void openWindow(const PrivateXServer& server, int width, int height,
+                           std::shared_ptr<host::X11Backend>& backend) {
+        std::string error;
+        backend = host::X11Backend::open(server.display(), width, height, &error);
+        ASSERT_NE(backend, nullptr) << error;
+        ASSERT_TRUE(backend->waitUntilMapped(5.0));
+    }
+    // The scaled screen in a 400 x 200 window on a server of its own, as the current backend.
+    static void openScaledWindow(PrivateXServer& server, std::shared_ptr<host::X11Backend>& backend) {
+        ASSERT_NO_FATAL_FAILURE(startServer(server));
+        setScaledScreen();
+        ASSERT_NO_FATAL_FAILURE(openWindow(server, 400, 200, backend));
+        host::Backend::setCurrent(backend);
+    }
 };
 
 constexpr std::array<uint8_t, 4> kGreen{0, 255, 0, 255};
@@ -144,18 +168,13 @@ std::array<uint8_t, 4> presentGreen(const host::Rect& shown = host::Rect()) {
 // Windows on X servers one after another, two at a time, closed in either order: a later
 // connection may take the address of a closed one.
 TEST_F(X11BackendTest, aWindowOpenedAfterOthersClosedPresentsToo) {
-    host::Environment::current().screenWidth = 200;
-    host::Environment::current().screenHeight = 100;
-    host::Environment::current().scale = 2;
+    setScaledScreen();
     for (bool firstClosesFirst : {true, false, true, false}) {
         PrivateXServer server;
-        ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
+        ASSERT_NO_FATAL_FAILURE(startServer(server));
         std::shared_ptr<host::X11Backend> backends[2];
         for (auto& backend : backends) {
-            std::string error;
-            backend = host::X11Backend::open(server.display(), 400, 200, &error);
-            ASSERT_NE(backend, nullptr) << error;
-            ASSERT_TRUE(backend->waitUntilMapped(5.0));
+            ASSERT_NO_FATAL_FAILURE(openWindow(server, 400, 200, backend));
             host::Backend::setCurrent(backend);
             EXPECT_EQ(presentGreen(), kGreen);
             EXPECT_EQ(backend->readWindowPixel(10, 10), kGreen);
@@ -168,15 +187,8 @@ TEST_F(X11BackendTest, aWindowOpenedAfterOthersClosedPresentsToo) {
 
 TEST_F(X11BackendTest, windowShowsPresentedFramesAndTheMouseBecomesTouches) {
     PrivateXServer server;
-    ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
-    host::Environment::current().screenWidth = 200;
-    host::Environment::current().screenHeight = 100;
-    host::Environment::current().scale = 2;
-    std::string error;
-    auto backend = host::X11Backend::open(server.display(), 400, 200, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    ASSERT_TRUE(backend->waitUntilMapped(5.0));
-    host::Backend::setCurrent(backend);
+    std::shared_ptr<host::X11Backend> backend;
+    ASSERT_NO_FATAL_FAILURE(openScaledWindow(server, backend));
     EXPECT_EQ(backend->windowPixelSize(), (host::Size{400, 200}));
 
     EXPECT_EQ(presentGreen(), kGreen);
@@ -216,15 +228,8 @@ TEST_F(X11BackendTest, windowShowsPresentedFramesAndTheMouseBecomesTouches) {
 // A view slid in its window takes its picture along: what it uncovers is black.
 TEST_F(X11BackendTest, thePictureLiesWhereTheViewLies) {
     PrivateXServer server;
-    ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
-    host::Environment::current().screenWidth = 200;
-    host::Environment::current().screenHeight = 100;
-    host::Environment::current().scale = 2;
-    std::string error;
-    auto backend = host::X11Backend::open(server.display(), 400, 200, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    ASSERT_TRUE(backend->waitUntilMapped(5.0));
-    host::Backend::setCurrent(backend);
+    std::shared_ptr<host::X11Backend> backend;
+    ASSERT_NO_FATAL_FAILURE(openScaledWindow(server, backend));
     EXPECT_EQ(presentGreen(host::Rect(0, -30, 200, 100)), kGreen);
     EXPECT_EQ(backend->readWindowPixel(200, 10), kGreen);
     EXPECT_EQ(backend->readWindowPixel(200, 130), kGreen);
@@ -242,15 +247,8 @@ TEST_F(X11BackendTest, thePictureLiesWhereTheViewLies) {
 // each release follows with the same code. The keyboard of a desktop covers nothing.
 TEST_F(X11BackendTest, keysCarryTheirTextAndTheKeyboardCoversNothing) {
     PrivateXServer server;
-    ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
-    host::Environment::current().screenWidth = 200;
-    host::Environment::current().screenHeight = 100;
-    host::Environment::current().scale = 2;
-    std::string error;
-    auto backend = host::X11Backend::open(server.display(), 400, 200, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    ASSERT_TRUE(backend->waitUntilMapped(5.0));
-    host::Backend::setCurrent(backend);
+    std::shared_ptr<host::X11Backend> backend;
+    ASSERT_NO_FATAL_FAILURE(openScaledWindow(server, backend));
 
     std::vector<host::Application::KeyEvent> got;
     host::Application::shared().setKeyHandler([&](const host::Application::KeyEvent& e) { got.push_back(e); });
@@ -307,11 +305,9 @@ TEST_F(X11BackendTest, keysCarryTheirTextAndTheKeyboardCoversNothing) {
 // the backend neither draws nor talks to the dead connection again.
 TEST_F(X11BackendTest, aLostDisplayEndsTheRunWithAnError) {
     auto server = std::make_unique<PrivateXServer>();
-    ASSERT_TRUE(server->start()) << "Xvfb is needed for the window test (package xvfb)";
-    std::string error;
-    auto backend = host::X11Backend::open(server->display(), 200, 100, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    ASSERT_TRUE(backend->waitUntilMapped(5.0));
+    ASSERT_NO_FATAL_FAILURE(startServer(*server));
+    std::shared_ptr<host::X11Backend> backend;
+    ASSERT_NO_FATAL_FAILURE(openWindow(*server, 200, 100, backend));
     host::Backend::setCurrent(backend);
     auto context = host::GLContext::create(2);
     ASSERT_NE(context, nullptr);
