@@ -2,31 +2,21 @@
 // in a crash: methods on a destroyed single instance, tolua's own library functions and class
 // fields given other values, a value too large to convert, and an engine exception inside a
 // binding.
-#include "LuaTestSupport.h"
+#include "LuaAppTestSupport.h"
 
 #include <cstdio>
 #include <string>
 
-#include "LuaAppModules.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Scheduler.h"
 #include "base/UserDefault.h"
 #include "engine/base/DirectorTestSupport.h"
-#include "engine/renderer/GLTestSupport.h"
 
 namespace {
 
-class LuaApiMisuseTest : public luatest::LuaFixtureOn<gltest::GLTest> {
+class LuaApiMisuseTest : public luatest::LuaAppFixture {
 protected:
-    void SetUp() override {
-        LuaFixtureOn::SetUp();
-        if (HasFatalFailure()) return;
-        setUpRenderer();
-        getest::director()->setOpenGLView(getest::FakeGLView::create(16, 16));
-        ge::registerApplicationModules(L);
-        lua_settop(L, 0);
-    }
     // The text of the error the chunk raises inside a protected call, "" when none.
     std::string errorOf(const std::string& chunk) {
         EXPECT_EQ(run("ok, e = pcall(function() " + chunk + " end) e = ok and '' or tostring(e)"), "") << chunk;

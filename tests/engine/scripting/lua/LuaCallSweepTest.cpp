@@ -5,17 +5,15 @@
 // bases given edge values (not a number, infinities, huge and negative numbers, nil, a destroyed
 // object, objects made with new) on objects made with new and create, each node then drawn.
 #include "LuaCatalogueRows.h"
-#include "LuaTestSupport.h"
+#include "LuaAppTestSupport.h"
 
 #include <string>
 #include <vector>
 
-#include "LuaAppModules.h"
 #include "2d/node/Node.h"
 #include "base/Director.h"
 #include "renderer/Renderer.h"
 #include "engine/base/DirectorTestSupport.h"
-#include "engine/renderer/GLTestSupport.h"
 
 namespace {
 
@@ -23,17 +21,8 @@ const char* const kRegistrations[] = {"core",  "labels",       "experimental", "
                                       "builder", "studio",     "studioloader", "ui",      "spine",
                                       "3d",    "sound",        "audioengine"};
 
-class LuaCallSweepTest : public luatest::LuaFixtureOn<gltest::GLTest> {
+class LuaCallSweepTest : public luatest::LuaAppFixture {
 protected:
-    void SetUp() override {
-        LuaFixtureOn::SetUp();
-        if (HasFatalFailure()) return;
-        setUpRenderer();
-        getest::director()->setOpenGLView(getest::FakeGLView::create(16, 16));
-        ge::registerApplicationModules(L);
-        lua_settop(L, 0);
-    }
-
     struct Sweep {
         size_t rows = 0;
         int objects = 0, calls = 0;

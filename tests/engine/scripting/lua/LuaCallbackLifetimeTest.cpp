@@ -2,16 +2,14 @@
 // and exit handlers, enumerations, updates, draw handlers, call-funcs, contact listeners and
 // queries, queued saves, finalizers) and links outside the tree that lead back into a draw:
 // each ends cleanly, as the script asked, over real frames of a running scene.
-#include "LuaTestSupport.h"
+#include "LuaAppTestSupport.h"
 
 #include <string>
 #include <vector>
 
-#include "LuaAppModules.h"
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"
-#include "engine/renderer/GLTestSupport.h"
 #include "platform/FileUtilsLinux.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -26,16 +24,12 @@ struct Case {
     const char* check;  // a Lua expression that must be true
 };
 
-class LuaCallbackLifetimeTest : public luatest::LuaFixtureOn<gltest::GLTest>,
-                                public ::testing::WithParamInterface<Case> {
+class LuaCallbackLifetimeTest : public luatest::LuaAppFixture, public ::testing::WithParamInterface<Case> {
 protected:
+    LuaCallbackLifetimeTest() : LuaAppFixture(64) {}
     void SetUp() override {
-        LuaFixtureOn::SetUp();
+        LuaAppFixture::SetUp();
         if (HasFatalFailure()) return;
-        setUpRenderer();
-        getest::director()->setOpenGLView(getest::FakeGLView::create(64, 64));
-        ge::registerApplicationModules(L);
-        lua_settop(L, 0);
         files = dynamic_cast<ge::FileUtilsLinux*>(ge::FileUtils::getInstance());
         ASSERT_NE(files, nullptr);
         previousWritable = files->getWritablePath();

@@ -1,24 +1,13 @@
 // tolua's own class events, which sit in every class table, called by scripts with foreign
 // values: a Lua error or nothing, never a read through a wrong pointer.
-#include "LuaTestSupport.h"
+#include "LuaAppTestSupport.h"
 
-#include "LuaAppModules.h"
 #include "engine/base/DirectorTestSupport.h"
-#include "engine/renderer/GLTestSupport.h"
 
 namespace {
 
-class LuaClassEventsTest : public luatest::LuaFixtureOn<gltest::GLTest> {
+class LuaClassEventsTest : public luatest::LuaAppFixture {
 protected:
-    void SetUp() override {
-        LuaFixtureOn::SetUp();
-        if (HasFatalFailure()) return;
-        setUpRenderer();
-        getest::director()->setOpenGLView(getest::FakeGLView::create(16, 16));
-        ge::registerApplicationModules(L);
-        lua_settop(L, 0);
-    }
-
     // "ok", or the error of the chunk run in a protected call.
     std::string outcome(const std::string& code) {
         EXPECT_EQ(run("local f, err = loadstring([==[" + code + "]==])\n"
