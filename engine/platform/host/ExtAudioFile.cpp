@@ -7,7 +7,11 @@
 #include <mpg123.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace host {
@@ -92,6 +96,78 @@ private:
     mpg123_handle* handle_;
 };
 
+// Whether the file is an Ogg stream whose first packet is a Vorbis identification header: the
+// first packet names the stream's codec.
+bool startsAsOggVorbis(const std::string& path) {
+    unsigned char page[27 + 255 + 7] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const size_t got = std::fread(page, 1, sizeof page, file);
+    std::fclose(file);
+    if (got < 27 || std::memcmp(page, "OggS", 4) != 0) return false;
+    const size_t packet = 27 + static_cast<size_t>(page[26]);
+    return got >= packet + 7 && std::memcmp(page + packet, "\x01vorbis", 7) == 0;
+}
+
+// Ogg Vorbis through libvorbisfile, which frees what it read of a stream whose headers break
+// off (libsndfile keeps it, a few kilobytes per file opened).
+class OggVorbisFile : public ExtAudioFile {
+public:
+    static std::unique_ptr<ExtAudioFile> open(const std::string& path, long& error) {
+        std::unique_ptr<OggVorbisFile> file(new OggVorbisFile());
+        if (ov_fopen(path.c_str(), &file->vf_) != 0) {
+            error = kExtAudioFileFormatError;
+            return nullptr;
+        }
+        file->opened_ = true;
+        const vorbis_info* info = ov_info(&file->vf_, 0);
+        const ogg_int64_t frames = ov_pcm_total(&file->vf_, -1);
+        if (!info || info->rate <= 0 || info->channels <= 0 || frames < 0) {
+            error = kExtAudioFileFormatError;
+            return nullptr;
+        }
+        file->sampleRate_ = static_cast<double>(info->rate);
+        file->channels_ = info->channels;
+        file->lengthFrames_ = frames;
+        error = kExtAudioFileNoError;
+        return file;
+    }
+
+    ~OggVorbisFile() override {
+        if (opened_) ov_clear(&vf_);
+    }
+
+protected:
+    int64_t decode(int64_t frames, int16_t* buffer) override {
+        const int64_t frameBytes = 2 * static_cast<int64_t>(channels_);
+        char* out = reinterpret_cast<char*>(buffer);
+        int64_t got = 0;
+        while (got < frames * frameBytes) {
+            int link = 0;
+            const long want = static_cast<long>(std::min<int64_t>(frames * frameBytes - got, 1 << 16));
+            const long rc = ov_read(&vf_, out + got, want, kBigEndian, 2, 1, &link);
+            if (rc == OV_HOLE) continue;
+            if (rc < 0) return got > 0 ? got / frameBytes : -1;
+            if (rc == 0) break;
+            // A chained stream whose next link has another layout ends here: its samples would
+            // not fit the frames of the first.
+            const vorbis_info* info = ov_info(&vf_, link);
+            if (!info || info->channels != channels_ || static_cast<double>(info->rate) != sampleRate_) break;
+            got += rc;
+        }
+        return got / frameBytes;
+    }
+
+    bool seekTo(int64_t frame) override { return ov_pcm_seek(&vf_, frame) == 0; }
+
+private:
+    static constexpr int kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 1 : 0;
+
+    OggVorbisFile() = default;
+    OggVorbis_File vf_ = {};
+    bool opened_ = false;
+};
+
 class SndFile : public ExtAudioFile {
 public:
     static std::unique_ptr<ExtAudioFile> open(const std::string& path, long& error) {
@@ -137,8 +213,13 @@ std::unique_ptr<ExtAudioFile> ExtAudioFile::open(const std::string& path, long* 
         err = kExtAudioFileOpenError;
         return nullptr;
     }
-    std::unique_ptr<ExtAudioFile> file =
-        audioFileExtension(path) == "mp3" ? Mp3File::open(path, err) : SndFile::open(path, err);
+    std::unique_ptr<ExtAudioFile> file;
+    if (audioFileExtension(path) == "mp3")
+        file = Mp3File::open(path, err);
+    else if (startsAsOggVorbis(path))
+        file = OggVorbisFile::open(path, err);
+    else
+        file = SndFile::open(path, err);
     if (file) file->path_ = path;
     return file;
 }
