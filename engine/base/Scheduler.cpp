@@ -430,7 +430,7 @@ void Scheduler::performFunctionInMainThread(const std::function<void()>& fn) {
 void Scheduler::update(float dt) {
     // A callback that runs a frame again would walk the lists under the walk that holds them.
     if (updating) {
-        log("Scheduler: update called from a scheduled callback; ignored");
+        logWarning("Scheduler: update called from a scheduled callback; ignored");
         return;
     }
     updating = true;

@@ -277,7 +277,7 @@ void Director::drawScene() {
     // A callback of this frame (a call-func, a draw handler) that asks for a frame: the frame
     // in progress holds what the nested one would free.
     if (drawingScene) {
-        log("Director: a frame asked for from inside a frame; ignored");
+        logWarning("Director: a frame asked for from inside a frame; ignored");
         return;
     }
     struct Drawing {
@@ -761,7 +761,7 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher) {
 void DisplayLinkDirector::mainLoop() {
     // From inside a frame: the frame's autoreleased objects are still in use.
     if (drawingScene) {
-        log("Director: main loop run from inside a frame; ignored");
+        logWarning("Director: main loop run from inside a frame; ignored");
         return;
     }
     if (purgeRequested) {

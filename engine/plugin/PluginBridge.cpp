@@ -70,14 +70,29 @@ std::unique_ptr<ValueMap> dictionaryFromMap(const std::map<std::string, std::str
     return dict;
 }
 
-void log(const char* format, ...) {
+namespace {
+
+void logLine(ge::LogLevel level, const char* format, va_list args) {
     char buffer[257];
     std::memset(buffer, 0, sizeof buffer);
+    std::vsnprintf(buffer, 256, format, args);
+    ge::logAt(level, "Plugin-x: %s", buffer);
+}
+
+} // namespace
+
+void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, 256, format, args);
+    logLine(ge::LogLevel::Info, format, args);
     va_end(args);
-    ge::log("Plugin-x: %s", buffer);
+}
+
+void logWarning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logLine(ge::LogLevel::Warning, format, args);
+    va_end(args);
 }
 
 } // namespace PluginBridge

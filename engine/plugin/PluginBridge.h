@@ -36,8 +36,10 @@ void unbindPlatformObject(PluginProtocol* plugin);
 // A new dictionary holding every pair as strings; null for a null map.
 std::unique_ptr<ValueMap> dictionaryFromMap(const std::map<std::string, std::string>* map);
 
-// "Plugin-x: " and the message cut to 255 characters, as an info line of the engine log.
+// "Plugin-x: " and the message cut to 255 characters, as an info line of the engine log (what
+// a plugin reports) or a warning (what could not be done).
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace PluginBridge
 } // namespace plugin

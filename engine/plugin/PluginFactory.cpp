@@ -36,7 +36,7 @@ PluginProtocol* PluginFactory::createPlugin(const char* name) {
     if (!name || !*name) return nullptr;
     host::ClassRegistry::Factory make = host::ClassRegistry::lookUp(name);
     if (!make) {
-        PluginBridge::log("Class '%s' can not be loaded (is the plugin class registered in the plugin registry?)",
+        PluginBridge::logWarning("Class '%s' can not be loaded (is the plugin class registered in the plugin registry?)",
                           name);
         return nullptr;
     }
@@ -58,7 +58,7 @@ PluginProtocol* PluginFactory::createPlugin(const char* name) {
     } else if (dynamic_cast<InterfaceUser*>(raw)) {
         plugin = new ProtocolUser();
     } else {
-        PluginBridge::log("Plugin %s not implements a right protocol", name);
+        PluginBridge::logWarning("Plugin %s not implements a right protocol", name);
         return nullptr;
     }
     plugin->setPluginName(name);

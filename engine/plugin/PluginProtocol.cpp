@@ -14,7 +14,7 @@ PluginProtocol::~PluginProtocol() { PluginBridge::unbindPlatformObject(this); }
 void PluginProtocol::setDebugMode(bool debug) {
     _PluginOCData* data = PluginBridge::getPlatformData(this);
     if (!data || !data->obj) {
-        PluginBridge::log("Plugin %s is not initialized", pluginName.c_str());
+        PluginBridge::logWarning("Plugin %s is not initialized", pluginName.c_str());
         return;
     }
     auto* plugin = dynamic_cast<PluginInterface*>(data->obj.get());
@@ -22,7 +22,7 @@ void PluginProtocol::setDebugMode(bool debug) {
     if (plugin && host::ClassRegistry::respondsTo(data->className, "setDebugMode:")) {
         plugin->setDebugMode(debug);
     } else {
-        PluginBridge::log("Can't find function 'setDebugMode' in class '%s'", data->className.c_str());
+        PluginBridge::logWarning("Can't find function 'setDebugMode' in class '%s'", data->className.c_str());
     }
 }
 

@@ -17,7 +17,7 @@ InterfaceAds* boundAds(ProtocolAds* protocol) {
 
 void ProtocolAds::configDeveloperInfo(std::map<std::string, std::string> info) {
     if (info.empty()) {
-        PluginBridge::log("The developer info is empty for %s!", getPluginName().c_str());
+        PluginBridge::logWarning("The developer info is empty for %s!", getPluginName().c_str());
         return;
     }
     if (InterfaceAds* a = boundAds(this)) a->configDeveloperInfo(*PluginBridge::dictionaryFromMap(&info));

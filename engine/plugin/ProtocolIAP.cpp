@@ -27,7 +27,7 @@ ProtocolIAP::~ProtocolIAP() {
 
 void ProtocolIAP::configDeveloperInfo(TIAPDeveloperInfo info) {
     if (info.empty()) {
-        PluginBridge::log("未找到开发者信息，插件名= %s", getPluginName().c_str());
+        PluginBridge::logWarning("未找到开发者信息，插件名= %s", getPluginName().c_str());
         return;
     }
     if (InterfaceIAP* iap = boundIAP(this)) iap->configDeveloperInfo(*PluginBridge::dictionaryFromMap(&info));
@@ -38,7 +38,7 @@ void ProtocolIAP::payForProduct(TProductInfo info) {
         if (listener_) {
             onPayResult(kPayFail, "", "", "", "支付失败，请提供产品信息，用于输出支付结果！");
         }
-        PluginBridge::log("支付失败，请提供产品信息，用于输出支付结果，插件名= %s", getPluginName().c_str());
+        PluginBridge::logWarning("支付失败，请提供产品信息，用于输出支付结果，插件名= %s", getPluginName().c_str());
         return;
     }
     InterfaceIAP* iap = boundIAP(this);
@@ -87,7 +87,7 @@ void ProtocolIAP::onPayResult(int code, const char* productId, const char* trans
         listener_->onPayResult(code, text.c_str(), std::move(info));
     } else {
         curInfo_.clear();
-        PluginBridge::log("未设置支付结果监听，插件名 = %s!", name.c_str());
+        PluginBridge::logWarning("未设置支付结果监听，插件名 = %s!", name.c_str());
     }
     // Nothing of this object is touched after the listener ran: it may have unloaded the plugin.
     PluginBridge::log("支付结果：插件名 = %s，返回码 = %d，返回描述 = %s)", name.c_str(), code, text.c_str());

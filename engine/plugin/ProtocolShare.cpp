@@ -19,7 +19,7 @@ InterfaceShare* boundShare(ProtocolShare* protocol) {
 
 void ProtocolShare::configDeveloperInfo(TShareDeveloperInfo info) {
     if (info.empty()) {
-        PluginBridge::log("The developer info is empty for %s!", getPluginName().c_str());
+        PluginBridge::logWarning("The developer info is empty for %s!", getPluginName().c_str());
         return;
     }
     if (InterfaceShare* share = boundShare(this)) share->configDeveloperInfo(*PluginBridge::dictionaryFromMap(&info));
@@ -29,7 +29,7 @@ void ProtocolShare::share(TShareInfo info) {
     if (info.empty()) {
         const std::string name = getPluginName();
         if (listener_) onShareResult(kShareFail, "Share info error");
-        PluginBridge::log("The Share info of %s is empty!", name.c_str());
+        PluginBridge::logWarning("The Share info of %s is empty!", name.c_str());
         return;
     }
     if (InterfaceShare* share = boundShare(this)) share->share(*PluginBridge::dictionaryFromMap(&info));
@@ -41,7 +41,7 @@ void ProtocolShare::onShareResult(int code, const char* message) {
     if (listener_) {
         listener_->onShareResult(code, text.c_str());
     } else {
-        PluginBridge::log("Share result listener of %s is null!", name.c_str());
+        PluginBridge::logWarning("Share result listener of %s is null!", name.c_str());
     }
     PluginBridge::log("Share result of %s is : %d(%s)", name.c_str(), code, text.c_str());
 }

@@ -17,7 +17,7 @@ InterfaceSocial* boundSocial(ProtocolSocial* protocol) {
 
 void ProtocolSocial::configDeveloperInfo(std::map<std::string, std::string> info) {
     if (info.empty()) {
-        PluginBridge::log("The developer info is empty for %s!", getPluginName().c_str());
+        PluginBridge::logWarning("The developer info is empty for %s!", getPluginName().c_str());
         return;
     }
     if (InterfaceSocial* s = boundSocial(this)) s->configDeveloperInfo(*PluginBridge::dictionaryFromMap(&info));

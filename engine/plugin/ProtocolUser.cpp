@@ -17,7 +17,7 @@ InterfaceUser* boundUser(ProtocolUser* protocol) {
 
 void ProtocolUser::configDeveloperInfo(std::map<std::string, std::string> info) {
     if (info.empty()) {
-        PluginBridge::log("The developer info is empty for %s!", getPluginName().c_str());
+        PluginBridge::logWarning("The developer info is empty for %s!", getPluginName().c_str());
         return;
     }
     if (InterfaceUser* user = boundUser(this)) user->configDeveloperInfo(*PluginBridge::dictionaryFromMap(&info));

@@ -198,7 +198,7 @@ void ActionManager::update(float dt) {
     // An action that steps the manager again (a call-func running a frame) would walk the
     // elements under the walk that holds them.
     if (updating) {
-        log("ActionManager: update called from an action's step; ignored");
+        logWarning("ActionManager: update called from an action's step; ignored");
         return;
     }
     updating = true;

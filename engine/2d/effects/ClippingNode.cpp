@@ -80,7 +80,7 @@ bool ClippingNode::stencilStandsApart() const {
     // would then lead back here without end (its visit is refused by the visit guard).
     if (!stencil) return false;
     if (stencil == this || isSelfOrAncestor(stencil) || nodeSubtreeHolds(stencil, this)) {
-        log("ClippingNode: the stencil holds the clipping node; its enter and exit are not passed on");
+        logWarning("ClippingNode: the stencil holds the clipping node; its enter and exit are not passed on");
         return false;
     }
     return true;

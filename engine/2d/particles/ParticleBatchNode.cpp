@@ -117,7 +117,7 @@ bool ParticleBatchNode::insertChild(ParticleSystem* system, int index) {
     if (!system || !textureAtlas) return false;
     // A range is made once, for a child being added: another would leave stale quads behind.
     if (system->getParent() != this || system->getBatchNode() == this) {
-        log("ParticleBatchNode: insertChild takes only a child being added; refused");
+        logWarning("ParticleBatchNode: insertChild takes only a child being added; refused");
         return false;
     }
     system->setAtlasIndex(index);

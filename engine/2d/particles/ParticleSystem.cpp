@@ -80,7 +80,7 @@ bool ParticleSystem::initWithParticleCount(int count) {
     if (!particleCountAllowed(count)) return false;
     // The batch node keeps a range of the old count for it.
     if (batchNode) {
-        log("ParticleSystem: not re-initialised while in a particle batch node; remove it first");
+        logWarning("ParticleSystem: not re-initialised while in a particle batch node; remove it first");
         return false;
     }
     std::free(particles);
@@ -350,7 +350,7 @@ bool ParticleSystem::acceptsBatchNode(ParticleBatchNode* batch) const {
     // The link is not held: only the batch node that holds the system may set it (adding the
     // system to it), and clears it when it lets go or dies.
     if (!batch || parent == static_cast<Node*>(batch)) return true;
-    log("ParticleSystem: a batch node is set by adding the system to it; refused");
+    logWarning("ParticleSystem: a batch node is set by adding the system to it; refused");
     return false;
 }
 

@@ -28,7 +28,7 @@ WebKitWebContext* webContext() {
     if (tried) return context;
     tried = true;
     if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1") || !wpe_fdo_initialize_shm()) {
-        ge::log("host: the web engine cannot start (WPE's fdo backend did not load); pages stay empty");
+        ge::logError("host: the web engine cannot start (WPE's fdo backend did not load); pages stay empty");
         return nullptr;
     }
     // Nothing of the pages stays on disk; certificates are checked and a bad one fails the load.
@@ -79,7 +79,7 @@ struct WebPage::Impl {
         loading = false;
         failed = true;
         const std::string url = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
-        ge::log("host: a page at %s did not load within %.0f s", WebView::addressForLog(url).c_str(), kLoadTimeLimit);
+        ge::logWarning("host: a page at %s did not load within %.0f s", WebView::addressForLog(url).c_str(), kLoadTimeLimit);
         webkit_web_view_stop_loading(view);
         client->pageDidFail(url, kErrorTimedOut);
     }
@@ -178,7 +178,7 @@ gboolean WebPage::Impl::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
     if (cancelled) return TRUE;
     impl->failed = true;
     impl->loading = false;
-    ge::log("host: a page at %s failed: %s", WebView::addressForLog(uri ? uri : "").c_str(),
+    ge::logWarning("host: a page at %s failed: %s", WebView::addressForLog(uri ? uri : "").c_str(),
             error ? error->message : "");
     impl->client->pageDidFail(uri ? uri : "", error ? error->code : -1);
     return TRUE;
@@ -187,7 +187,7 @@ gboolean WebPage::Impl::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
 void WebPage::Impl::processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     const char* uri = webkit_web_view_get_uri(view);
-    ge::log("host: the web process of a page at %s ended (%s); the next load starts a new one",
+    ge::logWarning("host: the web process of a page at %s ended (%s); the next load starts a new one",
             WebView::addressForLog(uri ? uri : "").c_str(),
             reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory" : "crashed");
     impl->loading = false;
@@ -209,7 +209,7 @@ std::unique_ptr<WebPage> WebPage::create(WebPageClient& client, int width, int h
     const int h = std::max(1, static_cast<int>(std::lround(height * impl->scale)));
     impl->exportable = wpe_view_backend_exportable_fdo_create(&exportClient, impl, w, h);
     if (!impl->exportable) {
-        ge::log("host: the web engine cannot make a page");
+        ge::logWarning("host: the web engine cannot make a page");
         return nullptr;
     }
     // The web view's backend owns the exportable and frees it with the view.

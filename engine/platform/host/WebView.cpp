@@ -71,7 +71,7 @@ std::string WebView::addressForLog(const std::string& url) {
 void WebView::loadRequest(const std::string& url) {
     loaded_.push_back(url);
     if (schemeOf(url, nullptr) == "tel") {
-        ge::log("host: a tel: address is not dialled: this machine has no telephone");
+        ge::logWarning("host: a tel: address is not dialled: this machine has no telephone");
         return;
     }
     if (!navigate(url, WebNavigationType::Other)) return;
@@ -154,7 +154,7 @@ WebPage* WebView::ensurePage() {
 }
 
 void WebView::refuse(const std::string& url, const char* why) {
-    ge::log("host: a page at %s is not loaded: %s", addressForLog(url).c_str(), why);
+    ge::logWarning("host: a page at %s is not loaded: %s", addressForLog(url).c_str(), why);
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
     performAfterDelay([weak, url] {
         if (auto self = weak.lock()) self->failLoad(url, kErrorRefusedAddress);

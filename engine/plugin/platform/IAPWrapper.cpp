@@ -20,7 +20,7 @@ void IAPWrapper::onPayResult(const host::Object* plugin, int ret, const char* pr
                              const char* receipt, const char* message) {
     ProtocolIAP* iap = iapFor(plugin);
     if (!iap) {
-        PluginBridge::log("未找到支付回调处理方法（onPayResult），请检查！！！");
+        PluginBridge::logWarning("未找到支付回调处理方法（onPayResult），请检查！！！");
         return;
     }
     iap->onPayResult(ret, productId, transactionId, receipt, message);
@@ -30,7 +30,7 @@ void IAPWrapper::onRequestProduct(const host::Object* plugin, int ret,
                                   const std::vector<host::store::Product>* products) {
     ProtocolIAP* iap = iapFor(plugin);
     if (!iap) {
-        PluginBridge::log("未找到支付回调处理方法（onRequestProduct），请检查！！！");
+        PluginBridge::logWarning("未找到支付回调处理方法（onRequestProduct），请检查！！！");
         return;
     }
     if (PayResultListener* listener = iap->getResultListener()) {
@@ -67,7 +67,7 @@ void IAPWrapper::onRequestProduct(const host::Object* plugin, int ret,
 void IAPWrapper::onUnDoneTransactions(const host::Object* plugin, int count) {
     ProtocolIAP* iap = iapFor(plugin);
     if (!iap) {
-        PluginBridge::log("未找到支付回调处理方法（onUnDoneTransactions），请检查！！！");
+        PluginBridge::logWarning("未找到支付回调处理方法（onUnDoneTransactions），请检查！！！");
         return;
     }
     if (PayResultListener* listener = iap->getResultListener()) {

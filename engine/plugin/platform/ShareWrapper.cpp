@@ -12,7 +12,7 @@ namespace plugin {
 void ShareWrapper::onShareResult(const host::Object* plugin, int ret, const char* message) {
     auto* share = dynamic_cast<ProtocolShare*>(PluginBridge::getPluginFor(plugin));
     if (!share) {
-        PluginBridge::log("Can't find the native object of the Share plugin");
+        PluginBridge::logWarning("Can't find the native object of the Share plugin");
         return;
     }
     std::string text = message ? message : "";
@@ -22,7 +22,7 @@ void ShareWrapper::onShareResult(const host::Object* plugin, int ret, const char
         ProtocolShare::ProtocolShareCallback copy = callback;
         copy(ret, text);
     } else {
-        PluginBridge::log("Can't find the listener of plugin %s", share->getPluginName().c_str());
+        PluginBridge::logWarning("Can't find the listener of plugin %s", share->getPluginName().c_str());
     }
 }
 

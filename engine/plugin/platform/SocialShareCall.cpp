@@ -108,7 +108,11 @@ void SocialShareCall::onShareResponse(int state, const std::string* errorDescrip
     } else {
         return;
     }
-    ge::logWarning("%s", text.c_str());
+    if (ret == 0) {
+        ge::logInfo("%s", text.c_str());
+    } else {
+        ge::logWarning("%s", text.c_str());
+    }
     ShareWrapper::onShareResult(this, ret, text.c_str());
 }
 

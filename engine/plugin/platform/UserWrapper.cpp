@@ -47,7 +47,7 @@ std::string textOf(const char* message) { return message ? message : ""; }
 void UserWrapper::onActionResult(const host::Object* plugin, int ret, const char* message) {
     auto* user = dynamic_cast<ProtocolUser*>(PluginBridge::getPluginFor(plugin));
     if (!user) {
-        PluginBridge::log("Can't find the native object of the User plugin");
+        PluginBridge::logWarning("Can't find the native object of the User plugin");
         return;
     }
     std::string text = textOf(message);
@@ -57,14 +57,14 @@ void UserWrapper::onActionResult(const host::Object* plugin, int ret, const char
         ProtocolUser::ProtocolUserCallback callback = user->getCallback();
         callback(ret, text);
     } else {
-        PluginBridge::log("Can't find the listener of plugin %s", user->getPluginName().c_str());
+        PluginBridge::logWarning("Can't find the listener of plugin %s", user->getPluginName().c_str());
     }
 }
 
 void UserWrapper::onPermissionsResult(const host::Object* plugin, int ret, const char* message) {
     auto* user = dynamic_cast<ProtocolUser*>(PluginBridge::getPluginFor(plugin));
     if (!user) {
-        PluginBridge::log("Can't find the native object of the User plugin");
+        PluginBridge::logWarning("Can't find the native object of the User plugin");
         return;
     }
     std::string text = textOf(message);
@@ -81,7 +81,7 @@ void UserWrapper::onPermissionListResult(const host::Object* plugin, int ret, co
 void UserWrapper::onGraphResult(const host::Object* /*plugin*/, int ret, const char* message, int callbackIndex) {
     auto& callbacks = requestCallbacks();
     if (callbackIndex < 0 || static_cast<size_t>(callbackIndex) >= callbacks.size() || !callbacks[callbackIndex]) {
-        PluginBridge::log("Can't find the request callback %d", callbackIndex);
+        PluginBridge::logWarning("Can't find the request callback %d", callbackIndex);
         return;
     }
     RequestCallback callback = callbacks[callbackIndex];
@@ -101,7 +101,7 @@ void UserWrapper::clearRequestCallbacks() { requestCallbacks().clear(); }
 void SocialWrapper::onSocialResult(const host::Object* plugin, int ret, const char* message) {
     auto* social = dynamic_cast<ProtocolSocial*>(PluginBridge::getPluginFor(plugin));
     if (!social) {
-        PluginBridge::log("Can't find the native object of the Social plugin");
+        PluginBridge::logWarning("Can't find the native object of the Social plugin");
         return;
     }
     std::string text = textOf(message);
@@ -111,7 +111,7 @@ void SocialWrapper::onSocialResult(const host::Object* plugin, int ret, const ch
         ProtocolSocial::ProtocolSocialCallback callback = social->getCallback();
         callback(ret, text);
     } else {
-        PluginBridge::log("Can't find the listener of plugin %s", social->getPluginName().c_str());
+        PluginBridge::logWarning("Can't find the listener of plugin %s", social->getPluginName().c_str());
     }
 }
 
@@ -120,7 +120,7 @@ void SocialWrapper::onSocialResult(const host::Object* plugin, int ret, const ch
 void AdsWrapper::onAdsResult(const host::Object* plugin, int ret, const char* message) {
     auto* ads = dynamic_cast<ProtocolAds*>(PluginBridge::getPluginFor(plugin));
     if (!ads) {
-        PluginBridge::log("Can't find the native object of the ads plugin");
+        PluginBridge::logWarning("Can't find the native object of the ads plugin");
         return;
     }
     std::string text = textOf(message);
@@ -130,14 +130,14 @@ void AdsWrapper::onAdsResult(const host::Object* plugin, int ret, const char* me
         ProtocolAds::ProtocolAdsCallback callback = ads->getCallback();
         callback(ret, text);
     } else {
-        PluginBridge::log("Can't find the listener of plugin %s", ads->getPluginName().c_str());
+        PluginBridge::logWarning("Can't find the listener of plugin %s", ads->getPluginName().c_str());
     }
 }
 
 void AdsWrapper::onPlayerGetPoints(const host::Object* plugin, int points) {
     auto* ads = dynamic_cast<ProtocolAds*>(PluginBridge::getPluginFor(plugin));
     if (!ads) {
-        PluginBridge::log("Can't find the native object of the ads plugin");
+        PluginBridge::logWarning("Can't find the native object of the ads plugin");
         return;
     }
     if (AdsListener* listener = ads->getAdsListener()) listener->onPlayerGetPoints(ads, points);
@@ -159,7 +159,7 @@ host::Point AdsWrapper::adViewOrigin(const host::Size& root, const host::Size& a
 void AdsWrapper::addAdView(const std::shared_ptr<host::View>& view, int position) {
     host::ViewController* controller = getCurrentRootViewController();
     if (!controller || !controller->view()) {
-        PluginBridge::log("Can't get the UIViewController object");
+        PluginBridge::logWarning("Can't get the UIViewController object");
         return;
     }
     if (!view) return;
@@ -175,7 +175,7 @@ void AdsWrapper::addAdView(const std::shared_ptr<host::View>& view, int position
 host::ViewController* AdsWrapper::getCurrentRootViewController() {
     host::RootViewControllerResult result = host::RootViewLookup::rootViewController();
     if (!result.controller) {
-        PluginBridge::log("%s", result.error.empty() ? "Could not find a root view controller." : result.error.c_str());
+        PluginBridge::logWarning("%s", result.error.empty() ? "Could not find a root view controller." : result.error.c_str());
     }
     return result.controller;
 }

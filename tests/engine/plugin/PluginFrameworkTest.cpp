@@ -118,7 +118,7 @@ TEST_F(PluginFrameworkTest, unknownClassLogsOncePerAttemptAndStoresANullEntry) {
     EXPECT_TRUE(manager->hasEntry("NoSuchPluginClass"));
     EXPECT_EQ(manager->loadPlugin("NoSuchPluginClass"), nullptr);
     const std::string out = stopCapture();
-    EXPECT_EQ(countOf(out, "Plugin-x: Class 'NoSuchPluginClass' can not be loaded"), 2) << out;
+    EXPECT_EQ(countOf(out, "warning: Plugin-x: Class 'NoSuchPluginClass' can not be loaded"), 2) << out;
     EXPECT_NE(out.find("is the plugin class registered in the plugin registry?"), std::string::npos);
 
     // A class registered later is found on the next attempt (the null entry is retried).
@@ -138,7 +138,7 @@ TEST_F(PluginFrameworkTest, classWithoutInterfaceIsRefused) {
     startCapture();
     EXPECT_EQ(PluginManager::getInstance()->loadPlugin("PlainPluginObject"), nullptr);
     const std::string out = stopCapture();
-    EXPECT_NE(out.find("Plugin-x: Plugin PlainPluginObject not implements a right protocol\n"), std::string::npos)
+    EXPECT_NE(out.find("warning: Plugin-x: Plugin PlainPluginObject not implements a right protocol\n"), std::string::npos)
         << out;
 }
 
@@ -178,8 +178,8 @@ TEST_F(PluginFrameworkTest, debugSwitchNeedsABoundObjectThatAnswersTheSelector) 
     const std::string out = stopCapture();
     EXPECT_EQ(g_frameworkDebugCalls, 1);
     EXPECT_EQ(out,
-              "Plugin-x: Can't find function 'setDebugMode' in class 'ShareWithoutDebug'\n"
-              "Plugin-x: Plugin Loose is not initialized\n");
+              "warning: Plugin-x: Can't find function 'setDebugMode' in class 'ShareWithoutDebug'\n"
+              "warning: Plugin-x: Plugin Loose is not initialized\n");
 }
 
 TEST_F(PluginFrameworkTest, logLinesCarryThePrefixAndAreCutAt255Characters) {

@@ -107,7 +107,7 @@ TEST_F(ProtocolIAPTest, emptyPurchaseTellsTheListenerWithOnlyTheResultKeys) {
     EXPECT_EQ(listener.pays[0].code, 1);
     EXPECT_EQ(listener.pays[0].message, "支付失败，请提供产品信息，用于输出支付结果！");
     EXPECT_EQ(listener.pays[0].info, (TProductInfo{{"PRProductID", ""}, {"PRTransID", ""}, {"PRReceipt", ""}}));
-    EXPECT_NE(out.find("Plugin-x: 支付失败，请提供产品信息，用于输出支付结果，插件名= RecordingIAPPlugin\n"),
+    EXPECT_NE(out.find("warning: Plugin-x: 支付失败，请提供产品信息，用于输出支付结果，插件名= RecordingIAPPlugin\n"),
               std::string::npos)
         << out;
     EXPECT_TRUE(recorded.calls.empty());
@@ -118,7 +118,7 @@ TEST_F(ProtocolIAPTest, emptyDeveloperInfoIsOnlyLogged) {
     iap->configDeveloperInfo({});
     iap->configDeveloperInfo({{"productId", "p"}});
     const std::string out = stopCapture();
-    EXPECT_EQ(out, "Plugin-x: 未找到开发者信息，插件名= RecordingIAPPlugin\n");
+    EXPECT_EQ(out, "warning: Plugin-x: 未找到开发者信息，插件名= RecordingIAPPlugin\n");
     EXPECT_EQ(recorded.calls, (std::vector<std::string>{"configDeveloperInfo:1"}));
 }
 
@@ -158,9 +158,10 @@ TEST_F(ProtocolIAPTest, resultWithoutListenerIsLogged) {
     startCapture();
     IAPWrapper::onPayResult(recorded.object, 1, "p", "1", "", "bad");
     const std::string out = stopCapture();
+    // The result is an info line (standard output, captured first), the missing listener a warning.
     EXPECT_EQ(out,
-              "Plugin-x: 未设置支付结果监听，插件名 = RecordingIAPPlugin!\n"
-              "Plugin-x: 支付结果：插件名 = RecordingIAPPlugin，返回码 = 1，返回描述 = bad)\n");
+              "Plugin-x: 支付结果：插件名 = RecordingIAPPlugin，返回码 = 1，返回描述 = bad)\n"
+              "warning: Plugin-x: 未设置支付结果监听，插件名 = RecordingIAPPlugin!\n");
     EXPECT_TRUE(iap->currentProductInfo().empty());
 }
 
@@ -191,9 +192,9 @@ TEST_F(ProtocolIAPTest, resultsFromUnboundOrWrongKindObjectsAreOnlyLogged) {
         IAPWrapper::onUnDoneTransactions(sender, 1);
     }
     const std::string out = stopCapture();
-    EXPECT_EQ(countOf(out, "Plugin-x: 未找到支付回调处理方法（onPayResult），请检查！！！\n"), 2);
-    EXPECT_EQ(countOf(out, "Plugin-x: 未找到支付回调处理方法（onRequestProduct），请检查！！！\n"), 2);
-    EXPECT_EQ(countOf(out, "Plugin-x: 未找到支付回调处理方法（onUnDoneTransactions），请检查！！！\n"), 2);
+    EXPECT_EQ(countOf(out, "warning: Plugin-x: 未找到支付回调处理方法（onPayResult），请检查！！！\n"), 2);
+    EXPECT_EQ(countOf(out, "warning: Plugin-x: 未找到支付回调处理方法（onRequestProduct），请检查！！！\n"), 2);
+    EXPECT_EQ(countOf(out, "warning: Plugin-x: 未找到支付回调处理方法（onUnDoneTransactions），请检查！！！\n"), 2);
     EXPECT_TRUE(listener.pays.empty());
     EXPECT_TRUE(listener.productCodes.empty());
     EXPECT_TRUE(listener.unDone.empty());

@@ -71,14 +71,14 @@ TEST_F(SocialShareCallTest, emptyShareInfoIsLoggedAndToldToTheListener) {
     startCapture();
     share->share({});
     std::string out = stopCapture();
-    EXPECT_EQ(out, "Plugin-x: The Share info of SocialShareCall is empty!\n");
+    EXPECT_EQ(out, "warning: Plugin-x: The Share info of SocialShareCall is empty!\n");
 
     share->setResultListener(&recorder);
     startCapture();
     share->share({});
     out = stopCapture();
     EXPECT_EQ(recorder.heard, (std::vector<std::pair<int, std::string>>{{1, "Share info error"}}));
-    EXPECT_NE(out.find("Plugin-x: The Share info of SocialShareCall is empty!\n"), std::string::npos);
+    EXPECT_NE(out.find("warning: Plugin-x: The Share info of SocialShareCall is empty!\n"), std::string::npos);
     EXPECT_EQ(ShareKit::records().sheetsShown, 0);
 }
 
@@ -86,7 +86,7 @@ TEST_F(SocialShareCallTest, emptyDeveloperInfoNeverReachesThePlugin) {
     startCapture();
     share->configDeveloperInfo({});
     const std::string out = stopCapture();
-    EXPECT_EQ(out, "Plugin-x: The developer info is empty for SocialShareCall!\n");
+    EXPECT_EQ(out, "warning: Plugin-x: The developer info is empty for SocialShareCall!\n");
     EXPECT_FALSE(ShareKit::records().registered);
 }
 
@@ -117,15 +117,19 @@ TEST_F(SocialShareCallTest, outcomesGiveTheirTextsAndCancelGivesNothing) {
         const char* name;
         std::vector<OutcomeStep> steps;
         std::vector<std::pair<int, std::string>> heard;
+        const char* logged;   // the log line: a success is an info line, a failure a warning
     };
     const Case cases[] = {
-        {"success", {{host::share::kStateSuccess, host::share::kTargetWeixinSession, {}}}, {{0, "分享成功！(0)"}}},
+        {"success", {{host::share::kStateSuccess, host::share::kTargetWeixinSession, {}}}, {{0, "分享成功！(0)"}},
+         "分享成功！(0)\n"},
         {"begin then success",
          {{host::share::kStateBegin, host::share::kTargetWeixinTimeline, {}},
           {host::share::kStateSuccess, host::share::kTargetWeixinTimeline, {}}},
-         {{0, "分享成功！(0)"}}},
-        {"failure", {{host::share::kStateFail, host::share::kTargetSMS, {-22, "网络不可用"}}}, {{1, "分享失败！网络不可用(-22)"}}},
-        {"cancel", {{host::share::kStateCancel, host::share::kTargetWeixinFav, {}}}, {}},
+         {{0, "分享成功！(0)"}},
+         "分享成功！(0)\n"},
+        {"failure", {{host::share::kStateFail, host::share::kTargetSMS, {-22, "网络不可用"}}}, {{1, "分享失败！网络不可用(-22)"}},
+         "warning: 分享失败！网络不可用(-22)\n"},
+        {"cancel", {{host::share::kStateCancel, host::share::kTargetWeixinFav, {}}}, {}, ""},
     };
     share->configDeveloperInfo({{"any", "thing"}});
     share->setResultListener(&recorder);
@@ -135,8 +139,11 @@ TEST_F(SocialShareCallTest, outcomesGiveTheirTextsAndCancelGivesNothing) {
         ShareKit::scriptOutcome(c.steps);
         share->share(invitation());
         EXPECT_TRUE(recorder.heard.empty());  // the sheet reports later
+        startCapture();
         runPasses();
+        const std::string out = stopCapture();
         EXPECT_EQ(recorder.heard, c.heard);
+        EXPECT_EQ(out, c.logged);
     }
 }
 
@@ -235,7 +242,7 @@ TEST_F(SocialShareCallTest, resultOfAnUnboundObjectIsOnlyLogged) {
     ge::plugin::ShareWrapper::onShareResult(loose.get(), 0, "x");
     loose->onShareResponse(host::share::kStateSuccess, nullptr, 0);
     const std::string out = stopCapture();
-    EXPECT_EQ(plugintest::countOf(out, "Plugin-x: Can't find the native object of the Share plugin\n"), 2) << out;
+    EXPECT_EQ(plugintest::countOf(out, "warning: Plugin-x: Can't find the native object of the Share plugin\n"), 2) << out;
     EXPECT_TRUE(recorder.heard.empty());
 }
 
@@ -248,7 +255,7 @@ TEST_F(SocialShareCallTest, wrapperFallsBackToCallbackThenLogs) {
     startCapture();
     ge::plugin::ShareWrapper::onShareResult(plugin, 0, nullptr);
     const std::string out = stopCapture();
-    EXPECT_EQ(out, "Plugin-x: Can't find the listener of plugin SocialShareCall\n");
+    EXPECT_EQ(out, "warning: Plugin-x: Can't find the listener of plugin SocialShareCall\n");
 }
 
 TEST_F(SocialShareCallTest, versions) {

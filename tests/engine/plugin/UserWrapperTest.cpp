@@ -101,7 +101,7 @@ TEST_F(UserWrapperTest, resultsGoToListenerThenCallbackThenTheLog) {
     startCapture();
     UserWrapper::onActionResult(object.get(), 0, "x");
     const std::string out = stopCapture();
-    EXPECT_EQ(out, "Plugin-x: Can't find the listener of plugin U\n");
+    EXPECT_EQ(out, "warning: Plugin-x: Can't find the listener of plugin U\n");
 
     user.login();
     EXPECT_EQ(user.getSessionID(), "sid");
@@ -123,9 +123,9 @@ TEST_F(UserWrapperTest, socialAndAdsResultsNeedTheirOwnKindOfProtocol) {
     EXPECT_EQ(listeners.social, (Heard{{0, "ok"}}));
     EXPECT_TRUE(listeners.ads.empty());
     EXPECT_EQ(out,
-              "Plugin-x: Can't find the native object of the ads plugin\n"
-              "Plugin-x: Can't find the native object of the ads plugin\n"
-              "Plugin-x: Can't find the native object of the User plugin\n");
+              "warning: Plugin-x: Can't find the native object of the ads plugin\n"
+              "warning: Plugin-x: Can't find the native object of the ads plugin\n"
+              "warning: Plugin-x: Can't find the native object of the User plugin\n");
     social.submitScore("board", 12);
     EXPECT_EQ(object->calls, (std::vector<std::string>{"submitScore:board:12"}));
 
@@ -152,7 +152,7 @@ TEST_F(UserWrapperTest, graphResultsReachTheCallbackOfTheirIndex) {
     UserWrapper::onGraphResult(object.get(), 0, "x", 9);
     UserWrapper::onGraphResult(object.get(), 0, "x", -1);
     const std::string out = stopCapture();
-    EXPECT_EQ(plugintest::countOf(out, "Plugin-x: Can't find the request callback"), 2) << out;
+    EXPECT_EQ(plugintest::countOf(out, "warning: Plugin-x: Can't find the request callback"), 2) << out;
 }
 
 TEST_F(UserWrapperTest, adViewOriginForEveryPosition) {
@@ -195,7 +195,7 @@ TEST_F(UserWrapperTest, adViewGoesUnderTheRootViewControllerOrIsLogged) {
     startCapture();
     AdsWrapper::addAdView(ad, 6);
     const std::string out = stopCapture();
-    EXPECT_NE(out.find("Can't get the UIViewController object"), std::string::npos) << out;
+    EXPECT_NE(out.find("warning: Plugin-x: Can't get the UIViewController object"), std::string::npos) << out;
     EXPECT_EQ(ad->superview(), nullptr);
 
     AdsWrapper::setBuildInfo("9.0", "");

@@ -9,6 +9,7 @@
 #include "2d/particles/ParticleBatchNode.h"
 #include "2d/particles/ParticleSystemQuad.h"
 #include "base/AutoreleasePool.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/2d/particles/ParticleTestSupport.h"
 #include "math/Mat4.h"
 #include "renderer/Renderer.h"
@@ -270,7 +271,8 @@ TEST_F(ParticleBatchNodeTest, aBatchNodeSetByHandIsRefusedAndTheSystemKeepsDrawi
     ge::ParticleSystemQuad* s = system(10, "s");
     s->retain();
     ge::ParticleBatchNode* other = ge::ParticleBatchNode::createWithTexture(texture, 10);
-    s->setBatchNode(other);
+    const std::string said = getest::captureStderr([&] { s->setBatchNode(other); });
+    EXPECT_EQ(said, "warning: ParticleSystem: a batch node is set by adding the system to it; refused\n");
     ge::ParticleSystem* simulatedOnly = ge::ParticleSystem::createWithTotalParticles(3);
     simulatedOnly->setBatchNode(other);
     EXPECT_EQ(simulatedOnly->getBatchNode(), nullptr);
@@ -314,9 +316,15 @@ TEST_F(ParticleBatchNodeTest, aBatchedChildIsNeitherInsertedAgainNorReinitialise
     batch->addChild(b);
     ge::TextureAtlas* atlas = batch->getTextureAtlas();
     ASSERT_EQ(atlas->getTotalQuads(), 15);
-    EXPECT_FALSE(batch->insertChild(a, 0));
-    EXPECT_FALSE(batch->insertChild(system(3), 0));  // not a child
-    EXPECT_FALSE(a->initWithParticleCount(30));
+    const std::string said = getest::captureStderr([&] {
+        EXPECT_FALSE(batch->insertChild(a, 0));
+        EXPECT_FALSE(batch->insertChild(system(3), 0));  // not a child
+        EXPECT_FALSE(a->initWithParticleCount(30));
+    });
+    EXPECT_EQ(said,
+              "warning: ParticleBatchNode: insertChild takes only a child being added; refused\n"
+              "warning: ParticleBatchNode: insertChild takes only a child being added; refused\n"
+              "warning: ParticleSystem: not re-initialised while in a particle batch node; remove it first\n");
     EXPECT_EQ(atlas->getTotalQuads(), 15);
     EXPECT_EQ(ranges(), (Ranges{{"a", 0}, {"b", 10}}));
     EXPECT_EQ(a->getTotalParticles(), 10);
