@@ -5,6 +5,7 @@ import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CATALOGUE = os.path.join(HERE, "catalogue.txt")
+HAND = os.path.join(HERE, "hand.txt")
 
 # The generated registrations, each with its module part of the binding names ("lua_ge_" +
 # part + class + "_" + method) and the name of its registration function.
@@ -26,6 +27,9 @@ REGISTRATIONS = collections.OrderedDict([
 ])
 
 Row = collections.namedtuple("Row", "group registration lua_type engine_class lua_base generated hand line")
+# A hand-written binding as scripts call it (hand.txt): the call ("obj:name", "Type:name" or
+# "obj.name"), its argument lists ("field" for a field) and its result.
+HandCall = collections.namedtuple("HandCall", "lua_type name call forms result line")
 
 
 class CatalogueError(Exception):
@@ -61,6 +65,67 @@ def parse(text, source="catalogue.txt"):
         rows.append(Row(group, registration, lua_type, engine_class,
                         None if lua_base == "-" else lua_base, generated, hand_text.split(), number))
     return rows
+
+
+def parse_hand(text, source="hand.txt"):
+    """{(luaType, hand-added name): HandCall}; a field's name carries "(field)" as in the catalogue."""
+    calls = collections.OrderedDict()
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = raw.split("#", 1)[0].strip()
+        if not line:
+            continue
+        where = "%s:%d" % (source, number)
+        parts = [p.strip() for p in line.split(" | ")]
+        if len(parts) != 3 or len(parts[0].split()) != 2 or not all(parts):
+            raise CatalogueError("%s: expected 'luaType call | forms | result'" % where)
+        (lua_type, call), forms, result = parts[0].split(), parts[1], parts[2]
+        if call.startswith("obj."):
+            if forms != "field":
+                raise CatalogueError("%s: a field's forms are 'field'" % where)
+            name = call[4:] + "(field)"
+        elif call.startswith("obj:") or call.startswith(lua_type + ":"):
+            name = call.split(":", 1)[1]
+            forms = [f.strip() for f in forms.split(" ; ")]
+            if not all(f.startswith("(") and f.endswith(")") for f in forms):
+                raise CatalogueError("%s: each form is an argument list in parentheses" % where)
+        else:
+            raise CatalogueError("%s: call %r is neither obj:name, %s:name nor obj.name" % (where, call, lua_type))
+        if (lua_type, name) in calls:
+            raise CatalogueError("%s: %s %s listed twice" % (where, lua_type, name))
+        calls[(lua_type, name)] = HandCall(lua_type, name, call, forms, result, number)
+    return calls
+
+
+def load_hand(path=HAND):
+    with open(path, encoding="utf-8") as f:
+        return parse_hand(f.read(), path)
+
+
+def _arguments(text):
+    """The arguments of a form's text, split at the commas outside braces."""
+    args, depth, current = [], 0, ""
+    for ch in text:
+        depth += {"{": 1, "}": -1}.get(ch, 0)
+        if ch == "," and depth == 0:
+            args.append(current.strip())
+            current = ""
+        else:
+            current += ch
+    args.append(current.strip())
+    return [a for a in args if a]
+
+
+def form_counts(forms):
+    """The argument counts a script may give for these forms ("..." adds up to ten more)."""
+    counts = set()
+    for form in forms:
+        inner = form[1:-1]
+        required, _, optional = inner.partition("[")
+        need = [a for a in _arguments(required) if a != "..."]
+        extra = [a for a in _arguments(optional.rstrip("]")) if a.strip(" ]") != "..."]
+        more = 10 if "..." in inner else 0
+        counts.update(range(len(need), len(need) + len(extra) + more + 1))
+    return counts
 
 
 def load(path=CATALOGUE):

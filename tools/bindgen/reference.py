@@ -16,8 +16,9 @@ class table (static functions and `new`). Arguments in square brackets may be le
 the right; an object argument may also be nil. A table argument such as `table {x, y}` is a Lua
 table with those keys. A call with a count no form takes raises "<name> has wrong number of
 arguments: N, was expecting M"; a value of the wrong type raises "<name>: argument N is a
-<type>, was expecting <type>" (see script-api.md, "Errors"). Names listed under "hand-written"
-are bound by hand; script-api.md describes them with their module.
+<type>, was expecting <type>" (see script-api.md, "Errors"). A call marked "hand-written" is
+bound by hand, not generated: its forms are those the hand-written binding takes, and it takes
+the place of a generated call of the same name. `obj.name` is a field, read and written.
 """
 
 # What a pushed value is, by its writer.
@@ -67,35 +68,51 @@ def _call(cls, fn):
     return "obj:%s" % fn.name
 
 
-def class_section(cls):
+def _hand_line(call):
+    if call.forms == "field":
+        return "| `%s` (field) | - | %s |" % (call.call, call.result)
+    return "| `%s` (hand-written) | %s | %s |" % (call.call, "<br>".join(call.forms), call.result)
+
+
+def class_section(cls, hand=None):
+    """The class's part of the reference; hand maps its hand-added names to their HandCall."""
     row = cls.row
+    hand = hand or {}
     lines = ["## %s" % row.lua_type, ""]
     base = row.lua_base or "none"
     lines.append("Base: %s. Engine class: `%s`." % ("`%s`" % base if row.lua_base else base, row.engine_class))
     lines.append("")
-    if cls.functions:
-        lines += ["| call | arguments | result |", "|---|---|---|"]
-        for fn in sorted(cls.functions, key=lambda f: f.name):
-            forms = []
-            for bound in fn.overloads:
-                if bound.unbindable:
-                    continue
-                result = "%s (new)" % row.lua_type if bound.overload.ctor else result_name(bound.result)
-                forms.append(("(%s)" % _arguments(bound, bound.count), result))
-            if not forms:
-                lines.append("| `%s` | refused: no script conversion for its arguments | - |" % _call(cls, fn))
+    entries = []
+    for fn in cls.functions:
+        if fn.name in hand:
+            continue
+        forms = []
+        for bound in fn.overloads:
+            if bound.unbindable:
                 continue
-            arguments = "<br>".join(a for a, _ in forms)
-            results = "<br>".join(dict.fromkeys(r for _, r in forms))
-            lines.append("| `%s` | %s | %s |" % (_call(cls, fn), arguments, results))
+            result = "%s (new)" % row.lua_type if bound.overload.ctor else result_name(bound.result)
+            forms.append(("(%s)" % _arguments(bound, bound.count), result))
+        if not forms:
+            entries.append((fn.name, "| `%s` | refused: no script conversion for its arguments | - |" % _call(cls, fn)))
+            continue
+        arguments = "<br>".join(a for a, _ in forms)
+        results = "<br>".join(dict.fromkeys(r for _, r in forms))
+        entries.append((fn.name, "| `%s` | %s | %s |" % (_call(cls, fn), arguments, results)))
+    for name in row.hand:
+        if name in hand:
+            entries.append((name.replace("(field)", ""), _hand_line(hand[name])))
+        else:
+            entries.append((name.replace("(field)", ""), "| `%s` (hand-written) | - | - |" % name.replace("(field)", "")))
+    if entries:
+        lines += ["| call | arguments | result |", "|---|---|---|"]
+        lines += [text for _, text in sorted(entries, key=lambda e: e[0])]
         lines.append("")
-    if row.hand:
-        hand = ", ".join("`%s`" % h.replace("(field)", " (field)") for h in row.hand)
-        lines += ["Hand-written: %s." % hand, ""]
     return lines
 
 
-def reference(classes):
+def reference(classes, hand=None):
+    """The whole reference; hand is catalogue.load_hand()'s table (the hand-written calls)."""
+    hand = hand or {}
     by_module = {}
     for cls in classes:
         by_module.setdefault(catalogue.module_of(cls.row), []).append(cls)
@@ -104,5 +121,6 @@ def reference(classes):
     for module, members in by_module.items():
         out.append("# Module %s\n" % module)
         for cls in sorted(members, key=lambda c: c.row.lua_type):
-            out.append("\n".join(class_section(cls)) + "\n")
+            mine = {name: call for (lua_type, name), call in hand.items() if lua_type == cls.row.lua_type}
+            out.append("\n".join(class_section(cls, mine)) + "\n")
     return re.sub(r"\n{3,}", "\n\n", "\n".join(out)).rstrip("\n") + "\n"

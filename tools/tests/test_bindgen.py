@@ -1,8 +1,11 @@
-"""The script binding generator: the catalogue's counts, name lookup on small headers (overload
-order, defaults, hiding, static), the names and types it must report, and that the committed
-sources are what it writes today (only where python3-clang-14 is installed)."""
+"""The script binding generator: the catalogue's counts, the hand-written calls' table against
+the catalogue and the hand-written registrations, name lookup on small headers (overload order,
+defaults, hiding, static), the names and types it must report, and that the committed sources
+are what it writes today (only where python3-clang-14 is installed)."""
 import collections
+import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -16,6 +19,98 @@ import catalogue  # noqa: E402
 import headers_model  # noqa: E402
 
 CLANG = headers_model.available()
+LUA_SOURCES = os.path.join(TOOLS, "..", "engine", "scripting", "lua")
+
+
+def hand_registrations():
+    """{(luaType, name): [binding body, ...]} of what engine/scripting/lua registers by hand:
+    luaExtendClass lists (the type as a literal or a constant of the file) and fields
+    (tolua_variable inside a tolua_beginmodule of the class's short name)."""
+    sources = {}
+    for path in glob.glob(os.path.join(LUA_SOURCES, "*.cpp")):
+        with open(path, encoding="utf-8") as f:
+            sources[path] = f.read()
+    constant = re.compile(r'constexpr const char\* (k\w+) = "([^"]+)"')
+    everywhere = dict(m for text in sources.values() for m in constant.findall(text))
+    bodies = {}
+    for text in sources.values():
+        for m in re.finditer(r"^(?:static )?int (\w+)\(lua_State\* ?\w*\) *\{", text, re.M):
+            end, depth = m.end(), 1
+            while depth and end < len(text):
+                depth += {"{": 1, "}": -1}.get(text[end], 0)
+                end += 1
+            bodies.setdefault(m.group(1), text[m.end():end])
+    found = collections.defaultdict(list)
+    for text in sources.values():
+        local = dict(constant.findall(text))
+        for m in re.finditer(r"luaExtendClass\(\s*L,\s*([^,]+),\s*\{(.*?)\}\s*\)", text, re.S):
+            named = m.group(1).strip()
+            key = named.split("::")[-1]
+            lua_type = named.strip('"') if named.startswith('"') else local.get(key, everywhere.get(key))
+            for name, function in re.findall(r'\{\s*"([^"]+)",\s*([\w:<>]+)\s*\}', m.group(2)):
+                found[(lua_type, name)].append(bodies.get(function.split("::")[-1].split("<")[0], ""))
+        for module, block in re.findall(r'tolua_beginmodule\(L, "(\w+)"\);(.*?)tolua_endmodule', text, re.S):
+            for name in re.findall(r'tolua_variable\(L, "(\w+)"', block):
+                found[(module, name + "(field)")].append("")
+    return found
+
+
+class HandCallsTest(unittest.TestCase):
+    """Every hand-added name of the catalogue has its call in hand.txt, from which the script
+    reference gives its arguments and result, and the table cannot drift from the bindings."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.rows = catalogue.load()
+        cls.hand = catalogue.load_hand()
+
+    def test_every_hand_added_name_has_its_call_and_no_other(self):
+        names = [(r.lua_type, h) for r in self.rows for h in r.hand]
+        self.assertEqual(sorted(self.hand), sorted(names))
+        for (lua_type, name), call in self.hand.items():
+            with self.subTest(lua_type=lua_type, name=name):
+                # A call on the class table for what the catalogue's registration makes static.
+                self.assertEqual(call.call.split(":")[-1].split(".")[-1], name.replace("(field)", ""))
+
+    def test_each_call_is_registered_by_hand_with_a_count_its_forms_take(self):
+        registered = hand_registrations()
+        for (lua_type, name), call in self.hand.items():
+            with self.subTest(lua_type=lua_type, name=name):
+                if call.forms == "field":
+                    self.assertIn((lua_type.split(".", 1)[1], name), registered)
+                    continue
+                self.assertIn((lua_type, name), registered)
+                counts = catalogue.form_counts(call.forms)
+                for body in registered[(lua_type, name)]:
+                    # Exact counts it tests and the count its count error says it expects.
+                    told = re.findall(r"argc [!=]= (\d+)", body) + re.findall(r"argc, (\d+)\)", body)
+                    for count in told:
+                        self.assertIn(int(count), counts, "%s:%s takes %s arguments" % (lua_type, name, count))
+
+    def test_malformed_lines_are_refused_with_their_line(self):
+        for text, says in [
+            ("ge.Node obj:a | (x: number)", "expected 'luaType call | forms | result'"),
+            ("ge.Node obj.a | (x: number) | number", "a field's forms are 'field'"),
+            ("ge.Node obj:a | x: number | nothing", "each form is an argument list"),
+            ("ge.Node ge.Sprite:a | () | nothing", "neither obj:name"),
+            ("ge.Node obj:a | () | nothing\nge.Node ge.Node:a | () | nothing", "hand.txt:2: ge.Node a listed twice"),
+        ]:
+            with self.subTest(text=text):
+                with self.assertRaises(catalogue.CatalogueError) as raised:
+                    catalogue.parse_hand(text)
+                self.assertIn(says, str(raised.exception))
+
+    def test_form_counts_follow_optional_and_repeated_arguments(self):
+        cases = [
+            (["()"], {0}),
+            (["(points: table of tables {x, y}, count: number)"], {2}),
+            (["(handler: function, [multiTouches: boolean, priority: number])"], {1, 2, 3}),
+            (["()", "(normal: string, selected: string, [disabled: string])"], {0, 2, 3}),
+            (["(count: number, ...)"], set(range(1, 12))),
+        ]
+        for forms, counts in cases:
+            with self.subTest(forms=forms):
+                self.assertEqual(catalogue.form_counts(forms), counts)
 
 
 class CatalogueCountsTest(unittest.TestCase):
@@ -309,7 +404,14 @@ class LookupTest(unittest.TestCase):
         self.assertIn("| `obj:resize` | (w: number, [h: number, scale: number]) | nothing |", text)
         self.assertIn("| `obj:onDone` | refused: no script conversion for its arguments | - |", text)
         self.assertIn("| `ge.Thing:new` | () | ge.Thing (new) |", text)
-        self.assertIn("Hand-written: `extra`.", text)
+        # Without its line in the table it is only named.
+        self.assertIn("| `extra` (hand-written) | - | - |", text)
+        hand = {"extra": catalogue.HandCall("ge.Thing", "extra", "obj:extra", ["(a: number)", "()"], "boolean", 1)}
+        text = "\n".join(reference.class_section(cls, hand))
+        self.assertIn("| `obj:extra` (hand-written) | (a: number)<br>() | boolean |", text)
+        # Rows stay in name order with the hand-written one among them.
+        names = [c.split(":")[-1] for c in re.findall(r"^\| `([^`]+)`", text, re.M)]
+        self.assertEqual(names, ["add", "create", "extra", "new", "onDone", "resize"])
 
     def test_missing_names_and_unmapped_types_are_reported_not_skipped(self):
         functions, problems = self.bind("noSuchThing takes onDone")
