@@ -16,8 +16,9 @@ tools/install-deps.sh
 tools/build.sh "$dir" "${opts[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-# Mesa's software renderer races inside its own threads; those reports, and only those, are
-# suppressed (tools/tsan-mesa.supp).
-export TSAN_OPTIONS="suppressions=$top/tools/tsan-mesa.supp ${TSAN_OPTIONS:-halt_on_error=1}"
+# The GL driver, the sound mixer, the web engine and GLib race inside their own threads, in
+# ways the sanitizer cannot see through; those reports, and only those, are suppressed
+# (tools/tsan-libraries.supp).
+export TSAN_OPTIONS="suppressions=$top/tools/tsan-libraries.supp ${TSAN_OPTIONS:-halt_on_error=1}"
 cd "$dir"
 ctest -j "$(nproc)" --output-on-failure --timeout 300 "$@"

@@ -279,7 +279,7 @@ TEST(GLContextDeathTest, missingDriversGiveNullInsteadOfAnAbort) {
 } // namespace
 
 TEST(GLContextDeathTest, aContextKeepsTheFreedHeapTopForTheNextFrame) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's heap";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -209,6 +209,9 @@ TEST_F(RunLoopTest, aStopSignalBecomesAStopOnTheNextPass) {
 // A second signal while the first waits for a loop that never comes round ends the process by
 // the signal itself, so a stuck run can always be stopped.
 TEST_F(RunLoopTest, aSecondSignalEndsTheProcessAtOnce) {
+    // A child forked from a process that already runs other tests' threads may not get
+    // signals delivered as a fresh process does (ThreadSanitizer stops its own handling there).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (int sig : {SIGTERM, SIGINT}) {
         EXPECT_EXIT(
             {
