@@ -155,6 +155,10 @@ void Application::terminate(int exitCode) {
 }
 
 void Application::dispatchKey(const KeyEvent& event) {
+    if (Window* window = keyWindow()) {
+        if (auto first = window->firstResponder(); first && first->handleKey(event.keyCode, event.pressed, event.text))
+            return;
+    }
     if (keyHandler_) {
         KeyHandler handler = keyHandler_;
         handler(event);

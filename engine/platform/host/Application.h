@@ -79,7 +79,8 @@ public:
     // willTerminate, then stops the run loop with the exit code.
     void terminate(int exitCode = 0);
 
-    // Key events from the window or from tests go to this handler (the engine's GL view).
+    // Key events from the window or from tests go to the key window's first responder when it
+    // takes keys (a web page), else to this handler (the engine's GL view).
     struct KeyEvent {
         int keyCode = 0;      // see KeyInjector.h
         bool pressed = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/host/Object.h"
@@ -30,6 +31,10 @@ public:
     virtual void touchesMoved(const TouchSet& touches);
     virtual void touchesEnded(const TouchSet& touches);
     virtual void touchesCancelled(const TouchSet& touches);
+
+    // A key (KeyInjector's codes, the UTF-8 it types) offered to the key window's first
+    // responder before the application's key handler; true keeps it from the handler.
+    virtual bool handleKey(int /*keyCode*/, bool /*pressed*/, const std::string& /*text*/) { return false; }
 
     // The window whose first responder this object can be.
     virtual Window* responderWindow() const { return nullptr; }

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/Log.h"
+#include "platform/host/KeyInjector.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/WebView.h"
 
@@ -52,13 +54,78 @@ WebNavigationType navigationType(WebKitNavigationType type) {
 
 uint32_t millis() { return static_cast<uint32_t>(g_get_monotonic_time() / 1000); }
 
+// The key symbol of a key as itself (no text of its own, or a control key); 0 for a key a page
+// has no use for.
+uint32_t keySymbolOf(int keyCode) {
+    switch (keyCode) {
+    case kKeyBackspace: return WPE_KEY_BackSpace;
+    case kKeyTab: return WPE_KEY_Tab;
+    case kKeyEnter: return WPE_KEY_Return;
+    case kKeyEscape: return WPE_KEY_Escape;
+    case kKeyDelete: return WPE_KEY_Delete;
+    case kKeyLeft: return WPE_KEY_Left;
+    case kKeyUp: return WPE_KEY_Up;
+    case kKeyRight: return WPE_KEY_Right;
+    case kKeyDown: return WPE_KEY_Down;
+    case kKeyHome: return WPE_KEY_Home;
+    case kKeyEnd: return WPE_KEY_End;
+    case kKeyShift: return WPE_KEY_Shift_L;
+    case kKeyControl: return WPE_KEY_Control_L;
+    case kKeyAlt: return WPE_KEY_Alt_L;
+    default:
+        if (keyCode >= kKeyF1 && keyCode < kKeyF1 + 12) return WPE_KEY_F1 + static_cast<uint32_t>(keyCode - kKeyF1);
+        if (keyCode > 0x20 && keyCode < 0x7f) return static_cast<uint32_t>(keyCode);
+        if (keyCode == kKeySpace) return WPE_KEY_space;
+        return 0;
+    }
+}
+
+uint32_t modifierOf(int keyCode) {
+    switch (keyCode) {
+    case kKeyShift: return wpe_input_keyboard_modifier_shift;
+    case kKeyControl: return wpe_input_keyboard_modifier_control;
+    case kKeyAlt: return wpe_input_keyboard_modifier_alt;
+    default: return 0;
+    }
+}
+
+// Text a key types into a page: printable UTF-8 (the text of Enter, Backspace or a key held with
+// Control is a control character, which goes as the key itself).
+bool typesText(const std::string& text) {
+    if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return false;
+    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char(p);
+        if (c < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+// A character's key symbol: Latin-1 characters are their own, the rest Unicode's range.
+uint32_t keySymbolOfCharacter(gunichar c) { return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff) ? c : 0x01000000 | c; }
+
+// A page wider than the view is zoomed out at most this far, so a huge page stays readable.
+constexpr double kSmallestFitZoom = 0.1;
+
 } // namespace
+
+// Where the backend hands each frame. It lives as long as the web view, which may outlive its
+// page while the engine finishes a call it holds the view for (a script's result).
+struct WebPageFrameSink {
+    WebPage::Impl* page = nullptr;  // not held: cleared by the page as it goes
+    wpe_view_backend_exportable_fdo* exportable = nullptr;
+};
 
 struct WebPage::Impl {
     WebPageClient* client = nullptr;  // not held: the view that owns this page
+    WebPageFrameSink* sink = nullptr;  // not held: freed with the web view
     wpe_view_backend_exportable_fdo* exportable = nullptr;
     WebKitWebView* view = nullptr;
     double scale = 1;
+    int width = 1;  // points
+    bool scalesToFit = false;
+    unsigned fitGeneration = 0;  // a newer fit makes an older measurement stale
+    uint32_t modifiers = 0;
+    std::vector<int> typedKeys;  // keys whose press typed text, released with it
     std::string approved;  // a navigation the view allowed before it reached the engine
     bool loading = false;
     bool failed = false;
@@ -84,6 +151,20 @@ struct WebPage::Impl {
         client->pageDidFail(url, kErrorTimedOut);
     }
 
+    // Back to one point a CSS pixel; then, when scaling to fit, the page's width is measured and
+    // the page zoomed out to the view's.
+    void fit();
+    struct FitMeasure {
+        Impl* impl;  // not held: checked through alive before use
+        std::weak_ptr<bool> alive;
+        unsigned generation;
+    };
+    static void measured(GObject* source, GAsyncResult* result, gpointer data);
+    void dispatchKey(uint32_t symbol, bool pressed) {
+        wpe_input_keyboard_event event = {millis(), symbol, 0, pressed, modifiers};
+        wpe_view_backend_dispatch_keyboard_event(backend(), &event);
+    }
+
     static void exportShm(void* data, wpe_fdo_shm_exported_buffer* buffer);
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data);
@@ -92,11 +173,42 @@ struct WebPage::Impl {
     static void processEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
 };
 
+void WebPage::Impl::fit() {
+    ++fitGeneration;
+    webkit_web_view_set_zoom_level(view, scale);
+    if (!scalesToFit) return;
+    auto* measure = new FitMeasure{this, alive, fitGeneration};
+    webkit_web_view_run_javascript(
+        view, "Math.max(document.documentElement.scrollWidth, document.body ? document.body.scrollWidth : 0)",
+        nullptr, measured, measure);
+}
+
+void WebPage::Impl::measured(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<FitMeasure> measure(static_cast<FitMeasure*>(data));
+    GError* error = nullptr;
+    WebKitJavascriptResult* js = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (!js) {
+        // A page gone or replaced before it answered: nothing to fit.
+        g_clear_error(&error);
+        return;
+    }
+    JSCValue* value = webkit_javascript_result_get_js_value(js);
+    const double contentWidth = jsc_value_is_number(value) ? jsc_value_to_double(value) : 0;
+    webkit_javascript_result_unref(js);
+    if (measure->alive.expired()) return;
+    Impl* impl = measure->impl;
+    if (measure->generation != impl->fitGeneration || !impl->scalesToFit) return;
+    if (!(contentWidth > impl->width)) return;
+    const double zoom = std::max(kSmallestFitZoom, impl->width / contentWidth);
+    webkit_web_view_set_zoom_level(impl->view, impl->scale * zoom);
+}
+
 void WebPage::Impl::exportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
-    auto* impl = static_cast<Impl*>(data);
+    auto* sink = static_cast<WebPageFrameSink*>(data);
+    Impl* impl = sink->page;
     wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
     Image picture;
-    if (shm) {
+    if (shm && impl) {
         wl_shm_buffer_begin_access(shm);
         const int w = wl_shm_buffer_get_width(shm), h = wl_shm_buffer_get_height(shm);
         const int stride = wl_shm_buffer_get_stride(shm);
@@ -121,9 +233,9 @@ void WebPage::Impl::exportShm(void* data, wpe_fdo_shm_exported_buffer* buffer) {
         }
         wl_shm_buffer_end_access(shm);
     }
-    wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(impl->exportable, buffer);
-    wpe_view_backend_exportable_fdo_dispatch_frame_complete(impl->exportable);
-    if (!picture.empty()) impl->client->pageDrew(std::move(picture));
+    wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(sink->exportable, buffer);
+    wpe_view_backend_exportable_fdo_dispatch_frame_complete(sink->exportable);
+    if (impl && !picture.empty()) impl->client->pageDrew(std::move(picture));
 }
 
 gboolean WebPage::Impl::decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -165,6 +277,7 @@ void WebPage::Impl::loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoi
     } else if (event == WEBKIT_LOAD_FINISHED) {
         const bool report = impl->loading && !impl->failed;
         impl->loading = false;
+        if (impl->scalesToFit) impl->fit();
         if (report) impl->client->pageDidFinish(webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "");
     }
 }
@@ -203,21 +316,28 @@ std::unique_ptr<WebPage> WebPage::create(WebPageClient& client, int width, int h
     Impl* impl = page->impl_.get();
     impl->client = &client;
     impl->scale = scale > 0 ? scale : 1;
+    impl->width = std::max(1, width);
     static const wpe_view_backend_exportable_fdo_client exportClient = {nullptr, nullptr, Impl::exportShm, nullptr,
                                                                       nullptr};
     const int w = std::max(1, static_cast<int>(std::lround(width * impl->scale)));
     const int h = std::max(1, static_cast<int>(std::lround(height * impl->scale)));
-    impl->exportable = wpe_view_backend_exportable_fdo_create(&exportClient, impl, w, h);
+    auto sink = std::make_unique<WebPageFrameSink>();
+    sink->page = impl;
+    impl->exportable = wpe_view_backend_exportable_fdo_create(&exportClient, sink.get(), w, h);
     if (!impl->exportable) {
         ge::logWarning("host: the web engine cannot make a page");
         return nullptr;
     }
-    // The web view's backend owns the exportable and frees it with the view.
+    sink->exportable = impl->exportable;
+    impl->sink = sink.release();
+    // The web view's backend owns the exportable and its sink and frees them with the view.
     WebKitWebViewBackend* backend = webkit_web_view_backend_new(
-        impl->backend(), [](gpointer exportable) {
-            wpe_view_backend_exportable_fdo_destroy(static_cast<wpe_view_backend_exportable_fdo*>(exportable));
+        impl->backend(), [](gpointer data) {
+            auto* sink = static_cast<WebPageFrameSink*>(data);
+            wpe_view_backend_exportable_fdo_destroy(sink->exportable);
+            delete sink;
         },
-        impl->exportable);
+        impl->sink);
     impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", backend, "web-context", context, nullptr));
     // Shown and focused, so the page runs its timers and takes pointer input.
     wpe_view_backend_add_activity_state(impl->backend(), wpe_view_activity_state_visible |
@@ -242,6 +362,7 @@ std::unique_ptr<WebPage> WebPage::create(WebPageClient& client, int width, int h
 WebPage::~WebPage() {
     if (!impl_) return;
     impl_->alive.reset();
+    if (impl_->sink) impl_->sink->page = nullptr;
     if (impl_->observer && impl_->loop == &RunLoop::main()) impl_->loop->removePassObserver(impl_->observer);
     if (impl_->view) {
         g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
@@ -295,9 +416,39 @@ void WebPage::runScript(const std::string& script) {
 
 void WebPage::resize(int width, int height, double scale) {
     impl_->scale = scale > 0 ? scale : 1;
+    impl_->width = std::max(1, width);
     wpe_view_backend_dispatch_set_size(impl_->backend(), std::max(1, static_cast<int>(std::lround(width * impl_->scale))),
                                        std::max(1, static_cast<int>(std::lround(height * impl_->scale))));
-    webkit_web_view_set_zoom_level(impl_->view, impl_->scale);
+    impl_->fit();
+}
+
+void WebPage::setScalesToFit(bool on) {
+    if (on == impl_->scalesToFit) return;
+    impl_->scalesToFit = on;
+    impl_->fit();
+}
+
+void WebPage::key(int keyCode, bool pressed, const std::string& text) {
+    Impl& impl = *impl_;
+    if (const uint32_t modifier = modifierOf(keyCode)) {
+        if (pressed) impl.modifiers |= modifier;
+        else impl.modifiers &= ~modifier;
+    }
+    auto typed = std::find(impl.typedKeys.begin(), impl.typedKeys.end(), keyCode);
+    if (pressed && typesText(text)) {
+        // Each character as a key of its own, so text an input method composed types whole.
+        for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+            impl.dispatchKey(keySymbolOfCharacter(g_utf8_get_char(p)), true);
+            impl.dispatchKey(keySymbolOfCharacter(g_utf8_get_char(p)), false);
+        }
+        if (keyCode != 0 && typed == impl.typedKeys.end()) impl.typedKeys.push_back(keyCode);
+        return;
+    }
+    if (!pressed && typed != impl.typedKeys.end()) {
+        impl.typedKeys.erase(typed);
+        return;
+    }
+    if (const uint32_t symbol = keySymbolOf(keyCode)) impl.dispatchKey(symbol, pressed);
 }
 
 void WebPage::endProcessForTesting() { webkit_web_view_terminate_web_process(impl_->view); }

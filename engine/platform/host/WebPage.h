@@ -1,6 +1,6 @@
 // host::WebPage: one page of the web engine (WPE WebKit on its shared-memory backend) behind a
-// host::WebView: loads, scripts, reload and stop, pointer input, and each rendered frame as a
-// picture. One web context serves the process; its web processes start with the first page and
+// host::WebView: loads, scripts, reload and stop, pointer and key input, scaling to fit, and each
+// rendered frame as a picture. One web context serves the process; its web processes start with the first page and
 // end with the process. The engine's main-context work runs on each pass of the main run loop.
 // Main thread.
 #pragma once
@@ -54,6 +54,11 @@ public:
     void resize(int width, int height, double scale);
     // A touch at a point of the page (points from its top left).
     void pointer(TouchPhase phase, double x, double y);
+    // A key (KeyInjector's codes) and the UTF-8 text it types, to the page's focused element.
+    void key(int keyCode, bool pressed, const std::string& text);
+    // On: a page wider than the view is zoomed out to the view's width once it has loaded (and
+    // again after a resize); off: pages are laid out at the view's width, one point a CSS pixel.
+    void setScalesToFit(bool on);
 
     // Ends the page's web process as a crash would (tests).
     void endProcessForTesting();

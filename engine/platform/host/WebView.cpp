@@ -7,6 +7,7 @@
 
 #include "base/Log.h"
 #include "platform/host/Environment.h"
+#include "platform/host/KeyInjector.h"
 #include "platform/host/RunLoop.h"
 
 namespace host {
@@ -131,6 +132,17 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
     return std::string();
 }
 
+void WebView::setScalesPageToFit(bool on) {
+    scalesPageToFit_ = on;
+    if (page_) page_->setScalesToFit(on);
+}
+
+bool WebView::handleKey(int keyCode, bool pressed, const std::string& text) {
+    if (!page_ || keyCode == kKeyEscape || isHidden() || !window()) return false;
+    page_->key(keyCode, pressed, text);
+    return true;
+}
+
 void WebView::setFrame(const Rect& frame) {
     ++frameChanges_;
     View::setFrame(frame);
@@ -149,6 +161,7 @@ WebPage* WebView::ensurePage() {
         const Rect b = bounds();
         page_ = WebPage::create(*this, static_cast<int>(std::lround(b.size.width)),
                                 static_cast<int>(std::lround(b.size.height)), contentScaleFactor());
+        if (page_ && scalesPageToFit_) page_->setScalesToFit(true);
     }
     return page_.get();
 }
@@ -163,6 +176,7 @@ void WebView::refuse(const std::string& url, const char* why) {
 
 void WebView::contentTouches(const TouchSet& touches, TouchPhase phase) {
     if (!page_ || touches.empty()) return;
+    if (phase == TouchPhase::Began) becomeFirstResponder();
     const Point p = touches.front()->locationInView(this);
     page_->pointer(phase, p.x - bounds().origin.x, p.y - bounds().origin.y);
 }

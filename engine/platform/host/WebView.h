@@ -1,7 +1,8 @@
 // host::WebView: a view that shows web pages. It asks its delegate before every navigation,
 // keeps to the address rules (https, or http to 127.0.0.1; tel: is refused, as a desktop has no
 // telephone), records requests, loads and scripts, and has its WebPage (the web engine) fetch,
-// run and draw them; the page's end or failure reaches the delegate. With the environment's
+// run and draw them; the page's end or failure reaches the delegate. A touch on the page makes the
+// view the first responder, and the keys typed then go to the page. With the environment's
 // web pages off it only records, and finishLoad / failLoad stand for the network. Main thread.
 #pragma once
 
@@ -88,7 +89,8 @@ public:
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
 
     bool scalesPageToFit() const { return scalesPageToFit_; }
-    void setScalesPageToFit(bool on) { scalesPageToFit_ = on; }
+    // On: a page wider than the view is zoomed out to fit the view's width.
+    void setScalesPageToFit(bool on);
     // The page scroll view's bounce flag.
     bool scrollViewBounces() const { return bounces_; }
     void setScrollViewBounces(bool on) { bounces_ = on; }
@@ -103,6 +105,11 @@ public:
     void setFrame(const Rect& frame) override;
     void setContentScaleFactor(double scale) override;
     int frameChangeCount() const { return frameChanges_; }
+
+    // The page takes keys while the view is shown, in a window and the first responder;
+    // Escape stays the back key.
+    bool canBecomeFirstResponder() override { return page_ != nullptr; }
+    bool handleKey(int keyCode, bool pressed, const std::string& text) override;
 
     // The host's side of a load: a link the user follows in the page, and the end of the load.
     bool followLink(const std::string& url) { return navigate(url, WebNavigationType::LinkClicked); }

@@ -1,24 +1,34 @@
 // The host web view on the web engine: pages drawn at the view's place in the presented frame,
-// scripts changing them, a click on a link asking the delegate, refused and failing addresses,
-// a page that never answers, and a web process that dies. The web context is the process's
+// scripts changing them, a click on a link asking the delegate, keys typed into a page, pages
+// scaled to fit, refused and failing addresses, a page that never answers, and a web process
+// that dies. The web context is the process's
 // one: its processes start with the first page of the test binary.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/platform/FileTestSupport.h"
 #include "engine/ui/DeviceViewTestSupport.h"
+#include "platform/host/Application.h"
 #include "platform/host/GLContext.h"
+#include "platform/host/KeyInjector.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/TouchInjector.h"
 #include "platform/host/WebPage.h"
@@ -151,6 +161,85 @@ TEST_F(WebPageTest, aClickOnALinkAsksTheDelegateAndFollowsWhenAllowed) {
     }
 }
 
+TEST_F(WebPageTest, keysTypedAfterATouchOnThePageGoToItsFocusedInput) {
+    // The page is one text input; it turns blue once it holds exactly the text typed below.
+    loadColouredPage("#ffffff",
+                     "<input style='position:absolute;left:0;top:0;width:100vw;height:100vh;border:0;"
+                     "background:#ff0000' oninput=\"this.style.background = this.value == 'Hi \\u597d!' ? "
+                     "'#0000ff' : '#ff0000'\">");
+    ASSERT_TRUE(settle([&] { return pageShows(100, 50, kRed); }));
+    std::vector<int> toEngine;
+    host::Application::shared().setKeyHandler(
+        [&](const host::Application::KeyEvent& key) { toEngine.push_back(key.keyCode); });
+
+    host::KeyInjector::press('x', "x");  // before the page has focus: the engine's
+    EXPECT_EQ(toEngine, (std::vector<int>{'x', 'x'}));
+    host::TouchInjector::began({{1, {140, 110}}});
+    host::TouchInjector::ended({{1, {140, 110}}});
+    EXPECT_TRUE(web->isFirstResponder());
+    toEngine.clear();
+    struct Key {
+        bool down;
+        int code;
+        std::string text;
+    };
+    // Text typed, then selected whole with Control+A (its text a control character, so it goes
+    // as the key) and typed over: a capital under Shift, a space, text an input method commits
+    // (a key down alone), a wrong key taken back with Backspace.
+    const Key keys[] = {
+        {true, 'z', "z"}, {false, 'z', ""}, {true, host::kKeyControl, ""}, {true, 'a', "\x01"},
+        {false, 'a', ""}, {false, host::kKeyControl, ""}, {true, host::kKeyShift, ""}, {true, 'h', "H"},
+        {false, 'h', ""}, {false, host::kKeyShift, ""}, {true, 'i', "i"}, {false, 'i', ""},
+        {true, host::kKeySpace, " "}, {false, host::kKeySpace, ""}, {true, 0, "\u597d"}, {true, 'q', "q"},
+        {false, 'q', ""}, {true, host::kKeyBackspace, "\b"}, {false, host::kKeyBackspace, ""},
+        {true, '1', "!"}, {false, '1', ""},
+    };
+    for (const Key& key : keys) {
+        if (key.down) host::KeyInjector::keyDown(key.code, key.text);
+        else host::KeyInjector::keyUp(key.code);
+    }
+    EXPECT_TRUE(settle([&] { return pageShows(100, 50, kBlue); })) << "the input does not hold the text typed";
+    EXPECT_EQ(toEngine, std::vector<int>{});
+    host::KeyInjector::press(host::kKeyEscape);  // the back key stays the engine's
+    EXPECT_EQ(toEngine, (std::vector<int>{host::kKeyEscape, host::kKeyEscape}));
+    // A view that left its window takes no more keys.
+    web->removeFromSuperview();
+    toEngine.clear();
+    host::KeyInjector::press('y', "y");
+    EXPECT_EQ(toEngine, (std::vector<int>{'y', 'y'}));
+    host::Application::shared().setKeyHandler(nullptr);
+}
+
+TEST_F(WebPageTest, aPageWiderThanTheViewIsZoomedOutToItsWidthWhenScaledToFit) {
+    // A page of a block of the given CSS width, red its left half and blue its right, on white.
+    struct Case {
+        bool fit;
+        int blockWidth;
+        double x;  // a point of the view, at half its height
+        Pixel shows;
+    };
+    const Pixel kWhite = {255, 255, 255, 255};
+    const Case cases[] = {
+        {false, 800, 150, kRed},   // laid out at the view's width: only the block's left quarter shows
+        {true, 800, 150, kBlue},   // the whole block in the view's 200 points
+        {true, 800, 50, kRed},
+        {true, 100, 75, kBlue},    // a narrow page is not blown up
+        {true, 100, 150, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fit) + " " + std::to_string(c.blockWidth) + " " + std::to_string(c.x));
+        web->setScalesPageToFit(c.fit);
+        recorder.finished.clear();
+        const std::string half = std::to_string(c.blockWidth / 2);
+        loadColouredPage("#ffffff", "<div style='display:flex;width:" + std::to_string(c.blockWidth) +
+                                        "px;height:100vh'><div style='width:" + half +
+                                        "px;background:#ff0000'></div><div style='width:" + half +
+                                        "px;background:#0000ff'></div></div>");
+        EXPECT_TRUE(settle([&] { return pageShows(c.x, 50, c.shows); }, 10)) << "shows " << int(pagePixel(c.x, 50)[0])
+                                                                            << "," << int(pagePixel(c.x, 50)[2]);
+    }
+}
+
 TEST_F(WebPageTest, addressesOutsideTheRulesAreRefusedWithAFailure) {
     struct Case {
         std::string url;
@@ -220,6 +309,147 @@ TEST_F(WebPageTest, aWebProcessThatDiesFailsTheLoadAndTheNextLoadStartsAnother) 
     recorder.finished.clear();
     loadColouredPage("#0000ff");
     EXPECT_TRUE(settle([&] { return pageShows(100, 50, kBlue); }));
+}
+
+// A process seen in /proc: its pid and its start time, which a later process given the same pid
+// would not share.
+struct ProcessId {
+    int pid = 0;
+    unsigned long long started = 0;
+    std::string name;
+};
+
+// The fields of /proc/<pid>/stat after the name: state, parent, ..., start time; false when gone.
+bool readProcess(int pid, char* state, int* parent, ProcessId* id) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return false;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    fields >> *state >> *parent;
+    for (int i = 0; i < 16; ++i) fields >> field;  // pgrp .. nice, up to the start time
+    id->pid = pid;
+    id->name = line.substr(open + 1, close - open - 1);
+    return static_cast<bool>(fields >> id->started);
+}
+
+std::vector<ProcessId> childrenOf(int parent) {
+    std::vector<ProcessId> children;
+    DIR* proc = ::opendir("/proc");
+    while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
+        const int pid = std::atoi(entry->d_name);
+        char state = 0;
+        int ppid = 0;
+        ProcessId id;
+        if (pid > 0 && readProcess(pid, &state, &ppid, &id) && ppid == parent && state != 'Z') children.push_back(id);
+    }
+    if (proc) ::closedir(proc);
+    return children;
+}
+
+bool stillRuns(const ProcessId& id) {
+    char state = 0;
+    int parent = 0;
+    ProcessId now;
+    return readProcess(id.pid, &state, &parent, &now) && now.started == id.started && state != 'Z' && state != 'X';
+}
+
+enum class Ending { Exit, Terminate, Kill, Segfault };
+
+// Tests that end the process: the client's web processes do not outlive it.
+using WebProcessDeathTest = WebPageTest;
+
+// Where the dying child lists its web processes (inherited from the test that starts it).
+const char* const kWebProcessListFolder = "GE_TEST_WEB_PROCESS_LIST";
+
+// The dying client: a page shown, its web processes listed, then the end asked for. An exit code
+// of 3 says the page never showed.
+[[noreturn]] void showAPageListItsProcessesAndEnd(host::WebView& web, Recorder& recorder, Ending ending,
+                                                 const std::string& list) {
+    web.loadHTMLString("<html><body style='background:#0000ff'></body></html>", "http://127.0.0.1:1/page");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (web.content().empty() || recorder.finished.empty()) {
+        if (std::chrono::steady_clock::now() > until) std::_Exit(3);
+        host::RunLoop::main().advance(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    {
+        std::ofstream out(list);
+        for (const ProcessId& child : childrenOf(::getpid()))
+            out << child.pid << ' ' << child.started << ' ' << child.name << '\n';
+    }
+    switch (ending) {
+    case Ending::Exit: std::exit(0);
+    case Ending::Terminate:
+        // The client's own handling: the run loop stops, and the process exits orderly.
+        host::RunLoop::main().installSignalHandlers();
+        std::raise(SIGTERM);
+        for (int i = 0; i < 1000 && !host::RunLoop::main().stopRequested(); ++i) host::RunLoop::main().advance(0);
+        std::exit(host::RunLoop::main().stopRequested() ? 128 + SIGTERM : 4);
+    case Ending::Kill: std::raise(SIGKILL); break;
+    case Ending::Segfault: {
+        const rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGSEGV, SIG_DFL);  // a sanitizer's report would turn the crash into an exit
+        std::raise(SIGSEGV);
+        break;
+    }
+    }
+    std::_Exit(5);
+}
+
+// What the dying client listed: each is gone (or a zombie) within a few seconds.
+void expectNoneOutlivesTheClient(const std::string& list) {
+    std::vector<ProcessId> listed;
+    std::ifstream in(list);
+    for (ProcessId id; in >> id.pid >> id.started >> id.name;) listed.push_back(id);
+    EXPECT_FALSE(listed.empty()) << "the client listed no web process";
+    auto running = [&] {
+        std::vector<ProcessId> left;
+        for (const ProcessId& id : listed)
+            if (stillRuns(id)) left.push_back(id);
+        return left;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!running().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const ProcessId& left : running()) {
+        ADD_FAILURE() << left.name << " (" << left.pid << ") outlived the client";
+        ::kill(left.pid, SIGKILL);
+    }
+}
+
+TEST_F(WebProcessDeathTest, noWebProcessOutlivesTheClientHoweverItEnds) {
+    // Each dying client is this test run anew in a process of its own, so it starts its own web
+    // processes whatever this process has started.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const bool dyingChild = std::getenv(kWebProcessListFolder) != nullptr;
+    std::unique_ptr<ge_test::TempDir> lists;
+    if (!dyingChild) {
+        lists = std::make_unique<ge_test::TempDir>();
+        ::setenv(kWebProcessListFolder, lists->path().c_str(), 1);
+    }
+    const std::string folder = std::getenv(kWebProcessListFolder);
+    struct Case {
+        const char* name;
+        Ending ending;
+        std::function<bool(int)> ended;
+    };
+    const Case cases[] = {
+        {"exit", Ending::Exit, testing::ExitedWithCode(0)},
+        {"sigterm", Ending::Terminate, testing::ExitedWithCode(128 + SIGTERM)},
+        {"sigkill", Ending::Kill, testing::KilledBySignal(SIGKILL)},
+        {"sigsegv", Ending::Segfault, testing::KilledBySignal(SIGSEGV)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string list = folder + c.name;
+        EXPECT_EXIT(showAPageListItsProcessesAndEnd(*web, recorder, c.ending, list), c.ended, "");
+        if (!dyingChild) expectNoneOutlivesTheClient(list);
+    }
+    ::unsetenv(kWebProcessListFolder);
 }
 
 } // namespace web_page_test
