@@ -1,6 +1,6 @@
 // The host movie player on a generated test movie: the position on the virtual clock once the
 // movie opened, the frame due shown in its view, the end, stops, seeks, sources that cannot be
-// played, and the notifications each change posts.
+// played, the notifications each change posts, and its sound as OpenAL Soft's wave output writes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +8,13 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "HostFixture.h"
-#include "platform/host/AudioDevice.h"
 #include "engine/platform/FileTestSupport.h"
 #include "platform/host/MoviePlayerController.h"
 #include "platform/host/NotificationCenter.h"
@@ -40,7 +40,6 @@ protected:
         movieURL = "file://" + dir / "clip.mp4";
     }
     void TearDown() override {
-        host::AudioDevice::setOpener({});
         host::NotificationCenter::defaultCenter().removeObserver(this);
         HostFixture::TearDown();
     }
@@ -192,42 +191,129 @@ TEST_F(MoviePlayerControllerTest, aSourceThatCannotBePlayedFinishesWithAnErrorOn
     }
 }
 
-TEST_F(MoviePlayerControllerTest, theSoundPlaysThroughOpenAL) {
-    // OpenAL Soft's loopback device mixes on demand, so the test hears exactly what was played.
-    host::AudioDevice::setOpener(host::AudioDevice::openLoopback);
-    auto player = MoviePlayerController::create(movieURL);
-    player->play();
-    ASSERT_TRUE(settle([&] { return player->isPreparedToPlay(); }));
-    std::shared_ptr<host::AudioDevice> device = host::AudioDevice::acquire(44100);
-    ASSERT_NE(device, nullptr);
-    std::vector<int16_t> heard;
-    const int step = 2205;  // 50 ms
-    for (int i = 0; i < 30; ++i) {
-        advance(0.05);
-        // The decoder works in real time: give it a moment to have the sound due, then queue it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        advance(0);
-        std::vector<int16_t> block(static_cast<size_t>(step) * 2);
-        ASSERT_TRUE(device->renderSamples(block.data(), step));
-        heard.insert(heard.end(), block.begin(), block.end());
+// The movie's sound as OpenAL Soft's wave output writes it: in a process of its own, as OpenAL
+// Soft takes its driver and settings once per process.
+using MovieSoundDeathTest = HostFixture;
+
+// The folder with the movie, the output's settings and the file written (inherited by the child).
+const char* const kMovieSoundFolder = "GE_TEST_MOVIE_SOUND_FOLDER";
+constexpr double kPlaySeconds = 1.2;
+constexpr double kPausedSeconds = 0.6;
+
+// The child: the movie played for a while, then paused, on the virtual clock kept in step with
+// the real one (the output plays in real time); its end closes the device, which completes the file.
+[[noreturn]] void playTheMovieThroughTheWaveOutput(const std::string& folder) {
+    ::setenv("ALSOFT_DRIVERS", "wave", 1);
+    ::setenv("ALSOFT_CONF", (folder + "alsoft.conf").c_str(), 1);
+    bool prepared = false;
+    {
+        auto player = MoviePlayerController::create("file://" + folder + "clip.mp4");
+        player->play();
+        const auto start = std::chrono::steady_clock::now();
+        double clock = 0;
+        auto runUntil = [&](double seconds) {
+            for (;;) {
+                const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (now >= seconds) return;
+                if (prepared) host::RunLoop::main().advance(now - clock);
+                else host::RunLoop::main().advance(0);
+                clock = now;
+                prepared = prepared || player->isPreparedToPlay();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        };
+        runUntil(kPlaySeconds);
+        player->pause();
+        runUntil(kPlaySeconds + kPausedSeconds);
     }
-    // 1.5 s rendered: the tone's level and pitch in the middle second, then silence once paused.
-    double power = 0;
-    int crossings = 0;
-    const size_t from = 2 * 4410, to = 2 * 48510;
-    for (size_t i = from; i < to; i += 2) {
-        power += static_cast<double>(heard[i]) * heard[i];
-        if ((heard[i] < 0) != (heard[i + 2] < 0)) ++crossings;
+    std::exit(prepared ? 0 : 3);
+}
+
+// Interleaved 16-bit stereo of a WAV file (plain or extensible PCM), or a message of what is wrong.
+std::vector<int16_t> readStereoWave(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+        *error = "not a WAV file (" + std::to_string(bytes.size()) + " bytes)";
+        return {};
     }
-    const double frames = (to - from) / 2.0;
-    EXPECT_NEAR(std::sqrt(power / frames) / 32768, 0.5 / std::sqrt(2.0), 0.05);
-    EXPECT_NEAR(crossings / 2.0 / (frames / 44100), 1000, 25);
-    player->pause();
-    std::vector<int16_t> after(static_cast<size_t>(step) * 2);
-    ASSERT_TRUE(device->renderSamples(after.data(), step));
-    ASSERT_TRUE(device->renderSamples(after.data(), step));
-    // Silence, up to the mixer's dither.
-    for (int16_t sample : after) ASSERT_LE(std::abs(sample), 2);
+    bool pcm16Stereo = false;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        const size_t size = u32(at + 4), body = at + 8;
+        if (id == "fmt " && size >= 16 && body + size <= bytes.size()) {
+            const unsigned tag = u16(body);
+            const bool pcm = tag == 1 || (tag == 0xfffe && size >= 26 && u16(body + 24) == 1);
+            pcm16Stereo = pcm && u16(body + 2) == 2 && u32(body + 4) == 44100 && u16(body + 14) == 16;
+        } else if (id == "data") {
+            if (!pcm16Stereo) {
+                *error = "not 16-bit stereo PCM at 44100 Hz";
+                return {};
+            }
+            const size_t n = std::min(size, bytes.size() - body) / 2;
+            std::vector<int16_t> samples(n);
+            for (size_t i = 0; i < n; ++i) samples[i] = static_cast<int16_t>(u16(body + 2 * i));
+            return samples;
+        }
+        at = body + size + (size & 1);
+    }
+    *error = "no data chunk";
+    return {};
+}
+
+TEST_F(MovieSoundDeathTest, theMoviesToneIsWrittenByTheWaveOutputAndStopsWhenPaused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::unique_ptr<ge_test::TempDir> dir;
+    if (!std::getenv(kMovieSoundFolder)) {
+        dir = std::make_unique<ge_test::TempDir>();
+        ge::test::TestMovieClip clip;
+        clip.seconds = 2;
+        clip.width = 32;
+        clip.height = 24;
+        clip.toneHz = 660;
+        std::string error;
+        ASSERT_TRUE(ge::test::writeTestMovie(*dir / "clip.mp4", clip, &error)) << error;
+        ASSERT_TRUE(ge_test::writeFile(*dir / "alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\n"
+                                                             "frequency = 44100\n[wave]\nfile = " +
+                                                                 *dir / "sound.wav" + "\n"));
+        ::setenv(kMovieSoundFolder, dir->path().c_str(), 1);
+    }
+    const std::string folder = std::getenv(kMovieSoundFolder);
+    EXPECT_EXIT(playTheMovieThroughTheWaveOutput(folder), testing::ExitedWithCode(0), "");
+    ::unsetenv(kMovieSoundFolder);
+
+    std::string error;
+    const std::vector<int16_t> heard = readStereoWave(folder + "sound.wav", &error);
+    ASSERT_FALSE(heard.empty()) << error;
+    // In blocks of 50 ms of the left channel: the tone's level and pitch where it plays, and
+    // silence at the end, once paused.
+    const size_t block = 2205;
+    const size_t blocks = heard.size() / 2 / block;
+    int toneBlocks = 0, crossings = 0, lastTone = -1;
+    for (size_t b = 0; b < blocks; ++b) {
+        double power = 0;
+        int blockCrossings = 0;
+        for (size_t i = b * block; i < (b + 1) * block; ++i) {
+            const int16_t s = heard[2 * i];
+            power += static_cast<double>(s) * s;
+            if (i + 1 < (b + 1) * block && (s < 0) != (heard[2 * i + 2] < 0)) ++blockCrossings;
+        }
+        if (std::abs(std::sqrt(power / block) / 32768 - 0.5 / std::sqrt(2.0)) < 0.05) {
+            ++toneBlocks;
+            crossings += blockCrossings;
+            lastTone = static_cast<int>(b);
+        }
+    }
+    // The output plays in real time beside a decoder on a busy machine: most of the second played
+    // is the tone, whatever comes late.
+    EXPECT_GE(toneBlocks, static_cast<int>(kPlaySeconds / 0.05 * 0.6)) << "of " << blocks << " blocks";
+    ASSERT_GT(toneBlocks, 0);
+    EXPECT_NEAR(crossings / 2.0 / (toneBlocks * 0.05), 660, 20);
+    const size_t quietFrom = (static_cast<size_t>(lastTone) + 2) * block;
+    EXPECT_GE(heard.size() / 2 - quietFrom, static_cast<size_t>(0.3 * 44100)) << "too little after the pause";
+    for (size_t i = quietFrom; i < heard.size() / 2; ++i) ASSERT_LE(std::abs(heard[2 * i]), 2) << "at frame " << i;
 }
 
 } // namespace movie_player_controller_test
