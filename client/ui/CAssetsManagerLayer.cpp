@@ -169,7 +169,10 @@ void CAssetsManagerLayer::OnUpdateEvent(ge::extension::EventAssetsManagerEx* eve
 void CAssetsManagerLayer::Report(int resultCode, const std::string& text) {
     if (m_reported) return;
     m_reported = true;
-    ge::log("plaza: hot update of \"%s\" ended with %d (%s)", m_storageDir.c_str(), resultCode, text.c_str());
+    // Up to date or updated is progress; any other end is a failure the player is told of.
+    const bool ended = resultCode == kResultUpToDate || resultCode == kResultUpdated;
+    ge::logAt(ended ? ge::LogLevel::Info : ge::LogLevel::Warning, "plaza: hot update of \"%s\" ended with %d (%s)",
+              m_storageDir.c_str(), resultCode, text.c_str());
     // The callback may take the dialog off its parent.
     const ge::RefPtr<CAssetsManagerLayer> keepSelf(this);
     const AssetsResultCallback callback = m_resultCallback;

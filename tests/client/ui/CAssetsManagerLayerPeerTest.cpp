@@ -14,6 +14,7 @@
 #include "client/support/PlazaFixture.h"
 #include "client/ui/CAssetsManagerLayer.h"
 #include "client/ui/ScreenOverlays.h"
+#include "engine/base/StdoutCapture.h"
 #include "extensions/assets-manager/AssetsManagerEx.h"
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 #include "support/PeerProcess.h"
@@ -91,7 +92,10 @@ protected:
 };
 
 TEST_F(CAssetsManagerLayerPeerTest, missingRequiredManifestEndsAtOnceWithoutADownload) {
-    CAssetsManagerLayer* dialog = showDialog("update/src/game/nothing", 1);
+    CAssetsManagerLayer* dialog = nullptr;
+    const std::string said = getest::captureStderr([&] { dialog = showDialog("update/src/game/nothing", 1); });
+    EXPECT_NE(said.find("warning: plaza: hot update of \"update/src/game/nothing\" ended with 1 ("), std::string::npos)
+        << said;
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].code, 1);
@@ -127,7 +131,14 @@ TEST_F(CAssetsManagerLayerPeerTest, upToDateAndFinishedUpdatesEndWithTheirResult
         ASSERT_NE(dialog, nullptr);
         ASSERT_NE(dialog->GetAssetsManager(), nullptr);
         EXPECT_TRUE(results.empty()) << "the update starts half a second later";
-        ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return !results.empty(); }, 20));
+        std::string told;
+        const std::string warned = getest::captureStderr([&] {
+            told = getest::captureStdout([&] { ge::test::pumpMainThreadUntil([&] { return !results.empty(); }, 20); });
+        });
+        ASSERT_FALSE(results.empty());
+        // A good end is an info line, not a warning.
+        EXPECT_NE(told.find("plaza: hot update of"), std::string::npos) << told;
+        EXPECT_EQ(warned.find("hot update of"), std::string::npos) << warned;
         EXPECT_EQ(results[0].code, c.code);
         EXPECT_EQ(results[0].text, c.text);
         EXPECT_EQ(ge::test::fileExists(storage + "/icon.png"), c.downloaded);
