@@ -1,7 +1,8 @@
-"""tools/play-game.sh as a game developer meets it: a game folder of one's own (made here: a
-scene with a sprite of its own folder, a label and a touch handler) and the demo, by name, run
-headless straight to their table and a screenshot; in a window the client seats itself and the
-game's touch handler hears a click; folders and seconds it cannot run are refused naming them.
+"""tools/play-game.sh as a game developer meets it: a game folder of one's own (the first game of
+docs/script-api.md: a scene with a picture of its own folder, a label and a touch handler) and
+the demo, by name, run headless straight to their table and a screenshot; in a window the client
+seats itself and the game's touch handler hears a click; folders and seconds it cannot run are
+refused naming them.
 
 Read from the environment (set by CTest): PLAZA (the executable), PLAZA_RESOURCES (its resource
 tree), PLAZA_OUT (a scratch folder for this test)."""
@@ -21,36 +22,12 @@ OUT = os.environ["PLAZA_OUT"]
 PLAY = os.path.join(TOP, "tools", "play-game.sh")
 sys.path.insert(0, os.path.join(TOP, "tests", "client", "window"))
 
-MAIN_LUA = r'''
-local C = require "src.common.constants"
-local scene
-function lua_InitGameScene()
-    scene = ge.Scene:create()
-    local layer = ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255})
-    scene:addChild(layer)
-    local sprite = ge.Sprite:create("src/game/mini/card.png")
-    release_print("mini: sprite " .. tostring(sprite ~= nil))
-    if sprite then
-        sprite:setPosition(200, 160)
-        layer:addChild(sprite)
-    end
-    local label = ge.Label:createWithSystemFont("mini game", "", 30)
-    label:setPosition(400, 160)
-    layer:addChild(label)
-    local listener = ge.EventListenerTouchOneByOne:create()
-    listener:registerScriptHandler(function()
-        release_print("mini: touched")
-        return true
-    end, C.handler.EventTouchBegan)
-    layer:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, layer)
-    return scene
-end
-function lua_StartGameScene()
-    ge.Director:getInstance():pushScene(scene)
-    release_print("mini: started")
-    return true
-end
-'''
+def first_game_script():
+    """The first game of docs/script-api.md, as a developer copies it."""
+    with open(os.path.join(TOP, "docs", "script-api.md"), encoding="utf-8") as f:
+        text = f.read()
+    section = text.split("## A first game\n", 1)[1]
+    return section.split("```lua\n", 1)[1].split("```", 1)[0]
 
 
 def png(width, height, rgba):
@@ -62,13 +39,13 @@ def png(width, height, rgba):
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def mini_game():
-    """A game folder of its own, outside the resource tree."""
-    folder = os.path.join(OUT, "games", "mini")
+def first_game():
+    """The first game's folder, outside the resource tree."""
+    folder = os.path.join(OUT, "games", "first")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     with open(os.path.join(folder, "main.lua"), "w") as f:
-        f.write(MAIN_LUA)
+        f.write(first_game_script())
     with open(os.path.join(folder, "card.png"), "wb") as f:
         f.write(png(60, 80, (240, 230, 200, 255)))
     return folder
@@ -82,7 +59,7 @@ def play(args, timeout=200):
 
 class Headless(unittest.TestCase):
     def test_aGameFolderOfItsOwnAndTheDemoRunToTheirScreenshot(self):
-        for name, folder, says in (("mini", mini_game(), ["mini: sprite true", "mini: started"]), ("demo", "demo", [])):
+        for name, folder, says in (("first", first_game(), ["first: sprite true", "first: started"]), ("demo", "demo", [])):
             with self.subTest(game=name):
                 out = os.path.join(OUT, "headless-" + name)
                 shutil.rmtree(out, ignore_errors=True)
@@ -124,16 +101,16 @@ class Window(unittest.TestCase):
         server = windowdriver.XServer()
         client = None
         try:
-            command = ["env", "PLAZA=" + PLAZA, "GE_RESOURCE_ROOT=" + RESOURCES, "bash", PLAY, mini_game(), "--out", out]
+            command = ["env", "PLAZA=" + PLAZA, "GE_RESOURCE_ROOT=" + RESOURCES, "bash", PLAY, first_game(), "--out", out]
             client = windowdriver.Client(PLAZA, RESOURCES, out, server.display, command=command)
             deadline = time.monotonic() + 90
             while "play game: seated" not in client.log_text():
                 self.assertIsNone(client.proc.poll(), client.log_text())
                 self.assertLess(time.monotonic(), deadline, client.log_text()[-3000:])
                 time.sleep(0.3)
-            self.assertIn("[LUA-print] mini: started", client.log_text())
+            self.assertIn("[LUA-print] first: started", client.log_text())
             # The game is the player's: the road took nothing more, and a click reaches the game.
-            while "mini: touched" not in client.log_text():
+            while "first: touched" not in client.log_text():
                 self.assertLess(time.monotonic(), deadline, client.log_text()[-3000:])
                 client.click(568, 320)
                 time.sleep(0.5)
