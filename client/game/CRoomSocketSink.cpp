@@ -775,6 +775,7 @@ struct GameStartSnapshot {
 } // namespace
 
 void CRoomSocketSink::AbandonGameStart(const char* text) {
+    ++m_abandonedGameStarts;
     SendStandUp();
     DestroyGameEngine();
     PopToSceneStackLevel(m_gameSceneLevel);

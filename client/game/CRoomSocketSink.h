@@ -105,6 +105,9 @@ public:
 
     bool IsInRoom() const { return m_inRoom; }
     bool IsInGame() const { return m_inGame; }
+    // Game starts given up since this sink was made (no engine, no script folder, a script that
+    // failed or made no scene).
+    int GetAbandonedGameStarts() const { return m_abandonedGameStarts; }
     IRoomScreen* GetRoomScreen() const { return m_roomScreen; }
     IRoomGameEngine* GetGameEngine() const { return m_gameEngine.get(); }
     CClientSocket& GetSocket() { return m_socket; }
@@ -163,6 +166,7 @@ private:
     ge::RefPtr<CRoomSockEventHelper> m_events;
     bool m_inRoom = false;
     bool m_inGame = false;
+    int m_abandonedGameStarts = 0;
     // Scene-stack levels under the room's scene and under whatever the game pushed: leaving
     // pops back to exactly these, so a game that pushed nothing leaves the room in place.
     size_t m_roomSceneLevel = 0;

@@ -1,6 +1,7 @@
 // GameRoad. Main thread only.
 #include "client/road/GameRoad.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -46,6 +47,12 @@ bool gameRoadInGame() {
     return plaza && plaza->GetRoomSink().IsInGame();
 }
 
+// Game starts the room connection gave up so far.
+int gameRoadAbandonedStarts() {
+    CPlazaLayer* plaza = CPlazaLayer::GetCurrent();
+    return plaza ? plaza->GetRoomSink().GetAbandonedGameStarts() : 0;
+}
+
 // The game's own scene: running, with the room's screen not on it.
 ge::Node* gameRoadGameScene() {
     return gameRoadInGame() && !RunRoad::FindOnScene<CRoomLayer>() ? RunRoad::RunningScene() : nullptr;
@@ -54,6 +61,8 @@ ge::Node* gameRoadGameScene() {
 } // namespace
 
 std::vector<RunRoad::Step> GameRoadSteps(float seconds) {
+    // The count of given-up starts when the seat is asked for.
+    auto abandoned = std::make_shared<int>(0);
     std::vector<RunRoad::Step> steps = {
         // The login screen with its notice in: the visitor button.
         {"", RunRoad::kSettleFrames,
@@ -102,11 +111,22 @@ std::vector<RunRoad::Step> GameRoadSteps(float seconds) {
              CRoomLayer* room = RunRoad::FindOnScene<CRoomLayer>();
              return gameRoadFree(room) && room->GetUserList() && room->GetUserList()->getItem(0);
          },
-         [] { return RunRoad::TapNode(RunRoad::FindOnScene<CRoomLayer>()->GetButton(CRoomLayer::BTN_START)); },
+         [abandoned] {
+             *abandoned = gameRoadAbandonedStarts();
+             return RunRoad::TapNode(RunRoad::FindOnScene<CRoomLayer>()->GetButton(CRoomLayer::BTN_START));
+         },
          {}},
-        // Seated: the game started and pushed a scene of its own.
-        {"", RunRoad::kSettleFrames, gameRoadInGame, [] { return true; }, {{"the game's own scene", gameRoadGameScene}}},
     };
+    // Seated: the game started and pushed a scene of its own. A start the client gave up (its
+    // script's error is above) fails at once.
+    RunRoad::Step seated{"", RunRoad::kSettleFrames, gameRoadInGame, [] { return true; },
+                         {{"the game's own scene", gameRoadGameScene}}};
+    seated.failure = [abandoned]() -> std::string {
+        return gameRoadAbandonedStarts() > *abandoned
+                   ? "the game did not start: its scripts failed or gave no scene (see the lines above)"
+                   : "";
+    };
+    steps.push_back(std::move(seated));
     if (seconds > 0) {
         // A game that ends before its time is up fails here, naming its scene.
         RunRoad::Step run{"game", 1, [] { return true; }, [] { return true; },

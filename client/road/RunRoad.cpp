@@ -582,6 +582,12 @@ void RunRoad::Tick(float delta) {
         m_captured = false;
         return;
     }
+    const std::string cannotCome = step.failure ? step.failure() : std::string();
+    if (!cannotCome.empty()) {
+        ge::logError("run road: step %s failed: %s", StepLabel(m_current).c_str(), cannotCome.c_str());
+        Finish(1);
+        return;
+    }
     if (!runRoadScene() || !step.ready()) {
         m_readyFrames = 0;
         m_readySeconds = 0;

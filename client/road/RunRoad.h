@@ -39,6 +39,7 @@ public:
         std::vector<KeyNode> keyNodes;     // each missing or hidden fails the step
         bool standIn = false;              // a blank stand-in screen: no content checks
         float settleSeconds = 0;           // seconds the ready frames must also take
+        std::function<std::string()> failure = nullptr;  // while waiting: why the screen cannot come, or ""
     };
 
     // Screenshots go to outDirectory (the writable folder when empty). The main road's steps,

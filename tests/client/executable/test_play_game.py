@@ -1,8 +1,8 @@
 """tools/play-game.sh as a game developer meets it: a game folder of one's own (the first game of
 docs/script-api.md: a scene with a picture of its own folder, a label and a touch handler) and
-the demo, by name, run headless straight to their table and a screenshot; in a window the client
-seats itself and the game's touch handler hears a click; folders and seconds it cannot run are
-refused naming them.
+the demo, by name, run headless straight to their table and a screenshot; a script that does not
+load ends the run with its error; in a window the client seats itself and the game's touch
+handler hears a click; folders and seconds it cannot run are refused naming them.
 
 Read from the environment (set by CTest): PLAZA (the executable), PLAZA_RESOURCES (its resource
 tree), PLAZA_OUT (a scratch folder for this test)."""
@@ -73,6 +73,18 @@ class Headless(unittest.TestCase):
                 # Straight to the game: no screen of the main road was taken on the way.
                 self.assertEqual(sorted(f for f in os.listdir(out) if f.endswith(".png")), ["game.png"])
                 self.assertNotIn("error:", done.stderr)
+
+    def test_aGameWhoseScriptDoesNotLoadEndsTheRunWithItsError(self):
+        folder = os.path.join(OUT, "games", "broken")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "main.lua"), "w") as f:
+            f.write("function lua_InitGameScene(\n    return nil\nend\n")
+        done = play([folder, "--out", os.path.join(OUT, "headless-broken")])
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("error loading module 'src/game/broken/main.lua'", done.stderr)
+        # Ended by the start the client gave up, not by the step's wait running out.
+        self.assertIn("failed: the game did not start", done.stderr)
+        self.assertNotIn("did not come within", done.stderr)
 
     def test_whatCannotBePlayedIsRefusedNamingIt(self):
         empty = os.path.join(OUT, "games", "empty")

@@ -1,7 +1,7 @@
 // The main road's tools: a tap on a node goes through the GL view's touch entry and lands on
 // the node's centre, whatever the view's scale; hidden nodes are not tapped; the node search;
 // a step that fails its content checks, or a road past its time limit, ends the road naming the step;
-// a step's settle seconds.
+// a step's settle seconds, and a step that says its screen cannot come.
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -151,6 +151,22 @@ TEST_F(RunRoadTest, aFailingStepWithoutAScreenshotIsNamedToo) {
         EXPECT_EQ(code, 1) << c.says << "\n" << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
     }
+}
+
+TEST_F(RunRoadTest, aStepWhoseScreenCannotComeFailsAtOnceSayingWhy) {
+    int polls = 0;
+    RunRoad::Step step{"01-never", 1, [] { return false; }, [] { return true; }, {}};
+    step.failure = [&polls]() -> std::string { return ++polls < 3 ? "" : "the game gave up"; };
+    RunRoad road(dir.path(), {step});
+    int code = -1;
+    road.SetFinishCallback([&code](int finished) { code = finished; });
+    const std::string err = getest::captureStderr([&] {
+        road.Start();
+        for (int i = 0; i < 60 && code < 0; ++i) getest::runFrame();
+    });
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_EQ(polls, 3);
+    EXPECT_NE(err.find("error: run road: step 01-never failed: the game gave up"), std::string::npos) << err;
 }
 
 TEST_F(RunRoadTest, aRoadLongerThanItsTimeLimitFailsAtTheStepItReached) {
