@@ -2,6 +2,8 @@
 // bone tree. Main thread only.
 #include "studio/armature/Bone.h"
 
+#include <vector>
+
 #include "base/Create.h"
 #include "base/Log.h"
 #include "studio/armature/Armature.h"
@@ -75,6 +77,29 @@ void Bone::setArmature(Armature* value) {
 }
 
 void Bone::update(float dt) {
+    // A chain of bones may be as deep as the bone limit allows: the tree is walked with a stack
+    // of its own, not a call per level. A parent stays dirty until all below it have read it.
+    struct Step {
+        Bone* bone;
+        size_t next;
+    };
+    std::vector<Step> walk{{this, 0}};
+    updateOwnTransform(dt);
+    while (!walk.empty()) {
+        Step& step = walk.back();
+        // By index: a child bone's update never changes this list.
+        if (step.next < step.bone->children.size()) {
+            auto* child = static_cast<Bone*>(step.bone->children.at(step.next++));
+            child->updateOwnTransform(dt);
+            walk.push_back({child, 0});
+        } else {
+            step.bone->boneTransformDirty = false;
+            walk.pop_back();
+        }
+    }
+}
+
+void Bone::updateOwnTransform(float dt) {
     if (parentBone && !boneTransformDirty) boneTransformDirty = parentBone->isTransformDirty();
     if (armatureParentBone && !boneTransformDirty) boneTransformDirty = armatureParentBone->isTransformDirty();
 
@@ -105,10 +130,6 @@ void Bone::update(float dt) {
 
     const bool dirty = boneTransformDirty || (armature && armature->getArmatureTransformDirty());
     BoneDisplayBuilder::refreshDisplay(this, dt, dirty);
-
-    // By index: a child bone's update never changes this list.
-    for (size_t i = 0; i < children.size(); ++i) children.at(i)->update(dt);
-    boneTransformDirty = false;
 }
 
 void Bone::concatParentTransform(const Bone* parent) {

@@ -83,6 +83,8 @@ public:
     int getDisplayRenderNodeType() const;
 
 private:
+    // This bone's world transform and display, its child bones left to the caller's walk.
+    void updateOwnTransform(float dt);
     // Composes the parent bone's transform into worldInfo.
     void concatParentTransform(const Bone* parent);
 
