@@ -4,6 +4,8 @@
 // Main thread only.
 #include <lua.hpp>
 
+#include <limits>
+
 #include "LuaAppModules.h"
 #include "LuaAssetsManagerDelegateProtocol.h"
 #include "LuaBasicConversions.h"
@@ -69,6 +71,13 @@ int lua_ge_Control_unregisterControlEventHandler(lua_State* L) {
     return 0;
 }
 
+// The handler type a script's kind names under base; a kind past what an int holds names none.
+bool handlerType(int base, int kind, int* type) {
+    if (kind > std::numeric_limits<int>::max() - base) return false;
+    *type = base + kind;
+    return true;
+}
+
 // The adapter is kept as the manager's user object and reused while it still is: a delegate
 // pointer alone may point at an adapter freed when a script replaced the user object.
 int lua_ge_AssetsManager_setDelegate(lua_State* L) {
@@ -84,9 +93,9 @@ int lua_ge_AssetsManager_setDelegate(lua_State* L) {
         self->setDelegate(made);
         adapter = made;  // the user object keeps it
     }
-    const int kind = luaArgumentInteger(L, 3);
-    handlers()->registerScriptHandler(static_cast<Ref*>(adapter), toluafix_ref_function(L, 2, 0),
-                                      ScriptHandlerMgr::kAssetsManagerProgress + kind);
+    int type = 0;
+    if (!handlerType(ScriptHandlerMgr::kAssetsManagerProgress, luaArgumentInteger(L, 3), &type)) return 0;
+    handlers()->registerScriptHandler(static_cast<Ref*>(adapter), toluafix_ref_function(L, 2, 0), type);
     return 0;
 }
 
@@ -105,15 +114,19 @@ int lua_ge_ScrollView_setDelegate(lua_State* L) {
 int scrollViewRegister(lua_State* L, Ref* view, const char* format, const char* luaName) {
     const int argc = luaArgumentCount(L);
     if (argc != 2) return luaL_error(L, format, luaName, argc, 2);
-    const int kind = luaArgumentInteger(L, 3);
-    handlers()->registerScriptHandler(view, toluafix_ref_function(L, 2, 0), ScriptHandlerMgr::kScrollViewScroll + kind);
+    int type = 0;
+    if (!handlerType(ScriptHandlerMgr::kScrollViewScroll, luaArgumentInteger(L, 3), &type)) return 0;
+    handlers()->registerScriptHandler(view, toluafix_ref_function(L, 2, 0), type);
     return 0;
 }
 
 int scrollViewUnregister(lua_State* L, Ref* view, const char* format, const char* luaName) {
     const int argc = luaArgumentCount(L);
     if (argc != 1) return luaL_error(L, format, luaName, argc, 1);
-    handlers()->unregisterScriptHandler(view, ScriptHandlerMgr::kScrollViewScroll + luaArgumentInteger(L, 2));
+    int type = 0;
+    if (handlerType(ScriptHandlerMgr::kScrollViewScroll, luaArgumentInteger(L, 2), &type)) {
+        handlers()->unregisterScriptHandler(view, type);
+    }
     return 0;
 }
 
