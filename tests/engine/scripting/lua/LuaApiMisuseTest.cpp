@@ -96,6 +96,9 @@ TEST_F(LuaApiMisuseTest, aValueTooLargeToConvertIsTheCallsError) {
 }
 
 TEST_F(LuaApiMisuseTest, anEngineExceptionInsideABindingIsAnErrorWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process on a size no memory holds instead of throwing";
+#endif
     ASSERT_EQ(run("tv = ge.TableView:create({width = 100, height = 100}) tv:retain()\n"
                   "tv:setDataSource()\n"
                   "tv:registerScriptHandler(function() return 1e14 end, 8)\n"

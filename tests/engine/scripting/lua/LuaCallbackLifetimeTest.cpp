@@ -22,6 +22,9 @@ struct Case {
     int frames;
     const char* act;    // run after them ("" for none), then a few more frames
     const char* check;  // a Lua expression that must be true
+    // Run at the end: a link the script made that holds its own holder is a cycle of counts,
+    // which only the script can break.
+    const char* cleanUp = "";
 };
 
 class LuaCallbackLifetimeTest : public luatest::LuaAppFixture, public ::testing::WithParamInterface<Case> {
@@ -75,6 +78,7 @@ TEST_P(LuaCallbackLifetimeTest, theCallbackRunsAndTheFrameEndsCleanly) {
     lua_getglobal(L, "ok");
     EXPECT_TRUE(lua_toboolean(L, -1)) << c.check;
     lua_settop(L, 0);
+    EXPECT_EQ(run(c.cleanUp), "");
 }
 
 // The children named g: three under root, each with one more.
@@ -93,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
              "  c:registerScriptHandler(function(e) if e == 'enter' then entered = entered + 1\n"
              "    nextScene:removeAllChildren() end end)\n"
              "  nextScene:addChild(c) end",
+             1, "ge.Director:getInstance():replaceScene(nextScene) nextScene:release()",
+             "entered == 1 and nextScene:getChildrenCount() == 0 and "
+             "ge.Director:getInstance():getRunningScene() == nextScene"},
+        // Below a child, the handler frees the child whose own walk over its children is running.
+        Case{"enterHandlerOfAGrandchildEmptiesItsSceneAtItsFirstFrame",
+             "nextScene = ge.Scene:create() nextScene:retain() entered = 0\n"
+             "for i = 1, 3 do local c = ge.Node:create() local g = ge.Node:create()\n"
+             "  g:registerScriptHandler(function(e) if e == 'enter' then entered = entered + 1\n"
+             "    nextScene:removeAllChildren() end end)\n"
+             "  c:addChild(g) nextScene:addChild(c) end",
              1, "ge.Director:getInstance():replaceScene(nextScene) nextScene:release()",
              "entered == 1 and nextScene:getChildrenCount() == 0 and "
              "ge.Director:getInstance():getRunningScene() == nextScene"},
@@ -179,19 +193,27 @@ INSTANTIATE_TEST_SUITE_P(
              "  for i = 1, 20 do local p = newproxy(true) getmetatable(p).__gc = function() error('gc') end end\n"
              "end)",
              8, "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)", "draws >= 8"},
+        // One raising value per draw and little else made inside the handler: most of the
+        // collector's steps fall on the engine's own pushes around the call.
+        Case{"aFinalizerThatRaisesIsCollectedWhileTheEnginePushesTheDrawArguments",
+             "collectgarbage('setpause', 1) collectgarbage('setstepmul', 100000) draws = 0\n"
+             "local raising = newproxy(true) getmetatable(raising).__gc = function() error('gc') end\n"
+             "local gl = ge.GLNode:create() scene:addChild(gl)\n"
+             "gl:registerScriptDrawHandler(function() draws = draws + 1 newproxy(raising) end)",
+             30, "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)", "draws >= 30"},
         Case{"clippingNodeUnderItsOwnStencil",
              "local stencil = ge.Sprite:createWithTexture(tex) scene:addChild(stencil)\n"
              "clip = ge.ClippingNode:create(stencil) clip:addChild(ge.Sprite:createWithTexture(tex))\n"
              "stencil:addChild(clip)",
-             2, "", "clip:getStencil():getParent() == scene"},
+             2, "", "clip:getStencil():getParent() == scene", "clip:removeFromParent()"},
         Case{"gridNodeUnderItsTarget",
              "local t = ge.Sprite:createWithTexture(tex) scene:addChild(t) g = ge.NodeGrid:create()\n"
              "g:setTarget(t) g:addChild(ge.Sprite:createWithTexture(tex)) t:addChild(g)",
-             2, "", "g:getParent():getParent() == scene"},
+             2, "", "g:getParent():getParent() == scene", "g:removeFromParent()"},
         Case{"renderTextureWhoseSpriteIsItsParent",
              "local rt = ge.RenderTexture:create(8, 8) sp = ge.Sprite:createWithTexture(tex)\n"
              "scene:addChild(sp) sp:addChild(rt) rt:setSprite(sp)",
-             2, "", "sp:getChildrenCount() == 1"}),
+             2, "", "sp:getChildrenCount() == 1", "sp:removeAllChildren()"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
