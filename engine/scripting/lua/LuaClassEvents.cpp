@@ -219,8 +219,14 @@ int checkOwnership(lua_State* L) {
     return 0;
 }
 
-template <lua_CFunction check>
+int checkNothing(lua_State*) { return 0; }
+
+// tolua's functions read their arguments from the top of the stack: the call gets exactly as
+// many as the function takes (missing ones nil), so a further argument cannot shift what it
+// reads onto another value.
+template <lua_CFunction check, int arguments>
 int guardedLibraryFunction(lua_State* L) {
+    lua_settop(L, arguments);
     check(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -235,10 +241,11 @@ void luaGuardToluaLibrary(lua_State* L) {
     static const struct {
         const char* name;
         lua_CFunction guarded;
-    } kGuards[] = {{"setpeer", guardedLibraryFunction<checkSetpeer>},
-                   {"inherit", guardedLibraryFunction<checkInherit>},
-                   {"takeownership", guardedLibraryFunction<checkOwnership>},
-                   {"releaseownership", guardedLibraryFunction<checkOwnership>}};
+    } kGuards[] = {{"setpeer", guardedLibraryFunction<checkSetpeer, 2>},
+                   {"getpeer", guardedLibraryFunction<checkNothing, 1>},
+                   {"inherit", guardedLibraryFunction<checkInherit, 2>},
+                   {"takeownership", guardedLibraryFunction<checkOwnership, 1>},
+                   {"releaseownership", guardedLibraryFunction<checkOwnership, 1>}};
     lua_getglobal(L, "tolua");
     if (lua_istable(L, -1)) {
         for (const auto& guard : kGuards) {

@@ -64,6 +64,12 @@ TEST_F(LuaApiMisuseTest, toluasOwnFunctionsRefuseValuesOfAnotherKind) {
         {"tolua.takeownership(io.stdout)", "tolua.takeownership"},
         {"tolua.releaseownership(io.stdout)", "tolua.releaseownership"},
         {"tolua.takeownership(5)", ""},
+        // Arguments past those a function takes do not shift what it reads.
+        {"t, n = {}, ge.Node:create() tolua.inherit(t, n, ge.Node:create()) assert(rawget(t, '.c_instance') == n)",
+         ""},
+        {"n = ge.Node:create() tolua.setpeer(n, {v = 1}, ge.Node:create()) assert(tolua.getpeer(n, 5).v == 1)", ""},
+        {"tolua.setpeer(ge.Node:create(), 5, {})", "tolua.setpeer"},
+        {"tolua.takeownership(5, ge.Node:create())", ""},
     };
     for (const auto& c : cases) {
         const std::string error = errorOf(c.chunk);
