@@ -10,9 +10,11 @@
 #include "2d/actions/ActionInstant.h"
 #include "2d/effects/NodeGrid.h"
 #include "2d/effects/RenderTexture.h"
+#include "2d/node/NodeSubtree.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/Log.h"
 
 namespace ge {
 
@@ -64,11 +66,20 @@ void TransitionScene::setSceneDrawOrder() {
     isInSceneOnTop_ = true;
 }
 
+bool TransitionScene::standsApart(const Scene* scene) const {
+    if (!scene) return false;
+    if (isSelfOrAncestor(scene) || nodeSubtreeHolds(scene, this)) {
+        log("TransitionScene: a scene it shows holds the transition; its enter and exit are not passed on");
+        return false;
+    }
+    return true;
+}
+
 void TransitionScene::onEnter() {
     Scene::onEnter();
     transitionSetInputEnabled(false);
-    if (outScene) outScene->onExitTransitionDidStart();
-    if (inScene) inScene->onEnter();
+    if (standsApart(outScene)) outScene->onExitTransitionDidStart();
+    if (standsApart(inScene)) inScene->onEnter();
 }
 
 void TransitionScene::onExit() {
@@ -77,8 +88,13 @@ void TransitionScene::onExit() {
     for (Scene* scene : {inScene.get(), outScene.get()}) {
         if (scene) scene->stopAllActionsByTag(kTransitionEffectTag);
     }
-    if (outScene) outScene->onExit();
-    if (inScene) inScene->onEnterTransitionDidFinish();
+    if (standsApart(outScene)) outScene->onExit();
+    if (standsApart(inScene)) inScene->onEnterTransitionDidFinish();
+}
+
+void TransitionScene::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    const VisitGuard guard(*this);
+    if (guard.entered()) Scene::visit(renderer, parentTransform, parentFlags);
 }
 
 void TransitionScene::runEffect(Scene* scene, Action* action) {
@@ -89,7 +105,7 @@ void TransitionScene::runEffect(Scene* scene, Action* action) {
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
-    if (isSendCleanupToScene && outScene) outScene->cleanup();
+    if (isSendCleanupToScene && standsApart(outScene)) outScene->cleanup();
 }
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -46,9 +46,18 @@ public:
     void onExit() override;
     void cleanup() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    // Every kind's drawing of the two scenes runs inside this visit, which a scene that holds
+    // the transition does not enter again.
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Scene::visit;
 
 protected:
     TransitionScene() = default;
+
+    // The two scenes are links outside the tree: one that holds the transition (a script put
+    // it there) would lead its enter, exit and cleanup back into it without end, so it is
+    // given none of them (logged).
+    bool standsApart(const Scene* scene) const;
 
     // The create of every kind: the new transition autoreleased once initialised, else null.
     template <class T>

@@ -3,6 +3,7 @@
 // the base and (as a table) for every kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -251,6 +252,30 @@ TEST_P(TransitionKindTest, leftInTheMiddleItStopsItsEffectAndItsCallsReachNothin
     advance(1);
     runFrame();
     EXPECT_EQ(director()->getRunningScene(), next);
+}
+
+// A script may put a transition inside a scene it shows: the scene's walks reach the
+// transition, whose hand-offs and drawing would lead back into the scene without end.
+TEST_P(TransitionKindTest, aTransitionInsideASceneItShowsWalksAndDrawsItOnce) {
+    for (RecordingScene* holder : {outgoing, incoming}) {
+        ge::TransitionScene* transition = GetParam().create(1, incoming);
+        ASSERT_NE(transition, nullptr);
+        lifeTrace().clear();
+        holder->addChild(transition);
+        if (holder == incoming) director()->replaceScene(incoming);
+        runFrame();
+        runFrame();
+        const std::vector<std::string>& trace = lifeTrace();
+        // Entered once: by the transition, or by the director and not again through the transition.
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "B:onEnter"), 1) << holder->getName();
+        EXPECT_EQ(transition->getParent(), holder);
+        transition->removeFromParent();
+        runFrame();
+        if (holder == incoming) {
+            director()->replaceScene(outgoing);
+            runFrame();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TransitionKindTest, ::testing::ValuesIn(allTransitionKinds()),
