@@ -29,11 +29,20 @@ Bone* Bone::create(const std::string& name) {
 
 Bone::~Bone() {
     // Child bones are in the child list without being node children: their node parent (the
-    // armature) must not be cleared as the Node part would clear a child's.
+    // armature) must not be cleared as the Node part would clear a child's. Nodes a script added
+    // with addChild are node children, which the Node part lets go.
     // The bones left under this one, and a nested armature someone else still holds, lose their
     // link to it.
-    for (ge::Node* node : children) static_cast<Bone*>(node)->setParentBone(nullptr);
+    ge::Vector<ge::Node*> nodeChildren;
+    for (ge::Node* node : children) {
+        if (node->getParent() == this) {
+            nodeChildren.pushBack(node);
+        } else if (auto* bone = dynamic_cast<Bone*>(node)) {
+            bone->setParentBone(nullptr);
+        }
+    }
     children.clear();
+    for (ge::Node* node : nodeChildren) children.pushBack(node);
     if (childArmature && childArmature->getParentBone() == this) childArmature->setParentBone(nullptr);
     if (tween) {
         if (ArmatureAnimation* playing = tween->getAnimation()) playing->removeTween(tween);
@@ -89,7 +98,9 @@ void Bone::update(float dt) {
         Step& step = walk.back();
         // By index: a child bone's update never changes this list.
         if (step.next < step.bone->children.size()) {
-            auto* child = static_cast<Bone*>(step.bone->children.at(step.next++));
+            // A node a script added with addChild is no bone.
+            auto* child = dynamic_cast<Bone*>(step.bone->children.at(step.next++));
+            if (!child) continue;
             child->updateOwnTransform(dt);
             walk.push_back({child, 0});
         } else {
@@ -231,7 +242,9 @@ void Bone::removeChildBone(Bone* bone, bool recursion) {
     const ge::RefPtr<Bone> keep(bone);
     if (recursion) {
         const ge::Vector<ge::Node*> grandChildren = bone->children;
-        for (ge::Node* node : grandChildren) bone->removeChildBone(static_cast<Bone*>(node), recursion);
+        for (ge::Node* node : grandChildren) {
+            if (auto* grandChild = dynamic_cast<Bone*>(node)) bone->removeChildBone(grandChild, recursion);
+        }
     }
     bone->setParentBone(nullptr);
     bone->getDisplayManager()->selectDecorativeDisplay(nullptr);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/AutoreleasePool.h"
 #include "engine/editor-support/studio/armature/ArmatureNodeFixture.h"
 
 namespace armature_node_test {
@@ -131,6 +132,30 @@ TEST_F(BoneTest, childBonesAreRemovedWithTheirOwnChildrenOnRequest) {
     EXPECT_TRUE(a->getChildren().empty());
     EXPECT_TRUE(b->getChildren().empty());
     EXPECT_EQ(c->getParentBone(), nullptr);
+}
+
+// A script reaches the Node part of a bone: what it adds with addChild is a node child, no bone.
+TEST_F(BoneTest, aNodeAddedToABoneAsANodeChildIsLetGoAsOne) {
+    studio::Bone* bone = studio::Bone::create("parent");
+    bone->retain();
+    studio::Bone* childBone = studio::Bone::create("child");
+    childBone->retain();
+    bone->addChildBone(childBone);
+    ge::Node* node = ge::Node::create();
+    node->retain();
+    static_cast<ge::Node*>(bone)->addChild(node);
+    ASSERT_EQ(node->getParent(), bone);
+    bone->setTransformDirty(true);
+    bone->update(0);
+    bone->removeChildBone(childBone, true);
+    bone->addChildBone(childBone);
+    bone->release();
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();  // the bone's last reference
+    EXPECT_EQ(node->getParent(), nullptr);
+    EXPECT_EQ(childBone->getParentBone(), nullptr);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    node->release();
+    childBone->release();
 }
 
 TEST_F(BoneTest, aNestedArmatureIsTheBonesChildArmatureWhileShown) {
