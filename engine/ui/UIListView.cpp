@@ -56,6 +56,11 @@ void ListView::setDirection(Direction dir) {
 
 void ListView::setItemModel(Widget* model) {
     if (!model) return;
+    // The list or an ancestor of it as its own model would hold the list alive for ever.
+    if (isSelfOrAncestor(model)) {
+        logWarning("ListView::setItemModel: the list itself or an ancestor of it cannot be its item model");
+        return;
+    }
     itemModel = model;
 }
 

@@ -269,6 +269,8 @@ TEST_F(ListViewTest, anItemTheTreeRefusesIsNotKept) {
         list->addChild(c.item, 3, 7);
         EXPECT_EQ(names(), (std::vector<std::string>{"a"})) << c.name;
         EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), 1) << c.name;
+        list->setItemModel(c.item);
+        EXPECT_NE(list->getItemModel(), c.item) << c.name;
         EXPECT_EQ(c.item->getParent(), parent) << c.name;
         EXPECT_EQ(c.item->getReferenceCount(), refs) << c.name;
     }
@@ -279,7 +281,9 @@ TEST_F(ListViewTest, anItemTheTreeRefusesIsNotKept) {
     lone->pushBackCustomItem(lone);
     lone->insertCustomItem(lone, 0);
     lone->addChild(lone);
+    lone->setItemModel(lone);
     EXPECT_TRUE(lone->getItems().empty());
+    EXPECT_EQ(lone->getItemModel(), nullptr);
     EXPECT_EQ(lone->getReferenceCount(), refs);
 }
 
