@@ -102,7 +102,7 @@ TEST_F(LuaApiMisuseTest, aValueTooLargeToConvertIsTheCallsError) {
 }
 
 TEST_F(LuaApiMisuseTest, anEngineExceptionInsideABindingIsAnErrorWithAMessage) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's allocator ends the process on a size no memory holds instead of throwing";
 #endif
     ASSERT_EQ(run("tv = ge.TableView:create({width = 100, height = 100}) tv:retain()\n"
