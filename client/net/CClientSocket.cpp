@@ -167,14 +167,19 @@ int CClientSocket::failConnectLocked(uint32_t errorCode, int result) {
     return result;
 }
 
+// The protocol settings are loaded here, on the main thread, before the connect thread reads
+// them: their first load looks the file up through the file utilities, which the main thread
+// may be tearing down meanwhile.
 bool CClientSocket::AsyncConnectByName(const char* host, uint16_t port) {
     CloseSocket();
+    CProtocolSettings::GetInstance();
     m_thread.SetHost(this, host, port);
     return m_thread.Start();
 }
 
 bool CClientSocket::AsyncConnectByAddr(uint32_t address, uint16_t port) {
     CloseSocket();
+    CProtocolSettings::GetInstance();
     m_thread.SetAddr(this, address, port);
     return m_thread.Start();
 }
