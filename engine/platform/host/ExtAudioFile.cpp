@@ -96,21 +96,28 @@ private:
     mpg123_handle* handle_;
 };
 
-// Whether the file is an Ogg stream whose first packet is a Vorbis identification header: the
-// first packet names the stream's codec.
-bool startsAsOggVorbis(const std::string& path) {
-    unsigned char page[27 + 255 + 7] = {};
+enum class OggKind { NotOgg, Vorbis, OtherCodec };
+
+// An Ogg stream's codec is named by its first packet. Only the codecs libsndfile reads besides
+// Vorbis go to it: it takes anything else for Vorbis, and keeps what it read of a broken one.
+OggKind oggKindOf(const std::string& path) {
+    unsigned char page[27 + 255 + 8] = {};
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) return OggKind::NotOgg;
     const size_t got = std::fread(page, 1, sizeof page, file);
     std::fclose(file);
-    if (got < 27 || std::memcmp(page, "OggS", 4) != 0) return false;
+    if (got < 27 || std::memcmp(page, "OggS", 4) != 0) return OggKind::NotOgg;
     const size_t packet = 27 + static_cast<size_t>(page[26]);
-    return got >= packet + 7 && std::memcmp(page + packet, "\x01vorbis", 7) == 0;
+    const auto startsWith = [&](const char* tag, size_t length) {
+        return got >= packet + length && std::memcmp(page + packet, tag, length) == 0;
+    };
+    if (startsWith("OpusHead", 8) || startsWith("\x7F" "FLAC", 5) || startsWith("Speex   ", 8))
+        return OggKind::OtherCodec;
+    return OggKind::Vorbis;
 }
 
 // Ogg Vorbis through libvorbisfile, which frees what it read of a stream whose headers break
-// off (libsndfile keeps it, a few kilobytes per file opened).
+// off or are no Vorbis (libsndfile keeps it, a few kilobytes per file opened).
 class OggVorbisFile : public ExtAudioFile {
 public:
     static std::unique_ptr<ExtAudioFile> open(const std::string& path, long& error) {
@@ -216,7 +223,7 @@ std::unique_ptr<ExtAudioFile> ExtAudioFile::open(const std::string& path, long* 
     std::unique_ptr<ExtAudioFile> file;
     if (audioFileExtension(path) == "mp3")
         file = Mp3File::open(path, err);
-    else if (startsAsOggVorbis(path))
+    else if (oggKindOf(path) == OggKind::Vorbis)
         file = OggVorbisFile::open(path, err);
     else
         file = SndFile::open(path, err);

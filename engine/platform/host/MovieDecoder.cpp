@@ -17,6 +17,7 @@ extern "C" {
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace host {
 
@@ -170,6 +171,7 @@ private:
     int videoIndex_ = -1;
     int audioIndex_ = -1;
     SwsContext* scaler_ = nullptr;
+    std::vector<uint8_t> scaled_;  // the scaler's padded rows
     SwrContext* resampler_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
@@ -432,10 +434,17 @@ void Session::takeVideo() {
     out.duration = frameDuration_;
     out.picture.width = outW;
     out.picture.height = outH;
-    out.picture.rgba.resize(static_cast<size_t>(outW) * outH * 4);
-    uint8_t* planes[4] = {out.picture.rgba.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {outW * 4, 0, 0, 0};
+    // The scaler's vector code writes whole blocks past a row's end (tens of bytes for a narrow
+    // picture): it scales into rows padded to 64 bytes with a spare row after the last, and the
+    // picture keeps the pixels only.
+    const size_t row = static_cast<size_t>(outW) * 4;
+    const size_t stride = (row + 63) & ~size_t(63);
+    scaled_.resize(stride * (static_cast<size_t>(outH) + 1));
+    uint8_t* planes[4] = {scaled_.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(stride), 0, 0, 0};
     if (sws_scale(scaler_, frame_->data, frame_->linesize, 0, h, planes, strides) <= 0) return;
+    out.picture.rgba.resize(row * static_cast<size_t>(outH));
+    for (int y = 0; y < outH; ++y) std::memcpy(out.picture.rgba.data() + row * y, scaled_.data() + stride * y, row);
     worker_.pushFrame(std::move(out));
 }
 

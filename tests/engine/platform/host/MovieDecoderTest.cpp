@@ -150,6 +150,37 @@ TEST_F(MovieDecoderTest, sourcesThatAreNoMoviesFail) {
     }
 }
 
+TEST_F(MovieDecoderTest, aPictureNarrowerThanTheScalersBlocksKeepsItsPixels) {
+    // One pixel wide, rows of rising grey: the scaler writes blocks wider than a row.
+    const int heights[] = {8, 3};
+    for (int h : heights) {
+        SCOPED_TRACE(h);
+        std::string y4m = "YUV4MPEG2 W1 H" + std::to_string(h) + " F10:1 Ip A1:1 C444\n";
+        for (int frame = 0; frame < 10; ++frame) {
+            y4m += "FRAME\n";
+            for (int row = 0; row < h; ++row) y4m += static_cast<char>(40 + 20 * row);
+            y4m += std::string(2 * h, static_cast<char>(128));
+        }
+        const std::string path = dir / "narrow.y4m";
+        ASSERT_TRUE(ge_test::writeFile(path, y4m));
+        MovieDecoder decoder("file://" + path, nullptr);
+        ASSERT_TRUE(waitFor([&] { return decoder.status() != MovieDecoder::Status::Opening; }));
+        ASSERT_EQ(decoder.status(), MovieDecoder::Status::Ready) << decoder.error();
+        MovieDecoder::VideoFrame frame;
+        ASSERT_TRUE(waitFor([&] { return decoder.takeFrame(0.05, &frame); }));
+        ASSERT_EQ(frame.picture.width, 1);
+        ASSERT_EQ(frame.picture.height, h);
+        ASSERT_EQ(frame.picture.rgba.size(), static_cast<size_t>(4 * h));
+        for (int row = 1; row < h; ++row) {
+            SCOPED_TRACE(row);
+            const auto above = frame.picture.pixel(0, row - 1), here = frame.picture.pixel(0, row);
+            EXPECT_GT(here[0], above[0] + 10);
+            EXPECT_NEAR(here[0], here[2], 3);
+            EXPECT_EQ(here[3], 255);
+        }
+    }
+}
+
 TEST_F(MovieDecoderTest, decodesAMovieInMemory) {
     const std::string path = movie({});
     std::ifstream in(path, std::ios::binary);
