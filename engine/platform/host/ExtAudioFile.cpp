@@ -96,28 +96,19 @@ private:
     mpg123_handle* handle_;
 };
 
-enum class OggKind { NotOgg, Vorbis, OtherCodec };
-
-// An Ogg stream's codec is named by its first packet. Only the codecs libsndfile reads besides
-// Vorbis go to it: it takes anything else for Vorbis, and keeps what it read of a broken one.
-OggKind oggKindOf(const std::string& path) {
-    unsigned char page[27 + 255 + 8] = {};
+// Whether the file starts as an Ogg stream does ("OggS").
+bool startsAsOgg(const std::string& path) {
+    char magic[4] = {};
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return OggKind::NotOgg;
-    const size_t got = std::fread(page, 1, sizeof page, file);
+    if (!file) return false;
+    const bool ogg = std::fread(magic, 1, sizeof magic, file) == sizeof magic && std::memcmp(magic, "OggS", 4) == 0;
     std::fclose(file);
-    if (got < 27 || std::memcmp(page, "OggS", 4) != 0) return OggKind::NotOgg;
-    const size_t packet = 27 + static_cast<size_t>(page[26]);
-    const auto startsWith = [&](const char* tag, size_t length) {
-        return got >= packet + length && std::memcmp(page + packet, tag, length) == 0;
-    };
-    if (startsWith("OpusHead", 8) || startsWith("\x7F" "FLAC", 5) || startsWith("Speex   ", 8))
-        return OggKind::OtherCodec;
-    return OggKind::Vorbis;
+    return ogg;
 }
 
-// Ogg Vorbis through libvorbisfile, which frees what it read of a stream whose headers break
-// off or are no Vorbis (libsndfile keeps it, a few kilobytes per file opened).
+// Ogg streams through libvorbisfile, which reads Vorbis and frees what it read of a stream
+// whose headers break off or name another codec. libsndfile keeps it, a few kilobytes per
+// broken file opened, whatever codec the stream names, so no Ogg stream goes there.
 class OggVorbisFile : public ExtAudioFile {
 public:
     static std::unique_ptr<ExtAudioFile> open(const std::string& path, long& error) {
@@ -223,7 +214,7 @@ std::unique_ptr<ExtAudioFile> ExtAudioFile::open(const std::string& path, long* 
     std::unique_ptr<ExtAudioFile> file;
     if (audioFileExtension(path) == "mp3")
         file = Mp3File::open(path, err);
-    else if (oggKindOf(path) == OggKind::Vorbis)
+    else if (startsAsOgg(path))
         file = OggVorbisFile::open(path, err);
     else
         file = SndFile::open(path, err);

@@ -1,5 +1,6 @@
 // host::ExtAudioFile: the converting sound-file reader: MP3 through mpg123, Ogg Vorbis through
-// libvorbisfile, WAV, AIFF, CAF, FLAC and Ogg Opus, FLAC and Speex through libsndfile, read as 16-bit signed native-endian interleaved PCM at the
+// libvorbisfile (Ogg streams of other codecs are refused), WAV, AIFF, CAF and FLAC through
+// libsndfile, read as 16-bit signed native-endian interleaved PCM at the
 // file's own rate and channel count, with an exact length in frames and frame-exact seeking.
 // Any thread, one object each.
 #pragma once
@@ -44,8 +45,8 @@ struct ExtAudioClientFormat {
 
 class ExtAudioFile {
 public:
-    // A file whose extension is "mp3" (any case) goes to mpg123, an Ogg stream of Opus, FLAC or
-    // Speex and any other file to libsndfile, any other Ogg stream to libvorbisfile.
+    // A file whose extension is "mp3" (any case) goes to mpg123, one that starts as an Ogg
+    // stream to libvorbisfile, any other to libsndfile.
     static std::unique_ptr<ExtAudioFile> open(const std::string& path, long* error);
     virtual ~ExtAudioFile();
 

@@ -2,6 +2,9 @@
 // the queues and the status are shared with the main thread under one mutex.
 #include "platform/host/MovieDecoder.h"
 
+#include "base/Log.h"
+#include "platform/host/ExtAudioFile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -266,7 +269,15 @@ bool Session::open(MovieDecoder::Info* info, std::string* why) {
     }
     if (audioIndex_ >= 0) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, MovieDecoder::kSampleRate,
+        // The converter sizes its filter by the rates' ratio: a header's 536 MHz costs 823 MB.
+        const bool playable = isPlayableSampleRate(audio_->sample_rate);
+        if (!playable)
+            ge::logWarning("MovieDecoder: %s: a sound rate of %d Hz is outside the %.0f to %.0f Hz the output plays; "
+                           "the sound is left out",
+                           worker_.url.empty() ? "(memory)" : worker_.url.c_str(), audio_->sample_rate,
+                           kMinPlayableSampleRate, kMaxPlayableSampleRate);
+        if (!playable ||
+            swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, MovieDecoder::kSampleRate,
                                 &audio_->ch_layout, audio_->sample_fmt, audio_->sample_rate, 0, nullptr) < 0 ||
             swr_init(resampler_) < 0) {
             swr_free(&resampler_);

@@ -118,8 +118,7 @@ TEST(ExtAudioFile, decodesMp3OggAndWaveToSixteenBitsWithExactLengthAndSeek) {
     ASSERT_TRUE(ge_test::writeMp3(dir / "mono.mp3", 1, 44100, 44100));
     ASSERT_TRUE(ge_test::writeMp3(dir / "stereo.MP3", 2, 22050, 22050));
     ASSERT_TRUE(ge_test::writeTone(dir / "stereo.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 32000, 24000));
-    // Ogg of another codec than Vorbis, and Vorbis under another name.
-    ASSERT_TRUE(ge_test::writeTone(dir / "mono.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 1, 48000, 9600));
+    // Vorbis under another name.
     ASSERT_TRUE(ge_test::writeFile(dir / "vorbis.snd", ge_test::readFile(dir / "stereo.ogg")));
     // A 24-bit WAV: the converting reader gives its top 16 bits.
     std::string pcm24;
@@ -134,7 +133,6 @@ TEST(ExtAudioFile, decodesMp3OggAndWaveToSixteenBitsWithExactLengthAndSeek) {
         {"mono.mp3", 44100, 1, 0},
         {"stereo.MP3", 22050, 2, 0},
         {"stereo.ogg", 32000, 2, 24000},
-        {"mono.opus", 48000, 1, 9600},
         {"vorbis.snd", 32000, 2, 24000},
         {"deep.wav", 8000, 1, 300},
     };
@@ -187,6 +185,8 @@ TEST(ExtAudioFile, answersStableCodesForFilesItCannotRead) {
     // An Ogg Vorbis file cut inside its headers (what is read of them is freed again).
     ASSERT_TRUE(ge_test::writeTone(dir / "whole.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, 4410));
     ASSERT_TRUE(ge_test::writeFile(dir / "cut.ogg", ge_test::readFile(dir / "whole.ogg").substr(0, 100)));
+    // An Ogg stream of another codec.
+    ASSERT_TRUE(ge_test::writeTone(dir / "mono.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 1, 48000, 9600));
     const struct {
         const char* file;
         long error;
@@ -196,6 +196,7 @@ TEST(ExtAudioFile, answersStableCodesForFilesItCannotRead) {
         {"noise.mp3", host::kExtAudioFileFormatError},
         {"noise.caf", host::kExtAudioFileFormatError},
         {"cut.ogg", host::kExtAudioFileFormatError},
+        {"mono.opus", host::kExtAudioFileFormatError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/AudioTestFiles.h"
 #include "engine/platform/FileTestSupport.h"
 #include "platform/host/MovieDecoder.h"
 #include "support/TestMovie.h"
@@ -178,6 +179,32 @@ TEST_F(MovieDecoderTest, aPictureNarrowerThanTheScalersBlocksKeepsItsPixels) {
             EXPECT_NEAR(here[0], here[2], 3);
             EXPECT_EQ(here[3], 255);
         }
+    }
+}
+
+TEST_F(MovieDecoderTest, aSoundAtARateNoOutputPlaysIsLeftOut) {
+    const struct {
+        uint32_t rate;
+        bool plays;
+    } cases[] = {{44100, true}, {1000, true}, {999, false}, {0x2000DD40, false}, {0x7FFFFFFF, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ge_test::WavLayout layout;
+        layout.rate = c.rate;
+        const std::string path = dir / "sound.wav";
+        ASSERT_TRUE(ge_test::writeWav(path, layout, ge_test::patternBytes(8820)));
+        testing::internal::CaptureStderr();
+        {
+            MovieDecoder decoder("file://" + path, nullptr);
+            ASSERT_TRUE(waitFor([&] { return decoder.status() != MovieDecoder::Status::Opening; }));
+            // Nothing but the sound in it: without the sound there is no movie.
+            EXPECT_EQ(decoder.status() != MovieDecoder::Status::Failed, c.plays) << decoder.error();
+        }
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("a sound rate of " + std::to_string(c.rate) + " Hz is outside the 1000 to 384000 Hz") !=
+                      std::string::npos,
+                  !c.plays)
+            << printed;
     }
 }
 
