@@ -106,9 +106,9 @@ bool startsAsOgg(const std::string& path) {
     return ogg;
 }
 
-// Ogg streams through libvorbisfile, which reads Vorbis and frees what it read of a stream
-// whose headers break off or name another codec. libsndfile keeps it, a few kilobytes per
-// broken file opened, whatever codec the stream names, so no Ogg stream goes there.
+// Ogg streams through libvorbisfile, which reads Vorbis and loses at most a few bytes of a
+// stream that breaks off or names another codec. libsndfile kept kilobytes of each broken Ogg
+// file opened, whatever codec it named, so no Ogg stream goes there.
 class OggVorbisFile : public ExtAudioFile {
 public:
     static std::unique_ptr<ExtAudioFile> open(const std::string& path, long& error) {
