@@ -16,6 +16,8 @@
 #include "platform/host/Application.h"
 #include "platform/host/Environment.h"
 #include "platform/host/Window.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 
 namespace getest {
 
@@ -25,6 +27,10 @@ protected:
         DirectorTestBase::SetUp();
         host::Environment::reset();
         host::resetHost(host::ClockMode::Virtual);
+        // A test without a context of its own (a widget made without GL, say) may have left the
+        // caches holding programs built in no context: useless in the view's.
+        ge::GLProgramStateCache::destroyInstance();
+        ge::GLProgramCache::destroyInstance();
     }
     void TearDown() override {
         scene = nullptr;
