@@ -644,6 +644,11 @@ void Director::createStatsLabels() {
         releaseStatsLabels();
         textureCache->removeTextureForKey(kDirectorStatsTextureKey);
         if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
+    } else {
+        // New labels show placeholders: the first frame writes its counts, whatever counts an
+        // earlier director showed.
+        g_statsShownBatches = UINT64_MAX;
+        g_statsShownVertices = UINT64_MAX;
     }
 
     const Texture2D::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
