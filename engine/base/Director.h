@@ -224,6 +224,9 @@ protected:
     float contentScaleFactor = 1.0f;
     bool displayStats = false;
     float statsElapsed = 0.0f;
+    // The counts the statistics labels show; none yet.
+    uint64_t statsShownBatches = UINT64_MAX;
+    uint64_t statsShownVertices = UINT64_MAX;
     float frameRate = 0.0f;
     float secondsPerFrame = 0.0f;
     RefPtr<LabelAtlas> FPSLabel;

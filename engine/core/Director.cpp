@@ -54,8 +54,6 @@ const char* const kDirectorStatsTextureKey = "/ge_fps_images";
 // Carried from frame to frame by the statistics, for the whole process.
 float g_statsPreviousDeltaTime = 0.016f;
 float g_statsPreviousSecondsPerFrame = 0.0f;
-uint64_t g_statsShownBatches = 0;
-uint64_t g_statsShownVertices = 0;
 }
 
 const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
@@ -645,10 +643,9 @@ void Director::createStatsLabels() {
         textureCache->removeTextureForKey(kDirectorStatsTextureKey);
         if (FileUtils* files = FileUtils::getInstance()) files->purgeCachedEntries();
     } else {
-        // New labels show placeholders: the first frame writes its counts, whatever counts an
-        // earlier director showed.
-        g_statsShownBatches = UINT64_MAX;
-        g_statsShownVertices = UINT64_MAX;
+        // New labels show placeholders: the first frame writes its counts.
+        statsShownBatches = UINT64_MAX;
+        statsShownVertices = UINT64_MAX;
     }
 
     const Texture2D::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
@@ -707,13 +704,13 @@ void Director::drawStats() {
 
     const uint64_t batches = static_cast<uint64_t>(renderer->getDrawCallCount());
     const uint64_t vertices = static_cast<uint64_t>(renderer->getDrawnVertexCount());
-    if (batches != g_statsShownBatches) {
+    if (batches != statsShownBatches) {
         drawnBatchesLabel->setString(formatString("GL calls:%6lu", static_cast<unsigned long>(batches)));
-        g_statsShownBatches = batches;
+        statsShownBatches = batches;
     }
-    if (vertices != g_statsShownVertices) {
+    if (vertices != statsShownVertices) {
         drawnVerticesLabel->setString(formatString("GL verts:%6lu", static_cast<unsigned long>(vertices)));
-        g_statsShownVertices = vertices;
+        statsShownVertices = vertices;
     }
 
     drawnVerticesLabel->visit(renderer, Mat4::IDENTITY, 0);
