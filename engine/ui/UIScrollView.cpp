@@ -705,20 +705,24 @@ void ScrollView::dispatchScrollEvent(EventType type) {
 // [SECTION] Children and layout
 
 void ScrollView::addChild(Node* child) {
-    if (!child) return innerContainer->addChild(child);  // the node logs the refusal
+    if (!canAdoptChild(child)) return;
     ScrollView::addChild(child, child->getLocalZOrder(), child->getTag());
 }
 
 void ScrollView::addChild(Node* child, int32_t localZOrder) {
-    if (!child) return innerContainer->addChild(child);
+    if (!canAdoptChild(child)) return;
     ScrollView::addChild(child, localZOrder, child->getTag());
 }
 
+// Checked against the view as well as the container: until init parents the container, the
+// view is no ancestor of it, and the view inside its own container would keep itself alive.
 void ScrollView::addChild(Node* child, int32_t localZOrder, int32_t tag) {
+    if (!canAdoptChild(child)) return;
     innerContainer->addChild(child, localZOrder, tag);
 }
 
 void ScrollView::addChild(Node* child, int32_t localZOrder, const std::string& name) {
+    if (!canAdoptChild(child)) return;
     innerContainer->addChild(child, localZOrder, name);
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/ObjectFactory.h"
 #include "engine/ui/WidgetTestSupport.h"
+#include "ui/UIListView.h"
 #include "ui/UIScrollView.h"
 
 using namespace getest;
@@ -367,6 +368,36 @@ TEST_F(ScrollViewTest, childrenLiveInTheInnerContainer) {
     EXPECT_EQ(view->getChildrenCount(), 1);
     view->removeAllChildren();
     EXPECT_EQ(inner()->getChildrenCount(), 0);
+}
+
+// Until init parents the inner container, the view is no ancestor of it: a view made without
+// init (a script's new), itself a list or not, still refuses itself and its ancestors as children.
+TEST_F(ScrollViewTest, aViewRefusesItselfAndItsAncestorsAsChildrenAlsoBeforeItsInit) {
+    struct Case {
+        const char* name;
+        ScrollView* view;
+    };
+    const auto uninitialised = [](ScrollView* v) { return static_cast<ScrollView*>(v->autorelease()); };
+    for (const Case& c : {Case{"made with create", ScrollView::create()},
+                          Case{"made without init", uninitialised(new ScrollView())},
+                          Case{"a list without init", uninitialised(new ge::ui::ListView())}}) {
+        ScrollView* v = c.view;
+        ge::ui::Widget* holder = ge::ui::Widget::create();
+        holder->addChild(v);
+        const uint32_t refs = v->getReferenceCount();
+        const uint32_t holderRefs = holder->getReferenceCount();
+        for (ge::Node* refused : {static_cast<ge::Node*>(v), static_cast<ge::Node*>(holder)}) {
+            v->addChild(refused);
+            v->addChild(refused, 3);
+            v->addChild(refused, 3, 7);
+            v->addChild(refused, 3, "x");
+        }
+        EXPECT_EQ(v->getChildrenCount(), 0) << c.name;
+        EXPECT_EQ(v->getParent(), holder) << c.name;
+        EXPECT_EQ(holder->getParent(), nullptr) << c.name;
+        EXPECT_EQ(v->getReferenceCount(), refs) << c.name;
+        EXPECT_EQ(holder->getReferenceCount(), holderRefs) << c.name;
+    }
 }
 
 TEST_F(ScrollViewTest, cloneKeepsTheSettingsTheContentAndTheListener) {
