@@ -291,16 +291,21 @@ TEST_F(MovieSoundDeathTest, theMoviesToneIsWrittenByTheWaveOutputAndStopsWhenPau
     // silence at the end, once paused.
     const size_t block = 2205;
     const size_t blocks = heard.size() / 2 / block;
+    // A crossing is counted between samples well clear of zero, so that the quiet after the pause
+    // (a sample or two either side of zero) adds none to a block that holds the pause.
+    const int clearOfZero = 1000;
     int toneBlocks = 0, crossings = 0, lastTone = -1;
     for (size_t b = 0; b < blocks; ++b) {
         double power = 0;
-        int blockCrossings = 0;
+        int blockCrossings = 0, side = 0;
         for (size_t i = b * block; i < (b + 1) * block; ++i) {
             const int16_t s = heard[2 * i];
             power += static_cast<double>(s) * s;
-            if (i + 1 < (b + 1) * block && (s < 0) != (heard[2 * i + 2] < 0)) ++blockCrossings;
+            const int now = s > clearOfZero ? 1 : s < -clearOfZero ? -1 : 0;
+            if (now != 0 && side != 0 && now != side) ++blockCrossings;
+            if (now != 0) side = now;
         }
-        if (std::abs(std::sqrt(power / block) / 32768 - 0.5 / std::sqrt(2.0)) < 0.05) {
+        if (std::abs(std::sqrt(power / block) / 32768 - 0.5 / std::sqrt(2.0)) < 0.02) {
             ++toneBlocks;
             crossings += blockCrossings;
             lastTone = static_cast<int>(b);
