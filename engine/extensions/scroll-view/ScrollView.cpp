@@ -268,9 +268,12 @@ void ScrollView::resume(Ref*) {
 
 // [SECTION] Children
 
+// Checked against the view as well: a container taken out of the child list has no parent, so
+// the view is no ancestor of it, and the view inside it would keep itself alive for ever.
 void ScrollView::addChild(Node* child, int32_t zOrder, int32_t childTag) {
     if (!child) return;
     if (container && child != container) {
+        if (!canAdoptChild(child)) return;
         container->addChild(child, zOrder, childTag);
     } else {
         Layer::addChild(child, zOrder, childTag);
@@ -280,6 +283,7 @@ void ScrollView::addChild(Node* child, int32_t zOrder, int32_t childTag) {
 void ScrollView::addChild(Node* child, int32_t zOrder, const std::string& childName) {
     if (!child) return;
     if (container && child != container) {
+        if (!canAdoptChild(child)) return;
         container->addChild(child, zOrder, childName);
     } else {
         Layer::addChild(child, zOrder, childName);

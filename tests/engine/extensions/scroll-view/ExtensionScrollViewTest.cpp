@@ -425,6 +425,19 @@ TEST_F(ExtensionScrollViewTest, emptyingTheChildListLeavesTheContainerToTheView)
     EXPECT_EQ(view->getContainer(), container);
     view->setContentSize(ge::Size(50, 60));
     EXPECT_TRUE(container->getContentSize().equals(ge::Size(50, 60)));
+
+    // Out of the list the container has no parent, so the view is no ancestor of it: the view
+    // itself or a node above it, put in the container, would keep the view alive for ever.
+    ge::Node* holder = ge::Node::create();
+    holder->addChild(view.get());
+    const uint32_t refs = view->getReferenceCount();
+    for (ge::Node* refused : {static_cast<ge::Node*>(view.get()), holder}) {
+        view->addChild(refused, 0, 1);
+        view->addChild(refused, 0, std::string("refused"));
+    }
+    EXPECT_EQ(container->getChildrenCount(), 0);
+    EXPECT_EQ(holder->getParent(), nullptr);
+    EXPECT_EQ(view->getReferenceCount(), refs);
 }
 
 } // namespace
