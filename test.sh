@@ -15,6 +15,8 @@ esac
 tools/install-deps.sh
 tools/build.sh "$dir" "${opts[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Leaks that third-party libraries make and keep inside themselves (tools/lsan-libraries.supp).
+export LSAN_OPTIONS="suppressions=$top/tools/lsan-libraries.supp ${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # The GL driver, the sound mixer, the web engine and GLib race inside their own threads, in
 # ways the sanitizer cannot see through; those reports, and only those, are suppressed
