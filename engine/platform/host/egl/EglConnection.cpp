@@ -6,6 +6,11 @@
 
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +27,23 @@ void keepHeapForFrames() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// eglTerminate on an X display unloads Mesa's driver, and LeakSanitizer can then name no module
+// for what the driver keeps for the process (tools/lsan-libraries.supp names the driver's).
+// Under the sanitizer the loaded drivers stay loaded, so those reports stay the driver's.
+void keepDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void keepDriversLoaded() {}
+#endif
 
 } // namespace
 
@@ -51,6 +73,7 @@ bool EglConnection::openPlatform(unsigned platform, void* nativeDisplay, std::st
     }
     display_ = d;
     keepHeapForFrames();
+    keepDriversLoaded();
     return true;
 }
 

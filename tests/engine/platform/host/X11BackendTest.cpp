@@ -27,10 +27,6 @@
 #include "platform/host/Window.h"
 #include "platform/host/x11/X11Backend.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 extern char** environ;
 
 namespace {
@@ -97,15 +93,8 @@ public:
     host::Point last;
 };
 
-// Closing a window ends its EGL display, which unloads Mesa's driver; the few allocations the
-// driver keeps for the process then have no module LeakSanitizer could name, so what a window's
-// life allocates on this thread is not counted as leaked.
 class X11BackendTest : public HostFixture {
 protected:
-#if defined(__SANITIZE_ADDRESS__)
-    X11BackendTest() { __lsan_disable(); }
-    ~X11BackendTest() override { __lsan_enable(); }
-#endif
     static void startServer(PrivateXServer& server) {
         ASSERT_TRUE(server.start()) << "Xvfb is needed for the window test (package xvfb)";
     }
