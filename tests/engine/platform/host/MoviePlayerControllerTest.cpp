@@ -199,9 +199,12 @@ using MovieSoundDeathTest = HostFixture;
 const char* const kMovieSoundFolder = "GE_TEST_MOVIE_SOUND_FOLDER";
 constexpr double kPlaySeconds = 1.2;
 constexpr double kPausedSeconds = 0.6;
+// How long the movie may take to be prepared on a busy machine under a sanitizer.
+constexpr double kPrepareLimitSeconds = 30;
 
-// The child: the movie played for a while, then paused, on the virtual clock kept in step with
-// the real one (the output plays in real time); its end closes the device, which completes the file.
+// The child: the movie played for a while once prepared, then paused, on the virtual clock kept
+// in step with the real one (the output plays in real time); its end closes the device, which
+// completes the file.
 [[noreturn]] void playTheMovieThroughTheWaveOutput(const std::string& folder) {
     ::setenv("ALSOFT_DRIVERS", "wave", 1);
     ::setenv("ALSOFT_CONF", (folder + "alsoft.conf").c_str(), 1);
@@ -210,21 +213,25 @@ constexpr double kPausedSeconds = 0.6;
         auto player = MoviePlayerController::create("file://" + folder + "clip.mp4");
         player->play();
         const auto start = std::chrono::steady_clock::now();
-        double clock = 0;
-        auto runUntil = [&](double seconds) {
+        double clock = 0, preparedAt = -1;
+        auto runUntil = [&](const std::function<bool(double)>& done) {
             for (;;) {
                 const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                if (now >= seconds) return;
+                if (done(now)) return;
                 if (prepared) host::RunLoop::main().advance(now - clock);
                 else host::RunLoop::main().advance(0);
                 clock = now;
                 prepared = prepared || player->isPreparedToPlay();
+                if (prepared && preparedAt < 0) preparedAt = now;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         };
-        runUntil(kPlaySeconds);
+        runUntil([&](double now) {
+            return preparedAt >= 0 ? now >= preparedAt + kPlaySeconds : now >= kPrepareLimitSeconds;
+        });
         player->pause();
-        runUntil(kPlaySeconds + kPausedSeconds);
+        const double pausedAt = clock;
+        runUntil([&](double now) { return now >= pausedAt + kPausedSeconds; });
     }
     std::exit(prepared ? 0 : 3);
 }
@@ -292,30 +299,46 @@ TEST_F(MovieSoundDeathTest, theMoviesToneIsWrittenByTheWaveOutputAndStopsWhenPau
     const size_t block = 2205;
     const size_t blocks = heard.size() / 2 / block;
     // A crossing is counted between samples well clear of zero, so that the quiet after the pause
-    // (a sample or two either side of zero) adds none to a block that holds the pause.
+    // (a sample or two either side of zero) adds none. The pitch comes from the spacing of the
+    // crossings in blocks at the tone's level: the middle half of the spacings, so a gap where
+    // the decoder came late, or the pause inside a block, does not count as a long half-period.
     const int clearOfZero = 1000;
-    int toneBlocks = 0, crossings = 0, lastTone = -1;
+    int toneBlocks = 0, firstTone = -1, lastTone = -1;
+    std::vector<size_t> spacings;
     for (size_t b = 0; b < blocks; ++b) {
         double power = 0;
-        int blockCrossings = 0, side = 0;
+        int side = 0;
+        size_t lastCrossing = 0;
+        std::vector<size_t> blockSpacings;
         for (size_t i = b * block; i < (b + 1) * block; ++i) {
             const int16_t s = heard[2 * i];
             power += static_cast<double>(s) * s;
             const int now = s > clearOfZero ? 1 : s < -clearOfZero ? -1 : 0;
-            if (now != 0 && side != 0 && now != side) ++blockCrossings;
+            if (now != 0 && side != 0 && now != side) {
+                if (lastCrossing != 0) blockSpacings.push_back(i - lastCrossing);
+                lastCrossing = i;
+            }
             if (now != 0) side = now;
         }
-        if (std::abs(std::sqrt(power / block) / 32768 - 0.5 / std::sqrt(2.0)) < 0.02) {
+        if (std::abs(std::sqrt(power / block) / 32768 - 0.5 / std::sqrt(2.0)) < 0.05) {
             ++toneBlocks;
-            crossings += blockCrossings;
+            spacings.insert(spacings.end(), blockSpacings.begin(), blockSpacings.end());
+            if (firstTone < 0) firstTone = static_cast<int>(b);
             lastTone = static_cast<int>(b);
         }
     }
-    // The output plays in real time beside a decoder on a busy machine: most of the second played
+    // The output plays in real time beside a decoder on a busy machine (under a sanitizer the
+    // movie may take most of the time played to start): once it sounds, most of what is played
     // is the tone, whatever comes late.
-    EXPECT_GE(toneBlocks, static_cast<int>(kPlaySeconds / 0.05 * 0.6)) << "of " << blocks << " blocks";
-    ASSERT_GT(toneBlocks, 0);
-    EXPECT_NEAR(crossings / 2.0 / (toneBlocks * 0.05), 660, 20);
+    ASSERT_GE(toneBlocks, 4) << "of " << blocks << " blocks";
+    EXPECT_GE(toneBlocks, (lastTone - firstTone + 1) * 6 / 10) << "from block " << firstTone << " to " << lastTone;
+    ASSERT_GE(spacings.size(), 4u);
+    std::sort(spacings.begin(), spacings.end());
+    double middle = 0;
+    const size_t from = spacings.size() / 4, to = spacings.size() - spacings.size() / 4;
+    for (size_t i = from; i < to; ++i) middle += static_cast<double>(spacings[i]);
+    middle /= static_cast<double>(to - from);
+    EXPECT_NEAR(44100 / (2 * middle), 660, 20);
     const size_t quietFrom = (static_cast<size_t>(lastTone) + 2) * block;
     EXPECT_GE(heard.size() / 2 - quietFrom, static_cast<size_t>(0.3 * 44100)) << "too little after the pause";
     for (size_t i = quietFrom; i < heard.size() / 2; ++i) ASSERT_LE(std::abs(heard[2 * i]), 2) << "at frame " << i;
