@@ -89,7 +89,9 @@ class CommandLine(unittest.TestCase):
         config = os.path.join(OUT, "no-output-alsa.conf")
         with open(config, "w") as f:
             f.write("\n")
-        done = run_plaza(["--run-seconds", "6"], ALSOFT_DRIVERS="alsa", ALSA_CONFIG_PATH=config)
+        # The sound opens after the loading screen has come, which a loaded machine under a
+        # sanitizer may not reach within 6 s.
+        done = run_plaza(["--run-seconds", "20"], ALSOFT_DRIVERS="alsa", ALSA_CONFIG_PATH=config)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual(done.stderr.count("warning: host: no sound output device opened; sound is off"), 1, done.stderr)
         self.assertNotIn("ALSA lib", done.stderr)
