@@ -14,7 +14,7 @@ struct tagGiftText {
     const char* giftLine;
     const char* greeting;
     const char* unit;
-    const char* charmText;   // one %d
+    const char* charmText;   // one %lld
 };
 
 constexpr uint16_t kGiftTextCount = 11;

@@ -2,6 +2,7 @@
 // game option, closing, each checked through the script callbacks it makes and what it sends.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <lua.hpp>
 #include <string>
@@ -412,6 +413,13 @@ TEST_F(GameEngineTest, giftNoticeTexts) {
     gift.giftID = 0;
     gift.charmChange = 10;
     plaza->GetGiftList().push_back(gift);
+    // Charms at the ends of 32 bits: the product is shown whole.
+    gift.giftID = 9;
+    gift.charmChange = INT32_MIN;
+    plaza->GetGiftList().push_back(gift);
+    gift.giftID = 1;
+    gift.charmChange = INT32_MAX;
+    plaza->GetGiftList().push_back(gift);
     struct Case {
         uint32_t giver, receiver;
         uint16_t gift, count;
@@ -421,6 +429,9 @@ TEST_F(GameEngineTest, giftNoticeTexts) {
         {11, 12, 0, 3, true, "ann 深情地赠送 bob 掌声1次，共3次 ，恭喜 [ bob ] 魅力值增加 30 点！"},
         {11, 12, 8, 2, true, "ann 狠狠地砸了 bob 臭蛋1个，共2个 ，抱歉 [ bob ] 魅力值减少 8 点！"},
         {12, 11, 2, 1, true, "bob 深情地赠送 ann 鲜花1朵，共1朵 ，恭喜 [ ann ]"},
+        {11, 12, 9, 1, true, "ann 狠狠地砸了 bob 砖头1块，共1块 ，抱歉 [ bob ] 魅力值减少 2147483648 点！"},
+        {11, 12, 1, 65535, true,
+         "ann 深情地赠送 bob 香吻1个，共65535个 ，恭喜 [ bob ] 魅力值增加 140735340806145 点！"},
         {99, 12, 0, 1, false, ""},
         {11, 99, 0, 1, false, ""},
         {11, 12, 11, 1, false, ""},
