@@ -147,6 +147,38 @@ std::string CutGB2312Text(const std::string& text, size_t maxBytes) {
     return text.substr(0, end);
 }
 
+std::string TypedTextToGB2312(const std::string& utf8) {
+    if (utf8.empty()) return utf8;
+    iconv_t cd = iconv_open("gb2312", "utf-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8.size(), '?');
+    // A GB2312 character takes at most two bytes, and no UTF-8 character fewer than one.
+    std::string area(2 * utf8.size() + 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* out = &area[0];
+    size_t outLeft = area.size();
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1)) break;
+        if (errno != EILSEQ && errno != EINVAL) break;
+        // One character the converter cannot take: a "?" in its place, then on after it.
+        const auto lead = static_cast<unsigned char>(*in);
+        size_t width = 1;
+        if (lead >= 0xF0 && lead <= 0xF7) width = 4;
+        else if (lead >= 0xE0 && lead <= 0xEF) width = 3;
+        else if (lead >= 0xC2 && lead <= 0xDF) width = 2;
+        size_t taken = 1;
+        while (taken < width && taken < inLeft && (static_cast<unsigned char>(in[taken]) & 0xC0) == 0x80) ++taken;
+        in += taken;
+        inLeft -= taken;
+        *out++ = '?';
+        --outLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    area.resize(area.size() - outLeft);
+    return area;
+}
+
 int SubStringByChars(std::string& out, int count, const char* text) {
     out.clear();
     if (!text) return 0;

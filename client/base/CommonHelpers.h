@@ -58,6 +58,10 @@ int SubStringByChars(std::string& out, int count, const char* text);
 
 // At most maxBytes of GB2312 text, never splitting a double-byte character (lead 0x81-0xFE).
 std::string CutGB2312Text(const std::string& text, size_t maxBytes);
+// Typed UTF-8 text as it goes to a server: every character in GB2312, each one GB2312 lacks
+// (and each broken UTF-8 byte) as "?", so the result is GB2312 through and through and
+// CutGB2312Text cuts it between whole characters. Any length.
+std::string TypedTextToGB2312(const std::string& utf8);
 
 // [SECTION] Time, identifiers, errors
 // Wall-clock seconds * 1000 + microseconds / 1000, cut to 32 bits.

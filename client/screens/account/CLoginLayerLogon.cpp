@@ -94,8 +94,9 @@ void CLoginLayer::SendLogon() {
     const CAppSettings* settings = CAppSettings::GetInstance();
     const uint32_t version = settings ? settings->GetPlazaVersion() : CAppSettings::kPlazaVersion;
     const char* machine = ge::Device::getVendorIdentifier();
-    const std::vector<uint8_t> payload =
-        BuildLogonAccounts(version, UTF82GBK(m_account.c_str()), m_passwordDigest, machine ? machine : "");
+    // The 32-byte field takes whole GB2312 characters only.
+    const std::vector<uint8_t> payload = BuildLogonAccounts(version, CutGB2312Text(TypedTextToGB2312(m_account), 32),
+                                                            m_passwordDigest, machine ? machine : "");
     m_socket.SendData(kMdmGpLogon, kSubGpLogonAccounts, payload.data(), static_cast<uint16_t>(payload.size()));
 }
 

@@ -243,7 +243,7 @@ void CChatLayer::SendText(const std::string& text, bool fromEditBox) {
     }
     if (text.empty()) return;
     // Converted first, then cut between whole characters: the field holds 127 bytes and the zero.
-    const std::string gb2312 = CutGB2312Text(UTF82GBK(text.c_str()), kMaxTextBytes);
+    const std::string gb2312 = CutGB2312Text(TypedTextToGB2312(text), kMaxTextBytes);
     CPlazaData* data = CPlazaData::GetInstance();
     CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
     const int status = data ? data->GetPlazaStatus() : 0;

@@ -196,7 +196,7 @@ void CHornLayer::Send() {
     const std::string text = m_textField->getString();
     if (text.empty()) return;
     // The 120-byte field takes whole GB2312 characters only.
-    const std::string gb2312 = CutGB2312Text(UTF82GBK(text.c_str()), kHornTextSize);
+    const std::string gb2312 = CutGB2312Text(TypedTextToGB2312(text), kHornTextSize);
     CPlazaData* data = CPlazaData::GetInstance();
     CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
     const int status = data ? data->GetPlazaStatus() : 0;

@@ -91,6 +91,33 @@ TEST(CommonHelpers, replyTextsOfAnyLengthConvertWholeOrStayAsTheyAre) {
     for (const Case& c : cases) EXPECT_EQ(GBK2UTF8Text(c.in), c.out) << c.in.size() << " bytes";
 }
 
+TEST(CommonHelpers, typedTextGoesOutAsWholeGb2312Characters) {
+    // "你丂好": 丂 is not in GB2312. It goes out as "?", and a cut lands between characters.
+    const std::string typed = "\xE4\xBD\xA0\xE4\xB8\x82\xE5\xA5\xBD";
+    struct Case {
+        std::string utf8;
+        size_t cut;
+        std::string sent;
+    } cases[] = {
+        {typed, 127, "\xC4\xE3?\xBA\xC3"},
+        {typed, 4, "\xC4\xE3?"},
+        {typed, 2, "\xC4\xE3"},
+        {"a\xF0\x9F\x98\x80" "b", 127, "a?b"},            // a character outside the plane
+        {"a\xE4\xBD" "b\xFF", 127, "a?b?"},                 // a sequence cut short, a byte that leads nothing
+        {"\xE6\xB8\xB8", 1, ""},                         // no half of a character
+        {"", 127, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CutGB2312Text(TypedTextToGB2312(c.utf8), c.cut), c.sent) << c.utf8 << " cut at " << c.cut;
+    }
+    // Longer than the conversion buffers.
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += kUtf8Game;
+    const std::string gb = TypedTextToGB2312(many);
+    ASSERT_EQ(gb.size(), 4000u);
+    EXPECT_EQ(gb.substr(0, 4), kGbGame);
+}
+
 TEST(CommonHelpers, replaceAllTable) {
     struct Case { const char* text; const char* from; const char* to; const char* expected; };
     const Case cases[] = {

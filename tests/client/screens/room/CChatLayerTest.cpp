@@ -100,6 +100,9 @@ TEST_F(CChatLayerTest, textsFitTheFieldBetweenWholeCharacters) {
         {std::string(127, 'a'), std::string(127, 'a')},
         {std::string(130, 'a'), std::string(127, 'a')},
         {chinese64, plazatest::gb(chinese64.substr(0, 63 * 3))},
+        // A character GB2312 lacks goes out as "?", whole characters around it.
+        {"你丂好", plazatest::gb("你") + "?" + plazatest::gb("好")},
+        {"丂" + chinese64, "?" + plazatest::gb(chinese64.substr(0, 63 * 3))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.size());

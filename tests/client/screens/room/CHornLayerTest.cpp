@@ -135,6 +135,14 @@ TEST_F(CHornLayerTest, aLongTextIsCutBetweenWholeCharacters) {
     const std::string field(reinterpret_cast<const char*>(&bytes[37]), 120);
     EXPECT_EQ(field.substr(0, 119), plazatest::gb(text.substr(0, 1 + 59 * 3)));
     EXPECT_EQ(field[119], '\0');
+
+    // A character GB2312 lacks is a "?" in the field, never a cut UTF-8 sequence.
+    sinkSocket.sent.clear();
+    horn->GetTextField()->setString("你丂好");
+    horn->OnWidgetClickA(horn->GetSendButton(), CHornLayer::kBtnSend);
+    ASSERT_EQ(sinkSocket.sent.size(), 1u);
+    const std::vector<uint8_t>& second = sinkSocket.sent[0].body;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&second[37])), plazatest::gb("你") + "?" + plazatest::gb("好"));
 }
 
 } // namespace
