@@ -8,6 +8,7 @@
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/ui/WaitingPanelLayout.h"
+#include "client/web/WebErrorText.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -86,11 +87,8 @@ void CHttpClientLayer::OnHttpResponse(ge::network::HttpClient*, ge::network::Htt
             callback(screen, response->getResponseData(), true);
         }
     } else {
-        // The client's error text is data, never a format.
-        ShowToast(screen,
-                  ge::formatString("网络错误,错误码(%d),错误原因(%s)", static_cast<int>(response->getResponseCode()),
-                                   response->getErrorBuffer()),
-                  kReplyToastOpacity, kReplyToastPosition);
+        // The player reads the reason in the interface's language; the cause goes to the log.
+        ShowToast(screen, WebErrorText(*response, m_url), kReplyToastOpacity, kReplyToastPosition);
         if (callback) {
             callback(screen, nullptr, false);
         }

@@ -18,6 +18,7 @@
 #include "client/ui/StartupArtwork.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/web/WebApiPaths.h"
+#include "client/web/WebErrorText.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -26,7 +27,6 @@
 namespace {
 
 // Our own UTF-8 texts.
-constexpr const char* kOptionsNetworkErrorFormat = "网络错误,错误码(%d),错误原因(%s)";
 constexpr const char* kOptionsCheckingUpdateText = "正在检查更新，请稍后...";
 
 } // namespace
@@ -81,10 +81,7 @@ void COptionsLayer::OnAppOptionsResponse(ge::network::HttpClient*, ge::network::
     if (!response) return;
     const bool succeeded = response->isSucceeded();
     if (!succeeded) {
-        ShowToast(getParent(),
-                  ge::formatString(kOptionsNetworkErrorFormat, static_cast<int>(response->getResponseCode()),
-                                   response->getErrorBuffer()),
-                  kReplyToastOpacity, kReplyToastPosition);
+        ShowToast(getParent(), WebErrorText(*response, "the app options"), kReplyToastOpacity, kReplyToastPosition);
     }
     CAppSettings* settings = CAppSettings::GetInstance();
     if (ParseHttpResponse(this, ResponseDataToString(response->getResponseData()), succeeded, &m_response) &&

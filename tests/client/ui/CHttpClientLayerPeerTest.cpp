@@ -127,25 +127,30 @@ TEST_F(CHttpClientLayerPeerTest, aGoodReplyReachesTheHandlerAndTheLayerGoesOnThe
     EXPECT_EQ(std::string(rec["request"]["body"].GetString()), body) << "sent byte for byte";
 }
 
-TEST_F(CHttpClientLayerPeerTest, failedTransfersToastTheCodeAndReasonAndHandNoBody) {
-    struct Case { const char* name; std::string url; const char* codeText; bool hasReason; };
+TEST_F(CHttpClientLayerPeerTest, failedTransfersToastTheCodeAndAChineseReasonAndHandNoBody) {
+    struct Case { const char* name; std::string url; size_t replyLimit; const char* toast; };
     const Case cases[] = {
-        {"status 500", base + "broken", "网络错误,错误码(500),错误原因(", false},
-        {"refused", "http://127.0.0.1:1/none", "网络错误,错误码(-1),错误原因(", true},
+        {"status 500", base + "broken", 0, "网络错误,错误码(500),错误原因(服务器返回错误)"},
+        {"refused", "http://127.0.0.1:1/none", 0, "网络错误,错误码(-1),错误原因(无法连接服务器)"},
+        {"over the limit", base + "fast", 4, "网络错误,错误码(-1),错误原因(服务器返回的数据过大)"},
     };
+    ge::network::HttpClient* client = ge::network::HttpClient::getInstance();
+    const size_t limit = client->getReplySizeLimit();
     for (const Case& c : cases) {
         screen->removeChildByTag(kToastLayerTag);
+        if (c.replyLimit) client->setReplySizeLimit(c.replyLimit);
         HttpLayerOutcome out;
+        testing::internal::CaptureStderr();
         SendHttpRequest(screen, "w", c.url, "a=1", recordInto(out), CHttpClientLayer::kRequestPost);
-        ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return out.calls > 0; }, 20)) << c.name;
+        const bool answered = ge::test::pumpMainThreadUntil([&] { return out.calls > 0; }, 20);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        client->setReplySizeLimit(limit);
+        ASSERT_TRUE(answered) << c.name;
         EXPECT_FALSE(out.succeeded) << c.name;
         EXPECT_FALSE(out.hadBody) << c.name;
-        const std::string toast = toastText();
-        EXPECT_EQ(toast.rfind(c.codeText, 0), 0u) << c.name << ": " << toast;
-        if (c.hasReason) {
-            EXPECT_GT(toast.size(), std::string(c.codeText).size() + 1) << "the client's error text";
-        }
-        EXPECT_EQ(toast.back(), ')');
+        EXPECT_EQ(toastText(), c.toast) << c.name;
+        // The transfer's own cause is for the log, with the address that failed.
+        EXPECT_NE(logged.find("the web request of " + c.url + " failed"), std::string::npos) << logged;
         tick();
         tick();
         EXPECT_TRUE(layers().empty()) << c.name;

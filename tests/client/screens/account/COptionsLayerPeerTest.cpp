@@ -186,8 +186,7 @@ TEST_F(COptionsLayerPeerTest, unreachableServiceToastsAndGoesOnWithTheSettingsAs
     COptionsLayer* layer = showOptions();
     ASSERT_NE(layer, nullptr);
     const std::string toast = toastText(scene);
-    EXPECT_EQ(toast.rfind("网络错误,错误码(-1),错误原因(", 0), 0u) << toast;
-    EXPECT_GT(toast.size(), std::string("网络错误,错误码(-1),错误原因()").size()) << "no error text";
+    EXPECT_EQ(toast, "网络错误,错误码(-1),错误原因(无法连接服务器)");
     EXPECT_TRUE(settings->IsIAPEnabled());
     EXPECT_EQ(layer->getChildByTag(kAssetsManagerLayerTag), nullptr);
     EXPECT_EQ(loadingChildren(layer), 1);
