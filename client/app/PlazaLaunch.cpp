@@ -19,6 +19,7 @@
 #include "base/ZipUtils.h"
 #include "builder/GEBReader.h"
 #include "client/PlazaVersion.h"
+#include "client/net/CLogonWatch.h"
 #include "client/settings/CBuildSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "platform/host/Device.h"
@@ -83,9 +84,8 @@ std::string CheckProtocolFile(const std::string& root) {
 }
 
 std::string CheckSizeLimits() {
-    static const char kPrefix[] = "GE_MAX_";
     for (char** e = environ; e && *e; ++e) {
-        if (std::strncmp(*e, kPrefix, sizeof kPrefix - 1) != 0) continue;
+        if (std::strncmp(*e, "GE_MAX_", 7) != 0 && std::strncmp(*e, "PLAZA_MAX_", 10) != 0) continue;
         const char* eq = std::strchr(*e, '=');
         if (!eq || !eq[1]) continue;
         size_t limit = 0;
@@ -135,6 +135,9 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
                             "seat; headless the game runs that long before its screenshot, in a window it is the "
                             "player's (tools/play-game.sh sets it; default: unset)"},
         {"GE_HOST_<KEY>", "one host setting, as listed above (GE_HOST_CONFIG=FILE reads a settings file)"},
+        {"PLAZA_MAX_LOGON_SECONDS", Limit("the most seconds one logon, the lobby's or a room's, may take in all, "
+                                          "however the server keeps it alive",
+                                          CLogonWatch::kDefaultMaxLogonSeconds)},
         {"GE_MAX_INFLATE_SIZE", Limit("the most bytes a compressed file may inflate to", ge::ZipUtils::kDefaultMaxInflateSize)},
         {"GE_MAX_LAYER_TILES", Limit("the most tiles one tile-map layer may have", ge::TMXMapInfo::kDefaultMaxLayerTiles)},
         {"GE_MAX_MAP_TILES", Limit("the most tiles all layers of one tile map may have", ge::TMXMapInfo::kDefaultMaxMapTiles)},

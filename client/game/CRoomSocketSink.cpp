@@ -27,6 +27,7 @@
 #include "client/net/CRecvPacketHelper.h"
 #include "client/net/IRoomScreen.h"
 #include "client/net/RoomMessages.h"
+#include "client/settings/CProtocolSettings.h"
 #include "platform/Device.h"
 #include "scripting/lua/LuaEngine.h"
 
@@ -46,6 +47,8 @@ constexpr const char* kRoomTextInvite = "[%s]邀请你加入第[%d]游戏桌进�
 constexpr const char* kRoomTextTableFull = "对不起，该桌已经没有空闲座位！";
 constexpr const char* kRoomTextCreateFailed = "游戏启动错误：创建场景失败！";
 constexpr const char* kRoomTextSwitchFailed = "游戏启动错误：切换场景失败！";
+
+constexpr const char* kRoomLogonWatchKey = "roomlogonwatch";
 
 constexpr uint16_t kRoomSysFlagChat = 0x0001;
 constexpr uint16_t kRoomSysFlagBox = 0x0002;
@@ -131,6 +134,7 @@ CRoomSocketSink::CRoomSocketSink() {
 
 CRoomSocketSink::~CRoomSocketSink() {
     if (g_currentRoomSink == this) g_currentRoomSink = nullptr;
+    EndLogonWatch();
     m_socket.CloseSocket();
     m_socket.SetSocketSink(nullptr);
     m_gameEngine.reset();
@@ -180,8 +184,50 @@ void CRoomSocketSink::OnSocketConnect(uint16_t, uint32_t errorCode, const char* 
         if (text && *text) Overlays()->ShowMessageBox(OwnerNode(), text, kMessageBoxOneButton, nullptr);
         return;
     }
-    Overlays()->ShowWaittingLayer(OwnerNode(), kRoomTextLoggingOn, nullptr, true);
+    // The overlay's close gives the logon up and closes the connection.
+    Overlays()->ShowWaittingLayer(OwnerNode(), kRoomTextLoggingOn, [this] { CancelLogon(); }, true);
+    StartLogonWatch();
     SendLogonRoom();
+}
+
+// [SECTION] The logon's time limits: the lobby's silence limit and the whole logon's ceiling.
+
+void CRoomSocketSink::StartLogonWatch() {
+    m_logonPending = true;
+    m_logonWatch.Start(m_socket);
+    ge::Scheduler* scheduler = roomScheduler();
+    if (!scheduler) return;
+    // Every frame, in the scheduler's time; the key goes with the sink (its destructor ends it).
+    scheduler->schedule([this](float elapsed) { OnLogonWatchTick(elapsed); }, m_events.get(), 0.0f,
+                        ge::kRepeatForever, 0.0f, false, kRoomLogonWatchKey);
+}
+
+void CRoomSocketSink::EndLogonWatch() {
+    m_logonPending = false;
+    m_logonWatch.Stop();
+    if (ge::Scheduler* scheduler = roomScheduler()) scheduler->unschedule(kRoomLogonWatchKey, m_events.get());
+}
+
+void CRoomSocketSink::OnLogonWatchTick(float elapsed) {
+    const CLogonWatch::Verdict verdict = m_logonWatch.Advance(m_socket, elapsed);
+    if (verdict == CLogonWatch::Verdict::kWaiting) return;
+    if (verdict == CLogonWatch::Verdict::kTooLong) {
+        ge::logWarning("CRoomSocketSink: the room logon took more than %u s in all (PLAZA_MAX_LOGON_SECONDS); "
+                       "messages heard: %u",
+                       CLogonWatch::GetMaxLogonSeconds(), m_logonWatch.GetMessagesHeard());
+    } else {
+        ge::logWarning("CRoomSocketSink: the game server was silent for %g s during the room logon; messages heard: %u",
+                       static_cast<double>(CProtocolSettings::GetInstance().GetLogonTimeout()),
+                       m_logonWatch.GetMessagesHeard());
+    }
+    if (ge::Scheduler* scheduler = roomScheduler()) scheduler->unschedule(kRoomLogonWatchKey, m_events.get());
+    // The close notice that follows tells the player, as a dropped connection does.
+    m_socket.CloseSocket();
+}
+
+void CRoomSocketSink::CancelLogon() {
+    EndLogonWatch();
+    m_socket.CloseSocket();
 }
 
 void CRoomSocketSink::SendLogonRoom() {
@@ -222,6 +268,7 @@ void CRoomSocketSink::OnLogonRoomSuccess() {
 }
 
 void CRoomSocketSink::OnLogonRoomFailure(const void* data, uint16_t size) {
+    EndLogonWatch();
     Overlays()->CloseWaittingLayer(OwnerNode());
     m_socket.CloseSocket();
     tagLogonFailure failure;
@@ -249,6 +296,8 @@ void CRoomSocketSink::OnLogonRoomFailure(const void* data, uint16_t size) {
 void CRoomSocketSink::OnLogonRoomFinish() {
     CPlazaData* plaza = CPlazaData::GetInstance();
     if (!plaza) return;
+    // Out of order, before the room screen: the logon still waits for its room.
+    if (m_roomScreen) EndLogonWatch();
     if (ge::Node* node = RoomNode()) Overlays()->CloseWaittingLayer(node);
     if (m_roomScreen) m_roomScreen->ShowUserInfo(plaza->GetOwnUser().userID);
     tagRoomUser* me = plaza->GetMeUserItem();
@@ -698,6 +747,7 @@ void CRoomSocketSink::OnSocketMainMatch(uint16_t sub, const void* data, uint16_t
     if (sub != 101) return;
     std::string text;
     if (!ReadMatchSignUp(data, size, text)) return;
+    EndLogonWatch();
     Overlays()->CloseWaittingLayer(OwnerNode());
     m_socket.CloseSocket();
     if (!m_matchRegisterFactory) {
@@ -729,7 +779,21 @@ void CRoomSocketSink::OnCloseRoomWithMessage(const std::string& text) {
     }
 }
 
-void CRoomSocketSink::OnSocketClose(uint16_t, uint8_t) { OnCloseRoomWithMessage(kRoomTextConnectionLost); }
+void CRoomSocketSink::OnSocketClose(uint16_t, uint8_t) {
+    // A connection that ends during its logon takes the logon's overlay down with it: before the
+    // room screen nobody else would, and the player would wait for ever.
+    const bool duringLogon = m_logonPending;
+    EndLogonWatch();
+    if (duringLogon && !m_inRoom) {
+        Overlays()->CloseWaittingLayer(OwnerNode());
+        Overlays()->ShowMessageBox(OwnerNode(), kRoomTextConnectionLost, kMessageBoxOneButton, nullptr);
+        return;
+    }
+    if (duringLogon) {
+        if (ge::Node* room = RoomNode()) Overlays()->CloseWaittingLayer(room);
+    }
+    OnCloseRoomWithMessage(kRoomTextConnectionLost);
+}
 
 // [SECTION] Game
 
@@ -881,6 +945,7 @@ void CRoomSocketSink::EndGameNow() {
 // [SECTION] Leaving and sending
 
 void CRoomSocketSink::LeaveRoom() {
+    EndLogonWatch();
     m_socket.CloseSocket();
     // A game still open goes with the room, not a frame later on top of the screen under it.
     EndGameNow();

@@ -13,6 +13,7 @@
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "client/net/CClientSocket.h"
+#include "client/net/CLogonWatch.h"
 #include "client/net/IRoomHelper.h"
 #include "client/net/ISocketSink.h"
 
@@ -104,6 +105,8 @@ public:
     static constexpr const char* kCommonGameScript = "src/common/game.lua";
 
     bool IsInRoom() const { return m_inRoom; }
+    // Connected and logging on: from the connect until the logon is finished, refused or lost.
+    bool IsLogonPending() const { return m_logonPending; }
     bool IsInGame() const { return m_inGame; }
     // Game starts given up since this sink was made (no engine, no script folder, a script that
     // failed or made no scene).
@@ -119,6 +122,10 @@ private:
     ge::Node* OwnerNode() const;
     ge::Node* RoomNode() const;
     void SendLogonRoom();
+    void StartLogonWatch();
+    void EndLogonWatch();
+    void OnLogonWatchTick(float elapsed);
+    void CancelLogon();
     void OnLogonRoomSuccess();
     void OnLogonRoomFailure(const void* data, uint16_t size);
     void OnLogonRoomFinish();
@@ -166,6 +173,8 @@ private:
     ge::RefPtr<CRoomSockEventHelper> m_events;
     bool m_inRoom = false;
     bool m_inGame = false;
+    bool m_logonPending = false;
+    CLogonWatch m_logonWatch;
     int m_abandonedGameStarts = 0;
     // Scene-stack levels under the room's scene and under whatever the game pushed: leaving
     // pops back to exactly these, so a game that pushed nothing leaves the room in place.

@@ -86,6 +86,7 @@ int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
 
     m_recvFill = 0;
     m_recvPacketCount = 0;
+    m_recvMessageCount = 0;
     dropSendQueueLocked();
     m_sendBroken = false;
     m_scrambler.Reset(constants);
@@ -254,6 +255,7 @@ void CClientSocket::clearStateLocked() {
     m_recvFill = 0;
     m_scrambler.Clear();
     m_recvPacketCount = 0;
+    m_recvMessageCount = 0;
     m_lastSendTick = 0;
     m_lastRecvTick = 0;
 }
@@ -408,6 +410,7 @@ int CClientSocket::cutPacketsLocked(std::unique_lock<std::mutex>& lock) {
         m_recvFill = static_cast<uint16_t>(m_recvFill - size);
         if (m_recvFill) memmove(m_recvBuffer, m_recvBuffer + size, m_recvFill);
         if (DecodePacket(packetBuffer, size) < 0) return failConnection(lock, packet::kCheckCodeError);
+        if (packet::ReadU16(packetBuffer + 4) != 0) ++m_recvMessageCount;
         m_queue.PostEvent(NewPacketEvent(m_socketId, packet::ReadU16(packetBuffer + 4),
                                          packet::ReadU16(packetBuffer + 6),
                                          packetBuffer + packet::kHeaderSize,
@@ -456,6 +459,11 @@ uint32_t CClientSocket::GetSendPacketCount() {
 uint32_t CClientSocket::GetRecvPacketCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_recvPacketCount;
+}
+
+uint32_t CClientSocket::GetRecvMessageCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recvMessageCount;
 }
 
 std::string CClientSocket::GetLastErrorText() {

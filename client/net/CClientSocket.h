@@ -70,6 +70,9 @@ public:
     uint32_t GetLastRecvTick() override;
     uint32_t GetSendPacketCount() override;
     uint32_t GetRecvPacketCount() override;
+    // Packets cut since the connect that carry a message (main command not 0): what a server
+    // answers, keep-alives and other transport packets left out.
+    uint32_t GetRecvMessageCount();
 
     // Close any current connection, then connect on the socket thread; true at once.
     bool AsyncConnectByName(const char* host, uint16_t port);
@@ -125,6 +128,7 @@ private:
     uint32_t m_lastSendTick = 0;
     uint32_t m_lastRecvTick = 0;
     uint32_t m_recvPacketCount = 0;
+    uint32_t m_recvMessageCount = 0;
     std::vector<uint8_t> m_sendQueue;
     // Each queued packet's end, counted in bytes queued since the connect, and when it was
     // queued: the send time-out counts from the oldest one still waiting.

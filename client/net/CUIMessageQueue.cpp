@@ -94,6 +94,15 @@ size_t CUIMessageQueue::GetEventCount() {
     return m_events.size();
 }
 
+bool CUIMessageQueue::HasPendingMessages() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const tagSocketEvent* event : m_events) {
+        if (event->kind == kSocketEventPacket && static_cast<const tagPacketEventRecord*>(event->record)->mainCmd != 0)
+            return true;
+    }
+    return false;
+}
+
 bool CUIMessageQueue::IsFull() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_events.size() >= kMaxEvents;

@@ -71,6 +71,8 @@ public:
     void DiscardPackets();
 
     size_t GetEventCount();
+    // True while a packet event that carries a message (main command not 0) waits.
+    bool HasPendingMessages();
     // True while kMaxEvents or more wait: the socket reads nothing more meanwhile.
     bool IsFull();
 

@@ -44,8 +44,9 @@ public:
     uint16_t GetLobbyPort() const { return m_lobbyPort; }
     // Tests point the lobby at their peer; port 0 or an empty host is refused.
     bool SetLobbyAddress(const std::string& host, uint16_t port);
-    // Seconds a lobby logon may wait for its answer once connected ("lobby.logonTimeout",
-    // above 0 and at most kMaxLogonTimeout); a lobby that stays silent longer is given up.
+    // Seconds a logon, the lobby's or a room's, may wait for an answer once connected
+    // ("lobby.logonTimeout", above 0 and at most kMaxLogonTimeout); a server that stays silent
+    // longer, keep-alives aside, is given up (CLogonWatch).
     float GetLogonTimeout() const { return m_logonTimeout; }
     bool SetLogonTimeout(float seconds);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/net/CClientSocket.h"
+#include "client/net/CLogonWatch.h"
 #include "client/net/ISocketSink.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/web/ReplyRecords.h"
@@ -118,7 +119,7 @@ public:
     const std::string& GetPasswordDigest() const { return m_passwordDigest; }
     // The lobby's text with its last refusal of a logon, as shown.
     const std::string& GetLogonRefusal() const { return m_logonRefusal; }
-    bool IsLogonPending() const { return m_logonPending; }
+    bool IsLogonPending() const { return m_logonWatch.IsRunning(); }
     CClientSocket& GetSocket() { return m_socket; }
     // Null for the real overlays; tests put a recording double here.
     void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
@@ -155,10 +156,8 @@ protected:
     std::string m_passwordDigest;   // 32 lower-case hexadecimal digits, or empty
     uint8_t m_rememberPwd = 0;
     uint8_t m_autoLogin = 0;
-    bool m_logonPending = false;    // connected and logging on
+    CLogonWatch m_logonWatch;       // running while connected and logging on
     std::string m_logonRefusal;
-    uint32_t m_logonPacketsSeen = 0; // the socket's received packets at the last look
-    float m_logonSilence = 0;       // seconds of scheduler time without a packet
     IScreenOverlays* m_overlays = nullptr;
     // Widgets are owned by the node tree.
     ge::ui::Button* m_loginButton = nullptr;

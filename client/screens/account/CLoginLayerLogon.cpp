@@ -30,37 +30,34 @@ void CLoginLayer::ConnectServer() {
 }
 
 void CLoginLayer::OnCancelConnect() {
-    m_logonPending = false;
+    m_logonWatch.Stop();
     UnscheduleLayerTask(kLogonTimeoutKey);
     m_socket.CloseSocket();
 }
 
 void CLoginLayer::EndLogon() {
-    m_logonPending = false;
+    m_logonWatch.Stop();
     UnscheduleLayerTask(kLogonTimeoutKey);
     m_socket.CloseSocket();
     Overlays()->CloseWaittingLayer(this);
 }
 
-// A lobby that took the connection and then stays silent: given up as a lost connection. The
-// limit counts silence only: events are handed over one per frame, so a long answer can take
-// longer than the limit to reach the screen while the lobby is plainly alive.
+// A lobby that took the connection and then stays silent, or only keeps it alive, or answers
+// past the whole logon's ceiling: given up as a lost connection.
 void CLoginLayer::OnLogonTimeout(float elapsed) {
-    if (!m_logonPending) return;
-    const uint32_t received = m_socket.GetRecvPacketCount();
-    if (received != m_logonPacketsSeen || m_socket.GetMessageQueue().GetEventCount() > 0) {
-        m_logonPacketsSeen = received;
-        m_logonSilence = 0;
-        return;
-    }
-    m_logonSilence += elapsed;
-    const float limit = CProtocolSettings::GetInstance().GetLogonTimeout();
-    if (m_logonSilence < limit) return;
-    if (received == 0) {
-        ge::logWarning("CLoginLayer: the lobby did not answer the logon within %g s", static_cast<double>(limit));
+    if (!m_logonWatch.IsRunning()) return;
+    const CLogonWatch::Verdict verdict = m_logonWatch.Advance(m_socket, elapsed);
+    if (verdict == CLogonWatch::Verdict::kWaiting) return;
+    const uint32_t heard = m_logonWatch.GetMessagesHeard();
+    if (verdict == CLogonWatch::Verdict::kTooLong) {
+        ge::logWarning("CLoginLayer: the lobby logon took more than %u s in all (PLAZA_MAX_LOGON_SECONDS); messages heard: %u",
+                       CLogonWatch::GetMaxLogonSeconds(), heard);
+    } else if (heard == 0) {
+        ge::logWarning("CLoginLayer: the lobby did not answer the logon within %g s",
+                       static_cast<double>(CProtocolSettings::GetInstance().GetLogonTimeout()));
     } else {
-        ge::logWarning("CLoginLayer: the lobby fell silent for %g s during the logon, after %u packets",
-                       static_cast<double>(limit), received);
+        ge::logWarning("CLoginLayer: the lobby fell silent for %g s during the logon; messages heard: %u",
+                       static_cast<double>(CProtocolSettings::GetInstance().GetLogonTimeout()), heard);
     }
     EndLogon();
     Overlays()->ShowMessageBox(this, kLoginTextConnectionLost, kMessageBoxOneButton, nullptr);
@@ -73,9 +70,7 @@ void CLoginLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text
         return;
     }
     Overlays()->ShowWaittingLayer(this, kLoginTextLoggingOn, [this] { OnCancelConnect(); }, true);
-    m_logonPending = true;
-    m_logonPacketsSeen = m_socket.GetRecvPacketCount();
-    m_logonSilence = 0;
+    m_logonWatch.Start(m_socket);
     // Every frame: the silence is measured in the scheduler's time, as the frames run.
     ScheduleLayerTask(kTaskLogonTimeout, kLogonTimeoutKey, ge::kRepeatForever, 0.0f, 0.0f);
     SendLogon();
@@ -83,8 +78,8 @@ void CLoginLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text
 
 // A drop in the middle of the logon would otherwise leave the overlay waiting for ever.
 void CLoginLayer::OnSocketClose(uint16_t, uint8_t) {
-    if (!m_logonPending) return;
-    m_logonPending = false;
+    if (!m_logonWatch.IsRunning()) return;
+    m_logonWatch.Stop();
     UnscheduleLayerTask(kLogonTimeoutKey);
     Overlays()->CloseWaittingLayer(this);
     Overlays()->ShowMessageBox(this, kLoginTextConnectionLost, kMessageBoxOneButton, nullptr);

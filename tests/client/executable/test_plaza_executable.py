@@ -136,6 +136,7 @@ class CommandLine(unittest.TestCase):
             ({"PLAZA_PROTOCOL_FILE": os.path.join(OUT, "no-such.json")}, "PLAZA_PROTOCOL_FILE", "no file"),
             ({"PLAZA_PROTOCOL_FILE": invalid}, "PLAZA_PROTOCOL_FILE", "holds no valid protocol settings"),
             ({"GE_MAX_PARTICLES": "lots"}, "GE_MAX_PARTICLES", "is not a whole number above 0"),
+            ({"PLAZA_MAX_LOGON_SECONDS": "soon"}, "PLAZA_MAX_LOGON_SECONDS", "is not a whole number above 0"),
         ]
         for variables, named, why in cases:
             with self.subTest(variables=variables):
@@ -181,7 +182,7 @@ class CommandLine(unittest.TestCase):
         self.assertTrue(documented)
         self.assertEqual(documented, listed)
         # The limits' defaults are the same on both sides.
-        for name in [n for n in listed if n.startswith("GE_MAX_")]:
+        for name in [n for n in listed if n.startswith(("GE_MAX_", "PLAZA_MAX_"))]:
             with self.subTest(name=name):
                 readme_default = re.search(r"^\| `%s` \|.*?\(default (\d+)[,)]" % name, table, re.M)
                 help_default = re.search(r"^  %s .*?\(default (\d+)[,)]" % name, helped, re.M)

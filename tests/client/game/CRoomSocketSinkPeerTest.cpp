@@ -112,6 +112,73 @@ TEST_F(CRoomSocketSinkPeerTest, lockedInAnotherRoomNamesItAndCloses) {
     EXPECT_FALSE(sink->IsInRoom());
 }
 
+// A game server that breaks, garbles, reorders, stalls or only keeps the room logon alive: the
+// logon's overlay goes and the player is told the connection was lost, every time.
+TEST_F(CRoomSocketSinkPeerTest, aRoomLogonThatEndsOrStallsTakesItsOverlayDownAndSaysSo) {
+    std::string records;
+    for (int i = 0; i < 60; ++i) records += R"({"send": "207/170", "hex": ""}, {"sleep": 0.1}, )";
+    const struct {
+        const char* name;
+        std::string steps;   // after the logon request
+    } cases[] = {
+        {"a header stating 0 bytes", R"({"send": "201/110", "sizeField": 0})"},
+        {"a header stating 65535 bytes", R"({"send": "201/110", "sizeField": 65535})"},
+        {"random bytes", R"({"raw": "5a17c3e9d4b2a6f00812"})"},
+        {"closed mid-packet", R"({"send": "201/112", "hex": "00000000", "truncate": 5})"},
+        {"logon finished before the logon", R"({"send": "201/112", "hex": ""}, {"sleep": 30})"},
+        {"silence, keep-alives only", R"({"sleep": 30})"},
+        {"one byte at a time", R"({"send": "201/111", "text": "slow", "chunk": 1, "chunkDelay": 1.5})"},
+        {"records without end", records + R"({"sleep": 30})"},
+    };
+    std::string connections;
+    for (const auto& c : cases) {
+        connections += std::string(connections.empty() ? "" : ",") + R"({"auto": false, "steps": [{"expect": "201/102",
+            "timeout": 30}, )" + c.steps + "]}";
+    }
+    startGame(R"({"keepAlive": {"interval": 0.2, "hex": "0a0b0c0d"}, "connections": [)" + connections + "]}");
+    LogonLimits limits(1.0f, 3);
+    int conn = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        overlays.calls.clear();
+        sink->ConnectRoomServer();
+        ASSERT_TRUE(until([this] { return overlays.last("box") != nullptr; }, 30000));
+        EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
+        EXPECT_EQ(overlays.last("box")->node, owner);
+        ASSERT_GE(overlays.calls.size(), 2u);
+        const roomtest::OverlayCall& before = overlays.calls[overlays.calls.size() - 2];
+        EXPECT_EQ(before.kind, "closeWait");
+        EXPECT_EQ(before.node, owner);
+        EXPECT_FALSE(sink->IsLogonPending());
+        EXPECT_EQ(sink->GetSocket().GetSocketStatus(), 0);
+        auto closed = request(R"({"op": "waitEvent", "event": "closed", "timeout": 15, "conn": )" +
+                              std::to_string(conn++) + "}");
+        EXPECT_TRUE(closed.HasMember("event")) << "the connection is closed";
+        EXPECT_EQ(screen, nullptr);
+    }
+}
+
+// The logon overlay's close button gives the logon up: the connection closes, nothing more is
+// said.
+TEST_F(CRoomSocketSinkPeerTest, closingTheLogonOverlayClosesTheConnection) {
+    startGame(R"({"connections": [{"auto": false, "steps": [{"expect": "201/102", "timeout": 30},
+        {"sleep": 30}]}]})");
+    sink->ConnectRoomServer();
+    ASSERT_TRUE(until([this] {
+        const roomtest::OverlayCall* w = overlays.last("wait");
+        return w && w->text == "正在登录房间......";
+    }));
+    const roomtest::OverlayCall* wait = overlays.last("wait");
+    EXPECT_EQ(wait->style, 1) << "its close button shows";
+    ASSERT_TRUE(wait->onClose);
+    wait->onClose();
+    EXPECT_FALSE(sink->IsLogonPending());
+    EXPECT_TRUE(serverSawClose());
+    for (int i = 0; i < 20; ++i) getest::runFrame();
+    EXPECT_EQ(overlays.count("box"), 0);
+    EXPECT_EQ(sink->GetSocket().GetSocketStatus(), 0);
+}
+
 TEST_F(CRoomSocketSinkPeerTest, sittingDownStartsTheGameAndTheBackgroundClosesWhilePlaying) {
     startGame();
     enterRoom();

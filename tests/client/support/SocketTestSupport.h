@@ -17,7 +17,28 @@
 #include "base/Director.h"
 #include "base/Hex.h"
 #include "base/Scheduler.h"
+#include "client/net/CLogonWatch.h"
 #include "client/net/ISocketSink.h"
+#include "client/settings/CProtocolSettings.h"
+
+// A logon's silence limit and its whole ceiling for one test, put back afterwards.
+class LogonLimits {
+public:
+    LogonLimits(float silenceSeconds, unsigned ceilingSeconds)
+        : m_savedSilence(CProtocolSettings::GetInstance().GetLogonTimeout()) {
+        CProtocolSettings::GetInstance().SetLogonTimeout(silenceSeconds);
+        CLogonWatch::SetMaxLogonSeconds(ceilingSeconds);
+    }
+    ~LogonLimits() {
+        CProtocolSettings::GetInstance().SetLogonTimeout(m_savedSilence);
+        CLogonWatch::SetMaxLogonSeconds(0);
+    }
+    LogonLimits(const LogonLimits&) = delete;
+    LogonLimits& operator=(const LogonLimits&) = delete;
+
+private:
+    float m_savedSilence;
+};
 
 class FrameDriver {
 public:

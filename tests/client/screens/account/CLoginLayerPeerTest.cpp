@@ -14,6 +14,7 @@
 #include "client/data/CServerListData.h"
 #include "client/screens/plaza/CPlazaLayer.h"
 #include "client/ui/CShowInfoLayer.h"
+#include "client/support/SocketTestSupport.h"
 #include "client/ui/ScreenOverlays.h"
 #include "engine/network/NetworkTestSupport.h"
 #include "platform/Device.h"
@@ -189,12 +190,54 @@ TEST_F(CLoginLayerPeerTest, aLobbyThatFallsSilentMidAnswerIsGivenUpWithTheTrueLi
     const bool boxShown = ge::test::pumpMainThreadUntil([&] { return overlays.last("box") != nullptr; }, 20);
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(boxShown);
-    EXPECT_NE(log.find("warning: CLoginLayer: the lobby fell silent for 1 s during the logon, after 2 packets"),
+    EXPECT_NE(log.find("warning: CLoginLayer: the lobby fell silent for 1 s during the logon; messages heard: 1"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("did not answer"), std::string::npos) << log;
     EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
     EXPECT_FALSE(layer->IsLogonPending());
+}
+
+// Keep-alives are no answer: a lobby that only keeps the connection alive is silent. One that
+// streams records without end is alive, and is given up at the whole logon's ceiling.
+TEST_F(CLoginLayerPeerTest, keepAlivesAreNoAnswerAndAnEndlessAnswerMeetsTheCeiling) {
+    std::string stream;
+    for (int i = 0; i < 150; ++i) {
+        stream += R"({"msg": "gameTypes", "args": {"items": [{"type_id": 1, "name": "t"}]}}, {"sleep": 0.1},)";
+    }
+    const struct {
+        const char* name;
+        std::string script;
+        const char* logged;
+    } cases[] = {
+        {"keep-alives only",
+         R"({"keepAlive": {"interval": 0.2, "hex": "01020304"},
+             "connections": [{"auto": false, "steps": [{"expect": "101/101", "timeout": 30}, {"sleep": 30}]}]})",
+         "warning: CLoginLayer: the lobby did not answer the logon within 1 s"},
+        {"records without end",
+         R"({"connections": [{"auto": false, "steps": [{"expect": "101/101", "timeout": 30},)" + stream +
+             R"({"sleep": 30}]}]})",
+         "warning: CLoginLayer: the lobby logon took more than 3 s in all (PLAZA_MAX_LOGON_SECONDS)"},
+    };
+    LogonLimits limits(1.0f, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        overlays.calls.clear();
+        startLobby(c.script);
+        layer->ApplyAccount("player", "abc12345", 0, 0);
+        layer->ConnectServer();
+        ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return layer->IsLogonPending(); }, 20));
+        testing::internal::CaptureStderr();
+        const bool boxShown = ge::test::pumpMainThreadUntil([&] { return overlays.last("box") != nullptr; }, 30);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(boxShown);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
+        EXPECT_EQ(overlays.calls[overlays.calls.size() - 2].kind, "closeWait");
+        EXPECT_FALSE(layer->IsLogonPending());
+        auto closed = request(R"({"op": "waitEvent", "event": "closed", "timeout": 10})");
+        EXPECT_TRUE(closed.HasMember("event")) << "the connection is closed";
+    }
 }
 
 TEST_F(CLoginLayerPeerTest, connectErrorRemovesTheOverlayAndShowsItsText) {
