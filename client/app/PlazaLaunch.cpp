@@ -1,6 +1,8 @@
 // The plaza executable's version, variables and configuration checks.
 #include "client/app/PlazaLaunch.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,8 @@
 extern char** environ;
 
 namespace {
+
+constexpr const char* kWritableLockName = "plaza.lock";
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
@@ -65,6 +69,28 @@ std::string CheckWritablePath() {
     if (fd < 0) return "GE_WRITABLE_PATH: cannot write in " + folder;
     ::close(fd);
     ::unlink(probe.c_str());
+    return "";
+}
+
+// One client a writable folder: two would each write their own settings over the other's
+// (cfg.json keeps one account list, the credentials another). The lock is the kernel's, so a
+// client that was killed leaves none behind; it is held until the process ends.
+std::string CheckWritableFolderFree() {
+    static std::string locked;
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    if (!files) return "";
+    const std::string folder = WithSlash(files->getWritablePath());
+    if (folder == locked) return "";
+    const std::string lockFile = folder + kWritableLockName;
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A folder that cannot hold the lock is refused by the write check already.
+    if (fd < 0) return "";
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return "the writable folder " + folder + " is in use by another client; close that one first, or give "
+               "this one a folder of its own (GE_WRITABLE_PATH)";
+    }
+    locked = folder;
     return "";
 }
 
@@ -174,7 +200,9 @@ std::string CheckPlazaConfiguration(bool playsRoad) {
         return "plaza: the main road plays against the local test peers (tools/sim): ./run.sh starts them and "
                "runs the road (tools/run-road.sh sets PLAZA_PROTOCOL_FILE to their addresses); without them, run "
                "with --window, --run-frames N or --run-seconds S";
-    return "";
+    // Last: only a start that goes on takes the folder.
+    const std::string inUse = CheckWritableFolderFree();
+    return inUse.empty() ? "" : "plaza: " + inUse;
 }
 
 host::LaunchOptions PlazaLaunchOptions(const bool* playsRoad) {

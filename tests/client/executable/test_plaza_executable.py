@@ -35,6 +35,22 @@ def run_plaza(args, **extra):
     return subprocess.run([PLAZA] + args, env=plaza_env(**extra), capture_output=True, text=True, timeout=60)
 
 
+def lock_is_held(path):
+    """True while another process holds the client's lock on path."""
+    import fcntl
+    try:
+        fd = os.open(path, os.O_RDWR)
+    except FileNotFoundError:
+        return False
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(fd)
+    return False
+
+
 def children_of(pid):
     found = []
     for entry in os.listdir("/proc"):
@@ -188,6 +204,30 @@ class CommandLine(unittest.TestCase):
                 help_default = re.search(r"^  %s .*?\(default (\d+)[,)]" % name, helped, re.M)
                 self.assertIsNotNone(readme_default, name)
                 self.assertEqual(readme_default.group(1), help_default.group(1))
+
+    def test_aSecondClientOnTheSameWritableFolderIsRefused(self):
+        writable = os.path.join(OUT, "shared-writable")
+        os.makedirs(writable, exist_ok=True)
+        first = subprocess.Popen([PLAZA, "--run-seconds", "120"], env=plaza_env(GE_WRITABLE_PATH=writable),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # Waits for the first client's lock, whatever the machine's load.
+            lock = os.path.join(writable, "plaza.lock")
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and not lock_is_held(lock):
+                self.assertIsNone(first.poll(), "the first client ended early")
+                time.sleep(0.05)
+            self.assertTrue(lock_is_held(lock))
+            second = run_plaza(["--run-frames", "1"], GE_WRITABLE_PATH=writable)
+            self.assertEqual(second.returncode, 2, second.stdout + second.stderr)
+            self.assertIn("error: plaza: the writable folder %s/ is in use by another client" % writable, second.stderr)
+            self.assertNotIn("director frames drawn", second.stdout)
+        finally:
+            first.terminate()
+            first.wait(timeout=60)
+        # Once the first has ended (a kill -9 included), the folder is free again.
+        third = run_plaza(["--run-frames", "1"], GE_WRITABLE_PATH=writable)
+        self.assertEqual(third.returncode, 0, third.stdout + third.stderr)
 
     def test_sighupEndsWith129AfterTheUsualShutdown(self):
         plaza = subprocess.Popen([PLAZA, "--run-seconds", "60"], env=plaza_env(), stdout=subprocess.PIPE,
