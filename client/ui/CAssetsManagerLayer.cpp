@@ -123,6 +123,16 @@ void CAssetsManagerLayer::OnUpdateEvent(ge::extension::EventAssetsManagerEx* eve
     using Code = ge::extension::EventAssetsManagerEx::EventCode;
     const Code code = event->getEventCode();
     const int eventCode = static_cast<int>(code);
+    // A full storage cannot be retried away: the player is told so at once, the log names where.
+    if (event->isStorageFull() &&
+        (code == Code::MANIFEST_DOWNLOAD_FAILED || code == Code::FILE_DOWNLOAD_FAILED)) {
+        ge::logWarning("plaza: the update of \"%s\" cannot be written, the storage is full: %s", m_storageDir.c_str(),
+                       event->getMessage().c_str());
+        g_updateFailures = 0;
+        const int resultEvent = code == Code::MANIFEST_DOWNLOAD_FAILED ? eventCode : static_cast<int>(Code::UPDATE_FAILED);
+        Report(GetResultCode(resultEvent), kStorageFullText);
+        return;
+    }
     switch (code) {
     case Code::MANIFEST_DOWNLOAD_FAILED:
         // The player's text says only that it failed; the downloader's message says why.

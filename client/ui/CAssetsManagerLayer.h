@@ -55,6 +55,8 @@ public:
     // The result code and text of a manager event code.
     static int GetResultCode(int eventCode);
     static std::string GetResultText(int eventCode);
+    // What the player reads when a download could not be written for lack of space.
+    static constexpr const char* kStorageFullText = "更新失败，存储空间不足，请清理手机存储空间后重试！";
 
     // Relative to the writable folder, joined to it without a separator.
     void SetStorageDir(const char* dir) { m_storageDir = dir ? dir : ""; }

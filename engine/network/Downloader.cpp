@@ -98,9 +98,38 @@ void Downloader::notifySuccess(const std::string& url, const std::string& storag
 
 // --- Transfer-library callbacks (worker threads) ---------------------------------------------
 
+namespace {
+
+bool downloaderIsSpaceError(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Closes the file; a failed flush loses bytes, and its cause is kept as a failed write's is.
+bool downloaderClose(Downloader::FileDescriptor& fDesc) {
+    errno = 0;
+    const bool closed = fclose(fDesc.fp) == 0;
+    if (!closed && fDesc.writeErrno == 0) fDesc.writeErrno = errno ? errno : EIO;
+    fDesc.fp = nullptr;
+    return closed;
+}
+
+} // namespace
+
 size_t Downloader::fileWriteFunc(void* ptr, size_t size, size_t nmemb, void* userdata) {
-    // A short write makes the library fail the transfer.
-    return fwrite(ptr, 1, size * nmemb, static_cast<FILE*>(userdata));
+    auto* fDesc = static_cast<FileDescriptor*>(userdata);
+    // A short write makes the library fail the transfer; why is kept for the error.
+    errno = 0;
+    const size_t written = fwrite(ptr, 1, size * nmemb, fDesc->fp);
+    if (written != size * nmemb && fDesc->writeErrno == 0) fDesc->writeErrno = errno ? errno : EIO;
+    return written;
+}
+
+Downloader::Error Downloader::storageFullError(const ProgressData& data, const std::string& customId) {
+    Error error;
+    error.code = ErrorCode::CREATE_FILE_FAILED;
+    error.curleCode = CURLE_WRITE_ERROR;
+    error.customId = customId;
+    error.storageFull = true;
+    error.message = formatString("Unable to write %s: the storage of %s is full", data.name.c_str(), data.path.c_str());
+    return error;
 }
 
 int Downloader::downloadProgressFunc(void* userdata, int64_t totalToDownload, int64_t nowDownloaded,
@@ -168,7 +197,7 @@ bool Downloader::prepareDownload(const std::string& srcUrl, const std::string& s
     return true;
 }
 
-bool Downloader::configureTransfer(void* handle, const std::string& srcUrl, FILE* fp,
+bool Downloader::configureTransfer(void* handle, const std::string& srcUrl, FileDescriptor* fDesc,
                                    ProgressData* data, bool batch, long long resumeFrom) {
     CURL* curl = static_cast<CURL*>(handle);
     std::string trusted;
@@ -180,7 +209,7 @@ bool Downloader::configureTransfer(void* handle, const std::string& srcUrl, FILE
     bool ok = network::restrictToWebProtocols(curl) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_URL, srcUrl.c_str()) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Downloader::fileWriteFunc) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_WRITEDATA, fp) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_WRITEDATA, fDesc) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
                                batch ? &Downloader::batchDownloadProgressFunc
@@ -233,7 +262,7 @@ void Downloader::downloadAsync(const std::string& srcUrl, const std::string& sto
 }
 
 void Downloader::download(const std::string& srcUrl, const std::string& customId,
-                          const FileDescriptor& fDesc, ProgressData& data) {
+                          FileDescriptor& fDesc, ProgressData& data) {
     const std::string tempName = data.name + kDownloaderTempSuffix;
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -244,13 +273,17 @@ void Downloader::download(const std::string& srcUrl, const std::string& customId
         return;
     }
     CURLcode res = CURLE_FAILED_INIT;
-    if (configureTransfer(curl, srcUrl, fDesc.fp, &data, false, 0)) res = workers->perform(curl);
+    if (configureTransfer(curl, srcUrl, &fDesc, &data, false, 0)) res = workers->perform(curl);
     curl_easy_cleanup(curl);
     // A failed flush loses bytes: the file is not complete, whatever the transfer said.
-    if (fclose(fDesc.fp) != 0 && res == CURLE_OK) res = CURLE_WRITE_ERROR;
+    if (!downloaderClose(fDesc) && res == CURLE_OK) res = CURLE_WRITE_ERROR;
 
     if (res != CURLE_OK) {
         if (fileUtils) fileUtils->removeFile(data.path + tempName);
+        if (res == CURLE_WRITE_ERROR && downloaderIsSpaceError(fDesc.writeErrno)) {
+            notifyError(storageFullError(data, customId));
+            return;
+        }
         notifyError(ErrorCode::TRANSFER_FAILED,
                     formatString("Unable to download file: [curl error]%s", curl_easy_strerror(res)),
                     customId, res);
@@ -354,7 +387,7 @@ void Downloader::groupBatchDownload(const DownloadUnits& units) {
         }
         CURL* curl = curl_easy_init();
         CURLMcode added = CURLM_BAD_EASY_HANDLE;
-        if (curl && configureTransfer(curl, unit.srcUrl, fDesc->fp, data, true, resumeFrom))
+        if (curl && configureTransfer(curl, unit.srcUrl, fDesc, data, true, resumeFrom))
             added = curl_multi_add_handle(multi, curl);
         if (added != CURLM_OK) {
             fclose(fDesc->fp);
@@ -428,8 +461,7 @@ void Downloader::groupBatchDownload(const DownloadUnits& units) {
     std::vector<bool> written(files.size(), true);
     for (size_t i = 0; i < files.size(); ++i) {
         FileDescriptor* fDesc = files[i];
-        if (fclose(fDesc->fp) != 0) written[i] = false;  // lost bytes: not complete
-        fDesc->fp = nullptr;
+        if (!downloaderClose(*fDesc)) written[i] = false;  // lost bytes: not complete
         CURL* curl = static_cast<CURL*>(fDesc->curl);
         curl_multi_remove_handle(multi, curl);
         curl_easy_cleanup(curl);
@@ -440,6 +472,11 @@ void Downloader::groupBatchDownload(const DownloadUnits& units) {
 
     for (size_t i = 0; i < progressDatas.size(); ++i) {
         ProgressData* data = progressDatas[i];
+        if (downloaderIsSpaceError(files[i]->writeErrno)) {
+            // What was written stays for a later batch to continue, once space is made.
+            notifyError(storageFullError(*data, data->customId));
+            continue;
+        }
         if (!data->completed || !written[i]) {
             // The temporary file stays, so a later batch can continue it.
             notifyError(ErrorCode::DOWNLOAD_INCOMPLETE, "Unable to download file", data->customId);

@@ -42,6 +42,9 @@ public:
         int curleCode = 0;
         std::string message;
         std::string customId;  // empty for a failure of a whole group
+        // The file could not be written because its storage is full (or over its quota): a
+        // retry cannot succeed until space is made.
+        bool storageFull = false;
     };
 
     struct DownloadUnit {
@@ -56,6 +59,7 @@ public:
     struct FileDescriptor {
         FILE* fp = nullptr;
         void* curl = nullptr;  // the transfer writing into fp (batches only)
+        int writeErrno = 0;    // why the first write into fp failed, 0 while none did
     };
 
     struct ProgressData {
@@ -104,15 +108,17 @@ private:
     bool prepareDownload(const std::string& srcUrl, const std::string& storagePath,
                          const std::string& customId, bool resumeDownload, FileDescriptor* fDesc,
                          ProgressData* pData, Error* failure);
-    void download(const std::string& srcUrl, const std::string& customId, const FileDescriptor& fDesc,
+    void download(const std::string& srcUrl, const std::string& customId, FileDescriptor& fDesc,
                   ProgressData& data);
     void batchDownloadSync(const DownloadUnits& units, const std::string& batchId);
     void groupBatchDownload(const DownloadUnits& units);
     void clearBatchDownloadData();
     // Header-only probe asking for a range; true when the server answers 206.
     bool probeRangeSupport(const std::string& srcUrl);
-    bool configureTransfer(void* curl, const std::string& srcUrl, FILE* fp, ProgressData* data,
+    bool configureTransfer(void* curl, const std::string& srcUrl, FileDescriptor* fDesc, ProgressData* data,
                            bool batch, long long resumeFrom);
+    // The error of a file whose writing failed for lack of space, naming its folder.
+    static Error storageFullError(const ProgressData& data, const std::string& customId);
     void notifyError(ErrorCode code, const std::string& message, const std::string& customId,
                      int curleCode = 0, int curlmCode = 0);
     void notifyError(const Error& error);

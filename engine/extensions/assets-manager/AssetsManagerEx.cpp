@@ -107,10 +107,10 @@ AssetsManagerEx::~AssetsManagerEx() {
 void AssetsManagerEx::setCaFile(const std::string& caFile) { downloader->setCaFile(caFile); }
 
 void AssetsManagerEx::dispatchUpdateEvent(EventCode code, const std::string& assetId, const std::string& message,
-                                          int curleCode, int curlmCode) {
+                                          int curleCode, int curlmCode, bool storageFull) {
     if (!eventDispatcher) return;
     EventAssetsManagerEx event(eventName, this, code, percent, percentByFile, assetId, message, curleCode,
-                               curlmCode);
+                               curlmCode, storageFull);
     eventDispatcher->dispatchEvent(&event);
 }
 
@@ -513,7 +513,7 @@ void AssetsManagerEx::onError(const Downloader::Error& error) {
     }
     if (error.customId == MANIFEST_ID) {
         dispatchUpdateEvent(EventCode::MANIFEST_DOWNLOAD_FAILED, error.customId, error.message, error.curleCode,
-                            error.curlmCode);
+                            error.curlmCode, error.storageFull);
         return;
     }
     // A file that could not be moved into place after its transfer is not finished.
@@ -523,7 +523,7 @@ void AssetsManagerEx::onError(const Downloader::Error& error) {
     auto unit = downloadUnits.find(error.customId);
     if (unit != downloadUnits.end()) failedUnits.emplace(error.customId, unit->second);
     dispatchUpdateEvent(EventCode::FILE_DOWNLOAD_FAILED, error.customId, error.message, error.curleCode,
-                        error.curlmCode);
+                        error.curlmCode, error.storageFull);
 }
 
 void AssetsManagerEx::restartUnits(const Downloader::DownloadUnits& units) {

@@ -76,7 +76,8 @@ private:
     using EventCode = EventAssetsManagerEx::EventCode;
 
     void dispatchUpdateEvent(EventCode code, const std::string& assetId = std::string(),
-                             const std::string& message = std::string(), int curleCode = 0, int curlmCode = 0);
+                             const std::string& message = std::string(), int curleCode = 0, int curlmCode = 0,
+                             bool storageFull = false);
     void createManifests();
     void openLocalManifest();
     void refreshLocalDigests();

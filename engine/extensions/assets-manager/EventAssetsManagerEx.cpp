@@ -7,7 +7,7 @@ namespace extension {
 EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager_,
                                            EventCode code_, float percent_, float percentByFile_,
                                            const std::string& assetId_, const std::string& message_,
-                                           int curleCode_, int curlmCode_)
+                                           int curleCode_, int curlmCode_, bool storageFull_)
     : EventCustom(eventName),
       code(code_),
       manager(manager_),
@@ -15,6 +15,7 @@ EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsM
       assetId(assetId_),
       curleCode(curleCode_),
       curlmCode(curlmCode_),
+      storageFull(storageFull_),
       percent(percent_),
       percentByFile(percentByFile_) {}
 

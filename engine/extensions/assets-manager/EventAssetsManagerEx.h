@@ -31,7 +31,7 @@ public:
     EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager, EventCode code,
                          float percent = 0, float percentByFile = 0,
                          const std::string& assetId = std::string(), const std::string& message = std::string(),
-                         int curleCode = 0, int curlmCode = 0);
+                         int curleCode = 0, int curlmCode = 0, bool storageFull = false);
     ~EventAssetsManagerEx() override = default;
 
     EventCode getEventCode() const { return code; }
@@ -40,6 +40,8 @@ public:
     const std::string& getAssetId() const { return assetId; }
     int getCURLECode() const { return curleCode; }
     int getCURLMCode() const { return curlmCode; }
+    // A download failed because the storage it writes into is full: retrying cannot help.
+    bool isStorageFull() const { return storageFull; }
     float getPercent() const { return percent; }
     float getPercentByFile() const { return percentByFile; }
 
@@ -50,6 +52,7 @@ private:
     std::string assetId;
     int curleCode;
     int curlmCode;
+    bool storageFull;
     float percent;
     float percentByFile;
 };

@@ -198,6 +198,45 @@ TEST_F(CAssetsManagerLayerPeerTest, aManifestThatCannotBeStoredLogsTheDownloader
         << log;
 }
 
+// A storage with no space left (the always-full device stands in for the files the update
+// writes): the player reads that storage is full, not that the download failed and should be
+// tried again; the log names the folder. The same for an asset of the update.
+TEST_F(CAssetsManagerLayerPeerTest, aFullStorageIsToldAsSuchNotAsAFailedDownload) {
+    ASSERT_TRUE(startUpdateServer(R"({"trees": {"game/full": {"version": "1.0.1", "files": {"a.png": "a"}},
+        "game/fullasset": {"version": "1.0.1", "files": {"b.png": "bbbb"}}}})"));
+    const struct {
+        const char* name;
+        std::vector<std::string> full;   // files of the storage that cannot be written
+        int code;
+    } cases[] = {
+        {"game/full", {"version.manifest.temp", "project.manifest.temp.temp"}, 2},
+        {"game/fullasset", {"b.png.temp"}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        const std::string dir = std::string("update/src/") + c.name;
+        const std::string storage = scratch + dir;
+        writeLocalManifest(storage, c.name, "1.0.0", base());
+        for (const std::string& file : c.full) std::filesystem::create_symlink("/dev/full", storage + "/" + file);
+        CAssetsManagerLayer* dialog = showDialog(dir, 1);
+        ASSERT_NE(dialog, nullptr);
+        testing::internal::CaptureStderr();
+        const bool ended = ge::test::pumpMainThreadUntil([&] { return !results.empty(); }, 30);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(results[0].code, c.code);
+        EXPECT_EQ(results[0].text, CAssetsManagerLayer::kStorageFullText);
+        EXPECT_NE(log.find("warning: plaza: the update of \"" + dir + "\" cannot be written, the storage is full: "
+                           "Unable to write "),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("the storage of " + storage + "/ is full"), std::string::npos) << log;
+        EXPECT_EQ(CAssetsManagerLayer::GetFailureCount(), 0) << "no retry counted";
+        ge::test::pumpMainThreadUntil([&] { return owner->getChildByTag(kAssetsManagerLayerTag) == nullptr; }, 5);
+    }
+}
+
 TEST_F(CAssetsManagerLayerPeerTest, eachEndingEventGivesItsResultOnce) {
     const struct {
         Code event;

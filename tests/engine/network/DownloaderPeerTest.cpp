@@ -207,6 +207,46 @@ TEST_F(DownloaderPeerTest, failedSingleDownloadDeletesTemporaryFileAndNamesTheLi
     }
 }
 
+// A storage with no space left (the device that is always full stands in for it): the error
+// says the storage is full and names its folder, for single downloads and batches alike.
+TEST_F(DownloaderPeerTest, aFullStorageIsToldAsSuchAndNamesTheFolder) {
+    serve("small.bin", "tiny");
+    serve("big.bin", patternBytes(100000, 5));
+    ASSERT_TRUE(startServer());
+    auto fillUp = [this](const std::string& name) {
+        std::filesystem::create_symlink("/dev/full", folder + name + ".temp");
+    };
+    for (const char* name : {"small.bin", "big.bin"}) {
+        SCOPED_TRACE(name);
+        events.clear();
+        fillUp(name);
+        downloader->downloadAsync(base + name, folder + name, name);
+        ASSERT_TRUE(pumpMainThreadUntil([&] { return !events.empty() && events.back().kind == 'e'; }));
+        const Downloader::Error& e = events.back().error;
+        EXPECT_TRUE(e.storageFull);
+        EXPECT_EQ(e.customId, name);
+        EXPECT_EQ(e.message, std::string("Unable to write ") + name + ": the storage of " + folder + " is full");
+        EXPECT_FALSE(test::fileExists(folder + name));
+    }
+    events.clear();
+    fillUp("b.bin");
+    downloader->batchDownloadAsync({{"b", {base + "big.bin", folder + "b.bin", "b", false}},
+                                    {"ok", {base + "small.bin", folder + "ok.bin", "ok", false}}},
+                                   "batch");
+    ASSERT_TRUE(waitForBatchEnd("batch"));
+    auto errors = ofKind('e', "b");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].error.storageFull);
+    EXPECT_EQ(errors[0].error.message, "Unable to write b.bin: the storage of " + folder + " is full");
+    EXPECT_TRUE(ofKind('e', "ok").empty()) << "a file with room is written";
+    EXPECT_EQ(test::readWholeFile(folder + "ok.bin"), "tiny");
+    // Other failures are no full storage.
+    events.clear();
+    downloader->downloadAsync(base + "absent.bin", folder + "absent.bin", "absent");
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return !events.empty() && events.back().kind == 'e'; }));
+    EXPECT_FALSE(events.back().error.storageFull);
+}
+
 TEST_F(DownloaderPeerTest, singleDownloadDoesNotFollowRedirects) {
     serve("real.bin", "real");
     ASSERT_TRUE(startServer(R"({"routes": {"moved": {"redirect": "/real.bin"}}})"));
