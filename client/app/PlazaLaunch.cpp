@@ -26,6 +26,7 @@
 #include "client/settings/CProtocolSettings.h"
 #include "platform/host/Device.h"
 #include "renderer/TextureAtlas.h"
+#include "scripting/lua/LuaBudget.h"
 #include "studio/StudioLoader.h"
 #include "studio/armature/Armature.h"
 
@@ -180,6 +181,12 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
         {"GE_MAX_ARMATURE_BONES", Limit("the most bones one skeletal armature may have", studio::Armature::kDefaultMaxBones)},
         {"GE_MAX_ARMATURE_NESTING", Limit("the most armatures shown inside one another through bone displays",
                                           studio::Armature::kDefaultMaxNesting)},
+        {"GE_MAX_SCRIPT_SECONDS", Limit("the most seconds one call into the scripts may run, all it calls back "
+                                        "included, before it is stopped with a Lua error",
+                                        ge::LuaBudget::kDefaultMaxSeconds)},
+        {"GE_MAX_SCRIPT_MEMORY", Limit("the most bytes the scripts' heap may hold; past it an allocation fails "
+                                       "with Lua's \"not enough memory\"",
+                                       ge::LuaBudget::kDefaultMaxMemory)},
         {"GE_GEZ_KEY", "the key of encrypted compressed files: 32 hexadecimal digits (default: none)"},
         {"GE_GEZ_KEY_STREAM", "the key stream of encrypted compressed files: a file of 1024 words (default: none)"},
     };

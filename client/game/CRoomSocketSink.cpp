@@ -30,6 +30,7 @@
 #include "client/settings/CProtocolSettings.h"
 #include "platform/Device.h"
 #include "scripting/lua/LuaEngine.h"
+#include "scripting/lua/LuaStack.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ constexpr const char* kRoomTextCreateFailed = "游戏启动错误：创建场景
 constexpr const char* kRoomTextSwitchFailed = "游戏启动错误：切换场景失败！";
 
 constexpr const char* kRoomLogonWatchKey = "roomlogonwatch";
+constexpr const char* kRoomEndFailedGameKey = "endfailedgame";
 
 constexpr uint16_t kRoomSysFlagChat = 0x0001;
 constexpr uint16_t kRoomSysFlagBox = 0x0002;
@@ -135,6 +137,7 @@ CRoomSocketSink::CRoomSocketSink() {
 CRoomSocketSink::~CRoomSocketSink() {
     if (g_currentRoomSink == this) g_currentRoomSink = nullptr;
     EndLogonWatch();
+    if (ge::Scheduler* scheduler = roomScheduler()) scheduler->unschedule(kRoomEndFailedGameKey, m_events.get());
     m_socket.CloseSocket();
     m_socket.SetSocketSink(nullptr);
     m_gameEngine.reset();
@@ -838,6 +841,37 @@ struct GameStartSnapshot {
 
 } // namespace
 
+void CRoomSocketSink::WatchScriptBudget() {
+    ge::LuaEngine* engine = ge::LuaEngine::getInstance();
+    if (!engine || !engine->luaStack()) return;
+    // Through the current connection, so a handler left behind reaches no connection that is gone.
+    engine->luaStack()->getBudget().setStopHandler([](ge::LuaBudget::Stop why, const std::string&) {
+        CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
+        if (sink && why != ge::LuaBudget::Stop::Signal) sink->OnScriptStopped(why == ge::LuaBudget::Stop::Memory);
+    });
+}
+
+void CRoomSocketSink::OnScriptStopped(bool outOfMemory) {
+    if (!m_inGame || !m_gameEngine) return;
+    ge::Scheduler* scheduler = roomScheduler();
+    if (!scheduler) return;
+    // Not now: the stopped call may have come from inside the game engine itself.
+    const char* text = outOfMemory ? kTextScriptOutOfMemory : kTextScriptTooLong;
+    scheduler->schedule([this, text](float) { EndFailedGame(text); }, m_events.get(), 0.0f, 0, 0.0f, false,
+                        kRoomEndFailedGameKey);
+}
+
+void CRoomSocketSink::EndFailedGame(const char* text) {
+    if (!m_inGame || !m_gameEngine) return;
+    ++m_failedGames;
+    ge::logWarning("CRoomSocketSink: the game was ended: %s", text);
+    // The game's scripts are not called again: its end callback might run away as well.
+    CAppSettings::GetInstance()->StopAllSounds();
+    SendStandUp();
+    DoCloseGameView();
+    if (ge::Node* room = RoomNode()) Overlays()->ShowToast(room, text, kToastOpacity, kToastCentre);
+}
+
 void CRoomSocketSink::AbandonGameStart(const char* text) {
     ++m_abandonedGameStarts;
     SendStandUp();
@@ -881,6 +915,7 @@ void CRoomSocketSink::StartGame(uint16_t tableID) {
             AbandonGameStart(kRoomTextCreateFailed);
             return;
         }
+        WatchScriptBudget();
         const GameStartSnapshot before = GameStartSnapshot::Take();
         lua->reloadModule(kCommonGameScript);
         lua->reloadModule(("src/game/" + folder + "/main.lua").c_str());

@@ -111,6 +111,10 @@ public:
     // Game starts given up since this sink was made (no engine, no script folder, a script that
     // failed or made no scene).
     int GetAbandonedGameStarts() const { return m_abandonedGameStarts; }
+    // Games ended because a call into their scripts was stopped by its time or memory budget.
+    int GetFailedGames() const { return m_failedGames; }
+    static constexpr const char* kTextScriptTooLong = "游戏脚本运行超时，已退出游戏！";
+    static constexpr const char* kTextScriptOutOfMemory = "游戏脚本内存不足，已退出游戏！";
     IRoomScreen* GetRoomScreen() const { return m_roomScreen; }
     IRoomGameEngine* GetGameEngine() const { return m_gameEngine.get(); }
     CClientSocket& GetSocket() { return m_socket; }
@@ -160,6 +164,11 @@ private:
     void OnCloseGameWithMessage(const std::string& text);
     void OnCloseRoomWithMessage(const std::string& text);
     void AbandonGameStart(const char* text);
+    // A call into the running game's scripts was stopped: the game ends a frame later, the
+    // player back in the room and told why.
+    void WatchScriptBudget();
+    void OnScriptStopped(bool outOfMemory);
+    void EndFailedGame(const char* text);
     void UpdateScoreRanking();
     void UpdateOnlineCount();
     void RefreshUserList();
@@ -176,6 +185,7 @@ private:
     bool m_logonPending = false;
     CLogonWatch m_logonWatch;
     int m_abandonedGameStarts = 0;
+    int m_failedGames = 0;
     // Scene-stack levels under the room's scene and under whatever the game pushed: leaving
     // pops back to exactly these, so a game that pushed nothing leaves the room in place.
     size_t m_roomSceneLevel = 0;

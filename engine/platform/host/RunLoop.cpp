@@ -194,6 +194,8 @@ void RunLoop::drainForeign() {
     for (auto& t : tasks) t();
 }
 
+int RunLoop::pendingSignal() { return gSignalArrived; }
+
 void RunLoop::checkSignal() {
     const int signalNumber = gSignalArrived;
     if (!signalNumber) return;

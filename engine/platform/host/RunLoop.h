@@ -70,6 +70,9 @@ public:
     // SIGINT and SIGTERM become a stop with exit code 128 + the signal number on the next pass;
     // the handler only writes to a pipe. A second one ends the process by its default action.
     void installSignalHandlers();
+    // The signal that asked for the stop and is not yet handled by a pass, else 0. Any thread;
+    // code that may keep the main thread from coming round (a script's call) looks here.
+    static int pendingSignal();
     // Called once on the main thread when a signal asked for the stop (before run returns).
     void setSignalHandler(Task onSignal) { onSignal_ = std::move(onSignal); }
     // An extra descriptor the real-time wait also watches (the X connection).

@@ -86,6 +86,13 @@ int luaStackResultToInt(lua_State* L, int index) {
     return static_cast<int>(d);
 }
 
+// As the auxiliary library's own state has it: an error outside any protected call.
+int luaStackPanic(lua_State* L) {
+    const char* text = lua_tostring(L, -1);
+    logError("PANIC: unprotected error in call to Lua API (%s)", text ? text : "?");
+    return 0;
+}
+
 } // namespace
 
 LuaStack* LuaStack::create() {
@@ -99,9 +106,15 @@ LuaStack* LuaStack::create() {
 int LuaStack::protectedCallCollecting(lua_State* L, int numArgs, int numResults, int messageHandler) {
     LuaStack* owner = fromState(L);
     if (!owner) return lua_pcall(L, numArgs, numResults, messageHandler);
-    if (owner->callDepth++ == 0) lua_gc(L, LUA_GCRESTART, 0);
+    if (owner->callDepth++ == 0) {
+        lua_gc(L, LUA_GCRESTART, 0);
+        owner->budget->beginCall();
+    }
     const int error = lua_pcall(L, numArgs, numResults, messageHandler);
-    if (--owner->callDepth == 0) lua_gc(L, LUA_GCSTOP, 0);
+    if (--owner->callDepth == 0) {
+        lua_gc(L, LUA_GCSTOP, 0);
+        owner->budget->endCall(L, error);
+    }
     return error;
 }
 
@@ -123,10 +136,14 @@ LuaStack::~LuaStack() {
 }
 
 bool LuaStack::init() {
-    state = luaL_newstate();
+    budget.reset(new (std::nothrow) LuaBudget());
+    if (!budget) return false;
+    state = lua_newstate(&LuaBudget::allocate, budget.get());
     if (!state) return false;
+    lua_atpanic(state, luaStackPanic);
     lua_gc(state, LUA_GCSTOP, 0);  // see protectedCallCollecting
     luaL_openlibs(state);
+    budget->install(state);
     tolua_open(state);
 
     lua_pushlightuserdata(state, &g_luaStackOwnerKey);

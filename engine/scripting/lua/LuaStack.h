@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "LuaBudget.h"
 #include "LuaVariant.h"
 #include "base/Ref.h"
 
@@ -78,11 +80,13 @@ public:
     lua_State* luaState() const { return state; }
     bool isDecryptionEnabled() const { return decryptionEnabled; }
     int getCallDepth() const { return callDepth; }
+    // The time and memory budgets of the calls into the scripts.
+    LuaBudget& getBudget() { return *budget; }
 
     // lua_pcall for every entry into the scripts. The collector runs only inside these calls
     // (the state is made with it stopped): a finalizer that raises while the engine pushes a
-    // call's arguments would end the process. The outermost call lets it run meanwhile; a
-    // state no stack owns is called as it is.
+    // call's arguments would end the process. The outermost call lets it run meanwhile and
+    // carries the budgets (LuaBudget); a state no stack owns is called as it is.
     static int protectedCallCollecting(lua_State* L, int numArgs, int numResults, int messageHandler);
 
     // Loads one chunk, decrypting it first when it carries the sign; Lua's load status.
@@ -97,6 +101,8 @@ private:
     int protectedCall(int numArgs, int numResults, int* handlerIndex);
     int requireModule(const char* name);
 
+    // Made before the state, whose allocator it is, and freed after it.
+    std::unique_ptr<LuaBudget> budget;
     lua_State* state = nullptr;
     int callDepth = 0;
     bool decryptionEnabled = false;

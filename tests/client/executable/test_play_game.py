@@ -8,6 +8,7 @@ Read from the environment (set by CTest): PLAZA (the executable), PLAZA_RESOURCE
 tree), PLAZA_OUT (a scratch folder for this test)."""
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -51,10 +52,33 @@ def first_game():
     return folder
 
 
-def play(args, timeout=200):
+def play_env(extra=None):
     env = {k: v for k, v in os.environ.items() if not k.startswith("GE_HOST_") and k != "DISPLAY"}
     env.update(PLAZA=PLAZA, GE_RESOURCE_ROOT=RESOURCES, LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null")
-    return subprocess.run(["bash", PLAY] + args, env=env, capture_output=True, text=True, timeout=timeout)
+    env.update(extra or {})
+    return env
+
+
+def play(args, timeout=200, env_extra=None):
+    return subprocess.run(["bash", PLAY] + args, env=play_env(env_extra), capture_output=True, text=True,
+                          timeout=timeout)
+
+
+def children(pid):
+    """Every process below pid."""
+    below = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        if parent == pid:
+            below.append(int(entry))
+            below.extend(children(int(entry)))
+    return below
 
 
 class Headless(unittest.TestCase):
@@ -85,6 +109,82 @@ class Headless(unittest.TestCase):
         # Ended by the start the client gave up, not by the step's wait running out.
         self.assertIn("failed: the game did not start", done.stderr)
         self.assertNotIn("did not come within", done.stderr)
+
+    def game_of_its_own(self, name, update):
+        """A game whose scheduled update is the given Lua body, a second into the game."""
+        folder = os.path.join(OUT, "games", name)
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "main.lua"), "w") as f:
+            f.write("local scene\n"
+                    "function lua_InitGameScene()\n"
+                    "    scene = ge.Scene:create()\n"
+                    "    scene:addChild(ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255}))\n"
+                    "    return scene\n"
+                    "end\n"
+                    "function lua_StartGameScene()\n"
+                    "    ge.Director:getInstance():pushScene(scene)\n"
+                    "    local started = false\n"
+                    "    ge.Director:getInstance():getScheduler():scheduleScriptFunc(function()\n"
+                    "        if started then return end\n"
+                    "        started = true\n"
+                    "        release_print('%s: running away')\n"
+                    "%s\n"
+                    "    end, 1, false)\n"
+                    "    return true\n"
+                    "end\n" % (name, update))
+        return folder
+
+    def test_aGameThatNeverReturnsOrEatsMemoryIsEndedAndThePlayerGoesOn(self):
+        cases = (
+            ("loops", "        while true do end", {"GE_MAX_SCRIPT_SECONDS": "1"},
+             "ran for more than 1 s (GE_MAX_SCRIPT_SECONDS) in the callback defined at",
+             "游戏脚本运行超时，已退出游戏！"),
+            ("hoards", "        local t = {}\n        for i = 1, 100000 do t[i] = string.rep('x', 1048576) .. i end",
+             {"GE_MAX_SCRIPT_MEMORY": str(64 * 1024 * 1024)},
+             "not enough memory: the scripts' heap reached 67108864 bytes (GE_MAX_SCRIPT_MEMORY)",
+             "游戏脚本内存不足，已退出游戏！"),
+        )
+        for name, update, variables, stopped, told in cases:
+            with self.subTest(game=name):
+                folder = self.game_of_its_own(name, update)
+                out = os.path.join(OUT, "headless-" + name)
+                done = play([folder, "--seconds", "20", "--out", out], env_extra=variables)
+                log = done.stdout + done.stderr
+                self.assertIn("[LUA-print] %s: running away" % name, done.stdout)
+                self.assertIn(stopped, done.stderr)
+                # The game ended as a failed one: the player is back in the room, told why, and
+                # the road says its game did not last.
+                self.assertIn("CRoomSocketSink: the game was ended: " + told, done.stderr)
+                self.assertEqual(done.returncode, 1, log)
+                self.assertIn("the running game's scene", done.stderr)
+
+    def test_aSignalEndsARunThatIsInsideAScript(self):
+        folder = self.game_of_its_own("stuck", "        while true do end")
+        out = os.path.join(OUT, "headless-stuck")
+        env = play_env({"GE_MAX_SCRIPT_SECONDS": "3600"})
+        game = subprocess.Popen(["bash", PLAY, folder, "--seconds", "60", "--out", out], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True)
+        try:
+            seen = ""
+            deadline = time.monotonic() + 120
+            while time.monotonic() < deadline and "stuck: running away" not in seen:
+                line = game.stdout.readline()
+                if not line:
+                    break
+                seen += line
+            self.assertIn("stuck: running away", seen)
+            plaza = [pid for pid in children(game.pid) if os.path.basename(os.readlink("/proc/%d/exe" % pid)) == "plaza"]
+            self.assertTrue(plaza, seen)
+            os.kill(plaza[0], signal.SIGTERM)
+            rest, _ = game.communicate(timeout=60)
+        finally:
+            if game.poll() is None:
+                os.killpg(game.pid, signal.SIGKILL)
+                game.wait()
+        text = seen + rest
+        self.assertIn("stopped, the run was asked to end (signal 15)", text)
+        self.assertIn("host: stop requested by signal 15", text)
+        self.assertIn("director frames drawn", text)
 
     def test_whatCannotBePlayedIsRefusedNamingIt(self):
         empty = os.path.join(OUT, "games", "empty")
