@@ -200,8 +200,11 @@ void luaGuardClassEvents(lua_State* L, const char* scriptType) {
 namespace {
 
 // The checks tolua's library functions lack; each raises naming the function and the value.
+// A peer is the userdata's environment, where other libraries keep what they rely on (the io
+// library a file's close): only objects of bound classes have peers.
 int checkSetpeer(lua_State* L) {
     if (!lua_isuserdata(L, 1)) return luaL_error(L, "tolua.setpeer: argument 1 is a %s, not an object", luaL_typename(L, 1));
+    if (!isClassObject(L, 1)) return luaL_error(L, "tolua.setpeer: argument 1 is no object of a bound class");
     if (!lua_istable(L, 2) && !lua_isnil(L, 2))
         return luaL_error(L, "tolua.setpeer: argument 2 is a %s, not a table or nil", luaL_typename(L, 2));
     return 0;
@@ -219,7 +222,37 @@ int checkOwnership(lua_State* L) {
     return 0;
 }
 
-int checkNothing(lua_State*) { return 0; }
+int checkGetpeer(lua_State* L) {
+    if (!isClassObject(L, 1))
+        return luaL_error(L, "tolua.getpeer: argument 1 is %s, not an object of a bound class",
+                          lua_isuserdata(L, 1) ? "another library's userdata" : luaL_typename(L, 1));
+    return 0;
+}
+
+// Upvalue 1: the debug library's function, whose first argument may be no userdata.
+template <int (*check)(lua_State*)>
+int guardedDebugFunction(lua_State* L) {
+    check(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// An engine object's metatable is its type (the bindings' checks read it), and a userdata's
+// environment is its peer or another library's own table (a file's close).
+int refuseUserdataMetatable(lua_State* L) {
+    if (lua_isuserdata(L, 1))
+        return luaL_error(L, "debug.setmetatable: the metatable of a userdata (an engine object, a file) is its type "
+                             "and cannot be changed");
+    return 0;
+}
+
+int refuseUserdataEnvironment(lua_State* L) {
+    if (lua_isuserdata(L, 1))
+        return luaL_error(L, "debug.setfenv: the environment of a userdata (an engine object, a file) cannot be changed");
+    return 0;
+}
 
 // tolua's functions read their arguments from the top of the stack: the call gets exactly as
 // many as the function takes (missing ones nil), so a further argument cannot shift what it
@@ -242,7 +275,7 @@ void luaGuardToluaLibrary(lua_State* L) {
         const char* name;
         lua_CFunction guarded;
     } kGuards[] = {{"setpeer", guardedLibraryFunction<checkSetpeer, 2>},
-                   {"getpeer", guardedLibraryFunction<checkNothing, 1>},
+                   {"getpeer", guardedLibraryFunction<checkGetpeer, 1>},
                    {"inherit", guardedLibraryFunction<checkInherit, 2>},
                    {"takeownership", guardedLibraryFunction<checkOwnership, 1>},
                    {"releaseownership", guardedLibraryFunction<checkOwnership, 1>}};
@@ -254,6 +287,28 @@ void luaGuardToluaLibrary(lua_State* L) {
             if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != guard.guarded) {
                 lua_pushfstring(L, "tolua.%s", guard.name);
                 lua_pushcclosure(L, guard.guarded, 2);
+                lua_setfield(L, -2, guard.name);
+            } else {
+                lua_pop(L, 1);
+            }
+        }
+    }
+    lua_pop(L, 1);
+}
+
+void luaGuardDebugLibrary(lua_State* L) {
+    if (!L) return;
+    static const struct {
+        const char* name;
+        lua_CFunction guarded;
+    } kGuards[] = {{"setmetatable", guardedDebugFunction<refuseUserdataMetatable>},
+                   {"setfenv", guardedDebugFunction<refuseUserdataEnvironment>}};
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        for (const auto& guard : kGuards) {
+            lua_getfield(L, -1, guard.name);
+            if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != guard.guarded) {
+                lua_pushcclosure(L, guard.guarded, 1);
                 lua_setfield(L, -2, guard.name);
             } else {
                 lua_pop(L, 1);

@@ -14,8 +14,12 @@ namespace ge {
 void luaGuardClassEvents(lua_State* L, const char* scriptType);
 
 // Puts the checks tolua++'s library functions lack in front of them (tolua.setpeer,
-// tolua.inherit, tolua.takeownership, tolua.releaseownership), once: a value of another kind
-// gets a Lua error naming the function instead of being written through.
+// tolua.getpeer, tolua.inherit, tolua.takeownership, tolua.releaseownership), once: a value of
+// another kind, another library's userdata among them, gets a Lua error naming the function
+// instead of being written through.
 void luaGuardToluaLibrary(lua_State* L);
+// debug.setmetatable and debug.setfenv refuse userdata (engine objects and files), so no script
+// changes what the bindings' type checks and the io library rely on.
+void luaGuardDebugLibrary(lua_State* L);
 
 } // namespace ge

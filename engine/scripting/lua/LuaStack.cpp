@@ -160,6 +160,7 @@ bool LuaStack::init() {
     luaShortTypeMap().clear();
     registerGeneratedCoreModule(state);
     luaGuardToluaLibrary(state);
+    luaGuardDebugLibrary(state);
     registerGLBridge(state);
 
     // After the generated core module: the hand-written functions replace generated ones.

@@ -60,7 +60,12 @@ TEST_F(LuaApiMisuseTest, toluasOwnFunctionsRefuseValuesOfAnotherKind) {
         {"tolua.inherit({}, 6)", ""},
         {"tolua.setpeer(ge.Node:create(), {})", ""},
         {"tolua.setpeer(ge.Node:create(), nil)", ""},
-        {"tolua.getpeer(5)", ""},
+        {"tolua.getpeer(5)", "tolua.getpeer"},
+        // A file's environment holds its close: no peer goes there, and none is handed out.
+        {"f = io.tmpfile() local ok = pcall(tolua.setpeer, f, {}) f:close() f = nil assert(not ok)", ""},
+        {"tolua.setpeer(io.stdout, {})", "tolua.setpeer: argument 1 is no object of a bound class"},
+        {"tolua.getpeer(io.stdout)", "tolua.getpeer: argument 1 is another library's userdata"},
+        {"assert(tolua.getpeer(ge.Node:create()) == nil)", ""},
         {"tolua.takeownership(io.stdout)", "tolua.takeownership"},
         {"tolua.releaseownership(io.stdout)", "tolua.releaseownership"},
         {"tolua.takeownership(5)", ""},
@@ -79,6 +84,35 @@ TEST_F(LuaApiMisuseTest, toluasOwnFunctionsRefuseValuesOfAnotherKind) {
             EXPECT_EQ(error, "") << c.chunk;
     }
     // Collected with the ownership tolua refused to take, the file handle is closed by Lua.
+    EXPECT_EQ(run("collectgarbage() collectgarbage()"), "");
+}
+
+// The debug library stays, but not where it would change what the engine's type checks and
+// the io library rely on.
+TEST_F(LuaApiMisuseTest, theDebugLibraryLeavesUserdataTheirTypeAndEnvironment) {
+    const struct {
+        const char* chunk;
+        const char* error;
+    } cases[] = {
+        {"n = ge.Node:create() debug.setmetatable(n, getmetatable(ge.Sprite:create()))", "debug.setmetatable"},
+        {"debug.setmetatable(io.stdout, {})", "debug.setmetatable"},
+        {"f = io.tmpfile() local ok = pcall(debug.setfenv, f, {}) f:close() f = nil assert(not ok)", ""},
+        {"debug.setfenv(ge.Node:create(), {})", "debug.setfenv"},
+        // Values that are no userdata keep the library as it is.
+        {"local f = function() return x end debug.setfenv(f, {x = 3}) assert(f() == 3)", ""},
+        {"local t = {} debug.setmetatable(t, {__index = function() return 4 end}) assert(t.y == 4)", ""},
+        {"debug.setmetatable(5, nil) assert(debug.getmetatable(5) == nil)", ""},
+        {"assert(debug.getmetatable(ge.Node:create()) ~= nil)", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string error = errorOf(c.chunk);
+        if (*c.error)
+            EXPECT_TRUE(contains(error, c.error)) << c.chunk << ": " << error;
+        else
+            EXPECT_EQ(error, "") << c.chunk;
+    }
+    // A node still is a node: a sprite's method refuses it.
+    EXPECT_TRUE(contains(errorOf("ge.Sprite.setTexture(ge.Node:create(), 'x.png')"), "setTexture"));
     EXPECT_EQ(run("collectgarbage() collectgarbage()"), "");
 }
 
