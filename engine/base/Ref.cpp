@@ -3,6 +3,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/MainThreadHandOff.h"
+#include "base/RefHold.h"
 #include "base/ScriptSupport.h"
 
 namespace ge {
@@ -37,6 +38,7 @@ void Ref::release() {
     // script engine, the scene and the caches, which belong to it.
     if (!MainThreadHandOff::isMainThread() && MainThreadHandOff::performInMainThread([this] { delete this; }))
         return;
+    if (refHoldDefersDeletion(this)) return;
     delete this;
 }
 

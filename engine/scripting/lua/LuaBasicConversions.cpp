@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "2d/labels/TTFConfig.h"
@@ -78,17 +80,38 @@ bool convIsTable(lua_State* L, int lo) {
     return lo <= lua_gettop(L) && tolua_istable(L, lo, 0, &err) != 0;
 }
 
-// t[key] by an ordinary read, as Lua's number conversion gives it (nil and text read as 0).
+// Pushes t[key] by a raw read that runs nothing a script defines: no metamethod, and no
+// allocation that could start the collector and with it a finalizer, which could free an object
+// the binding has read. A table without a metatable is read as usual (its read is raw); one with
+// a metatable is searched, so a key it holds only through __index reads nil.
+void convPushRawField(lua_State* L, int table, const char* key) {
+    if (!lua_getmetatable(L, table)) {
+        lua_getfield(L, table, key);
+        return;
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    while (lua_next(L, table)) {
+        if (lua_type(L, -2) == LUA_TSTRING && std::strcmp(lua_tostring(L, -2), key) == 0) {
+            lua_remove(L, -2);
+            return;
+        }
+        lua_pop(L, 1);
+    }
+    lua_pushnil(L);
+}
+
+// t[key] by a raw read, as Lua's number conversion gives it (nil and text read as 0).
 double convNumberField(lua_State* L, int table, const char* key) {
-    lua_getfield(L, table, key);
+    convPushRawField(L, table, key);
     const double v = lua_tonumber(L, -1);
     lua_pop(L, 1);
     return v;
 }
 
-// Pushes t[key]; false (and nothing pushed) when it is nil.
+// Pushes t[key] read raw; false (and nothing pushed) when it is nil.
 bool convPushField(lua_State* L, int table, const char* key) {
-    lua_getfield(L, table, key);
+    convPushRawField(L, table, key);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         return false;
@@ -106,7 +129,14 @@ void convSetInteger(lua_State* L, const char* key, lua_Integer v) {
     lua_setfield(L, -2, key);
 }
 
+// A number is formatted here as Lua formats it, not by Lua: its conversion allocates a string,
+// which could start the collector and so a finalizer under the binding.
 std::string convString(lua_State* L, int lo) {
+    if (lua_type(L, lo) == LUA_TNUMBER) {
+        char text[LUAI_MAXNUMBER2STR];
+        const int length = std::snprintf(text, sizeof text, LUA_NUMBER_FMT, lua_tonumber(L, lo));
+        return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
+    }
     size_t length = 0;
     const char* s = lua_tolstring(L, lo, &length);
     return s ? std::string(s, length) : std::string();

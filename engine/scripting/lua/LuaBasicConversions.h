@@ -17,6 +17,7 @@
 #include "base/Log.h"
 #include "base/Map.h"
 #include "base/Ref.h"
+#include "base/RefHold.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "tolua_fix.h"
@@ -130,7 +131,8 @@ void ccvaluemap_to_luaval(lua_State* L, const ge::ValueMap& value);
 void ccvaluemapintkey_to_luaval(lua_State* L, const ge::ValueMapIntKey& value);
 
 // Objects are pushed and stored by their ge::Ref address, so a pointer of any class on ge::Ref
-// converts both ways.
+// converts both ways. Inside a bound method's call, each object read or pushed is held until the
+// call returns (base/RefHold.h).
 template <class T>
 bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const char* funcName = "") {
     static_assert(std::is_base_of<ge::Ref, T>::value, "bound classes derive from ge::Ref");
@@ -152,6 +154,7 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret, const cha
     // refused rather than cast.
     T* object = dynamic_cast<T*>(static_cast<ge::Ref*>(native));
     if (!object) return false;
+    ge::refHold(object);
     *ret = object;
     return true;
 }
@@ -182,6 +185,7 @@ void object_to_luaval(lua_State* L, const char* type, T* object) {
         return;
     }
     ge::Ref* ref = object;
+    ge::refHold(ref);
     toluafix_push_object(L, ref->objectId, &ref->scriptId, ref, ge::getLuaTypeName(ref, type));
 }
 
@@ -236,9 +240,13 @@ bool luaval_to_ccvector(lua_State* L, int lo, const char* type, ge::Vector<T>* r
 template <class T>
 void std_vector_objects_to_luaval(lua_State* L, const char* type, const std::vector<T*>& objects) {
     if (!L) return;
+    for (T* object : objects) {
+        if (object) ge::refHold(object);
+    }
+    const std::vector<T*> held = objects;
     lua_newtable(L);
     int index = 1;
-    for (T* object : objects) {
+    for (T* object : held) {
         if (!object) continue;
         object_to_luaval(L, type, object);
         lua_rawseti(L, -2, index++);
@@ -255,18 +263,22 @@ inline bool push_object_of_own_type(lua_State* L, ge::Ref* ref) {
     const bool registered = lua_istable(L, -1);
     lua_pop(L, 1);
     if (!registered) return false;
+    ge::refHold(ref);
     toluafix_push_object(L, ref->objectId, &ref->scriptId, ref, scriptType);
     return true;
 }
 
 // An array of the objects at 1, 2, ...; objects whose class has no script type are left out
 // and the array stays dense.
+// The walks below go over a copy that holds the objects: each push allocates, so a finalizer
+// may run and change the engine's own container meanwhile.
 template <class T>
 void ccvector_to_luaval(lua_State* L, const ge::Vector<T>& objects) {
     if (!L) return;
+    const ge::Vector<T> held = objects;
     lua_newtable(L);
     int index = 1;
-    for (const auto& object : objects) {
+    for (const auto& object : held) {
         if (push_object_of_own_type(L, object)) lua_rawseti(L, -2, index++);
     }
 }
@@ -275,8 +287,9 @@ void ccvector_to_luaval(lua_State* L, const ge::Vector<T>& objects) {
 template <class V>
 void ccmap_string_key_to_luaval(lua_State* L, const ge::Map<std::string, V>& objects) {
     if (!L) return;
+    const ge::Map<std::string, V> held = objects;
     lua_newtable(L);
-    for (const auto& entry : objects) {
+    for (const auto& entry : held) {
         if (!push_object_of_own_type(L, entry.second)) continue;
         lua_pushlstring(L, entry.first.data(), entry.first.size());
         lua_insert(L, -2);

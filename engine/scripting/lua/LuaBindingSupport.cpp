@@ -5,6 +5,7 @@
 #include "LuaClassChecks.h"
 #include "LuaClassEvents.h"
 #include "LuaStack.h"
+#include "base/RefHold.h"
 #include "tolua_fix.h"
 
 #include <exception>
@@ -21,6 +22,8 @@ int luaExceptionGuard(lua_State* L) {
     const lua_CFunction function = lua_tocfunction(L, lua_upvalueindex(1));
     std::string what;
     try {
+        // The objects the call reads and pushes outlive their last release until it returns.
+        RefHoldScope holds;
         return function(L);
     } catch (const std::exception& e) {
         what = e.what();

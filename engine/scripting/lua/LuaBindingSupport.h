@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "base/Ref.h"
+#include "base/RefHold.h"
 
 namespace ge {
 
@@ -75,10 +76,15 @@ int luaErrorArgumentCountOverloadedStatic(lua_State* L, const char* qualifiedNam
 // otherwise raises the invalid 'self' error.
 void* luaSelfPointer(lua_State* L, const char* scriptType, const char* functionName);
 
+// Held for the call (base/RefHold.h): every bound method runs in a hold scope, so nothing the
+// call runs meanwhile frees the object under it. The object arguments luaval_to_object reads and
+// the objects the conversions push are held alike.
 template <class T>
 T* luaSelf(lua_State* L, const char* scriptType, const char* functionName) {
     static_assert(std::is_base_of<Ref, T>::value, "bound classes derive from ge::Ref");
-    return static_cast<T*>(static_cast<Ref*>(luaSelfPointer(L, scriptType, functionName)));
+    auto* self = static_cast<T*>(static_cast<Ref*>(luaSelfPointer(L, scriptType, functionName)));
+    refHold(self);
+    return self;
 }
 
 // Static functions: argument 1 must be the class table of the type (or a derived class's).

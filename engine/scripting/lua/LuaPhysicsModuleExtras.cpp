@@ -221,8 +221,11 @@ int lua_ge_physics_PhysicsBody_getJoints(lua_State* L) {
     return 1;
 }
 
+// The world lives as long as its scene, which the call holds.
 PhysicsWorld* worldSelf(lua_State* L, const char* bindingName) {
-    return static_cast<PhysicsWorld*>(luaSelfPointer(L, "ge.PhysicsWorld", bindingName));
+    auto* world = static_cast<PhysicsWorld*>(luaSelfPointer(L, "ge.PhysicsWorld", bindingName));
+    if (Scene* scene = world->getScene()) refHold(scene);
+    return world;
 }
 
 int lua_ge_physics_PhysicsWorld_getScene(lua_State* L) {
