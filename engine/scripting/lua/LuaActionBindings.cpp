@@ -56,7 +56,8 @@ int lua_ge_Scheduler_unscheduleScriptEntry(lua_State* L) {
 // with the last of them, so that every run of each sees it and no reference is released twice.
 class LuaRegistryValue {
 public:
-    LuaRegistryValue(lua_State* L, int index) : state(L) {
+    // Kept under the engine's own state, so that a value made inside a coroutine is released too.
+    LuaRegistryValue(lua_State* L, int index) : state(luaEngineStateOf(L)) {
         lua_pushvalue(L, index);
         reference = luaL_ref(L, LUA_REGISTRYINDEX);
     }

@@ -208,11 +208,11 @@ int lua_ge_Extension_EventListenerAssetsManagerEx_create(lua_State* L) {
     const int handler = toluafix_ref_function(L, 3, 0);
     auto* listener = manager ? extension::EventListenerAssetsManagerEx::create(
                                    manager,
-                                   [L, handler](extension::EventAssetsManagerEx* event) {
+                                   [state = luaEngineStateOf(L), handler](extension::EventAssetsManagerEx* event) {
                                        // The state may have been closed since.
                                        LuaEngine* engine = LuaEngine::existingInstance();
                                        LuaStack* stack = engine ? engine->luaStack() : nullptr;
-                                       if (!stack || stack->luaState() != L) return;
+                                       if (!stack || stack->luaState() != state) return;
                                        stack->pushObject(event, "ge.EventAssetsManagerEx");
                                        stack->callHandler(handler, 1);
                                    })

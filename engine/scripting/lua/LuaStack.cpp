@@ -15,6 +15,7 @@
 #include "LuaClassEvents.h"
 #include "LuaCoreModuleExtras.h"
 #include "LuaDeprecated.h"
+#include "LuaEngine.h"
 #include "LuaExperimentalTileMap.h"
 #include "LuaGLBridge.h"
 #include "LuaObjcBridge.h"
@@ -538,6 +539,20 @@ int LuaStack::loadChunk(lua_State* L, const char* bytes, int size, const char* c
         return status;
     }
     return luaL_loadbuffer(L, bytes, length, chunkName);
+}
+
+lua_State* luaEngineStateOf(lua_State* L) {
+    LuaEngine* engine = LuaEngine::existingInstance();
+    lua_State* main = engine && engine->luaStack() ? engine->luaStack()->luaState() : nullptr;
+    if (!L || !main || L == main) return L;
+    // A coroutine shares its state's registry.
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    const void* registry = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    lua_pushvalue(main, LUA_REGISTRYINDEX);
+    const bool shared = lua_topointer(main, -1) == registry;
+    lua_pop(main, 1);
+    return shared ? main : L;
 }
 
 } // namespace ge

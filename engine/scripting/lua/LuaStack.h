@@ -110,4 +110,8 @@ private:
     std::string scriptSign;
 };
 
+// The state a handler registered from L keeps and runs on: the engine's own when L is it or one
+// of its coroutines (whose thread may be gone when the handler runs), L otherwise.
+lua_State* luaEngineStateOf(lua_State* L);
+
 } // namespace ge

@@ -63,8 +63,8 @@ int tolua_ge_EventListenerFocus_registerScriptHandler(lua_State* L) {
     const int handler = toluafix_ref_function(L, 2, 0);
     ScriptHandlerMgr::getInstance()->registerScriptHandler(static_cast<Ref*>(self), handler,
                                                            ScriptHandlerMgr::kEventFocus);
-    self->onFocusChanged = [L, handler](ui::Widget* lost, ui::Widget* gained) {
-        callFocusHandler(luaStackOfState(L), handler, lost, gained);
+    self->onFocusChanged = [state = luaEngineStateOf(L), handler](ui::Widget* lost, ui::Widget* gained) {
+        callFocusHandler(luaStackOfState(state), handler, lost, gained);
     };
     return 0;
 }

@@ -49,8 +49,8 @@ namespace {
 // of the event.
 template <class Callback>
 Callback senderEventCallback(lua_State* L, int handler) {
-    return [L, handler](Ref* sender, auto type) {
-        luaCallSenderEventHandler(L, handler, sender, static_cast<int>(type));
+    return [state = luaEngineStateOf(L), handler](Ref* sender, auto type) {
+        luaCallSenderEventHandler(state, handler, sender, static_cast<int>(type));
     };
 }
 

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "LuaBindingSupport.h"
+#include "LuaStack.h"
 #include "LuaUIModuleExtras.h"
 #include "tolua_fix.h"
 #include "ui/UIVideoPlayer.h"
@@ -21,8 +22,8 @@ int lua_ge_experimental_video_VideoPlayer_addEventListener(lua_State* L) {
     const int argc = luaArgumentCount(L);
     if (argc != 1) return luaErrorArgumentCountStatic(L, "geexp.VideoPlayer:addEventListener", argc, 1);
     const int handler = toluafix_ref_function(L, 2, 0);
-    self->addEventListener([L, handler](Ref* sender, VideoPlayer::EventType type) {
-        luaCallSenderEventHandler(L, handler, sender, static_cast<int>(type));
+    self->addEventListener([state = luaEngineStateOf(L), handler](Ref* sender, VideoPlayer::EventType type) {
+        luaCallSenderEventHandler(state, handler, sender, static_cast<int>(type));
     });
     return 0;
 }

@@ -149,6 +149,22 @@ TEST_F(LuaActionBindingsTest, aClonedCallFuncKeepsItsHandlerAndTableAfterTheOrig
     luaL_unref(L, LUA_REGISTRYINDEX, b);
 }
 
+// A call-func made inside a coroutine releases its extra table as one made outside does.
+TEST_F(LuaActionBindingsTest, aCallFuncMadeInsideACoroutineReleasesItsTable) {
+    ASSERT_EQ(run("weak = setmetatable({}, {__mode = 'v'})\n"
+                  "coroutine.wrap(function()\n"
+                  "  local t = {tag = 'made in a coroutine'} weak[1] = t\n"
+                  "  made = ge.CallFunc:create(function() end, t)\n"
+                  "end)()"),
+              "");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(run("assert(weak[1] ~= nil, 'released while the action lives')"), "");
+    ASSERT_EQ(run("made = nil"), "");
+    getest::clearPool();
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(run("assert(weak[1] == nil, 'kept after the action is gone')"), "");
+}
+
 TEST_F(LuaActionBindingsTest, splinesAndCurvesNeedTheirPoints) {
     ASSERT_EQ(run("p = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 10, y = 10}, {x = 99, y = 99}}\n"
                   "tooFew = {ge.BezierTo:create(1, {p[1], p[2]})}\n"

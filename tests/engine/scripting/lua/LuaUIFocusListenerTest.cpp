@@ -64,6 +64,15 @@ TEST_F(LuaUIFocusListenerTest, theHandlerHearsTheWidgetThatLostAndTheOneThatGain
     EXPECT_EQ(log(), (std::vector<std::string>{"nil geui.Widget:a", "geui.Widget:a geui.Widget:b"}));
 }
 
+TEST_F(LuaUIFocusListenerTest, aHandlerRegisteredInsideACoroutineIsHeard) {
+    ASSERT_EQ(run("l = ge.EventListenerFocus:create()\n"
+                  "coroutine.wrap(function() l:registerScriptHandler(heard) end)()\n"
+                  "collectgarbage('collect') dispatcher:addEventListenerWithFixedPriority(l, 1)"),
+              "");
+    a->requestFocus();
+    EXPECT_EQ(log(), (std::vector<std::string>{"nil geui.Widget:a"}));
+}
+
 TEST_F(LuaUIFocusListenerTest, aCloneOfAListenerWithoutHandlerHasNone) {
     ASSERT_EQ(run("c = ge.EventListenerFocus:create():clone() kind = tolua.type(c)"), "");
     EXPECT_EQ(text("kind"), "ge.EventListenerFocus");

@@ -248,8 +248,13 @@ TEST_F(LuaUIModuleTest, widgetHandlersReceiveTheSenderAndTheEventNumber) {
          "w:addScrollViewEventListener(listen('list scroll')) w:scrollToBottom(0.05, false)",
          Trigger::Frames, "list scroll true number 4"},
     };
-    for (const Case& c : cases) {
-        ASSERT_EQ(run(c.setup), "") << c.what;
+    // Each listener added by the script itself and by a coroutine of it, whose thread is gone by
+    // the time the widget calls.
+    for (const Case& c : cases) for (const bool inCoroutine : {false, true}) {
+        const std::string setup = inCoroutine ? std::string("coroutine.wrap(function()\n") + c.setup +
+                                                    "\nend)() collectgarbage('collect')"
+                                              : std::string(c.setup);
+        ASSERT_EQ(run(setup), "") << c.what;
         switch (c.trigger) {
         case Trigger::TapAt10:
             press(10, 5);
@@ -263,7 +268,7 @@ TEST_F(LuaUIModuleTest, widgetHandlersReceiveTheSenderAndTheEventNumber) {
         case Trigger::Frames: tick(10); break;
         }
         const std::vector<std::string> heard = log();
-        ASSERT_FALSE(heard.empty()) << c.what;
+        ASSERT_FALSE(heard.empty()) << c.what << (inCoroutine ? " (in a coroutine)" : "");
         EXPECT_EQ(heard.front(), c.expected) << c.what;
         ASSERT_EQ(run("scene:removeChild(w)"), "") << c.what;
     }

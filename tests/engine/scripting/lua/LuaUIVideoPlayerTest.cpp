@@ -40,6 +40,18 @@ TEST_F(LuaUIVideoPlayerTest, onlyTheSecondListenerHearsThePlayerAndTheEventNumbe
                                                "second true geexp.VideoPlayer number 3"}));
 }
 
+// A coroutine's thread is gone by the time the player reports; the handler runs on the engine's.
+TEST_F(LuaUIVideoPlayerTest, aListenerAddedInsideACoroutineIsHeard) {
+    ASSERT_EQ(run("p = geexp.VideoPlayer:create() scene:addChild(p)\n"
+                  "coroutine.wrap(function() p:addEventListener(function(s, e) note('heard', s == p, e) end) end)()\n"
+                  "collectgarbage('collect')"),
+              "");
+    auto* player = objectGlobal<VideoPlayer>("p", "geexp.VideoPlayer");
+    ASSERT_NE(player, nullptr);
+    player->onPlayEvent(static_cast<int>(VideoPlayer::EventType::PLAYING));
+    EXPECT_EQ(log(), (std::vector<std::string>{"heard true 0"}));
+}
+
 TEST_F(LuaUIVideoPlayerTest, aWrongCountNamesTheFunction) {
     const std::string error = run("geexp.VideoPlayer:create():addEventListener()");
     EXPECT_TRUE(endsWith(error, "geexp.VideoPlayer:addEventListener has wrong number of arguments: 0, was expecting 1\n "))
