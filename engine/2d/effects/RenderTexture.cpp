@@ -26,6 +26,9 @@ namespace {
 // is cleared through it first.
 constexpr const char* kRenderTextureCopyExtension = "GL_QCOM";
 
+// The side no texture passes while GL has not told its own limit (no context current yet).
+constexpr double kRenderTextureSideCeiling = 16384;
+
 int nextPowerOfTwo(int value) {
     int power = 1;
     while (power < value && power < (1 << 30)) power <<= 1;
@@ -87,8 +90,18 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     rtTextureRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     fullRect = rtTextureRect;
     const float scale = director->getContentScaleFactor();
-    const int pw = static_cast<int>(static_cast<float>(w) * scale);
-    const int ph = static_cast<int>(static_cast<float>(h) * scale);
+    // Refused before anything is allocated: GL would refuse the texture only after its zeros.
+    const int maxSide = Configuration::getInstance()->getMaxTextureSize();
+    const double wantedW = static_cast<double>(w) * scale;
+    const double wantedH = static_cast<double>(h) * scale;
+    const double limit = maxSide > 0 ? maxSide : kRenderTextureSideCeiling;
+    if (!(wantedW <= limit && wantedH <= limit)) {
+        logWarning("RenderTexture: %g x %g pixels is past the maximum texture size %g; refused", wantedW, wantedH,
+                   limit);
+        return false;
+    }
+    const int pw = static_cast<int>(wantedW);
+    const int ph = static_cast<int>(wantedH);
     if (pw <= 0 || ph <= 0) return false;
     fullViewport = Rect(0, 0, static_cast<float>(pw), static_cast<float>(ph));
 
@@ -99,6 +112,10 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     if (!Configuration::getInstance()->supportsNPOT()) {
         tw = nextPowerOfTwo(pw);
         th = nextPowerOfTwo(ph);
+        if (tw > limit || th > limit) {
+            logWarning("RenderTexture: %d x %d pixels is past the maximum texture size %g; refused", tw, th, limit);
+            return false;
+        }
     }
     const size_t bytes = static_cast<size_t>(tw) * static_cast<size_t>(th) * 4;
     std::unique_ptr<unsigned char[]> zeros(new (std::nothrow) unsigned char[bytes]);

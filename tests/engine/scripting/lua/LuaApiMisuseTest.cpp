@@ -87,6 +87,18 @@ TEST_F(LuaApiMisuseTest, toluasOwnFunctionsRefuseValuesOfAnotherKind) {
     EXPECT_EQ(run("collectgarbage() collectgarbage()"), "");
 }
 
+// A size no texture can take is refused with a line naming it, before its pixels are made
+// (100 x 1,000,000 would have zeroed 400 MB first).
+TEST_F(LuaApiMisuseTest, aRenderTexturePastTheTextureSizeIsRefusedBeforeItsPixelsAreMade) {
+    for (const char* size : {"100, 1000000", "20000, 20000", "1e6, 1e6", "2147483647, 2147483647"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(std::string("assert(ge.RenderTexture:create(") + size + ") == nil)"), "") << size;
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("past the maximum texture size"), std::string::npos) << size << ": " << logged;
+    }
+    EXPECT_EQ(run("assert(ge.RenderTexture:create(8, 8) ~= nil)"), "");
+}
+
 // The debug library stays, but not where it would change what the engine's type checks and
 // the io library rely on.
 TEST_F(LuaApiMisuseTest, theDebugLibraryLeavesUserdataTheirTypeAndEnvironment) {
