@@ -281,8 +281,10 @@ void AssetsManagerEx::downloadManifest() {
     if (state != State::MANIFEST_PENDING) return;
     const std::string& url = localManifest->getManifestFileUrl();
     if (url.empty()) {
-        dispatchUpdateEvent(EventCode::MANIFEST_DOWNLOAD_FAILED);
+        // The state first: a handler may start again from the event, and the transfer it
+        // starts must not be reset under it.
         state = State::IDLE;
+        dispatchUpdateEvent(EventCode::MANIFEST_DOWNLOAD_FAILED);
         return;
     }
     state = State::MANIFEST_DOWNLOADING;
@@ -293,8 +295,8 @@ void AssetsManagerEx::parseManifest() {
     if (state != State::MANIFEST_DOWNLOADED) return;
     remoteManifest->parse(tempManifestPath);
     if (!remoteManifest->isLoaded()) {
-        dispatchUpdateEvent(EventCode::MANIFEST_PARSE_FAILED);
         state = State::IDLE;
+        dispatchUpdateEvent(EventCode::MANIFEST_PARSE_FAILED);
         return;
     }
     state = State::UPDATE_READY;

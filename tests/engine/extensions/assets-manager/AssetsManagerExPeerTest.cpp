@@ -394,6 +394,30 @@ TEST_F(AssetsManagerExPeerTest, manifestFailuresEndTheFlow) {
     }
 }
 
+// A handler that starts again from every parse failure gets one transfer at a time: each retry
+// fetches the manifest once more, and nothing the manager does afterwards resets it.
+TEST_F(AssetsManagerExPeerTest, aHandlerRetryingFromEveryParseFailureRunsOneTransferAtATime) {
+    ASSERT_TRUE(startServer("", R"({"hot/project.manifest": {"text": "{not json"}})"));
+    AssetsManagerEx* m = makeManager(packageManifest("{}", false));
+    int retries = 0;
+    auto* retrying = EventListenerAssetsManagerEx::create(m, [m, &retries](EventAssetsManagerEx* e) {
+        if (e->getEventCode() != Code::MANIFEST_PARSE_FAILED || retries == 5) return;
+        ++retries;
+        m->update();
+        m->checkUpdate();
+        EXPECT_EQ(m->getState(), State::MANIFEST_DOWNLOADING);
+    });
+    dispatcher->addEventListenerWithFixedPriority(retrying, 2);
+    m->update();
+    ASSERT_TRUE(test::pumpMainThreadUntil([&] { return ofCode(Code::MANIFEST_PARSE_FAILED).size() == 6; }, 90));
+    test::pumpMainThreadFor(0.3);
+    EXPECT_EQ(retries, 5);
+    EXPECT_EQ(ofCode(Code::MANIFEST_PARSE_FAILED).size(), 6u);
+    EXPECT_EQ(requestCount("hot/project.manifest"), 6u);
+    EXPECT_EQ(m->getState(), State::IDLE);
+    dispatcher->removeEventListener(retrying);
+}
+
 TEST_F(AssetsManagerExPeerTest, versionFileFailureFallsThroughToTheManifest) {
     serve("a.txt", "a");
     ASSERT_TRUE(startServer("", R"({"hot/version.manifest": {"status": 404}})"));
