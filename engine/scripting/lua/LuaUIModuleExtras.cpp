@@ -45,13 +45,46 @@ void luaCallSenderEventHandler(lua_State* L, int handler, Ref* sender, int event
 namespace lua_ui_manual {
 namespace {
 
+// Calls the handler with the sender and the number of the event. The widget's entry holds the
+// id it was registered with; each copy of the callback (the widget's own stored one, a clone's,
+// a list view's default item's) takes an id of its own and gives it back when it goes, so a clone
+// goes on calling after the widget it was copied from is gone.
+class SenderEventHandler {
+public:
+    SenderEventHandler(lua_State* state, int handler) : state(state), handler(handler) {}
+    SenderEventHandler(const SenderEventHandler& other) : state(other.state), handler(duplicate(other.handler)), owned(true) {}
+    SenderEventHandler(SenderEventHandler&& other) noexcept
+        : state(other.state), handler(other.handler), owned(other.owned) {
+        other.owned = false;
+    }
+    SenderEventHandler& operator=(const SenderEventHandler&) = delete;
+    SenderEventHandler& operator=(SenderEventHandler&&) = delete;
+    ~SenderEventHandler() {
+        if (!owned || handler == 0) return;
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine()) engine->releaseHandler(handler);
+    }
+
+    template <class Type>
+    void operator()(Ref* sender, Type type) const {
+        luaCallSenderEventHandler(state, handler, sender, static_cast<int>(type));
+    }
+
+private:
+    static int duplicate(int handler) {
+        ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+        return engine && handler != 0 ? engine->duplicateHandler(handler) : 0;
+    }
+
+    lua_State* state;
+    int handler;
+    bool owned = false;
+};
+
 // A widget callback of the given kind that calls the handler with the sender and the number
 // of the event.
 template <class Callback>
 Callback senderEventCallback(lua_State* L, int handler) {
-    return [state = luaEngineStateOf(L), handler](Ref* sender, auto type) {
-        luaCallSenderEventHandler(state, handler, sender, static_cast<int>(type));
-    };
+    return Callback(SenderEventHandler(luaEngineStateOf(L), handler));
 }
 
 // The widget replaces its earlier callback of that kind; the earlier handler id stays entered

@@ -186,6 +186,42 @@ TEST_F(LuaUIModuleTest, aSecondTouchListenerReplacesTheFirstAndBothIdsGoWithTheW
     EXPECT_EQ(Mgr::getInstance()->getObjectHandler(widget, Mgr::kEventCustomBase), 0);
 }
 
+// A clone and a list view's default item (a clone of the item model) call the listener they
+// were copied with after the widget they were copied from is freed.
+TEST_F(LuaUIModuleTest, aCopiedListenerGoesOnAfterTheWidgetItWasCopiedFromIsGone) {
+    ASSERT_EQ(run("function touchable(w, height)\n"
+                  "  w:setTouchEnabled(true) w:ignoreContentAdaptWithSize(false)\n"
+                  "  w:setContentSize({width = 100, height = height}) w:setAnchorPoint({x = 0, y = 0})\n"
+                  "  return w\n"
+                  "end\n"
+                  "local original = touchable(geui.Widget:create(), 100)\n"
+                  "original:addTouchEventListener(function(s, t) note('clone', s == copy, t) end)\n"
+                  "copy = original:clone() scene:addChild(copy)"),
+              "");
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    press(50, 50);
+    lift(50, 50);
+    EXPECT_EQ(log(), (std::vector<std::string>{"clone true 0", "clone true 2"}));
+    ASSERT_EQ(run("scene:removeChild(copy) copy = nil"), "");
+
+    ASSERT_EQ(run("list = geui.ListView:create() list:ignoreContentAdaptWithSize(false)\n"
+                  "list:setContentSize({width = 100, height = 100}) list:setAnchorPoint({x = 0, y = 0})\n"
+                  "scene:addChild(list)\n"
+                  "local model = touchable(geui.Widget:create(), 40)\n"
+                  "model:addTouchEventListener(function(s, t) note('item', t) end)\n"
+                  "list:setItemModel(model) list:pushBackDefaultItem()\n"
+                  "list:setItemModel(touchable(geui.Widget:create(), 40))"),
+              "");
+    ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    runFrame();  // lays the item out
+    press(50, 80);
+    lift(50, 80);
+    EXPECT_EQ(log(), (std::vector<std::string>{"item 0", "item 2"}));
+    ASSERT_EQ(run("scene:removeChild(list) list = nil"), "");
+}
+
 // Each listener gets (sender, the number of the widget's event); how the event is raised
 // differs per widget. The list view's own listener hears no scroll events, which a press on an
 // item raises as well.
