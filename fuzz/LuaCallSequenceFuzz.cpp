@@ -3,9 +3,11 @@
 // vocabulary is the script API table) or any function of the gl, draw-primitive and tolua
 // tables with arguments drawn from the objects made so far, from edge values (not a number,
 // the infinities, numbers past a float or an int, negatives, nil), objects whose native object
-// is gone and objects made with new and never initialised, register handlers whose bodies are
-// programs themselves, add and remove children, run frames, touch the screen, drop references
-// and collect garbage.
+// is gone, objects made with new and never initialised and tables whose field reads run a
+// program, register handlers whose bodies are programs themselves (also from inside a
+// coroutine), arm finalizers whose bodies are programs, add and remove children, run frames,
+// touch the screen, drop references, collect garbage, and loop or allocate into the time and
+// memory budgets (kept small here).
 #include <lua.hpp>
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 
 #include "HeadlessGL.h"
 #include "LuaAppModules.h"
+#include "LuaBudget.h"
 #include "LuaCallSequenceVocabulary.h"
 #include "LuaEngine.h"
 #include "LuaStack.h"
@@ -99,6 +102,10 @@ std::string argument(Reader& in, int depth) {
             const std::string e = pick(kEdges, std::size(kEdges), in.byte());
             return "{" + e + "," + pick(kNumbers, std::size(kNumbers), in.byte()) + "}";
         }
+        case 15:
+            // A point, size or colour whose every field read runs a program.
+            if (depth < kMaxDepth) return "bomb(fn(function(...) " + block(in, depth + 1) + " end))";
+            return "nil";
         default: return "o(" + std::to_string(in.byte()) + ")";
     }
 }
@@ -154,6 +161,19 @@ std::string statement(Reader& in, int depth, bool& end) {
             const unsigned name = in.byte();
             return "lib(" + std::to_string(table) + "," + std::to_string(name) + arguments(in, depth) + ")";
         }
+        case 13: {
+            // A finalizer that re-arms itself and runs its program at its n-th run, in the middle
+            // of whatever allocates then; or a loop or allocation into the budgets.
+            const unsigned form = in.byte();
+            if (form % 4 == 2) return "spin(" + std::to_string(in.byte()) + ")";
+            if (form % 4 == 3) return "hog(" + std::to_string(in.byte()) + ")";
+            if (depth >= kMaxDepth) return "";
+            return "fin(" + std::to_string(1 + form % 8) + ",fn(function(...) " + block(in, depth + 1) + " end))";
+        }
+        case 14:
+            // The program inside a coroutine: what it registers outlives the coroutine's thread.
+            if (depth >= kMaxDepth) return "";
+            return "co(fn(function(...) " + block(in, depth + 1) + " end))";
         case 15: end = true; return "";
         default: {
             const unsigned object = in.byte();
@@ -359,6 +379,39 @@ local HOOKS = {
   function(obj, x, f) obj:queryPoint(f, {x = x % 64, y = 32}) end,
   function(obj, x, f) obj:addGESEventListener(f) end,
 }
+-- Any field read of the table runs f and answers a number.
+function bomb(f)
+  return setmetatable({}, {__index = function(t, k) f(k) return 10 end})
+end
+function fin(runs, f)
+  local left = runs
+  local function arm()
+    local p = newproxy(true)
+    getmetatable(p).__gc = function()
+      left = left - 1
+      if left > 0 then arm() else pcall(f) end
+    end
+  end
+  arm()
+end
+function co(f)
+  local c = coroutine.create(f)
+  pcall(coroutine.resume, c)
+  pcall(coroutine.resume, c)
+end
+-- Past the time budget for large n; the stop goes up through every pcall.
+function spin(n)
+  local x = 0
+  for i = 1, (n % 4) * 2000000 do x = x + i end
+  if n % 16 == 15 then while true do end end
+  return x
+end
+-- Past the memory budget for large n.
+function hog(n)
+  local t = {}
+  for i = 1, n % 64 do t[i] = string.rep(string.char(65 + i % 26), 2097152) end
+  return #t
+end
 SCRIPT_ENTRIES = {}
 function hk(k, b, x, f)
   local obj = o(b)
@@ -513,6 +566,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             abort();
         }
         lua_settop(state, 0);
+        // Budgets an input reaches in a fraction of the per-input timeout and memory limit.
+        made->luaStack()->getBudget().setMaxSeconds(0.5);
+        made->luaStack()->getBudget().setMaxMemory(size_t{96} << 20);
         return made;
     }();
     lua_State* L = engine->luaStack()->luaState();

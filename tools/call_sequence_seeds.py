@@ -29,7 +29,7 @@ HOOKS = ["registerScriptHandler", "scheduleUpdate", "addTouchEventListener", "ad
          "scheduleScriptFunc", "registerScriptHandlerOfKind", "saveToFile", "rayCast", "queryPoint",
          "addGESEventListener"]
 OPS = {"mk": 0, "call": 1, "add": 3, "rm": 4, "hook": 5, "frames": 6, "touch": 7, "drop": 8, "gc": 9,
-       "show": 10, "swap": 11, "lib": 12, "end": 15}
+       "show": 10, "swap": 11, "lib": 12, "more": 13, "coroutine": 14, "end": 15}
 # tolua++'s own table as the script state has it.
 TOLUA = ["cast", "getpeer", "inherit", "releaseownership", "setpeer", "takeownership", "type"]
 
@@ -116,6 +116,8 @@ class Program:
                 out += bytes([13]) + self._word(self.classes[a[1]])
             elif kind == "earray":
                 out += bytes([14, EDGES.index(a[1]), NUMBERS.index(a[2])])
+            elif kind == "bomb":
+                out += bytes([15]) + a[1].out + bytes([OPS["end"]])
             else:
                 raise ValueError(kind)
         return bytes(out)
@@ -154,6 +156,10 @@ class Program:
         self.out += bytes([OPS["touch"], x, y, phase])
         return self
 
+    def drop(self, obj):
+        self.out += bytes([OPS["drop"], obj])
+        return self
+
     def gc(self):
         self.out += bytes([OPS["gc"]])
         return self
@@ -164,6 +170,24 @@ class Program:
 
     def swap(self):
         self.out += bytes([OPS["swap"], 0])
+        return self
+
+    def finalizer(self, runs, body):
+        """A finalizer running body at its runs-th run (1, 2, 5 or 6)."""
+        form = {1: 0, 2: 1, 5: 4, 6: 5}[runs]
+        self.out += bytes([OPS["more"], form]) + body.out + bytes([OPS["end"]])
+        return self
+
+    def spin(self, n):
+        self.out += bytes([OPS["more"], 2, n])
+        return self
+
+    def hog(self, n):
+        self.out += bytes([OPS["more"], 3, n])
+        return self
+
+    def coroutine(self, body):
+        self.out += bytes([OPS["coroutine"]]) + body.out + bytes([OPS["end"]])
         return self
 
 
@@ -305,4 +329,30 @@ def seeds():
     p.mk("ge.Node").frames(1).call(2, "setPosition", ("point", "1", "1")).call(2, "addChild", ("obj", 1))
     p.call(1, "addChild", ("obj", 2)).call(1, "setPhysicsBody", ("dead", 7)).frames(1)
     s["objects-that-are-gone"] = bytes(p.out)
+
+    # Argument tables whose field reads take the called object away.
+    p = Program().mk("ge.Sprite", "create", ("str", "fire.png")).show(1)
+    p.call(1, "setPosition", ("bomb", _body().rm(1).call(1, "removeFromParent").gc()))
+    p.call(1, "setContentSize", ("bomb", _body().rm(1).gc()))
+    p.mk("ge.DrawNode").show(2).call(2, "drawDot", ("bomb", _body().rm(2).gc()), ("num", "5"), ("bomb", _body().gc()))
+    s["argument-tables-that-free-the-object"] = bytes(p.out)
+
+    # Finalizers emptying what a binding walks or frees what it returns.
+    p = Program().mk("ge.Node").show(1)
+    for child in range(2, 12):
+        p.mk("ge.Node").add(1, child)
+    p.drop(2).drop(2).gc().finalizer(5, _body().call(1, "removeAllChildren")).call(1, "getChildren")
+    p.finalizer(1, _body().rm(1)).call(1, "getName").frames(1)
+    s["finalizers-inside-bindings"] = bytes(p.out)
+
+    # Listeners and call-funcs registered from a coroutine.
+    p = Program().mk("geui.Button").show(1).call(1, "setTouchEnabled", ("bool", True))
+    p.coroutine(_body().hook("addTouchEventListener", 1, 0, _body().rm(1)))
+    p.coroutine(_body().hook("callFunc", 1, 0, _body().gc())).frames(2).touch(5, 5)
+    s["registered-in-a-coroutine"] = bytes(p.out)
+
+    # Loops and allocations past the budgets, inside a handler and at the top.
+    p = Program().mk("ge.Node").show(1).hook("scheduleUpdate", 1, 0, _body().spin(15)).frames(2)
+    p.hog(63).spin(3).hog(5).gc()
+    s["time-and-memory-budgets"] = bytes(p.out)
     return s
