@@ -38,7 +38,8 @@ void Ref::release() {
     // script engine, the scene and the caches, which belong to it.
     if (!MainThreadHandOff::isMainThread() && MainThreadHandOff::performInMainThread([this] { delete this; }))
         return;
-    if (refHoldDefersDeletion(this)) return;
+    // The holds of the calls under way belong to the main thread.
+    if (MainThreadHandOff::isMainThread() && refHoldDefersDeletion(this)) return;
     delete this;
 }
 
