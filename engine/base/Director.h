@@ -247,6 +247,9 @@ public:
 
 protected:
     bool animationStopped = false;
+
+private:
+    void clearFramePool();
 };
 
 } // namespace ge

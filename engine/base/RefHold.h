@@ -39,6 +39,10 @@ inline void refHold(Ref* object) {
 // True (and the object kept) when a scope holds the object whose count just reached 0.
 bool refHoldDefersDeletion(Ref* object);
 
+// True while a held call is under way: what it made and has not handed out yet may be held by
+// the autorelease pool alone, so the pool waits for the call to end.
+inline bool refHoldCallUnderWay() { return detail::gRefHolds.scopes > 0; }
+
 class RefHoldScope {
 public:
     RefHoldScope() : mark_(detail::gRefHolds.size) { ++detail::gRefHolds.scopes; }

@@ -23,6 +23,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
+#include "base/RefHold.h"
 #include "base/Scheduler.h"
 #include "base/StatsGlyphImage.h"
 #include "base/UserDefault.h"
@@ -760,6 +761,12 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher) {
 
 // --- DisplayLinkDirector ------------------------------------------------------------------
 
+// A frame run from inside a script binding (a finalizer or handler calling the main loop) leaves
+// the pool to the frame after: the binding may have made an object only the pool holds yet.
+void DisplayLinkDirector::clearFramePool() {
+    if (!refHoldCallUnderWay()) PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 void DisplayLinkDirector::mainLoop() {
     // From inside a frame: the frame's autoreleased objects are still in use.
     if (drawingScene) {
@@ -772,12 +779,12 @@ void DisplayLinkDirector::mainLoop() {
         purgeDirector();
     } else if (!animationStopped) {
         drawScene();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        clearFramePool();
     } else {
         // Nothing is drawn, but work handed over from other threads still runs: a console's
         // "director start" must be able to restart the animation.
         scheduler->runFunctionsFromOtherThreads();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        clearFramePool();
     }
 }
 

@@ -179,6 +179,11 @@ TEST_F(LuaScriptsInsideBindingsTest, aFinalizerInsideTheBindingFreesNothingItUse
         {"getName", nativeBody, "",
          "armFinalizer(2, function() holder:removeAllChildren() end) name = node:getName()",
          "name == string.rep('n', 200) and not pcall(node.getName, node)"},
+        // A frame run from inside a call (here the main loop's own binding) leaves the pool to
+        // the frame after, so what the call made is not freed under it.
+        {"a frame inside the binding", nullptr, "armFinalizer(1, function() end)",
+         "made = ge.Node:create() ge.Director:getInstance():mainLoop()",
+         "made:getParent() == nil"},
         {"setString of a number", nullptr,
          "holder = ge.Node:create() scene:addChild(holder) label = ge.Label:createWithSystemFont('', 'Arial', 12)\n"
          "holder:addChild(label)",
@@ -192,7 +197,7 @@ TEST_F(LuaScriptsInsideBindingsTest, aFinalizerInsideTheBindingFreesNothingItUse
         EXPECT_EQ(run(std::string("assert(") + c.check + ")"), "") << c.name;
         // Where the binding no longer allocates while it converts, the finalizer acts only here.
         EXPECT_EQ(run("collectgarbage('collect') restoreCollector() assert(acted)"), "") << c.name;
-        run("list = nil root = nil holder = nil node = nil body = nil label = nil world = nil ps = nil");
+        run("list = nil root = nil holder = nil node = nil body = nil label = nil world = nil ps = nil made = nil");
         scene->removeAllChildren();
         ge::PoolManager::getInstance()->getCurrentPool()->clear();
     }
