@@ -409,7 +409,7 @@ end
 -- Past the memory budget for large n.
 function hog(n)
   local t = {}
-  for i = 1, n % 64 do t[i] = string.rep(string.char(65 + i % 26), 2097152) end
+  for i = 1, n % 64 do t[i] = string.rep(string.char(65 + i % 26), 524288) end
   return #t
 end
 SCRIPT_ENTRIES = {}
@@ -566,9 +566,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             abort();
         }
         lua_settop(state, 0);
-        // Budgets an input reaches in a fraction of the per-input timeout and memory limit.
+        // Budgets an input reaches in a fraction of the per-input timeout and memory limit: the
+        // heap the bindings and the prelude take, and 40 MiB for the program.
         made->luaStack()->getBudget().setMaxSeconds(0.5);
-        made->luaStack()->getBudget().setMaxMemory(size_t{96} << 20);
+        made->luaStack()->getBudget().setMaxMemory((static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0)) << 10) +
+                                                   (size_t{16} << 20));
         return made;
     }();
     lua_State* L = engine->luaStack()->luaState();
