@@ -15,6 +15,7 @@ std::atomic<uint32_t> g_nextObjectId{0};
 Ref::Ref() : objectId(++g_nextObjectId) {}
 
 Ref::~Ref() {
+    if (callHolds > 0) refHoldForget(this);
     if (life_) {
         life_->alive = false;
         if (life_->observers == 0) delete life_;

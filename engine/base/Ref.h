@@ -31,6 +31,8 @@ public:
 
     // Set by the script host when the object is first handed to a script; 0 means never.
     int32_t scriptId = 0;
+    // How many holds of the calls under way keep this object (base/RefHold.h).
+    uint32_t callHolds = 0;
     void* scriptObject = nullptr;
     uint32_t objectId;
 

@@ -5,27 +5,14 @@
 #include <exception>
 #include <vector>
 
-#include "base/Ref.h"
-
 namespace ge {
 
-namespace {
-
-// The holds whose objects' counts reached 0, by their index in the holds; few at any time.
-std::vector<size_t> gReleasedAt;
-
-} // namespace
-
-bool refHoldDefersDeletion(Ref* object) {
+void refHoldForget(Ref* object) {
     detail::RefHolds& holds = detail::gRefHolds;
-    // The outermost hold keeps it: every call inside it may still use the object.
     for (size_t i = 0; i < holds.size; ++i) {
-        if (holds.items[i] != object) continue;
-        if (std::find(gReleasedAt.begin(), gReleasedAt.end(), i) == gReleasedAt.end()) gReleasedAt.push_back(i);
-        holds.released = static_cast<int>(gReleasedAt.size());
-        return true;
+        if (holds.items[i] == object) holds.items[i] = nullptr;
     }
-    return false;
+    object->callHolds = 0;
 }
 
 namespace detail {
@@ -40,21 +27,18 @@ void growRefHolds() {
     holds.capacity = capacity;
 }
 
-void endRefHoldScope(size_t mark) {
+void endRefHoldsWithReleased(size_t mark) {
     RefHolds& holds = gRefHolds;
     std::vector<Ref*> dead;
-    for (auto it = gReleasedAt.begin(); it != gReleasedAt.end();) {
-        if (*it < mark) {
-            ++it;
-            continue;
-        }
-        Ref* object = holds.items[*it];
+    for (size_t i = mark; i < holds.size; ++i) {
+        Ref* object = holds.items[i];
         // An object taken up again since its count reached 0 lives on as usual.
-        if (object->getReferenceCount() == 0) dead.push_back(object);
-        it = gReleasedAt.erase(it);
+        if (object && object->callHolds == 0 && object->getReferenceCount() == 0) dead.push_back(object);
     }
-    holds.released = static_cast<int>(gReleasedAt.size());
     holds.size = mark;
+    // An object held twice in the scope is listed twice.
+    std::sort(dead.begin(), dead.end());
+    dead.erase(std::unique(dead.begin(), dead.end()), dead.end());
     for (Ref* object : dead) {
         if (std::uncaught_exceptions() > 0) {
             // A destructor reaches the script host, which must not raise while an error unwinds

@@ -2,30 +2,30 @@
 // A script binding reads its objects, then converts further arguments or pushes results, and a
 // script may run in between (a finalizer started by an allocation): were it to drop an object's
 // last reference, the binding would go on with freed memory. Inside a RefHoldScope, the objects
-// held with refHold outlive their last release until the outermost scope holding them ends; the
+// held with refHold outlive their last release until the last scope holding them ends; the
 // reference counts stay what they are, so nothing else sees the hold. Main thread only.
 #pragma once
 
 #include <cstddef>
 
+#include "base/Ref.h"
+
 namespace ge {
 
-class Ref;
-
 namespace detail {
-// The objects the scopes under way hold, outermost first. Every binding call passes here, so
-// the common path is a few inline instructions on a plain array.
+// The objects the scopes under way hold, outermost first, each counted in its callHolds. Every
+// binding call passes here, so the common path is a few inline instructions on a plain array.
 struct RefHolds {
     Ref** items = nullptr;
     size_t size = 0;
     size_t capacity = 0;
     int scopes = 0;
-    // Held objects whose count reached 0: they wait for their scope's end.
-    int released = 0;
 };
 inline RefHolds gRefHolds;
 void growRefHolds();
-void endRefHoldScope(size_t mark);
+// Deletes the objects of the holds from mark on that were released while held and are held no
+// more, then ends those holds.
+void endRefHoldsWithReleased(size_t mark);
 } // namespace detail
 
 // Marks the object as used by the calls under way; nothing outside a scope.
@@ -34,10 +34,14 @@ inline void refHold(Ref* object) {
     if (holds.scopes == 0 || !object) return;
     if (holds.size == holds.capacity) detail::growRefHolds();
     holds.items[holds.size++] = object;
+    ++object->callHolds;
 }
 
 // True (and the object kept) when a scope holds the object whose count just reached 0.
-bool refHoldDefersDeletion(Ref* object);
+inline bool refHoldDefersDeletion(const Ref* object) { return object->callHolds > 0; }
+
+// An object destroyed while held (deleted without its last release) leaves its holds.
+void refHoldForget(Ref* object);
 
 // True while a held call is under way: what it made and has not handed out yet may be held by
 // the autorelease pool alone, so the pool waits for the call to end.
@@ -49,10 +53,15 @@ public:
     ~RefHoldScope() {
         detail::RefHolds& holds = detail::gRefHolds;
         --holds.scopes;
-        if (holds.released == 0) {
-            holds.size = mark_;
+        bool released = false;
+        for (size_t i = mark_; i < holds.size; ++i) {
+            Ref* object = holds.items[i];
+            if (object && --object->callHolds == 0) released |= object->getReferenceCount() == 0;
+        }
+        if (released) {
+            detail::endRefHoldsWithReleased(mark_);
         } else {
-            detail::endRefHoldScope(mark_);
+            holds.size = mark_;
         }
     }
     RefHoldScope(const RefHoldScope&) = delete;

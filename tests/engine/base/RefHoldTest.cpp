@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "base/AutoreleasePool.h"
 #include "base/Ref.h"
@@ -50,6 +51,36 @@ TEST(RefHold, anObjectTakenUpAgainLivesOnAndOutsideAScopeNothingIsHeld) {
     ge::refHold(object);  // no scope: a plain release deletes at once
     object->release();
     EXPECT_EQ(deaths, 1);
+}
+
+TEST(RefHold, anObjectDeletedWhileHeldLeavesItsHolds) {
+    int deaths = 0;
+    auto* object = new HeldTracked(&deaths);
+    {
+        ge::RefHoldScope scope;
+        ge::refHold(object);
+        ge::refHold(object);
+        delete object;
+    }
+    EXPECT_EQ(deaths, 1);
+}
+
+// Objects an outer call holds and inner calls release go when the outer call ends.
+TEST(RefHold, manyHeldObjectsReleasedInsideOneCallGoWhenItEnds) {
+    int deaths = 0;
+    std::vector<HeldTracked*> objects;
+    for (int i = 0; i < 20000; ++i) objects.push_back(new HeldTracked(&deaths));
+    {
+        ge::RefHoldScope outer;
+        for (HeldTracked* object : objects) ge::refHold(object);
+        for (HeldTracked* object : objects) {
+            ge::RefHoldScope inner;
+            ge::refHold(object);
+            object->release();
+        }
+        EXPECT_EQ(deaths, 0);
+    }
+    EXPECT_EQ(deaths, 20000);
 }
 
 TEST(RefHold, aScopeLeftByAnErrorHandsItsDeadToThePool) {
