@@ -587,7 +587,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine->luaStack()->runString(program.c_str());
     lua_settop(L, 0);
     stepFrames(2);
-    luaL_dostring(L, "finish() O = {} DEAD = {} collectgarbage('collect')");
+    // Through the host as well: the collection runs the program's finalizers, under the budget.
+    engine->luaStack()->runString("finish() O = {} DEAD = {} collectgarbage('collect')");
     lua_settop(L, 0);
     stopDirector();
     fuzzgl::endInput();
