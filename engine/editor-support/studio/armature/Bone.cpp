@@ -111,13 +111,15 @@ void Bone::update(float dt) {
 }
 
 void Bone::updateOwnTransform(float dt) {
+    // A bone made without its init (new from a script) has no transform data to update.
+    if (!worldInfo || !tweenData) return;
     if (parentBone && !boneTransformDirty) boneTransformDirty = parentBone->isTransformDirty();
     if (armatureParentBone && !boneTransformDirty) boneTransformDirty = armatureParentBone->isTransformDirty();
 
     if (boneTransformDirty) {
         BaseData& info = *worldInfo;
         info.copy(tweenData.get());
-        if (dataVersion >= kVersionCombined) {
+        if (dataVersion >= kVersionCombined && boneData) {
             // Key frames of such data are relative to the rest pose, scale 1 standing for it.
             BoneTransformMath::addNodeTransform(info, *boneData);
             info.scaleX -= 1.0f;

@@ -21,6 +21,17 @@ protected:
     }
 };
 
+// A script can make a bone with new and never init it: its update has nothing to move.
+TEST_F(BoneTest, aBoneWithoutItsInitUpdatesToNothing) {
+    auto* bone = new studio::Bone();
+    auto* child = new studio::Bone();
+    bone->addChild(child);
+    bone->update(0.1f);
+    EXPECT_EQ(bone->getChildren().size(), 1u);
+    child->release();
+    bone->release();
+}
+
 TEST_F(BoneTest, theRestPoseIsAddedFromVersionPointThreeOn) {
     const struct Case {
         float version;
