@@ -37,10 +37,10 @@ void Ref::release() {
     if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     // A last reference dropped on a worker goes back to the main thread: destructors reach the
     // script engine, the scene and the caches, which belong to it.
-    if (!MainThreadHandOff::isMainThread() && MainThreadHandOff::performInMainThread([this] { delete this; }))
-        return;
+    const bool onMainThread = MainThreadHandOff::isMainThread();
+    if (!onMainThread && MainThreadHandOff::performInMainThread([this] { delete this; })) return;
     // The holds of the calls under way belong to the main thread.
-    if (MainThreadHandOff::isMainThread() && refHoldDefersDeletion(this)) return;
+    if (onMainThread && refHoldDefersDeletion(this)) return;
     delete this;
 }
 
