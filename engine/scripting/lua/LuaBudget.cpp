@@ -76,9 +76,9 @@ void* LuaBudget::allocate(void* budget, void* block, size_t oldSize, size_t newS
         self->inUse -= std::min(self->inUse, oldSize);
         return nullptr;
     }
-    // Only a script's call grows past the ceiling: the engine's own pushes between calls are
-    // small and would end the process if refused outside a protected call.
-    if (newSize > oldSize && self->inCall && self->inUse - std::min(self->inUse, oldSize) + newSize > self->maxMemory) {
+    // Only a script's call grows past the ceiling: the engine's own pushes between calls and
+    // its bookkeeping are small and would end the process if refused outside a protected call.
+    if (newSize > oldSize && self->inCall && self->bookkeepingDepth == 0 && self->inUse - std::min(self->inUse, oldSize) + newSize > self->maxMemory) {
         self->memoryRefused = true;
         return nullptr;
     }

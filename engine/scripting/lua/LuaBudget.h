@@ -52,6 +52,24 @@ public:
     // The budget of the state's allocator, or null for a state made elsewhere.
     static LuaBudget* of(lua_State* L);
 
+    // The engine's own bookkeeping in the state (an object's or a handler's death, a finalizer
+    // put aside): it runs inside destructors and the collector, where a refused allocation would
+    // end the process, so nothing it allocates is refused.
+    class Bookkeeping {
+    public:
+        explicit Bookkeeping(lua_State* L) : budget(of(L)) {
+            if (budget) ++budget->bookkeepingDepth;
+        }
+        ~Bookkeeping() {
+            if (budget) --budget->bookkeepingDepth;
+        }
+        Bookkeeping(const Bookkeeping&) = delete;
+        Bookkeeping& operator=(const Bookkeeping&) = delete;
+
+    private:
+        LuaBudget* budget;
+    };
+
 private:
     static void hook(lua_State* L, struct lua_Debug* ar);
     static int guardedPcall(lua_State* L);
@@ -65,6 +83,7 @@ private:
     size_t maxMemory;
     size_t inUse = 0;
     bool inCall = false;
+    int bookkeepingDepth = 0;
     // The hook's first look in a call starts its clock, so a call pays no clock read itself.
     uint64_t callGeneration = 0;
     uint64_t clockGeneration = 0;

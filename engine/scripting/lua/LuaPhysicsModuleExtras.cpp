@@ -3,6 +3,8 @@
 // a Lua handler, the contact handlers) and the physics constants. Main thread only.
 #include "LuaPhysicsModuleExtras.h"
 
+#include <algorithm>
+
 #include <lua.hpp>
 
 #include <limits>
@@ -213,8 +215,12 @@ int lua_ge_physics_PhysicsBody_getJoints(lua_State* L) {
     if (argc != 0) return luaErrorArgumentCount(L, "getJoints", argc, 0);
     lua_newtable(L);
     int index = 1;
-    for (PhysicsJoint* joint : self->getJoints()) {
-        if (!joint) continue;
+    // Each push may collect, and a collector may remove (and free) joints of the body: the walk
+    // is over a copy, and a joint no longer the body's is passed over.
+    const std::vector<PhysicsJoint*> snapshot(self->getJoints());
+    for (PhysicsJoint* joint : snapshot) {
+        const std::vector<PhysicsJoint*>& live = self->getJoints();
+        if (!joint || std::find(live.begin(), live.end(), joint) == live.end()) continue;
         pointer_to_luaval(L, "ge.PhysicsJoint", joint);
         lua_rawseti(L, -2, index++);
     }

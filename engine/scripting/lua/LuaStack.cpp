@@ -16,6 +16,7 @@
 #include "LuaCoreModuleExtras.h"
 #include "LuaDeprecated.h"
 #include "LuaEngine.h"
+#include "LuaFinalizers.h"
 #include "LuaExperimentalTileMap.h"
 #include "LuaGLBridge.h"
 #include "LuaObjcBridge.h"
@@ -115,8 +116,25 @@ int LuaStack::protectedCallCollecting(lua_State* L, int numArgs, int numResults,
     if (--owner->callDepth == 0) {
         lua_gc(L, LUA_GCSTOP, 0);
         owner->budget->endCall(L, error);
+        if (L == owner->state && !owner->runningFinalizers && luaHasPendingFinalizers(L)) owner->runPendingFinalizers();
     }
     return error;
+}
+
+void LuaStack::runPendingFinalizers() {
+    runningFinalizers = true;
+    const int top = lua_gettop(state);
+    luaTakePendingFinalizers(state);
+    const int n = static_cast<int>(lua_objlen(state, top + 1));
+    for (int i = 1; i + 1 <= n; i += 2) {
+        lua_rawgeti(state, top + 1, i);
+        lua_rawgeti(state, top + 1, i + 1);
+        int handler = 0;
+        protectedCall(1, 0, &handler);
+        lua_settop(state, top + 1);
+    }
+    lua_settop(state, top);
+    runningFinalizers = false;
 }
 
 LuaStack* LuaStack::fromState(lua_State* L) {
@@ -145,6 +163,7 @@ bool LuaStack::init() {
     lua_gc(state, LUA_GCSTOP, 0);  // see protectedCallCollecting
     luaL_openlibs(state);
     budget->install(state);
+    luaInstallFinalizers(state);
     tolua_open(state);
 
     lua_pushlightuserdata(state, &g_luaStackOwnerKey);

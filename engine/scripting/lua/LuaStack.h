@@ -100,11 +100,14 @@ private:
     // handler; leaves numResults results (and the handler below them) on success.
     int protectedCall(int numArgs, int numResults, int* handlerIndex);
     int requireModule(const char* name);
+    // The script finalizers the collector put aside (LuaFinalizers), each a call of its own.
+    void runPendingFinalizers();
 
     // Made before the state, whose allocator it is, and freed after it.
     std::unique_ptr<LuaBudget> budget;
     lua_State* state = nullptr;
     int callDepth = 0;
+    bool runningFinalizers = false;
     bool decryptionEnabled = false;
     std::string scriptKey;
     std::string scriptSign;

@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "base/Ref.h"
+#include "LuaBudget.h"
 
 namespace {
 
@@ -21,9 +22,18 @@ void toluafixNewRegistryTable(lua_State* L, const char* name) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// Pushes registry[name]; the tables exist once toluafix_open has run.
+// Pushes registry[name]; the tables exist once toluafix_open has run. A field read, unlike a
+// pushed string, never steps the collector: this runs inside destructors.
 void toluafixGetRegistryTable(lua_State* L, const char* name) {
-    lua_pushstring(L, name);
+    lua_getfield(L, LUA_REGISTRYINDEX, name);
+}
+
+char g_toluafixBoxKey;
+
+// Pushes the string "tolua_ubox", kept in the registry: pushing it anew would step the
+// collector, and this runs inside destructors.
+void toluafixPushBoxKey(lua_State* L) {
+    lua_pushlightuserdata(L, &g_toluafixBoxKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
@@ -34,15 +44,14 @@ void toluafixGetRegistryTable(lua_State* L, const char* name) {
 int toluafixCutUserObject(lua_State* L, void* ptr, const char* type) {
     luaL_getmetatable(L, type);  // stack: mt
     if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
+        toluafixPushBoxKey(L);
         lua_rawget(L, -2);  // stack: mt ubox
     } else {
         lua_pushnil(L);
     }
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);  // stack: mt ubox
+        lua_getfield(L, LUA_REGISTRYINDEX, "tolua_ubox");  // stack: mt ubox
     }
     if (!lua_istable(L, -1)) return -3;
     const int ubox = lua_gettop(L);
@@ -104,6 +113,9 @@ void toluafixKeepBox(lua_State* L, const char* type) {
 } // namespace
 
 void toluafix_open(lua_State* L) {
+    lua_pushlightuserdata(L, &g_toluafixBoxKey);
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawset(L, LUA_REGISTRYINDEX);
     toluafixNewRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
     toluafixNewRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
     toluafixNewRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
@@ -161,6 +173,7 @@ int toluafix_push_object(lua_State* L, unsigned int objectId, int* luaId, void* 
 
 int toluafix_remove_object_by_refid(lua_State* L, int refid) {
     if (refid == 0) return -1;
+    ge::LuaBudget::Bookkeeping bookkeeping(L);
     const int top = lua_gettop(L);
 
     toluafixGetRegistryTable(L, TOLUA_REFID_PTR_MAPPING);  // stack: ptrs
@@ -217,6 +230,7 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid) {
 
 void toluafix_forget_native_object(lua_State* L, void* ptr, const char* type) {
     if (!L || !ptr || !type) return;
+    ge::LuaBudget::Bookkeeping bookkeeping(L);
     const int top = lua_gettop(L);
     toluafixCutUserObject(L, ptr, type);
     lua_settop(L, top);
@@ -247,6 +261,7 @@ void toluafix_push_function(lua_State* L, int refid) {
 }
 
 void toluafix_remove_function(lua_State* L, int refid) {
+    ge::LuaBudget::Bookkeeping bookkeeping(L);
     toluafixGetRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
     if (lua_istable(L, -1)) {
         lua_pushinteger(L, refid);

@@ -258,29 +258,38 @@ TEST_F(LuaExtensionModuleTest, aManagersOwnDelegateGivesWayToTheScriptsAdapter) 
     manager->release();  // must free the adapter once, through the user object only
 }
 
+// Made on the engine's state or in a coroutine (whose thread is gone when the event comes), the
+// listener calls its handler on the engine's state.
 TEST_F(LuaExtensionModuleTest, theHotUpdateListenerCallsItsHandlerWithTheEvent) {
     ge_test::TempDir dir;
     auto* manager = ge::extension::AssetsManagerEx::create(dir / "none.manifest", dir / "store");
     ASSERT_NE(manager, nullptr);
     setGlobal("ax", manager, "ge.AssetsManagerEx");
-    ASSERT_EQ(run("listener = ge.EventListenerAssetsManagerEx:create(ax, function(e)\n"
-                  "  note(tolua.type(e), e:getEventCode(), e:getAssetsManagerEx() == ax) end)\n"
-                  "kind = tolua.type(listener)\n"
-                  "none = ge.EventListenerAssetsManagerEx:create(ge.Node:create(), function() end)"),
-              "");
-    EXPECT_EQ(text("kind"), "ge.EventListenerAssetsManagerEx");
-    lua_getglobal(L, "none");
-    EXPECT_TRUE(lua_isnil(L, -1));
-    lua_settop(L, 0);
-    auto* listener = objectGlobal<ge::extension::EventListenerAssetsManagerEx>("listener", "ge.EventListenerAssetsManagerEx");
-    ASSERT_NE(listener, nullptr);
-    ge::EventDispatcher* dispatcher = ge::Director::getInstance()->getEventDispatcher();
-    dispatcher->addEventListenerWithFixedPriority(listener, 1);
-    ge::extension::EventAssetsManagerEx event(ge::extension::EventListenerAssetsManagerEx::eventNameFor(manager),
-                                              manager, ge::extension::EventAssetsManagerEx::EventCode::UPDATE_DONE);
-    dispatcher->dispatchEvent(&event);
-    dispatcher->removeEventListener(listener);
-    EXPECT_EQ(log(), (std::vector<std::string>{"ge.EventAssetsManagerEx 8 true"}));
+    const char* const make =
+        "listener = ge.EventListenerAssetsManagerEx:create(ax, function(e)\n"
+        "  note(tolua.type(e), e:getEventCode(), e:getAssetsManagerEx() == ax) end)\n";
+    for (const std::string& where : {std::string(make), "coroutine.wrap(function()\n" + std::string(make) + "end)()\n"
+                                                         "collectgarbage('collect')\n"}) {
+        SCOPED_TRACE(where);
+        log();
+        ASSERT_EQ(run(where + "kind = tolua.type(listener)\n"
+                              "none = ge.EventListenerAssetsManagerEx:create(ge.Node:create(), function() end)"),
+                  "");
+        EXPECT_EQ(text("kind"), "ge.EventListenerAssetsManagerEx");
+        lua_getglobal(L, "none");
+        EXPECT_TRUE(lua_isnil(L, -1));
+        lua_settop(L, 0);
+        auto* listener =
+            objectGlobal<ge::extension::EventListenerAssetsManagerEx>("listener", "ge.EventListenerAssetsManagerEx");
+        ASSERT_NE(listener, nullptr);
+        ge::EventDispatcher* dispatcher = ge::Director::getInstance()->getEventDispatcher();
+        dispatcher->addEventListenerWithFixedPriority(listener, 1);
+        ge::extension::EventAssetsManagerEx event(ge::extension::EventListenerAssetsManagerEx::eventNameFor(manager),
+                                                  manager, ge::extension::EventAssetsManagerEx::EventCode::UPDATE_DONE);
+        dispatcher->dispatchEvent(&event);
+        dispatcher->removeEventListener(listener);
+        EXPECT_EQ(log(), (std::vector<std::string>{"ge.EventAssetsManagerEx 8 true"}));
+    }
 }
 
 TEST_F(LuaExtensionModuleTest, wrongCountsAndForeignSelvesRaiseTheirTexts) {

@@ -10,17 +10,24 @@
 #include "base/Director.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsJoint.h"
+#include "physics/PhysicsWorld.h"
 
 namespace {
 
 // armFinalizer(runs, action): the collector finishes a cycle at every allocation the binding
-// makes, and a finalizer that re-arms itself each cycle runs the action at its runs-th run, in
-// the middle of whatever allocates then; acted tells it ran. restoreCollector ends it. bomb: a table whose every field
-// read runs the action (and answers 10).
+// makes, and a collector that re-arms itself each cycle runs the action at its runs-th run, in
+// the middle of whatever allocates then; acted tells it ran. restoreCollector ends it. A
+// script's own finalizers (newproxy) run after the engine's call, so what can still run inside
+// a binding is the collector of an engine class, which a script can replace: the arming one
+// wraps that of ge.AABB, a value the script owns. bomb: a table whose every field read runs the action (and answers 10).
 const char* const kArming = R"lua(
 local arming = 0
+local valueClass = getmetatable(ge.AABB.new())
+local valueCollector = valueClass.__gc
 function restoreCollector()
   arming = arming + 1
+  valueClass.__gc = valueCollector
   collectgarbage("setpause", 200)
   collectgarbage("setstepmul", 200)
 end
@@ -29,16 +36,16 @@ function armFinalizer(runs, action)
   collectgarbage("collect")
   restoreCollector()
   local mine, left = arming, runs
-  local function arm()
-    local p = newproxy(true)
-    getmetatable(p).__gc = function()
-      if arming ~= mine then return end
-      left = left - 1
-      if left > 0 then arm() return end
-      restoreCollector()
-      acted = true
-      action()
-    end
+  -- A user object of the class that the next cycle collects.
+  local function arm() ge.AABB.new() end
+  valueClass.__gc = function(u)
+    valueCollector(u)
+    if arming ~= mine then return end
+    left = left - 1
+    if left > 0 then arm() return end
+    restoreCollector()
+    acted = true
+    action()
   end
   collectgarbage("setpause", 1)
   collectgarbage("setstepmul", 1000000)
@@ -155,6 +162,22 @@ TEST_F(LuaScriptsInsideBindingsTest, aFinalizerInsideTheBindingFreesNothingItUse
         setGlobal("node", node, "ge.Node");
         ge::PoolManager::getInstance()->getCurrentPool()->clear();
     };
+    const auto nativeJoints = [this] {
+        auto* physicsScene = ge::Scene::createWithPhysics();
+        ge::PhysicsBody* bodies[2];
+        for (auto*& body : bodies) {
+            auto* node = ge::Node::create();
+            body = ge::PhysicsBody::createCircle(2);
+            node->setPhysicsBody(body);
+            physicsScene->addChild(node);
+        }
+        for (int i = 0; i < 300; ++i)
+            physicsScene->getPhysicsWorld()->addJoint(ge::PhysicsJointPin::construct(bodies[0], bodies[1], ge::Vec2::ZERO));
+        scene->addChild(physicsScene);
+        setGlobal("ps", physicsScene, "ge.Scene");
+        setGlobal("body", bodies[0], "ge.PhysicsBody");
+        ge::PoolManager::getInstance()->getCurrentPool()->clear();
+    };
     const struct {
         const char* name;
         std::function<void()> native;
@@ -168,6 +191,9 @@ TEST_F(LuaScriptsInsideBindingsTest, aFinalizerInsideTheBindingFreesNothingItUse
         {"getAllBodies", nativeBodies, "world = ps:getPhysicsWorld()",
          "armFinalizer(6, function() world:removeAllBodies() end) list = world:getAllBodies()",
          "#list == 300 and list[300]:getNode() ~= nil"},
+        {"getJoints", nativeJoints, "world = ps:getPhysicsWorld()",
+         "armFinalizer(6, function() world:removeAllJoints() end) list = body:getJoints()",
+         "#list < 300 and #body:getJoints() == 0"},
         {"getItems", nullptr,
          "root = geui.ListView:create() scene:addChild(root) root:setItemModel(geui.Widget:create())\n"
          "for i = 1, 300 do root:pushBackDefaultItem() end",
