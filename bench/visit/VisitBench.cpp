@@ -1,5 +1,6 @@
 // Visiting a tree of 10,000 nodes: clean (no dirty flags), all dirty, and a reorder with its
-// sort; beside a baseline that walks the same tree multiplying plain matrices.
+// sort; beside a baseline that walks the same tree multiplying plain matrices. And building a
+// chain as deep as a tree may be, top down and bottom up.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -104,5 +105,41 @@ void BM_VisitBaseline(benchmark::State& state) {
 BENCHMARK(BM_VisitBaseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// A chain of the deepest tree's levels; top down each add goes under the deepest node, bottom up
+// each add puts the chain under a new node.
+void BM_DeepChainBuilt(benchmark::State& state) {
+    ge::Director::getInstance();
+    const bool topDown = state.range(0) == 0;
+    for (auto _ : state) {
+        ge::Node* root = ge::Node::create();
+        root->retain();
+        ge::Node* end = root;
+        for (int i = 1; i < ge::Node::kMaxTreeDepth; ++i) {
+            ge::Node* next = ge::Node::create();
+            if (topDown) {
+                end->addChild(next);
+                end = next;
+            } else {
+                next->retain();
+                next->addChild(root);
+                root->release();
+                root = next;
+            }
+        }
+        state.PauseTiming();
+        // Taken apart link by link: a release from the top would recurse as deep as the chain.
+        std::vector<ge::Node*> links{root};
+        while (!links.back()->getChildren().empty()) links.push_back(links.back()->getChildren().at(0));
+        for (ge::Node* link : links) link->retain();
+        for (auto link = links.rbegin(); link != links.rend(); ++link) (*link)->removeAllChildrenWithCleanup(false);
+        for (ge::Node* link : links) link->release();
+        root->release();
+        ge::PoolManager::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * ge::Node::kMaxTreeDepth);
+}
+BENCHMARK(BM_DeepChainBuilt)->Arg(0)->Arg(1)->ArgName("bottomUp")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

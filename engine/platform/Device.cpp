@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -112,46 +113,75 @@ struct DeviceLine {
     int width = 0;
 };
 
-int deviceAdvance(FT_Face face, uint32_t c) {
-    if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) return 0;
-    return static_cast<int>(face->glyph->advance.x >> 6);
-}
+constexpr int kDeviceMaxBitmapSide = 16384;
 
-int deviceLineWidth(FT_Face face, const std::vector<uint32_t>& chars) {
-    int w = 0;
-    for (uint32_t c : chars) w += deviceAdvance(face, c);
-    return w;
-}
+// Advances of one layout, each character loaded once.
+class DeviceAdvances {
+public:
+    explicit DeviceAdvances(FT_Face face) : face(face) {}
+    int of(uint32_t c) {
+        auto found = known.find(c);
+        if (found != known.end()) return found->second;
+        const int advance = FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0 ? 0 : static_cast<int>(face->glyph->advance.x >> 6);
+        known.emplace(c, advance);
+        return advance;
+    }
+    int lineWidth(const std::vector<uint32_t>& chars) {
+        int w = 0;
+        for (uint32_t c : chars) w += of(c);
+        return w;
+    }
+
+private:
+    FT_Face face;
+    std::unordered_map<uint32_t, int> known;
+};
 
 // Greedy wrap: a line that would pass maxWidth breaks after its last space, else before the
-// character that does not fit (text without spaces, such as Chinese).
-std::vector<DeviceLine> deviceLayout(FT_Face face, const std::vector<uint32_t>& text, int maxWidth) {
-    std::vector<DeviceLine> lines(1);
+// character that does not fit (text without spaces, such as Chinese). Lines past keptLines (0:
+// all) are dropped unread. False as soon as the text could fit no bitmap (a line wider, or more
+// lines taller, than a bitmap's side), so a text too large to draw costs only what fits.
+bool deviceLayout(FT_Face face, const std::vector<uint32_t>& text, int maxWidth, int lineHeight, size_t keptLines,
+                  std::vector<DeviceLine>* out) {
+    DeviceAdvances advances(face);
+    std::vector<DeviceLine>& lines = *out;
+    lines.assign(1, DeviceLine());
+    const size_t maxLines = static_cast<size_t>(kDeviceMaxBitmapSide / std::max(1, lineHeight));
+    const auto addLine = [&](DeviceLine line) {
+        if (keptLines > 0 && lines.size() >= keptLines) return false;
+        lines.push_back(std::move(line));
+        return true;
+    };
     for (uint32_t c : text) {
         if (c == '\n') {
-            lines.emplace_back();
-            continue;
-        }
-        DeviceLine& line = lines.back();
-        const int advance = deviceAdvance(face, c);
-        if (maxWidth > 0 && !line.chars.empty() && line.width + advance > maxWidth) {
-            DeviceLine next;
-            auto space = std::find(line.chars.rbegin(), line.chars.rend(), uint32_t(' '));
-            if (space != line.chars.rend() && c != ' ') {
-                const size_t cut = static_cast<size_t>(line.chars.rend() - space);  // index after the space
-                next.chars.assign(line.chars.begin() + static_cast<long>(cut), line.chars.end());
-                line.chars.resize(cut - 1);  // the space itself ends the line
+            if (!addLine(DeviceLine())) return true;
+        } else {
+            DeviceLine& line = lines.back();
+            const int advance = advances.of(c);
+            if (maxWidth > 0 && !line.chars.empty() && line.width + advance > maxWidth) {
+                DeviceLine next;
+                auto space = std::find(line.chars.rbegin(), line.chars.rend(), uint32_t(' '));
+                if (space != line.chars.rend() && c != ' ') {
+                    const size_t cut = static_cast<size_t>(line.chars.rend() - space);  // index after the space
+                    next.chars.assign(line.chars.begin() + static_cast<long>(cut), line.chars.end());
+                    line.chars.resize(cut - 1);  // the space itself ends the line
+                }
+                if (c != ' ') next.chars.push_back(c);
+                line.width = advances.lineWidth(line.chars);
+                next.width = advances.lineWidth(next.chars);
+                if (!addLine(std::move(next))) return true;
+            } else {
+                line.chars.push_back(c);
+                line.width += advance;
             }
-            if (c != ' ') next.chars.push_back(c);
-            line.width = deviceLineWidth(face, line.chars);
-            next.width = deviceLineWidth(face, next.chars);
-            lines.push_back(std::move(next));
-            continue;
         }
-        line.chars.push_back(c);
-        line.width += advance;
+        const DeviceLine& last = lines.back();
+        // Characters without advance count as a pixel each: no line holds more than a side's worth.
+        if (last.width > kDeviceMaxBitmapSide || last.chars.size() > static_cast<size_t>(kDeviceMaxBitmapSide) ||
+            lines.size() > maxLines)
+            return false;
     }
-    return lines;
+    return true;
 }
 
 // Source-over of one coverage value in a premultiplied colour.
@@ -224,14 +254,15 @@ Data Device::drawTextToBitmap(const char* text, const FontDefinition& definition
     }
     const int constraintW = definition.dimensions.width >= 1 ? static_cast<int>(definition.dimensions.width) : 0;
     const int constraintH = definition.dimensions.height >= 1 ? static_cast<int>(definition.dimensions.height) : 0;
-    std::vector<DeviceLine> lines = deviceLayout(face, deviceDecodeUtf8(text), constraintW);
-
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int lineHeight = std::max(1, static_cast<int>(face->size->metrics.height >> 6));
     // Lines below a fixed height are dropped; the first one always stays.
-    if (constraintH > 0) {
-        const size_t fit = std::max<size_t>(1, static_cast<size_t>(constraintH / lineHeight));
-        if (lines.size() > fit) lines.resize(fit);
+    const size_t fit = constraintH > 0 ? std::max<size_t>(1, static_cast<size_t>(constraintH / lineHeight)) : 0;
+    std::vector<DeviceLine> lines;
+    if (!deviceLayout(face, deviceDecodeUtf8(text), constraintW, lineHeight, fit, &lines)) {
+        logWarning("Device: a text of %zu bytes is too large for a text bitmap (at most %d x %d)", std::strlen(text),
+                   kDeviceMaxBitmapSide, kDeviceMaxBitmapSide);
+        return result;
     }
     int textW = 0;
     for (const DeviceLine& line : lines) textW = std::max(textW, line.width);
@@ -255,7 +286,7 @@ Data Device::drawTextToBitmap(const char* text, const FontDefinition& definition
     w += 2 * margin;
     h += 2 * margin;
     // A bitmap the GPU could never hold is refused rather than allocated.
-    if (w > 16384 || h > 16384 || static_cast<size_t>(w) * static_cast<size_t>(h) * 4 > deviceTextByteLimit()) {
+    if (w > kDeviceMaxBitmapSide || h > kDeviceMaxBitmapSide || static_cast<size_t>(w) * static_cast<size_t>(h) * 4 > deviceTextByteLimit()) {
         logWarning("Device: text bitmap of %d x %d is too large", w, h);
         return result;
     }

@@ -507,6 +507,17 @@ void Label::createShadowSpriteForSystemFont() {
 
 void Label::setString(const std::string& text) {
     if (text == originalUTF8String) return;
+    // A letter is a quad of an atlas (or a bitmap's pixels): past the atlas's limit no label
+    // draws it, and laying it out first would cost seconds.
+    const int64_t maxLetters = TextureAtlas::getMaxCapacity();
+    if (static_cast<int64_t>(text.size()) > maxLetters) {
+        std::u16string letters;
+        if (!utf8ToUtf16(text, letters) || static_cast<int64_t>(letters.size()) > maxLetters) {
+            logWarning("Label: a text of %zu bytes is more than a label draws (at most %lld letters); the previous "
+                       "letters stay", text.size(), static_cast<long long>(maxLetters));
+            return;
+        }
+    }
     originalUTF8String = text;
     contentDirty = true;
     std::u16string utf16;

@@ -78,16 +78,24 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
     for (EventListener* l : pendingListeners) {
         if (l->getAssociatedNode() == target) l->setPaused(false);
     }
-    setDirtyForNode(target);
+    // The target's own listeners changed: an enter walk resumes each node in turn, and marking
+    // each one's subtree would make it quadratic.
+    if (found != listenersByNode.end()) dirtyNodes.insert(target);
     if (recursive) {
         for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
     }
 }
 
 void EventDispatcher::setDirtyForNode(Node* node) {
-    if (!node) return;
-    if (listenersByNode.count(node)) dirtyNodes.insert(node);
-    for (Node* child : node->getChildren()) setDirtyForNode(child);
+    // Nothing to re-sort while no listener belongs to a node: no walk at all.
+    if (!node || listenersByNode.empty()) return;
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        if (listenersByNode.count(n)) dirtyNodes.insert(n);
+        for (Node* child : n->getChildren()) pending.push_back(child);
+    }
 }
 
 void EventDispatcher::sortEventListeners(const std::string& listenerId) {

@@ -20,6 +20,7 @@
 namespace ge {
 
 int32_t Node::s_globalOrderOfArrival = 1;
+size_t Node::s_nodesLinkedByHand = 0;
 
 namespace {
 
@@ -89,6 +90,7 @@ Node::~Node() {
     userObject.reset();
     glProgramState.reset();
     for (Node* child : children) child->parent = nullptr;
+    if (linkedByHand) --s_nodesLinkedByHand;
     removeAllComponents();
     delete componentContainer;
     componentContainer = nullptr;
@@ -134,11 +136,43 @@ bool Node::canAdoptChild(Node* child) const {
         logWarning("Node::addChild: the child already has a parent");
         return false;
     }
-    if (isSelfOrAncestor(child) || nodeSubtreeHolds(child, this)) {
+    // While every link is the list that holds the node, this lies under the child only if the
+    // child is an ancestor, and a node no link points to is no one's ancestor: an add then walks
+    // nothing, or only the chain above this node when the child has children of its own.
+    const bool cycle = s_nodesLinkedByHand == 0
+                           ? child == this || (child->linkedChildren > 0 && isSelfOrAncestor(child))
+                           : isSelfOrAncestor(child) || nodeSubtreeHolds(child, this);
+    if (cycle) {
         logWarning("Node::addChild: a node cannot become a child of itself or of its descendant");
         return false;
     }
+    int depth = 0;  // levels down to this node, itself counted
+    for (const Node* n = this; n && depth <= kMaxTreeDepth; n = n->parent) ++depth;
+    if (depth + 1 + child->heightBound > kMaxTreeDepth) {
+        child->heightBound = measuredHeight(child);
+        if (depth + 1 + child->heightBound > kMaxTreeDepth) {
+            logWarning("Node::addChild: the tree would be more than %d levels deep", kMaxTreeDepth);
+            return false;
+        }
+    }
     return true;
+}
+
+int Node::measuredHeight(const Node* root) {
+    int height = -1;
+    std::vector<const Node*> level{root}, next;
+    while (!level.empty()) {
+        ++height;
+        next.clear();
+        for (const Node* n : level) next.insert(next.end(), n->getChildren().begin(), n->getChildren().end());
+        level.swap(next);
+    }
+    return height;
+}
+
+void Node::raiseHeightBounds(const Node* child) {
+    int height = child->heightBound + 1;
+    for (Node* n = this; n && n->heightBound < height; n = n->parent, ++height) n->heightBound = height;
 }
 
 
@@ -181,9 +215,11 @@ void Node::addChildHelper(Node* child, int32_t z, int32_t childTag, const std::s
         // childName may be the child's own name (the short forms); copy before assigning.
         child->setName(std::string(childName));
     }
-    child->setParent(this);
+    child->linkToListingParent(this);
+    raiseHeightBounds(child);
     child->orderOfArrival = s_globalOrderOfArrival++;
-    if (Scene* scene = getScene()) {
+    // The climb to the scene only while some scene has a world.
+    if (Scene* scene = Scene::getPhysicsSceneCount() > 0 ? getScene() : nullptr) {
         if (scene->getPhysicsWorld()) {
             child->updatePhysicsBodyScale(scene);
             child->updatePhysicsBodyPosition(scene);
@@ -345,7 +381,7 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
         index = children.getIndex(child);
         if (index < 0) return;
     }
-    child->setParent(nullptr);
+    child->linkToListingParent(nullptr);
     // Its commands may still be queued when a draw callback removes it.
     if (Renderer* drawing = Renderer::drawingNow()) drawing->keepUntilDrawn(child);
     children.erase(static_cast<size_t>(index));
@@ -362,7 +398,8 @@ void Node::removeAllChildrenWithCleanup(bool doCleanup) {
             child->onExit();
         }
         if (doCleanup) child->cleanup();
-        child->setParent(nullptr);
+        // The exit handlers may have moved the child under another node: that link stays.
+        if (child->parent == this) child->linkToListingParent(nullptr);
     }
     // Their commands may still be queued when a draw callback removes them.
     if (Renderer* drawing = Renderer::drawingNow()) {

@@ -116,8 +116,10 @@ public:
 
     // --- Tree -----------------------------------------------------------------------------
     // The one- and two-argument forms go through the name form with the child's current name.
-    // A null child, a child that already has a parent, or this node or one of its ancestors is
-    // refused with a log line and leaves the tree unchanged.
+    // A null child, a child that already has a parent, this node or one of its ancestors, or a
+    // child that would make the tree deeper than kMaxTreeDepth levels (the walks over the tree
+    // recurse) is refused with a log line and leaves the tree unchanged.
+    static constexpr int kMaxTreeDepth = 4096;
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int32_t localZOrder);
     virtual void addChild(Node* child, int32_t localZOrder, int32_t tag);
@@ -379,6 +381,17 @@ protected:
     void addChildHelper(Node* child, int32_t localZOrder, int32_t tag, const std::string& name, bool setTag);
     // Refuses a child that would break the tree; logs the reason.
     bool canAdoptChild(Node* child) const;
+    // The link a list operation (add, remove) sets on the child it lists or unlists: unlike a
+    // setParent by hand, it keeps the parent links the same as the children lists.
+    void linkToListingParent(Node* listingParent);
+    friend class ProtectedNode;
+    friend class ParticleBatchNode;
+    // Drops the count the current link added, before the link changes.
+    void unlinkCounted();
+    // After child was listed here: the levels below this node and its ancestors grow.
+    void raiseHeightBounds(const Node* child);
+    // The levels below root, through the children lists.
+    static int measuredHeight(const Node* root);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     // Marks the node-to-parent transform, its inverse and the model-view transform stale.
     void markTransformDirty();
@@ -406,6 +419,16 @@ protected:
     // Tree and order.
     Vector<Node*> children;
     Node* parent = nullptr;  // not held: the parent holds this node in its children
+    // Nodes whose parent link is this one (an upper bound: a node that dies linked by hand
+    // leaves it high).
+    int linkedChildren = 0;
+    // Levels below this node at most (a removal leaves it high until an add near the ceiling
+    // measures it again).
+    int heightBound = 0;
+    // Its link was last set by hand (setParent), not by the list that holds it. While no live
+    // node is, the links are the lists, and the tree checks of an add cost no walk.
+    bool linkedByHand = false;
+    static size_t s_nodesLinkedByHand;
     int32_t localZOrder = 0;
     float globalZOrder = 0.0f;
     int32_t orderOfArrival = 0;

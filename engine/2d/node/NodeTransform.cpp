@@ -182,7 +182,33 @@ void Node::setParent(Node* p) {
         logWarning("Node::setParent: a node cannot be its own ancestor");
         return;
     }
+    unlinkCounted();
+    linkedByHand = true;
+    ++s_nodesLinkedByHand;
     parent = p;
+    if (parent) ++parent->linkedChildren;
+    markTransformDirty();
+}
+
+void Node::unlinkCounted() {
+    if (linkedByHand) {
+        // A link set by hand holds nothing: its parent may be gone, and its count stays high.
+        linkedByHand = false;
+        --s_nodesLinkedByHand;
+    } else if (parent) {
+        --parent->linkedChildren;  // the list that holds this node, alive
+    }
+}
+
+void Node::linkToListingParent(Node* listingParent) {
+    // With links set by hand about, the chain above may lead back here: check as setParent does.
+    if (s_nodesLinkedByHand > 0 && listingParent && listingParent->isSelfOrAncestor(this)) {
+        logWarning("Node::setParent: a node cannot be its own ancestor");
+        return;
+    }
+    unlinkCounted();
+    parent = listingParent;
+    if (parent) ++parent->linkedChildren;
     markTransformDirty();
 }
 

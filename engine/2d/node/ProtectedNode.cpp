@@ -25,7 +25,7 @@ ProtectedNode* ProtectedNode::create() {
 }
 
 ProtectedNode::~ProtectedNode() {
-    for (Node* child : protectedChildren) child->setParent(nullptr);
+    for (Node* child : protectedChildren) child->linkToListingParent(nullptr);
     protectedChildren.clear();
 }
 
@@ -54,11 +54,12 @@ void ProtectedNode::addProtectedChild(Node* child, int32_t z, int32_t childTag) 
     protectedChildren.pushBack(child);
     child->setLocalZOrder(z);
     child->setTag(childTag);
-    child->setParent(this);
+    child->linkToListingParent(this);
+    raiseHeightBounds(child);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
-    // A scene without a world does not end the climb.
-    for (Node* node = this; node; node = node->getParent()) {
+    // A scene without a world does not end the climb, which is only made while some scene has one.
+    for (Node* node = Scene::getPhysicsSceneCount() > 0 ? this : nullptr; node; node = node->getParent()) {
         auto* scene = dynamic_cast<Scene*>(node);
         if (scene && scene->getPhysicsWorld()) {
             scene->addChildToPhysicsWorld(child);
@@ -100,10 +101,11 @@ void ProtectedNode::removeProtectedChild(Node* child, bool doCleanup) {
     RefPtr<Node> hold(child);  // the callbacks may drop the last other reference
     detachProtectedChild(child);
     if (doCleanup) child->cleanup();
-    child->setParent(nullptr);
-    // The callbacks may have rearranged the list: look the child up again.
+    // The callbacks may have rearranged the list, or moved the child under another node (whose
+    // link it keeps): look the child up again.
     const ssize_t index = protectedChildren.getIndex(child);
     if (index < 0) return;
+    if (child->getParent() == this) child->linkToListingParent(nullptr);
     if (Renderer* drawing = Renderer::drawingNow()) drawing->keepUntilDrawn(child);
     protectedChildren.erase(static_cast<size_t>(index));
 }
@@ -124,7 +126,8 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool doCleanup) {
         if (child->getParent() != this) continue;
         detachProtectedChild(child);
         if (doCleanup) child->cleanup();
-        child->setParent(nullptr);
+        // The exit handlers may have moved the child under another node: that link stays.
+        if (child->getParent() == this) child->linkToListingParent(nullptr);
     }
     // Their commands may still be queued when a draw callback removes them.
     if (Renderer* drawing = Renderer::drawingNow()) {

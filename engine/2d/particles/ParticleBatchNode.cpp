@@ -98,7 +98,7 @@ void ParticleBatchNode::addParticleSystem(Node* child, int32_t zOrder, int32_t c
     }
     system->storeLocalZOrder(zOrder);
     system->setOrderOfArrival(s_globalOrderOfArrival++);
-    system->setParent(this);
+    system->linkToListingParent(this);
     if (running) {
         system->onEnter();
         system->onEnterTransitionDidFinish();

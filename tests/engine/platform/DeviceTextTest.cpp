@@ -122,6 +122,37 @@ TEST(DeviceText, badInputGivesEmptyData) {
     EXPECT_TRUE(ge::Device::drawTextToBitmap("wide text", definitionOf(4000), 0x11, w, h, premultiplied).isNull());
 }
 
+// A text no bitmap could hold is refused while it is laid out, whatever makes it too large: a
+// line too wide, too many lines, characters without advance. A long text in fixed dimensions
+// keeps the lines that fit and draws.
+TEST(DeviceText, aTextTooLargeForAnyBitmapIsRefusedAndOneInFixedDimensionsKeepsWhatFits) {
+    const struct {
+        const char* what;
+        std::string text;
+        float width, height;
+        bool drawn;
+    } cases[] = {
+        {"one long line", std::string(400000, 'a'), 0, 0, false},
+        {"wrapped past the height", [] { std::string t; for (int i = 0; i < 100000; ++i) t += "ab "; return t; }(), 300, 0, false},
+        {"new lines past the height", std::string(100000, '\n'), 0, 0, false},
+        {"characters without advance", [] { std::string t = "a"; for (int i = 0; i < 40000; ++i) t += "\xcc\x81"; return t; }(), 0, 0, false},
+        {"kept to a fixed height", [] { std::string t; for (int i = 0; i < 100000; ++i) t += "ab "; return t; }(), 300, 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int w = 0, h = 0;
+        bool premultiplied = false;
+        const ge::Data data = ge::Device::drawTextToBitmap(c.text.c_str(), definitionOf(16, c.width, c.height), 0x11, w, h,
+                                                           premultiplied);
+        EXPECT_EQ(data.isNull(), !c.drawn);
+        if (c.drawn) {
+            EXPECT_EQ(w, 300);
+            EXPECT_EQ(h, 100);
+            EXPECT_GT(inkOf(data, w, h).right, 200);
+        }
+    }
+}
+
 TEST(DeviceText, strokeAddsAMarginAndDrawsUnderTheFill) {
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     bool premultiplied = false;

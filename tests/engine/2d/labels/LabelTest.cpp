@@ -182,6 +182,28 @@ TEST_F(LabelTest, malformedTextKeepsThePreviousLetters) {
     EXPECT_EQ(label->getUTF16String(), u"ab");
 }
 
+// More letters than an atlas holds are refused before any layout, for an atlas label and a
+// system-font one alike; up to the limit in bytes, the letters count.
+TEST_F(LabelTest, aTextOfMoreLettersThanAnAtlasHoldsKeepsThePreviousLetters) {
+    const size_t limit = static_cast<size_t>(ge::TextureAtlas::getMaxCapacity());
+    for (ge::Label* label : {bmLabel("ab"), ge::Label::createWithSystemFont("ab", "Sans", 12)}) {
+        ASSERT_NE(label, nullptr);
+        const ge::Size before = label->getContentSize();
+        testing::internal::CaptureStderr();
+        label->setString(std::string(4 * limit, 'a'));
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("is more than a label draws (at most " + std::to_string(limit) + " letters)"),
+                  std::string::npos) << logged;
+        EXPECT_EQ(label->getString(), "ab");
+        EXPECT_EQ(label->getContentSize(), before);
+        // Multi-byte letters past the limit in bytes but not in letters are taken.
+        std::string wide;
+        for (size_t i = 0; i < limit / 2; ++i) wide += "\xe4\xb8\xad";
+        label->setString(wide);
+        EXPECT_EQ(label->getUTF16String().size(), limit / 2);
+    }
+}
+
 TEST_F(LabelTest, distanceFieldScaleHidesBehindTheScaleAccessors) {
     for (float contentScale : {1.0f, 2.0f}) {
         SCOPED_TRACE(contentScale);

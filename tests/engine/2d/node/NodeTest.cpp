@@ -1,12 +1,15 @@
 // The node tree: identity, order, search, refusal of bad children and the life cycle.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "2d/actions/Action.h"
 #include "2d/actions/ActionManager.h"
 #include "2d/node/Node.h"
+#include "2d/node/ProtectedNode.h"
 #include "2d/node/Scene.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "base/EventDispatcher.h"
@@ -200,6 +203,126 @@ TEST_F(NodeTest, refusesChildrenThatWouldBreakTheTree) {
     EXPECT_EQ(mid->getParent(), root);
     EXPECT_EQ(root->getParent(), nullptr);
     EXPECT_EQ(leaf->getScene(), nullptr);
+}
+
+// With a link set by hand somewhere (the checks then walk the lists too), the same refusals hold,
+// and a node listed under another whose link was cut still cannot take that other as a child.
+TEST_F(NodeTest, theTreeChecksHoldWithLinksSetByHand) {
+    ge::Node* root = ge::Node::create();
+    ge::Node* mid = ge::Node::create();
+    ge::Node* leaf = ge::Node::create();
+    root->addChild(mid);
+    mid->addChild(leaf);
+    ge::Node* handLinked = ge::Node::create();
+    handLinked->setParent(ge::Node::create());
+    const std::pair<ge::Node*, ge::Node*> refused[] = {{mid, mid}, {leaf, mid}, {leaf, root}};
+    for (const auto& [parent, child] : refused) {
+        parent->addChild(child);
+        EXPECT_EQ(child->getParent() == parent, false);
+    }
+    EXPECT_EQ(leaf->getParent(), mid);
+    EXPECT_EQ(mid->getParent(), root);
+    // mid stays in root's list with its link cut: root under mid would close the list on itself.
+    mid->setParent(nullptr);
+    mid->addChild(root);
+    EXPECT_EQ(mid->getChildrenCount(), 1);
+    EXPECT_EQ(root->getParent(), nullptr);
+    handLinked->setParent(nullptr);
+}
+
+// An exit handler that moves the child it is called for under another node, while a removal
+// takes the child away: the child keeps its new link, so the tree checks still see where it is.
+TEST_F(NodeTest, aChildMovedByItsExitHandlerDuringARemovalKeepsItsNewParent) {
+    const ge::RefPtr<ge::Node> scene(ge::Node::create());
+    scene->onEnter();  // running, so removals call the exit handlers
+    const std::function<void(ge::Node*, ge::Node*)> removals[] = {
+        [](ge::Node* parent, ge::Node*) { parent->removeAllChildren(); },
+        [](ge::Node* parent, ge::Node* child) { parent->removeChild(child); },
+        [](ge::Node* parent, ge::Node*) { static_cast<ge::ProtectedNode*>(parent)->removeAllProtectedChildren(); },
+        [](ge::Node* parent, ge::Node* child) { static_cast<ge::ProtectedNode*>(parent)->removeProtectedChild(child); },
+    };
+    for (size_t i = 0; i < std::size(removals); ++i) {
+        SCOPED_TRACE(i);
+        auto* parent = ge::ProtectedNode::create();
+        auto* child = ge::Node::create();
+        auto* other = ge::Node::create();
+        scene->addChild(parent);
+        scene->addChild(other);
+        if (i < 2) {
+            parent->addChild(child);
+        } else {
+            parent->addProtectedChild(child);
+        }
+        child->setOnExitCallback([=] {
+            // Copies first: clearing the callback ends this closure.
+            ge::Node* const moved = child;
+            ge::ProtectedNode* const from = parent;
+            ge::Node* const to = other;
+            const bool isProtected = i >= 2;
+            moved->setOnExitCallback(nullptr);
+            const ge::RefPtr<ge::Node> keep(moved);
+            if (isProtected) {
+                from->removeProtectedChild(moved, false);
+            } else {
+                from->removeChild(moved, false);
+            }
+            to->addChild(moved);
+        });
+        removals[i](parent, child);
+        EXPECT_EQ(child->getParent(), other);
+        ASSERT_EQ(other->getChildrenCount(), 1);
+        // other lies above the child: it cannot go under it.
+        child->addChild(other);
+        EXPECT_EQ(child->getChildrenCount(), 0);
+        scene->removeAllChildren();
+    }
+    scene->onExit();
+}
+
+// A tree is at most kMaxTreeDepth levels deep (its walks recurse); up to that an add walks
+// neither the subtree it adds nor more than the chain above it. A chain is built to the ceiling
+// top down and bottom up; one more level, or one chain under the other, is refused; a removal
+// makes room again.
+TEST_F(NodeTest, aTreeGrowsToItsDepthCeilingEitherWayAndNoFurther) {
+    constexpr int kLevels = ge::Node::kMaxTreeDepth;
+    const auto levelsAbove = [](const ge::Node* n) {
+        int levels = 1;
+        for (; n->getParent(); n = n->getParent()) ++levels;
+        return levels;
+    };
+    ge::RefPtr<ge::Node> topDown(ge::Node::create());
+    ge::Node* deepest = topDown.get();
+    for (int i = 1; i < kLevels + 10; ++i) {
+        ge::Node* next = ge::Node::create();
+        deepest->addChild(next);
+        if (next->getParent() == deepest) deepest = next;
+    }
+    EXPECT_EQ(levelsAbove(deepest), kLevels);
+    ge::RefPtr<ge::Node> bottomUp(ge::Node::create());
+    ge::Node* bottom = bottomUp.get();
+    for (int i = 1; i < kLevels + 10; ++i) {
+        ge::Node* top = ge::Node::create();
+        top->addChild(bottomUp.get());
+        if (bottomUp->getParent() == top) bottomUp = top;
+    }
+    EXPECT_EQ(levelsAbove(bottom), kLevels);
+    // Neither goes under the other, nor under itself.
+    deepest->addChild(bottomUp.get());
+    bottom->addChild(topDown.get());
+    bottom->addChild(bottomUp.get());
+    EXPECT_EQ(bottomUp->getParent(), nullptr);
+    EXPECT_EQ(topDown->getParent(), nullptr);
+    // Half of one chain off: the other's top half fits under what is left.
+    ge::Node* middle = deepest;
+    for (int i = 0; i < kLevels / 2; ++i) middle = middle->getParent();
+    middle->removeAllChildren();
+    ge::Node* upperHalf = bottomUp.get();
+    for (int i = 0; i < kLevels / 2 - 1; ++i) upperHalf = upperHalf->getChildren().at(0);
+    ge::RefPtr<ge::Node> lowerHalf(upperHalf->getChildren().at(0));
+    upperHalf->removeAllChildren();
+    middle->addChild(bottomUp.get());
+    EXPECT_EQ(bottomUp->getParent(), middle);
+    EXPECT_EQ(levelsAbove(upperHalf), kLevels);
 }
 
 // A tree for the searches:
