@@ -931,10 +931,11 @@ def sheets():
         ("us_lookon.png", status_icon(28, (150, 80, 200, 255))),
         ("us_play.png", status_icon(28, ORANGE)),
         ("us_offline.png", status_icon(28, (80, 80, 80, 255))),
-        ("message_type_system.png", panel(56, 28, 8, RED, shade(RED, 0.5), bw=2)),
-        ("message_type_horn.png", panel(56, 28, 8, ORANGE, shade(ORANGE, 0.5), bw=2)),
-        ("message_type_user.png", panel(56, 28, 8, BLUE, shade(BLUE, 0.5), bw=2)),
-        ("message_type_wisper.png", panel(56, 28, 8, (150, 80, 200, 255), (75, 40, 100, 255), bw=2)),
+        # A row's text starts 35 points right of its tag's left edge: the tags end before it.
+        ("message_type_system.png", panel(32, 28, 8, RED, shade(RED, 0.5), bw=2)),
+        ("message_type_horn.png", panel(32, 28, 8, ORANGE, shade(ORANGE, 0.5), bw=2)),
+        ("message_type_user.png", panel(32, 28, 8, BLUE, shade(BLUE, 0.5), bw=2)),
+        ("message_type_wisper.png", panel(32, 28, 8, (150, 80, 200, 255), (75, 40, 100, 255), bw=2)),
         ("room.png", panel(372, 151, 26, (120, 70, 36, 255), GOLD, bw=4, gradient=0.25)),
     ]
     plaza += user_centre_frames()
@@ -989,7 +990,8 @@ def room_screen_frames():
         ("goldcoin.png", (30, 30, lambda c: (c.ellipse(15, 15, 14.5, 14.5, (170, 110, 20, 255)),
                                              c.ellipse(15, 15, 11, 11, (250, 200, 60, 255))))),
         ("userlist.png", panel(474, 186, 18, DARK_PANEL, GOLD, bw=3)),
-        ("userchatlist.png", panel(474, 290, 18, DARK_PANEL, GOLD, bw=3)),
+        # Light enough for the chat rows' dark brown text.
+        ("userchatlist.png", panel(474, 290, 18, (251, 234, 208, 255), (176, 128, 80, 255), bw=3)),
         ("userdetail.png", panel(393, 323, 20, (96, 56, 30, 235), GOLD, bw=3, gradient=0.2)),
         ("inputbox3.png", panel(60, 42, 10, CREAM, (176, 128, 80, 255), bw=2)),
         ("listitem1.png", panel(24, 24, 0, (250, 234, 206, 255), (250, 234, 206, 255), bw=0)),

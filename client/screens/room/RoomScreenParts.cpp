@@ -86,14 +86,20 @@ void AddMessageRow(ge::ui::ListView* list, size_t maxRows, uint32_t kind, const 
     std::vector<tagChatPiece> pieces;
     SplitChatText(text, pieces);
     if (ge::ui::RichText* rich = AddRichText(row, style.richSize)) {
+        // Entering the row gave the rich text its empty rows' size: the width it wraps at again.
         rich->ignoreContentAdaptWithSize(false);
+        rich->setContentSize(style.richSize);
         const ge::Color3B colour(64, 33, 12);
         if (style.largeExpressions) {
             AppendChatRichText44(rich, pieces, colour, style.fontSize);
         } else {
             AppendChatRichText30(rich, pieces, colour, style.fontSize);
         }
-        const ge::Size size = rich->getContentSize();
+        // Laid out now, so the row is as tall as its wrapped lines (one line at least).
+        rich->formatText();
+        const ge::Size size(style.richSize.width, std::max(style.richSize.height, rich->getVirtualRendererSize().height));
+        rich->setContentSize(size);
+        if (ge::Node* lines = rich->getRowsNode()) lines->setPosition(ge::Vec2(0, size.height / 2));
         row->setContentSize(size);
         rich->setAnchorPoint(ge::Vec2(0, 0.5f));
         rich->setPosition(ge::Vec2(50, size.height / 2));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "client/ui/CToastLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "support/TestPaths.h"
+#include "ui/UIListView.h"
+#include "ui/UIRichText.h"
 
 namespace roomscreentest {
 
@@ -132,6 +135,33 @@ protected:
             if (auto* found = dynamic_cast<T*>(child)) return found;
         }
         return nullptr;
+    }
+
+    // Message rows as a person reads them: each wraps at the width its rich text was given,
+    // is as tall as its lines, and lies below the one before; a line of text is wider than tall.
+    static void expectReadableRows(ge::ui::ListView* list, float width) {
+        ASSERT_NE(list, nullptr);
+        list->forceDoLayout();  // as the next frame's visit does
+        list->getInnerContainer()->forceDoLayout();
+        float above = std::numeric_limits<float>::infinity();
+        for (ge::ui::Widget* row : list->getItems()) {
+            auto* rich = findChild<ge::ui::RichText>(row);
+            ASSERT_NE(rich, nullptr);
+            EXPECT_EQ(rich->getContentSize().width, width);
+            ge::Node* lines = rich->getRowsNode();
+            ASSERT_NE(lines, nullptr);
+            EXPECT_LE(lines->getContentSize().width, width);
+            EXPECT_GE(row->getContentSize().height, lines->getContentSize().height);
+            for (ge::Node* piece : lines->getChildren()) {
+                auto* label = dynamic_cast<ge::Label*>(piece);
+                if (label && label->getStringLength() > 1) {
+                    EXPECT_GT(label->getContentSize().width, label->getContentSize().height) << label->getString();
+                }
+            }
+            const float top = row->getPositionY() + row->getContentSize().height * (1 - row->getAnchorPoint().y);
+            EXPECT_LE(top, above) << "rows overlap";
+            above = row->getPositionY() - row->getContentSize().height * row->getAnchorPoint().y;
+        }
     }
 
     std::unique_ptr<CRoomSocketSink> sink;

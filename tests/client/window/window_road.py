@@ -120,6 +120,29 @@ def room_shows(room):
     return lambda pic: not felt_shows(pic) and not differs(pic, room, (630, 495, 1080, 585), 0.1)
 
 
+# The room's message list, right of the rows' kind tags.
+ROOM_MESSAGES = (110, 409, 518, 548)
+
+
+def readable_messages(pic):
+    """The room's messages as lines a person reads: the dark ink falls in bands one text line
+    tall, each wider than tall (a row drawn a character per line is a tall narrow column), and
+    there are at least two of them."""
+    left, top, right, bottom = ROOM_MESSAGES
+    bands, start, ink = [], None, None
+    for y in range(top, bottom + 1):
+        xs = [x for x in range(left, right) if y < bottom and sum(pic.pixel(x, y)) < 300]
+        if len(xs) >= 2:
+            if start is None:
+                start, ink = y, [min(xs), max(xs)]
+            else:
+                ink = [min(ink[0], min(xs)), max(ink[1], max(xs))]
+        elif start is not None:
+            bands.append((y - start, ink[1] - ink[0]))
+            start = None
+    return len(bands) >= 2 and all(height <= 40 and width > height for height, width in bands)
+
+
 def changed_from(before, box=(0, 0, 1136, 640), share=0.05):
     return lambda pic: differs(pic, before, box, share)
 
@@ -309,6 +332,7 @@ class Road:
         self.dialog_with_text(c, ROOM_HORN, HORN_TEXT, HORN_SEND, HORN_CLOSE, "Hello 大家好", (402, 554), room)
         self.say("b10-chat")
         self.dialog_with_text(c, ROOM_CHAT, CHAT_TEXT, CHAT_SEND, CHAT_CLOSE, "hi 你好", (202, 120), room)
+        c.wait_picture("b10-chat-read", "the room's messages in lines", readable_messages)
 
         self.say("b11-gift")
         c.click(*ROOM_OWN_FACE)

@@ -172,6 +172,22 @@ TEST_F(CChatLayerTest, rowsKeepTheLastFifteenAndTabsSwitchPanels) {
     EXPECT_TRUE(chat->GetTabPanels()[1]->isVisible());
 }
 
+// A new line, a long one and a line from the history are read as a person reads them.
+TEST_F(CChatLayerTest, rowsWrapAtTheirWidthAndStackByTheirHeights) {
+    CChatLayer* chat = showChat();
+    ASSERT_NE(chat, nullptr);
+    chat->LoadHistory({{2, "from the history"}});
+    tick(1.0f / 60);
+    chat->AddMessage(2, "nihao room");
+    chat->AddMessage(0, std::string(200, 'x').c_str());
+    chat->AddMessage(2, "hello/:12 again");
+    for (int i = 0; i < 3; ++i) tick(1.0f / 60);
+    expectReadableRows(chat->GetMessageList(), 360);
+    ASSERT_EQ(chat->GetMessageList()->getItems().size(), 4u);
+    EXPECT_GT(chat->GetMessageList()->getItem(2)->getContentSize().height,
+              3 * chat->GetMessageList()->getItem(1)->getContentSize().height) << "the long line wraps";
+}
+
 TEST_F(CChatLayerTest, closingInARoomDetachesItFromTheRoomScreen) {
     ASSERT_NE(showRoom(), nullptr);
     room->OnWidgetClickA(nullptr, CRoomLayer::BTN_CHAT);

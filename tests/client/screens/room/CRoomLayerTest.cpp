@@ -291,9 +291,13 @@ TEST_F(CRoomLayerTest, messageListKeepsFifteenWithIconsAndExpressions) {
     for (int i = 2; i <= 16; ++i) room->AddChatMessage(i % 4, "line " + std::to_string(i));
     ASSERT_EQ(list->getItems().size(), 15u);
     ASSERT_EQ(room->GetMessages().size(), 15u);
-    EXPECT_EQ(room->GetMessages().front().text, "line 2") << "the first went";
-    EXPECT_EQ(room->GetMessages().back().text, "line 16");
-    EXPECT_NE(findSprite(list->getItem(0), icons[2 % 4]), nullptr);
+    room->AddChatMessage(1, std::string(200, 'x'));
+    tick(1.0f / 60);
+    expectReadableRows(list, 380);
+    EXPECT_GT(list->getItems().back()->getContentSize().height, 3 * list->getItem(0)->getContentSize().height);
+    EXPECT_EQ(room->GetMessages().front().text, "line 3") << "the first went";
+    EXPECT_EQ(room->GetMessages().back().text, std::string(200, 'x'));
+    EXPECT_NE(findSprite(list->getItem(0), icons[3 % 4]), nullptr);
 
     room->OnWidgetClickA(nullptr, CRoomLayer::BTN_CHAT);
     CChatLayer* chat = room->GetChatWnd();
