@@ -14,7 +14,7 @@ shift 3
 top=$(cd "$(dirname "$0")/.." && pwd)
 game=${PLAZA_GAME_FOLDER:-demo}
 python=$(command -v /usr/bin/python3 || command -v python3)
-mkdir -p "$out/writable"
+mkdir -p "$out"
 out=$(cd "$out" && pwd)
 resources=$(cd "$resources" && pwd)
 
@@ -155,26 +155,42 @@ json.dump(settings, open(sys.argv[3], "w"), indent=1)
 PY
 echo "run-road: peers $(cat "$ports_file")"
 
-# A fresh writable folder each run: no remembered accounts or settings of an earlier one. It
-# holds the local manifests the hot updates start from: the client's (the version the server
-# has) and the demo game's (one older), as an installed client has them.
-rm -rf "$out/writable" && mkdir -p "$out/writable"
-"$python" - "$ports_file" "$out/writable/update" "$game" <<'PY'
+# The headless road starts from a fresh writable folder each run: no remembered accounts or
+# settings of an earlier one. A window run keeps its own, OUT/window-writable, from run to run
+# as an installed client keeps its storage (delete it to start afresh); the game road does not. Either holds the local
+# manifests the hot updates start from: the client's (the version the server has) and the demo
+# game's (one older), as an installed client has them; a kept folder keeps their versions and
+# only takes this run's peer addresses.
+if [ "$window" -eq 1 ] && [ -z "${PLAZA_PLAY_GAME:-}" ]; then
+  writable="$out/window-writable"
+  mkdir -p "$writable"
+else
+  writable="$out/writable"
+  rm -rf "$writable" && mkdir -p "$writable"
+fi
+"$python" - "$ports_file" "$writable/update" "$game" <<'PY'
 import json, os, sys
 ports = json.load(open(sys.argv[1]))
 base = "http://127.0.0.1:%d/" % ports["update"]
 game = sys.argv[3]
 for folder, tree, version in (("", "client", "1.0.0"), ("src/game/" + game, "game/" + game, "1.0.0")):
-    manifest = {"packageUrl": base + tree + "/", "remoteManifestUrl": base + tree + "/project.manifest",
-                "remoteVersionUrl": base + tree + "/version.manifest", "version": version,
-                "engineVersion": "ge 1.0", "assets": {}, "searchPaths": []}
     path = os.path.join(sys.argv[2], folder)
+    file = os.path.join(path, "project.manifest")
+    manifest = {"version": version, "engineVersion": "ge 1.0", "assets": {}, "searchPaths": []}
+    try:
+        kept = json.load(open(file))
+        if isinstance(kept, dict):
+            manifest = kept
+    except (OSError, ValueError):
+        pass
+    manifest.update({"packageUrl": base + tree + "/", "remoteManifestUrl": base + tree + "/project.manifest",
+                     "remoteVersionUrl": base + tree + "/version.manifest"})
     os.makedirs(path, exist_ok=True)
-    json.dump(manifest, open(os.path.join(path, "project.manifest"), "w"), indent=1)
+    json.dump(manifest, open(file, "w"), indent=1)
 PY
 export PLAZA_PROTOCOL_FILE="$out/protocol.json"
 export GE_RESOURCE_ROOT="$resources"
-export GE_WRITABLE_PATH="$out/writable"
+export GE_WRITABLE_PATH="$writable"
 # The main road played headless (no options): what it sent is checked against the peers' records.
 code=0
 "$plaza" --out "$out" "$@" || code=$?

@@ -6,15 +6,18 @@ engine's own capture) and the peers' records of what the client sent.
 
   window_road.py PLAZA RESOURCE_ROOT OUT_DIR
 
-Two runs: a visitor who had the account field focused first, and a person who types an account
-and password, buys in the shop, opens the settings, binds a mobile number, plays two rounds in
-the demo room, chats, sends a loudspeaker message, gives a gift, takes the quick recharge,
-presses back during a round, leaves the room and closes the window. Pictures go to OUT_DIR/a and
-OUT_DIR/b; the exit code is 0 when every step passed, 1 naming the step that did not.
+Three runs: a visitor who had the account field focused first; a person who types an account
+and password, buys in the shop, turns a switch in the settings, binds a mobile number, plays two
+rounds in the demo room, chats and reads the room's messages, sends a loudspeaker message, gives
+a gift, takes the quick recharge, presses back during a round, leaves the room and closes the
+window; and the same person again in the same folder, who finds the account remembered and the
+switch as it was left. Pictures go to OUT_DIR/a and OUT_DIR/b (the third run's named c..); the
+exit code is 0 when every step passed, 1 naming the step that did not.
 """
 
 import hashlib
 import os
+import shutil
 import signal
 import sys
 import time
@@ -45,6 +48,8 @@ SHOP_FIRST = (567, 270)
 SHOP_BACK = (55, 42)
 SETTINGS_SWITCH = (510, 258)
 SETTINGS_CLOSE = (935, 110)
+SWITCH_AREA = (440, 235, 585, 282)
+ACCOUNT_AREA = (285, 255, 580, 305)
 ROOM_LIST_DEMO = (560, 220)
 ROOM_BACK = (55, 42)
 ROOM_HORN = (189, 572)
@@ -184,12 +189,17 @@ class Road:
         self.plaza, self.resources, self.out = plaza, resources, out
         self.step = "start"
 
-    def run(self, name, play):
+    def run(self, name, play, again=None):
+        """Plays a run in OUT/name. A window run keeps its writable folder from run to run: a run
+        starts afresh unless it is played again in the folder of the one before (again: the
+        first letter of its pictures' names)."""
         folder = os.path.join(self.out, name)
+        if not again:
+            shutil.rmtree(os.path.join(folder, "window-writable"), ignore_errors=True)
         # Pictures of an earlier run would read as this one's.
         if os.path.isdir(folder):
             for old in os.listdir(folder):
-                if old.endswith(".png"):
+                if old.endswith(".png") and (not again or old.startswith(again)):
                     os.remove(os.path.join(folder, old))
         server = windowdriver.XServer()
         client = None
@@ -220,6 +230,7 @@ class Road:
     # -- run a: focus a field, then be a visitor -------------------------------------------
     def visitor(self, c):
         login = self.login_screen(c, "a01-login")
+        self.fresh_login = login
 
         self.say("a02-visitor-after-a-focused-field")
         c.click(*LOGIN_ACCOUNT)
@@ -245,7 +256,7 @@ class Road:
         code = c.wait_exit()
         if code != 0:
             raise StepFailed("%s: the client ended with %d:\n%s" % (self.step, code, c.log_text()[-2000:]))
-        if not os.path.exists(os.path.join(c.out, "writable", "cfg.json")):
+        if not os.path.exists(os.path.join(c.out, "window-writable", "cfg.json")):
             raise StepFailed("%s: the settings were not written on the way out" % self.step)
 
     # -- run b: a person with an account ---------------------------------------------------
@@ -311,8 +322,9 @@ class Road:
         settings = c.wait_picture("b07-settings", "the settings dialog", changed_from(plaza, dialog_area, 0.3))
         settings = stable(c, "b07-settings")
         c.click(*SETTINGS_SWITCH)
-        c.wait_picture("b07-switched", "the music switch turned", changed_from(settings, (440, 235, 585, 282), 0.1))
-        c.click(*SETTINGS_SWITCH)
+        self.switched = c.wait_picture("b07-switched", "the music switch turned",
+                                       changed_from(settings, SWITCH_AREA, 0.1))
+        # Left turned: the next run in this folder finds it so.
         c.click(*SETTINGS_CLOSE)
         c.wait_picture(self.step, "the plaza again", lambda p: not differs(p, plaza, dialog_area, 0.05))
 
@@ -392,6 +404,35 @@ class Road:
         if code != 0:
             raise StepFailed("%s: the client ended with %d:\n%s" % (self.step, code, c.log_text()[-2000:]))
 
+    # -- run c: the person again, in the same folder ------------------------------------------
+    def returning(self, c):
+        """The account and the switch the last run left are there: the login screen shows the
+        remembered account, and the settings the turned switch."""
+        login = self.login_screen(c, "c01-login")
+        fresh = self.fresh_login
+        if not differs(login, fresh, ACCOUNT_AREA, 0.02):
+            raise StepFailed("%s: the login screen shows no remembered account" % self.step)
+        self.say("c02-log-on")
+        c.click(*LOGIN_PASSWORD)
+        c.type("secret7")
+        c.click(*LOGIN_EMPTY)
+        c.click(*LOGIN_GO)
+        c.wait_record(self.step, "lobby", "the remembered account's logon",
+                      packet(101, 101, accounts="alice", password=hashlib.md5(b"secret7").hexdigest()))
+        c.wait_picture(self.step, "a screen other than the login", changed_from(login, share=0.3), seconds=30)
+        plaza = self.close_sign_in(c, "c02-plaza", stable(c, "c02-sign-in"))
+        self.say("c03-settings")
+        c.click(*PLAZA_SETTINGS)
+        c.wait_picture(self.step, "the settings dialog", changed_from(plaza, (200, 110, 935, 530), 0.3))
+        settings = stable(c, "c03-settings")
+        if differs(settings, self.switched, SWITCH_AREA, 0.1):
+            raise StepFailed("%s: the music switch is not as the last run left it" % self.step)
+        c.click(*SETTINGS_CLOSE)
+        c.close_window()
+        code = c.wait_exit()
+        if code != 0:
+            raise StepFailed("%s: the client ended with %d:\n%s" % (self.step, code, c.log_text()[-2000:]))
+
     def dialog_with_text(self, c, opener, field, send, close, text, command, room):
         c.click(*opener)
         dialog = c.wait_picture(self.step, "its dialog", changed_from(room, share=0.2))
@@ -443,6 +484,7 @@ def main(argv):
     try:
         road.run("a", road.visitor)
         road.run("b", road.person)
+        road.run("b", road.returning, again="c")
     except StepFailed as failure:
         print("window road: step %s failed: %s" % (road.step, failure), file=sys.stderr)
         return 1
