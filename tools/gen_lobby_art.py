@@ -840,7 +840,8 @@ def sheets():
         ("btn_back1_press.png", button(70, 60, ORANGE, "press", arrow_left)),
         ("btn_check1_nor.png", button(150, 64, BLUE, "nor", text_mark("获取验证码"))),
         ("btn_check1_press.png", button(150, 64, BLUE, "press", text_mark("获取验证码"))),
-        ("btn_check1_disabled.png", button(150, 64, BLUE, "disabled", text_mark("获取验证码"))),
+        # Disabled while the countdown is its title: no caption under the number.
+        ("btn_check1_disabled.png", button(150, 64, BLUE, "disabled")),
     ]
     for kind, colour, icon in (("yes", GREEN, icon_tick), ("no", RED, icon_cross), ("cancel", SLATE, icon_minus)):
         comm.append(("popup/btn_%s0.png" % kind, button(180, 64, colour, "nor", icon)))

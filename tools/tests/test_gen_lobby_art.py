@@ -107,6 +107,19 @@ class GenLobbyArtTest(unittest.TestCase):
         with open(os.path.join(self.out, "head.png"), "rb") as f1, open(os.path.join(bare, "head.png"), "rb") as f2:
             self.assertEqual(f1.read(), f2.read())
 
+    def test_the_get_code_button_shows_its_countdown_on_a_face_without_a_caption(self):
+        """The button is disabled while its title counts down: that face is the bare button."""
+        frames = dict(frame for sheet in gen_lobby_art.sheets().values() for frame in sheet)
+        def pixels(art):
+            w, h, draw = art
+            canvas = gen_lobby_art.Canvas(w, h)
+            draw(canvas)
+            return bytes(canvas.px)
+        bare = pixels(gen_lobby_art.button(150, 64, gen_lobby_art.BLUE, "disabled"))
+        self.assertEqual(pixels(frames["btn_check1_disabled.png"]), bare)
+        self.assertNotEqual(pixels(frames["btn_check1_nor.png"]),
+                            pixels(gen_lobby_art.button(150, 64, gen_lobby_art.BLUE, "nor")), "the caption")
+
 
 if __name__ == "__main__":
     unittest.main()
