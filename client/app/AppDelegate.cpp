@@ -9,6 +9,7 @@
 #include "client/screens/account/COptionsLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/LaunchConfig.h"
+#include "client/ui/BackKey.h"
 #include "client/ui/SpriteHelpers.h"
 #include "network/HttpClient.h"
 #include "platform/Device.h"
@@ -93,6 +94,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (settings) settings->SetScriptKey();
 
     LoadSpriteSheet("platform/imgs/base.plist", "platform/imgs/base.png");
+    InstallBackKey([] {
+        CRoomSocketSink* room = CRoomSocketSink::GetCurrent();
+        return room && room->IsInGame();
+    });
 
     RunWithScene(COptionsLayer::CreateScene());
     ++m_scenesStarted;

@@ -4,6 +4,7 @@
 #include "2d/labels/Label.h"
 #include "base/RefPtr.h"
 #include "client/settings/CAppSettings.h"
+#include "client/ui/BackKey.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
@@ -68,6 +69,8 @@ bool CPopupLayer::init() {
         if (button) {
             button->setAnchorPoint(ge::Vec2::ZERO);
             button->setTag(i);
+            // Of the shown ones the last (no beside yes, or yes alone) answers the back key.
+            SetBackKeyButton(button);
             button->addTouchEventListener([this, i](ge::Ref* sender, ge::ui::Widget::TouchEventType type) {
                 OnWidgetTouchA(sender, type, i);
             });

@@ -5,6 +5,7 @@
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
+#include "client/ui/BackKey.h"
 #include "extensions/controls/ControlSwitch.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
@@ -162,6 +163,8 @@ ge::ui::Button* AddButton(ge::Node* parent, const std::string& normal, bool visi
     button->setTitleFontName(kLobbyFontFile);
     button->setTitleFontSize(kLobbyFontSize);
     button->setTitleColor(ge::Color3B(0, 0, 0));
+    // The lobby's close and back buttons, wherever they are made, answer the back key.
+    if (normal == "bt_close1_nor.png" || normal == "btn_back1_nor.png") SetBackKeyButton(button);
     return lobbyWidgetsAdd(parent, button);
 }
 

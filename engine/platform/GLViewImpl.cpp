@@ -45,7 +45,7 @@ GLViewImpl* glViewImplMake(GLViewImpl* view, Init init) {
 // Keys of the window or of scripted input, as the phone delivers them: what a keyboard types
 // goes to the focused text input; Escape is the back key, raised for the keyboard listeners.
 void glViewImplKey(const host::Application::KeyEvent& key) {
-    if (key.pressed && host::Keyboard::shared().pressKey(key.keyCode, key.text)) return;
+    if (key.pressed && host::Keyboard::shared().pressKey(key.keyCode, key.text, key.control)) return;
     if (key.keyCode != host::kKeyEscape) return;
     Director* director = Director::getInstance();
     EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;

@@ -2,7 +2,10 @@
 // background following the size, and the view slid away from the keyboard. Main thread.
 #include "ui/UIEditBox.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
+#include <vector>
 
 #include "base/ScriptSupport.h"
 #include "math/AffineTransform.h"
@@ -179,6 +182,69 @@ void EditBox::setReturnType(KeyboardReturnType returnType) {
 
 void EditBox::touchDownAction(Ref* /*sender*/, TouchEventType controlEvent) {
     if (controlEvent == TouchEventType::ENDED && editBoxImpl) editBoxImpl->openKeyboard();
+}
+
+// [SECTION] The form
+
+namespace {
+
+// Shown all the way up, on the running scene, and taking touches.
+bool editBoxReachable(EditBox* box) {
+    if (!box->isRunning() || !box->isEnabled() || !box->isTouchEnabled()) return false;
+    for (Node* node = box; node; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+    }
+    return true;
+}
+
+void editBoxesUnder(Node* root, std::vector<EditBox*>& found) {
+    std::vector<Node*> pending{root};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (auto* box = dynamic_cast<EditBox*>(node)) {
+            if (editBoxReachable(box)) found.push_back(box);
+        }
+        for (Node* child : node->getChildren()) pending.push_back(child);
+    }
+}
+
+} // namespace
+
+EditBox* EditBox::nextInForm() {
+    std::vector<EditBox*> form;
+    // Up to the scene's child that holds the box (a screen, a dialog), never the whole scene.
+    for (Node* parent = getParent(); parent && parent->getParent() && form.size() < 2; parent = parent->getParent()) {
+        form.clear();
+        editBoxesUnder(parent, form);
+    }
+    if (form.size() < 2) return nullptr;
+    // Reading order by the boxes' centres on the screen; a row is as tall as half a box.
+    struct Place {
+        EditBox* box;
+        Vec2 centre;
+        float rowHeight;
+    };
+    std::vector<Place> places;
+    for (EditBox* box : form) {
+        const Rect r = rectApplyAffineTransform(Rect(Vec2::ZERO, box->getContentSize()),
+                                                box->getNodeToWorldAffineTransform());
+        places.push_back({box, Vec2(r.getMidX(), r.getMidY()), std::max(1.0f, r.size.height / 2)});
+    }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const Place& a, const Place& b) { return a.centre.y > b.centre.y; });
+    // Rows from the top: a box within half a box of a row's first joins it; each row from the left.
+    for (size_t row = 0; row < places.size();) {
+        size_t end = row + 1;
+        while (end < places.size() && places[row].centre.y - places[end].centre.y < places[row].rowHeight) ++end;
+        std::stable_sort(places.begin() + static_cast<std::ptrdiff_t>(row), places.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const Place& a, const Place& b) { return a.centre.x < b.centre.x; });
+        row = end;
+    }
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (places[i].box == this) return places[(i + 1) % places.size()].box;
+    }
+    return nullptr;
 }
 
 // [SECTION] Following the widget

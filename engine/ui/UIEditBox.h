@@ -100,6 +100,11 @@ public:
 
     // The widget's own touch callback: a touch that ends on the box opens the keyboard.
     void touchDownAction(Ref* sender, TouchEventType controlEvent);
+    // The box Tab goes on to: the next, in reading order (rows from the top, each from the
+    // left, round to the first), of the boxes a person can reach under the nearest parent
+    // that holds another, below the scene (a dialog's boxes are a form apart from the screen
+    // under it); null when the box is alone.
+    EditBox* nextInForm();
 
     // --- Node overrides -------------------------------------------------------------------
     using Widget::setPosition;

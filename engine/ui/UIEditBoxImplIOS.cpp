@@ -1,13 +1,20 @@
 // The device edit box: the text field placed over the widget in screen points, fonts scaled
-// the same way, the keyboard and entry settings mapped to the field's, and the labels shown
-// while the field is hidden. Main thread.
+// the same way, the keyboard and entry settings mapped to the field's, and the labels that show
+// the text (and, while it is edited, the caret): the host's field takes the keys but is not
+// drawn. Main thread.
 #include "ui/UIEditBoxImplIOS.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
+#include "2d/actions/ActionInstant.h"
+#include "2d/actions/ActionInterval.h"
 #include "2d/labels/Label.h"
+#include "2d/node/LayerColor.h"
+#include "base/Utf8.h"
 #include "base/Director.h"
 #include "math/AffineTransform.h"
 #include "math/Rect.h"
@@ -97,6 +104,14 @@ void EditBoxImplIOS::initInactiveLabels(const Size& size) {
     labelPlaceHolder->setColor(Color3B::GRAY);
     editBox->addChild(labelPlaceHolder, kEditBoxIOSLabelZOrder);
 
+    // The insertion point while the field is edited.
+    caret = LayerColor::create(Color4B::WHITE, 2, 1);
+    measure = Label::create();
+    if (caret) {
+        caret->setVisible(false);
+        editBox->addChild(caret, kEditBoxIOSLabelZOrder + 1);
+    }
+
     const int fontSize = static_cast<int>(size.height * 2 / 3);
     setFont(defaultFontName.c_str(), fontSize);
     setPlaceholderFont(defaultFontName.c_str(), fontSize);
@@ -118,6 +133,11 @@ void EditBoxImplIOS::setFont(const char* fontName, int fontSize) {
         label->setSystemFontName(name);
         label->setSystemFontSize(static_cast<float>(fontSize));
     }
+    if (measure) {
+        measure->setSystemFontName(name);
+        measure->setSystemFontSize(static_cast<float>(fontSize));
+    }
+    if (caret) caret->setContentSize(Size(2, std::max(1.0f, fontSize * 1.2f)));
 }
 
 void EditBoxImplIOS::setFontColor(const Color3B& color) {
@@ -125,6 +145,7 @@ void EditBoxImplIOS::setFontColor(const Color3B& color) {
         systemControl->textField()->setTextColor(host::Color{color.r / 255.0, color.g / 255.0, color.b / 255.0, 1.0});
     }
     if (label) label->setColor(color);
+    if (caret) caret->setColor(color);
 }
 
 void EditBoxImplIOS::setPlaceholderFont(const char* fontName, int fontSize) {
@@ -199,6 +220,7 @@ void EditBoxImplIOS::setText(const char* text) {
     UICustomUITextField* field = systemControl->textField();
     if (field->text() != text) field->setText(text);
     refreshInactiveText();
+    refreshEditingText();
 }
 
 void EditBoxImplIOS::setPlaceHolder(const char* text) {
@@ -209,16 +231,17 @@ void EditBoxImplIOS::setPlaceHolder(const char* text) {
 
 // [SECTION] Inactive labels
 
+std::string EditBoxImplIOS::shownText(const std::string& text) const {
+    if (!systemControl || !systemControl->textField()->isSecureTextEntry()) return text;
+    std::string dots;
+    for (size_t i = 0; i < text.size(); ++i) dots += kEditBoxIOSPasswordDot;
+    return dots;
+}
+
 void EditBoxImplIOS::setInactiveText(const char* text) {
     if (!label || !systemControl) return;
     const std::string given = text ? text : "";
-    if (systemControl->textField()->isSecureTextEntry()) {
-        std::string dots;
-        for (size_t i = 0; i < given.size(); ++i) dots += kEditBoxIOSPasswordDot;
-        label->setString(dots);
-    } else {
-        label->setString(getText());
-    }
+    label->setString(systemControl->textField()->isSecureTextEntry() ? shownText(given) : getText());
     // Long text is kept inside the box.
     const float maxWidth = editBox->getContentSize().width - kEditBoxIOSPadding * 2;
     const Size labelSize = label->getContentSize();
@@ -236,9 +259,80 @@ void EditBoxImplIOS::refreshInactiveText() {
     labelPlaceHolder->setVisible(text.empty());
 }
 
+Node* EditBoxImplIOS::getCaret() const { return caret.get(); }
+
+void EditBoxImplIOS::refreshEditingText() {
+    if (!systemControl || !label || !labelPlaceHolder) return;
+    UICustomUITextField* field = systemControl->textField();
+    if (field->isHidden()) return;
+    const std::string text = getText();
+    label->setVisible(!text.empty());
+    labelPlaceHolder->setVisible(text.empty());
+
+    // The caret's place in bytes: the field counts UTF-16 units.
+    size_t caretByte = text.size();
+    std::u16string units;
+    if (utf8ToUtf16(text, units)) {
+        std::string before;
+        const size_t at = std::min<size_t>(field->selectedRange().location, units.size());
+        if (utf16ToUtf8(units.substr(0, at), before)) caretByte = std::min(before.size(), text.size());
+    }
+    const std::string shown = shownText(text);
+    const size_t shownCaret = field->isSecureTextEntry() ? caretByte * std::strlen(kEditBoxIOSPasswordDot) : caretByte;
+
+    // A text wider than the box shows the piece around the caret: from the first character
+    // that keeps the caret inside, as far as the box holds.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if ((static_cast<unsigned char>(shown[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    starts.push_back(shown.size());
+    const float maxWidth = std::max(0.0f, editBox->getContentSize().width - kEditBoxIOSPadding * 2);
+    auto width = [&](size_t from, size_t to) {
+        if (!measure || to <= from) return 0.0f;
+        measure->setString(shown.substr(from, to - from));
+        return measure->getContentSize().width;
+    };
+    const size_t caretIndex = static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), shownCaret) - starts.begin());
+    size_t first = 0;
+    if (width(0, starts[caretIndex]) > maxWidth) {
+        size_t lo = 0, hi = caretIndex;  // the smallest start whose piece up to the caret fits
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (width(starts[mid], starts[caretIndex]) <= maxWidth) hi = mid; else lo = mid + 1;
+        }
+        first = lo;
+    }
+    size_t last = starts.size() - 1;
+    if (width(starts[first], shown.size()) > maxWidth) {
+        size_t lo = caretIndex, hi = starts.size() - 1;  // the largest end that still fits
+        while (lo < hi) {
+            const size_t mid = (lo + hi + 1) / 2;
+            if (width(starts[first], starts[mid]) <= maxWidth) lo = mid; else hi = mid - 1;
+        }
+        last = lo;
+    }
+    label->setDimensions(0, 0);
+    label->setString(shown.substr(starts[first], starts[last] - starts[first]));
+    if (!caret) return;
+    const float x = kEditBoxIOSPadding + std::min(width(starts[first], starts[caretIndex]), maxWidth);
+    caret->setPosition(Vec2(x, (contentSize.height - caret->getContentSize().height) / 2));
+    // Solid while the text changes, blinking while it rests.
+    caret->stopAllActions();
+    caret->setVisible(true);
+    if (auto* blink = Sequence::create(DelayTime::create(0.5f), Hide::create(), DelayTime::create(0.5f),
+                                       Show::create(), nullptr)) {
+        if (auto* forever = RepeatForever::create(blink)) caret->runAction(forever);
+    }
+}
+
 void EditBoxImplIOS::onEndEditing() {
     if (!systemControl) return;
     systemControl->textField()->setHidden(true);
+    if (caret) {
+        caret->stopAllActions();
+        caret->setVisible(false);
+    }
     if (!label || !labelPlaceHolder) return;
     const std::string text = getText();
     if (text.empty()) {
@@ -255,10 +349,9 @@ void EditBoxImplIOS::onEndEditing() {
 
 void EditBoxImplIOS::openKeyboard() {
     if (!systemControl) return;
-    if (label) label->setVisible(false);
-    if (labelPlaceHolder) labelPlaceHolder->setVisible(false);
     systemControl->textField()->setHidden(false);
     systemControl->openKeyboard();
+    refreshEditingText();
 }
 
 void EditBoxImplIOS::closeKeyboard() {

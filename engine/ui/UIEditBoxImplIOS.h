@@ -16,6 +16,8 @@ class UIEditBoxImplIOS_objc;
 namespace ge {
 
 class Label;
+class LayerColor;
+class Node;
 
 namespace ui {
 
@@ -56,15 +58,24 @@ public:
     UIEditBoxImplIOS_objc* getSystemControl() const { return systemControl.get(); }
     Label* getTextLabel() const { return label; }
     Label* getPlaceholderLabel() const { return labelPlaceHolder; }
+    Node* getCaret() const;
+    // While the field is edited: its text as typed (dots in a password box) in the text label,
+    // the placeholder while it is empty, and the caret at the insertion point. The host's
+    // field takes the keys but is not drawn: these are what a person sees.
+    void refreshEditingText();
 
 private:
     void initInactiveLabels(const Size& size);
     void setInactiveText(const char* text);
     void adjustTextFieldPosition();
+    // The text as the label shows it: dots for a password.
+    std::string shownText(const std::string& text) const;
 
     // Children of the edit box, held too: a script may take the box's children away.
     RefPtr<Label> label;
     RefPtr<Label> labelPlaceHolder;
+    RefPtr<LayerColor> caret;
+    RefPtr<Label> measure;  // not in the tree: the width of the text before the caret
     Size contentSize;
     Vec2 position;
     Vec2 anchorPoint = Vec2(0.5f, 0.5f);

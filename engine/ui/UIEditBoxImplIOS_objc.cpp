@@ -188,8 +188,23 @@ bool UIEditBoxImplIOS_objc::shouldChangeCharactersInRange(host::TextField& sende
     return length <= maxLength;
 }
 
+void UIEditBoxImplIOS_objc::textFieldDidChangeSelection(host::TextField& /*sender*/) {
+    if (editBox_) editBox_->refreshEditingText();
+}
+
+void UIEditBoxImplIOS_objc::textFieldTabPressed(host::TextField& /*sender*/) {
+    ge::ui::EditBox* box = editBox_ ? editBox_->getEditBox() : nullptr;
+    if (!box) return;
+    EditBoxObjcHold hold(box);
+    ge::ui::EditBox* next = box->nextInForm();
+    if (!next) return;
+    EditBoxObjcHold holdNext(next);
+    next->touchDownAction(next, ge::ui::Widget::TouchEventType::ENDED);
+}
+
 void UIEditBoxImplIOS_objc::textChanged() {
     if (!editBox_) return;
+    editBox_->refreshEditingText();
     ge::ui::EditBox* box = editBox_->getEditBox();
     EditBoxObjcHold hold(box);
     if (ge::ui::EditBoxDelegate* delegate = editBox_->getDelegate()) {

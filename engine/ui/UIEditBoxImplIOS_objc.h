@@ -58,6 +58,9 @@ public:
     bool textFieldShouldReturn(host::TextField& sender) override;
     bool shouldChangeCharactersInRange(host::TextField& sender, host::TextRange range,
                                        const std::string& replacement) override;
+    void textFieldDidChangeSelection(host::TextField& sender) override;
+    // Tab: the next box of the form takes the keyboard, as a tap on it would.
+    void textFieldTabPressed(host::TextField& sender) override;
     // The editing-changed action.
     void textChanged();
 

@@ -11,6 +11,7 @@
 #include "platform/host/Device.h"
 #include "platform/host/Locale.h"
 #include "platform/host/NotificationCenter.h"
+#include "platform/host/Pasteboard.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/SystemSound.h"
 #include "platform/host/MotionManager.h"
@@ -180,6 +181,7 @@ void resetHost(ClockMode mode) {
     TouchInjector::reset();
     MotionManager::shared().reset();
     Keyboard::shared().reset();
+    Pasteboard::general().reset();
     View::resetAnimations();
     UserDefaults::standard().reset();
     Device::current().reset();

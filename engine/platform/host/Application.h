@@ -85,6 +85,7 @@ public:
         int keyCode = 0;      // see KeyInjector.h
         bool pressed = true;
         std::string text;     // UTF-8 the key types, if any
+        bool control = false; // held with Control
     };
     using KeyHandler = std::function<void(const KeyEvent&)>;
     void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }

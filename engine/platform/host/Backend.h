@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host/Geometry.h"
@@ -40,6 +41,8 @@ public:
     virtual bool pumpEvents() { return false; }
     // Descriptor the run loop waits on for window events, or -1.
     virtual int eventDescriptor() const { return -1; }
+    // The window system's clipboard text; none without a window system.
+    virtual std::optional<std::string> clipboardText() { return std::nullopt; }
 
     // The backend in use, made on first use from the environment: the X11 window when
     // window is set and a display opens, else headless (tests; a run refuses a window that

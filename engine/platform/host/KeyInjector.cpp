@@ -6,9 +6,9 @@
 
 namespace host {
 
-void KeyInjector::keyDown(int keyCode, const std::string& text) {
+void KeyInjector::keyDown(int keyCode, const std::string& text, bool control) {
     assertMainThread("KeyInjector::keyDown");
-    Application::shared().dispatchKey({keyCode, true, text});
+    Application::shared().dispatchKey({keyCode, true, text, control});
 }
 
 void KeyInjector::keyUp(int keyCode) {

@@ -28,7 +28,7 @@ enum KeyCode {
 
 class KeyInjector {
 public:
-    static void keyDown(int keyCode, const std::string& text = "");
+    static void keyDown(int keyCode, const std::string& text = "", bool control = false);
     static void keyUp(int keyCode);
     // Down then up.
     static void press(int keyCode, const std::string& text = "");

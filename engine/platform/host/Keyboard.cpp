@@ -1,10 +1,13 @@
 // The on-screen keyboard model.
 #include "platform/host/Keyboard.h"
 
+#include "platform/host/Pasteboard.h"
+
 #include "platform/host/Application.h"
 #include "platform/host/Backend.h"
 #include "platform/host/KeyInjector.h"
 #include "platform/host/NotificationCenter.h"
+#include "platform/host/Pasteboard.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/Screen.h"
 #include "platform/host/TextInput.h"
@@ -127,11 +130,26 @@ bool Keyboard::pressReturn() {
     return true;
 }
 
-bool Keyboard::pressKey(int keyCode, const std::string& text) {
+bool Keyboard::paste() {
+    TextInput* input = visible_ ? currentInput() : nullptr;
+    if (!input) return false;
+    const std::string text = Pasteboard::general().string();
+    if (!text.empty()) input->insertText(text);
+    return true;
+}
+
+bool Keyboard::pressKey(int keyCode, const std::string& text, bool control) {
+    TextInput* input = visible_ ? currentInput() : nullptr;
+    if (!input) return false;
+    if (control) return keyCode == 'v' && paste();
     switch (keyCode) {
-    // A phone's keyboard has no forward delete; the fields edit at their end.
-    case kKeyBackspace:
-    case kKeyDelete: return backspace();
+    case kKeyBackspace: return backspace();
+    case kKeyDelete: input->deleteForward(); return true;
+    case kKeyLeft: input->moveCaret(TextInput::CaretMove::Left); return true;
+    case kKeyRight: input->moveCaret(TextInput::CaretMove::Right); return true;
+    case kKeyHome: input->moveCaret(TextInput::CaretMove::Home); return true;
+    case kKeyEnd: input->moveCaret(TextInput::CaretMove::End); return true;
+    case kKeyTab: input->tabPressed(); return true;
     case kKeyEnter: return pressReturn();
     default: return !text.empty() && type(text);
     }

@@ -42,9 +42,13 @@ public:
     bool commit();
     bool backspace();
     bool pressReturn();
-    // A key as the keyboard delivers it: Backspace and Delete delete backward, Enter is the
-    // return key, anything else types its text. False when no text input took it.
-    bool pressKey(int keyCode, const std::string& text);
+    // A key as a desktop keyboard delivers it: Backspace deletes backward and Delete forward,
+    // the arrows, Home and End move the caret, Tab goes on to the next field, Enter is the
+    // return key, Control+V pastes the pasteboard's text, anything else without Control types
+    // its text. False when no text input took it.
+    bool pressKey(int keyCode, const std::string& text, bool control = false);
+    // Types the pasteboard's text; false when no text input has the keyboard.
+    bool paste();
 
 private:
     Keyboard() = default;

@@ -63,7 +63,56 @@ void TextField::setSelectedRange(TextRange range) {
     const size_t length = utf16Length(text_);
     range.location = std::min(range.location, length);
     range.length = std::min(range.length, length - range.location);
+    const bool moved = range.location != selection_.location || range.length != selection_.length;
     selection_ = range;
+    if (moved && delegate_) delegate_->textFieldDidChangeSelection(*this);
+}
+
+// The UTF-16 width of the character that ends at (or starts at) a unit index.
+size_t TextField::unitsOfCharacterBefore(size_t location) const {
+    const size_t end = textFieldByteOffset(text_, location);
+    if (end == 0) return 0;
+    size_t start = end;
+    do {
+        --start;
+    } while (start > 0 && (static_cast<unsigned char>(text_[start]) & 0xC0) == 0x80);
+    return utf16Length(text_.substr(start, end - start));
+}
+
+size_t TextField::unitsOfCharacterAfter(size_t location) const {
+    const size_t start = textFieldByteOffset(text_, location);
+    if (start >= text_.size()) return 0;
+    const size_t n = std::min(textFieldSequenceLength(static_cast<unsigned char>(text_[start])), text_.size() - start);
+    return n == 4 ? 2 : 1;
+}
+
+void TextField::moveCaret(CaretMove move) {
+    marked_.reset();
+    const size_t length = utf16Length(text_);
+    size_t at = selection_.location;
+    switch (move) {
+    case CaretMove::Left:
+        at = selection_.length ? selection_.location : at - unitsOfCharacterBefore(at);
+        break;
+    case CaretMove::Right:
+        at = selection_.length ? selection_.location + selection_.length : at + unitsOfCharacterAfter(at);
+        break;
+    case CaretMove::Home: at = 0; break;
+    case CaretMove::End: at = length; break;
+    }
+    setSelectedRange(TextRange{at, 0});
+}
+
+void TextField::deleteForward() {
+    marked_.reset();
+    TextRange range = selection_;
+    if (range.length == 0) range.length = unitsOfCharacterAfter(range.location);
+    if (range.length == 0) return;
+    replace(range, "");
+}
+
+void TextField::tabPressed() {
+    if (delegate_) delegate_->textFieldTabPressed(*this);
 }
 
 bool TextField::becomeFirstResponder() {
@@ -112,12 +161,7 @@ void TextField::deleteBackward() {
     if (range.length == 0) {
         if (range.location == 0) return;
         // The character before the caret, whole.
-        const size_t end = textFieldByteOffset(text_, range.location);
-        size_t start = end;
-        do {
-            --start;
-        } while (start > 0 && (static_cast<unsigned char>(text_[start]) & 0xC0) == 0x80);
-        const size_t units = utf16Length(text_.substr(start, end - start));
+        const size_t units = unitsOfCharacterBefore(range.location);
         range = TextRange{range.location - units, units};
     }
     replace(range, "");

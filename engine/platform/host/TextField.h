@@ -37,6 +37,10 @@ public:
     virtual bool shouldChangeCharactersInRange(TextField&, TextRange, const std::string& /*replacement*/) {
         return true;
     }
+    // The caret or selection moved without the text changing.
+    virtual void textFieldDidChangeSelection(TextField&) {}
+    // Tab was pressed in the field.
+    virtual void textFieldTabPressed(TextField&) {}
 };
 
 class TextField : public View, public TextInput {
@@ -81,6 +85,7 @@ public:
     void removeTarget(int id);
 
     // The selection the next typing replaces (UTF-16 units); an empty one is the caret.
+    // Setting it tells the delegate when it moved.
     TextRange selectedRange() const { return selection_; }
     void setSelectedRange(TextRange range);
     bool isEditing() const { return editing_; }
@@ -99,6 +104,10 @@ public:
     void setMarkedText(const std::string& text) override { marked_ = text; }
     void unmarkText() override;
     void returnKeyPressed() override;
+    // Left and Right step over a whole character; a selection collapses to its side.
+    void moveCaret(CaretMove move) override;
+    void deleteForward() override;
+    void tabPressed() override;
 
     // Length of a UTF-8 text in UTF-16 code units.
     static size_t utf16Length(const std::string& text);
@@ -107,6 +116,8 @@ private:
     // Replaces range (UTF-16 units) by text when the delegate agrees; true when it did.
     bool replace(TextRange range, const std::string& text);
     void sendEditingChanged();
+    size_t unitsOfCharacterBefore(size_t location) const;
+    size_t unitsOfCharacterAfter(size_t location) const;
 
     std::string text_;
     std::string placeholder_;

@@ -19,6 +19,14 @@ public:
     // The return key: a line break, unless the input treats it otherwise (a text field asks
     // its delegate).
     virtual void returnKeyPressed() { insertText("\n"); }
+
+    // A desktop's editing keys. An input without an insertion point of its own edits at its
+    // end: it ignores the moves and a forward delete.
+    enum class CaretMove { Left, Right, Home, End };
+    virtual void moveCaret(CaretMove) {}
+    virtual void deleteForward() {}
+    // Tab: on to the next field of the same form, when the input belongs to one.
+    virtual void tabPressed() {}
 };
 
 } // namespace host

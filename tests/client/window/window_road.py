@@ -45,7 +45,6 @@ PLAZA_SHOP = (100, 572)
 PLAZA_SETTINGS = (1087, 30)
 PLAZA_GAME = (155, 330)
 SHOP_FIRST = (567, 270)
-SHOP_BACK = (55, 42)
 SETTINGS_SWITCH = (510, 258)
 SETTINGS_CLOSE = (935, 110)
 SWITCH_AREA = (440, 235, 585, 282)
@@ -148,22 +147,67 @@ def readable_messages(pic):
     return len(bands) >= 2 and all(height <= 40 and width > height for height, width in bands)
 
 
+# Where the login screen's two boxes draw their text, from the left edge.
+ACCOUNT_TEXT = (287, 260, 460, 302)
+PASSWORD_TEXT = (287, 330, 460, 374)
+
+
+def dark_ink(box, least):
+    """Whether at least least pixels of the box are dark (typed letters, dots or the caret)."""
+    return lambda pic: sum(1 for r, g, b in pic.region(*box) if r + g + b < 300) >= least
+
+
+def caret_column(pic, box):
+    """The first column near the box's left edge with a dark upright line, or None."""
+    left, top, right, bottom = box
+    for x in range(left, left + 16):
+        if sum(1 for y in range(top, bottom) if sum(pic.pixel(x, y)) < 300) >= 18:
+            return x
+    return None
+
+
+def wait_blinking_caret(c, name, box, seconds=20):
+    """An insertion cursor at the start of an empty box: a dark upright line near its left edge
+    that comes and goes (a placeholder's strokes stay)."""
+    shown = hidden = None
+    deadline = windowdriver.bound(seconds)
+    while time.monotonic() < deadline and not (shown and hidden):
+        pic = c.picture()
+        if caret_column(pic, box) is not None:
+            shown = shown or pic
+        else:
+            hidden = hidden or pic
+        time.sleep(0.1)
+    if not (shown and hidden):
+        (shown or hidden).write_png(os.path.join(c.out, name + "-failed.png"))
+        raise StepFailed("%s: the window does not show a blinking caret (see %s-failed.png)" % (name, name))
+    shown.write_png(os.path.join(c.out, name + ".png"))
+
+
 def changed_from(before, box=(0, 0, 1136, 640), share=0.05):
     return lambda pic: differs(pic, before, box, share)
 
 
-def stable(client, name, seconds=15):
+def settled(client, seconds=15):
     """The picture once two pictures 0.6 s apart agree (animations aside, nothing is changing)."""
     last = client.picture()
-    deadline = time.monotonic() + seconds
+    deadline = windowdriver.bound(seconds)
     while time.monotonic() < deadline:
         time.sleep(0.6)
         pic = client.picture()
         if not differs(pic, last, (0, 0, pic.width, pic.height), 0.01) and many_colours(pic):
-            pic.write_png(os.path.join(client.out, name + ".png"))
             return pic
         last = pic
-    raise StepFailed("%s: the window never settled" % name)
+    return None
+
+
+def stable(client, name, seconds=15):
+    """The settled picture, saved as name.png."""
+    pic = settled(client, seconds)
+    if pic is None:
+        raise StepFailed("%s: the window never settled" % name)
+    pic.write_png(os.path.join(client.out, name + ".png"))
+    return pic
 
 
 def packet(main, sub, **fields):
@@ -265,13 +309,23 @@ class Road:
 
         self.say("b02-type-account-and-password")
         c.click(*LOGIN_ACCOUNT)
-        c.type("alice")
-        c.key("Return")
+        # A slip mended with the arrows: the logon below carries "alice".
+        c.type("alce")
+        c.key("Left")
+        c.key("Left")
+        c.type("i")
+        # What is typed shows while it is typed, before the edit ends.
+        c.wait_picture("b02-typing-the-account", "the account's letters as they are typed",
+                       dark_ink(ACCOUNT_TEXT, 150))
+        # Tab goes on to the password box, ending the account's edit.
+        c.key("Tab")
         after_account = c.wait_picture(self.step, "the typed account in its field",
                                        changed_from(login, (285, 255, 580, 305), 0.02))
-        c.click(*LOGIN_PASSWORD)
+        wait_blinking_caret(c, "b02-caret-in-the-password", PASSWORD_TEXT)
         c.type("secret7x")
         c.key("BackSpace")
+        c.wait_picture("b02-typing-the-password", "the password's dots as they are typed",
+                       dark_ink(PASSWORD_TEXT, 300))
         c.click(*LOGIN_EMPTY)
         c.wait_picture(self.step, "the password's dots in its field",
                        changed_from(after_account, (285, 325, 640, 377), 0.02))
@@ -285,8 +339,7 @@ class Road:
         self.say("b04-sign-in-and-bind-mobile")
         c.click(*SIGN_IN_TODAY)
         c.wait_record(self.step, "lobby", "the sign-in", packet(104, 149))
-        time.sleep(1.0)
-        before = c.picture()
+        before = stable(c, "b04-signed-in")
         c.click(*SIGN_IN_BIND)
         bind = c.wait_picture("b04-bind-mobile", "the mobile binding screen", changed_from(before, share=0.3))
         c.click(*BIND_MOBILE)
@@ -312,7 +365,8 @@ class Road:
         c.wait_picture("b06-purchased", "the purchase's answer with its OK button", green_at(BOX_OK), seconds=20)
         c.click(*BOX_OK)
         c.wait_picture(self.step, "the shop again", not_dimmed(shop))
-        c.click(*SHOP_BACK)
+        # Escape, the desktop's back key, acts as the screen's back button.
+        c.key("Escape")
         plaza = c.wait_picture("b06-plaza", "the plaza again", changed_from(shop, share=0.3))
         plaza = stable(c, "b06-plaza")
 
@@ -324,8 +378,9 @@ class Road:
         c.click(*SETTINGS_SWITCH)
         self.switched = c.wait_picture("b07-switched", "the music switch turned",
                                        changed_from(settings, SWITCH_AREA, 0.1))
-        # Left turned: the next run in this folder finds it so.
-        c.click(*SETTINGS_CLOSE)
+        # Left turned: the next run in this folder finds it so. Escape closes the dialog as its
+        # close button does.
+        c.key("Escape")
         c.wait_picture(self.step, "the plaza again", lambda p: not differs(p, plaza, dialog_area, 0.05))
 
         self.say("b08-demo-room")
@@ -446,12 +501,10 @@ class Road:
     def back_to_room(self, c, room, closers):
         """Taps the close buttons of what covers the room, in turn, until the room shows again."""
         for closer in list(closers) + [None]:
-            deadline = time.monotonic() + 3
-            while time.monotonic() < deadline:
-                pic = c.picture()
-                if not differs(pic, room, (600, 480, 1136, 640), 0.2) and not differs(pic, room, (0, 90, 620, 300), 0.2):
-                    return
-                time.sleep(0.3)
+            # Once the window has settled it shows the room or what covers it.
+            pic = settled(c) or c.picture()
+            if not differs(pic, room, (600, 480, 1136, 640), 0.2) and not differs(pic, room, (0, 90, 620, 300), 0.2):
+                return
             if closer:
                 c.click(*closer)
         c.picture(self.step + "-failed")

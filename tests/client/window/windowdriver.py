@@ -20,6 +20,16 @@ class StepFailed(AssertionError):
     pass
 
 
+# Every wait is for a thing (a picture, a record, the exit); its bound is the time the thing
+# takes on an idle machine times this, so a loaded machine only makes the run slower.
+PATIENCE = float(os.environ.get("PLAZA_WINDOW_PATIENCE", "8"))
+
+
+def bound(seconds):
+    """The deadline of a wait that takes up to seconds on an idle machine."""
+    return time.monotonic() + seconds * PATIENCE
+
+
 def _xlib():
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -49,7 +59,7 @@ class XServer:
                                      stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
-        deadline = time.monotonic() + 20
+        deadline = bound(20)
         while time.monotonic() < deadline and not number.endswith(b"\n"):
             ready, _, _ = select.select([read], [], [], 1.0)
             if ready:
@@ -89,7 +99,7 @@ class Client:
                                      stderr=subprocess.STDOUT, start_new_session=True)
         self.window = None
         self.mapped, self.used_keys = set(), set()
-        deadline = time.monotonic() + 60
+        deadline = bound(60)
         while time.monotonic() < deadline and self.window is None:
             if self.proc.poll() is not None:
                 raise StepFailed("the client ended before its window opened:\n" + self.log_text())
@@ -198,9 +208,9 @@ class Client:
 
     def wait_exit(self, seconds=30):
         try:
-            return self.proc.wait(seconds)
+            return self.proc.wait(seconds * PATIENCE)
         except subprocess.TimeoutExpired:
-            raise StepFailed("the client did not end within %d s" % seconds)
+            raise StepFailed("the client did not end within %d s" % (seconds * PATIENCE))
 
     def stop(self):
         if self.proc.poll() is None:
@@ -221,7 +231,7 @@ class Client:
 
     def wait_picture(self, name, what, test, seconds=20):
         """Waits until the window's picture passes test; saves it as name.png."""
-        deadline = time.monotonic() + seconds
+        deadline = bound(seconds)
         pic = None
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
@@ -253,7 +263,7 @@ class Client:
 
     def wait_record(self, name, peer, what, test, seconds=20, after=0):
         """Waits for a record of the peer (past the first `after`) that passes test."""
-        deadline = time.monotonic() + seconds
+        deadline = bound(seconds)
         while time.monotonic() < deadline:
             for rec in self.records(peer)[after:]:
                 if test(rec):

@@ -194,7 +194,8 @@ TEST_F(EAGLViewTextInputTest, windowKeysTypeIntoTheFocusedFieldAndEscapeIsTheBac
     };
     for (const auto& k : typed) host::KeyInjector::press(k.code, k.text);
     const std::vector<std::string> expected = {"insert:a", "insert:A", "insert:\xC3\xA9", "insert:\xE4\xB8\xAD",
-                                               "insert: ", "delete", "delete", "insert:\n"};
+                                               "insert: ", "delete", "insert:\n"};
+    // The view's text edits at its end: Delete (forward) and Left find nothing to act on.
     EXPECT_EQ(field.log, expected);
     const std::string back = std::to_string(ge::EventKeyboard::KEY_BACK);
     EXPECT_EQ(keys, (std::vector<std::string>{"down:" + back, "up:" + back}));

@@ -22,6 +22,7 @@
 #include "platform/GLViewImpl.h"
 #include "platform/host/Application.h"
 #include "platform/host/Environment.h"
+#include "platform/host/KeyInjector.h"
 #include "platform/host/Keyboard.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
@@ -303,8 +304,11 @@ TEST_F(EditBoxTest, onlyATouchEndingOnTheBoxOpensTheKeyboard) {
     EXPECT_TRUE(box->getImpl()->isEditing());
     EXPECT_FALSE(field(box)->isHidden());
     EXPECT_EQ(field(box)->superview(), eagl.get());
-    EXPECT_FALSE(impl(box)->getTextLabel()->isVisible());
+    // The field is not drawn: the box's label keeps showing the text, with the caret.
+    EXPECT_TRUE(impl(box)->getTextLabel()->isVisible());
+    EXPECT_EQ(impl(box)->getTextLabel()->getString(), "old");
     EXPECT_FALSE(impl(box)->getPlaceholderLabel()->isVisible());
+    EXPECT_TRUE(impl(box)->getCaret()->isVisible());
     settle();
     EXPECT_TRUE(host::Keyboard::shared().isVisible());
     EXPECT_TRUE(eagl->isKeyboardShown());
@@ -469,6 +473,137 @@ TEST_F(EditBoxTest, passwordShowsOneDotPerByteAndLongTextStaysInsideTheBox) {
     ASSERT_GT(wideLabel->getDimensions().width, 0.0f);
     EXPECT_EQ(wideLabel->getDimensions().width, 90.0f);
     EXPECT_LE(wideLabel->getContentSize().width, 90.0f);
+}
+
+// The host's field takes the keys but is not drawn: the box's own labels and caret show the
+// text as it is typed.
+TEST_F(EditBoxTest, typedTextAndTheCaretShowWhileTheBoxIsEdited) {
+    makeView();
+    host::Keyboard& keyboard = host::Keyboard::shared();
+    const std::string dot = "\xE2\x97\x8F";
+    struct Case {
+        const char* name;
+        bool password;
+        std::string typed;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", false, "ali", "ali"},
+        {"password", true, "ab1", dot + dot + dot},
+        {"chinese", false, "\xE4\xBD\xA0\xE5\xA5\xBD", "\xE4\xBD\xA0\xE5\xA5\xBD"},
+    };
+    float y = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditBox* box = makeBox(100, y += 60);
+        ASSERT_NE(box, nullptr);
+        if (c.password) box->setInputFlag(EditBox::InputFlag::PASSWORD);
+        box->setPlaceHolder("Account");
+        ge::Label* label = impl(box)->getTextLabel();
+        ge::Label* placeholder = impl(box)->getPlaceholderLabel();
+        ge::Node* caret = impl(box)->getCaret();
+        ASSERT_NE(caret, nullptr);
+        EXPECT_FALSE(caret->isVisible());
+
+        tapBox(box);
+        settle();
+        ASSERT_FALSE(field(box)->isHidden());
+        // Empty: the placeholder and the caret at the start.
+        EXPECT_TRUE(placeholder->isVisible());
+        EXPECT_FALSE(label->isVisible());
+        EXPECT_TRUE(caret->isVisible());
+        float caretX = caret->getPositionX();
+        EXPECT_NEAR(caretX, 5.0f, 0.5f);
+
+        ASSERT_TRUE(keyboard.type(c.typed));
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_FALSE(placeholder->isVisible());
+        EXPECT_EQ(label->getString(), c.shown);
+        EXPECT_TRUE(caret->isVisible());
+        EXPECT_NEAR(caret->getPositionX(), 5.0f + label->getContentSize().width, 1.0f);
+        EXPECT_GT(caret->getPositionX(), caretX);
+
+        // A deletion moves the caret back with the text.
+        const float typedX = caret->getPositionX();
+        ASSERT_TRUE(keyboard.backspace());
+        EXPECT_LT(label->getString().size(), c.shown.size());
+        EXPECT_LT(caret->getPositionX(), typedX);
+
+        ASSERT_TRUE(keyboard.pressReturn());
+        EXPECT_FALSE(caret->isVisible());
+        EXPECT_TRUE(label->isVisible());
+    }
+
+    // A text wider than the box shows its end, where the caret is, inside the box.
+    EditBox* narrow = makeBox(100, 900, 100, 40);
+    ASSERT_NE(narrow, nullptr);
+    tapBox(narrow);
+    settle();
+    ASSERT_TRUE(keyboard.type("a long line of text that cannot fit inside a narrow box at all"));
+    ge::Label* label = impl(narrow)->getTextLabel();
+    const std::string shown = label->getString();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(label->getContentSize().width, 90.0f);
+    EXPECT_EQ(shown.back(), 'l');
+    EXPECT_NE(shown.front(), 'a');
+    EXPECT_NEAR(impl(narrow)->getCaret()->getPositionX(), 5.0f + label->getContentSize().width, 1.0f);
+    // Moved to the start, the caret sits there and the text's start shows.
+    field(narrow)->setSelectedRange(host::TextRange{0, 0});
+    ASSERT_TRUE(keyboard.type("X"));
+    EXPECT_EQ(label->getString().substr(0, 2), "Xa");
+    EXPECT_LE(label->getContentSize().width, 90.0f);
+    EXPECT_LT(impl(narrow)->getCaret()->getPositionX(), 30.0f);
+    ASSERT_TRUE(keyboard.pressReturn());
+    EXPECT_STREQ(narrow->getText(), "Xa long line of text that cannot fit inside a narrow box at all");
+}
+
+// The caret moves with the desktop's keys, and Tab goes on through the form's boxes in
+// reading order, past those a person cannot reach, round to the first.
+TEST_F(EditBoxTest, arrowsMoveTheCaretAndTabGoesThroughTheForm) {
+    makeView();
+    host::Keyboard& keyboard = host::Keyboard::shared();
+    ge::Node* form = ge::Node::create();
+    ge::Node* other = ge::Node::create();
+    ASSERT_TRUE(form && other);
+    scene->addChild(form);
+    scene->addChild(other);
+    // Made out of reading order: the second row's right box, then the top, then its left.
+    EditBox* rowTwoRight = makeBox(400, 500, 200, 40, form);
+    EditBox* top = makeBox(100, 600, 200, 40, form);
+    EditBox* rowTwoLeft = makeBox(100, 505, 200, 40, form);
+    EditBox* hidden = makeBox(100, 400, 200, 40, form);
+    EditBox* elsewhere = makeBox(100, 300, 200, 40, other);
+    ASSERT_TRUE(rowTwoRight && top && rowTwoLeft && hidden && elsewhere);
+    hidden->setVisible(false);
+
+    tapBox(top);
+    settle();
+    ASSERT_TRUE(keyboard.type("abc"));
+    ge::Node* caret = impl(top)->getCaret();
+    const float atEnd = caret->getPositionX();
+    ASSERT_TRUE(keyboard.pressKey(host::kKeyLeft, ""));
+    const float oneBack = caret->getPositionX();
+    EXPECT_LT(oneBack, atEnd);
+    EXPECT_GT(oneBack, 5.5f);
+    ASSERT_TRUE(keyboard.pressKey(host::kKeyHome, ""));
+    EXPECT_NEAR(caret->getPositionX(), 5.0f, 0.5f);
+    ASSERT_TRUE(keyboard.pressKey(host::kKeyDelete, ""));
+    EXPECT_EQ(impl(top)->getTextLabel()->getString(), "bc");
+    ASSERT_TRUE(keyboard.pressKey(host::kKeyEnd, ""));
+    EXPECT_NEAR(caret->getPositionX(), 5.0f + impl(top)->getTextLabel()->getContentSize().width, 1.0f);
+
+    const std::vector<EditBox*> order = {rowTwoLeft, rowTwoRight, top};
+    for (EditBox* next : order) {
+        ASSERT_TRUE(keyboard.pressKey(host::kKeyTab, ""));
+        settle();
+        EXPECT_TRUE(field(next)->isFirstResponder());
+        EXPECT_TRUE(impl(next)->getCaret()->isVisible());
+    }
+    EXPECT_FALSE(impl(rowTwoLeft)->getCaret()->isVisible());
+    EXPECT_STREQ(top->getText(), "bc");
+    EXPECT_EQ(top->nextInForm(), rowTwoLeft);
+    // A box alone under its screen goes nowhere.
+    EXPECT_EQ(elsewhere->nextInForm(), nullptr);
 }
 
 TEST_F(EditBoxTest, keyboardLiftsTheViewOnlyForTheEditedBoxItCovers) {

@@ -10,6 +10,7 @@
 #include "base/Utf8.h"
 #include "platform/host/Application.h"
 #include "platform/host/KeyInjector.h"
+#include "platform/host/Pasteboard.h"
 #include "platform/host/Screen.h"
 #include "platform/host/TouchInjector.h"
 #include "platform/host/egl/EglConnection.h"
@@ -286,8 +287,11 @@ bool X11Backend::pumpEvents() {
             }
             if (typed.empty() && sym != NoSymbol) typed = textFromKeysym(sym);
             if (!isTypedText(typed)) typed.clear();
+            const bool control = (ev.xkey.state & ControlMask) != 0;
+            // Control with a letter names the letter, whatever it would type.
+            if (control && sym == NoSymbol) sym = XLookupKeysym(&ev.xkey, 0);
             const int code = hostKeyFromKeysym(sym);
-            if (code != 0 || !typed.empty()) KeyInjector::keyDown(code, typed);
+            if (code != 0 || !typed.empty()) KeyInjector::keyDown(code, typed, control);
             break;
         }
         case KeyRelease: {
@@ -308,6 +312,47 @@ bool X11Backend::pumpEvents() {
         any = true;
     }
     return any;
+}
+
+std::optional<std::string> X11Backend::clipboardText() {
+    Impl& x = *impl_;
+    if (!x.display || x.lost) return std::nullopt;
+    const Atom clipboard = XInternAtom(x.display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(x.display, "UTF8_STRING", False);
+    const Atom into = XInternAtom(x.display, "PLAZA_PASTE", False);
+    if (XGetSelectionOwner(x.display, clipboard) == 0) return std::string();
+    XDeleteProperty(x.display, x.window, into);
+    XConvertSelection(x.display, clipboard, utf8, into, x.window, CurrentTime);
+    XFlush(x.display);
+    // Only the answer is taken off the queue; the window's other events wait for the pump.
+    XEvent ev{};
+    bool answered = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!x.lost && std::chrono::steady_clock::now() < until) {
+        if (XCheckTypedWindowEvent(x.display, x.window, SelectionNotify, &ev)) {
+            answered = true;
+            break;
+        }
+        pollfd fd{ConnectionNumber(x.display), POLLIN, 0};
+        poll(&fd, 1, 10);
+    }
+    if (!answered || ev.xselection.property == 0) return std::string();
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const long words = static_cast<long>(Pasteboard::kMaxPasteBytes / 4 + 1);
+    const int got = XGetWindowProperty(x.display, x.window, into, 0, words, True, AnyPropertyType, &type,
+                                       &format, &items, &left, &data);
+    std::string text;
+    // An answer in pieces (INCR) or with more than a paste takes is refused whole.
+    if (got == Success && data && format == 8 && type == utf8 && left == 0 &&
+        items <= Pasteboard::kMaxPasteBytes) {
+        text = std::string(reinterpret_cast<const char*>(data), items);
+    }
+    if (data) XFree(data);
+    XDeleteProperty(x.display, x.window, into);
+    return text;
 }
 
 bool X11Backend::sendPointer(int kind, int px, int py) {
@@ -343,7 +388,7 @@ bool X11Backend::sendPointer(int kind, int px, int py) {
     return ok != 0;
 }
 
-bool X11Backend::sendKey(const std::string& keysymName) {
+bool X11Backend::sendKey(const std::string& keysymName, bool control) {
     Impl& x = *impl_;
     if (!x.display || x.lost) return false;
     const KeySym sym = XStringToKeysym(keysymName.c_str());
@@ -358,6 +403,7 @@ bool X11Backend::sendKey(const std::string& keysymName) {
         k.window = x.window;
         k.root = DefaultRootWindow(x.display);
         k.keycode = keycode;
+        k.state = control ? ControlMask : 0;
         k.same_screen = True;
         ok = XSendEvent(x.display, x.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev) != 0 && ok;
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host/Backend.h"
@@ -34,13 +35,18 @@ public:
     bool swapWindow(NativeContext* context) override;
     bool pumpEvents() override;
     int eventDescriptor() const override;
+    // The CLIPBOARD selection as UTF-8 text, asked of its owner and waited for up to two seconds;
+    // empty when nobody owns it, the owner has no text or does not answer, or it is larger
+    // than a paste takes (the window's clipboard is the pasteboard: nothing stored stands in).
+    std::optional<std::string> clipboardText() override;
 
     // Sends a pointer event to the window through the X server (scripted input and tests):
     // kind 0 press, 1 motion with the button held, 2 release; x, y in window pixels.
     bool sendPointer(int kind, int x, int y);
     // Sends a press and a release of the key with that keysym name ("a", "Return") to the
-    // window through the X server; false when the keyboard map has no such key.
-    bool sendKey(const std::string& keysymName);
+    // window through the X server, with Control held when control; false when the keyboard
+    // map has no such key.
+    bool sendKey(const std::string& keysymName, bool control = false);
     // Reads a pixel of the window as the X server holds it: {r, g, b, 255}.
     std::array<uint8_t, 4> readWindowPixel(int x, int y);
     // Waits up to seconds for the window to be mapped.

@@ -197,47 +197,15 @@ using MovieSoundDeathTest = HostFixture;
 
 // The folder with the movie, the output's settings and the file written (inherited by the child).
 const char* const kMovieSoundFolder = "GE_TEST_MOVIE_SOUND_FOLDER";
-constexpr double kPlaySeconds = 1.2;
-constexpr double kPausedSeconds = 0.6;
-// How long the movie may take to be prepared on a busy machine under a sanitizer.
-constexpr double kPrepareLimitSeconds = 30;
-
-// The child: the movie played for a while once prepared, then paused, on the virtual clock kept
-// in step with the real one (the output plays in real time); its end closes the device, which
-// completes the file.
-[[noreturn]] void playTheMovieThroughTheWaveOutput(const std::string& folder) {
-    ::setenv("ALSOFT_DRIVERS", "wave", 1);
-    ::setenv("ALSOFT_CONF", (folder + "alsoft.conf").c_str(), 1);
-    bool prepared = false;
-    {
-        auto player = MoviePlayerController::create("file://" + folder + "clip.mp4");
-        player->play();
-        const auto start = std::chrono::steady_clock::now();
-        double clock = 0, preparedAt = -1;
-        auto runUntil = [&](const std::function<bool(double)>& done) {
-            for (;;) {
-                const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                if (done(now)) return;
-                if (prepared) host::RunLoop::main().advance(now - clock);
-                else host::RunLoop::main().advance(0);
-                clock = now;
-                prepared = prepared || player->isPreparedToPlay();
-                if (prepared && preparedAt < 0) preparedAt = now;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        };
-        runUntil([&](double now) {
-            return preparedAt >= 0 ? now >= preparedAt + kPlaySeconds : now >= kPrepareLimitSeconds;
-        });
-        player->pause();
-        const double pausedAt = clock;
-        runUntil([&](double now) { return now >= pausedAt + kPausedSeconds; });
-    }
-    std::exit(prepared ? 0 : 3);
-}
+// Played until this much tone was written (0.4 s), then paused until 0.7 s more was written.
+constexpr int kToneBlocksWanted = 8;
+constexpr size_t kQuietFramesWanted = 44100 * 7 / 10;
+// The bound of each wait on a busy machine under a sanitizer.
+constexpr double kListenLimitSeconds = 90;
 
 // Interleaved 16-bit stereo of a WAV file (plain or extensible PCM), or a message of what is wrong.
-std::vector<int16_t> readStereoWave(const std::string& path, std::string* error) {
+// A file still being written (growing) has its data to the end, whatever its header says yet.
+std::vector<int16_t> readStereoWave(const std::string& path, std::string* error, bool growing = false) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
@@ -259,7 +227,7 @@ std::vector<int16_t> readStereoWave(const std::string& path, std::string* error)
                 *error = "not 16-bit stereo PCM at 44100 Hz";
                 return {};
             }
-            const size_t n = std::min(size, bytes.size() - body) / 2;
+            const size_t n = (growing ? bytes.size() - body : std::min(size, bytes.size() - body)) / 2;
             std::vector<int16_t> samples(n);
             for (size_t i = 0; i < n; ++i) samples[i] = static_cast<int16_t>(u16(body + 2 * i));
             return samples;
@@ -268,6 +236,90 @@ std::vector<int16_t> readStereoWave(const std::string& path, std::string* error)
     }
     *error = "no data chunk";
     return {};
+}
+
+// What the left channel holds, in blocks of 50 ms: the blocks at the tone's level, the first
+// and last of them, and the spacings of the zero crossings inside them. A crossing is counted
+// between samples well clear of zero, so that the quiet after the pause (a sample or two either
+// side of zero) adds none.
+constexpr size_t kToneBlock = 2205;
+struct ToneHeard {
+    size_t blocks = 0;
+    int toneBlocks = 0, firstTone = -1, lastTone = -1;
+    std::vector<size_t> spacings;
+};
+ToneHeard listenForTone(const std::vector<int16_t>& heard) {
+    ToneHeard tone;
+    tone.blocks = heard.size() / 2 / kToneBlock;
+    const int clearOfZero = 1000;
+    for (size_t b = 0; b < tone.blocks; ++b) {
+        double power = 0;
+        int side = 0;
+        size_t lastCrossing = 0;
+        std::vector<size_t> blockSpacings;
+        for (size_t i = b * kToneBlock; i < (b + 1) * kToneBlock; ++i) {
+            const int16_t s = heard[2 * i];
+            power += static_cast<double>(s) * s;
+            const int now = s > clearOfZero ? 1 : s < -clearOfZero ? -1 : 0;
+            if (now != 0 && side != 0 && now != side) {
+                if (lastCrossing != 0) blockSpacings.push_back(i - lastCrossing);
+                lastCrossing = i;
+            }
+            if (now != 0) side = now;
+        }
+        if (std::abs(std::sqrt(power / kToneBlock) / 32768 - 0.5 / std::sqrt(2.0)) < 0.05) {
+            ++tone.toneBlocks;
+            tone.spacings.insert(tone.spacings.end(), blockSpacings.begin(), blockSpacings.end());
+            if (tone.firstTone < 0) tone.firstTone = static_cast<int>(b);
+            tone.lastTone = static_cast<int>(b);
+        }
+    }
+    return tone;
+}
+
+// The child: the movie played once prepared until the output has written enough of its tone,
+// then paused until the output has written a stretch after the pause, on the virtual clock kept
+// in step with the real one (the output plays in real time). It waits for what it needs, up to
+// generous bounds, so a loaded machine only makes it slower. Its end closes the device, which
+// completes the file.
+[[noreturn]] void playTheMovieThroughTheWaveOutput(const std::string& folder) {
+    ::setenv("ALSOFT_DRIVERS", "wave", 1);
+    ::setenv("ALSOFT_CONF", (folder + "alsoft.conf").c_str(), 1);
+    bool prepared = false;
+    {
+        auto player = MoviePlayerController::create("file://" + folder + "clip.mp4");
+        player->play();
+        const auto start = std::chrono::steady_clock::now();
+        double clock = 0, lastHeard = 0;
+        std::vector<int16_t> heard;
+        std::string ignored;
+        auto runUntil = [&](const std::function<bool(double)>& done) {
+            for (;;) {
+                const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (now - lastHeard >= 0.1) {
+                    heard = readStereoWave(folder + "sound.wav", &ignored, true);
+                    lastHeard = now;
+                }
+                if (done(now)) return;
+                if (prepared) host::RunLoop::main().advance(now - clock);
+                else host::RunLoop::main().advance(0);
+                clock = now;
+                prepared = prepared || player->isPreparedToPlay();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        };
+        runUntil([&](double now) {
+            if (now >= kListenLimitSeconds) return true;
+            return prepared && listenForTone(heard).toneBlocks >= kToneBlocksWanted;
+        });
+        player->pause();
+        const double pausedAt = clock;
+        const size_t framesAtPause = heard.size() / 2;
+        runUntil([&](double now) {
+            return now >= pausedAt + kListenLimitSeconds || heard.size() / 2 >= framesAtPause + kQuietFramesWanted;
+        });
+    }
+    std::exit(prepared ? 0 : 3);
 }
 
 TEST_F(MovieSoundDeathTest, theMoviesToneIsWrittenByTheWaveOutputAndStopsWhenPaused) {
@@ -294,44 +346,18 @@ TEST_F(MovieSoundDeathTest, theMoviesToneIsWrittenByTheWaveOutputAndStopsWhenPau
     std::string error;
     const std::vector<int16_t> heard = readStereoWave(folder + "sound.wav", &error);
     ASSERT_FALSE(heard.empty()) << error;
-    // In blocks of 50 ms of the left channel: the tone's level and pitch where it plays, and
-    // silence at the end, once paused.
-    const size_t block = 2205;
-    const size_t blocks = heard.size() / 2 / block;
-    // A crossing is counted between samples well clear of zero, so that the quiet after the pause
-    // (a sample or two either side of zero) adds none. The pitch comes from the spacing of the
-    // crossings in blocks at the tone's level: the middle half of the spacings, so a gap where
-    // the decoder came late, or the pause inside a block, does not count as a long half-period.
-    const int clearOfZero = 1000;
-    int toneBlocks = 0, firstTone = -1, lastTone = -1;
-    std::vector<size_t> spacings;
-    for (size_t b = 0; b < blocks; ++b) {
-        double power = 0;
-        int side = 0;
-        size_t lastCrossing = 0;
-        std::vector<size_t> blockSpacings;
-        for (size_t i = b * block; i < (b + 1) * block; ++i) {
-            const int16_t s = heard[2 * i];
-            power += static_cast<double>(s) * s;
-            const int now = s > clearOfZero ? 1 : s < -clearOfZero ? -1 : 0;
-            if (now != 0 && side != 0 && now != side) {
-                if (lastCrossing != 0) blockSpacings.push_back(i - lastCrossing);
-                lastCrossing = i;
-            }
-            if (now != 0) side = now;
-        }
-        if (std::abs(std::sqrt(power / block) / 32768 - 0.5 / std::sqrt(2.0)) < 0.05) {
-            ++toneBlocks;
-            spacings.insert(spacings.end(), blockSpacings.begin(), blockSpacings.end());
-            if (firstTone < 0) firstTone = static_cast<int>(b);
-            lastTone = static_cast<int>(b);
-        }
-    }
+    const ToneHeard tone = listenForTone(heard);
+    const int toneBlocks = tone.toneBlocks, firstTone = tone.firstTone, lastTone = tone.lastTone;
+    const size_t blocks = tone.blocks, block = kToneBlock;
+    std::vector<size_t> spacings = tone.spacings;
     // The output plays in real time beside a decoder on a busy machine (under a sanitizer the
     // movie may take most of the time played to start): once it sounds, most of what is played
     // is the tone, whatever comes late.
     ASSERT_GE(toneBlocks, 4) << "of " << blocks << " blocks";
     EXPECT_GE(toneBlocks, (lastTone - firstTone + 1) * 6 / 10) << "from block " << firstTone << " to " << lastTone;
+    // The pitch comes from the spacing of the crossings in blocks at the tone's level: the
+    // middle half of the spacings, so a gap where the decoder came late, or the pause inside a
+    // block, does not count as a long half-period.
     ASSERT_GE(spacings.size(), 4u);
     std::sort(spacings.begin(), spacings.end());
     double middle = 0;

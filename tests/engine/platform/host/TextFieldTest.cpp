@@ -11,7 +11,9 @@
 
 #include "HostFixture.h"
 #include "platform/host/Keyboard.h"
+#include "platform/host/KeyInjector.h"
 #include "platform/host/NotificationCenter.h"
+#include "platform/host/Pasteboard.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/TextField.h"
 #include "platform/host/Window.h"
@@ -39,6 +41,10 @@ public:
         return maxLength < 0 ||
                host::TextField::utf16Length(f.text()) - r.length + host::TextField::utf16Length(s) <= size_t(maxLength);
     }
+    void textFieldDidChangeSelection(host::TextField& f) override {
+        log.push_back("caret:" + std::to_string(f.selectedRange().location));
+    }
+    void textFieldTabPressed(host::TextField&) override { log.push_back("tab"); }
     bool allowBegin = true;
     bool allowEnd = true;
     long maxLength = -1;
@@ -193,6 +199,89 @@ TEST_F(TextFieldTest, removingTheFirstResponderFromItsWindowHidesTheKeyboard) {
     settle();
     EXPECT_FALSE(host::Keyboard::shared().isVisible());
     EXPECT_FALSE(host::Keyboard::shared().type("x"));
+}
+
+// A desktop's editing keys: the arrows, Home and End move the caret over whole characters
+// (a selection collapses to its side), Delete takes the character after it, Tab asks the
+// delegate, Control+V types the pasteboard's text and Control with anything else types nothing.
+TEST_F(TextFieldTest, desktopKeysMoveTheCaretDeleteAtItPasteAndTab) {
+    ASSERT_TRUE(a->becomeFirstResponder());
+    settle();
+    host::Keyboard& keyboard = host::Keyboard::shared();
+    // "a", a four-byte character (two UTF-16 units), then a CJK character.
+    keyboard.type("a\xF0\x9F\x98\x80\xE5\xA5\xBD");
+    delegate.log.clear();
+    struct Step {
+        int key;
+        bool control;
+        const char* text;
+        std::string expectText;
+        size_t expectCaret;
+    } steps[] = {
+        {host::kKeyLeft, false, "", "a\xF0\x9F\x98\x80\xE5\xA5\xBD", 3},
+        {host::kKeyLeft, false, "", "a\xF0\x9F\x98\x80\xE5\xA5\xBD", 1},  // over the pair whole
+        {'x', false, "x", "ax\xF0\x9F\x98\x80\xE5\xA5\xBD", 2},
+        {host::kKeyDelete, false, "", "ax\xE5\xA5\xBD", 2},                // the pair whole
+        {host::kKeyHome, false, "", "ax\xE5\xA5\xBD", 0},
+        {host::kKeyLeft, false, "", "ax\xE5\xA5\xBD", 0},                  // at the start: stays
+        {host::kKeyDelete, false, "", "x\xE5\xA5\xBD", 0},
+        {host::kKeyEnd, false, "", "x\xE5\xA5\xBD", 2},
+        {host::kKeyRight, false, "", "x\xE5\xA5\xBD", 2},                  // at the end: stays
+        {host::kKeyDelete, false, "", "x\xE5\xA5\xBD", 2},                 // nothing after it
+        {'a', true, "a", "x\xE5\xA5\xBD", 2},                              // Control+A types nothing
+        {'v', true, "", "x\xE5\xA5\xBDone two", 9},                        // the pasted line
+    };
+    host::Pasteboard::general().setString("one\r\ntwo");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        const bool took = keyboard.pressKey(step.key, step.text, step.control);
+        EXPECT_EQ(took, !(step.control && step.key == 'a'));
+        EXPECT_EQ(a->text(), step.expectText);
+        EXPECT_EQ(a->selectedRange().location, step.expectCaret);
+    }
+    // A selection: Right collapses it to its end, Left to its start.
+    a->setSelectedRange(host::TextRange{1, 3});
+    keyboard.pressKey(host::kKeyRight, "");
+    EXPECT_EQ(a->selectedRange().location, 4u);
+    a->setSelectedRange(host::TextRange{1, 3});
+    keyboard.pressKey(host::kKeyLeft, "");
+    EXPECT_EQ(a->selectedRange().location, 1u);
+    EXPECT_EQ(a->selectedRange().length, 0u);
+
+    // The delegate heard each move once and each change; Tab goes to it too.
+    EXPECT_TRUE(keyboard.pressKey(host::kKeyTab, ""));
+    EXPECT_EQ(delegate.log.back(), "tab");
+    const std::vector<std::string> firstMoves(delegate.log.begin(), delegate.log.begin() + 3);
+    EXPECT_EQ(firstMoves, (std::vector<std::string>{"caret:3", "caret:1", "change:1+0:x"}));
+    // A paste bigger than a paste takes, or not text, types nothing.
+    const std::string before = a->text();
+    host::Pasteboard::general().setString(std::string(host::Pasteboard::kMaxPasteBytes + 1, 'z'));
+    EXPECT_TRUE(keyboard.pressKey('v', "", true));
+    host::Pasteboard::general().setString("\xFF\xFE");
+    EXPECT_TRUE(keyboard.pressKey('v', "", true));
+    EXPECT_EQ(a->text(), before);
+
+    // Without a field nothing takes the keys.
+    ASSERT_TRUE(a->resignFirstResponder());
+    settle();
+    EXPECT_FALSE(keyboard.pressKey(host::kKeyLeft, ""));
+    EXPECT_FALSE(keyboard.pressKey('v', "", true));
+}
+
+TEST(PasteboardTest, aPasteIsOneLineOfValidText) {
+    const struct {
+        std::string given, taken;
+    } cases[] = {
+        {"plain", "plain"},
+        {"two\nlines", "two lines"},
+        {"dos\r\nline\rmac", "dos line mac"},
+        {"tab\there", "tab here"},
+        {"bell\x07 del\x7F", "bell del"},
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", "\xE4\xBD\xA0\xE5\xA5\xBD"},
+        {"broken \xE4\xBD", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::Pasteboard::forOneLine(c.given), c.taken) << c.given;
 }
 
 } // namespace

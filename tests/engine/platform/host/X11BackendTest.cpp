@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "HostFixture.h"
@@ -25,11 +26,30 @@
 #include "platform/host/TextField.h"
 #include "platform/host/TouchInjector.h"
 #include "platform/host/Window.h"
+#include "platform/host/Pasteboard.h"
 #include "platform/host/x11/X11Backend.h"
+
+// After the host's headers: Xlib's macros must not reach them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
 
 extern char** environ;
 
 namespace {
+
+// Runs the main run loop's frames until done, waiting for the X server's events; a generous
+// bound, so that a loaded machine only makes the test slower.
+bool pumpFramesUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        host::RunLoop::main().runFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 // Starts Xvfb on a free display number (it picks one and writes it to a pipe).
 class PrivateXServer {
@@ -188,12 +208,7 @@ TEST_F(X11BackendTest, windowShowsPresentedFramesAndTheMouseBecomesTouches) {
     auto view = std::make_shared<MouseView>(host::Rect(0, 0, 200, 100));
     window->addSubview(view);
     window->makeKeyAndVisible();
-    auto pumpUntil = [&](size_t n) {
-        for (int i = 0; i < 400 && view->phases.size() < n; ++i) {
-            host::RunLoop::main().runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
+    auto pumpUntil = [&](size_t n) { pumpFramesUntil([&] { return view->phases.size() >= n; }); };
     ASSERT_TRUE(backend->sendPointer(0, 100, 50));
     pumpUntil(1);
     ASSERT_TRUE(backend->sendPointer(1, 120, 60));
@@ -252,10 +267,7 @@ TEST_F(X11BackendTest, keysCarryTheirTextAndTheKeyboardCoversNothing) {
     };
     for (const auto& k : keys) ASSERT_TRUE(backend->sendKey(k.keysym)) << k.keysym;
     const size_t n = 2 * (sizeof keys / sizeof keys[0]);
-    for (int i = 0; i < 400 && got.size() < n; ++i) {
-        host::RunLoop::main().runFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    pumpFramesUntil([&] { return got.size() >= n; });
     ASSERT_EQ(got.size(), n);
     for (size_t i = 0; i < n; ++i) {
         const auto& k = keys[i / 2];
@@ -308,7 +320,8 @@ TEST_F(X11BackendTest, aLostDisplayEndsTheRunWithAnError) {
 
     server->stop();
     const std::string err = getest::captureStderr([&] {
-        for (int i = 0; i < 500 && !backend->connectionLost(); ++i)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!backend->connectionLost() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         backend->pumpEvents();
         backend->pumpEvents();
@@ -340,6 +353,94 @@ TEST_F(X11BackendTest, noDisplayGivesAClearErrorAndARunRefusesToStart) {
     EXPECT_NE(err.find("error: host: --window"), std::string::npos) << err;
     EXPECT_NE(err.find(":987"), std::string::npos) << err;
     EXPECT_EQ(host::Backend::existing(), nullptr);
+}
+
+// Another client on the display that owns the CLIPBOARD selection and answers UTF8_STRING
+// requests with its text, from a thread of its own, as a desktop's copy does.
+class ClipboardOwner {
+public:
+    ClipboardOwner(const std::string& display, std::string text) : text_(std::move(text)) {
+        display_ = XOpenDisplay(display.c_str());
+        if (!display_) return;
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+        utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+        XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        XSync(display_, False);
+        serving_ = std::thread([this] { serve(); });
+    }
+    ~ClipboardOwner() {
+        stop_ = true;
+        if (serving_.joinable()) serving_.join();
+        if (display_) XCloseDisplay(display_);
+    }
+    bool owns() const { return display_ && window_; }
+
+private:
+    void serve() {
+        while (!stop_) {
+            while (XPending(display_)) {
+                XEvent ev;
+                XNextEvent(display_, &ev);
+                if (ev.type != SelectionRequest) continue;
+                const XSelectionRequestEvent& req = ev.xselectionrequest;
+                XEvent answer{};
+                answer.xselection.type = SelectionNotify;
+                answer.xselection.requestor = req.requestor;
+                answer.xselection.selection = req.selection;
+                answer.xselection.target = req.target;
+                answer.xselection.time = req.time;
+                answer.xselection.property = 0;
+                if (req.target == utf8_) {
+                    XChangeProperty(display_, req.requestor, req.property, utf8_, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(text_.data()), static_cast<int>(text_.size()));
+                    answer.xselection.property = req.property;
+                }
+                XSendEvent(display_, req.requestor, False, 0, &answer);
+                XFlush(display_);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    std::string text_;
+    Display* display_ = nullptr;
+    ::Window window_ = 0;
+    Atom clipboard_ = 0, utf8_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread serving_;
+};
+
+// Control+V in a focused field pastes what another client copied; with nobody owning the
+// clipboard it pastes nothing, not what was stored off screen.
+TEST_F(X11BackendTest, controlVPastesTheDisplaysClipboardIntoTheField) {
+    PrivateXServer server;
+    std::shared_ptr<host::X11Backend> backend;
+    ASSERT_NO_FATAL_FAILURE(openScaledWindow(server, backend));
+    host::Application::shared().setKeyHandler([](const host::Application::KeyEvent& e) {
+        if (e.pressed) host::Keyboard::shared().pressKey(e.keyCode, e.text, e.control);
+    });
+    auto window = host::Window::create(host::Rect(0, 0, 200, 100));
+    auto field = std::make_shared<host::TextField>(host::Rect(10, 80, 100, 20));
+    window->addSubview(field);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    host::RunLoop::main().runUntilIdle();
+
+    host::Pasteboard::general().setString("stored");
+    ASSERT_TRUE(backend->sendKey("v", true));
+    ASSERT_TRUE(backend->sendKey("a"));
+    pumpFramesUntil([&] { return !field->text().empty(); });
+    EXPECT_EQ(field->text(), "a");  // the paste with no owner typed nothing, nor did Control+V type "v"
+
+    {
+        ClipboardOwner owner(server.display(), "copied \xE4\xBD\xA0\nline");
+        ASSERT_TRUE(owner.owns());
+        ASSERT_TRUE(backend->sendKey("v", true));
+        pumpFramesUntil([&] { return field->text() != "a"; });
+        EXPECT_EQ(field->text(), "acopied \xE4\xBD\xA0 line");
+    }
+    window.reset();
+    host::Backend::setCurrent(nullptr);
 }
 
 } // namespace

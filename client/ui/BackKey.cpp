@@ -1,0 +1,121 @@
+// The lobby's back key.
+#include "client/ui/BackKey.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "2d/node/Scene.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
+#include "base/EventListenerKeyboard.h"
+#include "base/RefPtr.h"
+#include "base/Touch.h"
+#include "client/ui/CBaseLayer.h"
+#include "client/ui/CMaskLayer.h"
+#include "ui/UIWidget.h"
+
+namespace {
+
+std::vector<ge::WeakRef<ge::ui::Widget>>& backKeyButtons() {
+    static std::vector<ge::WeakRef<ge::ui::Widget>> buttons;
+    return buttons;
+}
+
+std::function<bool()>& backKeyGameShowing() {
+    static std::function<bool()> gameShowing;
+    return gameShowing;
+}
+
+bool backKeyIsMarked(const ge::Node* node) {
+    for (const auto& button : backKeyButtons()) {
+        if (button.get() == node) return true;
+    }
+    return false;
+}
+
+// A scene of the lobby holds one of its screens.
+bool backKeyLobbyScene(ge::Scene* scene) {
+    for (ge::Node* child : scene->getChildren()) {
+        if (dynamic_cast<CBaseLayer*>(child)) return true;
+    }
+    return false;
+}
+
+bool backKeyPressable(ge::ui::Widget* button) {
+    return button->isRunning() && button->isEnabled() && button->isTouchEnabled();
+}
+
+// The scene in the order it is drawn: a node's children with negative z before it, then the
+// node, then the rest. What is drawn later lies on top; a visible modal dialog puts everything
+// drawn before it out of reach.
+void backKeyWalk(ge::Node* node, ge::ui::Widget*& target) {
+    if (!node->isVisible()) return;
+    std::vector<ge::Node*> children(node->getChildren().begin(), node->getChildren().end());
+    std::stable_sort(children.begin(), children.end(), [](ge::Node* a, ge::Node* b) {
+        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
+        return a->getOrderOfArrival() < b->getOrderOfArrival();
+    });
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) backKeyWalk(children[i], target);
+    if (dynamic_cast<CMaskLayer*>(node)) target = nullptr;
+    if (backKeyIsMarked(node)) {
+        auto* button = static_cast<ge::ui::Widget*>(node);
+        if (backKeyPressable(button)) target = button;
+    }
+    for (; i < children.size(); ++i) backKeyWalk(children[i], target);
+}
+
+} // namespace
+
+void SetBackKeyButton(ge::ui::Widget* button) {
+    if (!button) return;
+    auto& buttons = backKeyButtons();
+    buttons.erase(std::remove_if(buttons.begin(), buttons.end(), [](const auto& b) { return !b.get(); }),
+                  buttons.end());
+    if (!backKeyIsMarked(button)) buttons.emplace_back(button);
+}
+
+ge::ui::Widget* BackKeyTarget() {
+    ge::Director* director = ge::Director::getInstance();
+    ge::Scene* scene = director ? director->getRunningScene() : nullptr;
+    if (!scene || !backKeyLobbyScene(scene)) return nullptr;
+    if (backKeyGameShowing() && backKeyGameShowing()()) return nullptr;
+    ge::ui::Widget* target = nullptr;
+    backKeyWalk(scene, target);
+    return target;
+}
+
+bool PressBackKey() {
+    ge::ui::Widget* button = BackKeyTarget();
+    if (!button) return false;
+    ge::RefPtr<ge::ui::Widget> hold(button);
+    // A tap at the button's centre, through the widget's own touch handling.
+    const ge::Size size = button->getContentSize();
+    const ge::Vec2 world = button->convertToWorldSpace(ge::Vec2(size.width / 2, size.height / 2));
+    const ge::Vec2 screen = ge::Director::getInstance()->convertToUI(world);
+    ge::Touch touch;
+    touch.setTouchInfo(0, screen.x, screen.y);
+    if (!button->onTouchBegan(&touch, nullptr)) return false;
+    button->onTouchEnded(&touch, nullptr);
+    return true;
+}
+
+void InstallBackKey(std::function<bool()> gameShowing) {
+    backKeyGameShowing() = std::move(gameShowing);
+    ge::Director* director = ge::Director::getInstance();
+    ge::EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
+    if (!dispatcher) return;
+    // The listener dies with the dispatcher's listeners (a director reset): then it is added anew.
+    static ge::WeakRef<ge::EventDispatcher> installedOn;
+    static ge::WeakRef<ge::EventListenerKeyboard> installed;
+    if (installedOn.get() == dispatcher && installed.get()) return;
+    ge::EventListenerKeyboard* listener = ge::EventListenerKeyboard::create();
+    if (!listener) return;
+    listener->onKeyPressed = [](int32_t key, ge::Event* event) {
+        if (key == ge::EventKeyboard::KEY_BACK && PressBackKey() && event) event->stopPropagation();
+    };
+    dispatcher->addEventListenerWithFixedPriority(listener, -1);
+    installedOn = dispatcher;
+    installed = listener;
+}
