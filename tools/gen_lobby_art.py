@@ -222,12 +222,18 @@ def text_mark(text, px=None, colour=None):
 
 def with_text(frame, text, px, colour, x, y, align="centre"):
     """A frame of (w, h, draw) with a caption drawn over it."""
+    return with_texts(frame, [(text, px, colour, x, y, align)])
+
+
+def with_texts(frame, texts):
+    """A frame of (w, h, draw) with captions (text, px, colour, x, y, align) drawn over it."""
     w, h, draw = frame
 
-    def both(c):
+    def all_of_them(c):
         draw(c)
-        draw_text(c, text, px, colour, x, y, align)
-    return w, h, both
+        for text, px, colour, x, y, align in texts:
+            draw_text(c, text, px, colour, x, y, align)
+    return w, h, all_of_them
 
 
 def shade(c, f, alpha=None):
@@ -728,8 +734,8 @@ def information_frames():
         frames.append(("rank/trophy%d.png" % rank, trophy(64, colour)))
     for name, w, h, colour, icon in (("rank/btn_topscore", 150, 56, ORANGE, text_mark("财富榜")),
                                      ("rank/btn_charm", 150, 56, RED, text_mark("魅力榜")),
-                                     ("suggest/btn_question", 180, 60, ORANGE, icon_plus),
-                                     ("suggest/btn_answer", 180, 60, BLUE, icon_tick),
+                                     ("suggest/btn_question", 180, 60, ORANGE, text_mark("我要提问")),
+                                     ("suggest/btn_answer", 180, 60, BLUE, text_mark("查看回复")),
                                      ("suggest/btn_submit", 200, 64, GREEN, icon_tick),
                                      ("btn_gameintroduce", 200, 64, BLUE, text_mark("游戏介绍")),
                                      ("btn_suggest", 200, 64, ORANGE, text_mark("意见反馈")),
@@ -760,15 +766,21 @@ def user_centre_frames():
         frames.append(("usercenter/btn_%s_nor.png" % name, button(150, 56, colour, "nor", text_mark(text))))
         frames.append(("usercenter/btn_%s_press.png" % name, button(150, 56, colour, "press", text_mark(text))))
     for name, colour, icon in (("bang", BLUE, text_mark("绑定手机")), ("modifyinsure", ORANGE, text_mark("修改银行密码")),
-                               ("wytuiguang", GREEN, icon_arrow_right), ("lingqu", ORANGE, text_mark("领取"))):
+                               ("wytuiguang", GREEN, text_mark("我要推广")), ("lingqu", ORANGE, text_mark("领取"))):
         size = (96, 36) if name == "lingqu" else (200, 64)
         frames.append(("usercenter/btn_%s_nor.png" % name, button(size[0], size[1], colour, "nor", icon)))
         frames.append(("usercenter/btn_%s_press.png" % name, button(size[0], size[1], colour, "press", icon)))
     frames += [
-        ("usercenter/btn_spreadsum.png", button(150, 56, BLUE, "nor", icon_minus)),
-        ("usercenter/btn_spreaddetail.png", button(150, 56, BLUE, "nor", icon_plus)),
+        ("usercenter/btn_spreadsum.png", button(150, 56, BLUE, "nor", text_mark("推广汇总"))),
+        ("usercenter/btn_spreaddetail.png", button(150, 56, BLUE, "nor", text_mark("推广明细"))),
         ("usercenter/modify_head.png", panel(108, 26, 10, (30, 18, 10, 200), GOLD, bw=2)),
-        ("usercenter/userinfobg.png", panel(450, 298, 20, DARK_PANEL, GOLD, bw=3)),
+        # The radio groups' texts: each choice right of its button (18 wide either side of x), the
+        # row's name left of the first; gender on row 81 (values 1, 2, 0), the gift password on 165.
+        ("usercenter/userinfobg.png", with_texts(panel(450, 298, 20, DARK_PANEL, GOLD, bw=3), [
+            ("性别", 20, GOLD, 88, 81, "right"), ("男", 20, CREAM, 134, 81, "left"),
+            ("女", 20, CREAM, 248, 81, "left"), ("保密", 20, CREAM, 358, 81, "left"),
+            ("赠送密码", 20, GOLD, 88, 165, "right"), ("开启", 20, CREAM, 134, 165, "left"),
+            ("关闭", 20, CREAM, 248, 165, "left")])),
         ("usercenter/confirm_head.png", check_box(40, GREEN, "tick")),
         ("usercenter/vip_right.png", progress(498, 76, (120, 70, 36, 255), GOLD)),
         ("usercenter/vip_right_flag.png", diamond(40, (255, 220, 60, 255))),
@@ -781,8 +793,13 @@ def user_centre_frames():
         ("radiobox1_nor.png", check_box(36, CREAM, "bg")),
         ("radiobox1_selected.png", check_box(36, GREEN, "selected")),
     ]
-    for i in range(1, 10):
-        frames.append(("usercenter/vip_tequan%d.png" % i, panel(112, 146, 16, hue(i / 9.0, 0.5, 0.8), GOLD, bw=3)))
+    privileges = ("尊贵标识", "专属头像", "每日礼包", "签到加倍", "金币加成", "喇叭折扣", "优先入座", "专属客服", "生日礼物")
+    for i, name in enumerate(privileges, 1):
+        tile = panel(112, 146, 16, hue(i / 9.0, 0.5, 0.8), GOLD, bw=3)
+        shadow = (40, 24, 14, 150)
+        frames.append(("usercenter/vip_tequan%d.png" % i, with_texts(tile, [
+            (name[:2], 22, shadow, 57, 60, "centre"), (name[:2], 22, WHITE, 56, 58, "centre"),
+            (name[2:], 22, shadow, 57, 90, "centre"), (name[2:], 22, WHITE, 56, 88, "centre")])))
     return frames
 
 
@@ -849,7 +866,9 @@ def sheets():
 
     login = [
         ("login_logo.png", logo(400, 140)),
-        ("loginbox.png", panel(730, 339, 26, DARK_PANEL, GOLD, bw=4)),
+        # The two check boxes' captions, right of the boxes (centred at x 148 and 304, 146 up).
+        ("loginbox.png", with_texts(panel(730, 339, 26, DARK_PANEL, GOLD, bw=4),
+                                    [("记住密码", 22, CREAM, 174, 193, "left"), ("自动登录", 22, CREAM, 330, 193, "left")])),
         ("noticeflag.png", horn(72, 52)),
         ("broadcast.png", panel(680, 42, 21, (30, 18, 10, 170), (200, 150, 90, 200), bw=2)),
         ("inputbox1_nor.png", panel(300, 54, 10, CREAM, (176, 128, 80, 255), bw=2)),

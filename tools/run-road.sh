@@ -7,6 +7,8 @@
 # PLAZA_GAME_FOLDER (default demo) is the script folder of the lobby's game kind; PLAZA_GAME_DIR, a
 # folder of that game's files, which the update server publishes as the game's newer version.
 # With PLAZA_PLAY_GAME set the client plays the game road (tools/play-game.sh) instead.
+# The peers' switches, taken here and not passed to the client (tools/sim/README.md):
+# --peer-password NAME:PASSWORD, --peer-match-signup, --peer-table-playing.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 PLAZA RESOURCE_ROOT OUT_DIR [client options...]" >&2; exit 2; }
 plaza=$1 resources=$2 out=$3
@@ -21,8 +23,20 @@ resources=$(cd "$resources" && pwd)
 # A window run is played by a person, not by the road: the peers' answers are the same each
 # time (no refusal scripted for the road's first try) and they live until the client exits. The
 # game road meets no refusal either.
-window=0
-for option in "$@"; do [ "$option" = --window ] && window=1; done
+# The peers' switches (tools/sim/README.md) are taken here; the rest go to the client.
+window=0 peer_passwords="" match_signup=0 table_playing=0
+client_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --peer-password)
+      [ $# -ge 2 ] && [[ "$2" == *:* ]] || { echo "run-road: --peer-password takes NAME:PASSWORD" >&2; exit 2; }
+      peer_passwords+="$2"$'\n'; shift 2 ;;
+    --peer-match-signup) match_signup=1; shift ;;
+    --peer-table-playing) table_playing=1; shift ;;
+    *) [ "$1" = --window ] && window=1; client_args+=("$1"); shift ;;
+  esac
+done
+set -- ${client_args[@]+"${client_args[@]}"}
 scripted=1
 [ "$window" -eq 0 ] && [ -z "${PLAZA_PLAY_GAME:-}" ] || scripted=0
 # The stand-in store sells the products of the shop's price lists and signs its receipts with
@@ -55,9 +69,24 @@ rm -rf "$update_root" && mkdir -p "$update_root/game/$game"
 # recharge's package too, which a person buys there).
 quick_pay=""
 [ "$window" -eq 0 ] || quick_pay='"Pay/IAPQuickPay": {"merge": {"giftid": "gold.60k", "giftmoney": 6, "amount": 60000}},'
+# In a window the terms link opens a page longer than the view, which a person scrolls.
+terms_page=""
+[ "$window" -eq 0 ] || terms_page=$("$python" - <<'PY'
+import json
+rules = "".join(
+    "<h3 style='margin:0;padding:24px;background:hsl(%d,70%%,60%%)'>第%d条</h3>"
+    "<p style='margin:0;padding:12px 24px;font-size:22px;line-height:34px'>%s</p>"
+    % (i * 47 % 360, i, "本条说明使用本平台的规则与对您个人信息的保护。" * 5) for i in range(1, 31))
+page = ("<html><head><meta charset='utf-8'></head><body style='margin:0'>"
+        "<h2 style='padding:24px'>使用条款和隐私政策</h2>%s</body></html>" % rules)
+print('"sys/protocol/1": %s,' % json.dumps({"text": page, "encoding": "utf-8", "contentType": "text/html; charset=utf-8"},
+                                            ensure_ascii=False))
+PY
+)
 cat > "$out/web-script.json" <<JSON
 {"routes": {
   $quick_pay
+  $terms_page
   "appoptions": {"merge": {"hv": 1, "iap": 1}},
   "Pay/GetGiftListStoreId/13": {"itemMerge": [
     {"index": 0, "set": {"giftid": "gold.60k", "giftname": "6万金币", "amount": 60000, "giftmoney": 6}},
@@ -69,8 +98,8 @@ cat > "$out/web-script.json" <<JSON
 JSON
 # The lobby: the visitor's bank password (the road changes it), a match room beside the demo
 # room, and the first logon (the freshly registered account's) refused on the road.
-"$python" - "$out/lobby-script.json" "$game" "$scripted" <<'PY'
-import hashlib, json, sys
+PEER_PASSWORDS="$peer_passwords" "$python" - "$out/lobby-script.json" "$game" "$scripted" <<'PY'
+import hashlib, json, os, sys
 bank = hashlib.md5(b"bank1234").hexdigest()
 lobby = {
     "kinds": [{"kind_id": 1, "type_id": 1, "name": "演示游戏" if sys.argv[2] == "demo" else sys.argv[2],
@@ -80,10 +109,15 @@ lobby = {
     "failText": "新帐号正在开通，请稍后登录！",
     "servers": [{"server_id": 1, "kind_id": 1, "name": "演示房间", "port": 0, "sort": 1},
                 {"server_id": 2, "kind_id": 1, "name": "每日比赛", "port": 0, "sort": 2, "server_type": 4}],
+    "passwords": {name: hashlib.md5(password.encode("utf-8")).hexdigest()
+                  for name, _, password in (line.partition(":") for line in os.environ["PEER_PASSWORDS"].splitlines())
+                  if name},
 }
 rules = [{"when": "101/101", "steps": [{"flow": "lobbyLogon", "args": {"logon": "fail"}}], "times": 1}]
 if sys.argv[3] == "0":
+    # No scripted refusal: a refusal is a wrong password's.
     rules = []
+    lobby["failText"] = "帐号或密码错误"
 json.dump({"world": {"lobby": lobby}, "on": rules}, open(sys.argv[1], "w"), indent=1, ensure_ascii=False)
 PY
 cat > "$out/update-script.json" <<JSON
@@ -95,7 +129,7 @@ JSON
 # want of a sign-up; in a window and on the game road every logon is accepted and every call ends
 # its round.
 # Deposits and withdrawals are answered with the own score record.
-"$python" - "$out/game-script.json" "$scripted" <<'PY'
+"$python" - "$out/game-script.json" "$scripted" "$match_signup" "$table_playing" <<'PY'
 import json, struct, sys
 def le(fmt, *values): return struct.pack("<" + fmt, *values).hex()
 deal = le("HiqB", 1, 50, 5000000000, 0x2C) + b"round one".ljust(32, b"\0").hex()
@@ -125,15 +159,26 @@ rules = [
     {"when": "403/450", "steps": [score(8000, 52000)], "times": 1},
     {"when": "403/451", "steps": [score(8500, 51500)], "times": 1},
 ]
+if sys.argv[4] == "1":
+    # The table plays from the deal to the result.
+    room["afterScene"].append({"msg": "tableOne", "args": {"table_id": 0, "playing": 1}})
+    rules[0]["steps"].append({"msg": "tableOne", "args": {"table_id": 0, "playing": 0}})
+signup = [r for r in rules if r["when"] == "201/102"]
 if sys.argv[2] == "0":
     rules = [dict(r, times=None) for r in rules if r["when"] != "201/102"]
 json.dump({"world": {"room": room}, "on": rules}, open(sys.argv[1], "w"), indent=1)
+if sys.argv[3] == "1":
+    # The match room on a server of its own, which asks for the sign-up at every entry.
+    json.dump({"world": {"room": room}, "on": [dict(r, times=None) for r in signup]},
+              open(sys.argv[1].replace("game-script", "match-game-script"), "w"), indent=1)
 PY
+match_script=()
+[ "$match_signup" -eq 0 ] || match_script=(--match-game-script "$out/match-game-script.json")
 lifetime=900
 [ "$window" -eq 0 ] || lifetime=0
 "$python" "$top/tools/sim/run_peers.py" --lifetime "$lifetime" --out "$ports_file" --update-root "$update_root" \
   --web-script "$out/web-script.json" --update-script "$out/update-script.json" \
-  --game-script "$out/game-script.json" --lobby-script "$out/lobby-script.json" \
+  --game-script "$out/game-script.json" --lobby-script "$out/lobby-script.json" ${match_script[@]+"${match_script[@]}"} \
   --record-dir "$out" > "$out/peers.log" 2>&1 &
 peers_pid=$!
 trap 'kill "$peers_pid" 2>/dev/null || true; wait "$peers_pid" 2>/dev/null || true' EXIT

@@ -42,6 +42,7 @@ def default_world():
             "failCode": 0,
             "failText": "帐号或密码错误",
             "accounts": None,           # {name: password digest}: when set, other logons fail
+            "passwords": {},            # {name: password digest}: a listed account needs its own
             "user": {"user_id": 1001, "game_id": 501001, "gold": 10000, "face_id": 1, "gender": 1},
             "types": [{"type_id": 1, "name": "棋牌游戏"}],
             "kinds": [{"kind_id": 1, "type_id": 1, "name": "演示游戏", "folder": "demo", "flags": 4}],
@@ -557,6 +558,9 @@ class Server:
             accounts = lob.get("accounts")
             if outcome == "ok" and accounts is not None and accounts.get(req.get("accounts")) != req.get("password"):
                 outcome = "fail"
+            passwords = lob.get("passwords") or {}
+            if outcome == "ok" and req.get("accounts") in passwords and passwords[req.get("accounts")] != req.get("password"):
+                outcome = "fail"
             if outcome == "close":
                 conn.close()
             elif outcome == "update":
@@ -662,6 +666,7 @@ def main(argv=None):
     p.add_argument("--record", help="append every packet and event to this file as JSON lines")
     p.add_argument("--constants", help="protocol constants file (default res/platform/protocol.json)")
     p.add_argument("--server-port", type=int, help="port of the game server the lobby's server list names")
+    p.add_argument("--match-server-port", type=int, help="port the list names for match rooms (server type 4)")
     args = p.parse_args(argv)
     script = simcore.load_script(args.script)
     if args.port:
@@ -671,6 +676,8 @@ def main(argv=None):
         servers = merge(default_world(), script.get("world"))["lobby"]["servers"]
         for s in servers:
             s["port"] = args.server_port
+            if args.match_server_port and s.get("server_type") == 4:
+                s["port"] = args.match_server_port
         script.setdefault("world", {}).setdefault("lobby", {})["servers"] = servers
     constants = packet.Constants.load(args.constants)
     life = simcore.Life(simcore.lifetime(args, script))

@@ -4,8 +4,10 @@ naming the game server), web service, update server and WebSocket echo server.
 
   python3 tools/sim/run_peers.py [--lifetime S] [--out FILE] [--update-root DIR]
                                  [--web-script F] [--update-script F] [--game-script F]
-                                 [--lobby-script F] [--record-dir DIR]
+                                 [--lobby-script F] [--match-game-script F] [--record-dir DIR]
 
+--match-game-script starts a second game server for the match rooms (the lobby's list names it
+for servers of type 4; its port is "match", its record match.jsonl).
 Prints one JSON line with the ports ({"lobby": P, "game": P, "web": P, "update": P, "ws": P}) as
 its first line (and to --out), then waits; stopping it (or its lifetime, or its parent going
 away) stops every peer; a lifetime of 0 lasts until the parent goes away. With --record-dir,
@@ -42,6 +44,7 @@ def main(argv=None):
     p.add_argument("--update-script", help="script of the update server (its trees, say)")
     p.add_argument("--game-script", help="script of the game server (its room and game round, say)")
     p.add_argument("--lobby-script", help="script of the lobby (its user and answers, say)")
+    p.add_argument("--match-game-script", help="a game server of its own for the match rooms, with this script")
     p.add_argument("--record-dir", help="folder for the peers' records (JSON lines)")
     args = p.parse_args(argv)
     life = ["--lifetime", str(args.lifetime)]
@@ -53,6 +56,11 @@ def main(argv=None):
         proc, ports["game"] = start("lobby_server.py", "--role", "game", *(life + extra))
         procs.append(proc)
         extra = (["--script", args.lobby_script] if args.lobby_script else []) + record("lobby")
+        if args.match_game_script:
+            proc, ports["match"] = start("lobby_server.py", "--role", "game", "--script", args.match_game_script,
+                                         *(life + record("match")))
+            procs.append(proc)
+            extra += ["--match-server-port", str(ports["match"])]
         proc, ports["lobby"] = start("lobby_server.py", "--role", "lobby", "--server-port", str(ports["game"]),
                                      *(life + extra))
         procs.append(proc)

@@ -107,6 +107,33 @@ class GenLobbyArtTest(unittest.TestCase):
         with open(os.path.join(self.out, "head.png"), "rb") as f1, open(os.path.join(bare, "head.png"), "rb") as f2:
             self.assertEqual(f1.read(), f2.read())
 
+    @unittest.skipUnless(os.path.exists(gen_lobby_art.FONT_FILE), "no CJK font here")
+    def test_controls_whose_meaning_was_only_a_shape_carry_their_words(self):
+        """The login check boxes, the user centre's radio choices, the feedback tabs, the referral
+        buttons and the member privilege tiles: each frame changes when the font is taken away."""
+        names = ["loginbox.png", "usercenter/userinfobg.png", "suggest/btn_question_nor.png",
+                 "suggest/btn_answer_nor.png", "usercenter/btn_wytuiguang_nor.png", "usercenter/btn_spreadsum.png",
+                 "usercenter/btn_spreaddetail.png"] + ["usercenter/vip_tequan%d.png" % i for i in range(1, 10)]
+
+        def drawn():
+            frames = dict(frame for sheet in gen_lobby_art.sheets().values() for frame in sheet)
+            out = {}
+            for name in names:
+                w, h, draw = frames[name]
+                canvas = gen_lobby_art.Canvas(w, h)
+                draw(canvas)
+                out[name] = bytes(canvas.px)
+            return out
+        with_font = drawn()
+        saved = gen_lobby_art.FONT_FILE
+        try:
+            gen_lobby_art.FONT_FILE, gen_lobby_art.FONT = os.path.join(self.tmp.name, "missing.ttf"), None
+            without = drawn()
+        finally:
+            gen_lobby_art.FONT_FILE, gen_lobby_art.FONT = saved, None
+        for name in names:
+            self.assertNotEqual(with_font[name], without[name], "%s has no words" % name)
+
     def test_the_get_code_button_shows_its_countdown_on_a_face_without_a_caption(self):
         """The button is disabled while its title counts down: that face is the bare button."""
         frames = dict(frame for sheet in gen_lobby_art.sheets().values() for frame in sheet)

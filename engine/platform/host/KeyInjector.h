@@ -20,6 +20,8 @@ enum KeyCode {
     kKeyDown = 0x1004,
     kKeyHome = 0x1005,
     kKeyEnd = 0x1006,
+    kKeyPageUp = 0x1007,
+    kKeyPageDown = 0x1008,
     kKeyShift = 0x1010,
     kKeyControl = 0x1011,
     kKeyAlt = 0x1012,

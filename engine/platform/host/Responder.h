@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/Geometry.h"
 #include "platform/host/Object.h"
 
 namespace host {
@@ -35,6 +36,12 @@ public:
     // A key (KeyInjector's codes, the UTF-8 it types) offered to the key window's first
     // responder before the application's key handler; true keeps it from the handler.
     virtual bool handleKey(int /*keyCode*/, bool /*pressed*/, const std::string& /*text*/) { return false; }
+    // The mouse wheel at a point of the key window, in notches (dy > 0 towards the user: the
+    // content moves up; dx > 0 to the right); unhandled, it goes up the responder chain.
+    virtual bool scrollWheel(const Point& inWindow, double dx, double dy) {
+        Responder* next = nextResponder();
+        return next && next->scrollWheel(inWindow, dx, dy);
+    }
 
     // The window whose first responder this object can be.
     virtual Window* responderWindow() const { return nullptr; }

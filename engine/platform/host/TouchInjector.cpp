@@ -100,6 +100,15 @@ void TouchInjector::began(const std::vector<TouchPoint>& points, View* target) {
     deliverTouches(set, TouchPhase::Began);
 }
 
+bool TouchInjector::wheel(const Point& location, double dx, double dy) {
+    assertMainThread("TouchInjector::wheel");
+    Window* key = Application::shared().keyWindow();
+    View* view = key ? key->hitTest(key->convertPointFromView(location, nullptr)) : nullptr;
+    if (!view) return false;
+    std::shared_ptr<View> hold = std::dynamic_pointer_cast<View>(view->weak_from_this().lock());
+    return hold && hold->scrollWheel(location, dx, dy);
+}
+
 void TouchInjector::moved(const std::vector<TouchPoint>& points) {
     assertMainThread("TouchInjector::moved");
     update(points, TouchPhase::Moved);

@@ -51,6 +51,9 @@ public:
     static void ended(const std::vector<TouchPoint>& points);
     static void cancelled(const std::vector<TouchPoint>& points);
     static size_t activeTouchCount();
+    // The mouse wheel (a desktop has one) at a point of the key window, to the view under it;
+    // see Responder::scrollWheel. False when nothing took it.
+    static bool wheel(const Point& location, double dx, double dy);
     static void reset();
 
 private:

@@ -69,6 +69,8 @@ uint32_t keySymbolOf(int keyCode) {
     case kKeyDown: return WPE_KEY_Down;
     case kKeyHome: return WPE_KEY_Home;
     case kKeyEnd: return WPE_KEY_End;
+    case kKeyPageUp: return WPE_KEY_Page_Up;
+    case kKeyPageDown: return WPE_KEY_Page_Down;
     case kKeyShift: return WPE_KEY_Shift_L;
     case kKeyControl: return WPE_KEY_Control_L;
     case kKeyAlt: return WPE_KEY_Alt_L;
@@ -103,6 +105,29 @@ bool typesText(const std::string& text) {
 // A character's key symbol: Latin-1 characters are their own, the rest Unicode's range.
 uint32_t keySymbolOfCharacter(gunichar c) { return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff) ? c : 0x01000000 | c; }
 
+// The keys that move a page, as a desktop browser moves it when the page itself did not take the
+// key (this engine scrolls for Space alone): the arrows by a line, PageUp and PageDown by a view
+// less a little, Home and End to the top and the bottom. Outside the page's own scripts (a world
+// of its own); a key in a field, or one the page prevented, stays the page's.
+const char* const kPageKeysScript = R"JS((function () {
+  var line = 40;
+  window.addEventListener('keydown', function (e) {
+    if (e.altKey || e.ctrlKey || e.metaKey) return;
+    var t = e.target;
+    if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName || ''))) return;
+    var h = window.innerHeight, page = Math.max(h * 0.875, h - 40), end = document.documentElement.scrollHeight;
+    var moves = {ArrowDown: [0, line], ArrowUp: [0, -line], ArrowRight: [line, 0], ArrowLeft: [-line, 0],
+                 PageDown: [0, page], PageUp: [0, -page]};
+    var move = moves[e.key];
+    if (!move && e.key !== 'Home' && e.key !== 'End') return;
+    setTimeout(function () {
+      if (e.defaultPrevented) return;
+      if (move) window.scrollBy(move[0], move[1]);
+      else window.scrollTo(window.scrollX, e.key === 'Home' ? 0 : end);
+    }, 0);
+  });
+})();)JS";
+
 // A page wider than the view is zoomed out at most this far, so a huge page stays readable.
 constexpr double kSmallestFitZoom = 0.1;
 
@@ -131,6 +156,8 @@ struct WebPage::Impl {
     bool failed = false;
     double loadStarted = 0;
     bool pressed = false;
+    bool swiping = false;        // the touch moved past the slop: it scrolls
+    double startX = 0, startY = 0, lastX = 0, lastY = 0;  // the touch, in points
     RunLoop* loop = nullptr;  // not held: the loop the pass observer is on, while it lives
     int observer = 0;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -160,6 +187,8 @@ struct WebPage::Impl {
         unsigned generation;
     };
     static void measured(GObject* source, GAsyncResult* result, gpointer data);
+    void dispatchButton(int x, int y, bool down);
+    void dispatchScroll(int x, int y, double dxPixels, double dyPixels);
     void dispatchKey(uint32_t symbol, bool pressed) {
         wpe_input_keyboard_event event = {millis(), symbol, 0, pressed, modifiers};
         wpe_view_backend_dispatch_keyboard_event(backend(), &event);
@@ -345,6 +374,13 @@ std::unique_ptr<WebPage> WebPage::create(WebPageClient& client, int width, int h
                                                              wpe_view_activity_state_in_window);
     // Pages are laid out in points, drawn in pixels.
     webkit_web_view_set_zoom_level(impl->view, impl->scale);
+    if (WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(impl->view)) {
+        WebKitUserScript* keys = webkit_user_script_new_for_world(
+            kPageKeysScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+            "plaza-page-keys", nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, keys);
+        webkit_user_script_unref(keys);
+    }
     g_signal_connect(impl->view, "decide-policy", G_CALLBACK(Impl::decidePolicy), impl);
     g_signal_connect(impl->view, "load-changed", G_CALLBACK(Impl::loadChanged), impl);
     g_signal_connect(impl->view, "load-failed", G_CALLBACK(Impl::loadFailed), impl);
@@ -453,34 +489,89 @@ void WebPage::key(int keyCode, bool pressed, const std::string& text) {
 
 void WebPage::endProcessForTesting() { webkit_web_view_terminate_web_process(impl_->view); }
 
-void WebPage::pointer(TouchPhase phase, double x, double y) {
+namespace {
+
+// How far a touch moves before it is a swipe, in points.
+constexpr double kSwipeSlop = 8;
+// Pixels one notch of the wheel scrolls.
+constexpr double kWheelStep = 48;
+
+} // namespace
+
+void WebPage::Impl::dispatchButton(int x, int y, bool down) {
     wpe_input_pointer_event event = {};
     event.time = millis();
-    event.x = static_cast<int>(std::lround(x * impl_->scale));
-    event.y = static_cast<int>(std::lround(y * impl_->scale));
+    event.x = x;
+    event.y = y;
     event.button = 1;
+    event.type = wpe_input_pointer_event_type_button;
+    event.state = down ? 1 : 0;
+    event.modifiers = down ? wpe_input_pointer_modifier_button1 : 0;
+    wpe_view_backend_dispatch_pointer_event(backend(), &event);
+}
+
+void WebPage::Impl::dispatchScroll(int x, int y, double dxPixels, double dyPixels) {
+    // Positive deltas move the content towards the bottom right (the page scrolls up and left).
+    wpe_input_axis_2d_event event = {};
+    event.base.type = static_cast<wpe_input_axis_event_type>(wpe_input_axis_event_type_mask_2d |
+                                                             wpe_input_axis_event_type_motion_smooth);
+    event.base.time = millis();
+    event.base.x = x;
+    event.base.y = y;
+    event.x_axis = dxPixels;
+    event.y_axis = dyPixels;
+    wpe_view_backend_dispatch_axis_event(backend(), &event.base);
+}
+
+void WebPage::pointer(TouchPhase phase, double x, double y) {
+    Impl& impl = *impl_;
+    const int px = static_cast<int>(std::lround(x * impl.scale));
+    const int py = static_cast<int>(std::lround(y * impl.scale));
+    wpe_input_pointer_event motion = {};
+    motion.time = millis();
+    motion.x = px;
+    motion.y = py;
+    motion.type = wpe_input_pointer_event_type_motion;
     switch (phase) {
     case TouchPhase::Began:
-        event.type = wpe_input_pointer_event_type_motion;
-        wpe_view_backend_dispatch_pointer_event(impl_->backend(), &event);
-        event.type = wpe_input_pointer_event_type_button;
-        event.state = 1;
-        event.modifiers = wpe_input_pointer_modifier_button1;
-        impl_->pressed = true;
+        wpe_view_backend_dispatch_pointer_event(impl.backend(), &motion);
+        impl.pressed = true;
+        impl.swiping = false;
+        impl.startX = impl.lastX = x;
+        impl.startY = impl.lastY = y;
         break;
     case TouchPhase::Moved:
     case TouchPhase::Stationary:
-        event.type = wpe_input_pointer_event_type_motion;
-        event.modifiers = impl_->pressed ? wpe_input_pointer_modifier_button1 : 0;
+        if (!impl.pressed) return;
+        if (!impl.swiping && std::hypot(x - impl.startX, y - impl.startY) > kSwipeSlop) impl.swiping = true;
+        if (impl.swiping) {
+            // The content follows the finger.
+            impl.dispatchScroll(px, py, (x - impl.lastX) * impl.scale, (y - impl.lastY) * impl.scale);
+        }
+        impl.lastX = x;
+        impl.lastY = y;
         break;
-    default:
-        if (!impl_->pressed) return;
-        event.type = wpe_input_pointer_event_type_button;
-        event.state = 0;
-        impl_->pressed = false;
+    case TouchPhase::Ended:
+        if (!impl.pressed) return;
+        impl.pressed = false;
+        if (impl.swiping) return;
+        wpe_view_backend_dispatch_pointer_event(impl.backend(), &motion);
+        impl.dispatchButton(px, py, true);
+        impl.dispatchButton(px, py, false);
+        break;
+    case TouchPhase::Cancelled:
+        impl.pressed = false;
+        impl.swiping = false;
         break;
     }
-    wpe_view_backend_dispatch_pointer_event(impl_->backend(), &event);
+}
+
+void WebPage::wheel(double x, double y, double dx, double dy) {
+    Impl& impl = *impl_;
+    const int px = static_cast<int>(std::lround(x * impl.scale));
+    const int py = static_cast<int>(std::lround(y * impl.scale));
+    // A notch towards the user moves the content up, as the finger does drawn upwards.
+    impl.dispatchScroll(px, py, -dx * kWheelStep * impl.scale, -dy * kWheelStep * impl.scale);
 }
 
 } // namespace host

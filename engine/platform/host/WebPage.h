@@ -52,8 +52,12 @@ public:
     // Runs the script in the page; the result is dropped.
     void runScript(const std::string& script);
     void resize(int width, int height, double scale);
-    // A touch at a point of the page (points from its top left).
+    // A touch at a point of the page (points from its top left). As a finger on a phone: a touch
+    // that moves past a few points scrolls the page with it and clicks nothing; one that does
+    // not is a click where it lifts.
     void pointer(TouchPhase phase, double x, double y);
+    // The mouse wheel at a point of the page, in notches (see Responder::scrollWheel).
+    void wheel(double x, double y, double dx, double dy);
     // A key (KeyInjector's codes) and the UTF-8 text it types, to the page's focused element.
     void key(int keyCode, bool pressed, const std::string& text);
     // On: a page wider than the view is zoomed out to the view's width once it has loaded (and

@@ -181,6 +181,13 @@ void WebView::contentTouches(const TouchSet& touches, TouchPhase phase) {
     page_->pointer(phase, p.x - bounds().origin.x, p.y - bounds().origin.y);
 }
 
+bool WebView::scrollWheel(const Point& inWindow, double dx, double dy) {
+    if (!page_) return View::scrollWheel(inWindow, dx, dy);
+    const Point p = convertPointFromView(inWindow, nullptr);
+    page_->wheel(p.x - bounds().origin.x, p.y - bounds().origin.y, dx, dy);
+    return true;
+}
+
 bool WebView::pageShouldNavigate(const std::string& url, WebNavigationType type) {
     if (!navigate(url, type)) return false;
     if (isAllowedPageAddress(url)) return true;

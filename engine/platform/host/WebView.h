@@ -103,6 +103,8 @@ public:
 
     // Frame changes, counted so callers can see the view was left alone.
     void setFrame(const Rect& frame) override;
+    // The wheel scrolls the page under the pointer.
+    bool scrollWheel(const Point& inWindow, double dx, double dy) override;
     void setContentScaleFactor(double scale) override;
     int frameChangeCount() const { return frameChanges_; }
 

@@ -30,6 +30,9 @@ LOGIN_ACCOUNT = (430, 280)
 LOGIN_PASSWORD = (460, 350)
 LOGIN_GO = (460, 495)
 LOGIN_VISITOR = (835, 322)
+LOGIN_TERMS = (595, 587)
+# The web page layer's page, above its button strip.
+WEB_PAGE = (40, 40, 1096, 520)
 LOGIN_EMPTY = (1100, 300)
 VISITOR_CLOSE = (945, 165)
 SIGN_IN_TODAY = (200, 260)
@@ -233,7 +236,7 @@ class Road:
         self.plaza, self.resources, self.out = plaza, resources, out
         self.step = "start"
 
-    def run(self, name, play, again=None):
+    def run(self, name, play, again=None, peer_switches=()):
         """Plays a run in OUT/name. A window run keeps its writable folder from run to run: a run
         starts afresh unless it is played again in the folder of the one before (again: the
         first letter of its pictures' names)."""
@@ -248,7 +251,8 @@ class Road:
         server = windowdriver.XServer()
         client = None
         try:
-            client = windowdriver.Client(self.plaza, self.resources, folder, server.display)
+            client = windowdriver.Client(self.plaza, self.resources, folder, server.display,
+                                         peer_switches=peer_switches)
             play(client)
         finally:
             if client:
@@ -275,6 +279,21 @@ class Road:
     def visitor(self, c):
         login = self.login_screen(c, "a01-login")
         self.fresh_login = login
+
+        # The terms, longer than the view: the wheel and a drag move them; Escape closes them.
+        self.say("a02-terms")
+        c.click(*LOGIN_TERMS)
+        c.wait_record(self.step, "web", "the terms page", lambda rec: rec.get("path") == "sys/protocol/1")
+        c.wait_picture(self.step, "the terms page", changed_from(login, share=0.5), seconds=30)
+        terms = stable(c, "a02-terms")
+        c.wheel(568, 300, 5)
+        wheeled = c.wait_picture("a02-terms-wheeled", "the terms moved by the wheel",
+                                 changed_from(terms, WEB_PAGE, 0.1))
+        wheeled = stable(c, "a02-terms-wheeled")
+        c.drag(568, 450, 150)
+        c.wait_picture("a02-terms-dragged", "the terms moved by a drag", changed_from(wheeled, WEB_PAGE, 0.1))
+        c.key("Escape")
+        c.wait_picture(self.step, "the login screen again", lambda p: not differs(p, login, (0, 90, 1136, 640), 0.05))
 
         self.say("a02-visitor-after-a-focused-field")
         c.click(*LOGIN_ACCOUNT)
@@ -323,9 +342,20 @@ class Road:
                                        changed_from(login, (285, 255, 580, 305), 0.02))
         wait_blinking_caret(c, "b02-caret-in-the-password", PASSWORD_TEXT)
         c.type("secret7x")
-        c.key("BackSpace")
         c.wait_picture("b02-typing-the-password", "the password's dots as they are typed",
                        dark_ink(PASSWORD_TEXT, 300))
+        c.click(*LOGIN_EMPTY)
+        # A wrong password: the peers refuse it and the refusal's box closes with Escape.
+        self.say("b02-wrong-password")
+        c.click(*LOGIN_GO)
+        c.wait_record(self.step, "lobby", "the wrong password's logon",
+                      packet(101, 101, accounts="alice", password=hashlib.md5(b"secret7x").hexdigest()))
+        c.wait_picture("b02-refused", "the refusal with its OK button", green_at(BOX_OK))
+        c.key("Escape")
+        c.wait_picture(self.step, "the login screen without the refusal", not_dimmed(login))
+        # Editing the password box starts it afresh.
+        c.click(*LOGIN_PASSWORD)
+        c.type("secret7")
         c.click(*LOGIN_EMPTY)
         c.wait_picture(self.step, "the password's dots in its field",
                        changed_from(after_account, (285, 325, 640, 377), 0.02))
@@ -437,13 +467,11 @@ class Road:
         table = c.wait_picture("b14-game", "the game's table", felt_shows, seconds=20)
         game_seen = len(c.records("game"))
         c.key("Escape")
-        # The back key leaves the game (a question first, where the client asks one) and the
-        # player stands up, back in the room, without having called.
-        asked = dimmed(table)
-        pic = c.wait_picture("b14-left", "the room or a question whether to leave",
-                             lambda p: asked(p) or room_shows(room)(p), seconds=20)
-        if asked(pic):
-            c.click(*BOX_YES)
+        # The back key in a game is the game's: the table plays (the peers mark it so), so the
+        # client asks whether to leave; yes, and the player stands up, back in the room,
+        # without having called.
+        c.wait_picture("b14-asked", "the question whether to leave the playing table", dimmed(table), seconds=20)
+        c.click(*BOX_YES)
         c.wait_picture("b14-room", "the room after back", room_shows(room), seconds=20)
         c.wait_record(self.step, "game", "the stand-up", packet(202, 103), after=game_seen)
         if any(packet(400, 1)(r) for r in c.records("game")[game_seen:]):
@@ -535,9 +563,11 @@ def main(argv):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     road = Road(plaza, resources, out)
     try:
+        # Run b's peers hold alice's password and mark a round's table playing.
+        switches = ("--peer-password", "alice:secret7", "--peer-table-playing")
         road.run("a", road.visitor)
-        road.run("b", road.person)
-        road.run("b", road.returning, again="c")
+        road.run("b", road.person, peer_switches=switches)
+        road.run("b", road.returning, again="c", peer_switches=switches)
     except StepFailed as failure:
         print("window road: step %s failed: %s" % (road.step, failure), file=sys.stderr)
         return 1

@@ -84,17 +84,17 @@ class XServer:
 
 
 class Client:
-    """The client in its window, started by tools/run-road.sh with the window-run peers, or by
-    another command (a list) that is given the window options."""
+    """The client in its window, started by tools/run-road.sh with the window-run peers (and the
+    peers' switches given), or by another command (a list) that is given the window options."""
 
-    def __init__(self, plaza, resources, out, display, command=None):
+    def __init__(self, plaza, resources, out, display, command=None, peer_switches=()):
         self.out, self.display = out, display
         os.makedirs(out, exist_ok=True)
         self.env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null")
         self.env.pop("GE_HOST_WINDOW", None)
         self.log = open(os.path.join(out, "client.log"), "w")
         command = command or ["bash", os.path.join(TOP, "tools", "run-road.sh"), plaza, resources, out]
-        self.proc = subprocess.Popen(command + ["--window", "--display", display],
+        self.proc = subprocess.Popen(command + ["--window", "--display", display] + list(peer_switches),
                                      env=self.env, stdin=subprocess.DEVNULL, stdout=self.log,
                                      stderr=subprocess.STDOUT, start_new_session=True)
         self.window = None
@@ -128,6 +128,22 @@ class Client:
     def click(self, x, y):
         self.xdotool("mousemove", "--window", self.window, str(x), str(y))
         self.xdotool("click", "1")
+        time.sleep(0.25)
+
+    def drag(self, x, y0, y1, steps=8):
+        """A finger drawn from (x, y0) to (x, y1) with the button held."""
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y0))
+        self.xdotool("mousedown", "1")
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", "--window", self.window, str(x), str(y0 + (y1 - y0) * i // steps))
+            time.sleep(0.03)
+        self.xdotool("mouseup", "1")
+        time.sleep(0.25)
+
+    def wheel(self, x, y, notches):
+        """The mouse wheel turned at (x, y): positive notches towards the person (down)."""
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y))
+        self.xdotool("click", "--repeat", str(abs(notches)), "--delay", "30", "5" if notches > 0 else "4")
         time.sleep(0.25)
 
     def type(self, text):

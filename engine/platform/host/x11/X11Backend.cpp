@@ -42,6 +42,8 @@ int hostKeyFromKeysym(KeySym sym) {
     case XK_Down: return kKeyDown;
     case XK_Home: return kKeyHome;
     case XK_End: return kKeyEnd;
+    case XK_Page_Up: return kKeyPageUp;
+    case XK_Page_Down: return kKeyPageDown;
     case XK_Shift_L:
     case XK_Shift_R: return kKeyShift;
     case XK_Control_L:
@@ -260,6 +262,11 @@ bool X11Backend::pumpEvents() {
             if (ev.xbutton.button == Button1 && !x.buttonDown) {
                 x.buttonDown = true;
                 TouchInjector::began({{kMouseTouchIdentity, x.toPoints(ev.xbutton.x, ev.xbutton.y)}});
+            } else if (ev.xbutton.button >= 4 && ev.xbutton.button <= 7) {
+                // The wheel's notches: 4 up, 5 down, 6 left, 7 right.
+                const unsigned b = ev.xbutton.button;
+                const double dx = b == 6 ? -1 : b == 7 ? 1 : 0, dy = b == 4 ? -1 : b == 5 ? 1 : 0;
+                TouchInjector::wheel(x.toPoints(ev.xbutton.x, ev.xbutton.y), dx, dy);
             }
             break;
         case MotionNotify:
@@ -386,6 +393,28 @@ bool X11Backend::sendPointer(int kind, int px, int py) {
     Status ok = XSendEvent(x.display, x.window, True, mask, &ev);
     XFlush(x.display);
     return ok != 0;
+}
+
+bool X11Backend::sendWheel(int button, int px, int py) {
+    Impl& x = *impl_;
+    if (!x.display || x.lost) return false;
+    bool ok = true;
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent ev{};
+        XButtonEvent& b = ev.xbutton;
+        b.type = type;
+        b.display = x.display;
+        b.window = x.window;
+        b.root = DefaultRootWindow(x.display);
+        b.x = px;
+        b.y = py;
+        b.button = static_cast<unsigned>(button);
+        b.same_screen = True;
+        ok = XSendEvent(x.display, x.window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev) != 0 &&
+             ok;
+    }
+    XFlush(x.display);
+    return ok;
 }
 
 bool X11Backend::sendKey(const std::string& keysymName, bool control) {

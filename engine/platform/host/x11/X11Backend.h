@@ -43,6 +43,8 @@ public:
     // Sends a pointer event to the window through the X server (scripted input and tests):
     // kind 0 press, 1 motion with the button held, 2 release; x, y in window pixels.
     bool sendPointer(int kind, int x, int y);
+    // Sends a press and a release of a wheel button (4 up, 5 down, 6 left, 7 right) at x, y.
+    bool sendWheel(int button, int x, int y);
     // Sends a press and a release of the key with that keysym name ("a", "Return") to the
     // window through the X server, with Control held when control; false when the keyboard
     // map has no such key.

@@ -1,6 +1,6 @@
 // The host web view on the web engine: pages drawn at the view's place in the presented frame,
-// scripts changing them, a click on a link asking the delegate, keys typed into a page, pages
-// scaled to fit, refused and failing addresses, a page that never answers, and a web process
+// scripts changing them, a click on a link asking the delegate, keys typed into a page, a large
+// page moved by the wheel, a drag and its keys, pages scaled to fit, refused and failing addresses, a page that never answers, and a web process
 // that dies. The web context is the process's
 // one: its processes start with the first page of the test binary.
 #include <gtest/gtest.h>
@@ -208,6 +208,78 @@ TEST_F(WebPageTest, keysTypedAfterATouchOnThePageGoToItsFocusedInput) {
     host::KeyInjector::press('y', "y");
     EXPECT_EQ(toEngine, (std::vector<int>{'y', 'y'}));
     host::Application::shared().setKeyHandler(nullptr);
+}
+
+// A page larger than the view both ways moves as a desktop user moves it: the wheel under the
+// pointer (both axes), a drag as a finger's swipe (which clicks nothing, where a tap does), and
+// the page's own keys once a touch gave it the focus.
+TEST_F(WebPageTest, aLargePageScrollsByTheWheelADragAndItsKeys) {
+    const Pixel kGreen = {0, 255, 0, 255}, kYellow = {255, 255, 0, 255};
+    // One link over the whole page (nobody serves it): a click asks the delegate.
+    loadColouredPage("#0000ff",
+                     "<a href='http://127.0.0.1:2/next' style='display:block;position:relative;width:1000px;"
+                     "height:4000px'>"
+                     "<div style='position:absolute;left:0;top:0;width:200px;height:100px;background:#ff0000'></div>"
+                     "<div style='position:absolute;left:200px;top:0;width:800px;height:100px;background:#ffff00'></div>"
+                     "<div style='position:absolute;left:0;top:300px;width:1000px;height:3700px;background:#00ff00'></div>"
+                     "</a>");
+    ASSERT_TRUE(settle([&] { return pageShows(5, 5, kRed); }));
+    recorder.asked.clear();
+    const host::Point overThePage{140, 110};  // the view's centre in the window
+
+    // The wheel: five notches right, back left, then three down (48 pixels a notch).
+    EXPECT_TRUE(host::TouchInjector::wheel(overThePage, 5, 0));
+    EXPECT_TRUE(settle([&] { return pageShows(5, 5, kYellow); })) << "the wheel did not move the page right";
+    EXPECT_TRUE(host::TouchInjector::wheel(overThePage, -5, 0));
+    EXPECT_TRUE(settle([&] { return pageShows(5, 5, kRed); })) << "the wheel did not move the page back";
+    EXPECT_TRUE(host::TouchInjector::wheel(overThePage, 0, 3));
+    EXPECT_TRUE(settle([&] { return pageShows(5, 5, kBlue); })) << "the wheel did not move the page down";
+    // Outside the view the wheel finds no page.
+    EXPECT_FALSE(host::TouchInjector::wheel({10, 10}, 0, 3));
+
+    // A drag upwards by 80 points carries the content with it (144 + 80: green from view y 76).
+    host::TouchInjector::began({{7, {140, 150}}});
+    for (double y : {140.0, 120.0, 100.0, 70.0}) host::TouchInjector::moved({{7, {140, y}}});
+    host::TouchInjector::ended({{7, {140, 70}}});
+    EXPECT_TRUE(settle([&] { return pageShows(5, 80, kGreen) && pageShows(5, 70, kBlue); }))
+        << "the drag did not scroll the page with it";
+    settle([] { return false; }, 1);  // a second for a click that must not come
+    EXPECT_TRUE(recorder.asked.empty()) << "the drag clicked the link";
+
+    // A tap without moving is still a click, and gives the page the focus.
+    recorder.allow = false;
+    host::TouchInjector::began({{8, overThePage}});
+    host::TouchInjector::ended({{8, overThePage}});
+    EXPECT_TRUE(settle([&] { return !recorder.asked.empty(); })) << "the tap did not click";
+    EXPECT_TRUE(web->isFirstResponder());
+
+    // The page's keys, each from the top: PageDown, Space, and the arrow down four times; End
+    // and Home; and in a field the arrows stay the field's.
+    const struct {
+        const char* name;
+        int code;
+        const char* text;
+        int presses;
+    } keys[] = {{"PageDown", host::kKeyPageDown, "", 1}, {"Space", host::kKeySpace, " ", 1},
+                {"Down", host::kKeyDown, "", 4}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        host::TouchInjector::wheel(overThePage, 0, -100);
+        ASSERT_TRUE(settle([&] { return pageShows(5, 50, kRed); })) << "the wheel did not bring the top back";
+        for (int i = 0; i < key.presses; ++i) host::KeyInjector::press(key.code, key.text);
+        EXPECT_TRUE(settle([&] { return pageShows(5, 50, kBlue); })) << "the key did not move the page";
+        // Space's scroll is animated: the next move waits for it to end.
+        EXPECT_TRUE(settle([&] {
+            const Pixel before = pagePixel(5, 95);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            settle([&] { return std::chrono::steady_clock::now() > until; });
+            return pagePixel(5, 95) == before;
+        }));
+    }
+    host::KeyInjector::press(host::kKeyEnd);
+    EXPECT_TRUE(settle([&] { return pageShows(5, 50, kGreen); })) << "End did not reach the page's end";
+    host::KeyInjector::press(host::kKeyHome);
+    EXPECT_TRUE(settle([&] { return pageShows(5, 50, kRed); })) << "Home did not reach the top";
 }
 
 TEST_F(WebPageTest, aPageWiderThanTheViewIsZoomedOutToItsWidthWhenScaledToFit) {

@@ -443,4 +443,35 @@ TEST_F(X11BackendTest, controlVPastesTheDisplaysClipboardIntoTheField) {
     host::Backend::setCurrent(nullptr);
 }
 
+// The wheel's buttons reach the view under the pointer as notches, in the window's points.
+TEST_F(X11BackendTest, theWheelTurnsReachTheViewUnderThePointer) {
+    PrivateXServer server;
+    std::shared_ptr<host::X11Backend> backend;
+    ASSERT_NO_FATAL_FAILURE(openScaledWindow(server, backend));
+    struct WheelView : host::View {
+        using host::View::View;
+        bool scrollWheel(const host::Point& at, double dx, double dy) override {
+            turns.push_back({at.x, at.y, dx, dy});
+            return true;
+        }
+        std::vector<std::array<double, 4>> turns;
+    };
+    auto window = host::Window::create(host::Rect(0, 0, 200, 100));
+    auto view = std::make_shared<WheelView>(host::Rect(0, 0, 100, 100));
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    // Window pixels at scale 2: (100, 50) is the point (50, 25), over the view; (300, 50) is not.
+    for (int button : {4, 5, 6, 7}) ASSERT_TRUE(backend->sendWheel(button, 100, 50));
+    ASSERT_TRUE(backend->sendWheel(5, 300, 50));
+    ASSERT_TRUE(backend->sendKey("a"));  // the last event, so all before it came
+    bool keyCame = false;
+    host::Application::shared().setKeyHandler([&](const host::Application::KeyEvent&) { keyCame = true; });
+    pumpFramesUntil([&] { return keyCame; });
+    const std::vector<std::array<double, 4>> expected = {
+        {50, 25, 0, -1}, {50, 25, 0, 1}, {50, 25, -1, 0}, {50, 25, 1, 0}};
+    EXPECT_EQ(view->turns, expected);
+    window.reset();
+    host::Backend::setCurrent(nullptr);
+}
+
 } // namespace
