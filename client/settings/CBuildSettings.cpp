@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "base/FileUtils.h"
+#include "base/JsonReading.h"
 
 CBuildSettings& CBuildSettings::GetInstance() {
     static CBuildSettings* instance = [] {
@@ -40,8 +41,7 @@ bool CBuildSettings::LoadFromFile(const std::string& path) {
 
 bool CBuildSettings::LoadFromText(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!ge::parseJsonDocument(doc, text) || !doc.IsObject()) {
         ge::logError("CBuildSettings: the build settings are not a JSON object");
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "base/FileUtils.h"
+#include "base/JsonReading.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ bool CProtocolSettings::LoadFromFile(const std::string& path) {
 
 bool CProtocolSettings::LoadFromText(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!ge::parseJsonDocument(doc, text) || !doc.IsObject()) {
         ge::logError("CProtocolSettings: the protocol setting is not a JSON object");
         return false;
     }

@@ -9,6 +9,7 @@
 #include "client/base/CommonHelpers.h"
 #include "client/settings/CBuildSettings.h"
 #include "base/FileUtils.h"
+#include "base/JsonReading.h"
 
 namespace {
 LaunchConfig* g_launchConfig = nullptr;
@@ -92,10 +93,11 @@ void LaunchConfig::ReadConfig() {
 }
 
 void LaunchConfig::ApplyConfigText(const std::string& text, const std::string& pathForLog) {
-    m_document.Parse(text.c_str(), text.size());
-    if (m_document.HasParseError()) {
+    m_document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (m_document.HasParseError() || !ge::jsonDepthWithin(m_document)) {
         ge::logWarning("read json file %s failed because of %s", pathForLog.c_str(),
-                rapidjson::GetParseError_En(m_document.GetParseError()));
+                m_document.HasParseError() ? rapidjson::GetParseError_En(m_document.GetParseError())
+                                           : "nesting too deep");
         m_document.SetObject();
         return;
     }

@@ -5,55 +5,17 @@
 #include <GLES2/gl2.h>
 #include <tiny_obj_loader.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <system_error>
 #include <tuple>
 
 #include "3d/Bundle3D.h"
+#include "3d/ObjMaterialReader.h"
 #include "base/Log.h"
 
 namespace ge {
 
 namespace {
-
-// Material libraries are read from inside one folder only, and only as plain files: a
-// downloaded .obj naming "../../dev/zero" or a pipe would otherwise be read without end.
-class FolderMaterialReader : public tinyobj::MaterialReader {
-public:
-    explicit FolderMaterialReader(std::string folderPath) : folder(std::move(folderPath)) {
-        if (!folder.empty() && folder.back() != '/') folder += '/';
-    }
-
-    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
-                    std::map<std::string, int>* names, std::string* warnings, std::string* error) override {
-        std::error_code failure;
-        if (!insideFolder(name) || !std::filesystem::is_regular_file(folder + name, failure)) {
-            logWarning("Bundle3D: material library \"%s\" is no file in the model's folder; it is left out", name.c_str());
-            return false;
-        }
-        std::ifstream stream(folder + name);
-        if (!stream) return false;
-        tinyobj::LoadMtl(names, materials, &stream, warnings, error);
-        return true;
-    }
-
-private:
-    // Relative, without a ".." step.
-    static bool insideFolder(const std::string& name) {
-        if (name.empty() || name[0] == '/') return false;
-        for (size_t start = 0; start <= name.size();) {
-            size_t end = name.find('/', start);
-            if (end == std::string::npos) end = name.size();
-            if (end - start == 2 && name.compare(start, 2, "..") == 0) return false;
-            start = end + 1;
-        }
-        return true;
-    }
-
-    std::string folder;
-};
 
 bool fillFromObj(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>& shapes,
                  const std::vector<tinyobj::material_t>& objMaterials, const std::string& directory,
@@ -148,7 +110,7 @@ bool Bundle3D::convertObjFile(MeshSourceDataList* meshes, MaterialDataList* mate
     std::string warnings, error;
     // Without a base path the loader would look in the working directory; relative material
     // library names belong beside the .obj file.
-    FolderMaterialReader materialReader(materialBasePath ? std::string(materialBasePath) : directory);
+    ObjMaterialReader materialReader(materialBasePath ? std::string(materialBasePath) : directory);
     std::ifstream stream(fullPath);
     const bool read = stream && tinyobj::LoadObj(&attrib, &shapes, &objMaterials, &warnings, &error, &stream,
                                                  &materialReader);

@@ -492,4 +492,20 @@ std::string canonicalFilePath(const std::string& path) {
     return std::filesystem::path(path).lexically_normal().string();
 }
 
+std::string fileCacheKey(const std::string& path) {
+    bool plain = true;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const size_t length = end - start;
+        const bool doubled = length == 0 && start > 0 && end < path.size();
+        if (length == 2 && path.compare(start, 2, "..") == 0) return canonicalFilePath(path);
+        if (doubled || (length == 1 && path[start] == '.')) plain = false;
+        start = end + 1;
+    }
+    if (plain) return path;
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
 } // namespace ge

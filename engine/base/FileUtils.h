@@ -133,4 +133,10 @@ private:
 // names nothing yet. For telling whether a file is already being read.
 std::string canonicalFilePath(const std::string& path);
 
+// The key under which a cache remembers a file: every spelling of one path ("D/a.png",
+// "D/./a.png", "D//a.png") gives one key. A plain path is its own key at no cost; "." and
+// doubled slashes are resolved in the text, and a path with ".." goes through
+// canonicalFilePath, since a link before the ".." decides where it leads.
+std::string fileCacheKey(const std::string& path);
+
 } // namespace ge

@@ -168,7 +168,19 @@ void imagePremultiply(unsigned char* pixels, size_t length) {
 struct ImageJpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
+    bool tooManyScans = false;
 };
+
+// A progressive file may repeat scans without end, each costing a pass over the whole
+// coefficient buffer: the work is bounded by the scans, not only by the size.
+void imageJpegProgress(j_common_ptr common) {
+    if (!common->is_decompressor) return;
+    j_decompress_ptr info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > Image::kMaxJpegScans) {
+        reinterpret_cast<ImageJpegError*>(info->err)->tooManyScans = true;
+        info->err->error_exit(common);
+    }
+}
 
 void imageJpegErrorExit(j_common_ptr info) {
     longjmp(reinterpret_cast<ImageJpegError*>(info->err)->jump, 1);
@@ -188,6 +200,7 @@ struct ImageJpegResult {
     int width = 0;
     int height = 0;
     int components = 0;
+    bool tooManyScans = false;
 };
 
 bool imageDecodeJpegInto(const unsigned char* bytes, size_t length, ImageJpegResult* result) {
@@ -198,13 +211,18 @@ bool imageDecodeJpegInto(const unsigned char* bytes, size_t length, ImageJpegRes
     error.manager.error_exit = imageJpegErrorExit;
     error.manager.emit_message = imageJpegEmitMessage;
     error.manager.output_message = imageJpegOutputMessage;
+    jpeg_progress_mgr progress;
+    std::memset(&progress, 0, sizeof(progress));
+    progress.progress_monitor = imageJpegProgress;
     unsigned char* volatile pixels = nullptr;
     if (setjmp(error.jump)) {
+        result->tooManyScans = error.tooManyScans;
         std::free(pixels);
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
     if (info.jpeg_color_space != JCS_GRAYSCALE) info.out_color_space = JCS_RGB;
@@ -561,7 +579,12 @@ bool Image::decodePng(const unsigned char* bytes, ssize_t length) {
 
 bool Image::decodeJpeg(const unsigned char* bytes, ssize_t length) {
     ImageJpegResult result;
-    if (!imageDecodeJpegInto(bytes, static_cast<size_t>(length), &result)) return false;
+    if (!imageDecodeJpegInto(bytes, static_cast<size_t>(length), &result)) {
+        if (result.tooManyScans)
+            ge::logWarning("Image: %s has more than %d scans, refused",
+                           filePath.empty() ? "a picture in memory" : filePath.c_str(), kMaxJpegScans);
+        return false;
+    }
     freeStorage();
     data = result.pixels;
     dataLen = static_cast<ssize_t>(result.length);

@@ -33,6 +33,8 @@ public:
     // Sizes from headers are refused above these before anything is allocated.
     static constexpr int kMaxImageSide = 16384;
     static constexpr int64_t kMaxImageBytes = int64_t(256) * 1024 * 1024;
+    // A progressive JPEG needs about ten scans; more only cost a pass over the picture each.
+    static constexpr int kMaxJpegScans = 200;
 
     // False until set: PVR version 2 files hold straight colours.
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);

@@ -17,7 +17,7 @@ namespace {
 
 std::string textureCacheFullPath(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();
-    return files ? files->fullPathForFilename(path) : std::string();
+    return files ? fileCacheKey(files->fullPathForFilename(path)) : std::string();
 }
 
 Scheduler* textureCacheScheduler() {

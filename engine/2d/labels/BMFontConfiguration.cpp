@@ -70,10 +70,14 @@ uint32_t bmfontReadU32(const unsigned char* p) {
 BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile) {
     if (!s_bmfontConfigurations)
         s_bmfontConfigurations = new std::unordered_map<std::string, RefPtr<BMFontConfiguration>>();
-    auto it = s_bmfontConfigurations->find(fntFile);
+    // One description per file, whatever the spelling.
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files ? files->fullPathForFilename(fntFile) : std::string();
+    const std::string key = fullPath.empty() ? fntFile : fileCacheKey(fullPath);
+    auto it = s_bmfontConfigurations->find(key);
     if (it != s_bmfontConfigurations->end()) return it->second;
     BMFontConfiguration* config = BMFontConfiguration::create(fntFile);
-    if (config) (*s_bmfontConfigurations)[fntFile] = config;
+    if (config) (*s_bmfontConfigurations)[key] = config;
     return config;
 }
 

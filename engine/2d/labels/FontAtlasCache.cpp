@@ -10,6 +10,7 @@
 #include "2d/labels/FontFNT.h"
 #include "2d/labels/FontFreeType.h"
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
 
@@ -43,6 +44,13 @@ FontAtlas* fontAtlasCacheStore(const std::string& key, Font* font) {
     return atlas;
 }
 
+// Every spelling of one font file is one atlas; a name that finds no file stays as it is.
+std::string fontFileKey(const std::string& fontFile) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files ? files->fullPathForFilename(fontFile) : std::string();
+    return fullPath.empty() ? fontFile : fileCacheKey(fullPath);
+}
+
 } // namespace
 
 std::string FontAtlasCache::generateFontName(const std::string& fontFileName, int size, GlyphCollection theGlyphs,
@@ -72,7 +80,7 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
         fontSize = static_cast<int>(kDistanceFieldFontSize / scale);
     }
     const std::string key =
-        generateFontName(config.fontFilePath, fontSize, GlyphCollection::DYNAMIC, useDistanceField) + "_outline_" +
+        generateFontName(fontFileKey(config.fontFilePath), fontSize, GlyphCollection::DYNAMIC, useDistanceField) + "_outline_" +
         std::to_string(config.outlineSize);
     if (FontAtlas* atlas = fontAtlasCacheLookup(key)) return atlas;
 
@@ -83,13 +91,13 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset) {
-    const std::string key = generateFontName(fontFileName, 0, GlyphCollection::CUSTOM, false);
+    const std::string key = generateFontName(fontFileKey(fontFileName), 0, GlyphCollection::CUSTOM, false);
     if (FontAtlas* atlas = fontAtlasCacheLookup(key)) return atlas;
     return fontAtlasCacheStore(key, FontFNT::create(fontFileName, imageOffset));
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile) {
-    const std::string key = generateFontName(plistFile, 0, GlyphCollection::CUSTOM, false);
+    const std::string key = generateFontName(fontFileKey(plistFile), 0, GlyphCollection::CUSTOM, false);
     if (FontAtlas* atlas = fontAtlasCacheLookup(key)) return atlas;
     return fontAtlasCacheStore(key, FontCharMap::create(plistFile));
 }
@@ -106,7 +114,8 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                                int startCharMap) {
     char name[250];
-    snprintf(name, sizeof name, "name:%s_%d_%d_%d", charMapFile.c_str(), itemWidth, itemHeight, startCharMap);
+    snprintf(name, sizeof name, "name:%s_%d_%d_%d", fontFileKey(charMapFile).c_str(), itemWidth, itemHeight,
+             startCharMap);
     const std::string key = generateFontName(name, 0, GlyphCollection::CUSTOM, false);
     if (FontAtlas* atlas = fontAtlasCacheLookup(key)) return atlas;
     return fontAtlasCacheStore(key, FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap));

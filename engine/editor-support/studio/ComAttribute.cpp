@@ -8,6 +8,7 @@
 #include "base/ObjectFactory.h"
 #include "studio/ComponentSerializeSource.h"
 #include "studio/JsonValueHelper.h"
+#include "base/JsonReading.h"
 
 namespace studio {
 
@@ -83,12 +84,7 @@ bool ComAttribute::parse(const std::string& jsonFile) {
     std::string text = ge::FileUtils::getInstance()->getStringFromFile(jsonFile);
     document.SetNull();
     if (text.empty()) return false;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError()) {
-        document.SetNull();
-        return false;
-    }
-    return true;
+    return ge::parseJsonDocument(document, text);
 }
 
 } // namespace studio

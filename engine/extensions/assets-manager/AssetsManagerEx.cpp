@@ -318,6 +318,7 @@ void AssetsManagerEx::startUpdate() {
     compressedFiles.clear();
     finishedFiles.clear();
     downloadedSize.clear();
+    totalDownloaded = 0;
     totalToDownload = totalWaitToDownload = 0;
     totalSize = 0;
     sizeCollected = 0;
@@ -401,18 +402,16 @@ void AssetsManagerEx::onProgress(double total, double downloaded, const std::str
         return;
     }
     settleFinishedFiles(false);
-    bool found = false;
-    double totalDownloaded = 0;
-    for (auto& [id, bytes] : downloadedSize) {
-        if (id == customId) {
-            bytes = downloaded;
-            found = true;
-        }
-        totalDownloaded += bytes;
-    }
-    if (!found) {
+    // The sum is kept as the files report, so a report costs one look-up, not a walk of every
+    // file of the batch.
+    auto known = downloadedSize.find(customId);
+    if (known != downloadedSize.end()) {
+        totalDownloaded += downloaded - known->second;
+        known->second = downloaded;
+    } else {
         tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::DOWNLOADING);
         downloadedSize.emplace(customId, downloaded);
+        totalDownloaded += downloaded;
         totalSize += total;
         ++sizeCollected;
         // Files refused for their path never report a size.

@@ -128,6 +128,7 @@ private:
     int32_t sizeCollected = 0;
     double totalSize = 0;
     std::map<std::string, double> downloadedSize;
+    double totalDownloaded = 0;  // the sum of downloadedSize
     int32_t totalToDownload = 0;
     int32_t totalWaitToDownload = 0;
     bool inited = false;

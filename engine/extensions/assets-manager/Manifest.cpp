@@ -11,6 +11,7 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/JsonReading.h"
 
 namespace ge {
 namespace extension {
@@ -19,21 +20,6 @@ namespace {
 
 // Writing the document back recurses once per level; deeper documents are refused at reading.
 constexpr size_t kManifestMaxDepth = 512;
-
-bool manifestDepthWithin(const rapidjson::Value& root, size_t limit) {
-    std::vector<std::pair<const rapidjson::Value*, size_t>> pending{{&root, 1}};
-    while (!pending.empty()) {
-        auto [value, depth] = pending.back();
-        pending.pop_back();
-        if (depth > limit) return false;
-        if (value->IsObject()) {
-            for (const auto& member : value->GetObject()) pending.emplace_back(&member.value, depth + 1);
-        } else if (value->IsArray()) {
-            for (const auto& element : value->GetArray()) pending.emplace_back(&element, depth + 1);
-        }
-    }
-    return true;
-}
 
 bool manifestDigestsEqual(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -74,13 +60,13 @@ bool Manifest::isSafeRelativePath(const std::string& path) {
 
 void Manifest::readJsonFile(const std::string& filepath) {
     reset();
+    jsonAssets.clear();
     rapidjson::Document().Swap(json);
     if (!fileUtils || !fileUtils->isFileExist(filepath)) return;
     const std::string text = fileUtils->getStringFromFile(filepath);
     if (text.empty()) return;
-    json.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     // Not JSON, or too deep to write back: nothing loads, and callers test the flags.
-    if (json.HasParseError() || !manifestDepthWithin(json, kManifestMaxDepth)) rapidjson::Document().Swap(json);
+    parseJsonDocument(json, text, kManifestMaxDepth);
 }
 
 void Manifest::reset() {
@@ -110,6 +96,13 @@ void Manifest::parse(const std::string& manifestUrl) {
     size_t found = manifestUrl.find_last_of("/\\");
     if (found != std::string::npos) manifestRoot = manifestUrl.substr(0, found + 1);
     loadManifest(json);
+    auto assetsMember = json.FindMember("assets");
+    if (assetsMember == json.MemberEnd() || !assetsMember->value.IsObject()) return;
+    jsonAssets.reserve(assetsMember->value.MemberCount());
+    for (auto& member : assetsMember->value.GetObject()) {
+        if (member.value.IsObject())
+            jsonAssets.emplace(std::string(member.name.GetString(), member.name.GetStringLength()), &member.value);
+    }
 }
 
 void Manifest::loadVersion(const rapidjson::Value& root) {
@@ -224,26 +217,21 @@ void Manifest::setAssetDownloadState(const std::string& key, DownloadState state
     auto found = assets.find(key);
     if (found == assets.end()) return;
     found->second.downloadState = state;
-    if (!json.IsObject()) return;
-    auto assetsMember = json.FindMember("assets");
-    if (assetsMember == json.MemberEnd() || !assetsMember->value.IsObject()) return;
     auto& allocator = json.GetAllocator();
     const int32_t value = static_cast<int32_t>(state);
-    for (auto& member : assetsMember->value.GetObject()) {
-        if (member.name.GetStringLength() != key.size() ||
-            key.compare(0, key.size(), member.name.GetString(), member.name.GetStringLength()) != 0)
-            continue;
-        if (!member.value.IsObject()) continue;
+    auto [first, last] = jsonAssets.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        rapidjson::Value& object = *it->second;
         // A "downloadState" of another type is overwritten, not shadowed by a second member
         // that a later read would never see.
         bool replaced = false;
-        for (auto& field : member.value.GetObject()) {
+        for (auto& field : object.GetObject()) {
             if (std::string(field.name.GetString(), field.name.GetStringLength()) == "downloadState") {
                 field.value.SetInt(value);
                 replaced = true;
             }
         }
-        if (!replaced) member.value.AddMember("downloadState", rapidjson::Value(value), allocator);
+        if (!replaced) object.AddMember("downloadState", rapidjson::Value(value), allocator);
     }
 }
 

@@ -113,6 +113,9 @@ private:
     AssetMap assets;
     std::vector<std::string> searchPaths;
     rapidjson::Document json;
+    // Each asset's object in `json` by its key (a key written twice has two), so marking an
+    // asset's state costs one look-up, not a walk of the whole table.
+    std::unordered_multimap<std::string, rapidjson::Value*> jsonAssets;
 };
 
 } // namespace extension

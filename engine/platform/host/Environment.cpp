@@ -18,6 +18,7 @@
 #include <rapidjson/document.h>
 
 #include "base/Hex.h"
+#include "base/JsonReading.h"
 
 namespace host {
 
@@ -337,8 +338,7 @@ bool Environment::loadFile(const std::string& path, std::string* error) {
     const std::string head = trimEnv(text);
     if (!head.empty() && head[0] == '{') {
         rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
-        if (doc.HasParseError() || !doc.IsObject()) {
+        if (!ge::parseJsonDocument(doc, text) || !doc.IsObject()) {
             if (error) *error = "host: settings file " + path + " is not a JSON object";
             return false;
         }

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -40,10 +41,19 @@ std::string avError(int code) {
 }
 
 // FFmpeg's own messages go nowhere: the player logs one line of its own for a movie that fails.
-void quietLibraries() {
+// No allocation of it may pass the ceiling, so a header stating gigabytes fails the movie
+// instead of reserving them.
+void prepareLibraries() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(MovieDecoder::kMaxAllocationBytes);
+    });
 }
+
+// The containers a movie of the client comes in; any other file is no movie, whatever a
+// demuxer would make of it (a picture, a playlist naming other files, a subtitle).
+constexpr const char* kMovieContainers = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,mpegts,ogg,wav,mp3,aac,yuv4mpegpipe";
 
 } // namespace
 
@@ -231,6 +241,7 @@ bool Session::open(MovieDecoder::Info* info, std::string* why) {
         av_dict_set(&options, "tls_verify", "1", 0);
         av_dict_set_int(&options, "rw_timeout", static_cast<int64_t>(MovieDecoder::kStallSeconds * 1e6), 0);
     }
+    av_dict_set(&options, "format_whitelist", kMovieContainers, 0);
     startBlocking();
     int result = avformat_open_input(&format_, target.empty() ? nullptr : target.c_str(), nullptr, &options);
     av_dict_free(&options);
@@ -555,7 +566,7 @@ void runWorker(const std::shared_ptr<MovieDecoder::Worker>& worker) {
 } // namespace
 
 MovieDecoder::MovieDecoder(std::string url, std::function<void()> wake) : worker_(std::make_shared<Worker>()) {
-    quietLibraries();
+    prepareLibraries();
     worker_->url = std::move(url);
     worker_->wake = std::move(wake);
     thread_ = std::thread([worker = worker_] { runWorker(worker); });
@@ -648,7 +659,7 @@ void MovieDecoder::seek(double time) {
 }
 
 int MovieDecoder::decodeMemory(const uint8_t* data, size_t size, int maxFrames) {
-    quietLibraries();
+    prepareLibraries();
     Worker worker;
     static const uint8_t kNothing = 0;
     worker.memory = data ? data : &kNothing;

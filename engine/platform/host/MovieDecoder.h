@@ -49,6 +49,9 @@ public:
     static constexpr int kMaxPictureSide = 1920;
     // A read that makes no progress for this long fails the movie.
     static constexpr double kStallSeconds = 10;
+    // The largest single allocation the decoding libraries may make: a 4K picture's plane
+    // takes about 8 MiB, a header stating more than this is lying.
+    static constexpr size_t kMaxAllocationBytes = size_t(64) << 20;
 
     // url: "file://" and an absolute path, or an http(s) address. wake is called on the worker
     // whenever the status or the queues changed (it must be safe from any thread).

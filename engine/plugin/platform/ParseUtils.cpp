@@ -8,6 +8,7 @@
 #include <rapidjson/writer.h>
 
 #include "base/Log.h"
+#include "base/JsonReading.h"
 
 namespace ge {
 namespace plugin {
@@ -91,8 +92,7 @@ bool writeJson(ParseWriter& w, const Value& v, std::string* why) {
 
 std::optional<Value> ParseUtils::NSStringToArrayOrNSDictionary(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) return std::nullopt;
+    if (!ge::parseJsonDocument(doc, text)) return std::nullopt;
     return valueFromJson(doc);
 }
 

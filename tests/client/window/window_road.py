@@ -71,6 +71,7 @@ GIFT_CLOSE = (899, 111)
 CARD_CLOSE = (568, 320)
 QUICK_PAY_OK = (455, 402)
 GAME_CALL = (785, 320)
+DEMO_CALL_CLOCK = 3  # seconds the demo's clock gives a player to call
 
 
 def brightness(pic, box):
@@ -461,9 +462,10 @@ class Road:
 
         self.say("b14-back-during-a-round")
         room = stable(c, "b14-room-before")
-        game_seen = len(c.records("game"))
+        sat = len(c.records("game"))
         c.click(*ROOM_SIT)
-        c.wait_record(self.step, "game", "the start of a game", start_of_game, after=game_seen)
+        c.wait_record(self.step, "game", "the start of a game", start_of_game, after=sat)
+        ready = c.wait_record(self.step, "game", "the player's ready", packet(401, 2), after=sat)
         table = c.wait_picture("b14-game", "the game's table", felt_shows, seconds=20)
         game_seen = len(c.records("game"))
         c.key("Escape")
@@ -474,7 +476,10 @@ class Road:
         c.click(*BOX_YES)
         c.wait_picture("b14-room", "the room after back", room_shows(room), seconds=20)
         c.wait_record(self.step, "game", "the stand-up", packet(202, 103), after=game_seen)
-        if any(packet(400, 1)(r) for r in c.records("game")[game_seen:]):
+        # The game's clock calls for the player DEMO_CALL_CLOCK seconds after the deal, which a
+        # loaded machine may reach while the question shows; a call before it is the back key's.
+        if any(packet(400, 1)(r) and r["time"] - ready["time"] < DEMO_CALL_CLOCK - 1
+               for r in c.records("game")[game_seen:]):
             raise StepFailed("%s: back called for the player instead of leaving the game" % self.step)
 
         self.say("b15-leave-the-room")

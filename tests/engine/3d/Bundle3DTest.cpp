@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "3d/Bundle3D.h"
+#include "3d/ObjMaterialReader.h"
 #include "engine/3d/C3bWriter.h"
 #include "engine/base/StdoutCapture.h"
 #include "engine/platform/FileTestSupport.h"
@@ -558,6 +559,28 @@ TEST_F(Bundle3DTest, anObjReadsItsMaterialLibraryOnlyFromItsOwnFolder) {
             << c.library;
         EXPECT_EQ(out.find("is no file in the model's folder") != std::string::npos, !c.read) << c.library << out;
     }
+}
+
+// A model naming its library by many spellings reads it once: its materials are not repeated.
+TEST_F(Bundle3DTest, anObjReadsEachMaterialLibraryOnceWhateverItsSpelling) {
+    write("m.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
+    ge::ObjMaterialReader reader(dir.path());
+    std::vector<tinyobj::material_t> materials;
+    std::map<std::string, int> names;
+    std::string warnings, error;
+    for (const char* spelling : {"m.mtl", "./m.mtl", ".//m.mtl", "././m.mtl", "m.mtl"})
+        EXPECT_TRUE(reader(spelling, &materials, &names, &warnings, &error)) << spelling;
+    EXPECT_EQ(materials.size(), 2u);
+    EXPECT_EQ(names.at("blue"), 1);
+
+    std::string text;
+    for (std::string spelling = "m.mtl"; spelling.size() < 200; spelling = "./" + spelling) text += "mtllib " + spelling + "\n";
+    text += "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl blue\nf 1 2 3\n";
+    ge::MeshSourceDataList meshes;
+    ge::MaterialDataList made;
+    ge::NodeDataSet nodes;
+    ASSERT_TRUE(ge::Bundle3D::convertObjFile(&meshes, &made, &nodes, write("many.obj", text), nullptr));
+    EXPECT_EQ(made.materials.size(), 1u);
 }
 
 TEST_F(Bundle3DTest, anObjNeedingMoreThan16BitIndicesFails) {

@@ -194,6 +194,20 @@ TEST_F(FileUtilsFixture, lookupDictionaryOfVersionOneReplacesTheDictionary) {
     EXPECT_EQ(fu->fullPathForFilename("a.png"), dir / "b.png");
 }
 
+TEST_F(FileUtilsFixture, aCacheKeyIsOnePerFileWhateverTheSpelling) {
+    ASSERT_TRUE(fu->createDirectory(dir / "d/e/"));
+    ASSERT_TRUE(writeFile(dir / "a.png", "a"));
+    ASSERT_EQ(symlink((dir / "d/e").c_str(), (dir / "link").c_str()), 0);
+    const std::string a = ge::fileCacheKey(dir / "a.png");
+    EXPECT_EQ(a, dir / "a.png") << "a plain path is its own key";
+    for (const std::string& spelling : {dir / "./a.png", dir / ".//a.png", dir / "d/../a.png", dir / "d/e/../../a.png"})
+        EXPECT_EQ(ge::fileCacheKey(spelling), a) << spelling;
+    // Through a link, ".." leaves the folder the link leads to.
+    EXPECT_EQ(ge::fileCacheKey(dir / "link/../a.png"), ge::canonicalFilePath(dir / "d/a.png"));
+    EXPECT_EQ(ge::fileCacheKey("./x/./y.png"), "x/y.png");
+    EXPECT_EQ(ge::fileCacheKey(""), "");
+}
+
 TEST_F(FileUtilsFixture, createDirectoryMakesEveryLevel) {
     EXPECT_TRUE(fu->createDirectory(dir / "a/b/c/"));
     for (const char* sub : {"a", "a/b", "a/b/c"}) EXPECT_TRUE(fu->isDirectoryExist(dir / sub)) << sub;

@@ -397,6 +397,36 @@ TEST(ImageTest, refusesTruncatedOrDamagedFiles) {
     EXPECT_FALSE(none.initWithImageData(png.data(), 0));
 }
 
+// A progressive file costs a pass over the picture a scan: past the scan ceiling it is refused
+// before its scans are walked, with a line naming the file.
+TEST(ImageTest, aJpegOfEndlessScansIsRefusedNamingTheFile) {
+    Bytes grey(64 * 64);
+    for (size_t i = 0; i < grey.size(); i++) grey[i] = static_cast<unsigned char>(i * 7);
+    const Bytes progressive = getest::makeJpeg(64, 64, 1, grey, true);
+    ASSERT_GT(getest::jpegScanCount(progressive), 1);
+    const Bytes atCeiling = getest::withRepeatedLastScan(progressive, ge::Image::kMaxJpegScans);
+    const Bytes pastIt = getest::withRepeatedLastScan(progressive, 20000);
+    ASSERT_EQ(getest::jpegScanCount(atCeiling), ge::Image::kMaxJpegScans);
+    ASSERT_EQ(getest::jpegScanCount(pastIt), 20000);
+
+    ge::Image plain;
+    ASSERT_TRUE(decode(plain, progressive));
+    // A repeated refinement refines again, so only the size is the plain file's.
+    ge::Image repeated;
+    ASSERT_TRUE(decode(repeated, atCeiling));
+    EXPECT_EQ(repeated.getDataLen(), plain.getDataLen());
+
+    ge_test::TempDir dir;
+    const std::string path = dir / "scans.jpg";
+    ASSERT_TRUE(ge_test::writeFile(path, std::string(pastIt.begin(), pastIt.end())));
+    ge::Image refused;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(refused.initWithFullPath(path));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(path), std::string::npos) << log;
+    EXPECT_NE(log.find("scans"), std::string::npos) << log;
+}
+
 TEST(ImageTest, pixelFormatQueriesFollowTheTable) {
     getest::PngRecipe ga;
     ga.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;

@@ -78,8 +78,8 @@ inline Bytes makeRgbaPng(int w, int h, const Bytes& rgba) {
     return makePng(recipe);
 }
 
-// components 1 (grey) or 3 (RGB); quality 100.
-inline Bytes makeJpeg(int w, int h, int components, const Bytes& pixels) {
+// components 1 (grey) or 3 (RGB); quality 100; baseline unless progressive.
+inline Bytes makeJpeg(int w, int h, int components, const Bytes& pixels, bool progressive = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr err;
     info.err = jpeg_std_error(&err);
@@ -93,6 +93,7 @@ inline Bytes makeJpeg(int w, int h, int components, const Bytes& pixels) {
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + info.next_scanline * w * components);
@@ -102,6 +103,47 @@ inline Bytes makeJpeg(int w, int h, int components, const Bytes& pixels) {
     jpeg_destroy_compress(&info);
     Bytes out(mem, mem + memLength);
     free(mem);
+    return out;
+}
+
+// The scans (SOS markers) of a JPEG stream.
+inline int jpegScanCount(const Bytes& jpeg) {
+    int scans = 0;
+    for (size_t i = 2; i + 1 < jpeg.size();) {
+        if (jpeg[i] != 0xFF) return scans;
+        const int marker = jpeg[i + 1];
+        if (marker == 0xD9 || i + 3 >= jpeg.size()) return scans;
+        const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        i += 2 + length;
+        if (marker != 0xDA) continue;
+        scans++;
+        // Entropy-coded data runs to the next marker that is not a stuffed 0xFF00 or a restart.
+        while (i + 1 < jpeg.size() && !(jpeg[i] == 0xFF && jpeg[i + 1] != 0 && (jpeg[i + 1] < 0xD0 || jpeg[i + 1] > 0xD7))) i++;
+    }
+    return scans;
+}
+
+// A progressive JPEG whose last scan (with the tables written before it) is repeated until the
+// stream holds `scans` scans: a valid file a decoder must walk scan by scan.
+inline Bytes withRepeatedLastScan(const Bytes& jpeg, int scans) {
+    size_t afterPreviousScan = 2, lastScanFrom = 2, end = 0;
+    for (size_t i = 2; i + 1 < jpeg.size();) {
+        const int marker = jpeg[i + 1];
+        if (marker == 0xD9 || i + 3 >= jpeg.size()) {
+            end = i;
+            break;
+        }
+        const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        i += 2 + length;
+        if (marker != 0xDA) continue;
+        while (i + 1 < jpeg.size() && !(jpeg[i] == 0xFF && jpeg[i + 1] != 0 && (jpeg[i + 1] < 0xD0 || jpeg[i + 1] > 0xD7))) i++;
+        lastScanFrom = afterPreviousScan;
+        afterPreviousScan = i;
+    }
+    const Bytes last(jpeg.begin() + static_cast<long>(lastScanFrom), jpeg.begin() + static_cast<long>(end));
+    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<long>(end));
+    for (int n = jpegScanCount(jpeg); n < scans; n++) out.insert(out.end(), last.begin(), last.end());
+    out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
 

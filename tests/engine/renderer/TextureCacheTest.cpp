@@ -2,6 +2,8 @@
 // asynchronous loads through the loader thread delivered one per frame by the scheduler.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -116,6 +118,23 @@ TEST_F(TextureCacheTest, addImageLoadsOnceAndFailsForWhatDoesNotDecode) {
     EXPECT_EQ(cache->addImage(dir / "missing.png"), nullptr);
     EXPECT_EQ(cache->addImage(""), nullptr);
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 1>");
+}
+
+// A file named by many spellings (a map's tilesets, an atlas's pages) is decoded once.
+TEST_F(TextureCacheTest, everySpellingOfOneFileIsOneTexture) {
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    ge::Texture2D* a = cache->addImage(dir / "a.png");
+    ASSERT_NE(a, nullptr);
+    for (const std::string& spelling : {dir.path() + "./a.png", dir.path() + ".//a.png", dir.path() + "././a.png",
+                                        dir.path() + "sub/../a.png", dir.path() + "/a.png"}) {
+        EXPECT_EQ(cache->addImage(spelling), a) << spelling;
+        EXPECT_EQ(cache->getTextureForKey(spelling), a) << spelling;
+    }
+    ge::FileUtils::getInstance()->addSearchPath(dir.path(), true);
+    EXPECT_EQ(cache->addImage("./a.png"), a);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 1>");
+    cache->removeTextureForKey(dir.path() + "./a.png");
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
 }
 
 TEST_F(TextureCacheTest, addImageWithAKeyKeepsTheFirstImageAndRefusesAnEmptyOne) {

@@ -9,6 +9,7 @@
 #include <rapidjson/writer.h>
 
 #include "base/Hex.h"
+#include "base/JsonReading.h"
 
 namespace host {
 namespace store {
@@ -57,8 +58,7 @@ std::string makeReceipt(const ReceiptPayload& payload, const std::string& key) {
 bool verifyReceipt(const std::string& receipt, const std::string& key, ReceiptPayload* out) {
     if (key.empty()) return false;
     rapidjson::Document doc;
-    doc.Parse(receipt.c_str(), receipt.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!ge::parseJsonDocument(doc, receipt) || !doc.IsObject()) return false;
     auto payloadIt = doc.FindMember("payload");
     auto signatureIt = doc.FindMember("signature");
     if (payloadIt == doc.MemberEnd() || signatureIt == doc.MemberEnd() || !payloadIt->value.IsString() ||
@@ -73,8 +73,7 @@ bool verifyReceipt(const std::string& receipt, const std::string& key, ReceiptPa
         return false;
     }
     rapidjson::Document inner;
-    inner.Parse(payloadText.c_str(), payloadText.size());
-    if (inner.HasParseError() || !inner.IsObject()) return false;
+    if (!ge::parseJsonDocument(inner, payloadText) || !inner.IsObject()) return false;
     ReceiptPayload p;
     auto text = [&](const char* name, std::string* field) {
         auto it = inner.FindMember(name);

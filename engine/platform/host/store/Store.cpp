@@ -19,6 +19,7 @@
 #include "platform/host/Environment.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/store/Receipt.h"
+#include "base/JsonReading.h"
 
 namespace host {
 namespace store {
@@ -51,8 +52,7 @@ void StoreConfig::reset() { *this = StoreConfig(); }
 
 bool StoreConfig::loadCatalogue(const std::string& jsonText) {
     rapidjson::Document doc;
-    doc.Parse(jsonText.c_str(), jsonText.size());
-    if (doc.HasParseError() || !doc.IsArray()) {
+    if (!ge::parseJsonDocument(doc, jsonText) || !doc.IsArray()) {
         ge::logWarning("store: the catalogue is not a JSON list");
         return false;
     }
@@ -312,8 +312,7 @@ void PaymentQueue::load() {
     ss << in.rdbuf();
     const std::string text = ss.str();
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!ge::parseJsonDocument(doc, text) || !doc.IsObject()) {
         ge::logWarning("store: %s is damaged; starting with an empty queue", path.c_str());
         return;
     }

@@ -59,7 +59,12 @@ TEST_F(FontAtlasCacheTest, trueTypeKeysNameSizeDistanceFieldAndOutline) {
 TEST_F(FontAtlasCacheTest, usersShareOneAtlasAndTheLastReleaseErasesIt) {
     const ge::TTFConfig config(labeltest::dejaVuPath(), 24);
     ge::FontAtlas* first = ge::FontAtlasCache::getFontAtlasTTF(config);
-    ge::FontAtlas* second = ge::FontAtlasCache::getFontAtlasTTF(config);
+    // Another spelling of the file is the same font.
+    const std::string path = labeltest::dejaVuPath();
+    const size_t slash = path.rfind('/');
+    ASSERT_NE(slash, std::string::npos);
+    const std::string spelling = path.substr(0, slash) + "/.//" + path.substr(slash + 1);
+    ge::FontAtlas* second = ge::FontAtlasCache::getFontAtlasTTF(ge::TTFConfig(spelling, 24));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->getReferenceCount(), 2u);

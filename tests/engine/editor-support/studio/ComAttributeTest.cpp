@@ -50,9 +50,11 @@ TEST_F(ComAttributeTest, setValuesHideTheDocumentAndConvertLikeValues) {
 }
 
 TEST_F(ComAttributeTest, aFileThatIsNoJsonLeavesOnlyTheSetValues) {
-    for (const char* text : {"not json {", "", "[1, 2"}) {
+    // 200,000 nested arrays (400 KB) once overflowed the stack of a recursive parse.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    for (const std::string& text : {std::string("not json {"), std::string(), std::string("[1, 2"), deep}) {
         studio::ComAttribute* com = withDocument(text);
-        EXPECT_FALSE(parsed) << text;
+        EXPECT_FALSE(parsed) << text.substr(0, 20);
         com->setInt("hp", 4);
         EXPECT_EQ(4, com->getInt("hp", -1));
         EXPECT_EQ(-1, com->getInt("other", -1));

@@ -276,6 +276,27 @@ TEST_F(ManifestTest, recordedStateIsWrittenBackAndReadAgain) {
     EXPECT_EQ(back->getAssets().at("c").downloadState, Manifest::DownloadState::DOWNLOADING);
 }
 
+TEST_F(ManifestTest, aStateIsRecordedInTheFileParsedLastAndInEveryCopyOfItsKey) {
+    const std::string first = write("first.manifest", R"({"assets": {"a": {}, "gone": {}}})");
+    const std::string second = write("second.manifest", R"({"assets": {"a": {"md5": "1"}, "b": 7, "a": {"md5": "2"}}})");
+    Manifest* m = make();
+    m->parse(first);
+    m->parse(second);
+    m->setAssetDownloadState("a", Manifest::DownloadState::DOWNLOADED);
+    m->setAssetDownloadState("gone", Manifest::DownloadState::DOWNLOADED);
+    m->setAssetDownloadState("b", Manifest::DownloadState::DOWNLOADED);
+    const std::string saved = folder + "saved.manifest";
+    m->saveToFile(saved);
+    const std::string text = test::readWholeFile(saved);
+    EXPECT_EQ(text.find("gone"), std::string::npos) << text;
+    const size_t firstA = text.find("\"a\"");
+    const size_t secondA = text.find("\"a\"", firstA + 1);
+    ASSERT_NE(secondA, std::string::npos) << text;
+    EXPECT_NE(text.find("\"downloadState\": 2", firstA), std::string::npos) << text;
+    EXPECT_NE(text.find("\"downloadState\": 2", secondA), std::string::npos) << text;
+    EXPECT_NE(text.find("\"b\": 7"), std::string::npos) << "a member that is no object is left as it is:\n" << text;
+}
+
 TEST_F(ManifestTest, savingIntoAMissingFolderLeavesNothingBehind) {
     Manifest* m = make();
     m->parse(write("p.manifest", "{}"));

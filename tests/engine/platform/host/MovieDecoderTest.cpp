@@ -12,8 +12,13 @@
 
 #include "engine/audio/AudioTestFiles.h"
 #include "engine/platform/FileTestSupport.h"
+#include "engine/platform/ImageTestSupport.h"
 #include "platform/host/MovieDecoder.h"
 #include "support/TestMovie.h"
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 namespace movie_decoder_test {
 
@@ -131,9 +136,30 @@ TEST_F(MovieDecoderTest, sourcesThatAreNoMoviesFail) {
     ASSERT_TRUE(ge_test::writeFile(dir / "corrupt.mp4", corrupt));
     ASSERT_TRUE(ge_test::writeFile(dir / "text.mp4", "this is no movie\n"));
     ASSERT_TRUE(ge_test::writeFile(dir / "empty.mp4", ""));
+    // A sound whose format chunk states 1,919,905,635 bytes of codec data: a demuxer that
+    // believed it would reserve 1.9 GB.
+    std::string lying = "RIFF";
+    ge_test::wavPut(lying, 45, 4, false);
+    lying += "WAVEfmt ";
+    ge_test::wavPut(lying, 1919905635u, 4, false);
+    ge_test::wavPut(lying, 0x00FF, 2, false);  // AAC, whose codec data is the rest of the chunk
+    ge_test::wavPut(lying, 1, 2, false);
+    ge_test::wavPut(lying, 44100, 4, false);
+    ge_test::wavPut(lying, 16000, 4, false);
+    ge_test::wavPut(lying, 1, 2, false);
+    ge_test::wavPut(lying, 16, 2, false);
+    lying += "data";
+    ge_test::wavPut(lying, 9, 4, false);
+    lying += std::string(9, '\0');
+    ASSERT_EQ(lying.size(), 53u);
+    ASSERT_TRUE(ge_test::writeFile(dir / "lying.wav", lying));
+    // A picture is no movie, though a demuxer would show it as one.
+    const getest::Bytes png = getest::makeRgbaPng(4, 4, getest::Bytes(64, 200));
+    ASSERT_TRUE(ge_test::writeFile(dir / "picture.mp4", std::string(png.begin(), png.end())));
     const std::string sources[] = {
         "file://" + dir / "missing.mp4", "file://" + dir.path(), "file://" + dir / "truncated.mp4",
         "file://" + dir / "corrupt.mp4", "file://" + dir / "text.mp4", "file://" + dir / "empty.mp4",
+        "file://" + dir / "lying.wav", "file://" + dir / "picture.mp4",
         "http://127.0.0.1:1/movie.mp4",
         // A network movie may not reach a local file, not even through another protocol's name.
         "file:" + good, "concat:" + good,
@@ -149,6 +175,18 @@ TEST_F(MovieDecoderTest, sourcesThatAreNoMoviesFail) {
         EXPECT_EQ(decoder.status(), MovieDecoder::Status::Failed);
         EXPECT_FALSE(decoder.error().empty());
     }
+}
+
+// A header stating gigabytes fails its movie at the allocation, on any machine, instead of
+// reserving what a memory limit may not have.
+TEST_F(MovieDecoderTest, theDecodingLibrariesAllocateNoMoreThanTheCeilingAtOnce) {
+    MovieDecoder decoder("file://" + dir / "missing.mp4", nullptr);
+    void* past = av_malloc(MovieDecoder::kMaxAllocationBytes + 1);
+    EXPECT_EQ(past, nullptr);
+    av_free(past);
+    void* within = av_malloc(MovieDecoder::kMaxAllocationBytes / 2);
+    EXPECT_NE(within, nullptr);
+    av_free(within);
 }
 
 TEST_F(MovieDecoderTest, aPictureNarrowerThanTheScalersBlocksKeepsItsPixels) {
