@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "2d/labels/FontFreeType.h"
 #include "2d/effects/MotionStreak.h"
+#include "2d/labels/FontFreeType.h"
 #include "2d/particles/ParticleSystem.h"
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "audio/CDPcmFile.h"
@@ -24,6 +24,7 @@
 #include "client/net/CLogonWatch.h"
 #include "client/settings/CBuildSettings.h"
 #include "client/settings/CProtocolSettings.h"
+#include "network/Downloader.h"
 #include "platform/host/Device.h"
 #include "renderer/TextureAtlas.h"
 #include "scripting/lua/LuaBudget.h"
@@ -165,6 +166,7 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
         {"PLAZA_MAX_LOGON_SECONDS", Limit("the most seconds one logon, the lobby's or a room's, may take in all, "
                                           "however the server keeps it alive",
                                           CLogonWatch::kDefaultMaxLogonSeconds)},
+        {"GE_MAX_DOWNLOAD_SIZE", Limit("the most bytes one downloaded file may have", ge::extension::Downloader::kDefaultMaxDownloadSize)},
         {"GE_MAX_INFLATE_SIZE", Limit("the most bytes a compressed file may inflate to", ge::ZipUtils::kDefaultMaxInflateSize)},
         {"GE_MAX_LAYER_TILES", Limit("the most tiles one tile-map layer may have", ge::TMXMapInfo::kDefaultMaxLayerTiles)},
         {"GE_MAX_MAP_TILES", Limit("the most tiles all layers of one tile map may have", ge::TMXMapInfo::kDefaultMaxMapTiles)},

@@ -10,6 +10,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
+#include "base/SizeLimit.h"
 #include "network/CurlSupport.h"
 #include "network/TransferWorkers.h"
 
@@ -102,6 +103,11 @@ namespace {
 
 bool downloaderIsSpaceError(int error) { return error == ENOSPC || error == EDQUOT; }
 
+SizeLimit& downloaderMaxSize() {
+    static SizeLimit limit("GE_MAX_DOWNLOAD_SIZE", Downloader::kDefaultMaxDownloadSize);
+    return limit;
+}
+
 // Closes the file; a failed flush loses bytes, and its cause is kept as a failed write's is.
 bool downloaderClose(Downloader::FileDescriptor& fDesc) {
     errno = 0;
@@ -113,13 +119,35 @@ bool downloaderClose(Downloader::FileDescriptor& fDesc) {
 
 } // namespace
 
+size_t Downloader::getMaxDownloadSize() { return downloaderMaxSize().get(); }
+void Downloader::setMaxDownloadSize(size_t bytes) { downloaderMaxSize().set(bytes); }
+
 size_t Downloader::fileWriteFunc(void* ptr, size_t size, size_t nmemb, void* userdata) {
     auto* fDesc = static_cast<FileDescriptor*>(userdata);
+    const size_t n = size * nmemb;
+    // Counted by what arrives, so a body without end or with a lying length stops at the ceiling.
+    if (fDesc->bytes + static_cast<long long>(n) > static_cast<long long>(getMaxDownloadSize())) {
+        fDesc->tooLarge = true;
+        return 0;
+    }
     // A short write makes the library fail the transfer; why is kept for the error.
     errno = 0;
-    const size_t written = fwrite(ptr, 1, size * nmemb, fDesc->fp);
-    if (written != size * nmemb && fDesc->writeErrno == 0) fDesc->writeErrno = errno ? errno : EIO;
+    const size_t written = fwrite(ptr, 1, n, fDesc->fp);
+    fDesc->bytes += static_cast<long long>(written);
+    if (written != n && fDesc->writeErrno == 0) fDesc->writeErrno = errno ? errno : EIO;
     return written;
+}
+
+Downloader::Error Downloader::tooLargeError(const ProgressData& data, const std::string& customId) {
+    Error error;
+    error.code = ErrorCode::TRANSFER_FAILED;
+    error.curleCode = CURLE_FILESIZE_EXCEEDED;
+    error.customId = customId;
+    error.tooLarge = true;
+    error.message = formatString("Unable to download %s from %s: it is larger than the %zu bytes a download may have "
+                                 "(GE_MAX_DOWNLOAD_SIZE)",
+                                 data.name.c_str(), data.url.c_str(), getMaxDownloadSize());
+    return error;
 }
 
 Downloader::Error Downloader::storageFullError(const ProgressData& data, const std::string& customId) {
@@ -189,6 +217,12 @@ bool Downloader::prepareDownload(const std::string& srcUrl, const std::string& s
     const bool append = supportResuming.load() && resumeDownload && fileUtils &&
                         fileUtils->isFileExist(tempPath);
     fDesc->fp = fopen(tempPath.c_str(), append ? "ab" : "wb");
+    fDesc->bytes = 0;
+    fDesc->tooLarge = false;
+    if (fDesc->fp && append) {
+        const long long had = fileUtils->getFileSize(tempPath);
+        if (had > 0) fDesc->bytes = had;
+    }
     if (!fDesc->fp) {
         failure->code = ErrorCode::CREATE_FILE_FAILED;
         failure->message = formatString("Can not create file %s: errno %d", tempPath.c_str(), errno);
@@ -280,6 +314,10 @@ void Downloader::download(const std::string& srcUrl, const std::string& customId
 
     if (res != CURLE_OK) {
         if (fileUtils) fileUtils->removeFile(data.path + tempName);
+        if (fDesc.tooLarge) {
+            notifyError(tooLargeError(data, customId));
+            return;
+        }
         if (res == CURLE_WRITE_ERROR && downloaderIsSpaceError(fDesc.writeErrno)) {
             notifyError(storageFullError(data, customId));
             return;
@@ -410,10 +448,12 @@ void Downloader::groupBatchDownload(const DownloadUnits& units) {
     auto takeFinishedTransfers = [this, multi] {
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg != CURLMSG_DONE || msg->data.result != CURLE_OK) continue;
+            if (msg->msg != CURLMSG_DONE) continue;
             ProgressData* data = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &data);
             if (!data) continue;
+            data->result = msg->data.result;
+            if (msg->data.result != CURLE_OK) continue;
             curl_off_t got = 0;
             curl_off_t length = -1;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_SIZE_DOWNLOAD_T, &got);
@@ -472,6 +512,12 @@ void Downloader::groupBatchDownload(const DownloadUnits& units) {
 
     for (size_t i = 0; i < progressDatas.size(); ++i) {
         ProgressData* data = progressDatas[i];
+        if (files[i]->tooLarge) {
+            // Continuing it could only grow it further: nothing of it stays.
+            if (fileUtils) fileUtils->removeFile(data->path + data->name + kDownloaderTempSuffix);
+            notifyError(tooLargeError(*data, data->customId));
+            continue;
+        }
         if (downloaderIsSpaceError(files[i]->writeErrno)) {
             // What was written stays for a later batch to continue, once space is made.
             notifyError(storageFullError(*data, data->customId));
@@ -479,7 +525,15 @@ void Downloader::groupBatchDownload(const DownloadUnits& units) {
         }
         if (!data->completed || !written[i]) {
             // The temporary file stays, so a later batch can continue it.
-            notifyError(ErrorCode::DOWNLOAD_INCOMPLETE, "Unable to download file", data->customId);
+            // The address and the cause, for whoever reads the log: a file that never arrives
+            // is otherwise a riddle.
+            const std::string cause = data->result != CURLE_OK
+                ? std::string("[curl error]") + curl_easy_strerror(static_cast<CURLcode>(data->result))
+                : std::string(written[i] ? "the transfer ended before the whole file arrived" : "the file could not be written");
+            notifyError(ErrorCode::DOWNLOAD_INCOMPLETE,
+                        formatString("Unable to download %s from %s: %s", data->name.c_str(), data->url.c_str(),
+                                     cause.c_str()),
+                        data->customId, data->result);
             continue;
         }
         if (!fileUtils || !fileUtils->renameFile(data->path, data->name + kDownloaderTempSuffix, data->name)) {

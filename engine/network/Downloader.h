@@ -45,7 +45,16 @@ public:
         // The file could not be written because its storage is full (or over its quota): a
         // retry cannot succeed until space is made.
         bool storageFull = false;
+        // The file was larger than getMaxDownloadSize(): it was stopped and removed.
+        bool tooLarge = false;
     };
+
+    // The most bytes one downloaded file may have, whatever its server sends or states. Starts
+    // from the setting GE_MAX_DOWNLOAD_SIZE (bytes), else kDefaultMaxDownloadSize; 0 restores
+    // the default.
+    static constexpr size_t kDefaultMaxDownloadSize = size_t(256) << 20;
+    static size_t getMaxDownloadSize();
+    static void setMaxDownloadSize(size_t bytes);
 
     struct DownloadUnit {
         std::string srcUrl;
@@ -60,6 +69,8 @@ public:
         FILE* fp = nullptr;
         void* curl = nullptr;  // the transfer writing into fp (batches only)
         int writeErrno = 0;    // why the first write into fp failed, 0 while none did
+        long long bytes = 0;   // in the file, what an earlier transfer left included
+        bool tooLarge = false; // the transfer was stopped at the size ceiling
     };
 
     struct ProgressData {
@@ -72,6 +83,7 @@ public:
         double downloaded = 0;
         double totalToDownload = 0;
         bool completed = false;  // the transfer itself ended well (batches)
+        int result = 0;          // the transfer's CURLcode once it ended (batches)
     };
 
     using ErrorCallback = std::function<void(const Error&)>;
@@ -119,6 +131,7 @@ private:
                            bool batch, long long resumeFrom);
     // The error of a file whose writing failed for lack of space, naming its folder.
     static Error storageFullError(const ProgressData& data, const std::string& customId);
+    static Error tooLargeError(const ProgressData& data, const std::string& customId);
     void notifyError(ErrorCode code, const std::string& message, const std::string& customId,
                      int curleCode = 0, int curlmCode = 0);
     void notifyError(const Error& error);

@@ -99,6 +99,7 @@ class Reply:
         self.ranges = False
         self.barrier = None
         self.chunked = False
+        self.endless = False
         self.barrier_timeout = 10.0
 
 
@@ -204,6 +205,7 @@ class HttpPeer:
         if "ranges" in answer:
             r.ranges = bool(answer["ranges"])
         r.chunked = bool(answer.get("chunked"))
+        r.endless = bool(answer.get("endless"))
         if "barrier" in answer:
             r.barrier = int(answer["barrier"])
             r.barrier_timeout = float(answer.get("barrierTimeout", 10))
@@ -404,6 +406,9 @@ class HttpPeer:
                 for k, v in reply.headers + extra:
                     self.send_header(k, v)
                 no_body = status in (204, 304) or 100 <= status < 200
+                if not no_body and reply.endless and self.command != "HEAD":
+                    self._send_endless()
+                    return
                 if not no_body and reply.chunked and self.command != "HEAD":
                     self._send_chunked(body)
                     return
@@ -451,6 +456,18 @@ class HttpPeer:
                     self._done()
                     self.wfile.write(b"0\r\n\r\n")
                     self.wfile.flush()
+                except OSError:
+                    self.close_connection = True
+
+            def _send_endless(self):
+                """A chunked body that never ends, until the client hangs up."""
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                self._done()
+                piece = b"z" * 65536
+                try:
+                    while True:
+                        self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
                 except OSError:
                     self.close_connection = True
 

@@ -325,7 +325,14 @@ void AssetsManagerEx::startUpdate() {
     percent = percentByFile = 0;
     totalSizeKnown = 0;
 
-    if (tempManifest->isLoaded() && tempManifest->hasSameVersion(remoteManifest)) {
+    // An unfinished batch is continued only from where the remote manifest now sends files: one
+    // left by another server would keep the client on that server's package for good.
+    const bool resumable = tempManifest->isLoaded() && tempManifest->hasSameVersion(remoteManifest);
+    if (resumable && tempManifest->getPackageUrl() != remoteManifest->getPackageUrl())
+        logWarning("AssetsManagerEx: the unfinished update from %s is started again from %s, the package of the "
+                   "current remote manifest",
+                   tempManifest->getPackageUrl().c_str(), remoteManifest->getPackageUrl().c_str());
+    if (resumable && tempManifest->getPackageUrl() == remoteManifest->getPackageUrl()) {
         // Resumption of an earlier batch of the same remote version.
         Downloader::DownloadUnits unfinished;
         tempManifest->collectUnfinishedUnits(unfinished);

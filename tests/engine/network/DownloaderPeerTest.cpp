@@ -53,6 +53,7 @@ protected:
     }
 
     void TearDown() override {
+        Downloader::setMaxDownloadSize(0);
         downloader.reset();
         test::PeerFixture::TearDown();
         test::removeTree(folder);
@@ -247,6 +248,46 @@ TEST_F(DownloaderPeerTest, aFullStorageIsToldAsSuchAndNamesTheFolder) {
     EXPECT_FALSE(events.back().error.storageFull);
 }
 
+// A file is bounded by the bytes that arrive: a larger one with its length, one without a length
+// and one that never ends are stopped at the ceiling and leave nothing, alone or in a batch.
+TEST_F(DownloaderPeerTest, aDownloadPastTheSizeCeilingIsStoppedAndLeavesNothing) {
+    Downloader::setMaxDownloadSize(100000);
+    serve("fits.bin", patternBytes(100000, 3));
+    serve("large.bin", patternBytes(100001, 4));
+    serve("chunked.bin", patternBytes(300000, 5));
+    ASSERT_TRUE(startServer(R"({"routes": {"chunked.bin": {"file": true, "chunked": true},
+                                           "endless.bin": {"endless": true}}})"));
+    for (const char* name : {"large.bin", "chunked.bin", "endless.bin"}) {
+        SCOPED_TRACE(name);
+        events.clear();
+        downloader->downloadAsync(base + name, folder + name, name);
+        ASSERT_TRUE(pumpMainThreadUntil([&] { return !events.empty() && events.back().kind == 'e'; }, 60));
+        const Downloader::Error& e = events.back().error;
+        EXPECT_TRUE(e.tooLarge);
+        EXPECT_EQ(e.customId, name);
+        EXPECT_EQ(e.message, std::string("Unable to download ") + name + " from " + base + name +
+                                 ": it is larger than the 100000 bytes a download may have (GE_MAX_DOWNLOAD_SIZE)");
+        EXPECT_FALSE(test::fileExists(folder + name));
+        EXPECT_FALSE(test::fileExists(folder + name + ".temp"));
+    }
+    events.clear();
+    Downloader::DownloadUnits units;
+    for (const char* name : {"fits.bin", "large.bin", "chunked.bin", "endless.bin"})
+        units[name] = {base + name, folder + "batch-" + name, name, true};
+    downloader->batchDownloadAsync(units, "batch");
+    ASSERT_TRUE(waitForBatchEnd("batch"));
+    EXPECT_TRUE(ofKind('e', "fits.bin").empty());
+    EXPECT_EQ(test::readWholeFile(folder + "batch-fits.bin"), patternBytes(100000, 3));
+    for (const char* name : {"large.bin", "chunked.bin", "endless.bin"}) {
+        SCOPED_TRACE(name);
+        const auto errors = ofKind('e', name);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].error.tooLarge);
+        EXPECT_FALSE(test::fileExists(folder + "batch-" + name));
+        EXPECT_FALSE(test::fileExists(folder + "batch-" + name + ".temp")) << "a refused file is not kept to resume";
+    }
+}
+
 TEST_F(DownloaderPeerTest, singleDownloadDoesNotFollowRedirects) {
     serve("real.bin", "real");
     ASSERT_TRUE(startServer(R"({"routes": {"moved": {"redirect": "/real.bin"}}})"));
@@ -350,12 +391,17 @@ TEST_F(DownloaderPeerTest, incompleteFilesKeepTheirTemporaryFileAndALaterBatchFi
     };
     downloader->batchDownloadAsync(units, "first");
     ASSERT_TRUE(waitForBatchEnd("first"));
+    const std::map<std::string, std::string> causes = {
+        {"missing", std::string("[curl error]") + curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR)},
+        {"cut", std::string("[curl error]") + curl_easy_strerror(CURLE_PARTIAL_FILE)},
+    };
     for (const char* id : {"missing", "cut"}) {
         SCOPED_TRACE(id);
         auto errors = ofKind('e', id);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].error.code, Downloader::ErrorCode::DOWNLOAD_INCOMPLETE);
-        EXPECT_EQ(errors[0].error.message, "Unable to download file");
+        EXPECT_EQ(errors[0].error.message, std::string("Unable to download ") + id + ".bin from " + base + id +
+                                               ".bin: " + causes.at(id));
         EXPECT_TRUE(ofKind('s', id).empty());
         EXPECT_TRUE(test::fileExists(folder + id + ".bin.temp"));
         EXPECT_FALSE(test::fileExists(folder + id + ".bin"));

@@ -354,6 +354,37 @@ TEST_F(AssetsManagerExPeerTest, newManagerResumesOnlyUnfinishedFiles) {
     EXPECT_EQ(test::readWholeFile(storage + "late.txt"), "late");
 }
 
+// An update cut off on one server is not continued from it once the remote manifest names another
+// package: the next start fetches everything from the new server, and says why.
+TEST_F(AssetsManagerExPeerTest, anUnfinishedUpdateFromAnotherServerStartsAgainFromTheCurrentOne) {
+    serve("one.txt", "one");
+    serve("late.txt", "late");
+    ASSERT_TRUE(startServer("", R"({"hot/late.txt": {"status": 404}})"));
+    test::PeerProcess* first = peer;
+    const std::string firstBase = base;
+    makeManager(packageManifest())->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(manager->getState(), State::PARTLY_UPDATED);
+    ASSERT_NE(test::readWholeFile(storage + "project.manifest.temp").find(firstBase), std::string::npos);
+    dropManager();
+    first->stop();
+
+    ASSERT_TRUE(startServer());
+    ASSERT_NE(base, firstBase);
+    AssetsManagerEx* m = makeManager(packageManifest());
+    testing::internal::CaptureStderr();
+    m->update();
+    const bool ended = waitForEnd();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(heardCode(Code::UPDATE_DONE)) << printed;
+    EXPECT_EQ(m->getState(), State::UPDATED);
+    EXPECT_EQ(test::readWholeFile(storage + "late.txt"), "late");
+    EXPECT_FALSE(test::fileExists(storage + "project.manifest.temp"));
+    EXPECT_NE(printed.find("the unfinished update from " + firstBase + " is started again from " + base), std::string::npos)
+        << printed;
+}
+
 TEST_F(AssetsManagerExPeerTest, manifestFailuresEndTheFlow) {
     struct Case {
         const char* name;
