@@ -24,6 +24,7 @@
 #include "client/net/CLogonWatch.h"
 #include "client/settings/CBuildSettings.h"
 #include "client/settings/CProtocolSettings.h"
+#include "extensions/assets-manager/ArchiveUnpacker.h"
 #include "network/Downloader.h"
 #include "platform/host/Device.h"
 #include "renderer/TextureAtlas.h"
@@ -168,6 +169,8 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
                                           CLogonWatch::kDefaultMaxLogonSeconds)},
         {"GE_MAX_DOWNLOAD_SIZE", Limit("the most bytes one downloaded file may have", ge::extension::Downloader::kDefaultMaxDownloadSize)},
         {"GE_MAX_INFLATE_SIZE", Limit("the most bytes a compressed file may inflate to", ge::ZipUtils::kDefaultMaxInflateSize)},
+        {"GE_MAX_ARCHIVE_SIZE", Limit("the most bytes one hot-update archive may unpack to in all",
+                                      ge::extension::kDefaultMaxArchiveSize)},
         {"GE_MAX_LAYER_TILES", Limit("the most tiles one tile-map layer may have", ge::TMXMapInfo::kDefaultMaxLayerTiles)},
         {"GE_MAX_MAP_TILES", Limit("the most tiles all layers of one tile map may have", ge::TMXMapInfo::kDefaultMaxMapTiles)},
         {"GE_MAX_GLYPH_SIZE", Limit("the largest glyph a TrueType font renders, in pixels on a side",

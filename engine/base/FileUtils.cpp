@@ -18,6 +18,7 @@
 #include <unzip.h>
 
 #include "base/Log.h"
+#include "base/ZipUtils.h"
 
 namespace ge {
 
@@ -172,7 +173,12 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
         unzOpenCurrentFile(zip) == UNZ_OK) {
         // The declared size comes from the archive: trust it only when the bytes match it.
         const size_t declared = static_cast<size_t>(info.uncompressed_size);
-        buffer = static_cast<unsigned char*>(malloc(declared + 1));
+        // A member stating more than an inflate may make is refused before it is allocated.
+        const bool allowed = declared <= ZipUtils::getMaxInflateSize();
+        if (!allowed)
+            logWarning("FileUtils: %s in %s states %zu bytes, more than %zu (GE_MAX_INFLATE_SIZE); refused",
+                       filename.c_str(), zipFilePath.c_str(), declared, ZipUtils::getMaxInflateSize());
+        buffer = allowed ? static_cast<unsigned char*>(malloc(declared + 1)) : nullptr;
         bool ok = buffer != nullptr;
         size_t total = 0;
         while (ok && total < declared) {

@@ -3,7 +3,6 @@
 #include "extensions/assets-manager/AssetsManager.h"
 
 #include <curl/curl.h>
-#include <unzip.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
 #include "base/UserDefault.h"
+#include "extensions/assets-manager/ArchiveUnpacker.h"
 #include "network/CurlSupport.h"
 #include "network/TransferWorkers.h"
 
@@ -30,8 +30,6 @@ namespace {
 
 const long kAssetsManagerLowSpeedLimit = 1;  // bytes per second ...
 const long kAssetsManagerLowSpeedTime = 5;   // ... during this many seconds aborts
-const size_t kAssetsManagerBufferSize = 8192;
-const size_t kAssetsManagerNameSize = 512;
 
 // Forwards to the three functions given to create.
 class DelegateProtocolImpl : public AssetsManagerDelegateProtocol {
@@ -54,24 +52,6 @@ private:
     AssetsManager::ProgressCallback progressCallback;
     AssetsManager::SuccessCallback successCallback;
 };
-
-// Absolute, or with a ".." component: such an entry would be written outside the folder.
-bool assetsManagerEntryEscapes(const std::string& name) {
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return true;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-bool assetsManagerIsDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 } // namespace
 
@@ -320,108 +300,9 @@ bool AssetsManager::downLoad() {
 
 // [SECTION] Unpacking
 
-bool AssetsManager::createDirectory(const std::string& path) {
-    // The process's creation mask stays as it is: clearing it here would race every other
-    // thread's file creation and leave world-writable folders.
-    if (mkdir(path.c_str(), 0777) == 0) return true;
-    return errno == EEXIST && assetsManagerIsDirectory(path);
-}
-
 bool AssetsManager::uncompress() {
     const std::string package = storagePath + kTemporaryPackageName;
-    unzFile zip = unzOpen(package.c_str());
-    if (!zip) {
-        ge::logWarning("can not open downloaded zip file %s", package.c_str());
-        return false;
-    }
-    unz_global_info global;
-    if (unzGetGlobalInfo(zip, &global) != UNZ_OK) {
-        ge::logWarning("can not read file global info of %s", package.c_str());
-        unzClose(zip);
-        return false;
-    }
-    std::vector<char> buffer(kAssetsManagerBufferSize);
-    ge::log("start uncompressing");
-    for (uLong i = 0; i < global.number_entry; ++i) {
-        if (workers->isStopping()) {
-            unzClose(zip);
-            return false;
-        }
-        char nameBuffer[kAssetsManagerNameSize];
-        unz_file_info info;
-        if (unzGetCurrentFileInfo(zip, &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            ge::logWarning("can not read file info");
-            unzClose(zip);
-            return false;
-        }
-        nameBuffer[sizeof nameBuffer - 1] = '\0';
-        const std::string name = nameBuffer;
-        if (name.empty() || assetsManagerEntryEscapes(name)) {
-            ge::logWarning("refusing package entry \"%s\": it leaves the storage folder", name.c_str());
-            unzClose(zip);
-            return false;
-        }
-        const std::string fullPath = storagePath + name;
-        if (name.back() == '/') {
-            if (!createDirectory(fullPath)) {
-                ge::logWarning("can not create directory %s", fullPath.c_str());
-                unzClose(zip);
-                return false;
-            }
-        } else {
-            // Folders of the name that the archive does not list, outer one first.
-            for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
-                const std::string folder = storagePath + name.substr(0, slash);
-                if (!assetsManagerIsDirectory(folder) && !createDirectory(folder)) {
-                    ge::logWarning("can not create directory %s", folder.c_str());
-                    unzClose(zip);
-                    return false;
-                }
-            }
-            if (unzOpenCurrentFile(zip) != UNZ_OK) {
-                ge::logWarning("can not open file %s", name.c_str());
-                unzClose(zip);
-                return false;
-            }
-            FILE* out = fopen(fullPath.c_str(), "wb");
-            if (!out) {
-                ge::logWarning("can not open destination file %s", fullPath.c_str());
-                unzCloseCurrentFile(zip);
-                unzClose(zip);
-                return false;
-            }
-            int got = 0;
-            bool written = true;
-            while ((got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-                if (workers->isStopping() ||
-                    fwrite(buffer.data(), 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
-                    written = false;
-                    break;
-                }
-            }
-            const bool closed = fclose(out) == 0;
-            if (got < 0 || !written || !closed) {
-                ge::logWarning("can not read zip file %s, error code is %d", name.c_str(), got);
-                unzCloseCurrentFile(zip);
-                unzClose(zip);
-                return false;
-            }
-            // A damaged entry shows as a bad check sum at close.
-            if (unzCloseCurrentFile(zip) != UNZ_OK) {
-                ge::logWarning("zip entry %s is damaged", name.c_str());
-                unzClose(zip);
-                return false;
-            }
-        }
-        if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {
-            ge::logWarning("can not read next file");
-            unzClose(zip);
-            return false;
-        }
-    }
-    ge::log("end uncompressing");
-    unzClose(zip);
-    return true;
+    return unpackArchive(package, storagePath, [this] { return workers->isStopping(); });
 }
 
 void AssetsManager::setSearchPath() {

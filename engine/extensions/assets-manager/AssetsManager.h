@@ -83,7 +83,6 @@ protected:
     bool downLoad();
     bool uncompress();
     void setSearchPath();
-    bool createDirectory(const std::string& path);
 
 private:
     // Hands fn to the main thread. From the main thread the manager is held until fn ran; the

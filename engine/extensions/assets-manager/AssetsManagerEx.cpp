@@ -2,10 +2,11 @@
 // batch of differing files, resumption, unpacking, installation). Main thread only.
 #include "extensions/assets-manager/AssetsManagerEx.h"
 
-#include <unzip.h>
-
 #include <cctype>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <new>
 #include <utility>
 
@@ -14,6 +15,8 @@
 #include "base/EventDispatcher.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/Scheduler.h"
+#include "extensions/assets-manager/ArchiveUnpacker.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
 
 namespace ge {
@@ -28,8 +31,6 @@ namespace {
 const char* const kAssetsVersionFilename = "version.manifest";
 const char* const kAssetsManifestFilename = "project.manifest";
 const char* const kAssetsTempManifestFilename = "project.manifest.temp";
-constexpr size_t kAssetsZipNameBuffer = 512;
-constexpr size_t kAssetsZipChunk = 8192;
 
 // Keeps the manager alive while a listener that it calls might drop the last reference.
 using AssetsManagerKeepAlive = RefPtr<Ref>;
@@ -37,20 +38,6 @@ using AssetsManagerKeepAlive = RefPtr<Ref>;
 std::string assetsUpperHex(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-// Names an archive entry that stays inside the destination: relative, no ".." component
-// (either separator counts).
-bool assetsZipEntryStaysInside(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (end - start == 2 && name.compare(start, 2, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 std::string assetsDirectoryOf(const std::string& path) {
@@ -98,6 +85,7 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl_, const std::str
 }
 
 AssetsManagerEx::~AssetsManagerEx() {
+    stopUnpacking();
     // Reports still queued for the main thread then find no one to call.
     downloader->errorCallback = nullptr;
     downloader->progressCallback = nullptr;
@@ -451,9 +439,10 @@ void AssetsManagerEx::onSuccess(const std::string& /*srcUrl*/, const std::string
             updateSucceed();
         } else {
             tempManifest->saveToFile(tempManifestPath);
-            decompressDownloadedZip();
-            state = State::PARTLY_UPDATED;
-            dispatchUpdateEvent(EventCode::UPDATE_FAILED);
+            unpackThen([this] {
+                state = State::PARTLY_UPDATED;
+                dispatchUpdateEvent(EventCode::UPDATE_FAILED);
+            });
         }
         return;
     }
@@ -561,105 +550,73 @@ void AssetsManagerEx::updateSucceed(EventCode code) {
     fileUtils->renameFile(storagePath, kAssetsTempManifestFilename, kAssetsManifestFilename);
     localManifest = std::move(remoteManifest);
     refreshLocalDigests();
-    decompressDownloadedZip();
-    state = State::UPDATED;
-    dispatchUpdateEvent(code);
+    unpackThen([this, code] {
+        state = State::UPDATED;
+        dispatchUpdateEvent(code);
+    });
 }
 
-void AssetsManagerEx::decompressDownloadedZip() {
-    // Taken first: a listener of UNZIP_FAILED may drive the manager again.
+struct AssetsManagerEx::UnpackJob {
     std::vector<std::string> archives;
-    archives.swap(compressedFiles);
-    for (const auto& zip : archives) {
-        if (!decompress(zip))
-            dispatchUpdateEvent(EventCode::UNZIP_FAILED, "", "Unable to decompress file " + zip);
-        fileUtils->removeFile(zip);
+    std::vector<std::string> failed;  // written by the worker before done
+    std::atomic<bool> done{false};
+    std::atomic<bool> stop{false};
+};
+
+void AssetsManagerEx::unpackThen(std::function<void()> next) {
+    if (compressedFiles.empty()) {
+        next();
+        return;
+    }
+    // Taken first: the next batch may bring archives of its own.
+    auto job = std::make_shared<UnpackJob>();
+    job->archives.swap(compressedFiles);
+    unpackJob = job;
+    afterUnpack = std::move(next);
+    // The frames go on while a large archive inflates; the state stays UPDATING meanwhile.
+    unpacker = std::thread([job] {
+        for (const auto& zip : job->archives) {
+            const size_t slash = zip.find_last_of("/\\");
+            const bool ok = slash != std::string::npos &&
+                            unpackArchive(zip, zip.substr(0, slash + 1), [&job] { return job->stop.load(); });
+            if (!ok) job->failed.push_back(zip);
+            std::error_code ignored;
+            std::filesystem::remove(zip, ignored);
+            if (job->stop) break;
+        }
+        job->done = true;
+    });
+    Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr;
+    if (scheduler) {
+        scheduler->schedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkUnpacked), this, 0.0f, false);
+    } else {
+        // No frames to wait on: the unpack is waited for here.
+        unpacker.join();
+        checkUnpacked(0);
     }
 }
 
-bool AssetsManagerEx::decompress(const std::string& zip) {
-    const std::string destination = assetsDirectoryOf(zip);
-    if (destination.empty()) {
-        logWarning("AssetsManagerEx: no folder in the archive path %s", zip.c_str());
-        return false;
-    }
-    unzFile archive = unzOpen(zip.c_str());
-    if (!archive) {
-        logWarning("AssetsManagerEx: cannot open the archive %s", zip.c_str());
-        return false;
-    }
-    bool ok = true;
-    unz_global_info global{};
-    if (unzGetGlobalInfo(archive, &global) != UNZ_OK) {
-        logWarning("AssetsManagerEx: cannot read the entries of %s", zip.c_str());
-        ok = false;
-    }
-    for (uLong i = 0; ok && i < global.number_entry; ++i) {
-        char name[kAssetsZipNameBuffer];
-        unz_file_info info;
-        if (unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof name) {
-            logWarning("AssetsManagerEx: unreadable entry name in %s", zip.c_str());
-            ok = false;
-            break;
-        }
-        const std::string entry(name);
-        if (!assetsZipEntryStaysInside(entry)) {
-            logWarning("AssetsManagerEx: entry %s of %s would leave its folder", entry.c_str(), zip.c_str());
-            ok = false;
-            break;
-        }
-        const std::string target = destination + entry;
-        if (entry.back() == '/' || entry.back() == '\\') {
-            if (!fileUtils->createDirectory(target.substr(0, target.size() - 1))) {
-                logWarning("AssetsManagerEx: cannot create the folder %s", target.c_str());
-                ok = false;
-                break;
-            }
-        } else {
-            // Archives need not list their folders.
-            const std::string parent = assetsDirectoryOf(target);
-            if (parent.size() > destination.size() && !fileUtils->createDirectory(parent)) {
-                logWarning("AssetsManagerEx: cannot create the folder %s", parent.c_str());
-                ok = false;
-                break;
-            }
-            if (unzOpenCurrentFile(archive) != UNZ_OK) {
-                logWarning("AssetsManagerEx: cannot open the entry %s of %s", entry.c_str(), zip.c_str());
-                ok = false;
-                break;
-            }
-            FILE* out = std::fopen(target.c_str(), "wb");
-            if (!out) {
-                logWarning("AssetsManagerEx: cannot write %s", target.c_str());
-                unzCloseCurrentFile(archive);
-                ok = false;
-                break;
-            }
-            char chunk[kAssetsZipChunk];
-            int read = 0;
-            while ((read = unzReadCurrentFile(archive, chunk, sizeof chunk)) > 0) {
-                if (std::fwrite(chunk, 1, static_cast<size_t>(read), out) != static_cast<size_t>(read)) {
-                    read = -1;
-                    break;
-                }
-            }
-            const bool closed = std::fclose(out) == 0;
-            // The check code of the entry is verified when it is closed.
-            const bool intact = unzCloseCurrentFile(archive) == UNZ_OK;
-            if (read < 0 || !closed || !intact) {
-                logWarning("AssetsManagerEx: cannot unpack the entry %s of %s", entry.c_str(), zip.c_str());
-                ok = false;
-                break;
-            }
-        }
-        if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK) {
-            logWarning("AssetsManagerEx: cannot move past the entry %s of %s", entry.c_str(), zip.c_str());
-            ok = false;
-        }
-    }
-    unzClose(archive);
-    return ok;
+void AssetsManagerEx::checkUnpacked(float) {
+    if (!unpackJob || !unpackJob->done) return;
+    if (unpacker.joinable()) unpacker.join();
+    if (Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr)
+        scheduler->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkUnpacked), this);
+    const std::shared_ptr<UnpackJob> job = std::move(unpackJob);
+    std::function<void()> next = std::move(afterUnpack);
+    AssetsManagerKeepAlive alive(this);
+    for (const auto& zip : job->failed)
+        dispatchUpdateEvent(EventCode::UNZIP_FAILED, "", "Unable to decompress file " + zip);
+    if (next) next();
+}
+
+void AssetsManagerEx::stopUnpacking() {
+    if (!unpackJob) return;
+    unpackJob->stop = true;
+    if (unpacker.joinable()) unpacker.join();
+    if (Director::getInstance() && Director::getInstance()->getScheduler())
+        Director::getInstance()->getScheduler()->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkUnpacked), this);
+    unpackJob.reset();
+    afterUnpack = nullptr;
 }
 
 } // namespace extension

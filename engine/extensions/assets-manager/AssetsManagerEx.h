@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -91,8 +93,11 @@ private:
     // Installs the remote manifest and reports code: UPDATE_DONE after downloads, UP_TO_DATE
     // when nothing differed.
     void updateSucceed(EventCode code = EventCode::UPDATE_DONE);
-    void decompressDownloadedZip();
-    bool decompress(const std::string& zip);
+    // Unpacks the downloaded archives on a worker, then, on the main thread, reports each that
+    // failed (UNZIP_FAILED) and calls next. With no archive, next is called at once.
+    void unpackThen(std::function<void()> next);
+    void checkUnpacked(float);
+    void stopUnpacking();
     void settleFinishedFiles(bool batchEnded);
     void finishDownloadedFile(const std::string& customId, const std::string& path);
     // Files the manifest paths that must not be joined to the storage path.
@@ -120,6 +125,10 @@ private:
     // Assets of the batch refused for their path; counted as never finished.
     std::vector<std::string> rejectedUnits;
     std::vector<std::string> compressedFiles;
+    struct UnpackJob;
+    std::shared_ptr<UnpackJob> unpackJob;
+    std::thread unpacker;
+    std::function<void()> afterUnpack;
     // Files whose transfer ended, waiting to be moved into place: (custom id, local path).
     std::vector<std::pair<std::string, std::string>> finishedFiles;
     float percent = 0;

@@ -5,10 +5,18 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -489,6 +497,55 @@ TEST_F(AssetsManagerExPeerTest, archivesUnpackInPlaceAndEscapingEntriesAreRefuse
     EXPECT_FALSE(test::fileExists(absolute));
     EXPECT_FALSE(test::fileExists(storage + "up.zip"));
     EXPECT_FALSE(test::fileExists(storage + "abs.zip"));
+}
+
+// The archive unpacks on a worker while the frames go on: an entry whose file cannot be opened
+// yet (a pipe nobody reads) holds the unpack, not the main thread, and the update is done only
+// once it has unpacked.
+TEST_F(AssetsManagerExPeerTest, anArchiveUnpacksWhileTheFramesGoOn) {
+    const std::string entry(300000, 'e');
+    ASSERT_TRUE(writeZip(tree + "held.zip", {{"held.txt", entry}}));
+    ASSERT_TRUE(startServer(R"("compressedFiles": ["held.zip"])"));
+    std::filesystem::create_directories(storage);
+    const std::string pipe = storage + "held.txt.unpacking";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // The pipe is read when the test says so, or after a minute, so a fault cannot hang the test.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool readNow = false;
+    std::string read;
+    std::thread reader([&] {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait_for(lock, std::chrono::seconds(60), [&] { return readNow; });
+        }
+        std::ifstream in(pipe, std::ios::binary);
+        read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    AssetsManagerEx* m = makeManager(packageManifest());
+    m->update();
+    const bool downloaded = test::pumpMainThreadUntil([&] { return heardCode(Code::FILE_UPDATED); }, 60);
+    int frames = 0;
+    test::pumpMainThreadUntil([&] { return ++frames >= 20; }, 10);
+    const bool doneWhileHeld = heardCode(Code::UPDATE_DONE);
+    const State stateWhileHeld = m->getState();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        readNow = true;
+    }
+    wake.notify_all();
+    const bool ended = waitForEnd();
+    reader.join();
+    ASSERT_TRUE(downloaded);
+    EXPECT_GE(frames, 20);
+    EXPECT_FALSE(doneWhileHeld);
+    EXPECT_EQ(stateWhileHeld, State::UPDATING);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(heardCode(Code::UPDATE_DONE));
+    EXPECT_FALSE(heardCode(Code::UNZIP_FAILED));
+    EXPECT_EQ(read, entry);
+    EXPECT_EQ(m->getState(), State::UPDATED);
+    EXPECT_FALSE(test::fileExists(storage + "held.zip"));
 }
 
 TEST_F(AssetsManagerExPeerTest, assetPathsLeavingTheStorageFolderAreRefused) {
