@@ -17,5 +17,23 @@ CURLcode restrictToWebProtocols(CURL* handle) {
     return curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 }
 
+bool isAuthenticatedSource(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return false;
+    bool trusted = false;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        const std::string s = scheme, h = host;
+        trusted = s == "https" || (s == "http" && (h == "127.0.0.1" || h == "[::1]" || h == "localhost"));
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    return trusted;
+}
+
 } // namespace network
 } // namespace ge

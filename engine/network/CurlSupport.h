@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
 namespace ge {
 namespace network {
 
@@ -13,6 +15,10 @@ void initCurlOnce();
 // Limits a transfer and its redirects to http and https: other schemes (file, ftp...) would let
 // a URL from outside read local files or reach other services.
 CURLcode restrictToWebProtocols(CURL* handle);
+
+// Whether a URL proves where what it sends comes from, as code the client will run must: https
+// (the downloader checks the certificate), or http to this machine (127.0.0.1, ::1, localhost).
+bool isAuthenticatedSource(const std::string& url);
 
 } // namespace network
 } // namespace ge

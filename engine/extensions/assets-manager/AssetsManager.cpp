@@ -199,6 +199,14 @@ void AssetsManager::update() {
         downloading = false;
         return;
     }
+    for (const std::string* url : {&versionFileUrl, &packageUrl}) {
+        if (network::isAuthenticatedSource(*url)) continue;
+        ge::logWarning("the update %s is not fetched: an update comes over https or from this machine only",
+                       url->c_str());
+        downloading = false;
+        postError(ErrorCode::NETWORK_FAILED);
+        return;
+    }
     if (!checkUpdate()) {
         downloading = false;
         return;

@@ -18,6 +18,7 @@
 #include "base/Scheduler.h"
 #include "extensions/assets-manager/ArchiveUnpacker.h"
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
+#include "network/CurlSupport.h"
 
 namespace ge {
 namespace extension {
@@ -239,7 +240,11 @@ void AssetsManagerEx::update() {
 void AssetsManagerEx::downloadVersion() {
     if (state != State::IDLE && state != State::VERSION_PENDING) return;
     const std::string& versionUrl = localManifest->getVersionFileUrl();
-    if (versionUrl.empty()) {
+    if (!versionUrl.empty() && !network::isAuthenticatedSource(versionUrl))
+        logWarning("AssetsManagerEx: the version file %s is not fetched: an update comes over https or from this "
+                   "machine only",
+                   versionUrl.c_str());
+    if (versionUrl.empty() || !network::isAuthenticatedSource(versionUrl)) {
         state = State::MANIFEST_PENDING;
         downloadManifest();
         return;
@@ -275,6 +280,14 @@ void AssetsManagerEx::downloadManifest() {
         dispatchUpdateEvent(EventCode::MANIFEST_DOWNLOAD_FAILED);
         return;
     }
+    if (!network::isAuthenticatedSource(url)) {
+        const std::string why = "the manifest " + url +
+                                " is not fetched: an update comes over https or from this machine only";
+        logWarning("AssetsManagerEx: %s", why.c_str());
+        state = State::IDLE;
+        dispatchUpdateEvent(EventCode::MANIFEST_DOWNLOAD_FAILED, MANIFEST_ID, why);
+        return;
+    }
     state = State::MANIFEST_DOWNLOADING;
     downloader->downloadAsync(url, tempManifestPath, MANIFEST_ID);
 }
@@ -285,6 +298,15 @@ void AssetsManagerEx::parseManifest() {
     if (!remoteManifest->isLoaded()) {
         state = State::IDLE;
         dispatchUpdateEvent(EventCode::MANIFEST_PARSE_FAILED);
+        return;
+    }
+    const std::string& packageUrl = remoteManifest->getPackageUrl();
+    if (!packageUrl.empty() && !network::isAuthenticatedSource(packageUrl)) {
+        const std::string why = "the package " + packageUrl +
+                                " is not fetched: an update comes over https or from this machine only";
+        logWarning("AssetsManagerEx: %s", why.c_str());
+        state = State::IDLE;
+        dispatchUpdateEvent(EventCode::MANIFEST_PARSE_FAILED, MANIFEST_ID, why);
         return;
     }
     state = State::UPDATE_READY;

@@ -393,6 +393,45 @@ TEST_F(AssetsManagerExPeerTest, anUnfinishedUpdateFromAnotherServerStartsAgainFr
         << printed;
 }
 
+// Code the client runs comes over https or from this machine: a manifest or package elsewhere
+// over plain http is refused before anything is fetched, naming the address.
+TEST_F(AssetsManagerExPeerTest, anUpdateOverPlainHttpToAnotherHostIsRefused) {
+    serve("one.txt", "one");
+    ASSERT_TRUE(startServer(R"("manifest": {"packageUrl": "http://updates.example.com/hot/"})"));
+    struct Case {
+        const char* what;
+        std::string manifest;
+        Code code;
+        std::string logged;
+    };
+    const std::string elsewhere = "http://updates.example.com/hot/project.manifest";
+    const std::string manifestElsewhere = folder + "app/elsewhere.manifest";
+    std::filesystem::create_directories(folder + "app");
+    test::writeWholeFile(manifestElsewhere, R"({"version": "1", "remoteManifestUrl": ")" + elsewhere +
+                                                R"(", "remoteVersionUrl": "http://updates.example.com/v", "packageUrl": "http://updates.example.com/hot/", "assets": {}})");
+    const Case cases[] = {
+        {"the manifest elsewhere", manifestElsewhere, Code::MANIFEST_DOWNLOAD_FAILED,
+         "the manifest " + elsewhere + " is not fetched: an update comes over https or from this machine only"},
+        {"the package elsewhere", packageManifest(), Code::MANIFEST_PARSE_FAILED,
+         "the package http://updates.example.com/hot/ is not fetched"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AssetsManagerEx* m = makeManager(c.manifest);
+        testing::internal::CaptureStderr();
+        m->update();
+        const bool ended = waitForEnd();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended) << printed;
+        EXPECT_TRUE(heardCode(c.code));
+        EXPECT_NE(printed.find(c.logged), std::string::npos) << printed;
+        EXPECT_EQ(m->getState(), State::IDLE);
+        EXPECT_FALSE(heardCode(Code::UPDATE_DONE));
+    }
+    EXPECT_TRUE(fileRequests().empty()) << "no file of the package was asked for";
+    EXPECT_FALSE(test::fileExists(storage + "one.txt"));
+}
+
 TEST_F(AssetsManagerExPeerTest, manifestFailuresEndTheFlow) {
     struct Case {
         const char* name;

@@ -357,6 +357,38 @@ TEST_F(AssetsManagerPeerTest, anErrorStatusIsANetworkFailureAndRecordsNothing) {
     }
 }
 
+// A package or version file over plain http to another host is refused before it is asked for.
+TEST_F(AssetsManagerPeerTest, anUpdateOverPlainHttpToAnotherHostIsANetworkFailure) {
+    ASSERT_TRUE(startServer(R"({"/version": {"text": "1"}})"));
+    const std::string local = base;
+    for (const char* where : {"http://updates.example.com/", "http://10.1.2.3/"}) {
+        SCOPED_TRACE(where);
+        for (bool packageElsewhere : {true, false}) {
+            DelegateHeard heard;
+            base = packageElsewhere ? local : where;
+            AssetsManager* m = AssetsManager::create(
+                ((packageElsewhere ? std::string(where) : local) + "pkg.zip").c_str(), (base + "version").c_str(),
+                storage.c_str(), [&heard](int code) { heard.errors.push_back(code); }, [](int) {},
+                [&heard] { heard.successes++; });
+            m->retain();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            managers.push_back(m);
+            testing::internal::CaptureStderr();
+            m->update();
+            const bool ended = waitForEnd(heard);
+            const std::string printed = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(ended);
+            settle();
+            EXPECT_EQ(heard.errors, std::vector<int>{1});
+            EXPECT_NE(printed.find(std::string("the update ") + where), std::string::npos) << printed;
+            EXPECT_NE(printed.find("is not fetched: an update comes over https or from this machine only"),
+                      std::string::npos);
+        }
+    }
+    base = local;
+    EXPECT_EQ(requestCount("/version"), 0u);
+}
+
 TEST_F(AssetsManagerPeerTest, differentPackageUrlsKeepSeparateVersions) {
     ASSERT_TRUE(writePackage(root + "a.zip", {{"a.txt", "a"}}));
     ASSERT_TRUE(writePackage(root + "b.zip", {{"b.txt", "b"}}));
