@@ -2,6 +2,7 @@
 // and KTX (ATITC). Levels the device can sample stay compressed; the others are decoded in
 // software. Every header field that places a read is checked against the bytes present. Any
 // thread (they only read capability flags fixed before the first decode).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -159,6 +160,8 @@ struct ContainerBlockChain {
     bool keep;
     int64_t levelGap;  // bytes after each level (KTX: the next level's image-size word)
     const char* container;  // "DDS" or "KTX", for log lines
+    const char* file;       // the image's path, "" for bytes from memory
+    uint32_t formatCode;    // the file's format field (DDS four-character code, KTX internal format)
 };
 
 // A chain in a format the reader does not know costs its whole decoded size in zeros whatever
@@ -171,7 +174,8 @@ bool containerZeroChainAllowed(const ContainerBlockChain& chain, int64_t w0, int
                    chain.container, static_cast<long long>(w0), static_cast<long long>(h0), maxSide);
         return false;
     }
-    const size_t ceiling = ZipUtils::getMaxInflateSize();
+    // The zeros cost what a decoded picture of their size does: both ceilings hold.
+    const size_t ceiling = std::min<size_t>(ZipUtils::getMaxInflateSize(), size_t(Image::kMaxImageBytes));
     if (static_cast<uint64_t>(decodedBytes) > ceiling) {
         logWarning("Image: %s of %lld x %lld in an unknown format would take %lld bytes, past the ceiling of %zu "
                    "(GE_MAX_INFLATE_SIZE); refused",
@@ -179,6 +183,9 @@ bool containerZeroChainAllowed(const ContainerBlockChain& chain, int64_t w0, int
                    static_cast<long long>(decodedBytes), ceiling);
         return false;
     }
+    logWarning("Image: %s is a %s in format 0x%08X, which is not read; its %lld x %lld levels are blank",
+               *chain.file ? chain.file : "a picture in memory", chain.container, chain.formatCode,
+               static_cast<long long>(w0), static_cast<long long>(h0));
     return true;
 }
 
@@ -412,7 +419,8 @@ bool Image::decodeDds(const unsigned char* bytes, ssize_t length) {
 
     freeStorage();
     ContainerLevels table;
-    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, s3tcDecode, keep, 0, "DDS"},
+    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, s3tcDecode, keep, 0, "DDS",
+                                         filePath.c_str(), containerLE32(code)},
                                  w0, h0, levels)) {
         return false;
     }
@@ -453,7 +461,8 @@ bool Image::decodeKtx(const unsigned char* bytes, ssize_t length) {
 
     freeStorage();
     ContainerLevels table;
-    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, atitcDecode, keep, 4, "KTX"},
+    if (!containerReadBlockChain(table, {blocks, blockBytes, blockSize, compressedFormat, mode, atitcDecode, keep, 4, "KTX",
+                                         filePath.c_str(), internalFormat},
                                  w0, h0, levels)) {
         return false;
     }

@@ -308,17 +308,25 @@ void TMXLayer::buildQuads() {
     const int64_t height = count ? static_cast<int64_t>(layerSize.height) : 0;
     const uint32_t firstGid = std::max<uint32_t>(1, static_cast<uint32_t>(std::max(0, tileSet->firstGid)));
 
+    // The buffers hold the tiles there are, not the layer's area: a large layer with few tiles
+    // costs few quads.
+    size_t drawable = 0;
+    for (size_t i = 0; i < count; ++i)
+        if ((wordAt(static_cast<int64_t>(i)) & kTMXFlippedMask) >= firstGid) ++drawable;
     // Up to 16,384 quads the indices fit 16 bits; past that they need 32-bit indices.
-    wideIndices = static_cast<int64_t>(count) > kNarrowQuadLimit &&
+    wideIndices = static_cast<int64_t>(drawable) > kNarrowQuadLimit &&
                   Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
     vertexZOffsets.clear();
     try {
         tileToQuadIndex.assign(count, -1);
-        quads.resize(count);
-        indices.resize(6 * count);
+        quads.assign(drawable, TexturedQuad());
+        quads.shrink_to_fit();
+        indices.assign(6 * drawable, 0);
+        indices.shrink_to_fit();
     } catch (const std::bad_alloc&) {
         // The layer limit keeps real maps far below this; one raised past the memory draws nothing.
-        logWarning("FastTMXLayer: layer %s: no memory for the quads of %zu tiles; it draws nothing", layerName.c_str(), count);
+        logWarning("FastTMXLayer: layer %s: no memory for the quads of %zu tiles; it draws nothing", layerName.c_str(),
+                   drawable);
         tileToQuadIndex.clear();
         quads.clear();
         indices.clear();

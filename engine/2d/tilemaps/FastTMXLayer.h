@@ -114,7 +114,7 @@ protected:
     Mat4 tileToNodeTransform;
     bool quadsDirty = true;
     std::vector<int32_t> tileToQuadIndex;  // -1 for a tile without a quad
-    std::vector<TexturedQuad> quads;       // W x H; the non-empty tiles' quads first
+    std::vector<TexturedQuad> quads;       // one per tile the layer shows, in tile order
     // 6 per tile; narrowed to 16 bits at upload unless wideIndices.
     std::vector<uint32_t> indices;
     std::map<int, int> vertexZOffsets;            // vertex Z to its first quad position

@@ -13,6 +13,7 @@
 
 #include "base/Configuration.h"
 #include "base/ZipUtils.h"
+#include "engine/platform/FileTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -453,6 +454,33 @@ TEST_F(ImageContainersTest, zeroChainsOfAnUnknownFormatStayWithinTheInflateCeili
         } else {
             EXPECT_TRUE(decoded) << c.name << "\n" << log;
             EXPECT_EQ(log.find("refused"), std::string::npos) << c.name << "\n" << log;
+        }
+    }
+}
+
+// Blank levels are kept for an unknown format, but said: the file and its format are named.
+TEST_F(ImageContainersTest, anUnknownFormatsBlankLevelsAreSaidNamingTheFileAndTheFormat) {
+    ge_test::TempDir dir;
+    const struct {
+        std::string name;
+        Bytes file;
+        std::string said;
+    } cases[] = {
+        {"blank.ktx", ktx(0x1234, 8, 4, 1, {Bytes(8)}), "is a KTX in format 0x00001234, which is not read; its 8 x 4"},
+        {"blank.dds", dds("ABCD", 4, 4, 1, {}), "is a DDS in format 0x44434241, which is not read; its 4 x 4"},
+        {"known.ktx", ktx(0x8C92, 4, 4, 1, {Bytes(8)}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ge_test::writeFile(dir / c.name, std::string(c.file.begin(), c.file.end())));
+        ge::Image image;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(image.initWithFullPath(dir / c.name));
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.said.empty()) {
+            EXPECT_TRUE(log.empty()) << log;
+        } else {
+            EXPECT_NE(log.find("warning: Image: " + dir / c.name + " " + c.said), std::string::npos) << log;
         }
     }
 }

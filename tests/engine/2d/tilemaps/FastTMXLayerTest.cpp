@@ -225,23 +225,23 @@ TEST_F(FastTMXLayerTest, layersPastSixteenThousandTilesDrawThroughWideIndices) {
     EXPECT_EQ(small->getIndexBuffer()->getType(), ge::IndexBuffer::IndexType::INDEX_TYPE_SHORT_16);
 }
 
-TEST_F(FastTMXLayerTest, aNewLayerSizeGetsBuffersOfItsOwnSize) {
+TEST_F(FastTMXLayerTest, theBuffersHoldTheTilesTheLayerShowsWhateverItsSize) {
     std::vector<uint32_t> words(16, 0);
     for (uint32_t i = 0; i < 4; ++i) words[i] = i + 1;  // the top row: tiles 1 to 4
     ProbeLayer* layer = probeOf(oneLayerMap(4, 4, words));
     ASSERT_NE(layer, nullptr);
     drawNode(layer);
     ASSERT_NE(layer->getVertexBuffer(), nullptr);
-    EXPECT_EQ(layer->getVertexBuffer()->getVertexNumber(), 64);
+    EXPECT_EQ(layer->getVertexBuffer()->getVertexNumber(), 16) << "four tiles, not the sixteen of the area";
+    EXPECT_EQ(layer->getIndexBuffer()->getIndexNumber(), 24);
 
     // 2 x 2: the first four words are its tiles now, its top row one tile below the window's
-    // middle.
+    // middle; four tiles still, so the buffers stay.
     layer->setLayerSize(ge::Size(2, 2));
     {
         ScopedGLCallLog log;
         drawNode(layer, 0);
-        EXPECT_EQ(GLCallLog::callsOf("glBufferData"),
-                  (std::vector<std::string>{"glBufferData(34962, 384, 0, 35044)", "glBufferData(34963, 48, 0, 35044)"}));
+        EXPECT_TRUE(GLCallLog::callsOf("glBufferData").empty());
     }
     EXPECT_EQ(layer->getVertexBuffer()->getVertexNumber(), 16);
     EXPECT_EQ(cellPixel(0, 2, BL), tileColours()[0]);
@@ -255,8 +255,27 @@ TEST_F(FastTMXLayerTest, aNewLayerSizeGetsBuffersOfItsOwnSize) {
     layer->setTileGID(3, ge::Vec2(4, 4));
     EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(4, 4)), 0u);
     drawAt(layer, ge::Vec2(0, -4));  // the top four rows in view
-    EXPECT_EQ(layer->getVertexBuffer()->getVertexNumber(), 100);
+    EXPECT_EQ(layer->getVertexBuffer()->getVertexNumber(), 16);
     EXPECT_EQ(layer->allDrawnTiles().size(), 4u);
+
+    // A tile set later is a quad more.
+    layer->setTileGID(2, ge::Vec2(4, 0));
+    drawAt(layer, ge::Vec2(0, -4));
+    EXPECT_EQ(layer->getTileGIDAt(ge::Vec2(4, 0)), 2u);
+    EXPECT_EQ(layer->getVertexBuffer()->getVertexNumber(), 20);
+}
+
+// A large layer of one tile costs one quad, not the area's.
+TEST_F(FastTMXLayerTest, aLargeLayerOfOneTileHasBuffersForOneTile) {
+    std::vector<uint32_t> words(512 * 512, 0);
+    words[0] = 3;
+    ProbeLayer* layer = probeOf(oneLayerMap(512, 512, words));
+    ASSERT_NE(layer, nullptr);
+    drawAt(layer, ge::Vec2(0, -512 * 4 + 16));  // the top rows in view
+    ASSERT_NE(layer->getVertexBuffer(), nullptr);
+    EXPECT_EQ(layer->getVertexBuffer()->getVertexNumber(), 4);
+    EXPECT_EQ(layer->getIndexBuffer()->getIndexNumber(), 6);
+    EXPECT_EQ(layer->allDrawnTiles(), (std::set<std::pair<int, int>>{{0, 0}}));
 }
 
 } // namespace
