@@ -17,6 +17,7 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "audio/CDPcmFile.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/SizeLimit.h"
 #include "base/ZipUtils.h"
 #include "builder/GEBReader.h"
@@ -179,6 +180,10 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
         {"GE_MAX_PARTICLES", Limit("the most particles one particle system may hold", ge::ParticleSystem::kDefaultMaxParticles)},
         {"GE_MAX_STREAK_POINTS", Limit("the most points one motion streak may keep", ge::MotionStreak::kDefaultMaxPoints)},
         {"GE_MAX_SOUND_BYTES", Limit("the most bytes one sound effect may decode to", sound::kDefaultMaxDecodedSoundBytes)},
+        {"GE_MAX_LOAD_OBJECTS", Limit("the most objects one load may build in all, with everything it names",
+                                      ge::LoadBudget::kDefaultMaxObjects)},
+        {"GE_MAX_LOAD_BYTES", Limit("the most bytes one load may make in all, with everything it names",
+                                    ge::LoadBudget::kDefaultMaxBytes)},
         {"GE_MAX_STUDIO_NODES", Limit("the most nodes one load of a studio node file may build",
                                       ge::StudioLoader::kDefaultMaxLoadNodes)},
         {"GE_MAX_BUILDER_NODES", Limit("the most node records one load of a builder document may read",

@@ -1,3 +1,4 @@
+// Reading a model's material libraries: confined to its folder, plain files only, once each.
 #include "3d/ObjMaterialReader.h"
 
 #include <filesystem>

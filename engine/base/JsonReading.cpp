@@ -1,3 +1,4 @@
+// JSON parsed iteratively, then checked for depth before anyone walks it recursively.
 #include "base/JsonReading.h"
 
 #include <utility>

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "platform/PropertyList.h"
 #include "platform/host/Device.h"
@@ -55,6 +56,8 @@ bool fileUtilsLinuxParseFile(FileUtils* utils, const std::string& filename, Valu
     const std::string path = utils->fullPathForFilename(filename);
     Data data = utils->getDataFromFile(path);
     if (data.isNull()) return false;
+    // A list read by itself is a load of its own; one a larger load names joins that load.
+    LoadBudget::Scope load(path);
     return PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()),
                                static_cast<size_t>(data.getSize()), root);
 }

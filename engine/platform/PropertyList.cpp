@@ -10,6 +10,7 @@
 #include <tinyxml2.h>
 
 #include "base/Hex.h"
+#include "base/LoadBudget.h"
 #include "base/Utf8.h"
 
 namespace ge {
@@ -178,6 +179,9 @@ private:
         skipped = false;
         if (depth > 512 || budget_ == 0) return false;
         --budget_;
+        // What is made, not what is stored: a string reached a million times is made a million
+        // times.
+        if (!LoadBudget::chargeObjects(1)) return false;
         size_t pos = 0;
         if (!objectOffset(ref, pos) || onPath_[ref]) return false;
         const size_t end = n_ - 32;
@@ -224,12 +228,14 @@ private:
         case 0x5: {
             uint64_t count = 0;
             if (!readCount(pos, count) || count > end - pos) return false;
+            if (!LoadBudget::chargeBytes(static_cast<size_t>(count))) return false;
             out = std::string(reinterpret_cast<const char*>(d_ + pos), static_cast<size_t>(count));
             return true;
         }
         case 0x6: {
             uint64_t count = 0;
             if (!readCount(pos, count) || count > (end - pos) / 2) return false;
+            if (!LoadBudget::chargeBytes(3 * static_cast<size_t>(count))) return false;
             std::u16string units;
             units.reserve(static_cast<size_t>(count));
             for (uint64_t i = 0; i < count; ++i) {
@@ -611,6 +617,7 @@ std::string plistDocument(const Root& root, void (*write)(tinyxml2::XMLPrinter&,
 bool PropertyList::parse(const char* data, size_t size, Value& root) {
     root.clear();
     if (!data || size == 0) return false;
+    LoadBudget::Scope load("a property list");
     // Also a cut-off start of the binary magic, which is no text anyone writes.
     if (memcmp(data, "bplist0", size < 7 ? size : 7) == 0) {
         return BinaryPlistReader(reinterpret_cast<const unsigned char*>(data), size).parse(root);

@@ -12,6 +12,7 @@
 #include "base/Data.h"
 #include "base/Director.h"
 #include "base/FontDefinition.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
@@ -222,6 +223,11 @@ bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, 
     auto row = table.find(format);
     if (!levels || levelCount < 1 || row == table.end() || width <= 0 || height <= 0) return false;
     const PixelFormatInfo& info = row->second;
+    // What a load uploads counts against its budget: many small files naming big pictures, or
+    // many labels each drawing its own, add up.
+    size_t uploaded = 0;
+    for (int i = 0; i < levelCount; ++i) uploaded += static_cast<size_t>(std::max(0, levels[i].len));
+    if (!LoadBudget::chargeBytes(uploaded)) return false;
 
     if (info.compressed) {
         Configuration* conf = Configuration::getInstance();

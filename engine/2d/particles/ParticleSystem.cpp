@@ -9,6 +9,7 @@
 #include <new>
 
 #include "2d/particles/ParticleBatchNode.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
 #include "base/SizeLimit.h"
@@ -76,8 +77,12 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
 bool ParticleSystem::init() { return initWithParticleCount(150); }
 
 bool ParticleSystem::initWithParticleCount(int count) {
-    // A few bytes of a property list can ask for millions of particles.
+    // A few bytes of a property list can ask for millions of particles, and a file naming the
+    // list many times as many again: each system's particles and quads count against the load.
     if (!particleCountAllowed(count)) return false;
+    if (count > 0 && (!LoadBudget::chargeObjects(static_cast<size_t>(count)) ||
+                      !LoadBudget::chargeBytes(static_cast<size_t>(count) * (sizeof(ParticleState) + sizeof(TexturedQuad)))))
+        return false;
     // The batch node keeps a range of the old count for it.
     if (batchNode) {
         logWarning("ParticleSystem: not re-initialised while in a particle batch node; remove it first");

@@ -17,6 +17,7 @@
 #include "base/Create.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
 #include "base/SizeLimit.h"
@@ -104,6 +105,9 @@ SizeLimit& maxMapTiles() {
 
 // What an external tileset file may contribute: its tilesets, their tiles and their properties
 // (a map's root element passes through, so a map named as a tileset gives its tilesets).
+// What a layer's tile costs once drawn: its word, its quad and its six indices.
+constexpr size_t kTileBytes = 4 + 96 + 24;
+
 bool isTilesetElement(const std::string& element) {
     return element == "map" || element == "tileset" || element == "tile" || element == "image" ||
            element == "property";
@@ -177,18 +181,22 @@ void TMXMapInfo::beginParse(const std::string& tmxFile, const std::string& path)
     currentFirstGID = -1;
     mapTiles = 0;
     skippingLayer = false;
+    externalTilesetsRead.clear();
+    externalTileGids.clear();
 }
 
 std::string TMXMapInfo::sourceName() const { return tmxFileName.empty() ? std::string("(map text)") : tmxFileName; }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
     beginParse(tmxFile, std::string());
-    return parseXMLFile(tmxFileName);
+    LoadBudget::Scope load(sourceName());
+    return parseXMLFile(tmxFileName) && !load.exceeded();
 }
 
 bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& path) {
     beginParse(std::string(), path);
-    return parseXMLString(tmxString);
+    LoadBudget::Scope load(sourceName());
+    return parseXMLString(tmxString) && !load.exceeded();
 }
 
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename) {
@@ -280,15 +288,33 @@ void TMXMapInfo::startTileset(const ValueMap& attributes) {
             logWarning("TMXMapInfo: the tileset source %s is the map itself; it is left out", source.c_str());
             return;
         }
-        currentFirstGID = std::max(0, attribute(attributes, "firstgid").asInt());
+        const int firstGid = std::max(0, attribute(attributes, "firstgid").asInt());
+        const std::string key = fileCacheKey(path);
+        auto known = externalTilesetsRead.find(key);
+        if (known != externalTilesetsRead.end()) {
+            repeatExternalTilesets(known->second, firstGid);
+            return;
+        }
+        currentFirstGID = firstGid;
         recordFirstGID = false;
         inExternalTileset = true;
         const int outerParent = parentElement;
         parentElement = TMXPropertyNone;
         externalSkipDepth = 0;
+        const size_t tilesetsBefore = tilesets.size();
+        externalTileGids.clear();
         parseXMLFile(path);  // a missing file adds no tileset; the map goes on
         parentElement = outerParent;
         inExternalTileset = false;
+        // What the file gave, kept for the map naming it again.
+        ExternalTilesets& read = externalTilesetsRead[key];
+        for (size_t i = tilesetsBefore; i < tilesets.size(); ++i) read.tilesets.emplace_back(tilesets.at(i));
+        for (int gid : externalTileGids) {
+            auto props = tileProperties.find(gid);
+            if (props != tileProperties.end() && props->second.getType() == Value::Type::MAP)
+                read.tileProperties.emplace_back(gid - firstGid, props->second.asValueMap());
+        }
+        externalTileGids.clear();
         return;
     }
     auto tileset = RefPtr<TMXTilesetInfo>::adopt(new (std::nothrow) TMXTilesetInfo());
@@ -322,7 +348,32 @@ void TMXMapInfo::startTile(const ValueMap& attributes) {
     parentGID = static_cast<int>(static_cast<uint32_t>(tilesets.back()->firstGid) +
                                  static_cast<uint32_t>(attribute(attributes, "id").asInt()));
     tileProperties[parentGID] = Value(ValueMap());
+    if (inExternalTileset) externalTileGids.push_back(parentGID);
+    // A tile's properties are objects the map builds; a tileset named many times builds them
+    // as many times.
+    LoadBudget::chargeObjects(1);
     parentElement = TMXPropertyTile;
+}
+
+bool TMXMapInfo::repeatExternalTilesets(const ExternalTilesets& read, int firstGid) {
+    if (!LoadBudget::chargeObjects(read.tilesets.size() + read.tileProperties.size())) return false;
+    bool first = true;
+    for (const auto& original : read.tilesets) {
+        auto tileset = RefPtr<TMXTilesetInfo>::adopt(new (std::nothrow) TMXTilesetInfo());
+        if (!tileset) return false;
+        tileset->name = original->name;
+        // As a reading gives them: the first tileset of the file takes the map's first GID.
+        tileset->firstGid = first ? firstGid : original->firstGid;
+        first = false;
+        tileset->tileSize = original->tileSize;
+        tileset->spacing = original->spacing;
+        tileset->margin = original->margin;
+        tileset->sourceImage = original->sourceImage;
+        tilesets.pushBack(tileset);
+    }
+    for (const auto& [id, props] : read.tileProperties)
+        tileProperties[static_cast<int>(static_cast<uint32_t>(firstGid) + static_cast<uint32_t>(id))] = Value(props);
+    return true;
 }
 
 void TMXMapInfo::startLayer(const ValueMap& attributes) {
@@ -349,6 +400,13 @@ void TMXMapInfo::startLayer(const ValueMap& attributes) {
             "(GE_MAX_MAP_TILES); it is left out",
             sourceName().c_str(), layer->name.c_str(), static_cast<double>(layer->layerSize.width),
             static_cast<double>(layer->layerSize.height), getMaxMapTiles());
+        skippingLayer = true;
+        parentElement = TMXPropertyNone;
+        return;
+    }
+    // The map's layers count against the load too, so a file naming many maps at the map
+    // ceiling cannot multiply it.
+    if (!LoadBudget::chargeBytes(static_cast<size_t>(tiles) * kTileBytes)) {
         skippingLayer = true;
         parentElement = TMXPropertyNone;
         return;

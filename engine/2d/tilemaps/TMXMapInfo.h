@@ -5,10 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "math/Rect.h"
@@ -189,6 +193,15 @@ private:
     bool inExternalTileset = false;
     // Open elements of the external file that are not its tilesets' (their content is skipped).
     int externalSkipDepth = 0;
+    // An external tileset file is read once per map, whatever its spelling: a map naming it
+    // again gets a copy of what it gave, at its new first GID.
+    struct ExternalTilesets {
+        std::vector<RefPtr<TMXTilesetInfo>> tilesets;
+        std::vector<std::pair<int, ValueMap>> tileProperties;  // by the tile's id in its tileset
+    };
+    std::map<std::string, ExternalTilesets> externalTilesetsRead;
+    std::vector<int> externalTileGids;  // the tiles given properties by the file being read
+    bool repeatExternalTilesets(const ExternalTilesets& read, int firstGid);
     // Tiles of the layers kept so far, and whether the layer being read was left out for them.
     double mapTiles = 0;
     bool skippingLayer = false;

@@ -7,6 +7,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Data.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/SizeLimit.h"
@@ -138,6 +139,11 @@ void StudioLoader::beginLoad() {
 }
 
 Node* StudioLoader::endLoad(Node* node, const std::string& fileName) {
+    // Past the load's budget (what it built in all, pictures and labels too) it fails whole.
+    if (filesInProgress.empty() && LoadBudget::exhausted()) {
+        overNodeLimit = false;
+        return nullptr;
+    }
     if (!filesInProgress.empty() || !overNodeLimit) return node;
     logWarning("StudioLoader: %s builds more than %zu nodes (GE_MAX_STUDIO_NODES); it is refused", fileName.c_str(),
                getMaxLoadNodes());
@@ -148,6 +154,7 @@ Node* StudioLoader::endLoad(Node* node, const std::string& fileName) {
 Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
     std::string fullPath = canonicalFilePath(FileUtils::getInstance()->fullPathForFilename(filename));
     if (refusesNesting(fullPath)) return nullptr;
+    LoadBudget::Scope load(fullPath);
     beginLoad();
     studio::NodeFileConverter* converter = studio::NodeFileConverter::getInstance();
     converter->setForSimulator(true);
@@ -182,6 +189,7 @@ Node* StudioLoader::buildFromGsbFile(const std::string& filename) {
     // Compared by one spelling per file: "D//self" is the file "D/self" that is being built.
     const std::string canonical = canonicalFilePath(fullPath);
     if (refusesNesting(canonical)) return nullptr;
+    LoadBudget::Scope load(fullPath);
     beginLoad();
     Data data = files->getDataFromFile(fullPath);
     if (data.isNull()) return nullptr;
@@ -197,7 +205,7 @@ Node* StudioLoader::buildFromGsbFile(const std::string& filename) {
 }
 
 Node* StudioLoader::buildFromNodeRecord(const studio::NodeTreeRecord* record, bool fromEditorXml) {
-    if (overNodeLimit || ++nodesBuilt > getMaxLoadNodes()) {
+    if (overNodeLimit || ++nodesBuilt > getMaxLoadNodes() || !LoadBudget::chargeObjects(1)) {
         overNodeLimit = true;
         return nullptr;
     }

@@ -1,3 +1,4 @@
+// Unpacking an update archive into temporaries, bounded as it inflates, then putting it in place.
 #include "extensions/assets-manager/ArchiveUnpacker.h"
 
 #include <unzip.h>

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/FileUtils.h"
+#include "base/LoadBudget.h"
+#include "engine/platform/FileTestSupport.h"
 #include "platform/PropertyList.h"
 
 using ge::PropertyList;
@@ -140,6 +143,13 @@ public:
         }
         return add(s + text);
     }
+    // A string of up to 65535 characters.
+    int addLongAscii(const std::string& text) {
+        std::string s("\x5F\x11");
+        s += static_cast<char>((text.size() >> 8) & 0xFF);
+        s += static_cast<char>(text.size() & 0xFF);
+        return add(s + text);
+    }
     int addArray(const std::vector<int>& refs) {
         std::string s(1, static_cast<char>(0xA0 | refs.size()));
         for (int r : refs) s += static_cast<char>(r);
@@ -249,6 +259,42 @@ TEST(PropertyList, binaryCyclesAreRefused) {
     for (int i = 0; i < 12; ++i) level = wide.addArray({level, level, level, level, level, level, level, level});
     bytes = wide.build(level);
     EXPECT_FALSE(PropertyList::parse(bytes.data(), bytes.size(), root));
+}
+
+// A list reached by many references is made once for each: what it makes counts against its
+// load's budget, bytes as they are made, and past it the list is refused naming the file.
+TEST(PropertyList, sharedObjectsCountAgainstTheLoadAsMade) {
+    BinaryPlist b;
+    const int text = b.addLongAscii(std::string(10000, 's'));
+    const std::vector<int> fourteen(14, text);
+    const int c = b.addArray(fourteen);
+    const int bb = b.addArray(std::vector<int>(14, c));
+    const int a = b.addArray(std::vector<int>(14, bb));
+    const int top = b.addDict({{b.addAscii("frames"), a}});
+    const std::string bytes = b.build(top);  // 2,744 copies of 10,000 bytes from 10 KB
+    ge_test::TempDir dir;
+    const std::string path = dir / "shared.plist";
+    ASSERT_TRUE(ge_test::writeFile(path, bytes));
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+
+    ge::LoadBudget::setMaxBytes(32 << 20);
+    EXPECT_EQ(ge::FileUtils::getInstance()->getValueMapFromFile(path).at("frames").asValueVector().size(), 14u);
+
+    ge::LoadBudget::setMaxBytes(1 << 20);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ge::FileUtils::getInstance()->getValueMapFromFile(path).empty());
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("the load of " + path + " builds more than 1048576 bytes in all (GE_MAX_LOAD_BYTES)"),
+              std::string::npos)
+        << printed;
+    // Read from memory the list is a load of its own.
+    Value root;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PropertyList::parse(bytes.data(), bytes.size(), root));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("the load of a property list builds more than"),
+              std::string::npos);
 }
 
 // --- OpenStep text form -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "2d/effects/DrawPrimitives.h"
 #include "base/Create.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
 #include "base/SizeLimit.h"
@@ -67,6 +68,9 @@ bool Armature::init(const std::string& name, Bone* bone) {
 }
 
 namespace {
+
+// About what a bone costs with its display list, tween and frame data, for the load's budget.
+constexpr size_t kBoneBytes = 2048;
 
 ge::SizeLimit& maxBones() {
     static ge::SizeLimit limit("GE_MAX_ARMATURE_BONES", Armature::kDefaultMaxBones);
@@ -138,6 +142,12 @@ bool Armature::init(const std::string& name) {
                            name.c_str(), data->boneDataMap.size(), getMaxBones());
             return false;
         }
+        // The armatures shown through its bones join this one's load: what it builds in all is
+        // bounded, not only each armature.
+        ge::LoadBudget::Scope load("the armature " + name);
+        if (!ge::LoadBudget::chargeObjects(data->boneDataMap.size()) ||
+            !ge::LoadBudget::chargeBytes(data->boneDataMap.size() * kBoneBytes))
+            return false;
         animation->setAnimationData(animationData);
         armatureData = data;
 
@@ -151,6 +161,7 @@ bool Armature::init(const std::string& name) {
             bone->getTweenData()->copy(first);
             bone->changeDisplayWithIndex(first->displayIndex, false);
         }
+        if (load.exceeded()) return false;
         update(0.0f);
         updateOffsetPoint();
     } else {

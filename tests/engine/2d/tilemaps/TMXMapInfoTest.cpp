@@ -3,6 +3,8 @@
 // and documents that are broken or missing. Fixtures are written by the tests.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "base/Base64.h"
 #include "base/Director.h"
+#include "base/LoadBudget.h"
 #include "base/ZipUtils.h"
 #include "engine/base/StdoutCapture.h"
 #include "engine/base/DirectorTestSupport.h"
@@ -273,6 +276,71 @@ TEST_F(TMXMapInfoTest, tileRectanglesStepOverMarginAndSpacing) {
         EXPECT_EQ(rect.origin, ge::Vec2(c.x, c.y)) << c.imageWidth << " " << c.gid;
         EXPECT_EQ(rect.size, ge::Size(32, 32));
     }
+}
+
+// One external tileset named by many spellings is read once: each naming gets its copy at its
+// own first GID, and what they make in all counts against the map's load.
+TEST_F(TMXMapInfoTest, anExternalTilesetNamedManyTimesIsReadOnceAndCountedEachTime) {
+    ge_test::TempDir dir;
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    std::string tsx = "<tileset name=\"many\" tilewidth=\"8\" tileheight=\"8\"><image source=\"t.png\"/>";
+    for (int id = 0; id < 3; ++id)
+        tsx += "<tile id=\"" + std::to_string(id) + "\"><property name=\"n\" value=\"" + std::to_string(id) +
+               "\"/></tile>";
+    ASSERT_TRUE(ge_test::writeFile(dir / "many.tsx", tsx + "</tileset>"));
+    const char* spellings[] = {"many.tsx", "./many.tsx", ".//many.tsx", "sub/../many.tsx"};
+    std::string tilesets;
+    for (int i = 0; i < 4; ++i)
+        tilesets += "<tileset firstgid=\"" + std::to_string(1 + 10 * i) + "\" source=\"" + spellings[i] + "\"/>";
+    ASSERT_TRUE(ge_test::writeFile(dir / "map.tmx", mapXml(tilesets)));
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxObjects(0); }
+    } restore;
+
+    ge::TMXMapInfo* info = ge::TMXMapInfo::create(dir / "map.tmx");
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getTilesets().size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(spellings[i]);
+        const ge::TMXTilesetInfo* tileset = info->getTilesets().at(static_cast<ssize_t>(i));
+        EXPECT_EQ(tileset->name, "many");
+        EXPECT_EQ(tileset->firstGid, 1 + 10 * i);
+        EXPECT_EQ(tileset->tileSize, ge::Size(8, 8));
+        EXPECT_EQ(tileset->sourceImage, dir / "t.png");
+        for (int id = 0; id < 3; ++id)
+            EXPECT_EQ(info->getTileProperties().at(1 + 10 * i + id).asValueMap().at("n").asInt(), id);
+    }
+    EXPECT_EQ(info->getTileProperties().size(), 12u);
+
+    // 4 namings of 3 tiles with properties, and the 3 tilesets repeated: 15 things built.
+    ge::LoadBudget::setMaxObjects(14);
+    ge::TMXMapInfo* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = ge::TMXMapInfo::create(dir / "map.tmx"); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(logged.find("the load of " + dir / "map.tmx" + " builds more than 14 objects in all"), std::string::npos)
+        << logged;
+    ge::LoadBudget::setMaxObjects(15);
+    EXPECT_NE(ge::TMXMapInfo::create(dir / "map.tmx"), nullptr);
+}
+
+// A map's layers count against the load as drawn (124 bytes a tile): a load naming maps at the
+// map ceiling many times fails instead of drawing them all.
+TEST_F(TMXMapInfoTest, aMapsLayersCountAgainstItsLoad) {
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+    const std::string twoLayers = mapXml("<layer name=\"a\" width=\"10\" height=\"6\"/><layer name=\"b\" width=\"10\" height=\"6\"/>", 10, 6);
+    ge::LoadBudget::setMaxBytes(120 * 124);
+    ge::TMXMapInfo* both = ge::TMXMapInfo::createWithXML(twoLayers, "");
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->getLayers().size(), 2u);
+    ge::LoadBudget::setMaxBytes(120 * 124 - 1);
+    ge::TMXMapInfo* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = ge::TMXMapInfo::createWithXML(twoLayers, ""); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(logged.find("the load of (map text) builds more than 14879 bytes in all (GE_MAX_LOAD_BYTES)"),
+              std::string::npos)
+        << logged;
 }
 
 TEST_F(TMXMapInfoTest, externalTilesetsResolveAgainstTheMapAndNeverRecurse) {

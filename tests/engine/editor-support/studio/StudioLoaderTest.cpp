@@ -12,6 +12,8 @@
 #include "2d/node/Component.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrameCache.h"
+#include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
@@ -322,6 +324,33 @@ TEST_F(StudioLoaderTest, aLoadPastTheNodeLimitGivesNoNode) {
     ge::StudioLoader::setMaxLoadNodes(300);
     EXPECT_NE(nullptr, load(dir / "f0.gsb"));
     EXPECT_NE(nullptr, load(dir / "f0.gsb"));
+}
+
+// A file's tables may be reached by many offsets: one node named 20 times by each of 20 nodes
+// named by the root is 421 nodes built from a few hundred bytes. They count against the load's
+// budget as built, and past it the load gives no node, said naming the file.
+TEST_F(StudioLoaderTest, sharedTablesCountAgainstTheLoadAsBuilt) {
+    flatbuffers::FlatBufferBuilder fbb;
+    const auto leaf = gsb::plainNode(fbb, named("leaf"));
+    const auto middle = gsb::plainNode(fbb, named("middle"), std::vector<flatbuffers::Offset<studio::NodeTreeRecord>>(20, leaf));
+    put("shared.gsb", gsb::finish(fbb, gsb::plainNode(fbb, named("root"), std::vector<flatbuffers::Offset<studio::NodeTreeRecord>>(20, middle))));
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxObjects(0); }
+    } restore;
+    ge::LoadBudget::setMaxObjects(421);
+    ge::Node* built = load(dir / "shared.gsb");
+    ASSERT_NE(nullptr, built);
+    EXPECT_EQ(built->getChildrenCount(), 20);
+    EXPECT_EQ(built->getChildren().at(19)->getChildrenCount(), 20);
+    ge::LoadBudget::setMaxObjects(420);
+    ge::Node* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = load(dir / "shared.gsb"); });
+    EXPECT_EQ(nullptr, refused);
+    EXPECT_NE(logged.find("the load of " + ge::canonicalFilePath(dir / "shared.gsb") +
+                          " builds more than 420 objects in all (GE_MAX_LOAD_OBJECTS); it fails"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("GE_MAX_STUDIO_NODES"), std::string::npos) << "one line says why";
 }
 
 TEST_F(StudioLoaderTest, soundHolderNodeCarriesItsAudioComponent) {

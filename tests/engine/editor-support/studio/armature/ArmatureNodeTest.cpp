@@ -8,6 +8,7 @@
 #include "engine/base/StdoutCapture.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Director.h"
+#include "base/LoadBudget.h"
 #include "renderer/Renderer.h"
 #include "engine/editor-support/studio/armature/ArmatureNodeFixture.h"
 #include "studio/armature/Skin.h"
@@ -171,6 +172,52 @@ TEST_F(ArmatureTreeTest, armaturesShownInsideOneAnotherStopAtTheNestingLimit) {
     EXPECT_NE(innermost, all);
     EXPECT_FALSE(innermost->getColor() == ge::Color3B::WHITE);
     EXPECT_LT(innermost->getDisplayedOpacity(), 255);
+}
+
+// Each armature is within its own ceilings, but one showing another through each of its bones
+// multiplies them: what one creation builds in all is bounded by the load's budget.
+TEST_F(ArmatureTreeTest, armaturesShownThroughEveryBoneCountAgainstOneBudget) {
+    // n0 has five bones each showing n1, whose five bones each show n2: 5 + 25 + 125 bones.
+    for (int level = 0; level < 3; ++level) {
+        const std::string name = "n" + std::to_string(level);
+        studio::ArmatureData* data = armatureData(name);
+        studio::MovementData* idle = movement(name, "idle", 10);
+        for (int b = 0; b < 5; ++b) {
+            const std::string bone = "b" + std::to_string(b);
+            studio::BoneData* holder = boneData(data, bone);
+            if (level < 2) {
+                studio::ArmatureDisplayData* next = studio::ArmatureDisplayData::create();
+                next->displayName = "n" + std::to_string(level + 1);
+                holder->addDisplayData(next);
+            }
+            track(idle, bone, {key(0)});
+        }
+    }
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxObjects(0); }
+    } restore;
+    ge::LoadBudget::setMaxObjects(154);
+    studio::Armature* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = studio::Armature::create("n0"); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(logged.find("the load of the armature n0 builds more than 154 objects in all (GE_MAX_LOAD_OBJECTS)"),
+              std::string::npos)
+        << logged;
+
+    ge::LoadBudget::setMaxObjects(155);
+    studio::Armature* made = studio::Armature::create("n0");
+    ASSERT_NE(made, nullptr);
+    size_t bones = 0;
+    std::vector<studio::Armature*> pending{made};
+    while (!pending.empty()) {
+        studio::Armature* armature = pending.back();
+        pending.pop_back();
+        for (const auto& entry : armature->getBoneDic()) {
+            ++bones;
+            if (studio::Armature* child = entry.second->getChildArmature()) pending.push_back(child);
+        }
+    }
+    EXPECT_EQ(bones, 155u);
 }
 
 TEST_F(ArmatureTreeTest, bonesStartAtKeyFrameZeroOfTheFirstMovement) {

@@ -1,0 +1,52 @@
+// ge::LoadBudget: one budget for everything a top-level load builds, whatever it names. A file's
+// own ceilings bound each object it makes (a layer's tiles, an armature's bones); what one load
+// composes (a table reached by many offsets, an armature shown inside each of its bones, one
+// file named many times) is bounded here, counted as built: a thing reached twice counts twice.
+// The first Scope a thread opens is the load; scopes opened inside it (the files it names) join
+// it. Past either budget every further charge of the load fails, one log line names the load's
+// file and the ceiling, and the loader that opened the load gives its failure result. Per thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace ge {
+
+class LoadBudget {
+public:
+    // Objects: nodes, bones, tiles, quads, particles, property-list values and the like.
+    static constexpr size_t kDefaultMaxObjects = 1000000;
+    // Bytes: decoded pictures and textures, strings and data a file makes, tile layers as drawn
+    // (a map at the map ceiling takes about half).
+    static constexpr size_t kDefaultMaxBytes = size_t(512) << 20;
+    // Settings GE_MAX_LOAD_OBJECTS and GE_MAX_LOAD_BYTES; 0 restores the default.
+    static size_t getMaxObjects();
+    static void setMaxObjects(size_t objects);
+    static size_t getMaxBytes();
+    static void setMaxBytes(size_t bytes);
+
+    class Scope {
+    public:
+        // Opens a load of `file` unless the thread has one open, which this scope then joins.
+        explicit Scope(const std::string& file);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        // The load went past a budget (so far).
+        bool exceeded() const;
+        // This scope opened the load.
+        bool outermost() const { return outer; }
+
+    private:
+        bool outer = false;
+    };
+
+    // Counts what the open load built; false once it is past a budget. True with no load open:
+    // what is built outside a load is bounded by its own ceilings only.
+    static bool chargeObjects(size_t objects);
+    static bool chargeBytes(size_t bytes);
+    // The open load is past a budget (false with none open).
+    static bool exhausted();
+};
+
+} // namespace ge
