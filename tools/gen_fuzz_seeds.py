@@ -13,6 +13,7 @@ import base64
 import gzip
 import json
 import os
+import plistlib
 import struct
 import sys
 import zlib
@@ -353,6 +354,10 @@ def tile_map_node_seeds():
         "two-tilesets": _tmx_test_map("orthogonal", 4, 2, [1, 9, 10, 12, 0, 3, 11, 2], extra_tilesets=second),
         "layers": _tmx_test_map("orthogonal", 4, 4, list(range(16)), layers=more_layers),
         "wide": _tmx_test_map("orthogonal", 200, 2, [1, 2, 3, 4] * 100),
+        "spellings": _tmx_test_map("orthogonal", 4, 4, list(range(1, 17)), extra_tilesets="".join(
+            '<tileset firstgid="%d" name="s%d" tilewidth="4" tileheight="4" margin="1" spacing="1">'
+            '<image source="%stiles.png" width="21" height="11"/></tileset>' % (9 + 8 * i, i, "./" * i + "/" * (i % 3))
+            for i in range(24))),
     }
 
 
@@ -402,6 +407,20 @@ def particle_seeds():
                     textureImageData=base64.b64encode(gzip.compress(_tiny_png(), mtime=0)).decode())
     return {"gravity.plist": _plist(gravity), "radius.plist": _plist(radius), "embedded.plist": _plist(embedded),
             "short-lived.plist": _plist(dict(gravity, maxParticles=700, particleLifespan=0.05, duration=0.1))}
+
+
+def property_list_seeds():
+    """Property lists of each form, and binary ones whose arrays share their objects: an array
+    named 40 times whose items are one string named 40 times (1,600 copies as built)."""
+    word = "x" * 1000
+    inner = [word] * 40
+    sheet = {"frames": {"a": {"frame": "{{0,0},{2,2}}", "rotated": False}}, "metadata": {"format": 2}}
+    return {
+        "sheet.xml": plistlib.dumps(sheet),
+        "sheet.bin": plistlib.dumps(sheet, fmt=plistlib.FMT_BINARY),
+        "shared.bin": plistlib.dumps({"frames": [inner] * 40}, fmt=plistlib.FMT_BINARY),
+        "text.plist": b'{ frames = { a = { frame = "{{0,0},{2,2}}"; }; }; list = (1, 2, "three"); }',
+    }
 
 
 # == Studio timelines and editor node files ===================================================
@@ -469,6 +488,9 @@ class _FlatBuffer:
 
     def __init__(self, root):
         self.buf = bytearray(4)
+        # A table given as the same dict again is written once and shared, as FlatBuffers allows,
+        # wherever the reference can point forward to it.
+        self.written = {}
         struct.pack_into("<I", self.buf, 0, self._table(root))
 
     def _align(self, n):
@@ -511,23 +533,27 @@ class _FlatBuffer:
             else:
                 later.append((where, kind, value))
         for where, kind, value in later:
-            struct.pack_into("<I", self.buf, where, self._object(kind, value) - where)
+            struct.pack_into("<I", self.buf, where, self._object(kind, value, where) - where)
         return at
 
-    def _object(self, kind, value):
+    def _object(self, kind, value, where):
+        if kind == "t" and self.written.get(id(value), -1) > where:
+            return self.written[id(value)]
         if kind == "s":
             self._align(4)
             at = len(self.buf)
             self.buf += struct.pack("<I", len(value.encode())) + value.encode() + b"\x00"
             return at
         if kind == "t":
-            return self._table(value)
+            at = self._table(value)
+            self.written[id(value)] = at
+            return at
         self._align(4)
         at = len(self.buf)
         self.buf += struct.pack("<I", len(value)) + b"\x00" * (4 * len(value))
         for i, item in enumerate(value):
             slot = at + 4 + 4 * i
-            struct.pack_into("<I", self.buf, slot, self._object("s" if kind == "vs" else "t", item) - slot)
+            struct.pack_into("<I", self.buf, slot, self._object("s" if kind == "vs" else "t", item, slot) - slot)
         return at
 
 
@@ -590,8 +616,16 @@ def node_file_seeds():
     sys.setrecursionlimit(max(sys.getrecursionlimit(), 20000))  # the writer recurses per level
     for level in range(600):
         deep = _gsb_node("Node", _gsb_options("n"), [deep])
+    # One leaf named 30 times by one node named 30 times: 931 nodes from a few hundred bytes.
+    leaf = _gsb_node("Text", {0: ("t", _gsb_options("t", 1)), 2: ("s", "Arial"), 3: ("i", 14), 4: ("s", "x")})
+    middle = _gsb_node("Node", _gsb_options("m"), [leaf] * 30)
+    shared = _gsb_file(_gsb_node("Node", _gsb_options("root"), [middle] * 30))
+    # One particle list and one map, each named by eight nodes.
+    things = [_gsb_node("Particle", {0: ("t", _gsb_options("p")), 1: ("t", _gsb_resource("fire.plist"))}),
+              _gsb_node("GameMap", {0: ("t", _gsb_options("g")), 1: ("t", _gsb_resource("map.tmx"))})]
+    repeated = _gsb_file(_gsb_node("Node", _gsb_options("root"), [things[0]] * 8 + [things[1]] * 8))
     return {"scene.gsb": scene, "plain.gsb": _gsb_file(_gsb_node("Node", _gsb_options("only"))),
-            "deep.gsb": _gsb_file(deep)}
+            "deep.gsb": _gsb_file(deep), "shared.gsb": shared, "repeated.gsb": repeated}
 
 
 # == Older UI files and node-tree JSON files ===================================================
@@ -1237,6 +1271,7 @@ TARGETS = {
     "ClientPacketFuzz": packet_seeds,
     "ClientLobbyMessageFuzz": lobby_seeds,
     "ClientRoomMessageFuzz": room_seeds,
+    "PropertyListFuzz": property_list_seeds,
     "TileMapFuzz": tile_map_seeds,
     "TileMapNodeFuzz": tile_map_node_seeds,
     "ParticleSystemFuzz": particle_seeds,

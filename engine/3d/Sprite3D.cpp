@@ -21,6 +21,7 @@
 #include "3d/Skeleton3D.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -130,10 +131,33 @@ bool Sprite3D::initWithModelFile(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ending = path.substr(path.size() - 4);
     for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ending == ".obj") return loadObjModel(path);
-    if (ending == ".c3b" || ending == ".c3t") return loadBundleModel(path);
-    return false;
+    // The model, its material libraries and its textures are one load.
+    LoadBudget::Scope load(path);
+    bool loaded = false;
+    if (ending == ".obj") loaded = loadObjModel(path);
+    else if (ending == ".c3b" || ending == ".c3t") loaded = loadBundleModel(path);
+    if (!loaded || load.exceeded()) {
+        clearModel();
+        return false;
+    }
+    return true;
 }
+
+namespace {
+
+// What the meshes of a model hold once built: their vertices and their parts' indices.
+bool chargeModel(const MeshSourceDataList& meshRecords) {
+    size_t bytes = 0, parts = 0;
+    for (const std::unique_ptr<MeshSourceData>& record : meshRecords.meshes) {
+        if (!record) continue;
+        bytes += record->vertices.size() * sizeof(float);
+        for (const std::vector<uint16_t>& indices : record->partIndices) bytes += indices.size() * sizeof(uint16_t);
+        parts += record->partIndices.size() + 1;
+    }
+    return LoadBudget::chargeObjects(parts) && LoadBudget::chargeBytes(bytes);
+}
+
+} // namespace
 
 bool Sprite3D::loadFromModelCache(const std::string& path) {
     Sprite3DModelCache::Entry* entry = Sprite3DModelCache::getInstance()->findModel(path);
@@ -152,7 +176,7 @@ bool Sprite3D::loadObjModel(const std::string& path) {
     auto materials = std::make_unique<MaterialDataList>();
     auto nodes = std::make_unique<NodeDataSet>();
     const bool converted = Bundle3D::convertObjFile(&meshRecords, materials.get(), nodes.get(), fullPath, nullptr);
-    if (!converted) {
+    if (!converted || !chargeModel(meshRecords)) {
         meshRecords.reset();
         return false;
     }
@@ -166,7 +190,7 @@ bool Sprite3D::loadBundleModel(const std::string& path) {
     MeshSourceDataList meshRecords;
     auto materials = std::make_unique<MaterialDataList>();
     auto nodes = std::make_unique<NodeDataSet>();
-    if (!bundle->readMeshes(&meshRecords) || !bundle->readMaterials(materials.get()) ||
+    if (!bundle->readMeshes(&meshRecords) || !chargeModel(meshRecords) || !bundle->readMaterials(materials.get()) ||
         !bundle->readNodes(nodes.get())) {
         meshRecords.reset();
         return false;
@@ -178,6 +202,8 @@ bool Sprite3D::finishLoad(const std::string& path, std::unique_ptr<NodeDataSet> 
                           MeshSourceDataList& meshRecords, std::unique_ptr<MaterialDataList> materials) {
     buildFromModelData(*nodes, meshRecords, *materials);
     meshRecords.reset();
+    // A model whose textures took the load past its budget is not kept.
+    if (LoadBudget::exhausted()) return false;
     auto entry = std::make_unique<Sprite3DModelCache::Entry>();
     entry->vertexDatas = vertexDatas;
     for (Mesh* mesh : meshes) entry->programStates.pushBack(mesh->getGLProgramState());
@@ -460,14 +486,26 @@ Sprite3DModelCache* Sprite3DModelCache::getInstance() {
     return instance;
 }
 
+namespace {
+
+// Every spelling of one model file is one entry.
+std::string modelKey(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string key = files ? fileCacheKey(files->fullPathForFilename(path)) : std::string();
+    return key.empty() ? path : key;
+}
+
+} // namespace
+
 Sprite3DModelCache::Entry* Sprite3DModelCache::findModel(const std::string& path) const {
-    auto it = entries.find(path);
+    auto it = entries.find(modelKey(path));
     return it == entries.end() ? nullptr : it->second.get();
 }
 
 bool Sprite3DModelCache::addModel(const std::string& path, std::unique_ptr<Entry> entry) {
-    if (entries.count(path)) return false;
-    entries.emplace(path, std::move(entry));
+    const std::string key = modelKey(path);
+    if (entries.count(key)) return false;
+    entries.emplace(key, std::move(entry));
     return true;
 }
 

@@ -29,10 +29,18 @@ const ValueMap* spriteSheetMap(const ValueMap& dict, const char* key) {
     return &it->second.asValueMap();
 }
 
+// A sheet that cannot be read says so, naming it: a game would otherwise meet only missing frames.
 ValueMap spriteSheetRead(const std::string& plist) {
     FileUtils* files = FileUtils::getInstance();
     if (!files) return ValueMap();
-    return files->getValueMapFromFile(files->fullPathForFilename(plist));
+    const std::string path = files->fullPathForFilename(plist);
+    if (plist.empty() || path.empty() || !files->isFileExist(path)) {
+        logWarning("sprite sheet %s: no such file", plist.empty() ? "(no name)" : plist.c_str());
+        return ValueMap();
+    }
+    ValueMap dict = files->getValueMapFromFile(path);
+    if (dict.empty()) logWarning("sprite sheet %s: not a property list", plist.c_str());
+    return dict;
 }
 
 // A rotated frame lies in the texture turned by a quarter: its width runs down the texture.
@@ -42,6 +50,12 @@ bool frameInsideTexture(const Rect& rect, bool rotated, const Texture2D* texture
     const float h = rotated ? rect.size.width : rect.size.height;
     return rect.origin.x >= 0 && rect.origin.y >= 0 && w >= 0 && h >= 0 && rect.origin.x + w <= pixels.width &&
            rect.origin.y + h <= pixels.height;
+}
+
+// Every spelling of one sheet file is one entry of the loaded set.
+std::string sheetKey(const std::string& plist) {
+    FileUtils* files = FileUtils::getInstance();
+    return files ? fileCacheKey(files->fullPathForFilename(plist)) : plist;
 }
 
 TextureCache* spriteFrameTextureCache() {
@@ -76,12 +90,18 @@ void SpriteFrameCache::addSpriteFramesFromSheet(const ValueMap& dictionary, Text
                                                 const std::string& sheetName) {
     // A sheet without a frames dictionary has no frames.
     const ValueMap* frames = spriteSheetMap(dictionary, "frames");
-    if (!frames) return;
+    if (!frames) {
+        logWarning("sprite sheet %s: no \"frames\" dictionary; no frames are added", sheetName.c_str());
+        return;
+    }
     int format = 0;
     if (const ValueMap* metadata = spriteSheetMap(dictionary, "metadata"))
         format = spriteSheetField(*metadata, "format").asInt();
     // Unknown formats add nothing.
-    if (format < 0 || format > 3) return;
+    if (format < 0 || format > 3) {
+        logWarning("sprite sheet %s: format %d is not one of 0..3; no frames are added", sheetName.c_str(), format);
+        return;
+    }
 
     for (const auto& item : *frames) {
         const std::string& name = item.first;
@@ -144,9 +164,12 @@ void SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistCo
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
-    if (loadedFileNames.count(plist)) return;
-    addSpriteFramesFromSheet(spriteSheetRead(plist), texture, plist);
-    loadedFileNames.insert(plist);
+    const std::string key = sheetKey(plist);
+    if (loadedFileNames.count(key)) return;
+    const ValueMap dict = spriteSheetRead(plist);
+    if (dict.empty()) return;
+    addSpriteFramesFromSheet(dict, texture, plist);
+    loadedFileNames.insert(key);
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName) {
@@ -156,10 +179,12 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
-    if (loadedFileNames.count(plist)) return;
+    const std::string key = sheetKey(plist);
+    if (loadedFileNames.count(key)) return;
     FileUtils* files = FileUtils::getInstance();
     if (!files) return;
-    const ValueMap dict = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    const ValueMap dict = spriteSheetRead(plist);
+    if (dict.empty()) return;
 
     std::string texturePath;
     if (const ValueMap* metadata = spriteSheetMap(dict, "metadata"))
@@ -176,13 +201,17 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     TextureCache* cache = spriteFrameTextureCache();
     Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
-    if (!texture) return;
+    if (!texture) {
+        logWarning("sprite sheet %s: its texture %s cannot be loaded; no frames are added", plist.c_str(),
+                   texturePath.c_str());
+        return;
+    }
     addSpriteFramesFromSheet(dict, texture, plist);
-    loadedFileNames.insert(plist);
+    loadedFileNames.insert(key);
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
-    return loadedFileNames.count(plist) > 0;
+    return loadedFileNames.count(sheetKey(plist)) > 0;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& frameName) {
@@ -234,7 +263,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     const ValueMap dict = spriteSheetRead(plist);
     if (dict.empty()) return;
     removeSpriteFramesFromDictionary(dict);
-    loadedFileNames.erase(plist);
+    loadedFileNames.erase(sheetKey(plist));
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFileContent(const std::string& plistContent) {

@@ -9,6 +9,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/SizeLimit.h"
 #include "builder/GEBAnimationManager.h"
@@ -126,11 +127,14 @@ ge::Node* GEBReader::load(const std::string& fileName, ge::Ref* loadOwner, const
     const std::string fullPath = files->fullPathForFilename(name);
     auto fileData = std::make_shared<ge::Data>(files->getDataFromFile(fullPath));
     documentsInProgress.assign(1, ge::canonicalFilePath(fullPath));
+    // What the document's nodes load (pictures, particle lists, maps) is one load with it.
+    ge::LoadBudget::Scope load(fullPath);
     return loadFromData(fileData, loadOwner, parentSize);
 }
 
 ge::Node* GEBReader::loadFromData(std::shared_ptr<ge::Data> documentData, ge::Ref* loadOwner,
                                   const ge::Size& parentSize) {
+    ge::LoadBudget::Scope load("a builder document");
     *nodesRead = 0;
     setData(std::move(documentData));
     setOwner(loadOwner);
@@ -173,8 +177,8 @@ ge::Node* GEBReader::readDocument(bool clearUserObjectsAfterwards, std::shared_p
     if (!readStringTable() || !readSequenceTable()) return nullptr;
     animationManagers = std::move(map);
     ge::Node* root = readNodeRecord(nullptr);
-    // A partial tree is never handed out.
-    if (!root || failed) return nullptr;
+    // A partial tree is never handed out; nor one of a load past its budget.
+    if (!root || failed || ge::LoadBudget::exhausted()) return nullptr;
     animationManagers->insert(root, animationManager);
     if (clearUserObjectsAfterwards) clearUserObjects(root);
     return root;
@@ -205,7 +209,7 @@ ge::Node* GEBReader::readSubDocument(std::shared_ptr<ge::Data> documentData, con
     ge::Node* root = child->readDocument(false, animationManagers);
     child->animationManagers.reset();
     // Past the load's node limit the whole load fails, not only the sub-document.
-    if (*nodesRead > getMaxLoadNodes()) failed = true;
+    if (*nodesRead > getMaxLoadNodes() || ge::LoadBudget::exhausted()) failed = true;
     if (!root) return nullptr;
     GEBAnimationManager* childManager = child->animationManager;
     if (childManager->getAutoPlaySequenceId() != -1) {
@@ -455,6 +459,10 @@ ge::Node* GEBReader::readNodeRecord(ge::Node* parent) {
             ge::logWarning("GEBReader: %s: the load reads more than %zu node records (GE_MAX_BUILDER_NODES); it fails",
                            documentsInProgress.empty() ? "(document data)" : documentsInProgress.front().c_str(),
                            getMaxLoadNodes());
+        failed = true;
+        return nullptr;
+    }
+    if (!ge::LoadBudget::chargeObjects(1)) {
         failed = true;
         return nullptr;
     }

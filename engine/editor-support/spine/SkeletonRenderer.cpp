@@ -9,6 +9,7 @@
 
 #include "2d/effects/DrawPrimitives.h"
 #include "base/Director.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -54,6 +55,8 @@ SkeletonRenderer::SkeletonRenderer(const std::string& skeletonDataFile, const st
 }
 
 void SkeletonRenderer::load(const std::string& skeletonDataFile, const std::string& atlasFile, float scale) {
+    // The atlas, its pages and the skeleton's data are one load.
+    ge::LoadBudget::Scope load(skeletonDataFile);
     atlas = spAtlas_createFromFile(atlasFile.c_str(), nullptr);
     if (!atlas) {
         ge::logWarning("Spine: skeleton not loaded, no atlas: %s", atlasFile.c_str());
@@ -65,6 +68,11 @@ void SkeletonRenderer::load(const std::string& skeletonDataFile, const std::stri
     if (!skeletonData) ge::logWarning("Spine: skeleton data not loaded: %s: %s", skeletonDataFile.c_str(), json->error.c_str());
     spSkeletonJson_dispose(json);
     if (!skeletonData) return;
+    if (!ge::LoadBudget::chargeObjects(skeletonData->bones.size() + skeletonData->slots.size() +
+                                       skeletonData->skins.size() + skeletonData->events.size() +
+                                       skeletonData->animations.size()) ||
+        load.exceeded())
+        return;
     // Room for the largest attachment of any skin, so drawing never writes past the buffer.
     const int floats = std::max(kWorldVertexFloats, spSkeletonData_maxWorldVertexCount(skeletonData));
     worldVertices.reset(static_cast<float*>(spAlloc(static_cast<size_t>(floats) * sizeof(float), __FILE__, __LINE__)));

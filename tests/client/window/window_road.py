@@ -407,8 +407,9 @@ class Road:
         settings = c.wait_picture("b07-settings", "the settings dialog", changed_from(plaza, dialog_area, 0.3))
         settings = stable(c, "b07-settings")
         c.click(*SETTINGS_SWITCH)
-        self.switched = c.wait_picture("b07-switched", "the music switch turned",
-                                       changed_from(settings, SWITCH_AREA, 0.1))
+        c.wait_picture("b07-switched", "the music switch turned", changed_from(settings, SWITCH_AREA, 0.1))
+        # The switch slides; the next run is compared with where it comes to rest.
+        self.switched = stable(c, "b07-switched")
         # Left turned: the next run in this folder finds it so. Escape closes the dialog as its
         # close button does.
         c.key("Escape")

@@ -20,6 +20,7 @@
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
 #include "base/Director.h"
+#include "base/LoadBudget.h"
 #include "engine/3d/C3bWriter.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/base/StdoutCapture.h"
@@ -140,6 +141,24 @@ TEST_F(Sprite3DTest, loadsWavefrontObjFiles) {
     EXPECT_EQ(sprite->getContentSize(), ge::Size(1, 2));
 }
 
+TEST_F(Sprite3DTest, aModelsMeshesCountAgainstItsLoad) {
+    // Four vertices of three floats at least, and six indices.
+    const std::string path = write("budget.obj", "v 0 -1 0\nv 1 -1 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 3 2 4\n");
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+    ge::LoadBudget::setMaxBytes(50);
+    Sprite3D* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = Sprite3D::create(path); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(logged.find("the load of " + path + " builds more than 50 bytes in all (GE_MAX_LOAD_BYTES)"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(ge::Sprite3DModelCache::getInstance()->findModel(path), nullptr) << "a refused model is not kept";
+    ge::LoadBudget::setMaxBytes(0);
+    EXPECT_NE(Sprite3D::create(path), nullptr);
+}
+
 TEST_F(Sprite3DTest, readsAPathOnceAndSharesItsGPUData) {
     const std::string path = redQuad("shared.c3b");
     Sprite3D* first = Sprite3D::create(path);
@@ -156,6 +175,12 @@ TEST_F(Sprite3DTest, readsAPathOnceAndSharesItsGPUData) {
     EXPECT_EQ(second->getMesh()->getTexture(), first->getMesh()->getTexture());
     ASSERT_NE(ge::Sprite3DModelCache::getInstance()->findModel(path), nullptr);
     EXPECT_FALSE(ge::Sprite3DModelCache::getInstance()->addModel(path, nullptr));
+    // Another spelling of the file is the same model.
+    const size_t slash = path.rfind('/');
+    const std::string spelled = path.substr(0, slash) + "/.//" + path.substr(slash + 1);
+    Sprite3D* third = Sprite3D::create(spelled);
+    ASSERT_NE(third, nullptr) << spelled;
+    EXPECT_EQ(third->getMesh()->getMeshIndexData(), first->getMesh()->getMeshIndexData());
 }
 
 // --- Structure ------------------------------------------------------------------------------

@@ -140,8 +140,21 @@ TEST_F(SpriteFrameCacheTest, unreadableSheetsAddNothing) {
         {"empty", ""},
     };
     for (const Case& c : cases) {
-        cache->addSpriteFramesWithFileContent(c.sheet, t);
+        const std::string warned = getest::captureStderr([&] { cache->addSpriteFramesWithFileContent(c.sheet, t); });
         EXPECT_EQ(cache->getSpriteFrameByName("x"), nullptr) << c.what;
+        EXPECT_NE(warned.find("sprite sheet (given as text): "), std::string::npos) << c.what << ": " << warned;
+    }
+    // A sheet file that is missing or no property list is named.
+    writeSheet("broken.plist", "{\"frames\": 1}");
+    for (const std::string& name : {dir / "missing.plist", dir / "broken.plist", std::string()}) {
+        const std::string warned = getest::captureStderr([&] {
+            cache->addSpriteFramesWithFile(name);
+            cache->addSpriteFramesWithFile(name, t);
+        });
+        const std::string said = "sprite sheet " + (name.empty() ? std::string("(no name)") : name) + ": ";
+        const size_t first = warned.find(said);
+        EXPECT_NE(first, std::string::npos) << name << ": " << warned;
+        EXPECT_NE(warned.find(said, first + 1), std::string::npos) << "both forms say so: " << warned;
     }
     // Format 3 without an aliases array still reads the frame.
     cache->addSpriteFramesWithFileContent(
@@ -199,6 +212,22 @@ TEST_F(SpriteFrameCacheTest, aSheetIsReadOnceUntilARemovalForgetsIt) {
     cache->removeUnusedSpriteFrames();
     EXPECT_EQ(cache->getSpriteFrameByName("one"), nullptr);
     EXPECT_EQ(cache->getSpriteFrameByName("two"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, everySpellingOfOneSheetIsOneLoadedSheet) {
+    writeSheet("sub/sheet.plist", plist(format2Frame("one", "{{0,0},{2,2}}", false), metadata(2, "tex.png")));
+    cache->addSpriteFramesWithFile(dir / "sub/sheet.plist");
+    writeSheet("sub/sheet.plist",
+               plist(format2Frame("one", "{{0,0},{2,2}}", false) + format2Frame("two", "{{0,0},{2,2}}", false),
+                     metadata(2, "tex.png")));
+    for (const char* spelling : {"sub/./sheet.plist", "sub//sheet.plist", "sub/../sub/sheet.plist", "./sub/sheet.plist"}) {
+        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(dir / spelling)) << spelling;
+        cache->addSpriteFramesWithFile(dir / spelling);
+        cache->addSpriteFramesWithFile(dir / spelling, texture("a.png"));
+        EXPECT_EQ(cache->getSpriteFrameByName("two"), nullptr) << spelling << " was read again";
+    }
+    cache->removeSpriteFramesFromFile(dir / "sub//sheet.plist");
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(dir / "sub/sheet.plist"));
 }
 
 TEST_F(SpriteFrameCacheTest, theFirstSheetWinsAndAddSpriteFrameReplaces) {

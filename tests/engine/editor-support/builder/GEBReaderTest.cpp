@@ -10,6 +10,7 @@
 #include "2d/node/Node.h"
 #include "base/Array.h"
 #include "base/AutoreleasePool.h"
+#include "base/LoadBudget.h"
 #include "base/RefPtr.h"
 #include "base/String.h"
 #include "builder/GEBFile.h"
@@ -557,6 +558,30 @@ TEST_F(GEBReaderTest, aLoadPastTheNodeLimitFailsWithItsSubDocuments) {
     GEBReader::setMaxLoadNodes(500);
     EXPECT_NE(reader->load(dir / "d0"), nullptr);
     EXPECT_NE(reader->load(dir / "d0"), nullptr);
+}
+
+TEST_F(GEBReaderTest, aDocumentAndWhatItEmbedsAreOneLoadOfTheBudget) {
+    put("d3.gebi", nested(1));
+    for (int i = 2; i >= 0; --i) {
+        const std::string next = dir / ("d" + std::to_string(i + 1));
+        put("d" + std::to_string(i) + ".gebi", embeddingAll({next, next}));
+    }
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxObjects(0); }
+    } restore;
+    newReader();
+    ge::Node* whole = reader->load(dir / "d0");
+    ASSERT_NE(whole, nullptr);
+    const size_t nodes = countNodes(whole);
+    ge::LoadBudget::setMaxObjects(nodes - 1);
+    newReader();
+    ge::Node* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = reader->load(dir / "d0"); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(logged.find("the load of " + (dir / "d0.gebi") + " builds more than " + std::to_string(nodes - 1) +
+                          " objects in all (GE_MAX_LOAD_OBJECTS)"),
+              std::string::npos)
+        << logged;
 }
 
 TEST_F(GEBReaderTest, nodeRecordsNestedBeyondTheLimitGiveNull) {

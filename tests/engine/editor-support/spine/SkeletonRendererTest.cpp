@@ -13,6 +13,7 @@
 #include "engine/base/StdoutCapture.h"
 #include "engine/editor-support/spine/SpineTestSupport.h"
 #include "engine/renderer/GLCallLog.h"
+#include "base/LoadBudget.h"
 #include "spine/PolygonBatch.h"
 
 using gltest::GLCallLog;
@@ -303,6 +304,39 @@ TEST_F(SkeletonRendererTest, filesThatCannotBeLoadedGiveNoNode) {
     EXPECT_EQ(drawStats(constructed), std::make_pair(int64_t{0}, int64_t{0}));
     EXPECT_EQ(constructed->getBoundingBox().origin, ge::Vec2(3, 4));
     constructed->release();
+}
+
+// An atlas naming one picture by many spellings uploads it once, and what the skeleton's load
+// uploads and builds counts against one budget.
+TEST_F(SkeletonRendererTest, oneLoadUploadsAPictureOnceWhateverItsSpellings) {
+    std::string atlas, spelling = "white.png";
+    for (int page = 0; page < 24; ++page) {
+        atlas += "\n" + spelling + "\nsize: 8,8\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n" +
+                 (page ? "r" + std::to_string(page) : std::string("white")) +
+                 "\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n  index: -1\n";
+        spelling = (page % 2 ? "./" : ".//") + spelling;
+    }
+    const std::string atlasFile = put("spellings.atlas", atlas);
+    const std::string json = put("good.json", skeletonJson(slot("s"), square("s")));
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+    // One 8x8 upload of 256 bytes fits; two would not.
+    ge::LoadBudget::setMaxBytes(400);
+    director->getTextureCache()->removeAllTextures();
+    spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile(json, atlasFile);
+    ASSERT_NE(node, nullptr);
+    const std::string cached = director->getTextureCache()->getCachedTextureInfo();
+    EXPECT_NE(cached.find(": 1 textures"), std::string::npos) << cached;
+    director->getTextureCache()->removeAllTextures();
+    ge::LoadBudget::setMaxBytes(200);
+    spine::SkeletonRenderer* refused = nullptr;
+    const std::string logged =
+        getest::captureStderr([&] { refused = spine::SkeletonRenderer::createWithFile(json, atlasFile); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(logged.find("the load of " + json + " builds more than 200 bytes in all (GE_MAX_LOAD_BYTES)"),
+              std::string::npos)
+        << logged;
 }
 
 TEST_F(SkeletonRendererTest, drawingAllocatesNothingThroughTheKit) {

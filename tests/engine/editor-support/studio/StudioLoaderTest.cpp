@@ -353,6 +353,37 @@ TEST_F(StudioLoaderTest, sharedTablesCountAgainstTheLoadAsBuilt) {
     EXPECT_EQ(logged.find("GE_MAX_STUDIO_NODES"), std::string::npos) << "one line says why";
 }
 
+// One map named by many nodes (one shared table) is built, and counted, once a node.
+TEST_F(StudioLoaderTest, mapsNamedByManyNodesCountAgainstOneLoad) {
+    getest::Bytes png = getest::makeRgbaPng(2, 2, getest::Bytes(2 * 2 * 4, 90));
+    put("tiles.png", std::string(png.begin(), png.end()));
+    std::string tiles;
+    for (int i = 0; i < 400; ++i) tiles += i ? ",1" : "1";
+    const std::string tmx = put("map.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.0" orientation="orthogonal" width="20" height="20" tilewidth="2" tileheight="2">
+<tileset firstgid="1" name="t" tilewidth="2" tileheight="2"><image source="tiles.png" width="2" height="2"/></tileset>
+<layer name="ground" width="20" height="20"><data encoding="csv">)" + tiles + "</data></layer></map>");
+    flatbuffers::FlatBufferBuilder fbb;
+    auto options = studio::CreateGameMapOptionsRecord(fbb, gsb::nodeOptions(fbb, named("map")), gsb::resource(fbb, tmx));
+    const auto map = gsb::node(fbb, "GameMap", studio::asTableOffset(options));
+    put("maps.gsb", gsb::finish(fbb, gsb::plainNode(fbb, named("root"), std::vector<flatbuffers::Offset<studio::NodeTreeRecord>>(8, map))));
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+    ge::Node* built = load(dir / "maps.gsb");
+    ASSERT_NE(nullptr, built);
+    EXPECT_EQ(built->getChildrenCount(), 8);
+    // A map of 400 tiles is some 50 KB as drawn; three and a half maps' worth holds three.
+    ge::LoadBudget::setMaxBytes(3 * 400 * 124 + 200 * 124);
+    ge::Node* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = load(dir / "maps.gsb"); });
+    EXPECT_EQ(nullptr, refused);
+    EXPECT_NE(logged.find("the load of " + ge::canonicalFilePath(dir / "maps.gsb") + " builds more than"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("(GE_MAX_LOAD_BYTES); it fails"), std::string::npos) << logged;
+}
+
 TEST_F(StudioLoaderTest, soundHolderNodeCarriesItsAudioComponent) {
     flatbuffers::FlatBufferBuilder fbb;
     NodeOptions o = named("music", 4);
