@@ -140,7 +140,7 @@ CRoomSocketSink::~CRoomSocketSink() {
     if (ge::Scheduler* scheduler = roomScheduler()) scheduler->unschedule(kRoomEndFailedGameKey, m_events.get());
     m_socket.CloseSocket();
     m_socket.SetSocketSink(nullptr);
-    m_gameEngine.reset();
+    DestroyGameEngine();
     ForgetRoomScreen();
 }
 
@@ -162,7 +162,11 @@ void CRoomSocketSink::ForgetRoomScreen() {
     m_roomNode.reset();
 }
 
-void CRoomSocketSink::DestroyGameEngine() { m_gameEngine.reset(); }
+void CRoomSocketSink::DestroyGameEngine() {
+    m_gameEngine.reset();
+    // What the game's scripts scheduled or listened for ends with it.
+    m_scriptScope.End();
+}
 
 // [SECTION] Connect and logon
 
@@ -916,9 +920,17 @@ void CRoomSocketSink::StartGame(uint16_t tableID) {
             return;
         }
         WatchScriptBudget();
+        m_scriptScope.Begin();
         const GameStartSnapshot before = GameStartSnapshot::Take();
         lua->reloadModule(kCommonGameScript);
-        lua->reloadModule(("src/game/" + folder + "/main.lua").c_str());
+        const std::string mainScript = "src/game/" + folder + "/main.lua";
+        if (lua->reloadModule(mainScript.c_str()) != 0) {
+            // Its error is written; what an earlier load defined must not play in its place.
+            ge::logWarning("CRoomSocketSink: %s did not load; the game does not start", mainScript.c_str());
+            before.RemoveWhatTheScriptAdded();
+            AbandonGameStart(kRoomTextCreateFailed);
+            return;
+        }
         if (!LuaCaller::lua_InitGameScene()) {
             before.RemoveWhatTheScriptAdded();
             AbandonGameStart(kRoomTextCreateFailed);

@@ -12,6 +12,7 @@
 
 #include "base/Ref.h"
 #include "base/RefPtr.h"
+#include "client/game/GameScriptScope.h"
 #include "client/net/CClientSocket.h"
 #include "client/net/CLogonWatch.h"
 #include "client/net/IRoomHelper.h"
@@ -178,6 +179,7 @@ private:
     IRoomScreen* m_roomScreen = nullptr;
     ge::RefPtr<ge::Node> m_roomNode;  // the room screen's node, kept alive while it is this sink's
     std::unique_ptr<IRoomGameEngine> m_gameEngine;
+    GameScriptScope m_scriptScope;  // what the running game's scripts made
     CClientSocket m_socket;
     ge::RefPtr<CRoomSockEventHelper> m_events;
     bool m_inRoom = false;

@@ -100,7 +100,9 @@ int cxxBufferGc(lua_State* L) {
 int cxx_GetBuffer(lua_State* L) {
     const int64_t size = cxxInteger(L, 1);
     if (size < 1 || static_cast<uint64_t>(size) > kCxxMaxBufferSize) {
-        return luaL_error(L, "cxx_GetBuffer: size %d is outside 1..%d", int(size), int(kCxxMaxBufferSize));
+        // The size as the script wrote it, not as it wrapped.
+        const char* given = lua_isnumber(L, 1) ? lua_tostring(L, 1) : luaL_typename(L, 1);
+        return luaL_error(L, "cxx_GetBuffer: size %s is outside 1..%d", given, int(kCxxMaxBufferSize));
     }
     void* block = lua_newuserdata(L, static_cast<size_t>(size));
     std::memset(block, 0, static_cast<size_t>(size));

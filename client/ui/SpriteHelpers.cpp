@@ -99,29 +99,14 @@ std::string GetMessageTypeIconName(int index) {
 bool LoadSpriteSheet(const std::string& plist, const std::string& texture) {
     ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
     if (cache->isSpriteFramesWithFileLoaded(plist)) return true;
+    // The cache names the sheet and what kept its frames out.
     cache->addSpriteFramesWithFile(plist, texture);
-    // The frames the property list names tell a texture that did not load, or frames the cache
-    // refused, from a list that could not be read.
     ge::FileUtils* files = ge::FileUtils::getInstance();
     const ge::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(plist));
     const auto frames = sheet.find("frames");
-    bool named = false;
-    if (frames != sheet.end() && frames->second.getType() == ge::Value::Type::MAP) {
-        for (const auto& entry : frames->second.asValueMap()) {
-            if (cache->getSpriteFrameByName(entry.first)) return true;
-            named = true;
-        }
-    }
-    ge::Director* director = ge::Director::getInstance();
-    ge::TextureCache* textures = director ? director->getTextureCache() : nullptr;
-    if (named && textures && textures->getTextureForKey(texture)) {
-        ge::logWarning("sprite sheet %s gave no frames: its texture %s loaded but every frame was refused",
-                       plist.c_str(), texture.c_str());
-    } else if (named) {
-        ge::logWarning("sprite sheet %s gave no frames: its texture %s did not load", plist.c_str(), texture.c_str());
-    } else {
-        ge::logWarning("sprite sheet %s gave no frames: its property list is missing, unreadable or empty",
-                       plist.c_str());
+    if (frames == sheet.end() || frames->second.getType() != ge::Value::Type::MAP) return false;
+    for (const auto& entry : frames->second.asValueMap()) {
+        if (cache->getSpriteFrameByName(entry.first)) return true;
     }
     return false;
 }

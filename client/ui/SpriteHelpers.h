@@ -47,9 +47,9 @@ std::string GetUserStatusIconName(uint8_t status);
 // index 0-3; "" for any other.
 std::string GetMessageTypeIconName(int index);
 
-// Adds a sprite sheet (property list and texture) to the sprite-frame cache. The cache says
-// nothing when a sheet fails, so a sheet that gives no frames logs one warning naming it and
-// what went wrong; false then. A sheet the cache already holds is not read again.
+// Adds a sprite sheet (property list and texture) to the sprite-frame cache, which warns naming
+// the sheet and what kept its frames out; false when it gave no frames. A sheet the cache
+// already holds is not read again.
 bool LoadSpriteSheet(const std::string& plist, const std::string& texture);
 
 // The sprite-frame cache entry of that name, else the file, anchored at its top left; null when

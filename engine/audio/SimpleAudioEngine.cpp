@@ -7,6 +7,7 @@
 
 #include "audio/PlatformSimpleAudioEngine.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 
 namespace sound {
 
@@ -20,6 +21,18 @@ PlatformSimpleAudioEngine* simpleShared() { return PlatformSimpleAudioEngine::sh
 
 std::string simpleFullPath(const char* filePath) {
     return ge::FileUtils::getInstance()->fullPathForFilename(filePath ? filePath : "");
+}
+
+// The full path of a sound about to be played; a sound that cannot play is said, naming the
+// file or the missing name, since all the player hears is silence.
+std::string simplePlayedPath(const char* filePath, const char* call) {
+    if (!filePath || !*filePath) {
+        ge::logWarning("%s: no sound file given (nil or empty)", call);
+        return std::string();
+    }
+    std::string fullPath = simpleFullPath(filePath);
+    if (!ge::FileUtils::getInstance()->isFileExist(fullPath)) ge::logWarning("%s: no sound file \"%s\"", call, filePath);
+    return fullPath;
 }
 
 float simpleClampVolume(float volume) {
@@ -56,7 +69,7 @@ void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop) {
-    simpleShared()->playBackgroundMusic(simpleFullPath(filePath), loop);
+    simpleShared()->playBackgroundMusic(simplePlayedPath(filePath, "playMusic"), loop);
 }
 
 void SimpleAudioEngine::stopBackgroundMusic(bool) { simpleShared()->stopBackgroundMusic(); }
@@ -82,7 +95,7 @@ float SimpleAudioEngine::getEffectsVolume() { return simpleShared()->effectsVolu
 void SimpleAudioEngine::setEffectsVolume(float volume) { simpleShared()->setEffectsVolume(simpleClampVolume(volume)); }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
-    return simpleShared()->playEffect(simpleFullPath(filePath), loop, pitch, pan, gain);
+    return simpleShared()->playEffect(simplePlayedPath(filePath, "playEffect"), loop, pitch, pan, gain);
 }
 
 void SimpleAudioEngine::pauseEffect(unsigned int soundId) { simpleShared()->pauseEffect(soundId); }

@@ -316,6 +316,21 @@ void EventDispatcher::removeAllEventListeners() {
     if (dispatchDepth == 0 && !internalHadEntry) listenersById.clear();
 }
 
+std::vector<EventListener*> EventDispatcher::getFixedPriorityListeners() const {
+    std::vector<EventListener*> found;
+    for (const auto& entry : listenersById) {
+        if (const ListenerList* fixed = entry.second->getFixedPriorityListeners()) {
+            for (const auto& l : *fixed) {
+                if (l->isRegistered()) found.push_back(l.get());
+            }
+        }
+    }
+    for (const auto& l : pendingListeners) {
+        if (l->isRegistered() && l->getFixedPriority() != 0) found.push_back(l.get());
+    }
+    return found;
+}
+
 // --- Pausing and priorities ---------------------------------------------------------------
 
 void EventDispatcher::setPriority(EventListener* listener, int32_t fixedPriority) {

@@ -50,6 +50,9 @@ public:
     // Keeps the listeners of the internal IDs (foreground, background, renderer recreated).
     void removeAllEventListeners();
 
+    // The registered fixed-priority listeners, those added during a dispatch included.
+    std::vector<EventListener*> getFixedPriorityListeners() const;
+
     // For a filed fixed-priority listener; takes effect at the next dispatch of its ID.
     void setPriority(EventListener* listener, int32_t fixedPriority);
 

@@ -7,6 +7,7 @@
 
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "base/Scheduler.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -67,13 +68,20 @@ void TextureCache::eraseTexture(std::unordered_map<std::string, RefPtr<Texture2D
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    // An empty name asks for no picture.
+    if (path.empty()) return nullptr;
     const std::string fullPath = textureCacheFullPath(path);
     if (fullPath.empty()) return nullptr;
     auto it = textures.find(fullPath);
     if (it != textures.end()) return it->second;
 
     auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
-    if (!image || !image->initWithImageFile(fullPath)) return nullptr;
+    if (!image || !image->initWithImageFile(fullPath)) {
+        FileUtils* files = FileUtils::getInstance();
+        logWarning("cannot load the image \"%s\": %s", path.c_str(),
+                   files && files->isFileExist(fullPath) ? "not a picture that can be read" : "no such file");
+        return nullptr;
+    }
     auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
     // A texture that holds no image would be nobody's: it is not handed out.
     if (!texture || !texture->initWithImage(image)) return nullptr;

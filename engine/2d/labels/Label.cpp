@@ -237,6 +237,8 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
 bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset) {
     FontAtlas* newAtlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
     if (!newAtlas) {
+        if (bmfontFilePath.empty()) logWarning("Label: no bitmap font file given (nil or empty)");
+        else logWarning("Label: cannot load the bitmap font \"%s\"", bmfontFilePath.c_str());
         reset();
         return false;
     }

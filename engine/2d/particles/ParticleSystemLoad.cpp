@@ -7,6 +7,7 @@
 #include "base/Base64.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "platform/Image.h"
 #include "renderer/TextureCache.h"
@@ -69,7 +70,13 @@ std::string particleTexturePath(const std::string& name, const std::string& dire
 
 bool ParticleSystem::initWithPlistFile(const std::string& plistFile) {
     FileUtils* files = FileUtils::getInstance();
-    const ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plistFile));
+    const std::string fullPath = files->fullPathForFilename(plistFile);
+    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
+    if (dictionary.empty()) {
+        logWarning("particle system %s: %s", plistFile.empty() ? "(no name)" : plistFile.c_str(),
+                   files->isFileExist(fullPath) ? "not a property list, or an empty one" : "no such file");
+        return false;
+    }
     const size_t slash = plistFile.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
     return initWithValueMap(dictionary, directory);

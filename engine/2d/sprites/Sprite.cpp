@@ -80,9 +80,21 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
     return makeSprite(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
+namespace {
+
+// The cache's frame of that name; a name it does not hold is said, since the sprite stays blank
+// (an empty name asks for no picture).
+SpriteFrame* namedFrame(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!frame && !name.empty()) logWarning("Sprite: no sprite frame named \"%s\" in the frame cache", name.c_str());
+    return frame;
+}
+
+} // namespace
+
 Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
-    return createWithSpriteFrame(frame);
+    SpriteFrame* frame = namedFrame(spriteFrameName);
+    return frame ? createWithSpriteFrame(frame) : nullptr;
 }
 
 Sprite::Sprite() = default;
@@ -135,26 +147,20 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
-    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+    return initWithSpriteFrame(namedFrame(spriteFrameName));
 }
 
 bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
     Texture2D* loaded = spriteTextureCache()->addImage(filename);
-    if (!loaded) {
-        logWarning("Sprite: cannot load the image \"%s\"", filename.c_str());
-        return false;
-    }
+    if (!loaded) return false;  // the cache said why
     return initWithTexture(loaded, Rect(Vec2(), loaded->getContentSize()));
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& newRect) {
     if (filename.empty()) return false;
     Texture2D* loaded = spriteTextureCache()->addImage(filename);
-    if (!loaded) {
-        logWarning("Sprite: cannot load the image \"%s\"", filename.c_str());
-        return false;
-    }
+    if (!loaded) return false;  // the cache said why
     return initWithTexture(loaded, newRect);
 }
 
@@ -285,8 +291,7 @@ void Sprite::setFlippedY(bool flag) {
 // --- Sprite frames ------------------------------------------------------------------------
 
 void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
-    if (frame) setSpriteFrame(frame);
+    if (SpriteFrame* frame = namedFrame(spriteFrameName)) setSpriteFrame(frame);
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* newFrame) {

@@ -39,7 +39,7 @@ ValueMap spriteSheetRead(const std::string& plist) {
         return ValueMap();
     }
     ValueMap dict = files->getValueMapFromFile(path);
-    if (dict.empty()) logWarning("sprite sheet %s: not a property list", plist.c_str());
+    if (dict.empty()) logWarning("sprite sheet %s: not a property list, or an empty one", plist.c_str());
     return dict;
 }
 
@@ -175,7 +175,12 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName) {
     TextureCache* cache = spriteFrameTextureCache();
     Texture2D* texture = cache ? cache->addImage(textureFileName) : nullptr;
-    if (texture) addSpriteFramesWithFile(plist, texture);
+    if (!texture) {
+        logWarning("sprite sheet %s: its texture %s cannot be loaded; no frames are added",
+                   plist.empty() ? "(no name)" : plist.c_str(), textureFileName.c_str());
+        return;
+    }
+    addSpriteFramesWithFile(plist, texture);
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {

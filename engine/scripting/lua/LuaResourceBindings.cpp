@@ -15,6 +15,7 @@
 #include "LuaEngine.h"
 #include "LuaStack.h"
 #include "tolua_fix.h"
+#include "base/Log.h"
 #include "2d/labels/Label.h"
 #include "2d/sprites/SpriteBatchNode.h"
 #include "2d/sprites/Sprite.h"
@@ -112,12 +113,20 @@ int lua_ge_Label_createWithTTF(lua_State* L) {
         object_to_luaval(L, "ge.Label", label);
         return 1;
     }
+    // The text form with no font file name: nil and a warning naming the argument.
+    if (argc >= 3 && lua_type(L, 2) == LUA_TSTRING && lua_type(L, 3) != LUA_TSTRING) {
+        logWarning("ge.Label:createWithTTF: the font file (argument 2) is %s, not a file name",
+                   luaL_typename(L, 3));
+        lua_pushnil(L);
+        return 1;
+    }
     // The configuration form: a TrueType table, the text, optional alignment and line width.
     if (argc < 2 || argc > 4) return luaErrorArgumentCountStatic(L, "ge.Label:createWithTTF", argc, 2);
     TTFConfig config;
     std::string text;
     if (!luaval_to_ttfconfig(L, 2, &config, "lua_ge_Label_createWithTTF") ||
         !luaval_to_std_string(L, 3, &text, "lua_ge_Label_createWithTTF")) {
+        logWarning("ge.Label:createWithTTF: neither (text, font file, size) nor (TrueType table, text)");
         return 0;
     }
     const int alignment = argc >= 3 ? luaArgumentInteger(L, 4) : 1;

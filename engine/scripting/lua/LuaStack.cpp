@@ -266,7 +266,26 @@ int LuaStack::reloadModule(const char* moduleName) {
         lua_pop(state, 1);
     }
     lua_pop(state, 1);
-    return requireModule(moduleName);
+    requireModule(moduleName);
+    // A chunk that failed to compile or run leaves the module unset, or require's loading mark
+    // (a light userdata) in its place.
+    bool loaded = false;
+    lua_getglobal(state, "package");
+    if (lua_istable(state, -1)) {
+        lua_getfield(state, -1, "loaded");
+        if (lua_istable(state, -1)) {
+            lua_getfield(state, -1, moduleName);
+            loaded = !lua_isnil(state, -1) && !lua_islightuserdata(state, -1);
+            lua_pop(state, 1);
+            if (!loaded) {
+                lua_pushnil(state);
+                lua_setfield(state, -2, moduleName);
+            }
+        }
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    return loaded ? 0 : 1;
 }
 
 void LuaStack::forgetObject(Ref* object) {

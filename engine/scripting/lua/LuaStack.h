@@ -33,7 +33,8 @@ public:
     virtual void addSearchPath(const char* directory);
     // Inserts the loader at package.loaders[2]; null is ignored.
     virtual void addLoader(LuaLoaderFunction loader);
-    // Clears package.loaded[module] and requires it again; 1 for an empty name.
+    // Clears package.loaded[module] and requires it again: 0 when it loaded, 1 for an empty name
+    // or a module that failed to compile or run (its error is reported as the call's).
     virtual int reloadModule(const char* moduleName);
     virtual void forgetObject(Ref* object);
     // A deleted object without a reference count: its user object, if the script has one, is

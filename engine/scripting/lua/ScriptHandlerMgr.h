@@ -89,6 +89,8 @@ public:
     void removeObjectAllHandlers(void* object);
     // 0 when the object has no handler of that type.
     int getObjectHandler(void* object, int type) const;
+    // Whether a script handler of any type is registered on the object.
+    bool hasHandlers(void* object) const { return object && handlers.count(object) != 0; }
     // A new custom type (10000, then the last entry's type + 1) holding the handler.
     int registerCustomHandler(void* object, int handler);
 

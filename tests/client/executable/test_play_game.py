@@ -110,6 +110,48 @@ class Headless(unittest.TestCase):
         self.assertIn("failed: the game did not start", done.stderr)
         self.assertNotIn("did not come within", done.stderr)
 
+    def test_whatAGameAsksForThatIsNotThereIsNamed(self):
+        folder = os.path.join(OUT, "games", "asks")
+        os.makedirs(folder, exist_ok=True)
+        asks = [
+            ("ge.SpriteFrameCache:getInstance():addSpriteFrames('src/game/asks/none.plist')",
+             "sprite sheet src/game/asks/none.plist: no such file"),
+            ("ge.Sprite:createWithSpriteFrameName('nope.png')", 'no sprite frame named "nope.png"'),
+            ("ge.Sprite:create():setSpriteFrame('nope2.png')", 'no sprite frame named "nope2.png"'),
+            ("ge.Label:createWithBMFont('src/game/asks/none.fnt', 'x')",
+             'cannot load the bitmap font "src/game/asks/none.fnt"'),
+            ("ge.Label:createWithBMFont(nil, 'x')", "no bitmap font file given (nil or empty)"),
+            ("ge.Label:createWithTTF('x', nil, 20)", "the font file (argument 2) is nil"),
+            ("ge.ParticleSystemQuad:create('src/game/asks/none.plist')",
+             "particle system src/game/asks/none.plist: no such file"),
+            ("ge.Director:getInstance():getTextureCache():addImage('src/game/asks/none.png')",
+             'cannot load the image "src/game/asks/none.png": no such file'),
+            ("ge.SimpleAudioEngine:getInstance():playEffect('src/game/asks/none.wav')",
+             'playEffect: no sound file "src/game/asks/none.wav"'),
+            ("ge.SimpleAudioEngine:getInstance():playEffect(nil)", "playEffect: no sound file given"),
+            ("ge.SimpleAudioEngine:getInstance():playMusic('src/game/asks/none.mp3', true)",
+             'playMusic: no sound file "src/game/asks/none.mp3"'),
+        ]
+        with open(os.path.join(folder, "main.lua"), "w") as f:
+            f.write("local scene\n"
+                    "function lua_InitGameScene()\n"
+                    "    scene = ge.Scene:create()\n"
+                    "    scene:addChild(ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255}))\n"
+                    "    local label = ge.Label:createWithSystemFont('asks', '', 40)\n"
+                    "    label:setPosition(300, 300)\n"
+                    "    scene:addChild(label)\n"
+                    + "".join("    %s\n" % call for call, _ in asks) +
+                    "    return scene\n"
+                    "end\n"
+                    "function lua_StartGameScene()\n"
+                    "    ge.Director:getInstance():pushScene(scene)\n"
+                    "    return true\n"
+                    "end\n")
+        done = play([folder, "--seconds", "1", "--out", os.path.join(OUT, "headless-asks")])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        for call, warning in asks:
+            self.assertIn(warning, done.stderr, call)
+
     def game_of_its_own(self, name, update):
         """A game whose scheduled update is the given Lua body, a second into the game."""
         folder = os.path.join(OUT, "games", name)

@@ -128,6 +128,9 @@ TEST_F(CxxFunctionsTest, cursorOutsideItsBufferRaisesAndTouchesNothing) {
     for (const std::string& c : cases) {
         EXPECT_EQ(eval(c).rfind("error:", 0), 0u) << c;
     }
+    // A refused size is the one the script passed, not its wrap.
+    EXPECT_NE(eval("cxx_GetBuffer(1e12)").find("size 1000000000000 is outside 1..65536"), std::string::npos);
+    EXPECT_NE(eval("cxx_GetBuffer('many')").find("size string is outside"), std::string::npos);
     run("b2 = b");
     EXPECT_EQ(eval("(cxx_ReadInt(b))"), "16909060");
     // The end cursor is still a value one can chain from; a freed buffer is no longer known.

@@ -175,13 +175,11 @@ TEST_F(SpriteHelpersSprites, aSheetThatGivesNoFramesSaysWhy) {
         const char* line;
     } cases[] = {
         {"inside.plist", "us_free.png", true, ""},
-        {"outside.plist", "us_play.png", false,
-         "sprite sheet outside.plist gave no frames: its texture us_play.png loaded but every frame was refused"},
-        {"outside.plist", "absent.png", false, "sprite sheet outside.plist gave no frames: its texture absent.png did not load"},
-        {"garbled.plist", "us_free.png", false,
-         "sprite sheet garbled.plist gave no frames: its property list is missing, unreadable or empty"},
-        {"nowhere.plist", "us_free.png", false,
-         "sprite sheet nowhere.plist gave no frames: its property list is missing, unreadable or empty"},
+        {"outside.plist", "us_play.png", false, "sprite sheet outside.plist: frame f40.png at (40, 0, 4, 4)"},
+        {"outside.plist", "absent.png", false,
+         "sprite sheet outside.plist: its texture absent.png cannot be loaded; no frames are added"},
+        {"garbled.plist", "us_free.png", false, "sprite sheet garbled.plist: not a property list"},
+        {"nowhere.plist", "us_free.png", false, "sprite sheet nowhere.plist: no such file"},
     };
     for (const Case& c : cases) {
         ge::SpriteFrameCache::destroyInstance();
@@ -192,7 +190,7 @@ TEST_F(SpriteHelpersSprites, aSheetThatGivesNoFramesSaysWhy) {
         if (*c.line) {
             EXPECT_NE(log.find(std::string("warning: ") + c.line), std::string::npos) << log;
         } else {
-            EXPECT_EQ(log.find("gave no frames"), std::string::npos) << log;
+            EXPECT_EQ(log.find("sprite sheet"), std::string::npos) << log;
         }
     }
 }

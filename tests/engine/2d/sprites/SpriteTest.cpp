@@ -127,8 +127,8 @@ TEST_F(SpriteTest, anImageThatDoesNotLoadIsNamedInAWarning) {
         EXPECT_EQ(ge::Sprite::create("nothing-here.png"), nullptr);
         EXPECT_EQ(ge::Sprite::create("also-missing.png", ge::Rect(0, 0, 4, 4)), nullptr);
     });
-    EXPECT_EQ(err, "warning: Sprite: cannot load the image \"nothing-here.png\"\n"
-                   "warning: Sprite: cannot load the image \"also-missing.png\"\n");
+    EXPECT_EQ(err, "warning: cannot load the image \"nothing-here.png\": no such file\n"
+                   "warning: cannot load the image \"also-missing.png\": no such file\n");
 }
 
 TEST_F(SpriteTest, textureCoordinatesOfPlainAndFlippedRects) {

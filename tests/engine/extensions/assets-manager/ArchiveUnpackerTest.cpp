@@ -60,7 +60,7 @@ protected:
 TEST_F(ArchiveUnpackerTest, aWholeArchiveReplacesItsFilesAndAFailingOneLeavesThemAsTheyWere) {
     ZipUtils::setMaxInflateSize(1 << 20);
     setMaxArchiveSize(3 << 19);  // 1.5 MiB
-    const std::string mebibyte(1 << 20, '\\0');
+    const std::string mebibyte(1 << 20, '\0');
     const std::string half(1 << 19, 'h');
     Entries good = {{"lib/util.lua", "return 1"}, {"top.txt", "top"}, {"empty/", ""}};
     const struct Case {

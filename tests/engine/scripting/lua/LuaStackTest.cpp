@@ -133,6 +133,29 @@ TEST_F(LuaStackTest, reloadModuleRequiresAgainAfterClearingLoaded) {
     EXPECT_EQ(number("loads"), 2);
 }
 
+TEST_F(LuaStackTest, reloadModuleAnswersWhetherTheModuleLoaded) {
+    struct Case {
+        const char* loader;
+        int result;
+    };
+    const Case cases[] = {
+        {"function() return {} end", 0},
+        {"function() end", 0},  // require marks it true
+        {"function() error('boom') end", 1},
+        {"function() return assert(loadstring('x = = 1'))() end", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loader);
+        ASSERT_EQ(run(std::string("package.preload['m.case'] = ") + c.loader), "");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(stack->reloadModule("m.case"), c.result);
+        testing::internal::GetCapturedStderr();
+        // A failed load leaves no loading mark that would refuse the next one.
+        ASSERT_EQ(run("package.preload['m.case'] = function() return 1 end"), "");
+        EXPECT_EQ(stack->reloadModule("m.case"), 0);
+    }
+}
+
 TEST_F(LuaStackTest, moduleNamesWithQuotesReachRequireUnchangedAndNeverRunAsCode) {
     const char* hostile[] = {"x') ran = true --", "x\") ran = true --", "a]]..(function() ran = true end)()..[[b"};
     for (const char* name : hostile) {
