@@ -5,6 +5,7 @@
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "client/base/CommonHelpers.h"
+#include "client/game/CGameEngine.h"
 #include "client/game/CRoomSocketSink.h"
 #include "client/screens/account/COptionsLayer.h"
 #include "client/settings/CAppSettings.h"
@@ -94,10 +95,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (settings) settings->SetScriptKey();
 
     LoadSpriteSheet("platform/imgs/base.plist", "platform/imgs/base.png");
-    InstallBackKey([] {
-        CRoomSocketSink* room = CRoomSocketSink::GetCurrent();
-        return room && room->IsInGame();
-    });
+    InstallBackKey(
+        [] {
+            CRoomSocketSink* room = CRoomSocketSink::GetCurrent();
+            return room && room->IsInGame();
+        },
+        // The game's own leave, asking first while the table plays.
+        [] {
+            if (CGameEngine* game = CGameEngine::GetCurrent()) game->CloseGame(CGameEngine::kCloseGameText);
+        });
 
     RunWithScene(COptionsLayer::CreateScene());
     ++m_scenesStarted;

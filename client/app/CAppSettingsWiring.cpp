@@ -5,6 +5,11 @@
 
 #include <lua.hpp>
 
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
 #include "audio/SimpleAudioEngine.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
@@ -22,9 +27,9 @@ void CAppSettings::PlayMusicByState() {
     CPlazaData* plaza = CPlazaData::GetInstance();
     const int32_t status = plaza ? plaza->GetPlazaStatus() : 0;
     if (status == 1) {
-        sound::SimpleAudioEngine::getInstance()->playBackgroundMusic("bg_plaza.mp3", true);
+        sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kPlazaMusic, true);
     } else if (status == 2) {
-        sound::SimpleAudioEngine::getInstance()->playBackgroundMusic("bg_room.mp3", true);
+        sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kRoomMusic, true);
     }
 }
 
@@ -43,10 +48,40 @@ ge::LuaEngine* appSettingsInstallLuaEngine() {
     return engine;
 }
 
+// How often each script error came since it was written whole. A handler that fails every frame
+// is written once, then counted: the count is written at its 10th, 100th, 1000th... repeat. An
+// error that has not come for a while is written whole again (the same broken script at the next
+// start, say). Messages of many kinds (a changing number in each) are forgotten past a few dozen.
+struct ScriptErrorSeen {
+    uint64_t repeats = 0;
+    std::chrono::steady_clock::time_point last;
+};
+std::unordered_map<std::string, ScriptErrorSeen> g_scriptErrorsSeen;
+constexpr size_t kScriptErrorsRemembered = 64;
+constexpr std::chrono::seconds kScriptErrorQuiet{2};
+
 // Writes its one argument at error level; the scripts' message handler reports through it.
 int appSettingsLogScriptError(lua_State* L) {
-    const char* text = lua_tostring(L, 1);
-    ge::logError("%s", text ? text : "(no message)");
+    const char* given = lua_tostring(L, 1);
+    const std::string text = given ? given : "(no message)";
+    const std::string message = text.substr(0, text.find("\nstack traceback:"));
+    const auto now = std::chrono::steady_clock::now();
+    auto seen = g_scriptErrorsSeen.find(message);
+    if (seen == g_scriptErrorsSeen.end() || now - seen->second.last > kScriptErrorQuiet) {
+        if (seen == g_scriptErrorsSeen.end() && g_scriptErrorsSeen.size() >= kScriptErrorsRemembered)
+            g_scriptErrorsSeen.clear();
+        g_scriptErrorsSeen[message] = ScriptErrorSeen{0, now};
+        ge::logError("%s", text.c_str());
+        return 0;
+    }
+    seen->second.last = now;
+    const uint64_t repeats = ++seen->second.repeats;
+    uint64_t mark = 10;
+    while (mark < repeats && mark <= UINT64_MAX / 10) mark *= 10;
+    if (repeats == mark) {
+        ge::logError("the same script error came %llu more times: %s", static_cast<unsigned long long>(repeats),
+                     message.c_str());
+    }
     return 0;
 }
 
@@ -61,6 +96,7 @@ constexpr char kAppSettingsScriptErrorHandler[] =
     "end\n";
 
 void appSettingsInstallScriptErrorHandler(lua_State* L) {
+    g_scriptErrorsSeen.clear();
     const int top = lua_gettop(L);
     if (luaL_loadbuffer(L, kAppSettingsScriptErrorHandler, sizeof kAppSettingsScriptErrorHandler - 1,
                         "=script error handler") == 0) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "audio/AudioEngine.h"
+#include "audio/PlatformSimpleAudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -100,16 +101,29 @@ void CAppSettings::PlayHornEffect() {
 }
 
 void CAppSettings::PlayPlazaMusic() {
-    if (m_musicOn) sound::SimpleAudioEngine::getInstance()->playBackgroundMusic("bg_plaza.mp3", true);
+    if (m_musicOn) sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kPlazaMusic, true);
 }
 
 void CAppSettings::PlayRoomMusic() {
-    if (m_musicOn) sound::SimpleAudioEngine::getInstance()->playBackgroundMusic("bg_room.mp3", true);
+    if (m_musicOn) sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kRoomMusic, true);
 }
 
-void CAppSettings::StopPlazaMusic() { sound::SimpleAudioEngine::getInstance()->stopBackgroundMusic(false); }
+namespace {
 
-void CAppSettings::StopRoomMusic() { sound::SimpleAudioEngine::getInstance()->stopBackgroundMusic(false); }
+// The plaza and the room stop the music they started, not music a game started since (the
+// game's scene is pushed over the room, whose exit comes a frame after the game's first calls).
+void StopOwnMusic(const char* file) {
+    const sound::PlatformSimpleAudioEngine* platform = sound::PlatformSimpleAudioEngine::existingEngine();
+    const std::string playing = platform ? platform->backgroundMusicFile() : std::string();
+    if (!playing.empty() && playing != ge::FileUtils::getInstance()->fullPathForFilename(file)) return;
+    sound::SimpleAudioEngine::getInstance()->stopBackgroundMusic(false);
+}
+
+} // namespace
+
+void CAppSettings::StopPlazaMusic() { StopOwnMusic(kPlazaMusic); }
+
+void CAppSettings::StopRoomMusic() { StopOwnMusic(kRoomMusic); }
 
 void CAppSettings::StopAllSounds() {
     sound::SimpleAudioEngine* audio = sound::SimpleAudioEngine::getInstance();

@@ -16,6 +16,8 @@ class CAppSettings {
 public:
     static constexpr uint32_t kPlazaVersion = 0x3000D;
     static constexpr size_t kMaxAccounts = 10;
+    static constexpr const char* kPlazaMusic = "bg_plaza.mp3";
+    static constexpr const char* kRoomMusic = "bg_room.mp3";
 
     // One remembered account as found while searching by name.
     struct tagAccountEntry {

@@ -2,6 +2,8 @@
 #include "client/ui/BackKey.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "2d/node/Scene.h"
@@ -11,11 +13,15 @@
 #include "base/EventListenerKeyboard.h"
 #include "base/RefPtr.h"
 #include "base/Touch.h"
+#include "scripting/lua/LuaEngine.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/ui/CMaskLayer.h"
 #include "ui/UIWidget.h"
 
 namespace {
+
+// Past any priority a script gives its listeners.
+constexpr int32_t kBackKeyLastPriority = std::numeric_limits<int32_t>::max();
 
 std::vector<ge::WeakRef<ge::ui::Widget>>& backKeyButtons() {
     static std::vector<ge::WeakRef<ge::ui::Widget>> buttons;
@@ -25,6 +31,28 @@ std::vector<ge::WeakRef<ge::ui::Widget>>& backKeyButtons() {
 std::function<bool()>& backKeyGameShowing() {
     static std::function<bool()> gameShowing;
     return gameShowing;
+}
+
+bool backKeyInGame() { return backKeyGameShowing() && backKeyGameShowing()(); }
+
+std::function<void()>& backKeyGameWayOut() {
+    static std::function<void()> wayOut;
+    return wayOut;
+}
+
+// The game's answers to the back key when it was pressed in a game; none pending otherwise.
+struct BackKeyPress {
+    bool inGame = false;
+    uint64_t answers = 0;
+};
+BackKeyPress& backKeyPress() {
+    static BackKeyPress press;
+    return press;
+}
+
+uint64_t backKeyScriptAnswers() {
+    ge::LuaEngine* engine = ge::LuaEngine::existingInstance();
+    return engine ? engine->getBackKeyAnswers() : 0;
 }
 
 bool backKeyIsMarked(const ge::Node* node) {
@@ -80,7 +108,7 @@ ge::ui::Widget* BackKeyTarget() {
     ge::Director* director = ge::Director::getInstance();
     ge::Scene* scene = director ? director->getRunningScene() : nullptr;
     if (!scene || !backKeyLobbyScene(scene)) return nullptr;
-    if (backKeyGameShowing() && backKeyGameShowing()()) return nullptr;
+    if (backKeyInGame()) return nullptr;
     ge::ui::Widget* target = nullptr;
     backKeyWalk(scene, target);
     return target;
@@ -101,21 +129,41 @@ bool PressBackKey() {
     return true;
 }
 
-void InstallBackKey(std::function<bool()> gameShowing) {
+void InstallBackKey(std::function<bool()> gameShowing, std::function<void()> gameWayOut) {
     backKeyGameShowing() = std::move(gameShowing);
+    backKeyGameWayOut() = std::move(gameWayOut);
     ge::Director* director = ge::Director::getInstance();
     ge::EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
     if (!dispatcher) return;
-    // The listener dies with the dispatcher's listeners (a director reset): then it is added anew.
+    // The listeners die with the dispatcher's listeners (a director reset): then they are added anew.
     static ge::WeakRef<ge::EventDispatcher> installedOn;
-    static ge::WeakRef<ge::EventListenerKeyboard> installed;
-    if (installedOn.get() == dispatcher && installed.get()) return;
-    ge::EventListenerKeyboard* listener = ge::EventListenerKeyboard::create();
-    if (!listener) return;
-    listener->onKeyPressed = [](int32_t key, ge::Event* event) {
-        if (key == ge::EventKeyboard::KEY_BACK && PressBackKey() && event) event->stopPropagation();
+    static ge::WeakRef<ge::EventListenerKeyboard> first;
+    static ge::WeakRef<ge::EventListenerKeyboard> last;
+    if (installedOn.get() == dispatcher && first.get() && last.get()) return;
+    if (installedOn.get() == dispatcher) {
+        if (first.get()) dispatcher->removeEventListener(first.get());
+        if (last.get()) dispatcher->removeEventListener(last.get());
+    }
+    ge::EventListenerKeyboard* ahead = ge::EventListenerKeyboard::create();
+    ge::EventListenerKeyboard* behind = ge::EventListenerKeyboard::create();
+    if (!ahead || !behind) return;
+    ahead->onKeyPressed = [](int32_t key, ge::Event* event) {
+        if (key != ge::EventKeyboard::KEY_BACK) return;
+        backKeyPress() = BackKeyPress{backKeyInGame(), backKeyScriptAnswers()};
+        if (PressBackKey() && event) event->stopPropagation();
     };
-    dispatcher->addEventListenerWithFixedPriority(listener, -1);
+    // After every listener of the game's: a back key in a game that no script handler answered
+    // (none is left, or it failed) is the client's, so the player always has a way out.
+    behind->onKeyReleased = [](int32_t key, ge::Event*) {
+        if (key != ge::EventKeyboard::KEY_BACK) return;
+        const BackKeyPress press = backKeyPress();
+        backKeyPress() = BackKeyPress{};
+        if (press.inGame && backKeyInGame() && backKeyScriptAnswers() == press.answers && backKeyGameWayOut())
+            backKeyGameWayOut()();
+    };
+    dispatcher->addEventListenerWithFixedPriority(ahead, -1);
+    dispatcher->addEventListenerWithFixedPriority(behind, kBackKeyLastPriority);
     installedOn = dispatcher;
-    installed = listener;
+    first = ahead;
+    last = behind;
 }

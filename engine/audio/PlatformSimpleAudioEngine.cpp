@@ -57,10 +57,14 @@ void PlatformSimpleAudioEngine::preloadBackgroundMusic(const std::string& filePa
 void PlatformSimpleAudioEngine::playBackgroundMusic(const std::string& filePath) { playBackgroundMusic(filePath, true); }
 
 void PlatformSimpleAudioEngine::playBackgroundMusic(const std::string& filePath, bool loop) {
+    backgroundMusicFile_ = filePath;
     audioManager_->playBackgroundMusic(filePath, loop);
 }
 
-void PlatformSimpleAudioEngine::stopBackgroundMusic() { audioManager_->stopBackgroundMusic(); }
+void PlatformSimpleAudioEngine::stopBackgroundMusic() {
+    backgroundMusicFile_.clear();
+    audioManager_->stopBackgroundMusic();
+}
 
 void PlatformSimpleAudioEngine::pauseBackgroundMusic() { audioManager_->pauseBackgroundMusic(); }
 

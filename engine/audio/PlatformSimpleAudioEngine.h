@@ -41,6 +41,8 @@ public:
     void resumeBackgroundMusic();
     void rewindBackgroundMusic();
     bool isBackgroundMusicPlaying() const;
+    // The full path of the music last started, until it is stopped; empty when none.
+    const std::string& backgroundMusicFile() const { return backgroundMusicFile_; }
     bool willPlayBackgroundMusic() const;
     float backgroundMusicVolume() const;
     void setBackgroundMusicVolume(float volume);
@@ -75,6 +77,7 @@ private:
     CDAudioManager* audioManager_;  // the shared manager; ended by end()
     CDSoundEngine* soundEngine_;    // the manager's
     std::unique_ptr<CDBufferManager> bufferManager_;
+    std::string backgroundMusicFile_;
     bool mute_ = false;
     bool enabled_ = true;
 };

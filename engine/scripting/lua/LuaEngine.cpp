@@ -12,6 +12,7 @@
 #include "base/Acceleration.h"
 #include "base/Director.h"
 #include "base/Event.h"
+#include "base/EventKeyboard.h"
 #include "base/NotificationCenter.h"
 #include "base/Touch.h"
 
@@ -271,14 +272,22 @@ int LuaEngine::handleKeypadEvent(void* data) {
     const int handler = luaEngineHandlers()->getObjectHandler(key->nativeObject, ScriptHandlerMgr::kKeypad);
     if (handler == 0) return 0;
     int args = 0;
-    if (key->keyCode == 7) {
+    if (key->keyCode == EventKeyboard::KEY_BACK) {
         stack->pushString("backClicked");
-        args = 1;
-    } else if (key->keyCode == 18) {
+        return callBackKeyHandler(handler, 1);
+    }
+    if (key->keyCode == 18) {
         stack->pushString("menuClicked");
         args = 1;
     }
     return stack->callHandler(handler, args);
+}
+
+int LuaEngine::callBackKeyHandler(int handler, int numArgs) {
+    const uint64_t failed = stack->getFailedCalls();
+    const int result = stack->callHandler(handler, numArgs);
+    if (stack->getFailedCalls() == failed) ++backKeyAnswers;
+    return result;
 }
 
 int LuaEngine::handleAccelerometerEvent(void* data) {
@@ -406,7 +415,7 @@ int LuaEngine::dispatchHandlerEvent(int handlerType, BasicScriptData* data) {
         auto* key = static_cast<LuaEventKeyboardData*>(data->value);
         stack->pushInt(key->keyCode);
         stack->pushObject(key->event, "ge.Event");
-        result = stack->callHandler(handler, 2);
+        result = key->keyCode == EventKeyboard::KEY_BACK ? callBackKeyHandler(handler, 2) : stack->callHandler(handler, 2);
         break;
     }
     case ScriptHandlerMgr::kEventTouchBegan:

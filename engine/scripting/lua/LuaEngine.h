@@ -4,6 +4,7 @@
 // (every engine class derives from ge::Ref as its first base).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,16 @@ public:
     virtual int dispatchHandlerEventWithResults(int handlerType, BasicScriptData* data, int numResults,
                                                 const LuaResultCallback& callback);
 
+    // How often a script's back key handler (a layer's keypad handler or a keyboard listener's)
+    // was called for the back key and returned without an error; the client keeps a way out of
+    // a game that answers it no more.
+    uint64_t getBackKeyAnswers() const { return backKeyAnswers; }
+
 private:
     LuaEngine() = default;
+    // Calls the handler at the top of the stack's arguments as callHandler does, counting an
+    // answer to the back key when it returns without an error.
+    int callBackKeyHandler(int handler, int numArgs);
     int handleNodeEvent(void* data);
     int handleMenuClickedEvent(void* data);
     int handleTouchEvent(void* data);
@@ -115,6 +124,7 @@ private:
     int handleArmatureEvent(int handler, LuaArmatureWrapperEventData* data);
 
     RefPtr<LuaStack> stack;
+    uint64_t backKeyAnswers = 0;
 };
 
 } // namespace ge

@@ -439,6 +439,7 @@ int LuaStack::protectedCall(int numArgs, int numResults, int* handlerIndex) {
     }
     const int error = protectedCallCollecting(state, numArgs, numResults, *handlerIndex);
     if (error) {
+        ++failedCalls;
         // The error text is the scripts' message handler's to show.
         lua_pop(state, 1);
         if (*handlerIndex) lua_pop(state, 1);

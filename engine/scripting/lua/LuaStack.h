@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,9 @@ public:
     lua_State* luaState() const { return state; }
     bool isDecryptionEnabled() const { return decryptionEnabled; }
     int getCallDepth() const { return callDepth; }
+    // How many of the stack's protected calls have failed, ever: a caller tells a handler that
+    // ran through from one that raised by the count before and after.
+    uint64_t getFailedCalls() const { return failedCalls; }
     // The time and memory budgets of the calls into the scripts.
     LuaBudget& getBudget() { return *budget; }
 
@@ -108,6 +112,7 @@ private:
     std::unique_ptr<LuaBudget> budget;
     lua_State* state = nullptr;
     int callDepth = 0;
+    uint64_t failedCalls = 0;
     bool runningFinalizers = false;
     bool decryptionEnabled = false;
     std::string scriptKey;

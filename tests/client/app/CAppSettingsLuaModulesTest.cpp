@@ -70,4 +70,33 @@ TEST(CAppSettingsLuaModules, scriptErrorsReachTheLogThroughTheInstalledHandler) 
     ge::ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
+// A handler that fails every frame is written once, then counted at the 10th and 100th repeat;
+// another error is written whole between them.
+TEST(CAppSettingsLuaModules, aScriptErrorThatRepeatsIsWrittenOnceThenCounted) {
+    CAppSettings settings;
+    settings.RegisterLuaModules();
+    ge::LuaStack* stack = ge::LuaEngine::getInstance()->luaStack();
+    ASSERT_EQ(stack->runString("function everyFrame() error('no table here') end\n"
+                                   "function other() error('something else') end"),
+              0);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 250; ++i) {
+        stack->callGlobalFunction("everyFrame");
+        if (i == 5) stack->callGlobalFunction("other");
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    auto count = [&log](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("]:1: no table here"), 3u) << log;
+    EXPECT_EQ(count("stack traceback:"), 2u) << log;  // the first of each, whole
+    EXPECT_EQ(count("]:2: something else"), 1u) << log;
+    EXPECT_EQ(count("the same script error came 10 more times"), 1u) << log;
+    EXPECT_EQ(count("the same script error came 100 more times"), 1u) << log;
+    lua_settop(stack->luaState(), 0);
+    ge::ScriptEngineManager::getInstance()->removeScriptEngine();
+}
+
 } // namespace

@@ -152,7 +152,16 @@ class Headless(unittest.TestCase):
         for call, warning in asks:
             self.assertIn(warning, done.stderr, call)
 
-    def game_of_its_own(self, name, update):
+    def test_musicAGameStartsAsItStartsPlaysOn(self):
+        # Started in lua_StartGameScene, before the room's screen goes under the game's scene.
+        folder = self.game_of_its_own(
+            "music", "        release_print('music: playing ' .. tostring(ge.SimpleAudioEngine:getInstance():isMusicPlaying()))",
+            start="    ge.SimpleAudioEngine:getInstance():playMusic('effect_horn.mp3', true)")
+        done = play([folder, "--seconds", "3", "--out", os.path.join(OUT, "headless-music")],
+                    env_extra={"ALSOFT_DRIVERS": "null"})
+        self.assertIn("[LUA-print] music: playing true", done.stdout, done.stdout + done.stderr)
+
+    def game_of_its_own(self, name, update, start=""):
         """A game whose scheduled update is the given Lua body, a second into the game."""
         folder = os.path.join(OUT, "games", name)
         os.makedirs(folder, exist_ok=True)
@@ -165,6 +174,7 @@ class Headless(unittest.TestCase):
                     "end\n"
                     "function lua_StartGameScene()\n"
                     "    ge.Director:getInstance():pushScene(scene)\n"
+                    "%s\n"
                     "    local started = false\n"
                     "    ge.Director:getInstance():getScheduler():scheduleScriptFunc(function()\n"
                     "        if started then return end\n"
@@ -173,7 +183,7 @@ class Headless(unittest.TestCase):
                     "%s\n"
                     "    end, 1, false)\n"
                     "    return true\n"
-                    "end\n" % (name, update))
+                    "end\n" % (start, name, update))
         return folder
 
     def test_aGameThatNeverReturnsOrEatsMemoryIsEndedAndThePlayerGoesOn(self):

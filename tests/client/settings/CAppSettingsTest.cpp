@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/AudioEngine.h"
+#include "audio/PlatformSimpleAudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/ScriptSupport.h"
 #include "client/data/CPlazaData.h"
@@ -433,6 +434,30 @@ TEST(CAppSettingsSounds, stopAllSoundsStopsEffectsMusicAndTheNewerEngine) {
     EXPECT_EQ(audio.calls[1].what, "stopMusic");
     EXPECT_FALSE(audio.calls[1].loop);   // data kept
     EXPECT_EQ(stops, 1);
+}
+
+// The room's music stops as the room's screen goes, unless a game has started music of its own
+// since: the game's scene is pushed over the room, a frame after the game's first calls.
+TEST(CAppSettingsSounds, theRoomAndThePlazaStopTheirOwnMusicNotAGamesStartedSince) {
+    CAppSettings s;
+    s.SetMusicOn(true);
+    sound::SimpleAudioEngine* audio = sound::SimpleAudioEngine::getInstance();
+    const sound::PlatformSimpleAudioEngine* platform = sound::PlatformSimpleAudioEngine::sharedEngine();
+    ge::FileUtils* files = ge::FileUtils::getInstance();
+    testing::internal::CaptureStderr();  // the sound files are not here
+    s.PlayRoomMusic();
+    EXPECT_EQ(platform->backgroundMusicFile(), files->fullPathForFilename(CAppSettings::kRoomMusic));
+    audio->playMusic("src/game/mine/music.wav", true);
+    s.StopRoomMusic();
+    s.StopPlazaMusic();
+    EXPECT_EQ(platform->backgroundMusicFile(), files->fullPathForFilename("src/game/mine/music.wav"));
+    s.PlayPlazaMusic();
+    s.StopRoomMusic();
+    EXPECT_EQ(platform->backgroundMusicFile(), files->fullPathForFilename(CAppSettings::kPlazaMusic));
+    s.StopPlazaMusic();
+    EXPECT_EQ(platform->backgroundMusicFile(), "");
+    testing::internal::GetCapturedStderr();
+    sound::SimpleAudioEngine::end();
 }
 
 TEST(CAppSettingsMetrics, positionsFollowOriginOffsetVisibleSizeFractionAndRatio) {

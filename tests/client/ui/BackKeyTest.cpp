@@ -11,13 +11,18 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerKeyboard.h"
+#include "base/ScriptSupport.h"
 #include "client/ui/BackKey.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/ui/OverlayTestSupport.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "renderer/TextureCache.h"
+#include "scripting/lua/LuaEngine.h"
+#include "scripting/lua/LuaStack.h"
 #include "ui/UIButton.h"
+
+#include <lua.hpp>
 
 namespace {
 
@@ -148,6 +153,64 @@ TEST_F(BackKeyTest, aSceneThatIsNotTheLobbysOrAGameKeepsTheKey) {
     ShowInfoLayer(scene, {"line"}, [this] { pressed.push_back("info closed"); });
     EXPECT_EQ(BackKeyTarget(), nullptr);
     EXPECT_EQ(escape(), Trace{"scene listener"});
+}
+
+// The key stays the game's while a script answers it; when none does (none is left, or it
+// fails), its release is the client's way out of the game.
+TEST_F(BackKeyTest, aGameThatNoLongerAnswersTheBackKeyLeavesTheClientsWayOut) {
+    ge::LuaEngine* lua = ge::LuaEngine::getInstance();
+    ge::ScriptEngineManager::getInstance()->setScriptEngine(lua);
+    lua_State* L = lua->luaStack()->luaState();
+    auto run = [L](const std::string& code) {
+        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
+        lua_settop(L, 0);
+    };
+    int wayOuts = 0;
+    InstallBackKey([this] { return gameShowing; }, [&wayOuts] { ++wayOuts; });
+    const std::string listener = "local l = ge.EventListenerKeyboard:create()\n"
+                                 "l:registerScriptHandler(function(key) %s end, 39)\n"
+                                 "ge.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(l, 5)\n"
+                                 "gameListener = l\n";
+    auto withBody = [&listener](const char* body) {
+        std::string code = listener;
+        code.replace(code.find("%s"), 2, body);
+        return code;
+    };
+    const struct {
+        const char* what;
+        std::string script;
+        int wayOuts;
+    } cases[] = {
+        {"no script handler", "", 1},
+        {"a listener that answers", withBody("backs = (backs or 0) + 1"), 0},
+        {"a listener that fails", withBody("error('the table is gone')"), 1},
+        {"a layer's keypad handler",
+         "gameLayer = ge.Layer:create()\n"
+         "ge.Director:getInstance():getRunningScene():addChild(gameLayer)\n"
+         "gameLayer:registerScriptKeypadHandler(function(key) end)\n"
+         "gameLayer:setKeyboardEnabled(true)\n",
+         0},
+    };
+    gameShowing = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c.script);
+        tick();
+        const int before = wayOuts;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(escape(), Trace{"scene listener"});
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(wayOuts - before, c.wayOuts);
+        run("local d = ge.Director:getInstance():getEventDispatcher()\n"
+            "if gameListener then d:removeEventListener(gameListener) gameListener = nil end\n"
+            "if gameLayer then gameLayer:removeFromParent() gameLayer = nil end\n");
+    }
+    // Out of a game the key is the lobby's, answered or not.
+    gameShowing = false;
+    screen->back->setVisible(false);
+    EXPECT_EQ(escape(), Trace{"scene listener"});
+    EXPECT_EQ(wayOuts, 2);
+    ge::ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
 } // namespace
