@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes res/src/common/constants.lua, the numbers game scripts pass, read from the C++ that
-defines them: the handler types, the touch event codes, the key codes, and the game-script
-API's constants. Scripts load it with require "src.common.constants".
+defines them: the handler types, the touch event codes, the key codes, the widgets' event and
+texture types, and the game-script API's constants. Scripts load it with require "src.common.constants".
 
     tools/gen_script_constants.py            regenerate
     tools/gen_script_constants.py --check    compare with the committed module (exit 1 if stale)
@@ -20,6 +20,16 @@ ENUMS = [
      "the handler types: ScriptHandlerMgr:getInstance():registerScriptHandler(object, function, type)"),
     ("touch", "engine/base/EventTouch.h", "EventCode", "the touch event codes of ge.EventTouch:getEventCode"),
     ("key", "engine/base/EventKeyboard.h", "KeyCode", "the key codes a keyboard listener's handlers get"),
+    ("widgetTouch", "engine/ui/UIWidget.h", "TouchEventType",
+     "the event types of a widget's addTouchEventListener callback"),
+    ("texture", "engine/ui/UIWidget.h", "TextureResType",
+     "the texture types of a widget's load functions: an image file, or a sprite-frame name"),
+    ("checkBox", "engine/ui/UICheckBox.h", "CheckBoxEventType", "the event types of a check box's listener"),
+    ("listView", "engine/ui/UIListView.h", "EventType", "the event types of a list view's listener"),
+    ("pageView", "engine/ui/UIPageView.h", "EventType", "the event types of a page view's listener"),
+    ("scrollView", "engine/ui/UIScrollView.h", "EventType", "the event types of a scroll view's listener"),
+    ("slider", "engine/ui/UISlider.h", "EventType", "the event types of a slider's listener"),
+    ("textField", "engine/ui/UITextField.h", "EventType", "the event types of a text field's listener"),
 ]
 # Single constants of the game-script API: (key, source, C++ name, what it is).
 SINGLES = [
@@ -49,8 +59,9 @@ def enum_values(text, name):
     if not m:
         raise SourceError("enumeration %s not found" % name)
     out = []
-    for line in m.group(1).split("\n"):
-        line = line.split("//", 1)[0].strip().rstrip(",")
+    body = "\n".join(line.split("//", 1)[0] for line in m.group(1).split("\n"))
+    for line in body.replace("\n", ",").split(","):
+        line = line.strip()
         if not line:
             continue
         e = re.match(r"^(\w+)\s*=\s*%s$" % NUMBER, line)

@@ -8,7 +8,7 @@
 # folder of that game's files, which the update server publishes as the game's newer version.
 # With PLAZA_PLAY_GAME set the client plays the game road (tools/play-game.sh) instead.
 # The peers' switches, taken here and not passed to the client (tools/sim/README.md):
-# --peer-password NAME:PASSWORD, --peer-match-signup, --peer-table-playing.
+# --peer-password NAME:PASSWORD, --peer-match-signup, --peer-table-playing, --peer-game-script FILE.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 PLAZA RESOURCE_ROOT OUT_DIR [client options...]" >&2; exit 2; }
 plaza=$1 resources=$2 out=$3
@@ -24,7 +24,7 @@ resources=$(cd "$resources" && pwd)
 # time (no refusal scripted for the road's first try) and they live until the client exits. The
 # game road meets no refusal either.
 # The peers' switches (tools/sim/README.md) are taken here; the rest go to the client.
-window=0 peer_passwords="" match_signup=0 table_playing=0
+window=0 peer_passwords="" match_signup=0 table_playing=0 peer_game_script=""
 client_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -33,6 +33,9 @@ while [ $# -gt 0 ]; do
       peer_passwords+="$2"$'\n'; shift 2 ;;
     --peer-match-signup) match_signup=1; shift ;;
     --peer-table-playing) table_playing=1; shift ;;
+    --peer-game-script)
+      [ $# -ge 2 ] && [ -f "$2" ] || { echo "run-road: --peer-game-script takes a file" >&2; exit 2; }
+      peer_game_script=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
     *) [ "$1" = --window ] && window=1; client_args+=("$1"); shift ;;
   esac
 done
@@ -129,7 +132,7 @@ JSON
 # want of a sign-up; in a window and on the game road every logon is accepted and every call ends
 # its round.
 # Deposits and withdrawals are answered with the own score record.
-"$python" - "$out/game-script.json" "$scripted" "$match_signup" "$table_playing" <<'PY'
+"$python" - "$out/game-script.json" "$scripted" "$match_signup" "$table_playing" "$peer_game_script" <<'PY'
 import json, struct, sys
 def le(fmt, *values): return struct.pack("<" + fmt, *values).hex()
 deal = le("HiqB", 1, 50, 5000000000, 0x2C) + b"round one".ljust(32, b"\0").hex()
@@ -159,6 +162,20 @@ rules = [
     {"when": "403/450", "steps": [score(8000, 52000)], "times": 1},
     {"when": "403/451", "steps": [score(8500, 51500)], "times": 1},
 ]
+own_rules = []
+if sys.argv[5]:
+    # A game's own protocol: its room settings (scene, afterScene, ...) over these, its rules
+    # ahead of them, each as written ("times" kept, so answers come in turn).
+    try:
+        own = json.load(open(sys.argv[5], encoding="utf-8"))
+        own_room = own.get("world", {}).get("room", {})
+        own_rules = own.get("on", [])
+        if not isinstance(own_room, dict) or not isinstance(own_rules, list) or \
+                not all(isinstance(r, dict) and isinstance(r.get("when"), str) for r in own_rules):
+            raise ValueError("world.room must be an object and on a list of rules with a \"when\"")
+    except (OSError, ValueError, AttributeError) as e:
+        sys.exit("run-road: --peer-game-script %s: %s" % (sys.argv[5], e))
+    room.update(own_room)
 if sys.argv[4] == "1":
     # The table plays from the deal to the result.
     room["afterScene"].append({"msg": "tableOne", "args": {"table_id": 0, "playing": 1}})
@@ -166,6 +183,7 @@ if sys.argv[4] == "1":
 signup = [r for r in rules if r["when"] == "201/102"]
 if sys.argv[2] == "0":
     rules = [dict(r, times=None) for r in rules if r["when"] != "201/102"]
+rules = own_rules + rules
 json.dump({"world": {"room": room}, "on": rules}, open(sys.argv[1], "w"), indent=1)
 if sys.argv[3] == "1":
     # The match room on a server of its own, which asks for the sign-up at every entry.

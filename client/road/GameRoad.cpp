@@ -153,6 +153,13 @@ bool GameRoadController::didFinishLaunching(host::Application& app) {
             ge::logInfo("play game: seated; the game is yours (close the window to quit)");
             return;
         }
+        if (window) {
+            // The window shows what a player would see (the room, its toast): the game's
+            // downloaded copy can be mended and the seat taken again.
+            ge::logInfo("play game: the road stopped (see above); the window stays: mend the game and sit again, or "
+                        "close the window to quit");
+            return;
+        }
         host::RunLoop::main().stop(code);
     });
     m_road->Start();

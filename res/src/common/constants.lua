@@ -87,6 +87,63 @@ C.key = {
     DPAD_DOWN = 162,
 }
 
+-- The event types of a widget's addTouchEventListener callback (engine/ui/UIWidget.h)
+C.widgetTouch = {
+    BEGAN = 0,
+    MOVED = 1,
+    ENDED = 2,
+    CANCELED = 3,
+}
+
+-- The texture types of a widget's load functions: an image file, or a sprite-frame name (engine/ui/UIWidget.h)
+C.texture = {
+    LOCAL = 0,
+    PLIST = 1,
+}
+
+-- The event types of a check box's listener (engine/ui/UICheckBox.h)
+C.checkBox = {
+    SELECTED = 0,
+    UNSELECTED = 1,
+}
+
+-- The event types of a list view's listener (engine/ui/UIListView.h)
+C.listView = {
+    ON_SELECTED_ITEM_START = 0,
+    ON_SELECTED_ITEM_END = 1,
+}
+
+-- The event types of a page view's listener (engine/ui/UIPageView.h)
+C.pageView = {
+    PAGE_TURNED = 0,
+}
+
+-- The event types of a scroll view's listener (engine/ui/UIScrollView.h)
+C.scrollView = {
+    SCROLL_TO_TOP = 0,
+    SCROLL_TO_BOTTOM = 1,
+    SCROLL_TO_LEFT = 2,
+    SCROLL_TO_RIGHT = 3,
+    SCROLLING = 4,
+    BOUNCE_TOP = 5,
+    BOUNCE_BOTTOM = 6,
+    BOUNCE_LEFT = 7,
+    BOUNCE_RIGHT = 8,
+}
+
+-- The event types of a slider's listener (engine/ui/UISlider.h)
+C.slider = {
+    ON_PERCENTAGE_CHANGED = 0,
+}
+
+-- The event types of a text field's listener (engine/ui/UITextField.h)
+C.textField = {
+    ATTACH_WITH_IME = 0,
+    DETACH_WITH_IME = 1,
+    INSERT_TEXT = 2,
+    DELETE_BACKWARD = 3,
+}
+
 -- The game-script API's numbers
 C.game = {
     InvalidChair = 65535,  -- no chair (a chair query of nobody) (kInvalidChairID)

@@ -2,10 +2,13 @@
 docs/script-api.md: a scene with a picture of its own folder, a label and a touch handler) and
 the demo, by name, run headless straight to their table and a screenshot; a script that does not
 load ends the run with its error; in a window the client seats itself and the game's touch
-handler hears a click; folders and seconds it cannot run are refused naming them.
+handler hears a click, and a game that does not start leaves the window to mend it and sit
+again; folders and seconds it cannot run are refused naming them; what a game asks for and is
+not there is named, its music plays, and its own protocol is answered by the game server.
 
 Read from the environment (set by CTest): PLAZA (the executable), PLAZA_RESOURCES (its resource
 tree), PLAZA_OUT (a scratch folder for this test)."""
+import json
 import os
 import shutil
 import signal
@@ -81,6 +84,32 @@ def children(pid):
     return below
 
 
+def game_of_its_own(name, update, start=""):
+    """A game whose scheduled update is the given Lua body, a second into the game."""
+    folder = os.path.join(OUT, "games", name)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "main.lua"), "w") as f:
+        f.write("local scene\n"
+                "function lua_InitGameScene()\n"
+                "    scene = ge.Scene:create()\n"
+                "    scene:addChild(ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255}))\n"
+                "    return scene\n"
+                "end\n"
+                "function lua_StartGameScene()\n"
+                "    ge.Director:getInstance():pushScene(scene)\n"
+                "%s\n"
+                "    local started = false\n"
+                "    ge.Director:getInstance():getScheduler():scheduleScriptFunc(function()\n"
+                "        if started then return end\n"
+                "        started = true\n"
+                "        release_print('%s: running away')\n"
+                "%s\n"
+                "    end, 1, false)\n"
+                "    return true\n"
+                "end\n" % (start, name, update))
+    return folder
+
+
 class Headless(unittest.TestCase):
     def test_aGameFolderOfItsOwnAndTheDemoRunToTheirScreenshot(self):
         for name, folder, says in (("first", first_game(), ["first: sprite true", "first: started"]), ("demo", "demo", [])):
@@ -110,82 +139,6 @@ class Headless(unittest.TestCase):
         self.assertIn("failed: the game did not start", done.stderr)
         self.assertNotIn("did not come within", done.stderr)
 
-    def test_whatAGameAsksForThatIsNotThereIsNamed(self):
-        folder = os.path.join(OUT, "games", "asks")
-        os.makedirs(folder, exist_ok=True)
-        asks = [
-            ("ge.SpriteFrameCache:getInstance():addSpriteFrames('src/game/asks/none.plist')",
-             "sprite sheet src/game/asks/none.plist: no such file"),
-            ("ge.Sprite:createWithSpriteFrameName('nope.png')", 'no sprite frame named "nope.png"'),
-            ("ge.Sprite:create():setSpriteFrame('nope2.png')", 'no sprite frame named "nope2.png"'),
-            ("ge.Label:createWithBMFont('src/game/asks/none.fnt', 'x')",
-             'cannot load the bitmap font "src/game/asks/none.fnt"'),
-            ("ge.Label:createWithBMFont(nil, 'x')", "no bitmap font file given (nil or empty)"),
-            ("ge.Label:createWithTTF('x', nil, 20)", "the font file (argument 2) is nil"),
-            ("ge.ParticleSystemQuad:create('src/game/asks/none.plist')",
-             "particle system src/game/asks/none.plist: no such file"),
-            ("ge.Director:getInstance():getTextureCache():addImage('src/game/asks/none.png')",
-             'cannot load the image "src/game/asks/none.png": no such file'),
-            ("ge.SimpleAudioEngine:getInstance():playEffect('src/game/asks/none.wav')",
-             'playEffect: no sound file "src/game/asks/none.wav"'),
-            ("ge.SimpleAudioEngine:getInstance():playEffect(nil)", "playEffect: no sound file given"),
-            ("ge.SimpleAudioEngine:getInstance():playMusic('src/game/asks/none.mp3', true)",
-             'playMusic: no sound file "src/game/asks/none.mp3"'),
-        ]
-        with open(os.path.join(folder, "main.lua"), "w") as f:
-            f.write("local scene\n"
-                    "function lua_InitGameScene()\n"
-                    "    scene = ge.Scene:create()\n"
-                    "    scene:addChild(ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255}))\n"
-                    "    local label = ge.Label:createWithSystemFont('asks', '', 40)\n"
-                    "    label:setPosition(300, 300)\n"
-                    "    scene:addChild(label)\n"
-                    + "".join("    %s\n" % call for call, _ in asks) +
-                    "    return scene\n"
-                    "end\n"
-                    "function lua_StartGameScene()\n"
-                    "    ge.Director:getInstance():pushScene(scene)\n"
-                    "    return true\n"
-                    "end\n")
-        done = play([folder, "--seconds", "1", "--out", os.path.join(OUT, "headless-asks")])
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        for call, warning in asks:
-            self.assertIn(warning, done.stderr, call)
-
-    def test_musicAGameStartsAsItStartsPlaysOn(self):
-        # Started in lua_StartGameScene, before the room's screen goes under the game's scene.
-        folder = self.game_of_its_own(
-            "music", "        release_print('music: playing ' .. tostring(ge.SimpleAudioEngine:getInstance():isMusicPlaying()))",
-            start="    ge.SimpleAudioEngine:getInstance():playMusic('effect_horn.mp3', true)")
-        done = play([folder, "--seconds", "3", "--out", os.path.join(OUT, "headless-music")],
-                    env_extra={"ALSOFT_DRIVERS": "null"})
-        self.assertIn("[LUA-print] music: playing true", done.stdout, done.stdout + done.stderr)
-
-    def game_of_its_own(self, name, update, start=""):
-        """A game whose scheduled update is the given Lua body, a second into the game."""
-        folder = os.path.join(OUT, "games", name)
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "main.lua"), "w") as f:
-            f.write("local scene\n"
-                    "function lua_InitGameScene()\n"
-                    "    scene = ge.Scene:create()\n"
-                    "    scene:addChild(ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255}))\n"
-                    "    return scene\n"
-                    "end\n"
-                    "function lua_StartGameScene()\n"
-                    "    ge.Director:getInstance():pushScene(scene)\n"
-                    "%s\n"
-                    "    local started = false\n"
-                    "    ge.Director:getInstance():getScheduler():scheduleScriptFunc(function()\n"
-                    "        if started then return end\n"
-                    "        started = true\n"
-                    "        release_print('%s: running away')\n"
-                    "%s\n"
-                    "    end, 1, false)\n"
-                    "    return true\n"
-                    "end\n" % (start, name, update))
-        return folder
-
     def test_aGameThatNeverReturnsOrEatsMemoryIsEndedAndThePlayerGoesOn(self):
         cases = (
             ("loops", "        while true do end", {"GE_MAX_SCRIPT_SECONDS": "1"},
@@ -198,7 +151,7 @@ class Headless(unittest.TestCase):
         )
         for name, update, variables, stopped, told in cases:
             with self.subTest(game=name):
-                folder = self.game_of_its_own(name, update)
+                folder = game_of_its_own(name, update)
                 out = os.path.join(OUT, "headless-" + name)
                 done = play([folder, "--seconds", "20", "--out", out], env_extra=variables)
                 log = done.stdout + done.stderr
@@ -211,7 +164,7 @@ class Headless(unittest.TestCase):
                 self.assertIn("the running game's scene", done.stderr)
 
     def test_aSignalEndsARunThatIsInsideAScript(self):
-        folder = self.game_of_its_own("stuck", "        while true do end")
+        folder = game_of_its_own("stuck", "        while true do end")
         out = os.path.join(OUT, "headless-stuck")
         env = play_env({"GE_MAX_SCRIPT_SECONDS": "3600"})
         game = subprocess.Popen(["bash", PLAY, folder, "--seconds", "60", "--out", out], env=env,
@@ -257,6 +210,110 @@ class Headless(unittest.TestCase):
                 self.assertNotIn("run road:", done.stdout)
 
 
+class Developer(unittest.TestCase):
+    """What a game's developer meets: missing assets named, music, the game's own protocol."""
+
+    def test_whatAGameAsksForThatIsNotThereIsNamed(self):
+        folder = os.path.join(OUT, "games", "asks")
+        os.makedirs(folder, exist_ok=True)
+        asks = [
+            ("ge.SpriteFrameCache:getInstance():addSpriteFrames('src/game/asks/none.plist')",
+             "sprite sheet src/game/asks/none.plist: no such file"),
+            ("ge.Sprite:createWithSpriteFrameName('nope.png')", 'no sprite frame named "nope.png"'),
+            ("ge.Sprite:create():setSpriteFrame('nope2.png')", 'no sprite frame named "nope2.png"'),
+            ("ge.Label:createWithBMFont('src/game/asks/none.fnt', 'x')",
+             'cannot load the bitmap font "src/game/asks/none.fnt"'),
+            ("ge.Label:createWithBMFont(nil, 'x')", "no bitmap font file given (nil or empty)"),
+            ("ge.Label:createWithTTF('x', nil, 20)", "the font file (argument 2) is nil"),
+            ("ge.ParticleSystemQuad:create('src/game/asks/none.plist')",
+             "particle system src/game/asks/none.plist: no such file"),
+            ("ge.Director:getInstance():getTextureCache():addImage('src/game/asks/none.png')",
+             'cannot load the image "src/game/asks/none.png": no such file'),
+            ("ge.SimpleAudioEngine:getInstance():playEffect('src/game/asks/none.wav')",
+             'playEffect: no sound file "src/game/asks/none.wav"'),
+            ("ge.SimpleAudioEngine:getInstance():playEffect(nil)", "playEffect: no sound file given"),
+            ("ge.SimpleAudioEngine:getInstance():playMusic('src/game/asks/none.mp3', true)",
+             'playMusic: no sound file "src/game/asks/none.mp3"'),
+        ]
+        with open(os.path.join(folder, "main.lua"), "w") as f:
+            f.write("local scene\n"
+                    "function lua_InitGameScene()\n"
+                    "    scene = ge.Scene:create()\n"
+                    "    scene:addChild(ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255}))\n"
+                    "    local label = ge.Label:createWithSystemFont('asks', '', 40)\n"
+                    "    label:setPosition(300, 300)\n"
+                    "    scene:addChild(label)\n"
+                    + "".join("    %s\n" % call for call, _ in asks) +
+                    "    return scene\n"
+                    "end\n"
+                    "function lua_StartGameScene()\n"
+                    "    ge.Director:getInstance():pushScene(scene)\n"
+                    "    return true\n"
+                    "end\n")
+        done = play([folder, "--seconds", "1", "--out", os.path.join(OUT, "headless-asks")])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        for call, warning in asks:
+            self.assertIn(warning, done.stderr, call)
+
+    def test_musicAGameStartsAsItStartsPlaysOn(self):
+        # Started in lua_StartGameScene, before the room's screen goes under the game's scene.
+        folder = game_of_its_own(
+            "music", "        release_print('music: playing ' .. tostring(ge.SimpleAudioEngine:getInstance():isMusicPlaying()))",
+            start="    ge.SimpleAudioEngine:getInstance():playMusic('effect_horn.mp3', true)")
+        done = play([folder, "--seconds", "3", "--out", os.path.join(OUT, "headless-music")])
+        self.assertIn("[LUA-print] music: playing true", done.stdout, done.stdout + done.stderr)
+
+    def test_aGamesOwnProtocolIsAnsweredInTurnAndATablePlayingAsksBeforeClosing(self):
+        folder = os.path.join(OUT, "games", "proto")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "main.lua"), "w") as f:
+            f.write("local scene\n"
+                    "function lua_InitGameScene()\n"
+                    "    scene = ge.Scene:create()\n"
+                    "    scene:addChild(ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255}))\n"
+                    "    local label = ge.Label:createWithSystemFont('proto', '', 40)\n"
+                    "    label:setPosition(300, 300)\n"
+                    "    scene:addChild(label)\n"
+                    "    return scene\n"
+                    "end\n"
+                    "function lua_StartGameScene() ge.Director:getInstance():pushScene(scene) return true end\n"
+                    "function lua_OnEventGameScene(status, lookon, data, size)\n"
+                    "    release_print('proto: scene ' .. size .. ' ' .. (cxx_ReadByte(data)))\n"
+                    "    cxx_SendEmptyData(7)\n"
+                    "    cxx_SendEmptyData(7)\n"
+                    "    return true\n"
+                    "end\n"
+                    "function lua_OnEventGameMessage(sub, data, size)\n"
+                    "    local answer = cxx_ReadByte(data)\n"
+                    "    release_print('proto: message ' .. sub .. ' ' .. answer)\n"
+                    "    if answer == 2 then cxx_CloseGame() end\n"
+                    "    return true\n"
+                    "end\n")
+        script = os.path.join(OUT, "games", "proto.json")
+        with open(script, "w") as f:
+            json.dump({"world": {"room": {"scene": "2a00", "afterScene": []}},
+                       "on": [{"when": "400/7", "steps": [{"send": "400/8", "hex": "01"}], "times": 1},
+                              {"when": "400/7", "steps": [{"send": "400/8", "hex": "02"}], "times": 1}]}, f)
+        # Closing a table that does not play closes the game (before its seconds are up); a
+        # playing one asks first, and the game goes on.
+        for playing, code in ((False, 1), (True, 0)):
+            with self.subTest(playing=playing):
+                args = [folder, "--seconds", "2", "--out", os.path.join(OUT, "headless-proto"),
+                        "--peer-game-script", script] + (["--peer-table-playing"] if playing else [])
+                done = play(args)
+                log = done.stdout + done.stderr
+                self.assertEqual(done.returncode, code, log)
+                for line in ("proto: scene 2 42", "proto: message 8 1", "proto: message 8 2"):
+                    self.assertIn("[LUA-print] " + line, done.stdout, log)
+                self.assertNotIn("proto: message 8 0", done.stdout)
+        refused = os.path.join(OUT, "games", "refused.json")
+        with open(refused, "w") as f:
+            f.write('{"on": {"when": "400/7"}}')
+        done = play([folder, "--out", os.path.join(OUT, "headless-proto"), "--peer-game-script", refused])
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn("run-road: --peer-game-script %s: world.room must be an object" % refused, done.stderr)
+
+
 class Window(unittest.TestCase):
     def test_theClientSeatsItselfAndTheGameHearsAClick(self):
         import windowdriver
@@ -281,6 +338,51 @@ class Window(unittest.TestCase):
             client.close_window()
             self.assertEqual(client.wait_exit(60), 0, client.log_text()[-3000:])
             self.assertNotIn("error:", client.log_text())
+        finally:
+            if client:
+                client.stop()
+            server.stop()
+
+    def test_aGameThatDoesNotStartLeavesTheWindowToMendItAndSitAgain(self):
+        import windowdriver
+        folder = os.path.join(OUT, "games", "mend")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "main.lua"), "w") as f:
+            f.write("function lua_InitGameScene(\n    return nil\nend\n")
+        out = os.path.join(OUT, "window-mend")
+        shutil.rmtree(out, ignore_errors=True)
+        server = windowdriver.XServer()
+        client = None
+        try:
+            command = ["env", "PLAZA=" + PLAZA, "GE_RESOURCE_ROOT=" + RESOURCES, "bash", PLAY, folder, "--out", out,
+                       "--window"]
+            client = windowdriver.Client(PLAZA, RESOURCES, out, server.display, command=command)
+            deadline = time.monotonic() + 90
+            while "the window stays" not in client.log_text():
+                self.assertIsNone(client.proc.poll(), client.log_text()[-3000:])
+                self.assertLess(time.monotonic(), deadline, client.log_text()[-3000:])
+                time.sleep(0.3)
+            self.assertIn("the game did not start", client.log_text())
+            # The downloaded copy mended, the seat taken again: the new version is what starts.
+            with open(os.path.join(out, "writable", "update", "src", "game", "mend", "main.lua"), "w") as f:
+                f.write("local scene\n"
+                        "function lua_InitGameScene()\n"
+                        "    scene = ge.Scene:create()\n"
+                        "    scene:addChild(ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255}))\n"
+                        "    return scene\n"
+                        "end\n"
+                        "function lua_StartGameScene()\n"
+                        "    ge.Director:getInstance():pushScene(scene)\n"
+                        "    release_print('mend: started')\n"
+                        "    return true\n"
+                        "end\n")
+            while "mend: started" not in client.log_text():
+                self.assertIsNone(client.proc.poll(), client.log_text()[-3000:])
+                self.assertLess(time.monotonic(), deadline, client.log_text()[-3000:])
+                client.click(970, 540)  # the room's start button
+                time.sleep(1)
+            client.close_window()
+            self.assertEqual(client.wait_exit(60), 0, client.log_text()[-3000:])
         finally:
             if client:
                 client.stop()

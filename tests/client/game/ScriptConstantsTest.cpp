@@ -13,6 +13,11 @@
 #include "client/game/CRoomSocketSink.h"
 #include "client/game/CxxFunctions.h"
 #include "support/TestPaths.h"
+#include "ui/UICheckBox.h"
+#include "ui/UIListView.h"
+#include "ui/UIScrollView.h"
+#include "ui/UITextField.h"
+#include "ui/UIWidget.h"
 
 namespace {
 
@@ -58,6 +63,12 @@ TEST_F(ScriptConstantsTest, everyNumberEqualsItsCppConstant) {
         {"touch", "Cancelled", static_cast<long long>(ge::EventTouch::EventCode::kCancelled)},
         {"key", "BACK", ge::EventKeyboard::KEY_BACK},
         {"key", "DPAD_DOWN", ge::EventKeyboard::KEY_DPAD_DOWN},
+        {"widgetTouch", "ENDED", static_cast<long long>(ge::ui::Widget::TouchEventType::ENDED)},
+        {"texture", "PLIST", static_cast<long long>(ge::ui::Widget::TextureResType::PLIST)},
+        {"checkBox", "UNSELECTED", static_cast<long long>(ge::ui::CheckBoxEventType::UNSELECTED)},
+        {"listView", "ON_SELECTED_ITEM_END", static_cast<long long>(ge::ui::ListView::EventType::ON_SELECTED_ITEM_END)},
+        {"scrollView", "BOUNCE_RIGHT", static_cast<long long>(ge::ui::ScrollView::EventType::BOUNCE_RIGHT)},
+        {"textField", "DELETE_BACKWARD", static_cast<long long>(ge::ui::TextField::EventType::DELETE_BACKWARD)},
         {"game", "InvalidChair", kInvalidChairID},
         {"game", "InvalidTable", kInvalidTableID},
         {"game", "MatchServerType", kMatchServerType},
