@@ -1,3 +1,4 @@
+// GameScriptScope. Main thread only.
 #include "client/game/GameScriptScope.h"
 
 #include <lua.hpp>
