@@ -806,12 +806,12 @@ void CRoomSocketSink::OnSocketClose(uint16_t, uint8_t) {
 
 namespace {
 
-// What a game start found before the script built its screen: the scene's children and the
-// script timers, so that a start the script failed takes away what it had added.
+// What a game start found on the running scene before the script built its screen, so that a
+// start the script failed takes away what it had added (its timers and listeners end with the
+// game's script scope).
 struct GameStartSnapshot {
     ge::RefPtr<ge::Scene> scene;
     std::vector<ge::Node*> children;  // not held: compared by address only
-    std::vector<uint32_t> scriptEntries;
 
     static GameStartSnapshot Take() {
         GameStartSnapshot snapshot;
@@ -820,26 +820,17 @@ struct GameStartSnapshot {
         if (snapshot.scene) {
             for (ge::Node* child : snapshot.scene->getChildren()) snapshot.children.push_back(child);
         }
-        if (director && director->getScheduler()) snapshot.scriptEntries = director->getScheduler()->getScriptEntryIds();
         return snapshot;
     }
 
     void RemoveWhatTheScriptAdded() const {
-        if (scene) {
-            std::vector<ge::RefPtr<ge::Node>> added;
-            for (ge::Node* child : scene->getChildren()) {
-                if (std::find(children.begin(), children.end(), child) == children.end()) added.emplace_back(child);
-            }
-            // With cleanup: their actions, updates and timers go with them.
-            for (const auto& node : added) node->removeFromParentAndCleanup(true);
+        if (!scene) return;
+        std::vector<ge::RefPtr<ge::Node>> added;
+        for (ge::Node* child : scene->getChildren()) {
+            if (std::find(children.begin(), children.end(), child) == children.end()) added.emplace_back(child);
         }
-        ge::Director* director = ge::Director::getInstance();
-        ge::Scheduler* scheduler = director ? director->getScheduler() : nullptr;
-        if (!scheduler) return;
-        for (uint32_t id : scheduler->getScriptEntryIds()) {
-            if (std::find(scriptEntries.begin(), scriptEntries.end(), id) == scriptEntries.end())
-                scheduler->unscheduleScriptEntry(id);
-        }
+        // With cleanup: their actions, updates and timers go with them.
+        for (const auto& node : added) node->removeFromParentAndCleanup(true);
     }
 };
 

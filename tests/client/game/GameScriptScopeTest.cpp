@@ -1,6 +1,7 @@
 // One game after another in the one script state: a start sees only what its own main.lua
 // defines, a main.lua that does not load starts nothing, and what a game scheduled or listened
 // for ends with it.
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -76,6 +77,32 @@ TEST_F(GameScriptScopeTest, aStartSeesOnlyWhatItsOwnMainDefines) {
     EXPECT_TRUE(isNil("lua_InitGameScene"));
     ASSERT_NE(overlays.last("toast"), nullptr);
     EXPECT_EQ(overlays.last("toast")->text, "游戏启动错误：创建场景失败！");
+}
+
+TEST_F(GameScriptScopeTest, anotherKindAfterTheDemoHearsNoneOfItsCallbacks) {
+    logOn();
+    writeGameFile("main.lua",
+                  "function lua_InitGameScene() return newproxy() end\n"
+                  "function lua_StartGameScene() return true end\n"
+                  "function lua_ShowGameInfo() demoInfos = (demoInfos or 0) + 1 end\n"
+                  "function lua_OnEventGameMessage() end\n");
+    startGame();
+    ASSERT_TRUE(sink->IsInGame()) << startErrors;
+    EXPECT_EQ(luaGlobalInt("demoInfos"), 1);
+    endGame();
+
+    insertKind(72, "Other", "other72");
+    insertServer(7201, 72, "OtherRoom");
+    plaza->SetCurrentServer(CServerListData::GetInstance()->SearchGameServer(7201));
+    std::filesystem::create_directories(scriptDir + "/src/game/other72");
+    std::ofstream(scriptDir + "/src/game/other72/main.lua") << "function lua_InitGameScene() return newproxy() end\n"
+                                                                "function lua_StartGameScene() return true end\n";
+    startGame();
+    ASSERT_TRUE(sink->IsInGame()) << startErrors;
+    EXPECT_TRUE(isNil("lua_ShowGameInfo"));
+    EXPECT_TRUE(isNil("lua_OnEventGameMessage"));
+    EXPECT_TRUE(isNil("demoInfos"));
+    endGame();
 }
 
 TEST_F(GameScriptScopeTest, whatAGameScheduledOrListenedForEndsWithIt) {
