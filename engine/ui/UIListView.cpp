@@ -115,7 +115,10 @@ void ListView::insertDefaultItem(ssize_t index) {
 }
 
 void ListView::pushBackCustomItem(Widget* item) {
-    if (!item) return;
+    if (!item) {
+        logWarning("pushBackCustomItem: no item given (nil)");
+        return;
+    }
     addChild(item);
     if (item->getParent() != innerContainer) return;
     applyItemLayoutParameter(item);

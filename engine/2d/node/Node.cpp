@@ -349,7 +349,11 @@ void Node::removeFromParentAndCleanup(bool doCleanup) {
 }
 
 void Node::removeChild(Node* child, bool doCleanup) {
-    if (!child || children.empty()) return;
+    if (!child) {
+        logWarning("removeChild: no child given (nil)");
+        return;
+    }
+    if (children.empty()) return;
     const ssize_t index = children.getIndex(child);
     if (index >= 0) detachChild(child, index, doCleanup);
 }
@@ -574,6 +578,7 @@ void Node::removeAllComponents() {
 // --- Actions ------------------------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
+    if (!action) logWarning("runAction: no action given (nil)");
     if (!action || !actionManager) return action;
     actionManager->addAction(action, this, !running);
     return action;

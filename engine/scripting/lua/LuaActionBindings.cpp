@@ -23,6 +23,7 @@
 #include "2d/actions/ActionTransform.h"
 #include "2d/node/Node.h"
 #include "2d/effects/PointArray.h"
+#include "base/Log.h"
 #include "base/Scheduler.h"
 
 namespace ge {
@@ -34,6 +35,11 @@ int lua_ge_Scheduler_scheduleScriptFunc(lua_State* L) {
     auto* self = luaSelf<Scheduler>(L, "ge.Scheduler", "lua_ge_Scheduler_scheduleScriptFunc");
     const int argc = luaArgumentCount(L);
     if (argc != 3) return luaErrorManualArgumentCount(L, "ge.Scheduler:scheduleScriptFunc", argc, 3);
+    // A timer without a function would never run anything.
+    if (!lua_isfunction(L, 2)) {
+        luaArgumentRead(false, L, 2, "function");
+        return luaErrorInvalidArguments(L, "lua_ge_Scheduler_scheduleScriptFunc");
+    }
     const int handler = toluafix_ref_function(L, 2, 0);
     double interval = 0;
     luaval_to_number(L, 3, &interval);
@@ -116,26 +122,30 @@ int lua_ge_CallFunc_create(lua_State* L) {
 }
 
 // The engine objects among the arguments, or among the entries of a lone table argument, in
-// order; anything else is skipped. Objects that are no finite-time action are skipped too: the
-// engine would run them as one.
-std::vector<FiniteTimeAction*> actionArguments(lua_State* L) {
+// order; anything else is skipped, with a warning naming it (a nil among the actions is most
+// often a mistyped name). Objects that are no finite-time action are skipped too: the engine
+// would run them as one.
+std::vector<FiniteTimeAction*> actionArguments(lua_State* L, const char* luaName) {
     std::vector<FiniteTimeAction*> actions;
-    auto take = [&](int index) {
+    auto take = [&](int index, const char* place, int number) {
         FiniteTimeAction* action = nullptr;
         if (lua_isuserdata(L, index) && luaval_to_object(L, index, "ge.FiniteTimeAction", &action) && action) {
             actions.push_back(action);
+            return;
         }
+        logWarning("%s: %s %d is %s, not an action; it is left out", luaName, place, number,
+                   lua_isnil(L, index) ? "nil" : luaL_typename(L, index));
     };
     const int argc = luaArgumentCount(L);
     if (argc == 1 && lua_istable(L, 2)) {
         const int length = static_cast<int>(lua_objlen(L, 2));
         for (int i = 1; i <= length; ++i) {
             lua_rawgeti(L, 2, i);
-            take(lua_gettop(L));
+            take(lua_gettop(L), "entry", i);
             lua_pop(L, 1);
         }
     } else {
-        for (int index = 2; index <= argc + 1; ++index) take(index);
+        for (int index = 2; index <= argc + 1; ++index) take(index, "argument", index - 1);
     }
     return actions;
 }
@@ -144,7 +154,7 @@ template <class T>
 int createFromActions(lua_State* L, const char* luaName, const char* scriptType) {
     const int argc = luaArgumentCount(L);
     if (argc < 1) return luaErrorManualArgumentCount(L, luaName, argc, 1);
-    const std::vector<FiniteTimeAction*> actions = actionArguments(L);
+    const std::vector<FiniteTimeAction*> actions = actionArguments(L, luaName);
     object_to_luaval(L, scriptType, actions.empty() ? nullptr : T::create(actions));
     return 1;
 }

@@ -53,21 +53,36 @@ TEST_F(LuaActionBindingsTest, scriptTimersGetConsecutiveIdsAndTheElapsedSeconds)
     EXPECT_TRUE(endsWith(error, "ge.Scheduler:scheduleScriptFunc has wrong number of arguments: 1, was expecting 3\n"))
         << error;
     EXPECT_NE(run("ge.Scheduler:scheduleScriptFunc(function() end, 0, false)").find("invalid 'self'"), std::string::npos);
+    // A timer of no function would run nothing.
+    EXPECT_EQ(run("ge.Director:getInstance():getScheduler():scheduleScriptFunc(nil, 1, false)"),
+              "invalid arguments in function 'lua_ge_Scheduler_scheduleScriptFunc': argument 1 is nil, was expecting "
+              "function");
 }
 
 TEST_F(LuaActionBindingsTest, sequencesAndSpawnsTakeTheActionsAmongArgumentsOrInOneTable) {
     struct Case {
         const char* make;
         std::vector<std::string> log;
+        const char* warning;  // what is left out is said
     };
     const Case cases[] = {
-        {"ge.Sequence:create(mark('a'), nil, mark('b'))", {"a", "b"}},
-        {"ge.Sequence:create({mark('a'), mark('b'), mark('c')})", {"a", "b", "c"}},
-        {"ge.Sequence:create({mark('a'), 7, mark('b'), 'x', mark('c')})", {"a", "b", "c"}},
-        {"ge.Sequence:create(mark('a'), node, mark('b'))", {"a", "b"}},
+        {"ge.Sequence:create(mark('a'), nil, mark('b'))", {"a", "b"},
+         "ge.Sequence:create: argument 2 is nil, not an action; it is left out"},
+        {"ge.Sequence:create({mark('a'), mark('b'), mark('c')})", {"a", "b", "c"}, ""},
+        {"ge.Sequence:create({mark('a'), 7, mark('b'), 'x', mark('c')})", {"a", "b", "c"},
+         "ge.Sequence:create: entry 2 is number, not an action"},
+        {"ge.Sequence:create(mark('a'), node, mark('b'))", {"a", "b"}, "ge.Sequence:create: argument 2 is userdata"},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(run(std::string("log = {} action = ") + c.make), "") << c.make;
+        testing::internal::CaptureStderr();
+        const std::string error = run(std::string("log = {} action = ") + c.make);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(error, "") << c.make;
+        if (*c.warning) {
+            EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("left out"), std::string::npos) << log;
+        }
         runOnNode("action");
         EXPECT_EQ(strings("log"), c.log) << c.make;
     }
@@ -87,6 +102,24 @@ TEST_F(LuaActionBindingsTest, sequencesAndSpawnsTakeTheActionsAmongArgumentsOrIn
         const std::string error = run(std::string("ge.") + name + ":create()");
         EXPECT_TRUE(endsWith(error, std::string("ge.") + name + ":create has wrong number of arguments: 0, was expecting 1\n"))
             << error;
+    }
+}
+
+// (A list view's item: LuaUIModuleTest.)
+TEST_F(LuaActionBindingsTest, nilWhereAnObjectIsNeededIsNamedInAWarning) {
+    const struct {
+        const char* code;
+        const char* warning;
+    } cases[] = {
+        {"node:runAction(nil)", "runAction: no action given (nil)"},
+        {"node:removeChild(nil)", "removeChild: no child given (nil)"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const std::string error = run(c.code);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(error, "") << c.code;
+        EXPECT_NE(log.find(std::string("warning: ") + c.warning), std::string::npos) << c.code << "\n" << log;
     }
 }
 

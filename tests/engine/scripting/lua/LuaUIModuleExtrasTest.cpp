@@ -105,6 +105,13 @@ TEST_F(LuaUIModuleTest, marginsAreTablesOfFourFieldsAndMissingOrOddFieldsReadAsZ
     EXPECT_NE(run("p = geui.LayoutParameter:create() p:setMargin(5)").find("attempt to index"), std::string::npos);
 }
 
+TEST_F(LuaUIModuleTest, aListViewItemOfNilIsNamedInAWarning) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run("geui.ListView:create():pushBackCustomItem(nil)"), "");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("warning: pushBackCustomItem: no item given (nil)"), std::string::npos) << log;
+}
+
 TEST_F(LuaUIModuleTest, countAndArgumentErrorsNameTheFunction) {
     struct Case {
         const char* code;
