@@ -343,6 +343,34 @@ class Window(unittest.TestCase):
                 client.stop()
             server.stop()
 
+    def test_aGameWithoutBackHandlingStillLetsThePlayerAskToLeave(self):
+        # The first game has no back handler of its own; its table plays.
+        import windowdriver
+        from window_road import dimmed, settled
+        out = os.path.join(OUT, "window-back")
+        shutil.rmtree(out, ignore_errors=True)
+        server = windowdriver.XServer()
+        client = None
+        try:
+            command = ["env", "PLAZA=" + PLAZA, "GE_RESOURCE_ROOT=" + RESOURCES, "bash", PLAY, first_game(), "--out", out,
+                       "--peer-table-playing", "--window"]
+            client = windowdriver.Client(PLAZA, RESOURCES, out, server.display, command=command)
+            deadline = time.monotonic() + 90
+            while "play game: seated" not in client.log_text():
+                self.assertIsNone(client.proc.poll(), client.log_text()[-3000:])
+                self.assertLess(time.monotonic(), deadline, client.log_text()[-3000:])
+                time.sleep(0.3)
+            table = settled(client)
+            self.assertIsNotNone(table, "the table never settled")
+            client.key("Escape")
+            client.wait_picture("asked", "the question whether to leave the playing table", dimmed(table), seconds=30)
+            client.close_window()
+            self.assertEqual(client.wait_exit(60), 0, client.log_text()[-3000:])
+        finally:
+            if client:
+                client.stop()
+            server.stop()
+
     def test_aGameThatDoesNotStartLeavesTheWindowToMendItAndSitAgain(self):
         import windowdriver
         folder = os.path.join(OUT, "games", "mend")
