@@ -48,20 +48,37 @@ bool isGameModule(const std::string& name) {
     return name.compare(0, 9, "src.game.") == 0 || name.compare(0, 9, "src/game/") == 0;
 }
 
+// Every read and write here is raw: a game may have left metatables on the globals (a strict
+// mode raising on unknown names) or on package.loaded, and nothing here runs protected.
+void rawGetField(lua_State* L, int table, const char* name) {
+    table = table < 0 && table > LUA_REGISTRYINDEX ? lua_gettop(L) + table + 1 : table;
+    if (!lua_istable(L, table)) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushstring(L, name);
+    lua_rawget(L, table);
+}
+
+void rawSetField(lua_State* L, int table, const char* name) {  // the value at -1, popped
+    table = table < 0 && table > LUA_REGISTRYINDEX ? lua_gettop(L) + table + 1 : table;
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, table);
+}
+
 // Pushes package.loaded, or nil.
 void pushLoaded(lua_State* L) {
-    lua_getglobal(L, "package");
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "loaded");
-        lua_remove(L, -2);
-    }
+    rawGetField(L, LUA_GLOBALSINDEX, "package");
+    rawGetField(L, -1, "loaded");
+    lua_remove(L, -2);
 }
 
 void clearFields(lua_State* L, int table, const std::vector<std::string>& names) {
     if (!lua_istable(L, table)) return;
     for (const std::string& name : names) {
         lua_pushnil(L);
-        lua_setfield(L, table, name.c_str());
+        rawSetField(L, table, name.c_str());
     }
 }
 
@@ -106,19 +123,29 @@ void GameScriptScope::Begin() {
     if (!L) return;
     const int top = lua_gettop(L);
     // What the last game defined, where it is still as the game left it.
-    lua_getfield(L, LUA_REGISTRYINDEX, kLastGameKey);
+    rawGetField(L, LUA_REGISTRYINDEX, kLastGameKey);
     if (lua_istable(L, -1)) {
         const int last = lua_gettop(L);
-        lua_getfield(L, last, "globals");
+        rawGetField(L, last, "globals");
         clearWhatIsAsLeft(L, LUA_GLOBALSINDEX);
         lua_settop(L, last);
         pushLoaded(L);
-        lua_getfield(L, last, "modules");
+        rawGetField(L, last, "modules");
         clearWhatIsAsLeft(L, last + 1);
+        lua_settop(L, last);
+        // The globals' metatable the game found, when it changed it (false: none).
+        rawGetField(L, last, "globalsMeta");
+        if (lua_istable(L, -1) || lua_isboolean(L, -1)) {
+            if (lua_isboolean(L, -1)) {
+                lua_pop(L, 1);
+                lua_pushnil(L);
+            }
+            lua_setmetatable(L, LUA_GLOBALSINDEX);
+        }
     }
     lua_settop(L, top);
     lua_pushnil(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, kLastGameKey);
+    rawSetField(L, LUA_REGISTRYINDEX, kLastGameKey);
 
     // Whoever defined them, the callbacks and the game modules are each game's own.
     std::vector<std::string> callbacks;
@@ -135,6 +162,8 @@ void GameScriptScope::Begin() {
     m_modules = stringKeys(L, -1);
     lua_settop(L, top);
     m_globals = stringKeys(L, LUA_GLOBALSINDEX);
+    if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) lua_pushboolean(L, 0);
+    m_globalsMeta = luaL_ref(L, LUA_REGISTRYINDEX);
 
     ge::Director* director = ge::Director::getInstance();
     m_scriptEntries = director && director->getScheduler() ? director->getScheduler()->getScriptEntryIds()
@@ -173,15 +202,24 @@ void GameScriptScope::End() {
     lua_State* L = gameState();
     if (!L) return;
     const int top = lua_gettop(L);
-    lua_createtable(L, 0, 2);
+    lua_createtable(L, 0, 3);
     const int record = lua_gettop(L);
     pushRecord(L, LUA_GLOBALSINDEX, addedSince(m_globals, stringKeys(L, LUA_GLOBALSINDEX)));
-    lua_setfield(L, record, "globals");
+    rawSetField(L, record, "globals");
     pushLoaded(L);
     pushRecord(L, -1, addedSince(m_modules, stringKeys(L, -1)));
-    lua_setfield(L, record, "modules");
+    rawSetField(L, record, "modules");
     lua_settop(L, record);
-    lua_setfield(L, LUA_REGISTRYINDEX, kLastGameKey);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_globalsMeta);
+    if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) lua_pushboolean(L, 0);
+    if (!lua_rawequal(L, -1, -2)) {
+        lua_pop(L, 1);
+        rawSetField(L, record, "globalsMeta");
+    }
+    lua_settop(L, record);
+    luaL_unref(L, LUA_REGISTRYINDEX, m_globalsMeta);
+    m_globalsMeta = kNoReference;
+    rawSetField(L, LUA_REGISTRYINDEX, kLastGameKey);
     lua_settop(L, top);
     m_globals.clear();
     m_modules.clear();

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "base/Log.h"
+#include "scripting/lua/LuaBindingSupport.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/LuaStack.h"
 
@@ -76,7 +77,7 @@ int luaCallerTraceback(lua_State* L) {
 int LuaCaller::CallFunction(lua_State* L, const char* name, TArgList& args) {
     if (!L || !name) return -1;
     if (!lua_checkstack(L, static_cast<int>(args.Size()) + 3)) return -1;
-    lua_getglobal(L, name);
+    ge::luaPushRawGlobal(L, name);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return -1;

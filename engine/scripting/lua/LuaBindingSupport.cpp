@@ -57,6 +57,11 @@ int luaRegisterModule(lua_State* L, const char* moduleName, std::initializer_lis
     return 1;
 }
 
+void luaPushRawGlobal(lua_State* L, const char* name) {
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
 bool luaGlobalTableIsTable(lua_State* L) {
     if (!L) return false;
     lua_getglobal(L, "_G");
@@ -225,7 +230,7 @@ int luaCallHandlerInFrame(lua_State* L, int handler, int numArgs) {
     }
     lua_insert(L, top + 1);
     int messageHandler = 0;
-    lua_getglobal(L, "__G__TRACKBACK__");
+    luaPushRawGlobal(L, "__G__TRACKBACK__");
     if (lua_isfunction(L, -1)) {
         messageHandler = top + 1;
         lua_insert(L, messageHandler);

@@ -31,6 +31,11 @@ int luaRegisterModule(lua_State* L, const char* moduleName, std::initializer_lis
 // stack is left as it was.
 bool luaGlobalTableIsTable(lua_State* L);
 
+// Pushes the global of that name, read raw. The engine reads the scripts' globals outside any
+// protected call, where a script's metatable on them (a strict mode raising on unknown names)
+// must run no code.
+void luaPushRawGlobal(lua_State* L, const char* name);
+
 // Inside an open module: declares the script type, the class under its short name with its
 // base's script type ("ge.Ref" for direct subclasses of ge::Ref) and the collector (none by
 // default: a user object never frees its native object unless it was pushed as script-owned),

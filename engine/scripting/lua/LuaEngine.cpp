@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include "LuaBindingSupport.h"
 #include "LuaLayerSettings.h"
 #include "ScriptHandlerMgr.h"
 #include "2d/node/Node.h"
@@ -98,7 +99,7 @@ bool LuaEngine::onAssert(const char* message) {
 
 bool LuaEngine::onParseConfig(int32_t type, const char* text) {
     lua_State* L = stack->luaState();
-    lua_getglobal(L, "__onParseConfig");
+    luaPushRawGlobal(L, "__onParseConfig");
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         return false;

@@ -11,6 +11,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include "LuaBindingSupport.h"
 #include "LuaClassChecks.h"
 #include "LuaClassEvents.h"
 #include "LuaCoreModuleExtras.h"
@@ -206,7 +207,7 @@ bool LuaStack::init() {
 
 void LuaStack::addSearchPath(const char* directory) {
     if (!directory) return;
-    lua_getglobal(state, "package");
+    luaPushRawGlobal(state, "package");
     if (!lua_istable(state, -1)) {
         lua_pop(state, 1);
         return;
@@ -225,7 +226,7 @@ void LuaStack::addSearchPath(const char* directory) {
 
 void LuaStack::addLoader(LuaLoaderFunction loader) {
     if (!loader) return;
-    lua_getglobal(state, "package");
+    luaPushRawGlobal(state, "package");
     if (!lua_istable(state, -1)) {
         lua_pop(state, 1);
         return;
@@ -247,7 +248,7 @@ void LuaStack::addLoader(LuaLoaderFunction loader) {
 
 int LuaStack::requireModule(const char* name) {
     // The name goes to require as a value, never spliced into code.
-    lua_getglobal(state, "require");
+    luaPushRawGlobal(state, "require");
     lua_pushstring(state, name);
     callFunction(1);
     // A require statement run as a chunk yields nothing, so its status is always 0.
@@ -256,7 +257,7 @@ int LuaStack::requireModule(const char* name) {
 
 int LuaStack::reloadModule(const char* moduleName) {
     if (!moduleName || !*moduleName) return 1;
-    lua_getglobal(state, "package");
+    luaPushRawGlobal(state, "package");
     if (lua_istable(state, -1)) {
         lua_getfield(state, -1, "loaded");
         if (lua_istable(state, -1)) {
@@ -270,7 +271,7 @@ int LuaStack::reloadModule(const char* moduleName) {
     // A chunk that failed to compile or run leaves the module unset, or require's loading mark
     // (a light userdata) in its place.
     bool loaded = false;
-    lua_getglobal(state, "package");
+    luaPushRawGlobal(state, "package");
     if (lua_istable(state, -1)) {
         lua_getfield(state, -1, "loaded");
         if (lua_istable(state, -1)) {
@@ -325,7 +326,7 @@ int LuaStack::runScriptFile(const char* path) {
 
 int LuaStack::callGlobalFunction(const char* functionName) {
     if (!functionName) return 0;
-    lua_getglobal(state, functionName);
+    luaPushRawGlobal(state, functionName);
     if (!lua_isfunction(state, -1)) {
         lua_pop(state, 1);
         return 0;
@@ -430,7 +431,7 @@ int LuaStack::protectedCall(int numArgs, int numResults, int* handlerIndex) {
         lua_settop(state, functionIndex - 1);
         return -1;
     }
-    lua_getglobal(state, "__G__TRACKBACK__");
+    luaPushRawGlobal(state, "__G__TRACKBACK__");
     if (lua_isfunction(state, -1)) {
         lua_insert(state, functionIndex);
         *handlerIndex = functionIndex;

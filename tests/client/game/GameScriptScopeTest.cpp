@@ -28,6 +28,16 @@ protected:
         ASSERT_FALSE(sink->IsInGame());
         status(kOwnID, 0xFFFF, 0xFFFF, 1);
     }
+    bool luaRunResult(const char* code) {
+        if (luaL_dostring(L(), code) != 0) {
+            ADD_FAILURE() << lua_tostring(L(), -1);
+            lua_settop(L(), 0);
+            return false;
+        }
+        const bool result = lua_toboolean(L(), -1) != 0;
+        lua_settop(L(), 0);
+        return result;
+    }
     bool isNil(const char* global) {
         lua_getglobal(L(), global);
         const bool nil = lua_isnil(L(), -1);
@@ -102,6 +112,27 @@ TEST_F(GameScriptScopeTest, anotherKindAfterTheDemoHearsNoneOfItsCallbacks) {
     EXPECT_TRUE(isNil("lua_ShowGameInfo"));
     EXPECT_TRUE(isNil("lua_OnEventGameMessage"));
     EXPECT_TRUE(isNil("demoInfos"));
+    endGame();
+}
+
+TEST_F(GameScriptScopeTest, aStrictModeAGameGaveTheGlobalsEndsWithIt) {
+    logOn();
+    writeGameFile("main.lua",
+                  "setmetatable(_G, {__index = function(_, name) error('strict: ' .. tostring(name), 2) end,\n"
+                  "                  __newindex = function() error('strict: no new globals', 2) end})\n"
+                  "function lua_InitGameScene() return newproxy() end\n");
+    testing::internal::CaptureStderr();
+    status(kOwnID, 1, 0, 2);  // its callbacks are globals it cannot define: no start
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(sink->IsInGame());
+    status(kOwnID, 0xFFFF, 0xFFFF, 1);
+    writeGameFile("main.lua",
+                  "function lua_InitGameScene() return newproxy() end\n"
+                  "function lua_StartGameScene() return true end\n"
+                  "secondGame = true\n");
+    startGame();
+    ASSERT_TRUE(sink->IsInGame()) << startErrors;
+    EXPECT_EQ(luaRunResult("return getmetatable(_G) == nil and secondGame == true"), true);
     endGame();
 }
 

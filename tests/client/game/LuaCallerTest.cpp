@@ -152,6 +152,24 @@ TEST_F(LuaCallerFixture, missingOrNonFunctionGlobalGivesMinusOneSilently) {
     EXPECT_EQ(LuaCaller::CallFunction(nullptr, "lua_OnTimer", args), -1);
 }
 
+// A game's strict mode on the globals (raising on any unknown name) is never run from the
+// engine's side, where nothing would catch it: missing callbacks stay missing, and a handler
+// still runs with no message handler defined.
+TEST_F(LuaCallerFixture, aStrictModeOnTheGlobalsIsNotRunByTheEngine) {
+    run("lua_OnTimer = nil; savedTraceback = __G__TRACKBACK__; __G__TRACKBACK__ = nil\n"
+        "handled = 0\n"
+        "handler = function() handled = handled + 1 end\n"
+        "setmetatable(_G, {__index = function(_, name) error('strict: ' .. tostring(name), 2) end})");
+    TArgList args;
+    args.AddInt(1);
+    EXPECT_EQ(LuaCaller::CallFunction(L, "lua_OnTimer", args), -1);
+    EXPECT_EQ(engine->luaStack()->callGlobalFunction("lua_NoSuchFunction"), 0);
+    EXPECT_EQ(engine->luaStack()->callGlobalFunction("handler"), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+    run("setmetatable(_G, nil); __G__TRACKBACK__ = savedTraceback; savedTraceback = nil");
+    EXPECT_EQ(global("handled"), "1");
+}
+
 TEST_F(LuaCallerFixture, anErrorIsReportedWithItsTracebackAndTheNextCallbackRuns) {
     run("function lua_OnEventUserScore() error('bad score') end\n"
         "function lua_OnTimer(id) fired = id; return true end");
