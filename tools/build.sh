@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: tools/build.sh DIR [cmake options...] [--target NAME...]
+# Configures (when not yet, or with other options) and builds one build folder:
+#   tools/build.sh DIR [cmake options...] [--target NAME...]
 # Without --target everything is built (tests and benchmarks included). Configure warnings
 # (a missing font package, say) stay visible; its routine status lines do not.
 # Prints the wall time and the CPU seconds (configure and compile, every process) it took.
@@ -11,11 +12,15 @@ while [ $# -gt 0 ]; do
   if [ "$1" = --target ]; then targets+=(--target "$2"); shift 2; else options+=("$1"); shift; fi
 done
 start=$(date +%s)
-# The compiler cache keys on paths relative to the checkout, so a clone in another folder hits
-# the same entries; precompiled headers are only cached with these two sloppiness settings.
-export CCACHE_BASEDIR=$top
-export CCACHE_SLOPPINESS=pch_defines,time_macros
-cmake -S "$top" -B "$dir" -G Ninja --log-level=NOTICE "${options[@]}"
+# A folder configured with the same options is not configured again: the build re-runs the
+# configure by itself when a CMake file (or a globbed folder) changed.
+stamp=$dir/.configured-with
+wanted=$(printf '%s\n' ${options[@]+"${options[@]}"})
+if [ ! -f "$dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
+  rm -f "$stamp"
+  cmake -S "$top" -B "$dir" -G Ninja --log-level=NOTICE ${options[@]+"${options[@]}"}
+  printf '%s' "$wanted" >"$stamp"
+fi
 jobs=${GE_JOBS:-$(nproc)}
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
 # The second line of `times` is what the finished children used, compilers included; it is

@@ -1,4 +1,5 @@
-// GameScriptScope. Main thread only.
+// GameScriptScope: what one game defined, cleared before the next starts, and the timers and
+// listeners it made, ended with it. Main thread only.
 #include "client/game/GameScriptScope.h"
 
 #include <lua.hpp>

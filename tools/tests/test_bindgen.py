@@ -1,7 +1,7 @@
 """The script binding generator: the catalogue's counts, the hand-written calls' table against
 the catalogue and the hand-written registrations, name lookup on small headers (overload order,
 defaults, hiding, static), the names and types it must report, and that the committed sources
-are what it writes today (only where python3-clang-14 is installed)."""
+are what it writes today (which needs python3-clang-14: without it those tests fail)."""
 import collections
 import glob
 import os
@@ -19,6 +19,17 @@ import catalogue  # noqa: E402
 import headers_model  # noqa: E402
 
 CLANG = headers_model.available()
+
+
+class NeedsTheGenerator(unittest.TestCase):
+    """What only the generator can check fails, rather than skips, where it cannot run: a check
+    that passes without comparing anything would hide stale bindings."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not CLANG:
+            raise AssertionError("python3-clang-14 is not installed (tools/install-deps.sh installs it); "
+                                 "the generator cannot run")
 LUA_SOURCES = os.path.join(TOOLS, "..", "engine", "scripting", "lua")
 
 
@@ -113,32 +124,48 @@ class HandCallsTest(unittest.TestCase):
                 self.assertEqual(catalogue.form_counts(forms), counts)
 
 
+def generated_registrations():
+    """{luaType: [name, ...]} of what the committed generated sources register."""
+    found = {}
+    for path in glob.glob(os.path.join(LUA_SOURCES, "generated", "*.cpp")):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for m in re.finditer(r'luaRegisterClass<[^>]*>\(L, "\w+", "([\w.]+)", [^{]*\{(.*?)\n    \}', text, re.S):
+            found[m.group(1)] = re.findall(r'\{"(\w+)", ', m.group(2))
+    return found
+
+
 class CatalogueCountsTest(unittest.TestCase):
+    """The classes per group and registration are kept here; the functions are what the
+    generated sources register, row by row, so binding one more method changes no figure."""
+
     @classmethod
     def setUpClass(cls):
         cls.rows = catalogue.load()
 
-    def test_every_group_has_its_classes_functions_and_hand_added_names(self):
+    def test_every_row_is_what_the_generated_sources_register(self):
+        registered = generated_registrations()
+        self.assertEqual(set(registered), {r.lua_type for r in self.rows})
+        for row in self.rows:
+            self.assertEqual(sorted(registered[row.lua_type]), sorted(row.generated), row.lua_type)
+
+    def test_every_group_has_its_classes(self):
         expected = {
-            "core": (41, 443, 55), "actions": (115, 212, 11), "sprites": (30, 388, 37),
-            "effects": (63, 318, 5), "physics": (30, 225, 21), "extras": (18, 227, 15),
-            "builder": (2, 57, 2), "extension": (17, 262, 12), "ui": (28, 449, 12), "studio": (53, 424, 7),
+            "core": 41, "actions": 115, "sprites": 30, "effects": 63, "physics": 30, "extras": 18,
+            "builder": 2, "extension": 17, "ui": 28, "studio": 53,
         }
-        self.assertEqual(dict(catalogue.counts(self.rows, "group")), expected)
+        self.assertEqual({k: v[0] for k, v in catalogue.counts(self.rows, "group").items()}, expected)
         # The 396 classes of the API and ges.ProcessBase, the studio base that has no functions.
         self.assertEqual(len(self.rows), 397)
-        self.assertEqual(sum(len(r.generated) for r in self.rows), 3005)
-        hand = [h for r in self.rows for h in r.hand]
-        self.assertEqual((len(hand), sum(catalogue.is_field(h) for h in hand)), (177, 3))
+        self.assertEqual([r.generated for r in self.rows if r.lua_type == "ges.ProcessBase"], [[]])
 
-    def test_every_registration_has_its_classes_and_functions(self):
+    def test_every_registration_has_its_classes(self):
         expected = {
-            "core": (249, 1361), "experimental": (2, 37), "physics": (30, 225), "labels": (2, 43),
-            "sound": (1, 23), "builder": (2, 57), "studio": (53, 424), "studioloader": (1, 16),
-            "ui": (28, 449), "experimental_video": (1, 16), "extension": (17, 262), "spine": (2, 25),
-            "3d": (7, 43), "audioengine": (2, 24),
+            "core": 249, "experimental": 2, "physics": 30, "labels": 2, "sound": 1, "builder": 2, "studio": 53,
+            "studioloader": 1, "ui": 28, "experimental_video": 1, "extension": 17, "spine": 2, "3d": 7,
+            "audioengine": 2,
         }
-        got = {k: v[:2] for k, v in catalogue.counts(self.rows, "registration").items()}
+        got = {k: v[0] for k, v in catalogue.counts(self.rows, "registration").items()}
         self.assertEqual(got, expected)
         for reg in expected:
             modules = {catalogue.module_of(r) for r in self.rows if r.registration == reg}
@@ -149,13 +176,6 @@ class CatalogueCountsTest(unittest.TestCase):
         self.assertEqual(dict(modules), {"ge": 309, "ges": 53, "geui": 28, "geexp": 5, "sp": 2})
         self.assertEqual(sum(r.lua_base is None for r in self.rows), 20)
         self.assertEqual(sum(not r.generated for r in self.rows), 17)
-        self.assertEqual(len({n for r in self.rows for n in r.generated}), 1867)
-        self.assertEqual(sum("create" in r.generated for r in self.rows), 275)
-        self.assertEqual(sum("new" in r.generated for r in self.rows), 113)
-        sizes = {r.lua_type: len(r.generated) for r in self.rows}
-        for lua_type, size in [("ge.Node", 135), ("ge.ParticleSystem", 100), ("ge.PhysicsBody", 66),
-                               ("geui.Widget", 66), ("ge.Director", 63), ("ge.Label", 48)]:
-            self.assertEqual(sizes[lua_type], size, lua_type)
         # Every Lua base is a row of its own.
         known = {r.lua_type for r in self.rows}
         self.assertEqual({r.lua_type for r in self.rows if r.lua_base and r.lua_base not in known}, set())
@@ -267,10 +287,10 @@ class Link { public: virtual ~Link() {} void join(Link* other, bool firm = true)
 """
 
 
-@unittest.skipUnless(CLANG, "python3-clang-14 is not installed")
-class LookupTest(unittest.TestCase):
+class LookupTest(NeedsTheGenerator):
     @classmethod
     def setUpClass(cls):
+        super().setUpClass()
         import bindgen
         import typemap
         cls.bindgen, cls.typemap = bindgen, typemap
@@ -422,8 +442,7 @@ class LookupTest(unittest.TestCase):
         self.assertNotIn("takes", functions)
 
 
-@unittest.skipUnless(CLANG, "python3-clang-14 is not installed")
-class CommittedSourcesTest(unittest.TestCase):
+class CommittedSourcesTest(NeedsTheGenerator):
     def test_rows_enabled_ahead_of_their_group_are_generated_and_others_pending(self):
         import bindgen
         enabled = bindgen.enabled_groups()
