@@ -299,8 +299,9 @@ void Director::drawScene() {
         scheduler->runFunctionsFromOtherThreads();
     }
 
-    // Without a view there is no GL context to clear.
-    if (openGLView) renderer->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A frame that cannot look different from the one on screen is neither drawn nor shown;
+    // without a view there is no GL context to clear.
+    if (openGLView) renderer->beginFrame(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (nextScene) setNextScene();
 
@@ -316,13 +317,18 @@ void Director::drawScene() {
 
     if (displayStats) drawStats();
 
-    renderer->render();
+    bool drawn = true;
+    if (openGLView) {
+        drawn = renderer->endFrame(openGLView->takePictureLost());
+    } else {
+        renderer->render();
+    }
     eventDispatcher->dispatchEvent(eventAfterDraw);
 
     popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     totalFrames++;
 
-    if (openGLView) openGLView->swapBuffers();
+    if (openGLView && drawn) openGLView->swapBuffers();
 
     if (displayStats) measureFrameDuration();
 }
@@ -446,6 +452,7 @@ void Director::setOpenGLView(GLView* view) {
         createStatsLabels();
         setGLDefaultValues();
         renderer->setupForGLView();
+        renderer->setSkippingUnchangedFrames(!openGLView->drawsEveryFrame());
     }
     eventDispatcher->setEnabled(true);
 }

@@ -10,10 +10,12 @@
 #include "base/Log.h"
 #include "platform/GEES2Renderer.h"
 #include "platform/GLView.h"
+#include "platform/host/Backend.h"
 #include "platform/host/GLContext.h"
 #include "platform/host/Layer.h"
 #include "platform/host/Screen.h"
 #include "platform/host/TouchInjector.h"
+#include "platform/host/ViewCompositor.h"
 
 namespace {
 // The platform's touch calls carry room for this many touches.
@@ -108,6 +110,7 @@ void GEEAGLView::layoutSubviews() {
     if (!renderer_) return;
     renderer_->resizeFromLayer(static_cast<host::EAGLLayer*>(layer()));
     size_ = renderer_->backingSize();
+    pictureLost_ = true;
     // Show the new size now rather than at the next display-link call.
     if (ge::Director* director = ge::Director::getInstance()) director->drawScene();
 }
@@ -139,7 +142,8 @@ void GEEAGLView::swapBuffers() {
     glBindRenderbuffer(GL_RENDERBUFFER, renderer_->colorRenderbuffer());
     compositeHostViews();
     const host::Point origin = convertPointToView(bounds().origin, nullptr);
-    context_->setPresentationRect(host::Rect(origin.x, origin.y, bounds().size.width, bounds().size.height));
+    presentedRect_ = host::Rect(origin.x, origin.y, bounds().size.width, bounds().size.height);
+    context_->setPresentationRect(presentedRect_);
     if (!context_->presentRenderbuffer()) ge::logWarning("GEEAGLView: failed to swap renderbuffer");
     glBindFramebuffer(GL_FRAMEBUFFER, multiSampling_ ? msaaFramebuffer : defaultFramebuffer);
     geCheckGLError("-[GEEAGLView swapBuffers]", __LINE__);
@@ -147,7 +151,20 @@ void GEEAGLView::swapBuffers() {
 
 void GEEAGLView::compositeHostViews() {
     if (!context_ || host::GLContext::current() != context_.get()) return;
-    context_->compositeViews(*this, static_cast<int>(size_.width), static_cast<int>(size_.height));
+    compositedViews_ = context_->compositeViews(*this, static_cast<int>(size_.width), static_cast<int>(size_.height));
+}
+
+bool GEEAGLView::takePictureLost() {
+    // Pages and movies draw into the presented frame: they may show something new at any time,
+    // and the frame after they went must be drawn without them.
+    bool lost = pictureLost_ || compositedViews_ > 0 || host::ViewCompositor::hasVisibleContent(*this);
+    pictureLost_ = false;
+    if (context_ && context_->backend() && context_->backend()->takePictureLost()) lost = true;
+    const host::Point origin = convertPointToView(bounds().origin, nullptr);
+    if (origin.x != presentedRect_.origin.x || origin.y != presentedRect_.origin.y ||
+        bounds().size.width != presentedRect_.size.width || bounds().size.height != presentedRect_.size.height)
+        lost = true;
+    return lost;
 }
 
 host::Point GEEAGLView::convertPointFromViewToSurface(const host::Point& point) const {

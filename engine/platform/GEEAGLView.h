@@ -47,6 +47,10 @@ public:
     // Draws the host's content views (web pages, movies) over the GL picture in the bound
     // framebuffer: swapBuffers does it before present, a capture before it reads the frame.
     void compositeHostViews();
+    // True when what the window shows must be drawn anew whatever the frame holds: the surface
+    // was resized, the window exposed, the view moved, or pages and movies over the picture may
+    // have changed. Asking forgets it.
+    bool takePictureLost();
 
     host::Size surfaceSize() const { return size_; }
     const std::string& pixelFormat() const { return pixelformat_; }
@@ -117,6 +121,9 @@ private:
     uint32_t depthFormat_ = 0;
     bool preserveBackbuffer_ = false;
     host::Size size_;
+    bool pictureLost_ = true;
+    int compositedViews_ = 0;  // drawn over the last presented frame
+    host::Rect presentedRect_;
     bool discardFramebufferSupported_ = false;
     unsigned requestedSamples_ = 0;
     bool multiSampling_ = false;

@@ -46,6 +46,11 @@ public:
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // True when the next frame must be drawn whatever it holds (the window showed something
+    // else meanwhile); asking forgets it.
+    virtual bool takePictureLost() { return false; }
+    // Every frame drawn, even one that cannot look different from the last (a setting).
+    virtual bool drawsEveryFrame() const { return false; }
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual bool windowShouldClose() { return false; }
     virtual void pollInputEvents() { pollEvents(); }

@@ -11,6 +11,7 @@
 #include "base/EventKeyboard.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GEEAGLView.h"
+#include "platform/host/Environment.h"
 #include "platform/host/Application.h"
 #include "platform/host/KeyInjector.h"
 #include "platform/host/Keyboard.h"
@@ -130,6 +131,10 @@ void GLViewImpl::end() {
 bool GLViewImpl::isOpenGLReady() {
     return eaglView != nullptr;
 }
+
+bool GLViewImpl::takePictureLost() { return !eaglView || eaglView->takePictureLost(); }
+
+bool GLViewImpl::drawsEveryFrame() const { return host::Environment::current().drawEveryFrame; }
 
 void GLViewImpl::swapBuffers() {
     if (eaglView) eaglView->swapBuffers();

@@ -36,6 +36,8 @@ public:
     void end() override;
     bool isOpenGLReady() override;
     void swapBuffers() override;
+    bool takePictureLost() override;
+    bool drawsEveryFrame() const override;
     void setIMEKeyboardState(bool open) override;
     bool setContentScaleFactor(float scaleFactor) override;
     float getContentScaleFactor() const override;

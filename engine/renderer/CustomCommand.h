@@ -8,6 +8,8 @@
 
 namespace ge {
 
+class FrameRecord;
+
 class CustomCommand : public RenderCommand {
 public:
     CustomCommand();
@@ -18,6 +20,9 @@ public:
     void execute();
 
     std::function<void()> func;
+    // Tells the frame's record what func's drawing depends on, so that an unchanged frame can
+    // be left undrawn; without it the frame counts as changed.
+    std::function<void(FrameRecord&)> describe;
 };
 
 } // namespace ge

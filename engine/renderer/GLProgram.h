@@ -152,6 +152,8 @@ public:
     const std::unordered_map<std::string, VertexAttrib>& getVertexAttribs() const { return vertexAttribs_; }
     // Counts the links, so that holders of the records can tell they were rebuilt.
     uint32_t getLinkGeneration() const { return linkGeneration_; }
+    // Its built-in time or random uniforms give every frame new values.
+    bool changesByItself() const { return flags_.usesTime || flags_.usesRandom; }
     // Location of the built-in uniform with the index (UNIFORM_*): 0 before updateUniforms,
     // -1 when the program does not use it.
     int32_t getBuiltInUniformLocation(int index) const;

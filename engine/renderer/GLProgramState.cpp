@@ -2,6 +2,8 @@
 // program's uniform value cache and the GL state cache. Main thread only.
 #include "renderer/GLProgramState.h"
 
+#include "renderer/FrameRecord.h"
+
 #include <GLES2/gl2.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "renderer/FrameRecord.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
@@ -297,6 +300,24 @@ void GLProgramState::applyAttributes(bool applyAttribFlags) {
     if (vertexAttribsFlags_ == 0) return;
     if (applyAttribFlags) GLStateCache::enableVertexAttribs(vertexAttribsFlags_);
     for (auto& entry : attributes_) entry.second.apply();
+}
+
+bool GLProgramState::describeValues(FrameRecord& record) const {
+    for (const auto& entry : uniforms_) {
+        const UniformValue& value = entry.second;
+        if (value.useCallback_) return false;
+        record.add(entry.first);
+        record.add(value.value_);
+    }
+    for (const auto& entry : attributes_) {
+        const VertexAttribValue& value = entry.second;
+        if (!value.enabled_) continue;
+        // A buffer's content is the script's too: neither can be known here.
+        if (value.source_ != VertexAttribValue::Source::kValues) return false;
+        record.add(value.attrib_ ? value.attrib_->index : 0u);
+        record.add(value.values_.data(), value.values_.size() * sizeof(float));
+    }
+    return true;
 }
 
 void GLProgramState::applyUniforms() {

@@ -14,6 +14,7 @@
 
 namespace ge {
 
+class FrameRecord;
 class GLProgram;
 class Mat4;
 class Texture2D;
@@ -132,6 +133,9 @@ public:
     void applyUniforms();
 
     size_t getUniformCount() const { return uniforms_.size(); }
+    // Adds every uniform and attribute value the state sets to a frame's record; false when one
+    // comes from a callback or a pointer, whose value cannot be known before it is drawn.
+    bool describeValues(FrameRecord& record) const;
     size_t getVertexAttribCount() const { return attributes_.size(); }
     uint32_t getVertexAttribsFlags() const { return vertexAttribsFlags_; }
 

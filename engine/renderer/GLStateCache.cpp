@@ -21,6 +21,7 @@ uint32_t glStateTextures[GLStateCache::kMaxTextureUnits] = {
     kGLStateNone, kGLStateNone, kGLStateNone, kGLStateNone, kGLStateNone, kGLStateNone,
     kGLStateNone, kGLStateNone, kGLStateNone, kGLStateNone};
 uint32_t glStateActiveUnit = kGLStateNone;
+uint64_t glStateGeneration = 0;
 uint32_t glStateBlendSource = kGLStateNone;
 uint32_t glStateBlendDestination = kGLStateNone;
 uint32_t glStateVAO = 0;
@@ -64,7 +65,12 @@ void GLStateCache::bindTexture2DN(uint32_t unit, uint32_t texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
+void GLStateCache::noteStateChanged() { ++glStateGeneration; }
+
+uint64_t GLStateCache::getStateGeneration() { return glStateGeneration; }
+
 void GLStateCache::deleteTexture(uint32_t texture) {
+    noteStateChanged();
     for (uint32_t& bound : glStateTextures) {
         if (bound == texture) bound = kGLStateNone;
     }

@@ -39,6 +39,12 @@ public:
     // The projection changed; nothing to do on this platform.
     static void markProjectionDirty() {}
 
+    // Counts what changes a picture outside the queued commands: a texture's pixels or sampling,
+    // a deleted texture, a script's own GL call. A frame that queued the same commands as the
+    // one before looks the same only while this stands still.
+    static void noteStateChanged();
+    static uint64_t getStateGeneration();
+
     // What is remembered now (for the renderer's checks and the tests).
     static uint32_t getCurrentProgram();
     static uint32_t getBoundTexture(uint32_t unit);

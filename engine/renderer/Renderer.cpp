@@ -22,6 +22,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
@@ -231,6 +232,10 @@ void Renderer::keepUntilDrawn(Ref* object) {
 }
 
 void Renderer::render() {
+    if (holdingFrame && !t_drawingRenderer) {
+        holdQueues();
+        return;
+    }
     Renderer* const outer = t_drawingRenderer;
     t_drawingRenderer = this;
     if (ready) {
@@ -281,6 +286,146 @@ void Renderer::drawRenderQueue(int queueId) {
         }
     }
     queuesBeingDrawn.pop_back();
+}
+
+void Renderer::beginFrame(uint32_t clearMask) {
+    holdingFrame = skipUnchangedFrames && ready;
+    heldQueues.clear();
+    if (!holdingFrame) {
+        clear(clearMask);
+        return;
+    }
+    frameClearMask = clearMask;
+    recordFrameStart(thisFrame);
+}
+
+bool Renderer::endFrame(bool pictureLost) {
+    if (!holdingFrame) {
+        render();
+        return true;
+    }
+    render();
+    holdingFrame = false;
+    const bool same = !pictureLost && thisFrame.sameAs(lastFrame);
+    std::swap(thisFrame, lastFrame);
+    std::vector<HeldQueues> held;
+    held.swap(heldQueues);
+    if (same) {
+        ++skippedFrames;
+        std::vector<RefPtr<Ref>> released;
+        released.swap(keptUntilDrawn);
+        return false;
+    }
+    clear(frameClearMask);
+    Director* director = Director::getInstance();
+    for (HeldQueues& queues : held) {
+        if (director) {
+            director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+            director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, Mat4(queues.projection));
+        }
+        renderGroups.swap(queues.groups);
+        transparentCommands.swap(queues.transparent);
+        render();
+        renderGroups.swap(queues.groups);
+        transparentCommands.swap(queues.transparent);
+        if (director) director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    }
+    return true;
+}
+
+void Renderer::holdQueues() {
+    recordQueues(thisFrame);
+    HeldQueues held;
+    held.groups = renderGroups;
+    held.transparent = transparentCommands;
+    const Director* director = Director::getInstance();
+    const Mat4 projection =
+        director ? director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION) : Mat4::IDENTITY;
+    std::memcpy(held.projection, projection.m, sizeof held.projection);
+    heldQueues.push_back(std::move(held));
+    resetQueues();
+}
+
+void Renderer::setSkippingUnchangedFrames(bool on) {
+    skipUnchangedFrames = on;
+    lastFrame.markUncomparable();
+}
+
+void Renderer::recordFrameStart(FrameRecord& record) {
+    record.reset();
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLint scissorBox[4] = {0, 0, 0, 0};
+    GLfloat clearColour[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    record.add(viewport);
+    record.add(scissorBox);
+    record.add(clearColour);
+    record.add(glIsEnabled(GL_DEPTH_TEST));
+    record.add(glIsEnabled(GL_SCISSOR_TEST));
+    record.add(GLStateCache::getStateGeneration());
+}
+
+void Renderer::recordQueues(FrameRecord& record) {
+    if (Director* director = Director::getInstance())
+        record.addMatrix(director->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION));
+    for (size_t q = 0; q < renderGroups.size() && record.isComparable(); ++q) {
+        record.add(q);
+        for (int group = 0; group < RenderQueue::QUEUE_COUNT; ++group) {
+            const auto& list = renderGroups[q].getSubQueue(static_cast<RenderQueue::QueueGroup>(group));
+            record.add(list.size());
+            for (RenderCommand* command : list) recordCommand(record, command);
+        }
+    }
+    record.add(transparentCommands.size());
+    for (RenderCommand* command : transparentCommands) recordCommand(record, command);
+}
+
+void Renderer::recordCommand(FrameRecord& record, RenderCommand* command) {
+    if (!record.isComparable()) return;
+    record.add(command->getType());
+    record.add(command->getGlobalOrder());
+    record.add(command->isTransparent());
+    switch (command->getType()) {
+    case RenderCommand::Type::QUAD_COMMAND: {
+        const auto* quad = static_cast<const QuadCommand*>(command);
+        record.add(quad->getTextureId());
+        record.add(quad->getBlendType());
+        record.addProgramState(quad->getGLProgramState());
+        record.addMatrix(quad->getModelView());
+        record.add(quad->getQuadCount());
+        if (quad->getQuads() && quad->getQuadCount() > 0)
+            record.add(quad->getQuads(), static_cast<size_t>(quad->getQuadCount()) * sizeof(TexturedQuad));
+        return;
+    }
+    case RenderCommand::Type::BATCH_COMMAND: {
+        auto* batch = static_cast<BatchCommand*>(command);
+        record.add(batch->getTextureId());
+        record.add(batch->getBlendType());
+        record.addProgram(batch->getShader());
+        record.addMatrix(batch->getModelView());
+        TextureAtlas* atlas = batch->getTextureAtlas();
+        const int64_t count = atlas ? atlas->getTotalQuads() : 0;
+        record.add(count);
+        if (count > 0 && atlas->getQuads())
+            record.add(atlas->getQuads(), static_cast<size_t>(count) * sizeof(TexturedQuad));
+        return;
+    }
+    case RenderCommand::Type::GROUP_COMMAND:
+        record.add(static_cast<const GroupCommand*>(command)->getQueueId());
+        return;
+    case RenderCommand::Type::CUSTOM_COMMAND: {
+        auto* custom = static_cast<CustomCommand*>(command);
+        if (custom->describe) custom->describe(record);
+        else record.markUncomparable();
+        return;
+    }
+    default:
+        // Meshes and primitives draw from buffers the record cannot read.
+        record.markUncomparable();
+        return;
+    }
 }
 
 void Renderer::clear(uint32_t mask) {

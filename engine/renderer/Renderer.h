@@ -12,6 +12,7 @@
 
 #include "base/Ref.h"
 #include "base/RefPtr.h"
+#include "renderer/FrameRecord.h"
 #include "renderer/TexturedQuad.h"
 
 namespace ge {
@@ -71,6 +72,19 @@ public:
 
     // Draws what was queued since the last call, then empties every queue.
     void render();
+    // The director's frame, in two halves around its visit. While skipping unchanged frames,
+    // each render() between them only records and holds what was queued (with the projection
+    // it was queued under), and endFrame clears the bound target with mask and draws it all,
+    // unless it is byte for byte the last frame's and the picture was not lost: then nothing is
+    // cleared or drawn. Otherwise beginFrame clears at once and each render() draws. endFrame
+    // answers whether the frame was drawn (and is to be presented).
+    void beginFrame(uint32_t clearMask);
+    bool endFrame(bool pictureLost);
+    // Off: every frame is drawn (benchmarks, and whoever wants it so). On by default.
+    void setSkippingUnchangedFrames(bool on);
+    bool isSkippingUnchangedFrames() const { return skipUnchangedFrames; }
+    // Frames renderFrame left undrawn since the renderer was made.
+    uint64_t getSkippedFrameCount() const { return skippedFrames; }
 
     // A command's callback (a script's draw handler) may remove nodes whose commands are still
     // queued: while a renderer draws its queue, what is handed here lives until it is done.
@@ -131,6 +145,13 @@ private:
     void endMeshBatch();
     void resetQueues();
     void setAttributePointers() const;
+    // What the frame's picture depends on: the state it starts from, then each queue.
+    void recordFrameStart(FrameRecord& record);
+    void recordQueues(FrameRecord& record);
+    // Keeps what was queued for endFrame, and empties the queues.
+    void holdQueues();
+    void drawQueues();
+    void recordCommand(FrameRecord& record, RenderCommand* command);
 
     std::stack<int> groupStack;
     std::vector<RenderQueue> renderGroups;
@@ -163,6 +184,19 @@ private:
     uint32_t buffersVBO[3] = {0, 0, 0};  // vertices, indices, the indices with the quads reversed
     bool useVAO = false;
     bool ready = false;
+
+    struct HeldQueues {
+        std::vector<RenderQueue> groups;
+        std::vector<RenderCommand*> transparent;
+        float projection[16];
+    };
+    std::vector<HeldQueues> heldQueues;
+    bool holdingFrame = false;
+    uint32_t frameClearMask = 0;
+    bool skipUnchangedFrames = true;
+    uint64_t skippedFrames = 0;
+    FrameRecord lastFrame;
+    FrameRecord thisFrame;
 
     int64_t drawnBatches = 0;
     int64_t drawnVertices = 0;

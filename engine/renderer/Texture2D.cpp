@@ -222,6 +222,7 @@ bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, 
     const auto& table = getPixelFormatInfoMap();
     auto row = table.find(format);
     if (!levels || levelCount < 1 || row == table.end() || width <= 0 || height <= 0) return false;
+    GLStateCache::noteStateChanged();
     const PixelFormatInfo& info = row->second;
     // What a load uploads counts against its budget: many small files naming big pictures, or
     // many labels each drawing its own, add up.
@@ -425,6 +426,7 @@ bool Texture2D::updateSubImage(const void* data, int xOffset, int yOffset, int w
     const auto& table = getPixelFormatInfoMap();
     auto row = table.find(pixelFormat);
     if (row == table.end() || row->second.compressed) return false;
+    GLStateCache::noteStateChanged();
     GLStateCache::bindTexture2D(name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, width, height, row->second.format, row->second.type, data);
     opaque = false;
@@ -457,6 +459,7 @@ void Texture2D::drawInRect(const Rect& rect) {
 
 void Texture2D::setTexParameters(const TextureParameters& parameters) {
     if (!name) return;
+    GLStateCache::noteStateChanged();
     GLStateCache::bindTexture2D(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(parameters.minFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(parameters.magFilter));
@@ -468,6 +471,7 @@ void Texture2D::setAntiAliasTexParameters() {
     if (antiAliasEnabled) return;
     antiAliasEnabled = true;
     if (!name) return;
+    GLStateCache::noteStateChanged();
     GLStateCache::bindTexture2D(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapsPresent ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -477,6 +481,7 @@ void Texture2D::setAliasTexParameters() {
     if (!antiAliasEnabled) return;
     antiAliasEnabled = false;
     if (!name) return;
+    GLStateCache::noteStateChanged();
     GLStateCache::bindTexture2D(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapsPresent ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -485,6 +490,7 @@ void Texture2D::setAliasTexParameters() {
 void Texture2D::generateMipmap() {
     if (!name) return;
     GLStateCache::bindTexture2D(name);
+    GLStateCache::noteStateChanged();
     glGenerateMipmap(GL_TEXTURE_2D);
     mipmapsPresent = true;
 }

@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "platform/GLView.h"
+#include "renderer/FrameRecord.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -407,12 +408,15 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
     beforeVisitCmdStencil.init(globalZOrder);
     beforeVisitCmdStencil.func = [this] { onBeforeVisitStencil(); };
+    // The stencil steps draw nothing of their own: the commands around them say what shows.
+    beforeVisitCmdStencil.describe = [](FrameRecord&) {};
     renderer->addCommand(&beforeVisitCmdStencil);
 
     clippingStencil->visit(renderer, modelViewTransform, flags);
 
     afterDrawStencilCmd.init(globalZOrder);
     afterDrawStencilCmd.func = [this] { onAfterDrawStencil(); };
+    afterDrawStencilCmd.describe = [](FrameRecord&) {};
     renderer->addCommand(&afterDrawStencilCmd);
 
     // The protected node's order: negative children, negative protected children, the node,
@@ -433,6 +437,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
     afterVisitCmdStencil.init(globalZOrder);
     afterVisitCmdStencil.func = [this] { onAfterVisitStencil(); };
+    afterVisitCmdStencil.describe = [](FrameRecord&) {};
     renderer->addCommand(&afterVisitCmdStencil);
 
     renderer->popGroup();
@@ -509,12 +514,14 @@ void Layout::onAfterVisitStencil() {
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     beforeVisitCmdScissor.init(globalZOrder);
     beforeVisitCmdScissor.func = [this] { onBeforeVisitScissor(); };
+    beforeVisitCmdScissor.describe = [this](FrameRecord& record) { record.add(getClippingRect()); };
     renderer->addCommand(&beforeVisitCmdScissor);
 
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
 
     afterVisitCmdScissor.init(globalZOrder);
     afterVisitCmdScissor.func = [this] { onAfterVisitScissor(); };
+    afterVisitCmdScissor.describe = [](FrameRecord&) {};
     renderer->addCommand(&afterVisitCmdScissor);
 }
 

@@ -11,6 +11,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
+#include "renderer/FrameRecord.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
@@ -123,6 +124,10 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 
     prepareStencilCommand.init(globalZOrder);
     prepareStencilCommand.func = [this] { prepareStencil(); };
+    prepareStencilCommand.describe = [this](FrameRecord& record) {
+        record.add(alphaThreshold);
+        record.add(inverted);
+    };
     renderer->addCommand(&prepareStencilCommand);
 
     if (stencil) {
@@ -136,6 +141,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 
     applyStencilCommand.init(globalZOrder);
     applyStencilCommand.func = [this] { applyStencil(); };
+    applyStencilCommand.describe = [this](FrameRecord& record) { record.add(inverted); };
     renderer->addCommand(&applyStencilCommand);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
@@ -153,6 +159,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 
     restoreStencilCommand.init(globalZOrder);
     restoreStencilCommand.func = [this] { restoreStencil(); };
+    restoreStencilCommand.describe = [](FrameRecord&) {};
     renderer->addCommand(&restoreStencilCommand);
 
     renderer->popGroup();

@@ -7,6 +7,7 @@
 
 #include "base/Director.h"
 #include "platform/GLView.h"
+#include "renderer/FrameRecord.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
@@ -53,12 +54,25 @@ void ClippingRectangleNode::onAfterVisitScissor() {
 void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     beforeVisitCommand.init(globalZOrder);
     beforeVisitCommand.func = [this] { onBeforeVisitScissor(); };
+    beforeVisitCommand.describe = [this](FrameRecord& record) {
+        record.add(clippingEnabled);
+        record.add(clippingRegion);
+        record.addMatrix(getNodeToWorldTransform());
+        float sx = scaleX, sy = scaleY;
+        for (Node* n = getParent(); n; n = n->getParent()) {
+            sx *= n->getScaleX();
+            sy *= n->getScaleY();
+        }
+        record.add(sx);
+        record.add(sy);
+    };
     if (renderer) renderer->addCommand(&beforeVisitCommand);
 
     Node::visit(renderer, parentTransform, parentFlags);
 
     afterVisitCommand.init(globalZOrder);
     afterVisitCommand.func = [this] { onAfterVisitScissor(); };
+    afterVisitCommand.describe = [this](FrameRecord& record) { record.add(clippingEnabled); };
     if (renderer) renderer->addCommand(&afterVisitCommand);
 }
 

@@ -15,6 +15,7 @@
 #include "2d/effects/PointArray.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "renderer/FrameRecord.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -430,18 +431,36 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (triangles.count) {
         customCommand.init(globalZOrder);
         customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+        customCommand.describe = [this, transform](FrameRecord& record) {
+            record.addProgram(getGLProgram());
+            record.add(blendFunc);
+            describeArray(record, triangles, transform);
+        };
         renderer->addCommand(&customCommand);
     }
     if (points.count) {
         customCommandGLPoint.init(globalZOrder);
         customCommandGLPoint.func = [this, transform, flags] { onDrawGLPoint(transform, flags); };
+        customCommandGLPoint.describe = [this, transform](FrameRecord& record) {
+            record.add(pointColor);
+            record.add(pointSize);
+            describeArray(record, points, transform);
+        };
         renderer->addCommand(&customCommandGLPoint);
     }
     if (lines.count) {
         customCommandGLLine.init(globalZOrder);
         customCommandGLLine.func = [this, transform, flags] { onDrawGLLine(transform, flags); };
+        customCommandGLLine.describe = [this, transform](FrameRecord& record) { describeArray(record, lines, transform); };
         renderer->addCommand(&customCommandGLLine);
     }
+}
+
+void DrawNode::describeArray(FrameRecord& record, const VertexArray& array, const Mat4& transform) {
+    record.addMatrix(transform);
+    record.add(array.count);
+    if (array.vertices && array.count > 0)
+        record.add(array.vertices, static_cast<size_t>(array.count) * sizeof(TexturedVertex2D));
 }
 
 void DrawNode::onDraw(const Mat4& transform, uint32_t) {

@@ -15,6 +15,8 @@
 
 namespace ge {
 
+class FrameRecord;
+
 class PointArray;
 
 class DrawNode : public Node {
@@ -105,6 +107,8 @@ protected:
     static void setupBuffer(VertexArray& array);
     // Binds the array for drawing, uploading it first when it changed.
     static void bindForDrawing(VertexArray& array, uint32_t attributeFlags);
+    // What drawing the array reads, for the frame's record.
+    static void describeArray(FrameRecord& record, const VertexArray& array, const Mat4& transform);
     void appendLines(const Vec2* poli, int64_t numberOfPoints, bool closePolygon, const Color4F& color);
     // Triangles (a, b, c) and (a, c, d) with the corners' unit coordinates.
     void appendQuad(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d, const Color4F& color);

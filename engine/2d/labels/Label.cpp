@@ -16,6 +16,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Utf8.h"
+#include "renderer/FrameRecord.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -858,7 +859,42 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!insideBounds) return;
     customCommand.init(globalZOrder);
     customCommand.func = [this, transform, transformUpdated]() { onDraw(transform, transformUpdated); };
+    customCommand.describe = [this, transform](FrameRecord& record) { describeDrawing(record, transform); };
     renderer->addCommand(&customCommand);
+}
+
+// What onDraw reads, for the frame's record.
+void Label::describeDrawing(FrameRecord& record, const Mat4& transform) const {
+    record.addMatrix(transform);
+    record.addProgram(getGLProgram());
+    record.add(blendFunc);
+    record.add(currentLabelType);
+    record.add(currLabelEffect);
+    record.add(textColorF);
+    record.add(effectColorF);
+    record.add(shadowEnabled);
+    record.add(shadowBlurRadius);
+    record.add(shadowColor3B);
+    record.add(shadowOpacity);
+    record.addMatrix(shadowTransform);
+    record.add(displayedOpacity);
+    record.add(realColor);
+    record.add(batchNodes.size());
+    for (SpriteBatchNode* batchNode : batchNodes) {
+        // Letters handed out write their quads only as the label draws: not known before.
+        for (Node* child : batchNode->getChildren()) {
+            if (child->getTag() >= 0) {
+                record.markUncomparable();
+                return;
+            }
+        }
+        TextureAtlas* atlas = batchNode->getTextureAtlas();
+        const int64_t count = atlas ? atlas->getTotalQuads() : 0;
+        record.add(count);
+        if (count <= 0) continue;
+        record.add(atlas->getTexture() ? atlas->getTexture()->getName() : 0u);
+        record.add(atlas->getQuads(), static_cast<size_t>(count) * sizeof(TexturedQuad));
+    }
 }
 
 void Label::onDraw(const Mat4& transform, bool) {

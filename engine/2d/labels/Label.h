@@ -24,6 +24,8 @@
 
 namespace ge {
 
+class FrameRecord;
+
 class EventListenerCustom;
 class Sprite;
 class Texture2D;
@@ -272,6 +274,7 @@ protected:
     int32_t uniformEffectColor = -1;
     int32_t uniformTextColor = -1;
     CustomCommand customCommand;
+    void describeDrawing(FrameRecord& record, const Mat4& transform) const;
 
     bool shadowDirty = false;
     bool shadowEnabled = false;

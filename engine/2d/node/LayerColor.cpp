@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "math/Mat4.h"
 #include "math/Vec4.h"
+#include "renderer/FrameRecord.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -102,6 +103,13 @@ void LayerColor::updateColor() {
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     drawCommand.init(getGlobalZOrder());
     drawCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
+    drawCommand.describe = [this, transform](FrameRecord& record) {
+        record.addMatrix(transform);
+        record.addProgram(getGLProgram());
+        record.add(blendFunc);
+        record.add(transformedVertices);
+        record.add(squareColors);
+    };
     if (renderer) renderer->addCommand(&drawCommand);
     for (int i = 0; i < 4; i++) {
         Vec4 p = modelViewTransform * Vec4(squareVertices[i].x, squareVertices[i].y, getPositionZ(), 1.0f);

@@ -18,6 +18,7 @@
 #include "base/Touch.h"
 #include "platform/Device.h"
 #include "platform/GLView.h"
+#include "renderer/FrameRecord.h"
 #include "renderer/Renderer.h"
 
 namespace ge {
@@ -494,12 +495,17 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
 void ScrollView::beforeDraw(Renderer* renderer) {
     beforeDrawCommand.init(globalZOrder);
     beforeDrawCommand.func = [this] { onBeforeDraw(); };
+    beforeDrawCommand.describe = [this](FrameRecord& record) {
+        record.add(clippingToBounds);
+        if (clippingToBounds) record.add(getViewRect());
+    };
     renderer->addCommand(&beforeDrawCommand);
 }
 
 void ScrollView::afterDraw(Renderer* renderer) {
     afterDrawCommand.init(globalZOrder);
     afterDrawCommand.func = [this] { onAfterDraw(); };
+    afterDrawCommand.describe = [this](FrameRecord& record) { record.add(clippingToBounds); };
     renderer->addCommand(&afterDrawCommand);
 }
 

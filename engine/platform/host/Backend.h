@@ -39,6 +39,9 @@ public:
     virtual bool swapWindow(NativeContext* /*context*/) { return false; }
     // Turns window events into touches, keys and terminate; true when something came.
     virtual bool pumpEvents() { return false; }
+    // True once after what the window shows was lost (exposed, mapped again, resized): the next
+    // frame must be drawn whatever it holds. Asking forgets it.
+    virtual bool takePictureLost() { return false; }
     // Descriptor the run loop waits on for window events, or -1.
     virtual int eventDescriptor() const { return -1; }
     // The window system's clipboard text; none without a window system.

@@ -219,6 +219,8 @@ const SettingKey kSettingKeys[] = {
      showText<&Environment::display>, false},
     {"capture", "keep a copy of every presented frame", kFlagValues, applyFlag<&Environment::capture>,
      showFlag<&Environment::capture>, false},
+    {"draw_every_frame", "draw every frame, even one that cannot look different from the last", kFlagValues,
+     applyFlag<&Environment::drawEveryFrame>, showFlag<&Environment::drawEveryFrame>, false},
     {"web_pages", "web views fetch and draw their pages (off: they only record their loads)", kFlagValues,
      applyFlag<&Environment::webPages>, showFlag<&Environment::webPages>, false},
     {"out_dir", "where screenshots go", "a folder", applyText<&Environment::outDirectory>,

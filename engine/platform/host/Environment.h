@@ -48,6 +48,7 @@ struct Environment {
     bool window = false;                   // X11 window instead of the headless context
     std::string display;                   // X display name; empty: $DISPLAY
     bool capture = false;                  // keep a copy of every presented frame
+    bool drawEveryFrame = false;           // draw even a frame that cannot look different
     bool webPages = true;                  // web views fetch and draw pages (off: they only record)
     std::string outDirectory;              // where screenshots go (--out)
 

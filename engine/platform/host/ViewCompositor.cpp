@@ -72,6 +72,14 @@ int ViewCompositor::composite(const View& root, int pixelWidth, int pixelHeight)
     return drawn;
 }
 
+bool ViewCompositor::hasVisibleContent(const View& root) {
+    for (const auto& child : root.subviews()) {
+        if (child->isHidden()) continue;
+        if (dynamic_cast<const ContentView*>(child.get()) || hasVisibleContent(*child)) return true;
+    }
+    return false;
+}
+
 void ViewCompositor::drawTree(const View& view, const View& root, double sx, double sy, int pixelHeight,
                               int* drawn) {
     for (const auto& child : view.subviews()) {

@@ -25,6 +25,8 @@ public:
     // bounds; root itself is the GL picture and is not drawn. Leaves the GL state as it was.
     // Returns the number of views drawn.
     int composite(const View& root, int pixelWidth, int pixelHeight);
+    // Whether composite would draw anything over root now: a content view shows under it.
+    static bool hasVisibleContent(const View& root);
     // Forgets the GL names without deleting them (their context is not current; they go with it).
     void abandon();
 

@@ -323,13 +323,30 @@ const luaL_Reg kGLEntries[] = {
 } // namespace rows
 } // namespace luagl
 
+namespace {
+
+// A script's own GL call may change what the next frame shows outside the queued commands:
+// each entry notes it before it runs, so that frame is drawn.
+int glEntryNotingState(lua_State* L) {
+    GLStateCache::noteStateChanged();
+    auto entry = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    return entry(L);
+}
+
+} // namespace
+
 void registerGLModule(lua_State* L) {
     tolua_open(L);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_module(L, "gl", 0);
     tolua_beginmodule(L, "gl");
-    for (const luaL_Reg& entry : luagl::rows::kGLEntries) tolua_function(L, entry.name, entry.func);
+    for (const luaL_Reg& entry : luagl::rows::kGLEntries) {
+        lua_pushstring(L, entry.name);
+        lua_pushlightuserdata(L, reinterpret_cast<void*>(entry.func));
+        lua_pushcclosure(L, glEntryNotingState, 1);
+        lua_rawset(L, -3);
+    }
     tolua_endmodule(L);
     tolua_endmodule(L);
 }

@@ -188,6 +188,10 @@ def wait_blinking_caret(c, name, box, seconds=20):
     shown.write_png(os.path.join(c.out, name + ".png"))
 
 
+HIDDEN_LINE = r"host: the window is hidden; the application goes to the background \((\d+) frames presented\)"
+SHOWN_LINE = r"host: the window shows again; the application comes to the foreground \((\d+) frames presented\)"
+
+
 def changed_from(before, box=(0, 0, 1136, 640), share=0.05):
     return lambda pic: differs(pic, before, box, share)
 
@@ -313,7 +317,21 @@ class Road:
         c.wait_picture(self.step, "a screen other than the login", changed_from(login, share=0.3), seconds=30)
         sign_in = stable(c, "a03-sign-in")
         self.say("a04-plaza")
-        self.close_sign_in(c, "a04-plaza", sign_in)
+        plaza = self.close_sign_in(c, "a04-plaza", sign_in)
+
+        # A window nobody can see draws nothing: unmapped, the client is in the background and
+        # presents no frame; mapped again, it shows the plaza at once.
+        self.say("a04-hidden-window")
+        c.xdotool("windowunmap", "--sync", c.window)
+        hidden = c.wait_log(self.step, "that the window is hidden", HIDDEN_LINE)
+        time.sleep(1.0)  # room for frames that should not come
+        c.xdotool("windowmap", "--sync", c.window)
+        shown = c.wait_log(self.step, "that the window shows again", SHOWN_LINE)
+        if shown.group(1) != hidden.group(1):
+            raise StepFailed("%s: %d frames were presented while the window was hidden"
+                             % (self.step, int(shown.group(1)) - int(hidden.group(1))))
+        c.xdotool("windowfocus", "--sync", c.window)
+        c.wait_picture(self.step, "the plaza again", lambda p: not differs(p, plaza, (0, 0, 1136, 640), 0.05))
 
         self.say("a05-close-the-window")
         c.close_window()

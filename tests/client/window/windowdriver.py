@@ -6,6 +6,7 @@ server holds it (xwd), and the peers' records. Standard library only."""
 import ctypes
 import json
 import os
+import re
 import select
 import signal
 import subprocess
@@ -99,6 +100,7 @@ class Client:
                                      stderr=subprocess.STDOUT, start_new_session=True)
         self.window = None
         self.mapped, self.used_keys = set(), set()
+        self.log_matches = {}
         deadline = bound(60)
         while time.monotonic() < deadline and self.window is None:
             if self.proc.poll() is not None:
@@ -276,6 +278,20 @@ class Client:
                     except ValueError:
                         pass  # a line still being written
         return out
+
+    def wait_log(self, name, what, pattern, seconds=20):
+        """Waits for a line of the client's log that matches pattern (a regular expression)
+        after those matched before; its match."""
+        deadline = bound(seconds)
+        while time.monotonic() < deadline:
+            found = list(re.finditer(pattern, self.log_text(), re.M))
+            if len(found) > self.log_matches.get(pattern, 0):
+                self.log_matches[pattern] = len(found)
+                return found[-1]
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.2)
+        raise StepFailed("%s: the client's log does not say %s" % (name, what))
 
     def wait_record(self, name, peer, what, test, seconds=20, after=0):
         """Waits for a record of the peer (past the first `after`) that passes test."""

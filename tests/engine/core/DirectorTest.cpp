@@ -17,6 +17,7 @@
 #include "base/Scheduler.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"
+#include "renderer/Renderer.h"
 
 using namespace getest;
 
@@ -121,6 +122,8 @@ TEST_F(DirectorTest, animationIntervalFollowsPauseAndResume) {
     FakeApplication app;
     EXPECT_DOUBLE_EQ(director()->getAnimationInterval(), 1.0 / 60);
     startRunning();
+    // Paused, the scene stands still: each frame is counted as drawn all the same.
+    director()->getRenderer()->setSkippingUnchangedFrames(false);
     ASSERT_FALSE(app.intervals.empty());
     EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 60);
 

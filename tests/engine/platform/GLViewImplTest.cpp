@@ -29,6 +29,7 @@
 #include "platform/host/Layer.h"
 #include "platform/host/TouchInjector.h"
 #include "platform/host/Window.h"
+#include "renderer/Renderer.h"
 
 namespace {
 
@@ -152,6 +153,8 @@ TEST_F(GLViewImplTest, framesThroughTheDriverDrawIntoTheViewsContext) {
     setAttrs(8, 8, 8, 8, 24, 8);
     ASSERT_TRUE(makeView());
     startScene();
+    // Each frame presented, though the empty scene cannot look different.
+    director()->getRenderer()->setSkippingUnchangedFrames(false);
     const uint32_t frames = director()->getTotalFrames();
     const uint64_t presented = eagl->context()->presentedFrames();
     host::GLContext::setCurrent(nullptr);

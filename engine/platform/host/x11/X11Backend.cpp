@@ -99,6 +99,14 @@ struct X11Backend::Impl {
     int width = 0;
     int height = 0;
     bool mapped = false;
+    // Mapped once: before that the window is only opening, not hidden.
+    bool everMapped = false;
+    bool obscured = false;
+    // Unmapped or fully covered after it first showed: the application is in the background.
+    bool hidden = false;
+    // What the window showed is gone (exposed, mapped again, resized): the next frame is drawn.
+    bool pictureLost = false;
+    uint64_t swaps = 0;
     bool buttonDown = false;
     EglConnection egl;
     void* config = nullptr;
@@ -167,7 +175,7 @@ std::shared_ptr<X11Backend> X11Backend::open(const std::string& displayName, int
                                    static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                                    BlackPixel(x.display, screen), BlackPixel(x.display, screen));
     XSelectInput(x.display, x.window,
-                 ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                 ExposureMask | StructureNotifyMask | VisibilityChangeMask | ButtonPressMask | ButtonReleaseMask |
                      Button1MotionMask | KeyPressMask | KeyReleaseMask);
     x.deleteAtom = XInternAtom(x.display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(x.display, x.window, &x.deleteAtom, 1);
@@ -232,7 +240,37 @@ Size X11Backend::windowPixelSize() const {
 bool X11Backend::swapWindow(NativeContext* context) {
     // EGL on a connection whose server went away does not come back: nothing is shown then.
     if (!context || connectionLost()) return false;
-    return impl_->egl.swap(context->surface);
+    if (!impl_->egl.swap(context->surface)) return false;
+    ++impl_->swaps;
+    return true;
+}
+
+bool X11Backend::takePictureLost() {
+    const bool lost = impl_->pictureLost;
+    impl_->pictureLost = false;
+    return lost;
+}
+
+// A window nobody can see is the desktop's form of an application in the background: it gets
+// the same events, and they come back when the window shows again.
+void X11Backend::noteVisibility() {
+    Impl& x = *impl_;
+    const bool hidden = x.everMapped && (!x.mapped || x.obscured);
+    if (hidden == x.hidden) return;
+    x.hidden = hidden;
+    Application& app = Application::shared();
+    if (hidden) {
+        ge::log("host: the window is hidden; the application goes to the background (%llu frames presented)",
+                static_cast<unsigned long long>(x.swaps));
+        app.resignActive();
+        app.enterBackground();
+    } else {
+        ge::log("host: the window shows again; the application comes to the foreground (%llu frames presented)",
+                static_cast<unsigned long long>(x.swaps));
+        x.pictureLost = true;
+        app.enterForeground();
+        app.becomeActive();
+    }
 }
 
 int X11Backend::eventDescriptor() const {
@@ -249,12 +287,25 @@ bool X11Backend::pumpEvents() {
         // The input method takes the keys it composes and hands back their text later.
         if (x.inputContext && XFilterEvent(&ev, x.window)) continue;
         switch (ev.type) {
-        case MapNotify: x.mapped = true; break;
+        case MapNotify:
+            x.mapped = x.everMapped = true;
+            x.pictureLost = true;
+            noteVisibility();
+            break;
+        case Expose: x.pictureLost = true; break;
+        case VisibilityNotify:
+            x.obscured = ev.xvisibility.state == VisibilityFullyObscured;
+            noteVisibility();
+            break;
         // A changed keyboard map (another layout, a key given a new character) holds for the
         // keys that follow.
         case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
-        case UnmapNotify: x.mapped = false; break;
+        case UnmapNotify:
+            x.mapped = false;
+            noteVisibility();
+            break;
         case ConfigureNotify:
+            if (ev.xconfigure.width != x.width || ev.xconfigure.height != x.height) x.pictureLost = true;
             x.width = ev.xconfigure.width;
             x.height = ev.xconfigure.height;
             break;

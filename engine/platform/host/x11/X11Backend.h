@@ -1,6 +1,7 @@
 // host::X11Backend: a real window on an X display (Xlib) with an EGL window surface; mouse
 // button 1 becomes one touch, keys become key events with the text they type (through the X
-// input method when there is one), closing the window or losing the display terminates.
+// input method when there is one), closing the window or losing the display terminates, and a
+// window unmapped or fully covered sends the application to the background.
 // Only made when a window is asked for. Main thread.
 #pragma once
 
@@ -34,6 +35,7 @@ public:
     Size windowPixelSize() const override;
     bool swapWindow(NativeContext* context) override;
     bool pumpEvents() override;
+    bool takePictureLost() override;
     int eventDescriptor() const override;
     // The CLIPBOARD selection as UTF-8 text, asked of its owner and waited for up to two seconds;
     // empty when nobody owns it, the owner has no text or does not answer, or it is larger
@@ -59,6 +61,8 @@ public:
     X11Backend();
 
 private:
+    // Sends the application to the background or brings it back as the window hides or shows.
+    void noteVisibility();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/renderer/GLCallLog.h"
+#include "renderer/GLStateCache.h"
 
 namespace {
 
@@ -133,6 +134,14 @@ TEST_F(LuaGLModuleTest, theTableHoldsEveryEntryAndNothingElse) {
     }
     lua_settop(L, 0);
     EXPECT_EQ(functions, expected);
+}
+
+// A script's own GL call may change what the next frame shows outside the queued commands: each
+// one counts, so that frame is drawn.
+TEST_F(LuaGLModuleTest, everyCallCountsAsAChangeTheFrameCannotSee) {
+    const uint64_t before = ge::GLStateCache::getStateGeneration();
+    ASSERT_EQ(lua("gl.texParameteri(0x0DE1, 0x2801, 0x2600)\ngl.clearColor(0, 0, 0, 1)"), "");
+    EXPECT_EQ(ge::GLStateCache::getStateGeneration(), before + 2);
 }
 
 TEST_F(LuaGLModuleTest, wrongArgumentsRaiseTheErrorOfTheirGLFunction) {
