@@ -1,3 +1,4 @@
+// ge::FrameRecord. Main thread only.
 #include "renderer/FrameRecord.h"
 
 #include <cstring>
