@@ -18,6 +18,7 @@
 
 #include "HostFixture.h"
 #include "engine/base/StdoutCapture.h"
+#include "platform/host/Application.h"
 #include "platform/host/GLContext.h"
 #include "platform/host/KeyInjector.h"
 #include "platform/host/Keyboard.h"
@@ -336,6 +337,78 @@ TEST_F(X11BackendTest, aLostDisplayEndsTheRunWithAnError) {
     EXPECT_EQ(backend->readWindowPixel(10, 10), (std::array<uint8_t, 4>{0, 0, 0, 0}));
     host::NotificationCenter::defaultCenter().removeObserver(&token);
     context.reset();
+    host::Backend::setCurrent(nullptr);
+    backend.reset();
+}
+
+// A window nobody can see is the desktop's background: covered whole or unmapped (as another
+// client does it), the application leaves the foreground, and comes back when it shows again.
+TEST_F(X11BackendTest, aHiddenWindowSendsTheApplicationToTheBackgroundAndBack) {
+    PrivateXServer server;
+    ASSERT_NO_FATAL_FAILURE(startServer(server));
+    std::shared_ptr<host::X11Backend> backend;
+    ASSERT_NO_FATAL_FAILURE(openWindow(server, 200, 100, backend));
+    host::Backend::setCurrent(backend);
+    std::vector<std::string> events;
+    int token = 0;
+    for (const char* name : {host::kApplicationWillResignActiveNotification, host::kApplicationDidEnterBackgroundNotification,
+                             host::kApplicationWillEnterForegroundNotification,
+                             host::kApplicationDidBecomeActiveNotification}) {
+        host::NotificationCenter::defaultCenter().addObserver(
+            &token, name, nullptr, [&events, name](const host::Notification&) { events.push_back(name); });
+    }
+    const std::vector<std::string> away = {host::kApplicationWillResignActiveNotification,
+                                           host::kApplicationDidEnterBackgroundNotification};
+    const std::vector<std::string> back = {host::kApplicationWillEnterForegroundNotification,
+                                           host::kApplicationDidBecomeActiveNotification};
+    auto pumpUntil = [&](size_t n) {
+        return pumpFramesUntil([&] {
+            backend->pumpEvents();
+            return events.size() >= n;
+        });
+    };
+    backend->takePictureLost();
+
+    Display* other = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(other, nullptr);
+    const ::Window root = DefaultRootWindow(other);
+    ::Window ours = 0;
+    {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        ASSERT_TRUE(XQueryTree(other, root, &rootReturn, &parent, &children, &count));
+        ASSERT_EQ(count, 1u);
+        ours = children[0];
+        XFree(children);
+    }
+    // Covered whole by another client's window, then uncovered.
+    const ::Window cover = XCreateSimpleWindow(other, root, 0, 0, 400, 300, 0, 0, 0);
+    XMapWindow(other, cover);
+    XFlush(other);
+    ASSERT_TRUE(pumpUntil(2));
+    EXPECT_EQ(events, away);
+    XUnmapWindow(other, cover);
+    XFlush(other);
+    ASSERT_TRUE(pumpUntil(4));
+    EXPECT_EQ(std::vector<std::string>(events.begin() + 2, events.end()), back);
+    EXPECT_TRUE(backend->takePictureLost()) << "what the cover hid is drawn anew";
+
+    // Unmapped (minimised), then mapped again.
+    events.clear();
+    XUnmapWindow(other, ours);
+    XFlush(other);
+    ASSERT_TRUE(pumpUntil(2));
+    EXPECT_EQ(events, away);
+    XMapWindow(other, ours);
+    XFlush(other);
+    ASSERT_TRUE(pumpUntil(4));
+    EXPECT_EQ(std::vector<std::string>(events.begin() + 2, events.end()), back);
+    EXPECT_TRUE(backend->takePictureLost());
+    EXPECT_FALSE(backend->takePictureLost()) << "asking forgets it";
+
+    XDestroyWindow(other, cover);
+    XCloseDisplay(other);
+    host::NotificationCenter::defaultCenter().removeObserver(&token);
     host::Backend::setCurrent(nullptr);
     backend.reset();
 }
