@@ -30,21 +30,23 @@ ClippingRectangleNode* ClippingRectangleNode::create(const Rect& region) {
 
 ClippingRectangleNode::~ClippingRectangleNode() = default;
 
-void ClippingRectangleNode::onBeforeVisitScissor() {
-    if (!clippingEnabled) return;
-    glEnable(GL_SCISSOR_TEST);
+Rect ClippingRectangleNode::scissorRectInPoints() const {
     float sx = scaleX;
     float sy = scaleY;
-    for (Node* n = getParent(); n; n = n->getParent()) {
+    for (const Node* n = getParent(); n; n = n->getParent()) {
         sx *= n->getScaleX();
         sy *= n->getScaleY();
     }
     const Vec2 w = convertToWorldSpace(clippingRegion.origin);
+    return Rect(w.x * sx, w.y * sy, clippingRegion.size.width * sx, clippingRegion.size.height * sy);
+}
+
+void ClippingRectangleNode::onBeforeVisitScissor() {
+    if (!clippingEnabled) return;
+    glEnable(GL_SCISSOR_TEST);
+    const Rect scissor = scissorRectInPoints();
     GLView* view = Director::getInstance()->getOpenGLView();
-    if (view) {
-        view->setScissorInPoints(w.x * sx, w.y * sy, clippingRegion.size.width * sx,
-                                 clippingRegion.size.height * sy);
-    }
+    if (view) view->setScissorInPoints(scissor.origin.x, scissor.origin.y, scissor.size.width, scissor.size.height);
 }
 
 void ClippingRectangleNode::onAfterVisitScissor() {
@@ -56,15 +58,7 @@ void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransfor
     beforeVisitCommand.func = [this] { onBeforeVisitScissor(); };
     beforeVisitCommand.describe = [this](FrameRecord& record) {
         record.add(clippingEnabled);
-        record.add(clippingRegion);
-        record.addMatrix(getNodeToWorldTransform());
-        float sx = scaleX, sy = scaleY;
-        for (Node* n = getParent(); n; n = n->getParent()) {
-            sx *= n->getScaleX();
-            sy *= n->getScaleY();
-        }
-        record.add(sx);
-        record.add(sy);
+        if (clippingEnabled) record.add(scissorRectInPoints());
     };
     if (renderer) renderer->addCommand(&beforeVisitCommand);
 

@@ -29,6 +29,8 @@ public:
 protected:
     ClippingRectangleNode() = default;
 
+    // The clipping region in the window's points, scaled as the node and its parents are.
+    Rect scissorRectInPoints() const;
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
 

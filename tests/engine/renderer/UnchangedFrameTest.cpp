@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "2d/effects/ClippingRectangleNode.h"
 #include "2d/effects/DrawNode.h"
 #include "2d/labels/Label.h"
 #include "2d/node/LayerColor.h"
@@ -79,6 +80,7 @@ protected:
     ge::Label* label = nullptr;
     ge::DrawNode* drawn = nullptr;
     ge::ui::Layout* clip = nullptr;
+    ge::ClippingRectangleNode* rectangle = nullptr;
 };
 
 TEST_F(UnchangedFrameTest, aStillSceneIsPresentedOnceAndThenLeftUndrawn) {
@@ -148,6 +150,16 @@ TEST_F(UnchangedFrameTest, everyChangeBetweenFramesShowsAtOnce) {
         {"the layout clipped by a stencil",
          [this] { clip->setClippingType(ge::ui::Layout::ClippingType::STENCIL); }},
         {"the stencil-clipped layout shrunk", [this] { clip->setContentSize(ge::Size(30, 45)); }},
+        {"a clipping rectangle over a sprite",
+         [this] {
+             rectangle = ge::ClippingRectangleNode::create(ge::Rect(0, 0, 30, 30));
+             rectangle->setPosition(200, 300);
+             auto* inside = ge::Sprite::createWithTexture(texture);
+             inside->setScale(6);
+             rectangle->addChild(inside);
+             scene->addChild(rectangle);
+         }},
+        {"the clipping region grown", [this] { rectangle->setClippingRegion(ge::Rect(0, 0, 60, 45)); }},
         {"the clear colour", [] { glClearColor(0.2f, 0.4f, 0.6f, 1.0f); }},
         {"the scene's scale", [this] { scene->setScale(0.5f); }},
     };
