@@ -15,20 +15,8 @@ namespace ge {
 
 namespace {
 
-// An exception from the engine (a length past what a container holds, no memory left) must not
-// unwind through the script host, which would give the script an error without a message: it
-// becomes a Lua error naming the call. Lua's own errors are no std::exception and pass.
 int luaExceptionGuard(lua_State* L) {
-    const lua_CFunction function = lua_tocfunction(L, lua_upvalueindex(1));
-    std::string what;
-    try {
-        // The objects the call reads and pushes outlive their last release until it returns.
-        RefHoldScope holds;
-        return function(L);
-    } catch (const std::exception& e) {
-        what = e.what();
-    }
-    return luaL_error(L, "%s: %s", lua_tostring(L, lua_upvalueindex(2)), what.c_str());
+    return luaCallExceptionGuarded(L, lua_tocfunction(L, lua_upvalueindex(1)), lua_tostring(L, lua_upvalueindex(2)));
 }
 
 // Stores the method in the table on top of the stack, behind the guard.
@@ -41,6 +29,29 @@ void luaSetGuardedMethod(lua_State* L, const char* scriptType, const LuaMethod& 
 }
 
 } // namespace
+
+// An exception from the engine (a length past what a container holds, no memory left) must not
+// unwind through the script host, which would give the script an error without a message: it
+// becomes a Lua error naming the call. Lua's own errors are no std::exception and pass.
+int luaCallExceptionGuarded(lua_State* L, lua_CFunction function, const char* qualifiedName) {
+    std::string what;
+    try {
+        // The objects the call reads and pushes outlive their last release until it returns.
+        RefHoldScope holds;
+        return function(L);
+    } catch (const std::exception& e) {
+        what = e.what();
+    }
+    return luaL_error(L, "%s: %s", qualifiedName ? qualifiedName : "?", what.c_str());
+}
+
+lua_CFunction luaGuardedFunction(lua_State* L, int index) {
+    if (lua_tocfunction(L, index) != luaExceptionGuard) return nullptr;
+    lua_getupvalue(L, index, 1);
+    const lua_CFunction function = lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+    return function;
+}
 
 int luaRegisterModule(lua_State* L, const char* moduleName, std::initializer_list<LuaRegisterFunction> classes) {
     if (!L || !moduleName) return 0;

@@ -36,6 +36,13 @@ bool luaGlobalTableIsTable(lua_State* L);
 // must run no code.
 void luaPushRawGlobal(lua_State* L, const char* name);
 
+// Every bound method stands behind an exception guard: the function is called in the caller's
+// frame, what it reads and pushes held until it returns, and an exception from the engine
+// becomes a Lua error naming qualifiedName ("ge.Node:setPosition").
+int luaCallExceptionGuarded(lua_State* L, lua_CFunction function, const char* qualifiedName);
+// The bound function behind the guarded method at index; null for any other value.
+lua_CFunction luaGuardedFunction(lua_State* L, int index);
+
 // Inside an open module: declares the script type, the class under its short name with its
 // base's script type ("ge.Ref" for direct subclasses of ge::Ref) and the collector (none by
 // default: a user object never frees its native object unless it was pushed as script-owned),

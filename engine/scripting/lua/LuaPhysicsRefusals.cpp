@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "LuaBindingSupport.h"
 #include "physics/PhysicsValueCheck.h"
 
 namespace ge {
@@ -26,22 +27,38 @@ const char* const kPoseFunctions[] = {"setPosition",     "setPositionX",     "se
                                       "setRotationSkewY", "setScale",        "setScaleX",     "setScaleY",
                                       "setPhysicsBody"};
 
+// Upvalues: the function, its script name, and whether it is a bound method whose exception
+// guard this guard took over (called in this frame: no second call on every pose setter).
 int refusalGuard(lua_State* L) {
     const unsigned before = PhysicsValueCheck::refusals();
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    const char* name = lua_tostring(L, lua_upvalueindex(2));
+    int results = 0;
+    if (lua_toboolean(L, lua_upvalueindex(3))) {
+        results = luaCallExceptionGuarded(L, lua_tocfunction(L, lua_upvalueindex(1)), name);
+    } else {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+        results = lua_gettop(L);
+    }
     if (PhysicsValueCheck::refusals() != before)
-        return luaL_error(L, "%s: %s", lua_tostring(L, lua_upvalueindex(2)),
-                          PhysicsValueCheck::lastRefusal().c_str());
-    return lua_gettop(L);
+        return luaL_error(L, "%s: %s", name, PhysicsValueCheck::lastRefusal().c_str());
+    return results;
 }
 
 // Replaces the C function at the top of the stack with its guard (once).
 void guardTop(lua_State* L, const char* scriptType, const char* name) {
     if (!lua_iscfunction(L, -1) || lua_tocfunction(L, -1) == refusalGuard) return;
-    lua_pushfstring(L, "%s:%s", scriptType, name);
-    lua_pushcclosure(L, refusalGuard, 2);
+    if (const lua_CFunction bound = luaGuardedFunction(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushcfunction(L, bound);
+        lua_pushfstring(L, "%s:%s", scriptType, name);
+        lua_pushboolean(L, 1);
+    } else {
+        lua_pushfstring(L, "%s:%s", scriptType, name);
+        lua_pushboolean(L, 0);
+    }
+    lua_pushcclosure(L, refusalGuard, 3);
 }
 
 void guardFunction(lua_State* L, int table, const char* scriptType, const char* name) {
