@@ -51,7 +51,9 @@ cases = {
         local c = ge.Node:create()
         for i = 1, n do root:addChild(c) c:removeFromParent() end
     end},
-    {"label:setString(text)", 5000, function(n) for i = 1, n do label:setString(i % 2 == 0 and "even" or "odd") end end},
+    {"label:setString(text)", 5000, function(n)
+        for i = 1, n do label:setString(i % 2 == 0 and "even" or "odd") end
+    end},
 }
 function runCase(k)
     cases[k][3](cases[k][2])

@@ -1,4 +1,5 @@
-// ge::FrameRecord. Main thread only.
+// ge::FrameRecord: the bytes of what a frame draws, added as the renderer holds its queues, and
+// their comparison with the last frame's. Main thread only.
 #include "renderer/FrameRecord.h"
 
 #include <cstring>

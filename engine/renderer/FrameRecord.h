@@ -35,7 +35,6 @@ public:
     bool isComparable() const { return comparable; }
     // Both comparable and byte for byte the same.
     bool sameAs(const FrameRecord& other) const;
-    size_t size() const { return bytes.size(); }
 
 private:
     std::vector<unsigned char> bytes;

@@ -82,7 +82,6 @@ public:
     bool endFrame(bool pictureLost);
     // Off: every frame is drawn (benchmarks, and whoever wants it so). On by default.
     void setSkippingUnchangedFrames(bool on);
-    bool isSkippingUnchangedFrames() const { return skipUnchangedFrames; }
     // Frames renderFrame left undrawn since the renderer was made.
     uint64_t getSkippedFrameCount() const { return skippedFrames; }
 

@@ -451,7 +451,9 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (lines.count) {
         customCommandGLLine.init(globalZOrder);
         customCommandGLLine.func = [this, transform, flags] { onDrawGLLine(transform, flags); };
-        customCommandGLLine.describe = [this, transform](FrameRecord& record) { describeArray(record, lines, transform); };
+        customCommandGLLine.describe = [this, transform](FrameRecord& record) {
+            describeArray(record, lines, transform);
+        };
         renderer->addCommand(&customCommandGLLine);
     }
 }

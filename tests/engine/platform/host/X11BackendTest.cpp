@@ -351,9 +351,9 @@ TEST_F(X11BackendTest, aHiddenWindowSendsTheApplicationToTheBackgroundAndBack) {
     host::Backend::setCurrent(backend);
     std::vector<std::string> events;
     int token = 0;
-    for (const char* name : {host::kApplicationWillResignActiveNotification, host::kApplicationDidEnterBackgroundNotification,
-                             host::kApplicationWillEnterForegroundNotification,
-                             host::kApplicationDidBecomeActiveNotification}) {
+    for (const char* name :
+         {host::kApplicationWillResignActiveNotification, host::kApplicationDidEnterBackgroundNotification,
+          host::kApplicationWillEnterForegroundNotification, host::kApplicationDidBecomeActiveNotification}) {
         host::NotificationCenter::defaultCenter().addObserver(
             &token, name, nullptr, [&events, name](const host::Notification&) { events.push_back(name); });
     }
