@@ -22,11 +22,11 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
-#include "renderer/TextureAtlas.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderEnvironment.h"
+#include "renderer/TextureAtlas.h"
 
 namespace ge {
 
@@ -223,9 +223,11 @@ const RenderQueue* Renderer::getRenderQueue(int renderQueueId) const {
 
 namespace {
 thread_local Renderer* t_drawingRenderer = nullptr;
+// The renderer holding a frame's queues until its end: what they point into must live as long.
+thread_local Renderer* t_holdingRenderer = nullptr;
 } // namespace
 
-Renderer* Renderer::drawingNow() { return t_drawingRenderer; }
+Renderer* Renderer::drawingNow() { return t_drawingRenderer ? t_drawingRenderer : t_holdingRenderer; }
 
 void Renderer::keepUntilDrawn(Ref* object) {
     if (object) keptUntilDrawn.emplace_back(object);
@@ -258,7 +260,7 @@ void Renderer::render() {
     resetQueues();
     t_drawingRenderer = outer;
     // Released once nothing queued can point into them; their ends may queue or draw anew.
-    if (outer != this) {
+    if (outer != this && t_holdingRenderer != this) {
         std::vector<RefPtr<Ref>> released;
         released.swap(keptUntilDrawn);
     }
@@ -296,6 +298,7 @@ void Renderer::beginFrame(uint32_t clearMask) {
         return;
     }
     frameClearMask = clearMask;
+    t_holdingRenderer = this;
     recordFrameStart(thisFrame);
 }
 
@@ -312,25 +315,27 @@ bool Renderer::endFrame(bool pictureLost) {
     held.swap(heldQueues);
     if (same) {
         ++skippedFrames;
-        std::vector<RefPtr<Ref>> released;
-        released.swap(keptUntilDrawn);
-        return false;
-    }
-    clear(frameClearMask);
-    Director* director = Director::getInstance();
-    for (HeldQueues& queues : held) {
-        if (director) {
-            director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-            director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, Mat4(queues.projection));
+    } else {
+        clear(frameClearMask);
+        Director* director = Director::getInstance();
+        for (HeldQueues& queues : held) {
+            if (director) {
+                director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+                director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, Mat4(queues.projection));
+            }
+            renderGroups.swap(queues.groups);
+            transparentCommands.swap(queues.transparent);
+            render();
+            renderGroups.swap(queues.groups);
+            transparentCommands.swap(queues.transparent);
+            if (director) director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
         }
-        renderGroups.swap(queues.groups);
-        transparentCommands.swap(queues.transparent);
-        render();
-        renderGroups.swap(queues.groups);
-        transparentCommands.swap(queues.transparent);
-        if (director) director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
     }
-    return true;
+    // Nodes removed while the frame was held lived until it was drawn (or left undrawn).
+    t_holdingRenderer = nullptr;
+    std::vector<RefPtr<Ref>> released;
+    released.swap(keptUntilDrawn);
+    return !same;
 }
 
 void Renderer::holdQueues() {

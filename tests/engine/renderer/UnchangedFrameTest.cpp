@@ -14,8 +14,11 @@
 #include "2d/labels/Label.h"
 #include "2d/node/LayerColor.h"
 #include "2d/sprites/Sprite.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
 #include "engine/ui/DeviceViewTestSupport.h"
 #include "platform/host/GLContext.h"
+#include "renderer/CustomCommand.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -23,6 +26,31 @@
 
 namespace getest {
 namespace {
+
+// A node whose drawing notes whether the node still lived when its command ran.
+class ProbeNode : public ge::Node {
+public:
+    static ProbeNode* create() {
+        auto* node = new ProbeNode();
+        node->autorelease();
+        return node;
+    }
+    ~ProbeNode() override { gone = true; }
+    void draw(ge::Renderer* renderer, const ge::Mat4&, uint32_t) override {
+        command.init(0);
+        command.func = [] { drawnAfterItWent = drawnAfterItWent || gone; ++draws; };
+        renderer->addCommand(&command);
+    }
+    static bool gone;
+    static bool drawnAfterItWent;
+    static int draws;
+
+private:
+    ge::CustomCommand command;
+};
+bool ProbeNode::gone = false;
+bool ProbeNode::drawnAfterItWent = false;
+int ProbeNode::draws = 0;
 
 class UnchangedFrameTest : public DeviceViewTestBase {
 protected:
@@ -168,6 +196,26 @@ TEST_F(UnchangedFrameTest, everyChangeBetweenFramesShowsAtOnce) {
         c.change();
         compareWithFullFrame(c.what);
     }
+}
+
+// A listener after the visit removes a node whose command the renderer still holds: the node
+// lives until its frame was drawn, and goes then.
+TEST_F(UnchangedFrameTest, aNodeRemovedWhileItsFrameIsHeldLivesUntilItIsDrawn) {
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ProbeNode::gone = ProbeNode::drawnAfterItWent = false;
+    ProbeNode::draws = 0;
+    ProbeNode* probe = ProbeNode::create();
+    scene->addChild(probe);
+    clearPool();  // the scene its only owner
+    auto* listener = director()->getEventDispatcher()->addCustomEventListener(
+        ge::Director::EVENT_AFTER_VISIT, [probe](ge::EventCustom*) {
+            if (probe->getParent()) probe->removeFromParent();
+        });
+    runFrame();
+    director()->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_EQ(ProbeNode::draws, 1);
+    EXPECT_FALSE(ProbeNode::drawnAfterItWent) << "the held command ran after its node was freed";
+    EXPECT_TRUE(ProbeNode::gone) << "kept past its frame";
 }
 
 // The window exposed or the view resized: the picture is drawn anew though the scene is the same.
