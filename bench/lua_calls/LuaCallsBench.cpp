@@ -2,7 +2,7 @@
 // of calls from Lua through the engine's script host and generated bindings, less the same loop
 // empty; a new two-field table also in a bare Lua state of the same library, side by side in
 // one run. Prints nanoseconds a call, the median of the rounds.
-// Usage: bench_lua_calls [rounds]
+// Usage: bench_lua_calls [rounds] [text]   (text: only the cases whose name holds it, for a profiler)
 #include <lua.hpp>
 #include <stdlib.h>
 #include <unistd.h>
@@ -55,6 +55,7 @@ cases = {
         for i = 1, n do label:setString(i % 2 == 0 and "even" or "odd") end
     end},
 }
+function oneTable() local t = {x = 1, y = 2} end
 function runCase(k)
     cases[k][3](cases[k][2])
     collectgarbage("collect")
@@ -67,6 +68,7 @@ cases = {
     {"empty loop", 1000000, function(n) for i = 1, n do end end},
     {"new table {x, y}", 1000000, function(n) local t for i = 1, n do t = {x = i, y = i} end end},
 }
+function oneTable() local t = {x = 1, y = 2} end
 function runCase(k)
     cases[k][3](cases[k][2])
     collectgarbage("collect")
@@ -125,6 +127,30 @@ std::vector<Case> readCases(lua_State* L) {
     return out;
 }
 
+// The engine's side of a callback: calls of a script function that makes one table, as the
+// scheduler and the event dispatcher call, against lua_pcall in the bare state.
+constexpr int kEngineCalls = 200000;
+
+double timeEngineCalls(ge::LuaStack* stack, lua_State* L) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEngineCalls; ++i) {
+        lua_getglobal(L, "oneTable");
+        stack->callFunction(0);
+        lua_settop(L, 0);
+    }
+    return seconds(start);
+}
+
+double timeBareCalls(lua_State* L) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEngineCalls; ++i) {
+        lua_getglobal(L, "oneTable");
+        lua_pcall(L, 0, 0, 0);
+        lua_settop(L, 0);
+    }
+    return seconds(start);
+}
+
 bool timeBare(lua_State* L, int k, double* took) {
     lua_getglobal(L, "runCase");
     lua_pushinteger(L, k);
@@ -139,6 +165,7 @@ bool timeBare(lua_State* L, int k, double* took) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string only = argc > 2 ? argv[2] : "";
     rawquads::Surface surface;
     if (!enginebench::openEngine(surface)) return 1;
     const std::string png = writePng();
@@ -166,8 +193,14 @@ int main(int argc, char** argv) {
     const std::vector<Case> bareCases = readCases(bare);
 
     bool failed = false;
+    std::vector<double> engineCalls, bareCalls;
     for (int round = 0; round < rounds; ++round) {
+        if (only.empty() || std::string("engine call").find(only) != std::string::npos) {
+            engineCalls.push_back(timeEngineCalls(stack, L));
+            bareCalls.push_back(timeBareCalls(bare));
+        }
         for (size_t k = 0; k < cases.size(); ++k) {
+            if (k > 0 && cases[k].name.find(only) == std::string::npos) continue;
             lua_getglobal(L, "runCase");
             stack->pushInt(static_cast<int>(k + 1));
             const auto start = std::chrono::steady_clock::now();
@@ -189,6 +222,7 @@ int main(int argc, char** argv) {
     std::printf("%-36s %12s %12s %8s\n", "call from Lua", "engine ns", "bare ns", "ratio");
     for (size_t k = 1; k < cases.size(); ++k) {
         const Case& c = cases[k];
+        if (c.engine.empty()) continue;
         const double ns = (median(c.engine) / c.count - emptyEngine) * 1e9;
         if (c.bare.empty()) {
             std::printf("%-36s %12.0f %12s %8s\n", c.name.c_str(), ns, "-", "-");
@@ -196,6 +230,10 @@ int main(int argc, char** argv) {
             const double bareNs = (median(c.bare) / c.count - emptyBare) * 1e9;
             std::printf("%-36s %12.0f %12.0f %8.2f\n", c.name.c_str(), ns, bareNs, bareNs > 0 ? ns / bareNs : 0.0);
         }
+    }
+    if (!engineCalls.empty()) {
+        const double ns = median(engineCalls) / kEngineCalls * 1e9, bareNs = median(bareCalls) / kEngineCalls * 1e9;
+        std::printf("%-36s %12.0f %12.0f %8.2f\n", "engine call of f() making a table", ns, bareNs, ns / bareNs);
     }
     lua_close(bare);
     root->release();

@@ -3,6 +3,7 @@
 #include "LuaAppModules.h"
 
 #include "LuaNetworkModule.h"
+#include "LuaSharedEvents.h"
 
 namespace ge {
 
@@ -16,6 +17,7 @@ void registerApplicationModules(lua_State* L) {
     registerSpineModuleExtras(L);
     register3DModuleExtras(L);
     registerAudioEngineModuleExtras(L);
+    luaShareClassEvents(L);
 }
 
 } // namespace ge

@@ -333,19 +333,19 @@ void convPushValueMapIntKey(lua_State* L, const ge::ValueMapIntKey& values) {
 }
 
 void convPushVec2Table(lua_State* L, float x, float y) {
-    lua_newtable(L);
+    lua_createtable(L, 0, 2);
     convSetNumber(L, "x", x);
     convSetNumber(L, "y", y);
 }
 
 void convPushSizeTable(lua_State* L, float width, float height) {
-    lua_newtable(L);
+    lua_createtable(L, 0, 2);
     convSetNumber(L, "width", width);
     convSetNumber(L, "height", height);
 }
 
 void convPushColor3Table(lua_State* L, const ge::Color3B& c) {
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetInteger(L, "r", c.r);
     convSetInteger(L, "g", c.g);
     convSetInteger(L, "b", c.b);
@@ -822,7 +822,7 @@ void vec2_array_to_luaval(lua_State* L, const ge::Vec2* points, int count) {
 
 void vec3_to_luaval(lua_State* L, const ge::Vec3& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "x", value.x);
     convSetNumber(L, "y", value.y);
     convSetNumber(L, "z", value.z);
@@ -830,7 +830,7 @@ void vec3_to_luaval(lua_State* L, const ge::Vec3& value) {
 
 void vec4_to_luaval(lua_State* L, const ge::Vec4& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "x", value.x);
     convSetNumber(L, "y", value.y);
     convSetNumber(L, "z", value.z);
@@ -839,7 +839,7 @@ void vec4_to_luaval(lua_State* L, const ge::Vec4& value) {
 
 void quaternion_to_luaval(lua_State* L, const ge::Quaternion& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "x", value.x);
     convSetNumber(L, "y", value.y);
     convSetNumber(L, "z", value.z);
@@ -853,7 +853,7 @@ void size_to_luaval(lua_State* L, const ge::Size& value) {
 
 void rect_to_luaval(lua_State* L, const ge::Rect& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "x", value.origin.x);
     convSetNumber(L, "y", value.origin.y);
     convSetNumber(L, "width", value.size.width);
@@ -867,7 +867,7 @@ void color3b_to_luaval(lua_State* L, const ge::Color3B& value) {
 
 void color4b_to_luaval(lua_State* L, const ge::Color4B& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetInteger(L, "r", value.r);
     convSetInteger(L, "g", value.g);
     convSetInteger(L, "b", value.b);
@@ -876,7 +876,7 @@ void color4b_to_luaval(lua_State* L, const ge::Color4B& value) {
 
 void color4f_to_luaval(lua_State* L, const ge::Color4F& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "r", value.r);
     convSetNumber(L, "g", value.g);
     convSetNumber(L, "b", value.b);
@@ -885,7 +885,7 @@ void color4f_to_luaval(lua_State* L, const ge::Color4F& value) {
 
 void affinetransform_to_luaval(lua_State* L, const ge::AffineTransform& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 6);
     convSetNumber(L, "a", value.a);
     convSetNumber(L, "b", value.b);
     convSetNumber(L, "c", value.c);
@@ -896,7 +896,7 @@ void affinetransform_to_luaval(lua_State* L, const ge::AffineTransform& value) {
 
 void mat4_to_luaval(lua_State* L, const ge::Mat4& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 16, 0);
     for (int i = 0; i < 16; ++i) {
         lua_pushnumber(L, value.m[i]);
         lua_rawseti(L, -2, i + 1);
@@ -905,14 +905,14 @@ void mat4_to_luaval(lua_State* L, const ge::Mat4& value) {
 
 void blendfunc_to_luaval(lua_State* L, const ge::BlendFunc& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 2);
     convSetInteger(L, "src", static_cast<lua_Integer>(value.src));
     convSetInteger(L, "dst", static_cast<lua_Integer>(value.dst));
 }
 
 void physics_material_to_luaval(lua_State* L, const ge::PhysicsMaterial& value) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "density", value.density);
     convSetNumber(L, "restitution", value.restitution);
     convSetNumber(L, "friction", value.friction);

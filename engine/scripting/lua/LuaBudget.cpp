@@ -103,6 +103,7 @@ void LuaBudget::install(lua_State* L) {
 
 void LuaBudget::beginCall() {
     inCall = true;
+    pacing.setStoppedByScript(false);
     ++callGeneration;
     stop = Stop::None;
     memoryRefused = false;
@@ -126,9 +127,27 @@ void LuaBudget::endCall(lua_State*, int error) {
     if (handler) handler(why, message);
 }
 
+void LuaBudget::stepCollectorAfterCall(lua_State* L) {
+    if (!pacing.due(inUse)) return;
+    // A finalizer the step runs (a class's, which tolua calls in the collector) may raise.
+    if (lua_cpcall(L, &LuaBudget::protectedCollectorStep, this) != 0) {
+        const char* why = lua_tostring(L, -1);
+        logWarning("LuaStack: a finalizer failed in the collector: %s", why ? why : "?");
+        lua_pop(L, 1);
+    }
+}
+
+int LuaBudget::protectedCollectorStep(lua_State* L) {
+    auto* self = static_cast<LuaBudget*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    self->pacing.step(L, self->inUse);
+    return 0;
+}
+
 void LuaBudget::hook(lua_State* L, lua_Debug* ar) {
     LuaBudget* self = of(L);
     if (!self || !self->inCall) return;
+    if (self->stop == Stop::None && self->pacing.due(self->inUse)) self->pacing.step(L, self->inUse);
     if (self->stop == Stop::None) {
         if (host::RunLoop::pendingSignal() != 0) {
             self->stop = Stop::Signal;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "LuaCollectorPacing.h"
+
 struct lua_State;
 
 namespace ge {
@@ -40,6 +42,10 @@ public:
     void beginCall();
     void endCall(lua_State* L, int error);
     bool isStopping() const { return stop != Stop::None; }
+    // The collector's step that is due when an outermost call has returned, in a protected call
+    // of its own (the count hook steps it while a call runs).
+    void stepCollectorAfterCall(lua_State* L);
+    LuaCollectorPacing& getCollectorPacing() { return pacing; }
 
     double getMaxSeconds() const { return maxSeconds; }
     size_t getMaxMemory() const { return maxMemory; }
@@ -75,6 +81,7 @@ private:
     static int guardedPcall(lua_State* L);
     static int guardedResume(lua_State* L);
     static int refusedSethook(lua_State* L);
+    static int protectedCollectorStep(lua_State* L);
     void raiseStop(lua_State* L, struct lua_Debug* ar);
 
     double settingSeconds;
@@ -92,6 +99,7 @@ private:
     bool memoryRefused = false;
     std::string stopMessage;
     StopHandler stopHandler;
+    LuaCollectorPacing pacing;
 };
 
 } // namespace ge

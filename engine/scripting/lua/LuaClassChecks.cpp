@@ -56,10 +56,18 @@ int callToluaIndex(lua_State* L) {
     return 1;
 }
 
-// The index event of instances (upvalues: ".get", the registered event). For a user object: its
-// peer table first, then each metatable up the chain, the method itself before the level's
-// ".get" getters. Keys that read as numbers, array variables and values that are not user
-// objects go to the registered event, which walks the same way. Slot 3 holds the level walked.
+// What a lookup found where a method answer can be kept: the class tables it walked did not
+// change since (luaClassTablesChanged counts every change that could give another answer).
+uint32_t classTablesGeneration = 1;
+
+// The index event of a class's instances (upvalues: ".get", the registered event, the class's
+// method owners by key, the generation they belong to and the class's metatable). For a user object: its peer table
+// first, then each metatable up the chain, the method itself before the level's ".get"
+// getters. Keys that read as numbers, array variables and values that are not user objects go
+// to the registered event, which walks the same way. A method found above the object's own
+// class, with no getters table below it, is kept as the table that holds it: the next lookup
+// reads it there at once while the tables are as they were (a value replaced or removed there
+// is read as it is now).
 int shortIndexEvent(lua_State* L) {
     lua_settop(L, 2);  // called by hand, the event may lack its key
     const int keyType = lua_type(L, 2);
@@ -76,29 +84,79 @@ int shortIndexEvent(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    do {
+    // Called by hand for an object of another class, the event finds as ever but keeps nothing.
+    const bool keepable = keyType == LUA_TSTRING && lua_rawequal(L, 3, lua_upvalueindex(5));
+    if (keepable) {
+        if (static_cast<uint32_t>(lua_tointeger(L, lua_upvalueindex(4))) != classTablesGeneration) {
+            lua_newtable(L);
+            lua_replace(L, lua_upvalueindex(3));
+            lua_pushinteger(L, static_cast<lua_Integer>(classTablesGeneration));
+            lua_replace(L, lua_upvalueindex(4));
+        }
         lua_pushvalue(L, 2);
-        lua_rawget(L, 3);  // obj key mt value
-        if (!lua_isnil(L, 4)) return 1;
-        lua_pushvalue(L, lua_upvalueindex(1));
-        lua_replace(L, 4);
-        lua_rawget(L, 3);  // obj key mt tget
+        lua_rawget(L, lua_upvalueindex(3));  // obj key mt owner
         if (lua_istable(L, 4)) {
             lua_pushvalue(L, 2);
             lua_rawget(L, 4);
-            if (lua_iscfunction(L, 5)) {
+            if (!lua_isnil(L, 5)) return 1;
+        }
+        lua_settop(L, 3);
+    }
+    lua_pushvalue(L, 3);  // slot 4: the level walked; slot 3 stays the object's metatable
+    bool gettersBelow = false;
+    for (int level = 0;; ++level) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, 4);  // obj key mt level value
+        if (!lua_isnil(L, 5)) {
+            if (keepable && level > 0 && !gettersBelow) {
+                lua_pushvalue(L, 2);
+                lua_pushvalue(L, 4);
+                lua_rawset(L, lua_upvalueindex(3));
+            }
+            return 1;
+        }
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_replace(L, 5);
+        lua_rawget(L, 4);  // obj key mt level tget
+        if (lua_istable(L, 5)) {
+            gettersBelow = true;
+            lua_pushvalue(L, 2);
+            lua_rawget(L, 5);
+            if (lua_iscfunction(L, 6)) {
                 lua_pushvalue(L, 1);
                 lua_pushvalue(L, 2);
                 lua_call(L, 2, 1);
                 return 1;
             }
-            if (lua_istable(L, 5)) return callToluaIndex(L);  // an array variable: tolua++ keeps its proxy
+            if (lua_istable(L, 6)) return callToluaIndex(L);  // an array variable: tolua++ keeps its proxy
         }
-        lua_settop(L, 3);
-        if (!lua_getmetatable(L, 3)) break;
-        lua_replace(L, 3);
-    } while (true);
+        lua_settop(L, 4);
+        if (!lua_getmetatable(L, 4)) break;
+        lua_replace(L, 4);
+    }
     lua_pushnil(L);
+    return 1;
+}
+
+// Lua's own rawset and setmetatable, each telling a write of a class table.
+int watchedRawset(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    luaL_checkany(L, 3);
+    lua_settop(L, 3);
+    if (luaIsClassTable(L, 1)) luaClassTablesChanged();
+    lua_rawset(L, 1);
+    return 1;
+}
+
+int watchedSetmetatable(lua_State* L) {
+    const int t = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
+    if (luaL_getmetafield(L, 1, "__metatable")) luaL_error(L, "cannot change a protected metatable");
+    lua_settop(L, 2);
+    if (luaIsClassTable(L, 1)) luaClassTablesChanged();
+    lua_setmetatable(L, 1);
     return 1;
 }
 
@@ -136,11 +194,35 @@ void luaUseShortIndex(lua_State* L, const char* scriptType) {
     lua_insert(L, -2);
     lua_pushliteral(L, ".get");
     lua_insert(L, -2);  // mt "__index" ".get" event
-    lua_pushcclosure(L, shortIndexEvent, 2);
+    lua_newtable(L);
+    lua_pushinteger(L, 0);
+    lua_pushvalue(L, -6);  // mt "__index" ".get" event owners generation mt
+    lua_pushcclosure(L, shortIndexEvent, 5);
     lua_rawset(L, -3);
     lua_pop(L, 1);
 }
 
-void luaForgetClassChecks() { std::memset(classChecks, 0, sizeof classChecks); }
+void luaForgetClassChecks() {
+    std::memset(classChecks, 0, sizeof classChecks);
+    luaClassTablesChanged();
+}
+
+bool luaIsClassTable(lua_State* L, int index) {
+    if (!lua_istable(L, index)) return false;
+    lua_pushvalue(L, index);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool named = lua_type(L, -1) == LUA_TSTRING;
+    lua_pop(L, 1);
+    return named;
+}
+
+void luaWatchClassTableWrites(lua_State* L) {
+    lua_register(L, "rawset", watchedRawset);
+    lua_register(L, "setmetatable", watchedSetmetatable);
+}
+
+void luaClassTablesChanged() {
+    if (++classTablesGeneration == 0) classTablesGeneration = 1;  // 0 marks a closure not yet used
+}
 
 } // namespace ge

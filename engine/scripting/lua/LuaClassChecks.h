@@ -20,4 +20,14 @@ void luaUseShortIndex(lua_State* L, const char* scriptType);
 // state's metatables may come back at the same addresses in the next.
 void luaForgetClassChecks();
 
+// A class table may have gained, lost or changed a key, a getters table or its base in a way no
+// event saw: the index events' kept method owners are dropped. Every path that writes class
+// tables calls it (the class tables' new-index event, rawset, setmetatable, registration).
+void luaClassTablesChanged();
+// Whether the value at index is one of tolua's class metatables (the registry names it).
+bool luaIsClassTable(lua_State* L, int index);
+// rawset and setmetatable as Lua's own, telling luaClassTablesChanged when they write a class
+// table; after the base library is open.
+void luaWatchClassTableWrites(lua_State* L);
+
 } // namespace ge

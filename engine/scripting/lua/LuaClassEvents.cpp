@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include "LuaClassChecks.h"
+
 #include <string>
 
 namespace ge {
@@ -102,8 +104,31 @@ int guardedIndexEvent(lua_State* L) {
     return toluaIndexEvent(L);
 }
 
+// A class table gains a key: a static variable's setter of the class takes it, else the table
+// keeps it. tolua's event would hand it on to the base's event, which hands it back to its
+// own, for ever: a method a script adds to a derived class overflowed the C stack.
+int newClassTableKey(lua_State* L) {
+    luaClassTablesChanged();
+    lua_pushliteral(L, ".set");
+    lua_rawget(L, 1);
+    if (lua_istable(L, 4)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, 4);
+        if (lua_iscfunction(L, 5)) {
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, 3);
+            lua_call(L, 2, 0);
+            return 0;
+        }
+    }
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
 int guardedNewindexEvent(lua_State* L) {
     lua_settop(L, 3);
+    if (lua_istable(L, 1)) return newClassTableKey(L);
     // tolua would write the field into any user object's environment (a file's, say).
     if (lua_type(L, 1) == LUA_TUSERDATA && !isClassObject(L, 1)) {
         return luaL_error(L, "a field can only be set on an object of a script class");
@@ -245,6 +270,7 @@ int refuseUserdataMetatable(lua_State* L) {
     if (lua_isuserdata(L, 1))
         return luaL_error(L, "debug.setmetatable: the metatable of a userdata (an engine object, a file) is its type "
                              "and cannot be changed");
+    if (luaIsClassTable(L, 1)) luaClassTablesChanged();
     return 0;
 }
 

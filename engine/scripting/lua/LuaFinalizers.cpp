@@ -251,13 +251,18 @@ int debugGetMetatable(lua_State* L) {
 // collectgarbage as the original, and a collection runs the finalizers it puts aside, here and
 // now as Lua would (the first error goes on to the caller once all have run).
 int collectGarbage(lua_State* L) {
-    const bool collects = lua_isnoneornil(L, 1) || (lua_type(L, 1) == LUA_TSTRING &&
-                                                   (std::strcmp(lua_tostring(L, 1), "collect") == 0 ||
-                                                    std::strcmp(lua_tostring(L, 1), "step") == 0));
+    const char* option = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
+    const bool full = lua_isnoneornil(L, 1) || (option && std::strcmp(option, "collect") == 0);
+    const bool collects = full || (option && std::strcmp(option, "step") == 0);
+    LuaBudget* budget = LuaBudget::of(L);
+    const bool stops = option && std::strcmp(option, "stop") == 0;
+    if (budget && (stops || (option && std::strcmp(option, "restart") == 0)))
+        budget->getCollectorPacing().setStoppedByScript(stops);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
     const int results = lua_gettop(L);
+    if (full && budget) budget->getCollectorPacing().noteFullCollection(L, budget->getMemoryInUse());
     if (!collects || !luaHasPendingFinalizers(L)) return results;
     lua_pushnil(L);  // the first error
     const int firstError = results + 1;

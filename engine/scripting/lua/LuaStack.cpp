@@ -18,6 +18,8 @@
 #include "LuaDeprecated.h"
 #include "LuaEngine.h"
 #include "LuaFinalizers.h"
+#include "LuaReferenceTables.h"
+#include "LuaSharedEvents.h"
 #include "LuaExperimentalTileMap.h"
 #include "LuaGLBridge.h"
 #include "LuaObjcBridge.h"
@@ -109,15 +111,14 @@ LuaStack* LuaStack::create() {
 int LuaStack::protectedCallCollecting(lua_State* L, int numArgs, int numResults, int messageHandler) {
     LuaStack* owner = fromState(L);
     if (!owner) return lua_pcall(L, numArgs, numResults, messageHandler);
-    if (owner->callDepth++ == 0) {
-        lua_gc(L, LUA_GCRESTART, 0);
-        owner->budget->beginCall();
-    }
+    if (owner->callDepth++ == 0) owner->budget->beginCall();
     const int error = lua_pcall(L, numArgs, numResults, messageHandler);
     if (--owner->callDepth == 0) {
-        lua_gc(L, LUA_GCSTOP, 0);
+        owner->budget->stepCollectorAfterCall(L);
+        lua_gc(L, LUA_GCSTOP, 0);  // after a script's collectgarbage("restart") or ("step")
         owner->budget->endCall(L, error);
         if (L == owner->state && !owner->runningFinalizers && luaHasPendingFinalizers(L)) owner->runPendingFinalizers();
+        if (L == owner->state && luaReferenceTablesDue(L)) luaCompactReferenceTables(L);
     }
     return error;
 }
@@ -182,6 +183,7 @@ bool LuaStack::init() {
     registerGeneratedCoreModule(state);
     luaGuardToluaLibrary(state);
     luaGuardDebugLibrary(state);
+    luaWatchClassTableWrites(state);
     registerGLBridge(state);
 
     // After the generated core module: the hand-written functions replace generated ones.
@@ -200,6 +202,7 @@ bool LuaStack::init() {
     registerDeprecatedClasses(state);
     extendDeprecatedClasses(state);
     registerLuaScriptHandlerMgr(state);
+    luaShareClassEvents(state);
 
     addLoader(luaScriptLoader);
     return true;

@@ -90,8 +90,9 @@ public:
 
     // lua_pcall for every entry into the scripts. The collector runs only inside these calls
     // (the state is made with it stopped): a finalizer that raises while the engine pushes a
-    // call's arguments would end the process. The outermost call lets it run meanwhile and
-    // carries the budgets (LuaBudget); a state no stack owns is called as it is.
+    // call's arguments would end the process. The outermost call carries the budgets
+    // (LuaBudget), whose hook steps the collector meanwhile, and steps it once more as it ends
+    // (LuaCollectorPacing); a state no stack owns is called as it is.
     static int protectedCallCollecting(lua_State* L, int numArgs, int numResults, int messageHandler);
 
     // Loads one chunk, decrypting it first when it carries the sign; Lua's load status.

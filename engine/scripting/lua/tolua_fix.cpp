@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "base/Ref.h"
 #include "LuaBudget.h"
+#include "LuaReferenceTables.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ void toluafix_open(lua_State* L) {
     toluafixNewRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
     toluafixNewRegistryTable(L, TOLUA_VALUE_ROOT);
     toluafixNewRegistryTable(L, TOLUA_SCRIPT_RETAINS);
+    ge::luaOpenReferenceCounts(L);
 }
 
 int toluafix_push_object(lua_State* L, unsigned int objectId, int* luaId, void* ptr, const char* type) {
@@ -158,6 +160,7 @@ int toluafix_push_object(lua_State* L, unsigned int objectId, int* luaId, void* 
         lua_pushstring(L, type);
         lua_rawset(L, -3);
         lua_pop(L, 1);
+        ge::luaNoteReferenceAdded(L, ge::LuaReferenceTable::Objects);
     }
 
     tolua_pushusertype(L, ptr, type);  // stack: ud
@@ -189,6 +192,7 @@ int toluafix_remove_object_by_refid(lua_State* L, int refid) {
     lua_pushnil(L);
     lua_rawset(L, -3);
     lua_pop(L, 1);
+    ge::luaNoteReferenceRemoved(L, ge::LuaReferenceTable::Objects);
 
     toluafixGetRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);  // stack: types
     lua_pushinteger(L, refid);
@@ -245,6 +249,7 @@ int toluafix_ref_function(lua_State* L, int lo, int /*def*/) {
     lua_pushvalue(L, -3);
     lua_rawset(L, -3);
     lua_pop(L, 2);
+    ge::luaNoteReferenceAdded(L, ge::LuaReferenceTable::Functions);
     return refid;
 }
 
@@ -265,8 +270,15 @@ void toluafix_remove_function(lua_State* L, int refid) {
     toluafixGetRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
     if (lua_istable(L, -1)) {
         lua_pushinteger(L, refid);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
+        lua_rawget(L, -2);
+        const bool stored = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (stored) {
+            lua_pushinteger(L, refid);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+            ge::luaNoteReferenceRemoved(L, ge::LuaReferenceTable::Functions);
+        }
     }
     lua_pop(L, 1);
 }

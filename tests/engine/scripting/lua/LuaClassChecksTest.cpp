@@ -112,8 +112,36 @@ TEST_F(LuaClassChecksTest, methodsAreFoundAsTheLibraryFindsThem) {
         // class tables answer through the library's own event
         "assert(type(checks.Derived.only) == 'function' and type(checks.Base.value) == 'function')",
         "assert(derived:only() == 2)",
+        // a method found in a base is kept there: a change anywhere on the way is seen at once
+        "assert(derived:info() == 1) checks.Base.info = function() return 3 end assert(derived:info() == 3)",
+        "assert(derived:extra() == 7) checks.Base.extra = nil assert(derived.extra == nil)",
+        "assert(derived:nanny() == 1) checks.Derived.nanny = function() return 4 end"
+        " assert(derived:nanny() == 4 and base:nanny() == 1) checks.Derived.nanny = nil assert(derived:nanny() == 1)",
+        "assert(derived:Inform() == 1) rawset(checks.Derived, 'Inform', function() return 6 end)"
+        " assert(derived:Inform() == 6) rawset(checks.Derived, 'Inform', nil) assert(derived:Inform() == 1)",
+        // getters below the method come first, made before or after it was found
+        "assert(derived:info() == 3) rawset(checks.Derived, '.get', {info = tostring})"
+        " assert(type(derived.info) == 'string') rawset(checks.Derived, '.get', nil) assert(derived:info() == 3)",
+        "rawset(checks.Derived, '.get', {}) assert(derived:info() == 3) checks.Derived['.get'].info = tostring"
+        " assert(type(derived.info) == 'string') rawset(checks.Derived, '.get', nil) assert(derived:info() == 3)",
+        // a class given another base finds what the new chain holds
+        "assert(derived:info() == 3) setmetatable(checks.Derived, checks.Other) assert(derived.info == nil)"
+        " setmetatable(checks.Derived, checks.Base) assert(derived:info() == 3)",
+        "assert(derived:info() == 3) debug.setmetatable(checks.Derived, checks.Other) assert(derived.info == nil)"
+        " debug.setmetatable(checks.Derived, checks.Base) assert(derived:info() == 3)",
+        // the event of one class called by hand for another's object keeps nothing for its own
+        "local index = getmetatable(derived).__index assert(index(base, 'info')() == 3)"
+        " assert(index(other, 'info') == nil) assert(derived:info() == 3)",
+        // rawset and setmetatable answer as Lua's own
+        "local ok, why = pcall(function() rawset(1, 2, 3) end)"
+        " assert(not ok and why:find(\"bad argument #1 to 'rawset' %(table expected, got number%)\"), why)",
+        "local ok, why = pcall(function() setmetatable({}, 1) end)"
+        " assert(not ok and why:find(\"bad argument #2 to 'setmetatable' %(nil or table expected%)\"), why)",
+        "local t = setmetatable({}, {__metatable = 1}) local ok, why = pcall(setmetatable, t, {})"
+        " assert(not ok and why:find('cannot change a protected metatable'), why)",
+        "local t = {} assert(rawset(t, 'k', 1) == t and t.k == 1 and setmetatable(t, nil) == t)",
     };
-    for (const char* code : checks) EXPECT_EQ(run(code), "") << code;
+    for (const char* code : checks) EXPECT_EQ(run(code), "") << "CODE " << code;
 }
 
 } // namespace

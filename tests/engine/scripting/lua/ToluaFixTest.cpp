@@ -2,6 +2,7 @@
 #include "LuaTestSupport.h"
 
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -174,6 +175,62 @@ TEST_F(ToluaFixTest, isFunctionFillsTheErrorRecord) {
     EXPECT_STREQ(err.type, "[not function]");
     EXPECT_FALSE(toluafix_is_function(L, 5, "LUA_FUNCTION", 0, &err));
     lua_settop(L, 0);
+}
+
+// A burst of objects and handlers leaves the tables that record them as large as it made them;
+// once most entries are gone they are copied afresh at the engine's next call, and whatever
+// still lives keeps its one user object, its fields and its handler.
+TEST_F(ToluaFixTest, theRecordTablesShrinkBackAfterABurstAndKeepWhatLives) {
+    ge::registerLuaType(typeid(TestSprite).name(), "Sprite", "ge.Sprite");
+    auto* survivor = new TestSprite();
+    stack->pushObject(survivor, "ge.Sprite");
+    lua_setglobal(L, "survivor");
+    ASSERT_EQ(run("survivor.note = 'kept' function handler() return 'called' end"), "");
+    const int handler = refGlobal("handler");
+    ASSERT_EQ(run("collectgarbage('collect') before = collectgarbage('count')"), "");
+
+    constexpr int kBurst = 20000;
+    std::vector<TestNode*> nodes;
+    std::vector<int> handlers;
+    for (int i = 0; i < kBurst; ++i) {
+        nodes.push_back(new TestNode());
+        stack->pushObject(nodes.back(), "ge.Node");
+        lua_pop(L, 1);
+        handlers.push_back(refGlobal("handler"));
+    }
+    ASSERT_EQ(run("collectgarbage('collect') during = collectgarbage('count')"), "");
+    for (TestNode* node : nodes) node->release();
+    for (int id : handlers) toluafix_remove_function(L, id);
+    stack->runString("local nothing = 0");
+    // Twice: a user object with a finalizer is freed by the cycle after the one that found it.
+    ASSERT_EQ(run("collectgarbage('collect') collectgarbage('collect') after = collectgarbage('count')"), "");
+    EXPECT_GT(number("during") - number("before"), 2000) << "the burst did not grow the tables";
+    EXPECT_LT(number("after") - number("before"), 100) << "KB left after the burst; during " << number("during") - number("before");
+    EXPECT_EQ(countEntries(TOLUA_REFID_PTR_MAPPING), countEntries(TOLUA_REFID_TYPE_MAPPING));
+
+    // The survivor: the same user object under either type of its family, with its field.
+    stack->pushObject(survivor, "ge.Node");
+    lua_getglobal(L, "survivor");
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
+    ASSERT_EQ(run("note = survivor.note"), "");
+    EXPECT_EQ(text("note"), "kept");
+    toluafix_push_function(L, handler);
+    ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "called");
+    lua_settop(L, 0);
+    // Objects pushed later are recorded, and cut loose when they die.
+    auto* later = new TestNode();
+    stack->pushObject(later, "ge.Node");
+    lua_setglobal(L, "later");
+    later->release();
+    lua_getglobal(L, "later");
+    EXPECT_EQ(tolua_tousertype(L, 1, nullptr), nullptr);
+    lua_settop(L, 0);
+    survivor->release();
+    ASSERT_EQ(run("gone = survivor.note"), "");
+    EXPECT_EQ(text("gone"), "");
+    toluafix_remove_function(L, handler);
 }
 
 } // namespace

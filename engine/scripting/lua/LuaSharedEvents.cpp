@@ -1,0 +1,124 @@
+// Sharing of the class metatables' event closures.
+#include "LuaSharedEvents.h"
+
+#include <lua.hpp>
+
+#include <cstring>
+
+#include "LuaClassChecks.h"
+
+namespace ge {
+
+namespace {
+
+// Whether the C closures at a and b do the same: the same function, environment and upvalues,
+// upvalues that are C closures compared the same way (a guard around tolua's own event).
+bool sameClosure(lua_State* L, int a, int b, int depth = 0) {
+    if (!lua_iscfunction(L, a) || !lua_iscfunction(L, b)) return false;
+    if (lua_tocfunction(L, a) != lua_tocfunction(L, b)) return false;
+    lua_getfenv(L, a);
+    lua_getfenv(L, b);
+    const bool sameEnvironment = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    if (!sameEnvironment) return false;
+    for (int n = 1;; ++n) {
+        const char* upA = lua_getupvalue(L, a, n);
+        const char* upB = lua_getupvalue(L, b, n);
+        if (!upA || !upB) {
+            lua_pop(L, (upA ? 1 : 0) + (upB ? 1 : 0));
+            return !upA && !upB;
+        }
+        const int top = lua_gettop(L);
+        const bool same = lua_rawequal(L, top - 1, top) ||
+                          (depth < 2 && lua_iscfunction(L, top) && sameClosure(L, top - 1, top, depth + 1));
+        lua_pop(L, 2);
+        if (!same) return false;
+    }
+}
+
+// Replaces the closure on top with the shared one like it, or makes it the shared one; the
+// shared closures of a function are a list in seen[function].
+void shareTop(lua_State* L, int seen) {
+    const int closure = lua_gettop(L);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(lua_tocfunction(L, closure)));
+    lua_pushvalue(L, -1);
+    lua_rawget(L, seen);  // stack: closure key list
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -2);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, seen);
+    }
+    const int list = lua_gettop(L);
+    const int count = static_cast<int>(lua_objlen(L, list));
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, list, i);
+        if (sameClosure(L, closure, lua_gettop(L))) {
+            lua_replace(L, closure);
+            lua_settop(L, closure);
+            return;
+        }
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, closure);
+    lua_rawseti(L, list, count + 1);
+    lua_settop(L, closure);
+}
+
+} // namespace
+
+void luaShareClassEvents(lua_State* L) {
+    if (!L || !lua_checkstack(L, 16)) return;
+    const int top = lua_gettop(L);
+    lua_newtable(L);
+    const int seen = top + 1;
+    lua_newtable(L);  // the class metatables: their events change while the registry is walked
+    const int classes = top + 2;
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_istable(L, -1)) {
+            lua_pushliteral(L, "__index");
+            lua_rawget(L, -2);
+            const bool isClass = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (isClass) {
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, classes, ++count);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, classes, i);
+        const int metatable = lua_gettop(L);
+        lua_newtable(L);  // its events' names first: a table is not written while it is walked
+        const int names = metatable + 1;
+        int events = 0;
+        lua_pushnil(L);
+        while (lua_next(L, metatable)) {
+            lua_pop(L, 1);
+            if (lua_type(L, -1) == LUA_TSTRING && std::strncmp(lua_tostring(L, -1), "__", 2) == 0) {
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, names, ++events);
+            }
+        }
+        for (int e = 1; e <= events; ++e) {
+            lua_rawgeti(L, names, e);
+            lua_pushvalue(L, -1);
+            lua_rawget(L, metatable);  // stack: ... name event
+            if (lua_iscfunction(L, -1)) {
+                shareTop(L, seen);
+                lua_rawset(L, metatable);
+            } else {
+                lua_pop(L, 2);
+            }
+        }
+        lua_settop(L, classes);
+    }
+    lua_settop(L, top);
+    luaClassTablesChanged();  // a group of classes was registered
+}
+
+} // namespace ge
