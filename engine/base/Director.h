@@ -6,7 +6,6 @@
 // declarations only); the implementation, which drives every layer, is in core/Director.cpp.
 #pragma once
 
-#include <sys/time.h>
 
 #include <cstdint>
 #include <deque>
@@ -209,7 +208,7 @@ protected:
     WeakRef<Scene> nextScene;  // held by the stack
     bool sendCleanupToScene = false;
     Vector<Scene*> scenesStack;
-    struct timeval lastUpdate {};
+    double lastUpdate = 0;  // clockSeconds() of the last frame
     bool nextDeltaTimeZero = false;
     RefPtr<Node> notificationNode;
     Renderer* renderer = nullptr;      // owned

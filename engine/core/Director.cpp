@@ -16,6 +16,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "2d/transitions/TransitionScene.h"
 #include "base/AutoreleasePool.h"
+#include "base/Clock.h"
 #include "base/Configuration.h"
 #include "base/Console.h"
 #include "base/EventCustom.h"
@@ -90,7 +91,7 @@ bool Director::init() {
     paused = false;
     purgeRequested = false;
     scenesStack.reserve(15);
-    gettimeofday(&lastUpdate, nullptr);
+    lastUpdate = clockSeconds();
     winSizeInPoints = Size::ZERO;
     openGLView = nullptr;
     contentScaleFactor = 1.0f;
@@ -255,18 +256,12 @@ void Director::resume() {
 // --- Frame --------------------------------------------------------------------------------
 
 void Director::calculateDeltaTime() {
-    struct timeval now;
-    if (gettimeofday(&now, nullptr) != 0) {
-        logWarning("Director: error in gettimeofday");
-        deltaTime = 0.0f;
-        return;
-    }
+    const double now = clockSeconds();
     if (nextDeltaTimeZero) {
         deltaTime = 0.0f;
         nextDeltaTimeZero = false;
     } else {
-        deltaTime = static_cast<float>(now.tv_sec - lastUpdate.tv_sec) +
-                    static_cast<float>(now.tv_usec - lastUpdate.tv_usec) / 1000000.0f;
+        deltaTime = static_cast<float>(now - lastUpdate);
         if (!(deltaTime > 0.0f)) deltaTime = 0.0f;
     }
     lastUpdate = now;
@@ -284,9 +279,11 @@ void Director::drawScene() {
         explicit Drawing(bool& f) : flag(f) { flag = true; }
         ~Drawing() { flag = false; }
     } drawing(drawingScene);
+    // The first frame after a start or resume (its delta zero) is skipped whole. Another frame
+    // at the same instant of the virtual clock (a layout's own frame after a tick's) is drawn.
+    const bool firstAfterStart = nextDeltaTimeZero;
     calculateDeltaTime();
-    // A zero delta (first frame after a start or resume) skips the whole frame.
-    if (deltaTime < kDirectorFloatEpsilon) return;
+    if (firstAfterStart) return;
 
     if (openGLView) openGLView->pollEvents();
 
@@ -727,10 +724,7 @@ void Director::drawStats() {
 }
 
 void Director::measureFrameDuration() {
-    struct timeval now;
-    if (gettimeofday(&now, nullptr) != 0) return;
-    const float spent = static_cast<float>(now.tv_sec - lastUpdate.tv_sec) +
-                        static_cast<float>(now.tv_usec - lastUpdate.tv_usec) / 1000000.0f;
+    const float spent = static_cast<float>(clockSeconds() - lastUpdate);
     secondsPerFrame = spent * 0.1f + g_statsPreviousSecondsPerFrame * 0.9f;
     g_statsPreviousSecondsPerFrame = secondsPerFrame;
 }
@@ -796,7 +790,7 @@ void DisplayLinkDirector::mainLoop() {
 }
 
 void DisplayLinkDirector::startAnimation() {
-    gettimeofday(&lastUpdate, nullptr);
+    lastUpdate = clockSeconds();
     animationStopped = false;
     if (Application* app = Application::getInstance()) app->setAnimationInterval(animationInterval);
     // The first frame after a start is skipped.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <thread>
 
+#include "base/Clock.h"
 #include "base/Log.h"
 #include "platform/host/DisplayLink.h"
 #include "platform/host/Timer.h"
@@ -57,6 +58,12 @@ double monotonicSeconds() {
 
 constexpr long kMaxIdlePasses = 100000;
 
+// The engine's clock is the main loop's, real or virtual.
+double mainLoopSeconds() {
+    const auto& slot = mainLoopSlot();
+    return slot ? slot->now() : monotonicSeconds();
+}
+
 } // namespace
 
 bool isMainThread() { return std::this_thread::get_id() == gMainThreadId.load(); }
@@ -80,6 +87,7 @@ void RunLoop::resetMain(ClockMode mode) {
     std::unique_ptr<RunLoop> old = std::move(slot);
     gMainThreadId = std::this_thread::get_id();
     slot.reset(new RunLoop(mode));
+    ge::setClock(&mainLoopSeconds);
     if (old) {
         for (auto& link : old->links_) link->invalidate();
         old->links_.clear();
@@ -107,7 +115,7 @@ RunLoop::~RunLoop() {
 }
 
 double RunLoop::now() const {
-    return mode_ == ClockMode::Virtual ? virtualNow_ : monotonicSeconds() - realOrigin_;
+    return mode_ == ClockMode::Virtual ? virtualNow_.load(std::memory_order_relaxed) : monotonicSeconds() - realOrigin_;
 }
 
 void RunLoop::setRefreshRate(double hz) {

@@ -110,7 +110,7 @@ private:
 
     ClockMode mode_;
     double refreshRate_ = 60.0;
-    double virtualNow_ = 0.0;
+    std::atomic<double> virtualNow_{0.0};  // the engine's clock reads it
     double realOrigin_ = 0.0;
     double tickOrigin_ = 0.0;
     uint64_t refreshCount_ = 0;

@@ -2,11 +2,10 @@
 // the node's centre, whatever the view's scale; hidden nodes are not tapped; the node search;
 // a step that fails its content checks, or a road past its time limit, ends the road naming the step;
 // a step's settle seconds, and a step that says its screen cannot come.
-#include <chrono>
-
 #include <gtest/gtest.h>
 
 #include "2d/node/Scene.h"
+#include "base/Clock.h"
 #include "client/road/RunRoad.h"
 #include "client/ui/OverlayTestSupport.h"
 #include "client/ui/WidgetHelpers.h"
@@ -191,8 +190,9 @@ TEST_F(RunRoadTest, aStepWithSettleSecondsActsOnlyAfterThatLongOfReadyFrames) {
         double leastWait;    // seconds from the start before the act, at least
     };
     for (const Case& c : {Case{-1, 0.3}, Case{0.2, 0.5}}) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto since = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        // On the host's clock, which the road's frames move.
+        const double start = ge::clockSeconds();
+        const auto since = [start] { return ge::clockSeconds() - start; };
         bool dropped = false;
         double actedAt = -1;
         RunRoad::Step step{"", 1,

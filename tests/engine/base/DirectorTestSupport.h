@@ -17,6 +17,7 @@
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
 #include "platform/Image.h"
+#include "platform/host/RunLoop.h"
 #include "renderer/Texture2D.h"
 
 namespace getest {
@@ -103,9 +104,15 @@ inline ge::DisplayLinkDirector* director() {
     return static_cast<ge::DisplayLinkDirector*>(ge::Director::getInstance());
 }
 
-// One main-loop iteration after enough wall time for a non-zero delta.
+// One main-loop iteration a refresh later on the host's clock (a non-zero delta): the virtual
+// clock is moved on, the real one waited for.
 inline void runFrame() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    host::RunLoop& loop = host::RunLoop::main();
+    if (loop.mode() == host::ClockMode::Virtual) {
+        loop.advance(1.0 / loop.refreshRate());
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     director()->mainLoop();
 }
 

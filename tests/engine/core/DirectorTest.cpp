@@ -15,6 +15,8 @@
 #include "base/EventListenerCustom.h"
 #include "base/MainThreadHandOff.h"
 #include "base/Scheduler.h"
+#include "platform/host/Application.h"
+#include "platform/host/RunLoop.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"
 #include "renderer/Renderer.h"
@@ -450,6 +452,31 @@ TEST_F(DirectorTest, matrixStacksPushPopAndIgnoreUnknownKinds) {
     // Popping the bottom matrix leaves it readable.
     director()->popMatrix(Kind::MATRIX_STACK_PROJECTION);
     EXPECT_TRUE(director()->getMatrix(Kind::MATRIX_STACK_PROJECTION).isIdentity());
+}
+
+// The frame time is the host's clock: on the virtual clock a run of frames gives the scheduler
+// exactly the time the clock moved, however loaded the machine, and no real time passes.
+TEST_F(DirectorTest, framesOnTheVirtualClockGiveTheSchedulerTheVirtualTime) {
+    host::resetHost(host::ClockMode::Virtual);
+    startRunning();
+    double scheduled = 0;
+    int frames = 0;
+    director()->getScheduler()->schedulePerFrame(
+        [&](float dt) {
+            scheduled += dt;
+            frames++;
+        },
+        this, 0, false);
+    for (int i = 0; i < 600; ++i) {
+        host::RunLoop::main().advance(1.0 / 60);
+        director()->mainLoop();
+    }
+    EXPECT_EQ(frames, 600);
+    EXPECT_NEAR(scheduled, 10.0, 1e-3);
+    EXPECT_NEAR(director()->getDeltaTime(), 1.0 / 60, 1e-6);
+    director()->getScheduler()->unscheduleAll();
+    purgeDirector();
+    host::resetHost(host::ClockMode::Real);
 }
 
 } // namespace
