@@ -423,17 +423,9 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     // the rest of each.
     sortAllChildren();
     sortAllProtectedChildren();
-    size_t i = 0;
-    for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) {
-        children.at(i)->visit(renderer, modelViewTransform, flags);
-    }
-    size_t j = 0;
-    for (; j < protectedChildren.size() && protectedChildren.at(j)->getLocalZOrder() < 0; ++j) {
-        protectedChildren.at(j)->visit(renderer, modelViewTransform, flags);
-    }
-    draw(renderer, modelViewTransform, flags);
-    for (; j < protectedChildren.size(); ++j) protectedChildren.at(j)->visit(renderer, modelViewTransform, flags);
-    for (; i < children.size(); ++i) children.at(i)->visit(renderer, modelViewTransform, flags);
+    walkInDrawingOrder(
+        children, protectedChildren, [&](Node* child, size_t) { child->visit(renderer, modelViewTransform, flags); },
+        [&] { draw(renderer, modelViewTransform, flags); });
 
     afterVisitCmdStencil.init(globalZOrder);
     afterVisitCmdStencil.func = [this] { onAfterVisitStencil(); };

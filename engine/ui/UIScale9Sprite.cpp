@@ -389,11 +389,7 @@ void Scale9Sprite::sortAllProtectedChildren() {
         positionsAreDirty = false;
     }
     if (reorderProtectedChildDirty) {
-        std::stable_sort(protectedChildren.begin(), protectedChildren.end(), [](Node* a, Node* b) {
-            const int32_t za = a->getLocalZOrder();
-            const int32_t zb = b->getLocalZOrder();
-            return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
-        });
+        std::stable_sort(protectedChildren.begin(), protectedChildren.end(), &Node::drawnBefore);
         reorderProtectedChildDirty = false;
     }
 }

@@ -145,17 +145,12 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     renderer->addCommand(&applyStencilCommand);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    size_t i = 0;
-    if (!children.empty()) {
-        sortAllChildren();
-        for (; i < children.size(); ++i) {
-            Node* child = children.at(i);
-            if (child->getLocalZOrder() >= 0) break;
-            child->visit(renderer, modelViewTransform, flags);
-        }
-    }
-    if (visibleByCamera) draw(renderer, modelViewTransform, flags);
-    for (; i < children.size(); ++i) children.at(i)->visit(renderer, modelViewTransform, flags);
+    if (!children.empty()) sortAllChildren();
+    walkInDrawingOrder(
+        children, [&](Node* child, size_t) { child->visit(renderer, modelViewTransform, flags); },
+        [&] {
+            if (visibleByCamera) draw(renderer, modelViewTransform, flags);
+        });
 
     restoreStencilCommand.init(globalZOrder);
     restoreStencilCommand.func = [this] { restoreStencil(); };

@@ -69,19 +69,12 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     if (gridTarget) gridTarget->visit(renderer, modelViewTransform, flags);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!children.empty()) {
-        sortAllChildren();
-        size_t i = 0;
-        for (; i < children.size(); ++i) {
-            Node* child = children.at(i);
-            if (child->getLocalZOrder() >= 0) break;
-            child->visit(renderer, modelViewTransform, flags);
-        }
-        if (visibleByCamera) draw(renderer, modelViewTransform, flags);
-        for (; i < children.size(); ++i) children.at(i)->visit(renderer, modelViewTransform, flags);
-    } else if (visibleByCamera) {
-        draw(renderer, modelViewTransform, flags);
-    }
+    if (!children.empty()) sortAllChildren();
+    walkInDrawingOrder(
+        children, [&](Node* child, size_t) { child->visit(renderer, modelViewTransform, flags); },
+        [&] {
+            if (visibleByCamera) draw(renderer, modelViewTransform, flags);
+        });
 
     if (gridActive) director->setProjection(beforeProjection);
 

@@ -146,23 +146,12 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const std::string& 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
     // Number in drawing order: the children are drawn sorted.
     node->sortAllChildren();
-    const Vector<Node*>& children = node->getChildren();
-    const size_t count = children.size();
     const bool hasListeners = listenersByNode.count(node) != 0;
-    if (count > 0) {
-        size_t i = 0;
-        for (; i < count; ++i) {
-            Node* child = children.at(i);
-            if (!child || child->getLocalZOrder() >= 0) break;
-            visitTarget(child, false);
-        }
-        if (hasListeners) nodesByGlobalZ[node->getGlobalZOrder()].push_back(node);
-        for (; i < count; ++i) {
-            if (Node* child = children.at(i)) visitTarget(child, false);
-        }
-    } else if (hasListeners) {
-        nodesByGlobalZ[node->getGlobalZOrder()].push_back(node);
-    }
+    Node::walkInDrawingOrder(
+        node->getChildren(), [&](Node* child, size_t) { visitTarget(child, false); },
+        [&] {
+            if (hasListeners) nodesByGlobalZ[node->getGlobalZOrder()].push_back(node);
+        });
 
     if (isRootNode) {
         globalZsSeen.clear();

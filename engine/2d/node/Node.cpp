@@ -421,11 +421,7 @@ void Node::reorderChild(Node* child, int32_t z) {
 
 void Node::sortAllChildren() {
     if (!reorderChildDirty) return;
-    std::sort(children.begin(), children.end(), [](Node* a, Node* b) {
-        const int32_t za = a->getLocalZOrder();
-        const int32_t zb = b->getLocalZOrder();
-        return za < zb || (za == zb && a->orderOfArrival < b->orderOfArrival);
-    });
+    std::sort(children.begin(), children.end(), &Node::drawnBefore);
     reorderChildDirty = false;
 }
 

@@ -148,6 +148,35 @@ public:
     virtual void reorderChild(Node* child, int32_t localZOrder);
     virtual void sortAllChildren();
 
+    // The one order of siblings, which every kind of node that sorts children keeps: by local
+    // z, then by arrival. The event dispatcher hears them in the reverse of it.
+    static bool drawnBefore(const Node* a, const Node* b) {
+        return a->localZOrder < b->localZOrder || (a->localZOrder == b->localZOrder && a->orderOfArrival < b->orderOfArrival);
+    }
+    // The one walk over sorted children: those below z 0, then the node itself, then the rest.
+    // visitChild(child, index) and visitSelf(); sizes are read anew, as a visit may change them.
+    template <class VisitChild, class VisitSelf>
+    static void walkInDrawingOrder(const Vector<Node*>& children, VisitChild&& visitChild, VisitSelf&& visitSelf) {
+        size_t i = 0;
+        for (; i < children.size() && children.at(i)->localZOrder < 0; ++i) visitChild(children.at(i), i);
+        visitSelf();
+        for (; i < children.size(); ++i) visitChild(children.at(i), i);
+    }
+    // The same with protected children (a widget's own parts): the children below 0, the
+    // protected ones below 0, the node, the other protected ones, the other children.
+    template <class VisitChild, class VisitSelf>
+    static void walkInDrawingOrder(const Vector<Node*>& children, const Vector<Node*>& protectedChildren,
+                                   VisitChild&& visitChild, VisitSelf&& visitSelf) {
+        size_t i = 0;
+        size_t j = 0;
+        for (; i < children.size() && children.at(i)->localZOrder < 0; ++i) visitChild(children.at(i), i);
+        for (; j < protectedChildren.size() && protectedChildren.at(j)->localZOrder < 0; ++j)
+            visitChild(protectedChildren.at(j), j);
+        visitSelf();
+        for (; j < protectedChildren.size(); ++j) visitChild(protectedChildren.at(j), j);
+        for (; i < children.size(); ++i) visitChild(children.at(i), i);
+    }
+
     // --- Identity -------------------------------------------------------------------------
     virtual int32_t getTag() const { return tag; }
     virtual void setTag(int32_t tag) { this->tag = tag; }

@@ -454,24 +454,16 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
 
-    if (!children.empty()) {
-        sortAllChildren();
-        size_t i = 0;
-        const size_t count = children.size();
-        for (; i < count; ++i) {
-            Node* child = children.at(i);
-            if (child->localZOrder >= 0) break;
+    if (!children.empty()) sortAllChildren();
+    walkInDrawingOrder(
+        children,
+        [&](Node* child, size_t i) {
             prefetchChild(i);
             child->visit(renderer, modelViewTransform, flags);
-        }
-        if (visibleByCamera) draw(renderer, modelViewTransform, flags);
-        for (; i < children.size(); ++i) {
-            prefetchChild(i);
-            children.at(i)->visit(renderer, modelViewTransform, flags);
-        }
-    } else if (visibleByCamera) {
-        draw(renderer, modelViewTransform, flags);
-    }
+        },
+        [&] {
+            if (visibleByCamera) draw(renderer, modelViewTransform, flags);
+        });
 
     director->popModelViewMatrix();
 }

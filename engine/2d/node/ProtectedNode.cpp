@@ -145,11 +145,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int32_t z) {
 
 void ProtectedNode::sortAllProtectedChildren() {
     if (!reorderProtectedChildDirty) return;
-    std::stable_sort(protectedChildren.begin(), protectedChildren.end(), [](Node* a, Node* b) {
-        const int32_t za = a->getLocalZOrder();
-        const int32_t zb = b->getLocalZOrder();
-        return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
-    });
+    std::stable_sort(protectedChildren.begin(), protectedChildren.end(), &Node::drawnBefore);
     reorderProtectedChildDirty = false;
 }
 
@@ -167,21 +163,9 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     sortAllChildren();
     sortAllProtectedChildren();
 
-    size_t i = 0;
-    for (; i < children.size(); ++i) {
-        Node* child = children.at(i);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, modelViewTransform, flags);
-    }
-    size_t j = 0;
-    for (; j < protectedChildren.size(); ++j) {
-        Node* child = protectedChildren.at(j);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, modelViewTransform, flags);
-    }
-    draw(renderer, modelViewTransform, flags);
-    for (; j < protectedChildren.size(); ++j) protectedChildren.at(j)->visit(renderer, modelViewTransform, flags);
-    for (; i < children.size(); ++i) children.at(i)->visit(renderer, modelViewTransform, flags);
+    walkInDrawingOrder(
+        children, protectedChildren, [&](Node* child, size_t) { child->visit(renderer, modelViewTransform, flags); },
+        [&] { draw(renderer, modelViewTransform, flags); });
 
     director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }

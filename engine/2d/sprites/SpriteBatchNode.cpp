@@ -211,11 +211,7 @@ void SpriteBatchNode::increaseAtlasCapacity() {
 
 void SpriteBatchNode::sortAllChildren() {
     if (!reorderChildDirty) return;
-    std::sort(children.begin(), children.end(), [](Node* a, Node* b) {
-        const int32_t za = a->getLocalZOrder();
-        const int32_t zb = b->getLocalZOrder();
-        return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
-    });
+    std::sort(children.begin(), children.end(), &Node::drawnBefore);
     if (!children.empty()) {
         for (Node* child : children) child->sortAllChildren();
         ssize_t index = 0;

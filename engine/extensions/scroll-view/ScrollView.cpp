@@ -475,18 +475,11 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
 
     if (renderer) beforeDraw(renderer);
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!children.empty()) {
-        size_t i = 0;
-        for (; i < children.size(); ++i) {
-            Node* child = children.at(i);
-            if (child->getLocalZOrder() >= 0) break;
-            child->visit(renderer, modelViewTransform, flags);
-        }
-        if (visibleByCamera) draw(renderer, modelViewTransform, flags);
-        for (; i < children.size(); ++i) children.at(i)->visit(renderer, modelViewTransform, flags);
-    } else if (visibleByCamera) {
-        draw(renderer, modelViewTransform, flags);
-    }
+    walkInDrawingOrder(
+        children, [&](Node* child, size_t) { child->visit(renderer, modelViewTransform, flags); },
+        [&] {
+            if (visibleByCamera) draw(renderer, modelViewTransform, flags);
+        });
     if (renderer) afterDraw(renderer);
 
     director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
