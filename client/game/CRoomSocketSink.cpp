@@ -243,7 +243,7 @@ void CRoomSocketSink::SendLogonRoom() {
     const tagOwnUserData& own = plaza->GetOwnUser();
     const std::vector<uint8_t> payload =
         BuildLogonRoom(own.userID, roomField(own.passwordDigest), roomMachineID());
-    m_socket.SendData(kMdmGrLogon, 102, payload.data(), static_cast<uint16_t>(payload.size()));
+    m_socket.SendData(kMdmGrLogon, kSubGrLogonByUserID, payload.data(), static_cast<uint16_t>(payload.size()));
 }
 
 void CRoomSocketSink::OnLogonRoomSuccess() {
@@ -281,7 +281,7 @@ void CRoomSocketSink::OnLogonRoomFailure(const void* data, uint16_t size) {
     tagLogonFailure failure;
     if (!ReadLogonFailure(data, size, failure) || failure.text.empty()) return;
     std::string text;
-    if (failure.errorCode == 5) {
+    if (failure.errorCode == kLogonFailureLockedIn) {
         CServerListData* list = CServerListData::GetInstance();
         CGameServerItem* server = failure.hasLockedRoom && list ? list->SearchGameServer(failure.lockedServerID) : nullptr;
         CGameKindItem* kind = server && server->GetKindID() == failure.lockedKindID
@@ -348,15 +348,15 @@ void CRoomSocketSink::OnSocketMainPresent(uint16_t sub, const void* data, uint16
     CPlazaData* plaza = CPlazaData::GetInstance();
     if (!plaza) return;
     switch (sub) {
-    case 500: plaza->ReplaceGiftList(data, size); break;
-    case 553: plaza->ReplacePropList(data, size); break;
-    case 552: {
+    case kSubGfGiftList: plaza->ReplaceGiftList(data, size); break;
+    case kSubGfPropList: plaza->ReplacePropList(data, size); break;
+    case kSubGfPropCounts: {
         uint32_t counts[kUserPropCountSlots];
         tagRoomUser* me = plaza->GetMeUserItem();
         if (me && ReadPropCounts(data, size, counts)) std::memcpy(me->propCounts, counts, sizeof counts);
         break;
     }
-    case 554: {
+    case kSubGfHorn: {
         tagHornMsg msg;
         if (!ReadHorn(data, size, msg)) break;
         const std::string name = roomText(msg.senderName);
@@ -370,7 +370,7 @@ void CRoomSocketSink::OnSocketMainPresent(uint16_t sub, const void* data, uint16
         CAppSettings::GetInstance()->PlayHornEffect();
         break;
     }
-    case 501: {
+    case kSubGfPresent: {
         tagGiftNoticeMsg msg;
         std::string notice;
         if (!ReadGiftNotice(data, size, msg) || msg.kind != 2 || !BuildGiftNotice(*plaza, msg, notice)) break;
@@ -384,39 +384,39 @@ void CRoomSocketSink::OnSocketMainPresent(uint16_t sub, const void* data, uint16
 
 bool CRoomSocketSink::SendHorn(uint8_t place, const std::string& senderName, const std::string& text, uint32_t value) {
     const std::vector<uint8_t> body = BuildHorn(place, senderName, text, value);
-    return SendSocket()->SendData(kMdmGfPresent, 554, body.data(), static_cast<uint16_t>(body.size()));
+    return SendSocket()->SendData(kMdmGfPresent, kSubGfHorn, body.data(), static_cast<uint16_t>(body.size()));
 }
 
 bool CRoomSocketSink::SendPresent(uint8_t place, uint32_t giverID, uint32_t receiverID, uint16_t count,
                                   uint16_t giftID, const std::string& bankPassword) {
     const std::vector<uint8_t> body = BuildPresent(place, giverID, receiverID, giftID, count, bankPassword);
-    return SendSocket()->SendData(kMdmGfPresent, 501, body.data(), static_cast<uint16_t>(body.size()));
+    return SendSocket()->SendData(kMdmGfPresent, kSubGfPresent, body.data(), static_cast<uint16_t>(body.size()));
 }
 
 void CRoomSocketSink::OnSocketMainLogon(uint16_t sub, const void* data, uint16_t size) {
     switch (sub) {
-    case 110:
+    case kSubGrLogonSuccess:
         Overlays()->CloseWaittingLayer(OwnerNode());
         OnLogonRoomSuccess();
         break;
-    case 111: OnLogonRoomFailure(data, size); break;
-    case 112: OnLogonRoomFinish(); break;
+    case kSubGrLogonFailure: OnLogonRoomFailure(data, size); break;
+    case kSubGrLogonFinish: OnLogonRoomFinish(); break;
     default: break;
     }
 }
 
 void CRoomSocketSink::OnSocketMainUser(uint16_t sub, const void* data, uint16_t size) {
     switch (sub) {
-    case 110: OnSubUserEnter(data, size); break;
-    case 111: OnSubUserStatus(data, size); break;
-    case 112: OnSubUserScore(data, size); break;
-    case 113: OnSubRoomMessage(data, size); break;
-    case 114: OnSubUserValue(data, size); break;
-    case 115: OnSubUserMember(data, size); break;
-    case 120: OnSubUserChat(data, size); break;
-    case 121: OnSubUserWisper(data, size); break;
-    case 130: OnSubUserInvite(data, size); break;
-    case 132: OnSubActiveOption(data, size); break;
+    case kSubGrUserCome: OnSubUserEnter(data, size); break;
+    case kSubGrUserStatus: OnSubUserStatus(data, size); break;
+    case kSubGrUserScore: OnSubUserScore(data, size); break;
+    case kSubGrRoomMessage: OnSubRoomMessage(data, size); break;
+    case kSubGrUserValue: OnSubUserValue(data, size); break;
+    case kSubGrUserMember: OnSubUserMember(data, size); break;
+    case kSubGrUserChat: OnSubUserChat(data, size); break;
+    case kSubGrUserWhisper: OnSubUserWisper(data, size); break;
+    case kSubGrUserInvite: OnSubUserInvite(data, size); break;
+    case kSubGrActiveOption: OnSubActiveOption(data, size); break;
     default: break;
     }
 }
@@ -503,12 +503,12 @@ void CRoomSocketSink::OnSubUserStatus(const void* data, uint16_t size) {
     tagRoomUser* user = plaza->SearchUserByUserID(msg.userID);
     if (!user) return;
     switch (msg.status) {
-    case 0: OnUserLeave(user); break;
-    case 1:
+    case kStatusGone: OnUserLeave(user); break;
+    case kStatusStanding:
         OnUserStandUp(user, msg.status);
         OnUserStatusChange(user, msg);
         break;
-    case 2:
+    case kStatusSeated:
         OnUserSitDown(user, msg);
         // The game start may have ended in a leave; only a user still in the room changes.
         if ((user = plaza->SearchUserByUserID(msg.userID)) != nullptr) OnUserStatusChange(user, msg);
@@ -539,7 +539,7 @@ void CRoomSocketSink::OnUserStandUp(tagRoomUser* user, uint8_t newStatus) {
         }
         table->ClearChairUser(user->GetChairID());
     }
-    if ((newStatus == 0 || newStatus == 1) && own && m_gameEngine) m_gameEngine->OnResetGameEngine();
+    if ((newStatus == kStatusGone || newStatus == kStatusStanding) && own && m_gameEngine) m_gameEngine->OnResetGameEngine();
 }
 
 void CRoomSocketSink::OnUserSitDown(tagRoomUser* user, const tagUserStatusMsg& msg) {
@@ -695,14 +695,14 @@ void CRoomSocketSink::OnSubActiveOption(const void* data, uint16_t size) {
 void CRoomSocketSink::OnSocketMainConfig(uint16_t sub, const void* data, uint16_t size) {
     CPlazaData* plaza = CPlazaData::GetInstance();
     tagRoomConfigMsg msg{};
-    if (sub != 130 || !plaza || !ReadRoomConfig(data, size, msg)) return;
+    if (sub != kSubGrRoomConfig || !plaza || !ReadRoomConfig(data, size, msg)) return;
     plaza->ApplyRoomConfiguration(msg.tableCount, msg.chairCount, msg.roomValue);
 }
 
 void CRoomSocketSink::OnSocketMainStatus(uint16_t sub, const void* data, uint16_t size) {
     CPlazaData* plaza = CPlazaData::GetInstance();
     if (!plaza) return;
-    if (sub == 140) {
+    if (sub == kSubGrTableList) {
         std::vector<tagTableStatusMsg> list;
         if (!ReadTableStatusList(data, size, list)) return;
         for (const tagTableStatusMsg& status : list) {
@@ -711,7 +711,7 @@ void CRoomSocketSink::OnSocketMainStatus(uint16_t sub, const void* data, uint16_
                 table->SetPlaying(status.playing);
             }
         }
-    } else if (sub == 141) {
+    } else if (sub == kSubGrTableStatus) {
         tagTableStatusMsg status{};
         if (!ReadTableStatus(data, size, status)) return;
         if (status.tableID >= plaza->GetServerInfo().tableCount) return;
@@ -724,7 +724,7 @@ void CRoomSocketSink::OnSocketMainStatus(uint16_t sub, const void* data, uint16_
 
 void CRoomSocketSink::OnSocketMainSystem(uint16_t sub, const void* data, uint16_t size) {
     tagSystemMessage msg;
-    if (sub != 160 || !ReadSystemMessage(data, size, msg)) return;
+    if (sub != kSubCmSystemMessage || !ReadSystemMessage(data, size, msg)) return;
     const std::string text = roomText(msg.text);
     if (!m_roomScreen) {
         Overlays()->CloseWaittingLayer(OwnerNode());
@@ -744,14 +744,14 @@ void CRoomSocketSink::OnSocketMainSystem(uint16_t sub, const void* data, uint16_
 void CRoomSocketSink::OnSocketMainServerInfo(uint16_t sub, const void* data, uint16_t size) {
     std::vector<tagKindOnlineMsg> counts;
     CServerListData* list = CServerListData::GetInstance();
-    if (sub != 170 || !list || !ReadOnlineCounts(data, size, counts)) return;
+    if (sub != kSubGrOnlineCounts || !list || !ReadOnlineCounts(data, size, counts)) return;
     for (const tagKindOnlineMsg& count : counts) {
         if (CGameKindItem* kind = list->SearchGameKind(count.kindID)) kind->SetOnlineCount(count.onlineCount);
     }
 }
 
 void CRoomSocketSink::OnSocketMainMatch(uint16_t sub, const void* data, uint16_t size) {
-    if (sub != 101) return;
+    if (sub != kSubGrMatchSignUp) return;
     std::string text;
     if (!ReadMatchSignUp(data, size, text)) return;
     EndLogonWatch();
@@ -1005,23 +1005,23 @@ void CRoomSocketSink::LeaveRoom() {
 
 bool CRoomSocketSink::SendUserSitDown(uint16_t tableID, uint16_t chairID, const std::string& password) {
     const std::vector<uint8_t> payload = BuildUserSitDown(tableID, chairID, password);
-    return SendSocket()->SendData(kMdmGrUser, 101, payload.data(), static_cast<uint16_t>(payload.size()));
+    return SendSocket()->SendData(kMdmGrUser, kSubGrSitDownRequest, payload.data(), static_cast<uint16_t>(payload.size()));
 }
 
-bool CRoomSocketSink::SendStandUp() { return SendSocket()->SendData(kMdmGrUser, 103, nullptr, 0); }
+bool CRoomSocketSink::SendStandUp() { return SendSocket()->SendData(kMdmGrUser, kSubGrStandUpRequest, nullptr, 0); }
 
 bool CRoomSocketSink::SendUserChat(uint32_t targetUserID, const std::string& text) {
     CPlazaData* plaza = CPlazaData::GetInstance();
     if (!plaza) return false;
     const std::vector<uint8_t> payload = BuildUserChat(plaza->GetOwnUser().userID, targetUserID, text);
-    return SendSocket()->SendData(kMdmGrUser, 120, payload.data(), static_cast<uint16_t>(payload.size()));
+    return SendSocket()->SendData(kMdmGrUser, kSubGrUserChat, payload.data(), static_cast<uint16_t>(payload.size()));
 }
 
 bool CRoomSocketSink::SendGameChat(uint32_t targetUserID, const std::string& text) {
     CPlazaData* plaza = CPlazaData::GetInstance();
     if (!plaza) return false;
     const std::vector<uint8_t> payload = BuildUserChat(plaza->GetOwnUser().userID, targetUserID, text);
-    return SendSocket()->SendData(kMdmGfFrame, 200, payload.data(), static_cast<uint16_t>(payload.size()));
+    return SendSocket()->SendData(kMdmGfFrame, kSubGfGameChat, payload.data(), static_cast<uint16_t>(payload.size()));
 }
 
 void CRoomSocketSink::OnEnterBackground() {

@@ -50,8 +50,14 @@ public:
         std::function<void(ge::Node* owner, CRoomSocketSink* sink, uint16_t kindID, uint16_t serverID,
                            const std::string& text)>;
 
-    static constexpr uint8_t kStatusPlaying = 5;
+    // A user's status (202/111): gone from the room, standing, seated, looking on, playing.
+    static constexpr uint8_t kStatusGone = 0;
+    static constexpr uint8_t kStatusStanding = 1;
+    static constexpr uint8_t kStatusSeated = 2;
     static constexpr uint8_t kStatusLookon = 4;
+    static constexpr uint8_t kStatusPlaying = 5;
+    // The logon failure (201/111) of a player whose game still holds them in another room.
+    static constexpr uint32_t kLogonFailureLockedIn = 5;
 
     CRoomSocketSink();
     // Closes the room socket; no longer the current room connection.

@@ -23,6 +23,38 @@ enum : uint16_t {
     kMdmGfPresent = 402,
 };
 
+// Sub commands of the room protocol the room connection sends or handles, by main command.
+enum : uint16_t {
+    kSubGrLogonByUserID = 102,  // 201, client to server
+    kSubGrLogonSuccess = 110,
+    kSubGrLogonFailure = 111,
+    kSubGrLogonFinish = 112,
+    kSubGrSitDownRequest = 101,  // 202, client to server
+    kSubGrStandUpRequest = 103,  // 202, client to server
+    kSubGrUserCome = 110,
+    kSubGrUserStatus = 111,
+    kSubGrUserScore = 112,
+    kSubGrRoomMessage = 113,
+    kSubGrUserValue = 114,
+    kSubGrUserMember = 115,
+    kSubGrUserChat = 120,  // both ways
+    kSubGrUserWhisper = 121,
+    kSubGrUserInvite = 130,
+    kSubGrActiveOption = 132,
+    kSubGrRoomConfig = 130,    // 203
+    kSubGrTableList = 140,     // 204
+    kSubGrTableStatus = 141,
+    kSubCmSystemMessage = 160,  // 206
+    kSubGrOnlineCounts = 170,   // 207
+    kSubGrMatchSignUp = 101,    // 208
+    kSubGfGameChat = 200,       // 401, client to server
+    kSubGfGiftList = 500,       // 402
+    kSubGfPresent = 501,        // both ways
+    kSubGfPropCounts = 552,
+    kSubGfPropList = 553,
+    kSubGfHorn = 554,  // both ways
+};
+
 // Limits on the room configuration a server may ask for; larger ones are refused.
 struct tagRoomLimits {
     static uint16_t maxTables;   // 1000
