@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/Create.h"
 #include "base/EventAcceleration.h"
 
 namespace ge {
@@ -10,14 +11,8 @@ namespace ge {
 const std::string EventListenerAcceleration::LISTENER_ID = "__ge_acceleration";
 
 EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationCallback& callback) {
-    auto* listener = new (std::nothrow) EventListenerAcceleration();
-    if (!listener) return nullptr;
-    if (!listener->init(callback)) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return createAutoreleased(new (std::nothrow) EventListenerAcceleration(),
+                              [&](EventListenerAcceleration* listener) { return listener->init(callback); });
 }
 
 bool EventListenerAcceleration::init(const AccelerationCallback& callback) {

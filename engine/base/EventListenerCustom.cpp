@@ -3,20 +3,15 @@
 
 #include <new>
 
+#include "base/Create.h"
 #include "base/EventCustom.h"
 
 namespace ge {
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& callback) {
-    auto* listener = new (std::nothrow) EventListenerCustom();
-    if (!listener) return nullptr;
-    if (!listener->init(eventName, callback)) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return createAutoreleased(new (std::nothrow) EventListenerCustom(),
+                              [&](EventListenerCustom* listener) { return listener->init(eventName, callback); });
 }
 
 bool EventListenerCustom::init(const ListenerID& eventName,

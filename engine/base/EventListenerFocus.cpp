@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/Create.h"
 #include "base/EventFocus.h"
 
 namespace ge {
@@ -10,14 +11,8 @@ namespace ge {
 const std::string EventListenerFocus::LISTENER_ID = "__ge_focus_event";
 
 EventListenerFocus* EventListenerFocus::create() {
-    auto* listener = new (std::nothrow) EventListenerFocus();
-    if (!listener) return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return createAutoreleased(new (std::nothrow) EventListenerFocus(),
+                              [](EventListenerFocus* listener) { return listener->init(); });
 }
 
 bool EventListenerFocus::init() {

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/Create.h"
 #include "base/EventKeyboard.h"
 
 namespace ge {
@@ -10,14 +11,8 @@ namespace ge {
 const std::string EventListenerKeyboard::LISTENER_ID = "__ge_keyboard";
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new (std::nothrow) EventListenerKeyboard();
-    if (!listener) return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return createAutoreleased(new (std::nothrow) EventListenerKeyboard(),
+                              [](EventListenerKeyboard* listener) { return listener->init(); });
 }
 
 bool EventListenerKeyboard::init() {

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/Create.h"
 #include "base/EventMouse.h"
 
 namespace ge {
@@ -10,14 +11,8 @@ namespace ge {
 const std::string EventListenerMouse::LISTENER_ID = "__ge_mouse";
 
 EventListenerMouse* EventListenerMouse::create() {
-    auto* listener = new (std::nothrow) EventListenerMouse();
-    if (!listener) return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return createAutoreleased(new (std::nothrow) EventListenerMouse(),
+                              [](EventListenerMouse* listener) { return listener->init(); });
 }
 
 bool EventListenerMouse::init() {

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "base/Create.h"
+
 namespace ge {
 
 const std::string EventListenerTouchOneByOne::LISTENER_ID = "__ge_touch_one_by_one";
@@ -11,14 +13,8 @@ const std::string EventListenerTouchAllAtOnce::LISTENER_ID = "__ge_touch_all_at_
 // --- One by one ---------------------------------------------------------------------------
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
-    if (!listener) return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return createAutoreleased(new (std::nothrow) EventListenerTouchOneByOne(),
+                              [](EventListenerTouchOneByOne* listener) { return listener->init(); });
 }
 
 bool EventListenerTouchOneByOne::init() {
@@ -44,14 +40,8 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
 // --- All at once --------------------------------------------------------------------------
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();
-    if (!listener) return nullptr;
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return createAutoreleased(new (std::nothrow) EventListenerTouchAllAtOnce(),
+                              [](EventListenerTouchAllAtOnce* listener) { return listener->init(); });
 }
 
 bool EventListenerTouchAllAtOnce::init() {

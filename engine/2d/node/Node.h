@@ -151,7 +151,8 @@ public:
     // The one order of siblings, which every kind of node that sorts children keeps: by local
     // z, then by arrival. The event dispatcher hears them in the reverse of it.
     static bool drawnBefore(const Node* a, const Node* b) {
-        return a->localZOrder < b->localZOrder || (a->localZOrder == b->localZOrder && a->orderOfArrival < b->orderOfArrival);
+        return a->localZOrder < b->localZOrder ||
+               (a->localZOrder == b->localZOrder && a->orderOfArrival < b->orderOfArrival);
     }
     // The one walk over sorted children: those below z 0, then the node itself, then the rest.
     // visitChild(child, index) and visitSelf(); sizes are read anew, as a visit may change them.

@@ -441,17 +441,22 @@ bool luaval_to_std_string(lua_State* L, int lo, std::string* outValue, const cha
 
 namespace {
 
-struct ConvFloatField {
+template <class T>
+struct ConvField {
     const char* key;
-    float* target;
+    T* target;
 };
 
-// The shared form of the float records: a table at lo, each named field read as a number
-// (missing ones as 0) into its target.
-bool convFloatFields(lua_State* L, int lo, std::initializer_list<ConvFloatField> fields) {
+float convFloat(double v) { return static_cast<float>(v); }
+
+// The one form of the records read from a field table (points, sizes, rectangles, colours,
+// blend functions, materials): a table at lo, each named field read as a number (a missing
+// one as 0) and converted into its target. False, with nothing written, for no table.
+template <class T>
+bool convFields(lua_State* L, int lo, T (*convert)(double), std::initializer_list<ConvField<T>> fields) {
     lo = convAbsIndex(L, lo);
     if (!convIsTable(L, lo)) return false;
-    for (const ConvFloatField& field : fields) *field.target = static_cast<float>(convNumberField(L, lo, field.key));
+    for (const ConvField<T>& field : fields) *field.target = convert(convNumberField(L, lo, field.key));
     return true;
 }
 
@@ -459,86 +464,68 @@ bool convFloatFields(lua_State* L, int lo, std::initializer_list<ConvFloatField>
 
 bool luaval_to_vec2(lua_State* L, int lo, ge::Vec2* outValue, const char*) {
     if (!L || !outValue) return false;
-    return convFloatFields(L, lo, {{"x", &outValue->x}, {"y", &outValue->y}});
+    return convFields<float>(L, lo, convFloat, {{"x", &outValue->x}, {"y", &outValue->y}});
 }
 
 bool luaval_to_vec3(lua_State* L, int lo, ge::Vec3* outValue, const char*) {
     if (!L || !outValue) return false;
-    return convFloatFields(L, lo, {{"x", &outValue->x}, {"y", &outValue->y}, {"z", &outValue->z}});
+    return convFields<float>(L, lo, convFloat, {{"x", &outValue->x}, {"y", &outValue->y}, {"z", &outValue->z}});
 }
 
 bool luaval_to_vec4(lua_State* L, int lo, ge::Vec4* outValue, const char*) {
     if (!L || !outValue) return false;
-    return convFloatFields(L, lo, {{"x", &outValue->x}, {"y", &outValue->y}, {"z", &outValue->z}, {"w", &outValue->w}});
+    return convFields<float>(L, lo, convFloat,
+                             {{"x", &outValue->x}, {"y", &outValue->y}, {"z", &outValue->z}, {"w", &outValue->w}});
 }
 
 bool luaval_to_quaternion(lua_State* L, int lo, ge::Quaternion* outValue, const char*) {
     if (!L || !outValue) return false;
-    return convFloatFields(L, lo, {{"x", &outValue->x}, {"y", &outValue->y}, {"z", &outValue->z}, {"w", &outValue->w}});
+    return convFields<float>(L, lo, convFloat,
+                             {{"x", &outValue->x}, {"y", &outValue->y}, {"z", &outValue->z}, {"w", &outValue->w}});
 }
 
 bool luaval_to_size(lua_State* L, int lo, ge::Size* outValue, const char*) {
     if (!L || !outValue) return false;
-    return convFloatFields(L, lo, {{"width", &outValue->width}, {"height", &outValue->height}});
+    return convFields<float>(L, lo, convFloat, {{"width", &outValue->width}, {"height", &outValue->height}});
 }
 
 bool luaval_to_rect(lua_State* L, int lo, ge::Rect* outValue, const char*) {
     if (!L || !outValue) return false;
-    return convFloatFields(L, lo, {{"x", &outValue->origin.x},
-                                   {"y", &outValue->origin.y},
-                                   {"width", &outValue->size.width},
-                                   {"height", &outValue->size.height}});
+    return convFields<float>(L, lo, convFloat,
+                             {{"x", &outValue->origin.x},
+                              {"y", &outValue->origin.y},
+                              {"width", &outValue->size.width},
+                              {"height", &outValue->size.height}});
 }
 
 bool luaval_to_color3b(lua_State* L, int lo, ge::Color3B* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->r = convByte(convNumberField(L, lo, "r"));
-    outValue->g = convByte(convNumberField(L, lo, "g"));
-    outValue->b = convByte(convNumberField(L, lo, "b"));
-    return true;
+    return convFields<uint8_t>(L, lo, convByte, {{"r", &outValue->r}, {"g", &outValue->g}, {"b", &outValue->b}});
 }
 
 bool luaval_to_color4b(lua_State* L, int lo, ge::Color4B* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->r = convByte(convNumberField(L, lo, "r"));
-    outValue->g = convByte(convNumberField(L, lo, "g"));
-    outValue->b = convByte(convNumberField(L, lo, "b"));
-    outValue->a = convByte(convNumberField(L, lo, "a"));
-    return true;
+    return convFields<uint8_t>(L, lo, convByte,
+                               {{"r", &outValue->r}, {"g", &outValue->g}, {"b", &outValue->b}, {"a", &outValue->a}});
 }
 
 bool luaval_to_color4f(lua_State* L, int lo, ge::Color4F* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->r = static_cast<float>(convNumberField(L, lo, "r"));
-    outValue->g = static_cast<float>(convNumberField(L, lo, "g"));
-    outValue->b = static_cast<float>(convNumberField(L, lo, "b"));
-    outValue->a = static_cast<float>(convNumberField(L, lo, "a"));
-    return true;
+    return convFields<float>(L, lo, convFloat,
+                             {{"r", &outValue->r}, {"g", &outValue->g}, {"b", &outValue->b}, {"a", &outValue->a}});
 }
 
 bool luaval_to_blendfunc(lua_State* L, int lo, ge::BlendFunc* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->src = convUnsigned32(convNumberField(L, lo, "src"));
-    outValue->dst = convUnsigned32(convNumberField(L, lo, "dst"));
-    return true;
+    return convFields<unsigned int>(L, lo, convUnsigned32, {{"src", &outValue->src}, {"dst", &outValue->dst}});
 }
 
 bool luaval_to_physics_material(lua_State* L, int lo, ge::PhysicsMaterial* outValue, const char*) {
     if (!L || !outValue) return false;
-    lo = convAbsIndex(L, lo);
-    if (!convIsTable(L, lo)) return false;
-    outValue->density = static_cast<float>(convNumberField(L, lo, "density"));
-    outValue->restitution = static_cast<float>(convNumberField(L, lo, "restitution"));
-    outValue->friction = static_cast<float>(convNumberField(L, lo, "friction"));
-    return true;
+    return convFields<float>(L, lo, convFloat,
+                             {{"density", &outValue->density},
+                              {"restitution", &outValue->restitution},
+                              {"friction", &outValue->friction}});
 }
 
 bool luaval_to_affinetransform(lua_State* L, int lo, ge::AffineTransform* outValue, const char*) {
