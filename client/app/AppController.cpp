@@ -1,4 +1,4 @@
-// AppController. Main thread.
+// AppController: the window, view and controller built; life-cycle events forwarded. Main thread.
 #include "client/app/AppController.h"
 
 #include "base/Director.h"

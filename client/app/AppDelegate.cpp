@@ -1,4 +1,4 @@
-// AppDelegate. Main thread.
+// AppDelegate: the launch sequence, search paths and background hooks. Main thread.
 #include "client/app/AppDelegate.h"
 
 #include "2d/node/Scene.h"

@@ -1,4 +1,4 @@
-// RootViewController. Main thread.
+// RootViewController: the orientation answers from the landscape flag. Main thread.
 #include "client/app/RootViewController.h"
 
 #include "base/Director.h"

@@ -1,4 +1,4 @@
-// CPayResultCallback. Main thread only.
+// CPayResultCallback: the purchase plugin's results handed on, or shown as toasts. Main thread.
 #include "client/data/CPayResultCallback.h"
 
 #include "2d/node/Scene.h"

@@ -1,5 +1,6 @@
 // CGameEngine: room events to script callbacks, script requests to sends, clocks and windows.
 // Main thread only.
+// Sections: Script callbacks; Start, messages, end; Users, chairs, sends; Windows.
 #include "client/game/CGameEngine.h"
 
 #include "audio/SimpleAudioEngine.h"

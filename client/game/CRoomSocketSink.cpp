@@ -1,5 +1,8 @@
 // CRoomSocketSink: logon, users, tables, system messages, game start and end, leaving.
 // Main thread only.
+// Sections: Deferred events; Life cycle; Connect and logon; The logon's time limits: the lobby's
+// silence limit and the whole logon's ceiling; Dispatch; Users; Configuration, tables, system,
+// online counts, matches; Closing with a message; Game; Leaving and sending.
 #include "client/game/CRoomSocketSink.h"
 
 #include <algorithm>
@@ -197,7 +200,7 @@ void CRoomSocketSink::OnSocketConnect(uint16_t, uint32_t errorCode, const char* 
     SendLogonRoom();
 }
 
-// [SECTION] The logon's time limits: the lobby's silence limit and the whole logon's ceiling.
+// [SECTION] The logon's time limits: the lobby's silence limit and the whole logon's ceiling
 
 void CRoomSocketSink::StartLogonWatch() {
     m_logonPending = true;

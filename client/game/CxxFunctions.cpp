@@ -1,6 +1,8 @@
 // The cxx_ functions. Cursors are light userdata addresses that must fall inside a block known
 // to CScriptMemory (a script's buffer, or the payload or user record of the running callback);
 // a read or write outside it raises a Lua error and touches nothing. Main thread only.
+// Sections: Buffers; Conversion and bits; Device; Game: status and flags; Game: users; Game: frame,
+// sends, clocks, windows; Test functions.
 #include "client/game/CxxFunctions.h"
 
 #include "base/Log.h"

@@ -1,4 +1,5 @@
 // CClientSocket: connect, send, receive and close over BSD sockets (TCP, IPv4).
+// Sections: Connect; Close; Send; Receive; State.
 #include "client/net/CClientSocket.h"
 
 #include <arpa/inet.h>

@@ -1,4 +1,4 @@
-// CLogonWatch. Main thread only.
+// CLogonWatch: the logon's silence count and whole-logon ceiling, a tick at a time. Main thread.
 #include "client/net/CLogonWatch.h"
 
 #include "base/SizeLimit.h"

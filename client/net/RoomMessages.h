@@ -88,7 +88,8 @@ std::vector<uint8_t> BuildPresent(uint8_t place, uint32_t giverID, uint32_t rece
 std::vector<uint8_t> BuildHorn(uint8_t place, const std::string& senderName, const std::string& text,
                                uint32_t value);
 
-// [SECTION] Readers (server to client). Each is false, leaving out untouched, for a message that
+// [SECTION] Readers (server to client)
+// Each is false, leaving out untouched, for a message that
 // breaks its rule.
 struct tagLogonFailure {
     uint32_t errorCode = 0;

@@ -1,4 +1,4 @@
-// AccountRoadSteps. Main thread only.
+// The account steps of the road: the registration, recovery and bank password forms. Main thread.
 #include "client/road/AccountRoadSteps.h"
 
 #include "2d/labels/Label.h"

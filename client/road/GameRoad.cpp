@@ -1,4 +1,4 @@
-// GameRoad. Main thread only.
+// The game road's steps: visitor logon, the lobby game's update, room, seat and play. Main thread.
 #include "client/road/GameRoad.h"
 
 #include <memory>

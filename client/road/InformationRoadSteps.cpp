@@ -1,4 +1,4 @@
-// InformationRoadSteps. Main thread only.
+// The information steps of the road: rankings, activities, mail, settings, news. Main thread.
 #include "client/road/InformationRoadSteps.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// RoomRoadSteps. Main thread only.
+// The room steps of the road: the match sign-up, the bank's deposit and withdrawal. Main thread.
 #include "client/road/RoomRoadSteps.h"
 
 #include <memory>

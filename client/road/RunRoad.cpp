@@ -1,4 +1,4 @@
-// RunRoad. Main thread only.
+// RunRoad: the main road's step list, its node finders, taps, screenshots and end. Main thread.
 #include "client/road/RunRoad.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// ShopRoadSteps. Main thread only.
+// The shop steps of the road: the gold and member tabs, a purchase, the share box. Main thread.
 #include "client/road/ShopRoadSteps.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-// RuntimeFileServer. Main thread.
+// RuntimeFileServer: the one instance and the paths under "debugruntime/". Main thread.
 #include "client/runtime/RuntimeFileServer.h"
 
 #include "client/base/CommonHelpers.h"

@@ -1,6 +1,7 @@
 // CAppSettings: the single instance, cfg.json with passwords moved to the credential store and
 // the sound helpers. The members that reach the plaza data and the script host are defined in
 // client/app/CAppSettingsWiring.cpp. Main thread only.
+// Sections: Screen metrics; Sound switches and helpers; Settings file; Update switches.
 #include "client/settings/CAppSettings.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-// CAssetsManagerLayer. Main thread only.
+// CAssetsManagerLayer: the update's start, its progress events and the one result. Main thread.
 #include "client/ui/CAssetsManagerLayer.h"
 
 #include "base/Director.h"

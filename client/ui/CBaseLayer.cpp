@@ -43,7 +43,7 @@ void CBaseLayer::PlayClickSound() {
     if (m_clickSound) CAppSettings::GetInstance()->PlayClickEffect();
 }
 
-// --- Widgets, menus and controls ----------------------------------------------------------
+// [SECTION] Widgets, menus and controls
 
 void CBaseLayer::OnWidgetTouchA(ge::Ref* sender, TouchEventType type, int id) {
     if (DispatchLayerWidgetTouch(
@@ -87,7 +87,7 @@ void CBaseLayer::OnControlEvent(ge::Ref* sender, ControlEvent event) {
     PlayClickSound();
 }
 
-// --- Tasks and closing --------------------------------------------------------------------
+// [SECTION] Tasks and closing
 
 void CBaseLayer::ScheduleLayerTask(int taskId, const char* key, unsigned int repeat, float interval, float delay) {
     if (!key) return;
@@ -104,7 +104,7 @@ void CBaseLayer::Close() { schedule(GE_SCHEDULE_SELECTOR(CBaseLayer::RemoveSelf)
 
 void CBaseLayer::RemoveSelf(float) { removeFromParent(); }
 
-// --- Modal panels -------------------------------------------------------------------------
+// [SECTION] Modal panels
 
 void CBaseLayer::AddModalTouchListener(ge::Node* target) {
     if (!target || !m_touchListener || !m_eventDispatcher) return;

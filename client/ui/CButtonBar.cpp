@@ -1,4 +1,4 @@
-// CButtonBar. Main thread only.
+// CButtonBar: adding tab buttons and showing one of them selected. Main thread only.
 #include "client/ui/CButtonBar.h"
 
 #include "ui/UIButton.h"

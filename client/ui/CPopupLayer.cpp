@@ -1,4 +1,4 @@
-// CPopupLayer. Main thread only.
+// CPopupLayer: the message box's layout, its buttons and the callback. Main thread only.
 #include "client/ui/CPopupLayer.h"
 
 #include "2d/labels/Label.h"

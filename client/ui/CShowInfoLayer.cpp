@@ -1,4 +1,4 @@
-// CShowInfoLayer. Main thread only.
+// CShowInfoLayer: the information box's lines and its close button. Main thread only.
 #include "client/ui/CShowInfoLayer.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// CToastLayer. Main thread only.
+// CToastLayer: the toast's box, its two-second task and the touch that ends it. Main thread only.
 #include "client/ui/CToastLayer.h"
 
 #include <algorithm>

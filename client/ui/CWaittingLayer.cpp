@@ -1,4 +1,4 @@
-// CWaittingLayer. Main thread only.
+// CWaittingLayer: the spinner, the text and the optional close button. Main thread only.
 #include "client/ui/CWaittingLayer.h"
 
 #include "base/RefPtr.h"

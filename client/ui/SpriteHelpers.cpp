@@ -94,7 +94,7 @@ std::string GetMessageTypeIconName(int index) {
     return index >= 0 && index < 4 ? names[index] : "";
 }
 
-// --- Sprites ------------------------------------------------------------------------------
+// [SECTION] Sprites
 
 bool LoadSpriteSheet(const std::string& plist, const std::string& texture) {
     ge::SpriteFrameCache* cache = ge::SpriteFrameCache::getInstance();
@@ -227,7 +227,7 @@ ge::Sprite* CreateClickAnimation() {
     return sprite;
 }
 
-// --- Chat rich text -----------------------------------------------------------------------
+// [SECTION] Chat rich text
 
 namespace {
 

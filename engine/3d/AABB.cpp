@@ -1,4 +1,4 @@
-// ge::AABB.
+// ge::AABB: the box's corners, containment, merging and transform. Any thread.
 #include "3d/AABB.h"
 
 #include <algorithm>

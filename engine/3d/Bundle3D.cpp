@@ -2,6 +2,7 @@
 // count, length, index and offset comes from a file that may be a downloaded update, so each is
 // checked against the data before it is used and the file is rejected at the first
 // inconsistency. Main thread only.
+// Sections: Meshes; Materials; Nodes; Skin; Animations.
 #include "3d/Bundle3D.h"
 
 #include <GLES2/gl2.h>

@@ -1,4 +1,4 @@
-// ge::BundleReader. Main thread only.
+// ge::BundleReader: the cursor's element, text and matrix reads and its seeks. Main thread only.
 #include "3d/BundleReader.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// ge::OBB.
+// ge::OBB: the box from points, its corners, transform and separating-axis test. Any thread.
 #include "3d/OBB.h"
 
 #include <cmath>

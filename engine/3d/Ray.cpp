@@ -1,4 +1,4 @@
-// ge::Ray.
+// ge::Ray: the entry-face tests of a ray against boxes, and its transform. Any thread.
 #include "3d/Ray.h"
 
 #include "3d/AABB.h"

@@ -6,7 +6,7 @@
 
 namespace ge {
 
-// --- Bone3D ---------------------------------------------------------------------------------
+// [SECTION] Bone3D
 
 Bone3D::~Bone3D() {
     // A bone someone still holds (an attach node's) must not walk up to a freed parent.
@@ -108,7 +108,7 @@ void Bone3D::attachChild(Bone3D* child) {
     if (!children.contains(child)) children.pushBack(child);
 }
 
-// --- Skeleton3D -----------------------------------------------------------------------------
+// [SECTION] Skeleton3D
 
 Skeleton3D* Skeleton3D::create(const std::vector<std::unique_ptr<NodeData>>& skeletonRoots) {
     auto* skeleton = new Skeleton3D();

@@ -1,6 +1,8 @@
 // ge::Sprite3D and ge::Sprite3DModelCache: loading a model (from the cache or the file), building
 // meshes, skins, child sprites and nodes from its records, choosing programs, drawing and the
 // world box. Main thread only.
+// Sections: Creating and loading; Programs; Meshes, attach nodes, blending; Box and drawing; Model
+// cache.
 #include "3d/Sprite3D.h"
 
 #include <GLES2/gl2.h>
@@ -91,7 +93,7 @@ const char* const Sprite3D::vertexAttribNames[9] = {
     "a_texCoord3", "a_normal", "a_blendWeight", "a_blendIndex",
 };
 
-// --- Creating and loading -------------------------------------------------------------------
+// [SECTION] Creating and loading
 
 Sprite3D* Sprite3D::create(const std::string& modelPath) {
     auto* sprite = new Sprite3D();
@@ -302,7 +304,7 @@ void Sprite3D::attachBoneModels(const NodeData& record, const MaterialDataList& 
     }
 }
 
-// --- Programs -------------------------------------------------------------------------------
+// [SECTION] Programs
 
 void Sprite3D::rebuildProgramStates(bool useLight) {
     programsUseLight = useLight;
@@ -345,7 +347,7 @@ void Sprite3D::setGLProgram(GLProgram* program) {
     setGLProgramState(getGLProgramState());
 }
 
-// --- Meshes, attach nodes, blending ---------------------------------------------------------
+// [SECTION] Meshes, attach nodes, blending
 
 void Sprite3D::setTexture(const std::string& texturePath) {
     setTexture(Director::getInstance()->getTextureCache()->addImage(texturePath));
@@ -414,7 +416,7 @@ void Sprite3D::setCullFaceEnabled(bool enabled) {
     for (Mesh* mesh : meshes) mesh->getMeshCommand().setCullFaceEnabled(enabled);
 }
 
-// --- Box and drawing ------------------------------------------------------------------------
+// [SECTION] Box and drawing
 
 const AABB& Sprite3D::getAABB() const {
     const Mat4 world = getNodeToWorldTransform();
@@ -474,7 +476,7 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     }
 }
 
-// --- Model cache ----------------------------------------------------------------------------
+// [SECTION] Model cache
 
 Sprite3DModelCache::Entry::Entry() = default;
 Sprite3DModelCache::Entry::~Entry() = default;

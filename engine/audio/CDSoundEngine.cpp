@@ -1,4 +1,5 @@
 // The sound engine: start-up and tear-down, buffers, source choice, play and gain.
+// Sections: Source groups; Buffers; Playing; Gain, mute, enable.
 #include "audio/CDSoundEngine.h"
 
 #include <mutex>

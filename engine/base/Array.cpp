@@ -1,4 +1,4 @@
-// __Array.
+// __Array: the array's reads, writes and removals, an index out of range logged. Main thread.
 #include "base/Array.h"
 
 #include <cstdlib>

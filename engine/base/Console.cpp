@@ -1,6 +1,7 @@
 // ge::Console: the server, the line protocol, help, exit, debugmsg and upload. The loop, the
 // line reader and every callback run on the console thread; replies made on the main thread
 // reach it through the outbox.
+// Sections: Socket helpers; Life cycle; The console thread; Built-in commands.
 #include "base/Console.h"
 
 #include <arpa/inet.h>

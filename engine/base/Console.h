@@ -131,7 +131,7 @@ private:
     int touchId = 0;
 };
 
-// [SECTION] Socket helpers of the console, usable by commands added from outside.
+// [SECTION] Socket helpers of the console, usable by commands added from outside
 
 // printf into at most 16,385 characters, sent without the terminating zero.
 void sendFormatted(int fd, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -61,7 +61,7 @@ public:
 
     virtual bool init();
 
-    // --- Life cycle -----------------------------------------------------------------------
+    // [SECTION] Life cycle
     virtual void setAnimationInterval(double interval) = 0;
     virtual void stopAnimation() = 0;
     virtual void startAnimation() = 0;
@@ -77,7 +77,7 @@ public:
     bool isPaused() const { return paused; }
     void purgeDirector();
 
-    // --- Scenes ---------------------------------------------------------------------------
+    // [SECTION] Scenes
     // Each takes effect at the next drawn frame, after the scheduler's update.
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
@@ -91,14 +91,14 @@ public:
     Node* getNotificationNode() const { return notificationNode; }
     size_t getSceneStackSize() const { return scenesStack.size(); }
 
-    // --- Frame ----------------------------------------------------------------------------
+    // [SECTION] Frame
     void drawScene();
     float getDeltaTime() const { return deltaTime; }
     void setNextDeltaTimeZero(bool zero) { nextDeltaTimeZero = zero; }
     bool isNextDeltaTimeZero() const { return nextDeltaTimeZero; }
     uint32_t getTotalFrames() const { return totalFrames; }
 
-    // --- View and matrices ----------------------------------------------------------------
+    // [SECTION] View and matrices
     void setOpenGLView(GLView* view);
     GLView* getOpenGLView() const { return openGLView; }
     // The GL view's design size changed: it becomes the window size.
@@ -128,7 +128,7 @@ public:
     Vec2 convertToGL(const Vec2& point) const;
     Vec2 convertToUI(const Vec2& point) const;
 
-    // --- Statistics -----------------------------------------------------------------------
+    // [SECTION] Statistics
     void setDisplayStats(bool display) { displayStats = display; }
     bool isDisplayStats() const { return displayStats; }
     float getFrameRate() const { return frameRate; }
@@ -156,7 +156,7 @@ public:
         if (modelViewMatrixStack.size() > 1) modelViewMatrixStack.pop_back();
     }
 
-    // --- Services -------------------------------------------------------------------------
+    // [SECTION] Services
     // Each setter retains the new object and releases the old one; nothing when they match. A
     // null object is refused with a log line: the director cannot run a frame without it.
     Scheduler* getScheduler() const { return scheduler; }

@@ -1,4 +1,4 @@
-// ge::EventCustom. Main thread only.
+// ge::EventCustom: a named event made with its listener ID. Main thread only.
 #include "base/EventCustom.h"
 
 namespace ge {

@@ -5,6 +5,8 @@
 // Listeners removed during a dispatch stay in their lists, unregistered, until the cleanup
 // after an outermost dispatch of their ID, and listeners added meanwhile wait as pending, so
 // no walk ever sees its list change under it.
+// Sections: Listener lists; Construction; Adding; Removing; Pausing and priorities; Ordering;
+// Dispatching; Cleanup.
 #include "base/EventDispatcher.h"
 
 #include <algorithm>
@@ -33,7 +35,7 @@ void dispatcherEraseFrom(std::vector<Touch*>& list, Touch* touch) {
 
 } // namespace
 
-// --- Listener lists -----------------------------------------------------------------------
+// [SECTION] Listener lists
 
 size_t EventDispatcher::EventListenerVector::size() const {
     size_t n = 0;
@@ -61,7 +63,7 @@ void EventDispatcher::EventListenerVector::push_back(RefPtr<EventListener> liste
     list->push_back(std::move(listener));
 }
 
-// --- Construction -------------------------------------------------------------------------
+// [SECTION] Construction
 
 EventDispatcher::EventDispatcher() {
     pendingListeners.reserve(50);
@@ -82,7 +84,7 @@ EventDispatcher::~EventDispatcher() {
     pendingListeners.clear();
 }
 
-// --- Adding -------------------------------------------------------------------------------
+// [SECTION] Adding
 
 bool EventDispatcher::isAwaitingCleanup(EventListener* listener) const {
     EventListenerVector* record = getListeners(listener->getListenerID());
@@ -178,7 +180,7 @@ void EventDispatcher::dropRecordIfEmpty(const std::string& listenerId) {
     dirtyFlagsById.erase(id);
 }
 
-// --- Removing -----------------------------------------------------------------------------
+// [SECTION] Removing
 
 namespace {
 
@@ -331,7 +333,7 @@ std::vector<EventListener*> EventDispatcher::getFixedPriorityListeners() const {
     return found;
 }
 
-// --- Pausing and priorities ---------------------------------------------------------------
+// [SECTION] Pausing and priorities
 
 void EventDispatcher::setPriority(EventListener* listener, int32_t fixedPriority) {
     if (!listener) return;
@@ -351,7 +353,7 @@ void EventDispatcher::setPriority(EventListener* listener, int32_t fixedPriority
     }
 }
 
-// --- Ordering -----------------------------------------------------------------------------
+// [SECTION] Ordering
 
 void EventDispatcher::setDirty(const std::string& listenerId, uint32_t flag) {
     dirtyFlagsById[listenerId] |= flag;
@@ -383,7 +385,7 @@ void EventDispatcher::sortEventListenersOfFixedPriority(const std::string& liste
     record->setFirstNonNegativeIndex(negatives);
 }
 
-// --- Dispatching --------------------------------------------------------------------------
+// [SECTION] Dispatching
 
 const std::string& EventDispatcher::getListenerIDForEvent(Event* event) const {
     switch (event->getType()) {
@@ -588,7 +590,7 @@ void EventDispatcher::purgeClaimedTouches(EventTouch* event) {
     for (EventListener* l : pendingListeners) purge(l);
 }
 
-// --- Cleanup ------------------------------------------------------------------------------
+// [SECTION] Cleanup
 
 void EventDispatcher::cleanListenersOf(const std::string& listenerId) {
     EventListenerVector* record = getListeners(listenerId);

@@ -1,4 +1,4 @@
-// ge::EventListener. Main thread only.
+// ge::EventListener: a listener's callback, ID and availability check. Main thread only.
 #include "base/EventListener.h"
 
 namespace ge {

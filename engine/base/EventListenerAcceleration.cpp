@@ -1,4 +1,4 @@
-// ge::EventListenerAcceleration. Main thread only.
+// ge::EventListenerAcceleration: the accelerometer listener's making and clone. Main thread only.
 #include "base/EventListenerAcceleration.h"
 
 #include <new>

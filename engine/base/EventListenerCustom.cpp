@@ -1,4 +1,4 @@
-// ge::EventListenerCustom. Main thread only.
+// ge::EventListenerCustom: the named listener's making, clone and check. Main thread only.
 #include "base/EventListenerCustom.h"
 
 #include <new>

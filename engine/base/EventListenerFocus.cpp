@@ -1,4 +1,4 @@
-// ge::EventListenerFocus. Main thread only.
+// ge::EventListenerFocus: the focus listener's making and clone. Main thread only.
 #include "base/EventListenerFocus.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-// ge::EventListenerKeyboard. Main thread only.
+// ge::EventListenerKeyboard: the key listener's making, clone and check. Main thread only.
 #include "base/EventListenerKeyboard.h"
 
 #include <new>

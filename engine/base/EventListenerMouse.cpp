@@ -1,4 +1,4 @@
-// ge::EventListenerMouse. Main thread only.
+// ge::EventListenerMouse: the mouse listener's making and clone. Main thread only.
 #include "base/EventListenerMouse.h"
 
 #include <new>

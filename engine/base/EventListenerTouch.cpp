@@ -10,7 +10,7 @@ namespace ge {
 const std::string EventListenerTouchOneByOne::LISTENER_ID = "__ge_touch_one_by_one";
 const std::string EventListenerTouchAllAtOnce::LISTENER_ID = "__ge_touch_all_at_once";
 
-// --- One by one ---------------------------------------------------------------------------
+// [SECTION] One by one
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return createAutoreleased(new (std::nothrow) EventListenerTouchOneByOne(),
@@ -37,7 +37,7 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
     return copy;
 }
 
-// --- All at once --------------------------------------------------------------------------
+// [SECTION] All at once
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
     return createAutoreleased(new (std::nothrow) EventListenerTouchAllAtOnce(),

@@ -1,4 +1,4 @@
-// ge::EventMouse. Main thread only.
+// ge::EventMouse: a mouse event's positions in view and GL coordinates. Main thread only.
 #include "base/EventMouse.h"
 
 #include "base/Director.h"

@@ -1,4 +1,4 @@
-// ge::EventTouch. Main thread only.
+// ge::EventTouch: a touch batch made empty, filled by its raiser. Main thread only.
 #include "base/EventTouch.h"
 
 namespace ge {

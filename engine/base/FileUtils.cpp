@@ -1,5 +1,7 @@
 // ge::FileUtils: the platform-independent part of the file utilities. Any thread for reads and
 // lookups; the list setters belong to the main thread but are safe against concurrent lookups.
+// Sections: Whole-file reads; Name resolution; Search paths and resolution directories; Property
+// lists: bodies from the platform subclass; Existence, directories and files.
 #include "base/FileUtils.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-// ge::MainThreadHandOff. Any thread.
+// ge::MainThreadHandOff: the published queue and console, withdrawal and its listeners. Any thread.
 // The lock is held across the queueing call, so a purge that withdraws the scheduler waits
 // for a hand-over in flight and no worker ever touches a released scheduler.
 #include "base/MainThreadHandOff.h"

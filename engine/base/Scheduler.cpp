@@ -1,6 +1,8 @@
 // Scheduler and timers. Main thread only, except performFunctionInMainThread.
 // Removals asked for while the lists or timers are walked are deferred by flags, so a walk
 // never follows a freed link and no timer dies inside its own call.
+// Sections: Timer; Scheduler: construction; Timers; Per-frame updates; Removing everything;
+// Pausing; Script timers and the main-thread queue; The frame.
 #include "base/Scheduler.h"
 
 #include <uthash.h>
@@ -47,7 +49,7 @@ constexpr size_t kSchedulerScriptReserve = 20;
 constexpr size_t kSchedulerQueueReserve = 30;
 }
 
-// --- Timer ---------------------------------------------------------------------------------
+// [SECTION] Timer
 
 void Timer::setupTimerWithInterval(float seconds, uint32_t repeatCount, float delaySeconds) {
     elapsed = -1.0f;
@@ -112,7 +114,7 @@ void TimerScriptHandler::trigger(float elapsedTime) {
     engine->sendEvent(&event);
 }
 
-// --- Scheduler: construction -----------------------------------------------------------------
+// [SECTION] Scheduler: construction
 
 Scheduler::Scheduler() {
     scriptEntries.reserve(kSchedulerScriptReserve);
@@ -123,7 +125,7 @@ Scheduler::~Scheduler() {
     unscheduleAll();
 }
 
-// --- Timers ----------------------------------------------------------------------------------
+// [SECTION] Timers
 
 Scheduler::TimerElement* Scheduler::findOrAddTimerElement(void* target, bool paused) {
     TimerElement* element = nullptr;
@@ -239,7 +241,7 @@ bool Scheduler::isScheduled(const std::string& key, void* target) {
     return false;
 }
 
-// --- Per-frame updates -----------------------------------------------------------------------
+// [SECTION] Per-frame updates
 
 void Scheduler::addUpdateEntry(UpdateEntry** list, SchedulerFunc&& callback, void* target,
                                int32_t priority, bool paused, bool sorted) {
@@ -312,7 +314,7 @@ void Scheduler::unscheduleUpdate(void* target) {
     }
 }
 
-// --- Removing everything ---------------------------------------------------------------------
+// [SECTION] Removing everything
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     if (!target) return;
@@ -371,7 +373,7 @@ void Scheduler::unscheduleAllWithMinPriority(int32_t minPriority) {
     entries.clear();
 }
 
-// --- Pausing ---------------------------------------------------------------------------------
+// [SECTION] Pausing
 
 void Scheduler::pauseTarget(void* target) {
     if (!target) return;
@@ -393,7 +395,7 @@ void Scheduler::resumeTarget(void* target) {
     if (index) index->entry->paused = false;
 }
 
-// --- Script timers and the main-thread queue -------------------------------------------------
+// [SECTION] Script timers and the main-thread queue
 
 uint32_t Scheduler::scheduleScriptFunc(int32_t handler, float interval, bool paused) {
     SchedulerScriptHandlerEntry* entry = SchedulerScriptHandlerEntry::create(handler, interval, paused);
@@ -425,7 +427,7 @@ void Scheduler::performFunctionInMainThread(const std::function<void()>& fn) {
     mainThreadFunctionsQueued.store(true, std::memory_order_release);
 }
 
-// --- The frame -------------------------------------------------------------------------------
+// [SECTION] The frame
 
 void Scheduler::update(float dt) {
     // A callback that runs a frame again would walk the lists under the walk that holds them.

@@ -1,4 +1,4 @@
-// ge::SizeLimit.
+// ge::SizeLimit: a ceiling read from its environment setting, or its default. Any thread.
 #include "base/SizeLimit.h"
 
 #include <cerrno>

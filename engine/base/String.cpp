@@ -1,4 +1,4 @@
-// __String.
+// __String: the string object's making, comparisons and number readings. Main thread.
 #include "base/String.h"
 
 #include <cstdlib>

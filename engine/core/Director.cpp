@@ -1,4 +1,5 @@
 // ge::Director and ge::DisplayLinkDirector: life, frame and scene stack. Main thread only.
+// Sections: Life; Frame; Scene stack; View and matrices; Statistics; Services; DisplayLinkDirector.
 #include "base/Director.h"
 
 #include <GLES2/gl2.h>
@@ -63,7 +64,7 @@ const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
 const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
 const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 
-// --- Life ---------------------------------------------------------------------------------
+// [SECTION] Life
 
 Director* Director::createSharedDirector() {
     DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
@@ -253,7 +254,7 @@ void Director::resume() {
     setNextDeltaTimeZero(true);
 }
 
-// --- Frame --------------------------------------------------------------------------------
+// [SECTION] Frame
 
 void Director::calculateDeltaTime() {
     const double now = clockSeconds();
@@ -351,7 +352,7 @@ void Director::setNextScene() {
     }
 }
 
-// --- Scene stack --------------------------------------------------------------------------
+// [SECTION] Scene stack
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
@@ -438,7 +439,7 @@ void Director::setNotificationNode(Node* node) {
     notificationNode = node;
 }
 
-// --- View and matrices --------------------------------------------------------------------
+// [SECTION] View and matrices
 
 void Director::setOpenGLView(GLView* view) {
     if (view == openGLView) return;
@@ -628,7 +629,7 @@ void Director::resetMatrixStack() {
     textureMatrixStack.push_back(Mat4::IDENTITY);
 }
 
-// --- Statistics ---------------------------------------------------------------------------
+// [SECTION] Statistics
 
 void Director::releaseStatsLabels() {
     FPSLabel.reset();
@@ -729,7 +730,7 @@ void Director::measureFrameDuration() {
     g_statsPreviousSecondsPerFrame = secondsPerFrame;
 }
 
-// --- Services -----------------------------------------------------------------------------
+// [SECTION] Services
 
 // The director runs every frame through these three: none of them may be taken away.
 void Director::setScheduler(Scheduler* newScheduler) {
@@ -760,7 +761,7 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher) {
     eventDispatcher = dispatcher;
 }
 
-// --- DisplayLinkDirector ------------------------------------------------------------------
+// [SECTION] DisplayLinkDirector
 
 // A frame run from inside a script binding (a finalizer or handler calling the main loop) leaves
 // the pool to the frame after: the binding may have made an object only the pool holds yet.

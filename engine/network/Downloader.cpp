@@ -1,6 +1,8 @@
 // Downloader: preparation on the caller's thread, single downloads and batches on the
 // downloader's workers (batches in groups over the multi interface), results handed to the main
 // thread.
+// Sections: Hand-over to the main thread; Transfer-library callbacks (worker threads); Preparation;
+// Single download; Batches.
 #include "network/Downloader.h"
 
 #include <cerrno>
@@ -49,7 +51,7 @@ void Downloader::setCaFile(const std::string& path) {
     caFile = path;
 }
 
-// --- Hand-over to the main thread ------------------------------------------------------------
+// [SECTION] Hand-over to the main thread
 
 void Downloader::performInMainThread(const std::function<void()>& task) {
     if (workers->isStopping()) return;
@@ -97,7 +99,7 @@ void Downloader::notifySuccess(const std::string& url, const std::string& storag
     });
 }
 
-// --- Transfer-library callbacks (worker threads) ---------------------------------------------
+// [SECTION] Transfer-library callbacks (worker threads)
 
 namespace {
 
@@ -186,7 +188,7 @@ int Downloader::batchDownloadProgressFunc(void* userdata, int64_t totalToDownloa
     return 0;
 }
 
-// --- Preparation -----------------------------------------------------------------------------
+// [SECTION] Preparation
 
 bool Downloader::prepareDownload(const std::string& srcUrl, const std::string& storagePath,
                                  const std::string& customId, bool resumeDownload,
@@ -269,7 +271,7 @@ bool Downloader::configureTransfer(void* handle, const std::string& srcUrl, File
     return ok;
 }
 
-// --- Single download -------------------------------------------------------------------------
+// [SECTION] Single download
 
 void Downloader::downloadAsync(const std::string& srcUrl, const std::string& storagePath,
                                const std::string& customId) {
@@ -337,7 +339,7 @@ void Downloader::download(const std::string& srcUrl, const std::string& customId
     notifySuccess(srcUrl, data.path + data.name, customId);
 }
 
-// --- Batches ---------------------------------------------------------------------------------
+// [SECTION] Batches
 
 void Downloader::batchDownloadAsync(const DownloadUnits& units, const std::string& batchId) {
     if (weak_from_this().expired()) {

@@ -312,7 +312,7 @@ void endHttpTransfer(HttpTransfer* transfer, CURLcode result, bool performed) {
 
 } // namespace
 
-// --- The client ------------------------------------------------------------------------------
+// [SECTION] The client
 
 HttpClient* HttpClient::getInstance() {
     if (!g_httpClientInstance) {
@@ -420,7 +420,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     workers->wake();
 }
 
-// --- The worker ------------------------------------------------------------------------------
+// [SECTION] The worker
 
 void HttpClient::networkThread(const std::shared_ptr<WorkerQueues>& worker) {
     CURLM* multi = curl_multi_init();
@@ -508,7 +508,7 @@ void HttpClient::networkThread(const std::shared_ptr<WorkerQueues>& worker) {
     curl_multi_cleanup(multi);
 }
 
-// --- Main-thread dispatch --------------------------------------------------------------------
+// [SECTION] Main-thread dispatch
 
 void HttpClient::dispatchResponseCallbacks(const std::shared_ptr<WorkerQueues>& worker) {
     if (!worker->delivering) return;

@@ -203,7 +203,7 @@ void WebSocket::onMainThreadMessage(WsThreadMessage* msg) {
     }
 }
 
-// ---- network thread ----
+// [SECTION] Network thread
 
 void WebSocket::queueToMain(int32_t what, Data* data) {
     auto* msg = new WsThreadMessage();

@@ -80,7 +80,7 @@ EventListenerPhysicsContact* EventListenerPhysicsContact::clone() {
     return cloneInto(create());
 }
 
-// --- with bodies ---
+// [SECTION] with bodies
 
 EventListenerPhysicsContactWithBodies* EventListenerPhysicsContactWithBodies::create(PhysicsBody* bodyA,
                                                                                      PhysicsBody* bodyB) {
@@ -103,7 +103,7 @@ EventListenerPhysicsContactWithBodies* EventListenerPhysicsContactWithBodies::cl
     return cloneInto(create(bodyA, bodyB));
 }
 
-// --- with shapes ---
+// [SECTION] with shapes
 
 EventListenerPhysicsContactWithShapes* EventListenerPhysicsContactWithShapes::create(PhysicsShape* shapeA,
                                                                                      PhysicsShape* shapeB) {
@@ -124,7 +124,7 @@ EventListenerPhysicsContactWithShapes* EventListenerPhysicsContactWithShapes::cl
     return cloneInto(create(shapeA, shapeB));
 }
 
-// --- with group ---
+// [SECTION] with group
 
 EventListenerPhysicsContactWithGroup* EventListenerPhysicsContactWithGroup::create(int group) {
     return createAutoreleased(new (std::nothrow) EventListenerPhysicsContactWithGroup(),

@@ -1,4 +1,6 @@
-// ge::PhysicsBody. Main thread only.
+// ge::PhysicsBody: shapes, mass and moment totals, forces, damping, the node's pose. Main thread.
+// Sections: shapes; mass and moment; switches; forces and motion; pose; collision filter; world and
+// node.
 #include "physics/PhysicsBody.h"
 
 #include <algorithm>
@@ -113,7 +115,7 @@ PhysicsBody::~PhysicsBody() {
     delete info;
 }
 
-// --- shapes ---
+// [SECTION] shapes
 
 PhysicsWorld* PhysicsBody::lockedSpaceWorld() const {
     cpSpace* space = cpBodyGetSpace(info->getBody());
@@ -185,7 +187,7 @@ PhysicsShape* PhysicsBody::getShape(int shapeTag) const {
     return nullptr;
 }
 
-// --- mass and moment ---
+// [SECTION] mass and moment
 
 bool PhysicsBody::carriesCancellingForce() const {
     return dynamic && world && !gravityEnabled && std::isfinite(mass) &&
@@ -274,7 +276,7 @@ void PhysicsBody::setMoment(float value) {
     if (rotationEnabled && dynamic) info->setMoment(moment);
 }
 
-// --- switches ---
+// [SECTION] switches
 
 void PhysicsBody::setDynamic(bool value) {
     if (value == dynamic) return;
@@ -349,7 +351,7 @@ void PhysicsBody::setAngularDamping(float damping) {
     dampingOn = linearDamping != 0.0f || angularDamping != 0.0f;
 }
 
-// --- forces and motion ---
+// [SECTION] forces and motion
 
 void PhysicsBody::applyForce(const Vec2& force) {
     applyForce(force, Vec2::ZERO);
@@ -445,7 +447,7 @@ float PhysicsBody::getAngularVelocityLimit() {
     return static_cast<float>(info->getAngularVelocityLimit());
 }
 
-// --- pose ---
+// [SECTION] pose
 
 namespace {
 // The library indexes the shapes of a static body once; moving one must tell it.
@@ -528,7 +530,7 @@ Vec2 PhysicsBody::local2World(const Vec2& point) {
     return physicsToVec2(cpBodyLocalToWorld(info->getBody(), physicsToCp(point)));
 }
 
-// --- collision filter ---
+// [SECTION] collision filter
 
 void PhysicsBody::setCategoryBitmask(uint32_t mask) {
     for (PhysicsShape* shape : shapes) shape->setCategoryBitmask(mask);
@@ -562,7 +564,7 @@ int PhysicsBody::getGroup() const {
     return shapes.empty() ? 0 : shapes.front()->getGroup();
 }
 
-// --- world and node ---
+// [SECTION] world and node
 
 void PhysicsBody::removeJoint(PhysicsJoint* joint) {
     auto it = std::find(joints.begin(), joints.end(), joint);

@@ -1,4 +1,4 @@
-// ge::PhysicsBodyInfo. Main thread only.
+// ge::PhysicsBodyInfo: the library body's type, velocity clamp and forces kept. Main thread only.
 #include "physics/PhysicsBodyInfo.h"
 
 #include <cmath>

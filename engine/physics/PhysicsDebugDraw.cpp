@@ -1,4 +1,4 @@
-// ge::PhysicsDebugDraw. Main thread only.
+// ge::PhysicsDebugDraw: the shapes and joints drawn into the world's draw node. Main thread only.
 #include "physics/PhysicsDebugDraw.h"
 
 #include <chipmunk/chipmunk.h>

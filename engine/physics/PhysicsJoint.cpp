@@ -1,4 +1,6 @@
 // ge::PhysicsJoint and its kinds. Main thread only.
+// Sections: common; fixed; limit; pin; distance; spring; groove; rotary spring; rotary limit;
+// ratchet; gear; motor.
 #include "physics/PhysicsJoint.h"
 
 #include <chipmunk/chipmunk.h>
@@ -38,7 +40,7 @@ Joint* PhysicsJoint::make(Args&&... args) {
     return joint;
 }
 
-// --- common ---
+// [SECTION] common
 
 PhysicsJoint::~PhysicsJoint() {
     // Scripts may still hold the joint.
@@ -106,7 +108,7 @@ void PhysicsJoint::destroy(PhysicsJoint* joint) {
     delete joint;
 }
 
-// --- fixed ---
+// [SECTION] fixed
 
 PhysicsJointFixed* PhysicsJointFixed::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) {
     if (!PhysicsValueCheck::finite("PhysicsJointFixed::construct", "anchor", anchr)) return nullptr;
@@ -126,7 +128,7 @@ bool PhysicsJointFixed::init(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) 
     return true;
 }
 
-// --- limit ---
+// [SECTION] limit
 
 PhysicsJointLimit* PhysicsJointLimit::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                 const Vec2& anchr2, float min, float max) {
@@ -170,7 +172,7 @@ GE_JOINT_VEC_PROPERTY(PhysicsJointLimit, Anchr2, cpSlideJointGetAnchorB, cpSlide
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointLimit, Min, cpSlideJointGetMin, cpSlideJointSetMin)
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointLimit, Max, cpSlideJointGetMax, cpSlideJointSetMax)
 
-// --- pin ---
+// [SECTION] pin
 
 PhysicsJointPin* PhysicsJointPin::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) {
     if (!PhysicsValueCheck::finite("PhysicsJointPin::construct", "anchor", anchr)) return nullptr;
@@ -183,7 +185,7 @@ bool PhysicsJointPin::init(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) {
     return info->getConstraints().size() == 1;
 }
 
-// --- distance ---
+// [SECTION] distance
 
 PhysicsJointDistance* PhysicsJointDistance::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                       const Vec2& anchr2) {
@@ -200,7 +202,7 @@ bool PhysicsJointDistance::init(PhysicsBody* a, PhysicsBody* b, const Vec2& anch
 
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointDistance, Distance, cpPinJointGetDist, cpPinJointSetDist)
 
-// --- spring ---
+// [SECTION] spring
 
 PhysicsJointSpring* PhysicsJointSpring::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                   const Vec2& anchr2, float stiffness, float damping) {
@@ -226,7 +228,7 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointSpring, RestLength, cpDampedSpringGetRestLen
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointSpring, Stiffness, cpDampedSpringGetStiffness, cpDampedSpringSetStiffness)
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointSpring, Damping, cpDampedSpringGetDamping, cpDampedSpringSetDamping)
 
-// --- groove ---
+// [SECTION] groove
 
 PhysicsJointGroove* PhysicsJointGroove::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& grooveA,
                                                   const Vec2& grooveB, const Vec2& anchr2) {
@@ -248,7 +250,7 @@ GE_JOINT_VEC_PROPERTY(PhysicsJointGroove, GrooveA, cpGrooveJointGetGrooveA, cpGr
 GE_JOINT_VEC_PROPERTY(PhysicsJointGroove, GrooveB, cpGrooveJointGetGrooveB, cpGrooveJointSetGrooveB)
 GE_JOINT_VEC_PROPERTY(PhysicsJointGroove, Anchr2, cpGrooveJointGetAnchorB, cpGrooveJointSetAnchorB)
 
-// --- rotary spring ---
+// [SECTION] rotary spring
 
 PhysicsJointRotarySpring* PhysicsJointRotarySpring::construct(PhysicsBody* a, PhysicsBody* b, float stiffness,
                                                               float damping) {
@@ -273,7 +275,7 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointRotarySpring, Stiffness, cpDampedRotarySprin
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointRotarySpring, Damping, cpDampedRotarySpringGetDamping,
                         cpDampedRotarySpringSetDamping)
 
-// --- rotary limit ---
+// [SECTION] rotary limit
 
 PhysicsJointRotaryLimit* PhysicsJointRotaryLimit::construct(PhysicsBody* a, PhysicsBody* b, float min, float max) {
     constexpr const char* call = "PhysicsJointRotaryLimit::construct";
@@ -294,7 +296,7 @@ bool PhysicsJointRotaryLimit::init(PhysicsBody* a, PhysicsBody* b, float min, fl
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointRotaryLimit, Min, cpRotaryLimitJointGetMin, cpRotaryLimitJointSetMin)
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointRotaryLimit, Max, cpRotaryLimitJointGetMax, cpRotaryLimitJointSetMax)
 
-// --- ratchet ---
+// [SECTION] ratchet
 
 PhysicsJointRatchet* PhysicsJointRatchet::construct(PhysicsBody* a, PhysicsBody* b, float phase, float ratchet) {
     constexpr const char* call = "PhysicsJointRatchet::construct";
@@ -312,7 +314,7 @@ GE_JOINT_FLOAT_PROPERTY(PhysicsJointRatchet, Angle, cpRatchetJointGetAngle, cpRa
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointRatchet, Phase, cpRatchetJointGetPhase, cpRatchetJointSetPhase)
 GE_JOINT_FLOAT_PROPERTY(PhysicsJointRatchet, Ratchet, cpRatchetJointGetRatchet, cpRatchetJointSetRatchet)
 
-// --- gear ---
+// [SECTION] gear
 
 PhysicsJointGear* PhysicsJointGear::construct(PhysicsBody* a, PhysicsBody* b, float phase, float ratio) {
     constexpr const char* call = "PhysicsJointGear::construct";
@@ -335,7 +337,7 @@ void PhysicsJointGear::setRatio(float value) {
     cpGearJointSetRatio(info->getConstraints().front(), value);
 }
 
-// --- motor ---
+// [SECTION] motor
 
 PhysicsJointMotor* PhysicsJointMotor::construct(PhysicsBody* a, PhysicsBody* b, float rate) {
     if (!PhysicsValueCheck::finite("PhysicsJointMotor::construct", "rate", rate)) return nullptr;

@@ -1,4 +1,4 @@
-// ge::PhysicsJointInfo. Main thread only.
+// ge::PhysicsJointInfo: the joint's library constraints added and freed. Main thread only.
 #include "physics/PhysicsJointInfo.h"
 
 namespace ge {

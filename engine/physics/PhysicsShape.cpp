@@ -1,4 +1,7 @@
 // ge::PhysicsShape and its kinds. Main thread only.
+// Sections: PhysicsShape; PhysicsShapeCircle; PhysicsShapePolygon; PhysicsShapeBox;
+// PhysicsShapeEdge; PhysicsShapeEdgeSegment; PhysicsShapeEdgePolygon; PhysicsShapeEdgeBox;
+// PhysicsShapeEdgeChain.
 #include "physics/PhysicsShape.h"
 
 #include <chipmunk/chipmunk.h>
@@ -25,7 +28,7 @@ std::vector<cpVect> toCpList(const Vec2* points, int count, const Vec2& offset =
 }
 } // namespace
 
-// --- PhysicsShape ---
+// [SECTION] PhysicsShape
 
 PhysicsShape::~PhysicsShape() {
     delete info;
@@ -170,7 +173,7 @@ Vec2 PhysicsShape::getPolyonCenter(const Vec2* points, int count) {
     return sum * (1.0f / static_cast<float>(count));
 }
 
-// --- PhysicsShapeCircle ---
+// [SECTION] PhysicsShapeCircle
 
 PhysicsShapeCircle* PhysicsShapeCircle::create(float radius, const PhysicsMaterial& m, const Vec2& offset) {
     constexpr const char* call = "PhysicsShapeCircle::create";
@@ -244,7 +247,7 @@ void PhysicsShapeCircle::applyPendingScale() {
     PhysicsShape::applyPendingScale();
 }
 
-// --- PhysicsShapePolygon ---
+// [SECTION] PhysicsShapePolygon
 
 PhysicsShapePolygon* PhysicsShapePolygon::create(const Vec2* points, int count, const PhysicsMaterial& m,
                                                  const Vec2& offset) {
@@ -317,7 +320,7 @@ void PhysicsShapePolygon::applyPendingScale() {
     PhysicsShape::applyPendingScale();
 }
 
-// --- PhysicsShapeBox ---
+// [SECTION] PhysicsShapeBox
 
 PhysicsShapeBox* PhysicsShapeBox::create(const Size& size, const PhysicsMaterial& m, const Vec2& offset) {
     constexpr const char* call = "PhysicsShapeBox::create";
@@ -336,7 +339,7 @@ Size PhysicsShapeBox::getSize() const {
     return Size(points[1].distance(points[2]), points[0].distance(points[1]));
 }
 
-// --- PhysicsShapeEdge ---
+// [SECTION] PhysicsShapeEdge
 
 bool PhysicsShapeEdge::initEdge(Type t, const std::vector<Vec2>& ends, float border, const PhysicsMaterial& m) {
     if (!PhysicsShape::init(t)) return false;
@@ -372,7 +375,7 @@ void PhysicsShapeEdge::applyPendingScale() {
     PhysicsShape::applyPendingScale();
 }
 
-// --- PhysicsShapeEdgeSegment ---
+// [SECTION] PhysicsShapeEdgeSegment
 
 PhysicsShapeEdgeSegment* PhysicsShapeEdgeSegment::create(const Vec2& a, const Vec2& b, const PhysicsMaterial& m,
                                                          float border) {
@@ -399,7 +402,7 @@ Vec2 PhysicsShapeEdgeSegment::getCenter() {
     return (getStartPoints().front() + getLastEnd()) * 0.5f;
 }
 
-// --- PhysicsShapeEdgePolygon ---
+// [SECTION] PhysicsShapeEdgePolygon
 
 PhysicsShapeEdgePolygon* PhysicsShapeEdgePolygon::create(const Vec2* points, int count, const PhysicsMaterial& m,
                                                          float border) {
@@ -438,7 +441,7 @@ Vec2 PhysicsShapeEdgePolygon::getCenter() {
     return getPolyonCenter(starts.data(), static_cast<int>(starts.size()));
 }
 
-// --- PhysicsShapeEdgeBox ---
+// [SECTION] PhysicsShapeEdgeBox
 
 PhysicsShapeEdgeBox* PhysicsShapeEdgeBox::create(const Size& size, const PhysicsMaterial& m, float border,
                                                  const Vec2& offset) {
@@ -456,7 +459,7 @@ PhysicsShapeEdgeBox* PhysicsShapeEdgeBox::create(const Size& size, const Physics
     });
 }
 
-// --- PhysicsShapeEdgeChain ---
+// [SECTION] PhysicsShapeEdgeChain
 
 PhysicsShapeEdgeChain* PhysicsShapeEdgeChain::create(const Vec2* points, int count, const PhysicsMaterial& m,
                                                      float border) {

@@ -1,4 +1,4 @@
-// ge::PhysicsShapeInfo. Main thread only.
+// ge::PhysicsShapeInfo: the library shapes, their map back and the shared body. Main thread only.
 #include "physics/PhysicsShapeInfo.h"
 
 #include <unordered_map>

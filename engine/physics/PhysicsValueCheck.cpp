@@ -1,4 +1,4 @@
-// ge::PhysicsValueCheck. Main thread only.
+// The refusals of values the rigid-body library cannot take, and the last one kept. Main thread.
 #include "physics/PhysicsValueCheck.h"
 
 #include <cmath>

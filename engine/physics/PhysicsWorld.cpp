@@ -1,4 +1,6 @@
-// ge::PhysicsWorld. Main thread only.
+// ge::PhysicsWorld: bodies, joints, the step, contact events, queries, debug drawing. Main thread.
+// Sections: settings; bodies; joints; the space; delayed changes; stepping; contacts; queries;
+// debug drawing.
 #include "physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -99,7 +101,7 @@ bool PhysicsWorld::isLocked() const {
     return info->isLocked();
 }
 
-// --- settings ---
+// [SECTION] settings
 
 void PhysicsWorld::setGravity(const Vec2& value) {
     if (!PhysicsValueCheck::finite("PhysicsWorld::setGravity", "gravity", value)) return;
@@ -138,7 +140,7 @@ void PhysicsWorld::setDebugDrawMask(int mask) {
     debugDrawMask = mask;
 }
 
-// --- bodies ---
+// [SECTION] bodies
 
 void PhysicsWorld::addBody(PhysicsBody* body) {
     if (!body || body->world == this) return;
@@ -184,7 +186,7 @@ PhysicsBody* PhysicsWorld::getBody(int tag) const {
     return nullptr;
 }
 
-// --- joints ---
+// [SECTION] joints
 
 void PhysicsWorld::addJoint(PhysicsJoint* joint) {
     // A second add would put the constraints into the space twice, which the library refuses.
@@ -228,7 +230,7 @@ void PhysicsWorld::removeAllJoints(bool destroy) {
     joints.clear();
 }
 
-// --- the space ---
+// [SECTION] the space
 
 void PhysicsWorld::addBodyToSpace(PhysicsBody* body) {
     if (!body || !body->isEnabled()) return;
@@ -266,7 +268,7 @@ void PhysicsWorld::removeJointFromSpace(PhysicsJoint* joint) {
     if (joint && joint->getJointInfo()) info->removeJoint(*joint->getJointInfo());
 }
 
-// --- delayed changes ---
+// [SECTION] delayed changes
 
 void PhysicsWorld::queueBodyAdd(PhysicsBody* body) {
     if (delayRemoveBodies.contains(body)) {
@@ -364,7 +366,7 @@ void PhysicsWorld::runLockedChanges() {
     }
 }
 
-// --- stepping ---
+// [SECTION] stepping
 
 void PhysicsWorld::stepSpace(float delta) {
     info->step(delta);
@@ -403,7 +405,7 @@ void PhysicsWorld::update(float delta, bool userCall) {
     if (debugDrawMask != DEBUGDRAW_NONE) debugDraw();
 }
 
-// --- contacts ---
+// [SECTION] contacts
 
 void PhysicsWorld::dispatchContact(PhysicsContact& contact, int code) {
     contact.setEventCode(static_cast<PhysicsContact::EventCode>(code));
@@ -459,7 +461,7 @@ void PhysicsWorld::collisionSeparateCallback(PhysicsContact& contact) {
     if (contact.isNotificationEnabled()) dispatchContact(contact, static_cast<int>(PhysicsContact::EventCode::SEPARATE));
 }
 
-// --- queries ---
+// [SECTION] queries
 
 void PhysicsWorld::rayCast(PhysicsRayCastCallback callback, const Vec2& point1, const Vec2& point2, void* data) {
     if (!callback) return;
@@ -540,7 +542,7 @@ PhysicsShape* PhysicsWorld::getShape(const Vec2& point) const {
     return shape ? worldShapeOf(shape) : nullptr;
 }
 
-// --- debug drawing ---
+// [SECTION] debug drawing
 
 void PhysicsWorld::debugDraw() {
     if (!debugDrawer) debugDrawer = PhysicsDebugDraw::construct(*this);

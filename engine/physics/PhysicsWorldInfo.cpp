@@ -1,4 +1,4 @@
-// ge::PhysicsWorldInfo. Main thread only.
+// ge::PhysicsWorldInfo: the library space's membership checks, contacts and step. Main thread only.
 #include "physics/PhysicsWorldInfo.h"
 
 #include "physics/PhysicsBodyInfo.h"

@@ -1,4 +1,4 @@
-// DeviceHelper. Main thread.
+// DeviceHelper: the root view looked up, a failure logged. Main thread.
 #include "platform/DeviceHelper.h"
 
 #include "base/Log.h"

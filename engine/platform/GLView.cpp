@@ -1,4 +1,4 @@
-// ge::GLView. Main thread only.
+// ge::GLView: the resolution policies, visible rect, scissor and touches of the view. Main thread.
 #include "platform/GLView.h"
 
 #include <GLES2/gl2.h>
@@ -160,7 +160,7 @@ Rect GLView::getScissorRect() {
                 box[3] / scaleY);
 }
 
-// --- Touches ------------------------------------------------------------------------------
+// [SECTION] Touches
 
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
     if (!glViewTouchArgsUsable(num, ids, xs, ys)) return;

@@ -1,4 +1,4 @@
-// ge::GLViewImpl. Main thread only.
+// ge::GLViewImpl: the device view's making and its surface formats. Main thread only.
 #include "platform/GLViewImpl.h"
 
 #include <GLES2/gl2.h>

@@ -1,6 +1,7 @@
 // ge::Image: unwrapping, format detection, the PNG, JPEG, TIFF, WebP and TGA decoders, and PNG
 // and JPEG saving; the GPU containers are read in ImageContainers.cpp. Decoders keep all library
 // state on the stack of the call: any thread.
+// Sections: PNG; JPEG; TIFF; Saving.
 #include "platform/Image.h"
 
 #include <fcntl.h>
@@ -74,7 +75,7 @@ bool imageReadWholeFile(const std::string& path, unsigned char** out, size_t* le
     return true;
 }
 
-// --- PNG ---------------------------------------------------------------------------------
+// [SECTION] PNG
 
 struct ImagePngSource {
     const unsigned char* bytes;
@@ -163,7 +164,7 @@ void imagePremultiply(unsigned char* pixels, size_t length) {
     }
 }
 
-// --- JPEG --------------------------------------------------------------------------------
+// [SECTION] JPEG
 
 struct ImageJpegError {
     jpeg_error_mgr manager;
@@ -256,7 +257,7 @@ bool imageDecodeJpegInto(const unsigned char* bytes, size_t length, ImageJpegRes
     return true;
 }
 
-// --- TIFF --------------------------------------------------------------------------------
+// [SECTION] TIFF
 
 struct ImageTiffSource {
     const unsigned char* bytes;
@@ -302,7 +303,7 @@ void imageSilenceTiff() {
     });
 }
 
-// --- Saving ------------------------------------------------------------------------------
+// [SECTION] Saving
 
 struct ImageOutBuffer {
     unsigned char* bytes = nullptr;

@@ -1,5 +1,6 @@
 // ge::PropertyList: XML property lists through tinyxml2, and bounds-checked readers of the
 // binary form (downloaded sprite sheets may come in it) and of the OpenStep text form.
+// Sections: XML reading; Binary reading; OpenStep reading; XML writing.
 #include "platform/PropertyList.h"
 
 #include <charconv>

@@ -1,4 +1,4 @@
-// ge::plugin::AgentManager. Main thread only.
+// ge::plugin::AgentManager: the plugins of each kind chosen from a configuration. Main thread only.
 #include "AgentManager.h"
 
 #include "PluginManager.h"

@@ -1,4 +1,4 @@
-// ge::plugin::PluginFactory. Main thread only.
+// ge::plugin::PluginFactory: a registered plugin class made and wrapped. Main thread only.
 #include "PluginFactory.h"
 
 #include "PluginBridge.h"

@@ -1,4 +1,4 @@
-// ge::plugin::PluginManager. Main thread only.
+// ge::plugin::PluginManager: the plugins loaded by name and unloaded. Main thread only.
 #include "PluginManager.h"
 
 namespace ge {

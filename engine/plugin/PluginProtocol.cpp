@@ -1,4 +1,4 @@
-// ge::plugin::PluginProtocol. Main thread only.
+// ge::plugin::PluginProtocol: the debug switch passed to the bound plugin. Main thread only.
 #include "PluginProtocol.h"
 
 #include "PluginBridge.h"

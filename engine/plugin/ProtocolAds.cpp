@@ -1,4 +1,4 @@
-// ge::plugin::ProtocolAds. Main thread only.
+// ge::plugin::ProtocolAds: the ads calls passed down to the bound plugin. Main thread only.
 #include "ProtocolAds.h"
 
 #include "PluginBridge.h"

@@ -1,4 +1,4 @@
-// ge::plugin::ProtocolAnalytics. Main thread only.
+// ge::plugin::ProtocolAnalytics: the analytics calls passed down to the plugin. Main thread only.
 #include "ProtocolAnalytics.h"
 
 #include "PluginBridge.h"

@@ -1,4 +1,4 @@
-// ge::plugin::ProtocolIAP. Main thread only.
+// ge::plugin::ProtocolIAP: the purchase calls passed down and the results up. Main thread only.
 #include "ProtocolIAP.h"
 
 #include "PluginBridge.h"

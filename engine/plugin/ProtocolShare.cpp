@@ -1,4 +1,4 @@
-// ge::plugin::ProtocolShare. Main thread only.
+// ge::plugin::ProtocolShare: the share call passed down and its result up. Main thread only.
 #include "ProtocolShare.h"
 
 #include "PluginBridge.h"

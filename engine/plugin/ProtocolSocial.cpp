@@ -1,4 +1,4 @@
-// ge::plugin::ProtocolSocial. Main thread only.
+// ge::plugin::ProtocolSocial: the leaderboard and achievement calls passed down. Main thread only.
 #include "ProtocolSocial.h"
 
 #include "PluginBridge.h"

@@ -1,4 +1,4 @@
-// ge::plugin::ProtocolUser. Main thread only.
+// ge::plugin::ProtocolUser: the login calls passed down to the bound plugin. Main thread only.
 #include "ProtocolUser.h"
 
 #include "PluginBridge.h"

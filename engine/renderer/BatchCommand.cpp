@@ -1,4 +1,4 @@
-// ge::BatchCommand. Main thread only.
+// ge::BatchCommand: the batch's state set and its atlas drawn. Main thread only.
 #include "renderer/BatchCommand.h"
 
 #include "renderer/GLProgram.h"

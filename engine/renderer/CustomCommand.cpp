@@ -1,4 +1,4 @@
-// ge::CustomCommand. Main thread only.
+// ge::CustomCommand: the command's callback run in its place. Main thread only.
 #include "renderer/CustomCommand.h"
 
 namespace ge {

@@ -7,7 +7,7 @@
 namespace ge {
 namespace shaders {
 
-// --- 2D vertex sources ---------------------------------------------------------------------
+// [SECTION] 2D vertex sources
 
 const char* const positionTextureColorVert = R"(
 attribute vec4 a_position;
@@ -132,7 +132,7 @@ void main()
 }
 )";
 
-// --- 2D fragment sources -------------------------------------------------------------------
+// [SECTION] 2D fragment sources
 
 const char* const positionColorFrag = R"(
 #ifdef GL_ES
@@ -315,7 +315,7 @@ void main()
 }
 )";
 
-// --- 3D sources ----------------------------------------------------------------------------
+// [SECTION] 3D sources
 
 const char* const positionTexture3DVert = R"(
 attribute vec4 a_position;

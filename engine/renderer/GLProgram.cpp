@@ -332,7 +332,7 @@ std::string GLProgram::getProgramLog() const {
     return std::string(text.data());
 }
 
-// --- Uniform value cache -------------------------------------------------------------------
+// [SECTION] Uniform value cache
 
 bool GLProgram::cacheUniformValue(int32_t location, const void* data, size_t length) {
     if (location < 0) return false;
@@ -435,7 +435,7 @@ void GLProgram::setUniformLocationWithMatrix4fv(int32_t location, const float* m
     }
 }
 
-// --- Built-in uniforms ---------------------------------------------------------------------
+// [SECTION] Built-in uniforms
 
 void GLProgram::setUniformsForBuiltins() {
     Director* director = Director::getInstance();

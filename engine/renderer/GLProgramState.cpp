@@ -22,7 +22,7 @@
 
 namespace ge {
 
-// --- UniformValue --------------------------------------------------------------------------
+// [SECTION] UniformValue
 
 UniformValue::UniformValue() { std::memset(&value_, 0, sizeof(value_)); }
 
@@ -111,7 +111,7 @@ void UniformValue::apply() {
     }
 }
 
-// --- VertexAttribValue ---------------------------------------------------------------------
+// [SECTION] VertexAttribValue
 
 VertexAttribValue::VertexAttribValue() = default;
 
@@ -172,7 +172,7 @@ void VertexAttribValue::apply() {
     }
 }
 
-// --- GLProgramState ------------------------------------------------------------------------
+// [SECTION] GLProgramState
 
 namespace {
 uint32_t glProgramStateAttribBit(uint32_t index) { return index < 32 ? 1u << index : 0u; }

@@ -1,4 +1,4 @@
-// ge::Primitive. Main thread only.
+// ge::Primitive: the geometry's making and its one GL draw. Main thread only.
 #include "renderer/Primitive.h"
 
 #include <GLES2/gl2.h>

@@ -1,4 +1,4 @@
-// ge::PrimitiveCommand. Main thread only.
+// ge::PrimitiveCommand: the state set and the primitive drawn. Main thread only.
 #include "renderer/PrimitiveCommand.h"
 
 #include "base/Director.h"

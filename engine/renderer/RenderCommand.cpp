@@ -1,4 +1,4 @@
-// ge::RenderCommand. Main thread only.
+// ge::RenderCommand: the command record's defaults. Main thread only.
 #include "renderer/RenderCommand.h"
 
 namespace ge {

@@ -57,7 +57,7 @@ inline float rendererSortKey(const RenderCommand* command) {
 }
 } // namespace
 
-// --- RenderQueue ---------------------------------------------------------------------------
+// [SECTION] RenderQueue
 
 void RenderQueue::push_back(RenderCommand* command) {
     const float order = command->getGlobalOrder();
@@ -86,7 +86,7 @@ void RenderQueue::clear() {
     for (auto& list : commands) list.clear();
 }
 
-// --- Renderer --------------------------------------------------------------------------------
+// [SECTION] Renderer
 
 Renderer::Renderer() {
     groupStack.push(0);

@@ -1,4 +1,4 @@
-// ge::VertexData. Main thread only.
+// ge::VertexData: the streams set by location and bound for drawing. Main thread only.
 #include "renderer/VertexData.h"
 
 #include <GLES2/gl2.h>

@@ -1,4 +1,5 @@
-// ge::ui::Button. Main thread only.
+// ge::ui::Button: the looks loaded and fitted, the press zoom and the title. Main thread only.
+// Sections: Images; Cap insets and nine-slice; Size; Looks; Title; Cloning.
 #include "ui/UIButton.h"
 
 #include <new>

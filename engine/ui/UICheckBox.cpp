@@ -1,4 +1,4 @@
-// ge::ui::CheckBox. Main thread only.
+// ge::ui::CheckBox: the five images loaded and fitted, the toggle and its event. Main thread only.
 #include "ui/UICheckBox.h"
 
 #include <new>

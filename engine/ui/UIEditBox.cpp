@@ -1,5 +1,6 @@
 // The edit box widget: settings kept and forwarded to the platform implementation, the
 // background following the size, and the view slid away from the keyboard. Main thread.
+// Sections: Text and fonts; Entry settings; The form; Following the widget; Keyboard.
 #include "ui/UIEditBox.h"
 
 #include <algorithm>

@@ -106,7 +106,7 @@ public:
     // under it); null when the box is alone.
     EditBox* nextInForm();
 
-    // --- Node overrides -------------------------------------------------------------------
+    // [SECTION] Node overrides
     using Widget::setPosition;
     void setPosition(const Vec2& pos) override;
     void setVisible(bool visible) override;
@@ -118,7 +118,7 @@ public:
     void onExit() override;
     std::string getDescription() const override;
 
-    // --- Keyboard (every edit box hears these, not only the edited one) ---------------------
+    // [SECTION] Keyboard (every edit box hears these, not only the edited one)
     void keyboardWillShow(IMEKeyboardNotificationInfo& info) override;
     void keyboardDidShow(IMEKeyboardNotificationInfo& info) override;
     void keyboardWillHide(IMEKeyboardNotificationInfo& info) override;

@@ -2,6 +2,8 @@
 // the same way, the keyboard and entry settings mapped to the field's, and the labels that show
 // the text (and, while it is edited, the caret): the host's field takes the keys but is not
 // drawn. Main thread.
+// Sections: Fonts and colours; Keyboard and entry settings; Text; Inactive labels; Keyboard;
+// Placement.
 #include "ui/UIEditBoxImplIOS.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// ge::ui::HBox. Main thread only.
+// ge::ui::HBox: the row layout's making. Main thread only.
 #include "ui/UIHBox.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-// ge::ui::Helper. Main thread only.
+// ge::ui::Helper: the widget searches, the UTF-8 substring and the re-layout. Main thread only.
 #include "ui/UIHelper.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-// ge::ui::ImageView. Main thread only.
+// ge::ui::ImageView: the image loaded, scaled or stretched by its insets. Main thread only.
 #include "ui/UIImageView.h"
 
 #include <new>

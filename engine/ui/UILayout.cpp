@@ -1,4 +1,6 @@
-// ge::ui::Layout. Main thread only.
+// ge::ui::Layout: the arrangement, backgrounds, clipping and focus of the container. Main thread.
+// Sections: Arrangement; Colour background; Background image; Clipping switches; Stencil and
+// scissor drawing; Life cycle; Cloning.
 #include "ui/UILayout.h"
 
 #include <GLES2/gl2.h>

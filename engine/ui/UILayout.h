@@ -51,7 +51,7 @@ public:
     std::string getDescription() const override;
     bool init() override;
 
-    // --- Arrangement ----------------------------------------------------------------------
+    // [SECTION] Arrangement
     // Gives every widget child the parameter kind the type needs; arranges at the next visit.
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return layoutType; }
@@ -74,7 +74,7 @@ public:
     void removeAllChildren() override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
 
-    // --- Colour background ----------------------------------------------------------------
+    // [SECTION] Colour background
     // Unknown types remove the old background and add none.
     void setBackGroundColorType(BackGroundColorType type);
     BackGroundColorType getBackGroundColorType() const { return colorType; }
@@ -91,7 +91,7 @@ public:
     LayerColor* getSolidColorNode() const { return colorRender; }
     LayerGradient* getGradientNode() const { return gradientRender; }
 
-    // --- Background image -----------------------------------------------------------------
+    // [SECTION] Background image
     // An empty name is ignored; kinds other than file and sprite frame leave the node empty.
     void setBackGroundImage(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
     void removeBackGroundImage();
@@ -109,7 +109,7 @@ public:
     // The protected image node, null while absent.
     Scale9Sprite* getBackGroundImageNode() const { return backGroundImage; }
 
-    // --- Clipping and focus settings ------------------------------------------------------
+    // [SECTION] Clipping and focus settings
     // The stencil shape exists exactly while clipping is on with the stencil type.
     virtual void setClippingEnabled(bool enabled);
     virtual bool isClippingEnabled() const { return clippingEnabled; }
@@ -133,7 +133,7 @@ public:
     // itself, current, or null.
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
 
-    // --- Node and widget overrides --------------------------------------------------------
+    // [SECTION] Node and widget overrides
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Widget::visit;
     void onEnter() override;

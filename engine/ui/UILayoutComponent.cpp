@@ -1,4 +1,4 @@
-// ge::ui::LayoutComponent. Main thread only.
+// ge::ui::LayoutComponent: the percent and reference-corner placements applied. Main thread only.
 #include "ui/UILayoutComponent.h"
 
 #include <new>

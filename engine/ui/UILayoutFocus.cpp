@@ -1,6 +1,8 @@
 // ge::ui::Layout focus navigation: moves along a row or column, hand-over to the parent at the
 // edges, wrap-around with loop focus, and the geometric choice of the child that receives
 // focus arriving from outside. Main thread only.
+// Sections: Geometry; Choosing the child that receives arriving focus; Edges and loops; Moving
+// along the children; The search.
 #include <cfloat>
 #include <cmath>
 

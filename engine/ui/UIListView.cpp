@@ -1,5 +1,6 @@
 // ge::ui::ListView: items and their layout parameters, the lazy refresh of order and inner size,
 // and selection through child touches. Main thread only.
+// Sections: Items; Refresh; Children; Selection; Cloning.
 #include "ui/UIListView.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-// ge::ui::LoadingBar. Main thread only.
+// ge::ui::LoadingBar: the bar's image cut or shrunk to its percentage. Main thread only.
 #include "ui/UILoadingBar.h"
 
 #include <cmath>

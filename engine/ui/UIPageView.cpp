@@ -1,4 +1,5 @@
-// ge::ui::PageView. Main thread only.
+// ge::ui::PageView: the pages, the drag, the settling scroll and the turn event. Main thread only.
+// Sections: Pages; Arrangement; Moving the strip; Touch; Cloning.
 #include "ui/UIPageView.h"
 
 #include <cmath>

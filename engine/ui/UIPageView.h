@@ -30,7 +30,7 @@ public:
     bool init() override;
     std::string getDescription() const override;
 
-    // --- Pages ----------------------------------------------------------------------------
+    // [SECTION] Pages
     // Null pages, negative indexes and pages already listed are ignored.
     void addPage(Layout* page);
     void insertPage(Layout* page, int index);
@@ -48,7 +48,7 @@ public:
     // indexes are ignored.
     void scrollToPage(int64_t index);
 
-    // --- Turning --------------------------------------------------------------------------
+    // [SECTION] Turning
     void setCustomScrollThreshold(float threshold);
     float getCustomScrollThreshold() const { return customScrollThreshold; }
     // Off: the threshold becomes half the width at every release.
@@ -61,7 +61,7 @@ public:
     float getScrollSpeed() const { return scrollSpeed; }
     TouchDirection getScrollToward() const { return scrollToward; }
 
-    // --- Layout, node and widget overrides ------------------------------------------------
+    // [SECTION] Layout, node and widget overrides
     // The strip is the arrangement: no layout manager ever runs.
     void setLayoutType(Type) override {}
     Type getLayoutType() const override { return Type::ABSOLUTE; }

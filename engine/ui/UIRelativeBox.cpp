@@ -1,4 +1,4 @@
-// ge::ui::RelativeBox. Main thread only.
+// ge::ui::RelativeBox: the relative layout's making. Main thread only.
 #include "ui/UIRelativeBox.h"
 
 #include <new>

@@ -45,7 +45,7 @@ Label* richTextMakeLabel(const std::string& text, const std::string& fontName, f
 
 } // namespace
 
-// --- Elements -------------------------------------------------------------------------------
+// [SECTION] Elements
 
 bool RichElement::init(int elementTag, const Color3B& elementColor, uint8_t elementOpacity) {
     tag = elementTag;
@@ -93,7 +93,7 @@ bool RichElementCustomNode::init(int elementTag, const Color3B& elementColor, ui
 
 RichElementCustomNode::~RichElementCustomNode() = default;
 
-// --- RichText -------------------------------------------------------------------------------
+// [SECTION] RichText
 
 RichText* RichText::create() {
     auto* widget = new (std::nothrow) RichText();

@@ -1,6 +1,8 @@
 // ge::ui::Scale9Sprite: slicing by cap insets (trimmed and rotated sheet frames included), the
 // lazy layout of the slices, flipping through the scale's sign and the node's own visit.
 // Main thread only.
+// Sections: Creation; Initialisers; Updating; Layout; Insets and size; Flipping and scale; Life
+// cycle, colour and opacity; Drawing.
 #include "ui/UIScale9Sprite.h"
 
 #include <algorithm>
@@ -48,7 +50,7 @@ float scale9Stretch(float available, float extent) { return extent == 0.0f ? 0.0
 
 } // namespace
 
-// --- Creation -----------------------------------------------------------------------------
+// [SECTION] Creation
 
 Scale9Sprite::Scale9Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
@@ -106,7 +108,7 @@ Scale9Sprite* Scale9Sprite::resizableSpriteWithCapInsets(const Rect& insets) con
     });
 }
 
-// --- Initialisers -------------------------------------------------------------------------
+// [SECTION] Initialisers
 
 bool Scale9Sprite::init() { return init(nullptr, Rect::ZERO, Rect::ZERO); }
 
@@ -171,7 +173,7 @@ bool Scale9Sprite::initWithBatchNode(SpriteBatchNode* batchNode, const Rect& rec
     return initWithBatchNode(batchNode, rect, false, insets);
 }
 
-// --- Updating -----------------------------------------------------------------------------
+// [SECTION] Updating
 
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& insets) {
     return updateWithSprite(sprite, rect, rotated, Vec2::ZERO, rect.size, insets);
@@ -337,7 +339,7 @@ void Scale9Sprite::createSlicedSprites() {
     bottomRightSprite = makeSlice(bottomRightBounds);
 }
 
-// --- Layout -------------------------------------------------------------------------------
+// [SECTION] Layout
 
 void Scale9Sprite::updatePositions() {
     const Size size = contentSize;
@@ -409,7 +411,7 @@ Sprite* Scale9Sprite::getSlice(Slice slice) const {
     return nullptr;
 }
 
-// --- Insets and size ----------------------------------------------------------------------
+// [SECTION] Insets and size
 
 void Scale9Sprite::updateCapInsetMargins(const Rect& insets) {
     insetLeft = insets.origin.x;
@@ -483,7 +485,7 @@ void Scale9Sprite::setScale9Enabled(bool enabled) {
     positionsAreDirty = true;
 }
 
-// --- Flipping and scale -------------------------------------------------------------------
+// [SECTION] Flipping and scale
 
 void Scale9Sprite::setScaleX(float value) { Node::setScaleX(flippedX ? -value : value); }
 
@@ -518,7 +520,7 @@ void Scale9Sprite::setFlippedY(bool flipped) {
     setScaleY(current);
 }
 
-// --- Life cycle, colour and opacity -------------------------------------------------------
+// [SECTION] Life cycle, colour and opacity
 
 void Scale9Sprite::onEnter() {
     Node::onEnter();
@@ -568,7 +570,7 @@ void Scale9Sprite::disableCascadeOpacity() {
     for (Node* slice : protectedChildren) slice->updateDisplayedOpacity(255);
 }
 
-// --- Drawing ------------------------------------------------------------------------------
+// [SECTION] Drawing
 
 void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible) return;

@@ -1,5 +1,7 @@
 // ge::ui::ScrollView: the scroll steps with their edge limits, own and child touches, inertia and
 // commanded auto scrolls, jumps and the bounce back. Main thread only.
+// Sections: Sizes; Scroll steps; Touches; Auto scroll; Commands; Bounce back; Events; Children and
+// layout; Cloning.
 #include "ui/UIScrollView.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // ge::ui::Slider: renderers, image loading, the percent and its ball and progress placement,
 // lazy fitting to the content size, touch handling and cloning. Main thread only.
+// Sections: Images; Nine-slice and insets; Percent; Touch; Looks; Fitting; Cloning.
 #include "ui/UISlider.h"
 
 #include <cmath>
@@ -75,7 +76,7 @@ void Slider::initRenderer() {
     addProtectedChild(slidBallRenderer, kSliderBallZ, kSliderRendererTag);
 }
 
-// --- Images -------------------------------------------------------------------------------
+// [SECTION] Images
 
 void Slider::loadBarTexture(const std::string& fileName, TextureResType texType) {
     if (fileName.empty() || !barRenderer) return;
@@ -148,7 +149,7 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureRes
     updateChildrenDisplayedRGBA();
 }
 
-// --- Nine-slice and insets ----------------------------------------------------------------
+// [SECTION] Nine-slice and insets
 
 void Slider::setScale9Enabled(bool enabled) {
     if (scale9Enabled == enabled || !barRenderer || !progressBarRenderer) return;
@@ -181,7 +182,7 @@ void Slider::setCapInsetProgressBarRebderer(const Rect& capInsets) {
     if (scale9Enabled && progressBarRenderer) progressBarRenderer->setCapInsets(capInsets);
 }
 
-// --- Percent ------------------------------------------------------------------------------
+// [SECTION] Percent
 
 void Slider::setPercent(int value) {
     if (value > 100) value = 100;
@@ -211,7 +212,7 @@ void Slider::percentChangedEvent() {
     if (gesEventCallback) gesEventCallback(this, static_cast<int>(EventType::ON_PERCENTAGE_CHANGED));
 }
 
-// --- Touch --------------------------------------------------------------------------------
+// [SECTION] Touch
 
 bool Slider::hitTest(const Vec2& worldPoint) {
     // A slider made with new and never initialised has no ball to hit.
@@ -242,7 +243,7 @@ void Slider::onTouchEnded(Touch* touch, Event* event) { Widget::onTouchEnded(tou
 
 void Slider::onTouchCancelled(Touch* touch, Event* event) { Widget::onTouchCancelled(touch, event); }
 
-// --- Looks --------------------------------------------------------------------------------
+// [SECTION] Looks
 
 void Slider::onPressStateChangedToNormal() {
     if (!slidBallNormalRenderer || !slidBallPressedRenderer || !slidBallDisabledRenderer) return;
@@ -265,7 +266,7 @@ void Slider::onPressStateChangedToDisabled() {
     slidBallDisabledRenderer->setVisible(true);
 }
 
-// --- Fitting ------------------------------------------------------------------------------
+// [SECTION] Fitting
 
 Node* Slider::getVirtualRenderer() { return barRenderer; }
 
@@ -345,7 +346,7 @@ void Slider::progressBarRendererScaleChangedWithSize() {
     setPercent(percent);
 }
 
-// --- Cloning ------------------------------------------------------------------------------
+// [SECTION] Cloning
 
 Widget* Slider::createCloneInstance() { return create(); }
 

@@ -51,7 +51,7 @@ public:
 
     void addEventListener(const ccSliderCallback& callback) { eventCallback = callback; }
 
-    // --- Widget overrides -----------------------------------------------------------------
+    // [SECTION] Widget overrides
     std::string getDescription() const override;
     bool init() override;
     // Only the ball's normal image picks the slider up, wherever the ball is.

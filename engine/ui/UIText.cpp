@@ -1,4 +1,4 @@
-// ge::ui::Text. Main thread only.
+// ge::ui::Text: the label renderer's font, text, alignment and effects. Main thread only.
 #include "ui/UIText.h"
 
 #include <new>

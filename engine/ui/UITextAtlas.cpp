@@ -1,4 +1,4 @@
-// ge::ui::TextAtlas. Main thread only.
+// ge::ui::TextAtlas: the character-map label renderer and its text. Main thread only.
 #include "ui/UITextAtlas.h"
 
 #include <cstdint>

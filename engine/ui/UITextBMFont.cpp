@@ -1,4 +1,4 @@
-// ge::ui::TextBMFont. Main thread only.
+// ge::ui::TextBMFont: the bitmap-font label renderer and its text. Main thread only.
 #include "ui/UITextBMFont.h"
 
 #include <new>

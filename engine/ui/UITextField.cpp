@@ -1,4 +1,6 @@
 // ge::ui::TextField and ge::ui::UIGETextField. Main thread only.
+// Sections: UIGETextField; TextField: creation; Touch; Text; Limits, password and flags; Events;
+// Fitting and cloning.
 #include "ui/UITextField.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// ge::ui::VBox. Main thread only.
+// ge::ui::VBox: the column layout's making. Main thread only.
 #include "ui/UIVBox.h"
 
 #include <new>

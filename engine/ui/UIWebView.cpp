@@ -1,4 +1,4 @@
-// ge::experimental::ui::WebView. Main thread only.
+// ge::experimental::ui::WebView: the widget's calls passed to its WebViewImpl. Main thread only.
 #include "ui/UIWebView.h"
 
 #include <new>

@@ -44,7 +44,7 @@ public:
     static Widget* create();
     ~Widget() override;
 
-    // --- Touch and looks ------------------------------------------------------------------
+    // [SECTION] Touch and looks
     // Stores the flag only; a disabled widget (or one below a disabled widget) takes no touch.
     virtual void setEnabled(bool enabled);
     bool isEnabled() const { return enabled; }
@@ -99,7 +99,7 @@ public:
     void setCallbackType(const std::string& type) { callbackType = type; }
     const std::string& getCallbackType() const { return callbackType; }
 
-    // --- Node overrides -------------------------------------------------------------------
+    // [SECTION] Node overrides
     std::string getDescription() const override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using ProtectedNode::visit;
@@ -107,7 +107,7 @@ public:
     void onExit() override;
     bool init() override;
 
-    // --- Focus ----------------------------------------------------------------------------
+    // [SECTION] Focus
     // True also makes this the focused widget (and the navigation's start); false only
     // clears the flag.
     void setFocused(bool focus);
@@ -125,7 +125,7 @@ public:
     std::function<void(Widget*, Widget*)> onFocusChanged;
     std::function<Widget*(FocusDirection)> onNextFocusedWidget;
 
-    // --- Geometry -------------------------------------------------------------------------
+    // [SECTION] Geometry
     void setSizeType(SizeType type) { sizeType = type; }
     SizeType getSizeType() const { return sizeType; }
     void setPositionType(PositionType type) { positionType = type; }

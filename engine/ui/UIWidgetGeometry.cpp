@@ -1,6 +1,7 @@
 // ge::ui::Widget geometry: custom and content size, absolute and percent sizes and positions
 // against the parent, content adaptation, mirroring, boundaries, layout parameters and
 // cloning. Main thread only.
+// Sections: Size; Position; Mirroring; Layout parameters; Cloning.
 #include "ui/UIWidget.h"
 
 namespace ge {

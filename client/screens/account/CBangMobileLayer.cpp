@@ -1,4 +1,4 @@
-// CBangMobileLayer. Main thread only.
+// CBangMobileLayer: the binding form, its "User/BangMobile" post and the reply. Main thread only.
 #include "client/screens/account/CBangMobileLayer.h"
 
 #include <cstring>

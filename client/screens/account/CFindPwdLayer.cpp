@@ -1,4 +1,4 @@
-// CFindPwdLayer. Main thread only.
+// CFindPwdLayer: the recovery form, its "User/FindPass" post and the reply. Main thread only.
 #include "client/screens/account/CFindPwdLayer.h"
 
 #include "2d/labels/Label.h"

@@ -1,4 +1,4 @@
-// CInsurePwdLayer. Main thread only.
+// CInsurePwdLayer: the change form's checks, digests and its one lobby connection. Main thread.
 #include "client/screens/account/CInsurePwdLayer.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// CLoadingLayer. Main thread only.
+// CLoadingLayer: the sheets loaded a tick each under the progress bar, then the login. Main thread.
 #include "client/screens/account/CLoadingLayer.h"
 
 #include <algorithm>

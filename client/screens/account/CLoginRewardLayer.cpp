@@ -1,4 +1,4 @@
-// CLoginRewardLayer. Main thread only.
+// CLoginRewardLayer: the day cards, the member panel and the sign-in connection. Main thread only.
 #include "client/screens/account/CLoginRewardLayer.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// COptionsLayer. Main thread only.
+// COptionsLayer: the app options request, the update dialog and the hand-over. Main thread only.
 #include "client/screens/account/COptionsLayer.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-// CRegisterLayer. Main thread only.
+// CRegisterLayer: the registration form's checks, its "User/Register" post and reply. Main thread.
 #include "client/screens/account/CRegisterLayer.h"
 
 #include "client/base/CommonHelpers.h"

@@ -1,4 +1,4 @@
-// CVerifyCodeFlow. Main thread only.
+// CVerifyCodeFlow: the picture and SMS code requests and the get-code countdown. Main thread only.
 #include "client/screens/account/CVerifyCodeFlow.h"
 
 #include "2d/node/Scene.h"

@@ -1,4 +1,4 @@
-// CVerifyCodeLayer. Main thread only.
+// CVerifyCodeLayer: the shared widgets and ids of the code-proving screens. Main thread only.
 #include "client/screens/account/CVerifyCodeLayer.h"
 
 void CVerifyCodeLayer::OnWidgetClickA(ge::Ref*, int id) {

@@ -1,4 +1,4 @@
-// CActivityDetailLayer. Main thread only.
+// CActivityDetailLayer: the activity page's layout and its web-page link. Main thread only.
 #include "client/screens/plaza/CActivityDetailLayer.h"
 
 #include "2d/labels/Label.h"

@@ -1,4 +1,4 @@
-// CActivityLayer. Main thread only.
+// CActivityLayer: the activities' request, their rows and the page each opens. Main thread only.
 #include "client/screens/plaza/CActivityLayer.h"
 
 #include <string>

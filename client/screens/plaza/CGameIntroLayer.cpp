@@ -1,4 +1,4 @@
-// CGameIntroLayer. Main thread only.
+// CGameIntroLayer: the rules cards of the game kinds and the rules page each opens. Main thread.
 #include "client/screens/plaza/CGameIntroLayer.h"
 
 #include <cstring>

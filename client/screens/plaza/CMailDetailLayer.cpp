@@ -1,4 +1,4 @@
-// CMailDetailLayer. Main thread only.
+// CMailDetailLayer: the mail page's layout and its closing. Main thread only.
 #include "client/screens/plaza/CMailDetailLayer.h"
 
 #include <string>

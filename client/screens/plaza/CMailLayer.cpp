@@ -1,4 +1,4 @@
-// CMailLayer. Main thread only.
+// CMailLayer: the mail list's request and rows, the opened report and the mail page. Main thread.
 #include "client/screens/plaza/CMailLayer.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-// CNewsDetailLayer. Main thread only.
+// CNewsDetailLayer: the notice page's layout from its own copy of the notice. Main thread only.
 #include "client/screens/plaza/CNewsDetailLayer.h"
 
 #include <string>

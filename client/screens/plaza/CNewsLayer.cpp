@@ -1,4 +1,4 @@
-// CNewsLayer. Main thread only.
+// CNewsLayer: the notices' request, their rows and the page each opens. Main thread only.
 #include "client/screens/plaza/CNewsLayer.h"
 
 #include <string>

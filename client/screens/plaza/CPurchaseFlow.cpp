@@ -1,4 +1,4 @@
-// CPurchaseFlow. Main thread only.
+// CPurchaseFlow: the store's products, the unfinished check, payment, receipt check. Main thread.
 #include "client/screens/plaza/CPurchaseFlow.h"
 
 #include "base/Log.h"

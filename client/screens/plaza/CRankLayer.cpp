@@ -1,4 +1,4 @@
-// CRankLayer. Main thread only.
+// CRankLayer: the two ranking tabs, their requests and the rows they show. Main thread only.
 #include "client/screens/plaza/CRankLayer.h"
 
 #include <cinttypes>

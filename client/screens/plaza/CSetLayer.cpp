@@ -1,4 +1,4 @@
-// CSetLayer. Main thread only.
+// CSetLayer: the settings dialog's switches, its buttons and its closing. Main thread only.
 #include "client/screens/plaza/CSetLayer.h"
 
 #include "2d/sprites/Sprite.h"

@@ -1,4 +1,4 @@
-// CShareResultCallback. Main thread only.
+// CShareResultCallback: the share plugin's outcome shown in a message box. Main thread.
 #include "client/screens/plaza/CShareResultCallback.h"
 
 #include <string>

@@ -1,4 +1,5 @@
-// CShopLayer. Main thread only.
+// CShopLayer: the shop's tabs, price grids, purchases, orders and recharge record. Main thread.
+// Sections: Layout; Taps and tasks; List replies; Purchase.
 #include "client/screens/plaza/CShopLayer.h"
 
 #include "2d/labels/Label.h"

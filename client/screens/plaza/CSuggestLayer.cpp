@@ -1,4 +1,4 @@
-// CSuggestLayer. Main thread only.
+// CSuggestLayer: the question form and its post, the answers tab, the service line. Main thread.
 #include "client/screens/plaza/CSuggestLayer.h"
 
 #include <cstring>

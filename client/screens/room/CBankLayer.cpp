@@ -1,4 +1,4 @@
-// CBankLayer. Main thread only.
+// CBankLayer: the bank dialog's checks, its deposit and withdraw packets and balances. Main thread.
 #include "client/screens/room/CBankLayer.h"
 
 #include <algorithm>

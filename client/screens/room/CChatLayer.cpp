@@ -1,4 +1,4 @@
-// CChatLayer. Main thread only.
+// CChatLayer: the chat dialog's tabs, its message rows and the sending of a message. Main thread.
 #include "client/screens/room/CChatLayer.h"
 
 #include "2d/labels/Label.h"

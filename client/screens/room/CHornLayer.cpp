@@ -1,4 +1,4 @@
-// CHornLayer. Main thread only.
+// CHornLayer: the loudspeaker dialog's panels, prices and the message it sends. Main thread only.
 #include "client/screens/room/CHornLayer.h"
 
 #include <cstdio>

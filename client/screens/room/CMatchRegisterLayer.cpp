@@ -1,4 +1,4 @@
-// CMatchRegisterLayer. Main thread only.
+// CMatchRegisterLayer: the match's details, the sign-up and the logon again. Main thread only.
 #include "client/screens/room/CMatchRegisterLayer.h"
 
 #include "2d/labels/Label.h"

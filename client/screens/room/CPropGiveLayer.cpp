@@ -1,4 +1,4 @@
-// CPropGiveLayer. Main thread only.
+// CPropGiveLayer: the gift dialog's panels, its checks and the present message. Main thread only.
 #include "client/screens/room/CPropGiveLayer.h"
 
 #include <cstdio>

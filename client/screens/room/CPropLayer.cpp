@@ -1,4 +1,4 @@
-// CPropLayer. Main thread only.
+// CPropLayer: the player card's panels and its gift bar. Main thread only.
 #include "client/screens/room/CPropLayer.h"
 
 #include <cstdio>

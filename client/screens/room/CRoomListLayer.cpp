@@ -1,4 +1,4 @@
-// CRoomListLayer. Main thread only.
+// CRoomListLayer: the room strip of a game kind, its taps and its online counts. Main thread only.
 #include "client/screens/room/CRoomListLayer.h"
 
 #include <algorithm>

@@ -26,7 +26,7 @@ void Action::step(float) {}
 
 void Action::update(float) {}
 
-// --- Speed --------------------------------------------------------------------------------
+// [SECTION] Speed
 
 Speed* Speed::create(ActionInterval* action, float speed) {
     if (!action) {
@@ -79,7 +79,7 @@ bool Speed::isDone() const {
     return !innerAction || innerAction->isDone();
 }
 
-// --- Follow -------------------------------------------------------------------------------
+// [SECTION] Follow
 
 Follow* Follow::create(Node* followedNode, const Rect& rect) {
     if (!followedNode) {

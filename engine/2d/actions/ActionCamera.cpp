@@ -17,7 +17,7 @@ constexpr float kCameraRadiansToDegrees = 57.29578f;
 constexpr float kCameraPi = 3.1415927f;
 } // namespace
 
-// --- ActionCamera -------------------------------------------------------------------------
+// [SECTION] ActionCamera
 
 void ActionCamera::setEye(const Vec3& value) {
     eye = value;
@@ -69,7 +69,7 @@ void ActionCamera::updateTransform() {
     target->setAdditionalTransform(&matrix);
 }
 
-// --- OrbitCamera --------------------------------------------------------------------------
+// [SECTION] OrbitCamera
 
 OrbitCamera* OrbitCamera::create(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                                  float angleX, float deltaAngleX) {

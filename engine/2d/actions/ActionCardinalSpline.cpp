@@ -21,7 +21,7 @@ T* splineCreate(float duration, PointArray* points, float tension) {
 }
 } // namespace
 
-// --- CardinalSplineTo ---------------------------------------------------------------------
+// [SECTION] CardinalSplineTo
 
 CardinalSplineTo* CardinalSplineTo::create(float duration, PointArray* points, float tension) {
     return splineCreate<CardinalSplineTo>(duration, points, tension);
@@ -71,7 +71,7 @@ void CardinalSplineTo::updatePosition(const Vec2& newPosition) {
     previousPosition = newPosition;
 }
 
-// --- CardinalSplineBy ---------------------------------------------------------------------
+// [SECTION] CardinalSplineBy
 
 CardinalSplineBy* CardinalSplineBy::create(float duration, PointArray* points, float tension) {
     return splineCreate<CardinalSplineBy>(duration, points, tension);
@@ -126,7 +126,7 @@ PointArray* CardinalSplineBy::reversedOffsets() const {
 
 CardinalSplineBy* CardinalSplineBy::reverse() const { return create(duration, reversedOffsets(), tension); }
 
-// --- Catmull-Rom --------------------------------------------------------------------------
+// [SECTION] Catmull-Rom
 
 CatmullRomTo* CatmullRomTo::create(float duration, PointArray* points) {
     return createAutoreleased(new (std::nothrow) CatmullRomTo(),

@@ -21,7 +21,7 @@ T* easeMake(T* ease, ActionInterval* action) {
 }
 } // namespace
 
-// --- ActionEase ---------------------------------------------------------------------------
+// [SECTION] ActionEase
 
 ActionEase::~ActionEase() = default;
 
@@ -47,7 +47,7 @@ void ActionEase::stop() {
 
 void ActionEase::update(float time) { innerAction->update(time); }
 
-// --- Rate family --------------------------------------------------------------------------
+// [SECTION] Rate family
 
 #define GE_EASE_RATE_IMPL(Name, curve, reverseRate)                                     \
     Name* Name::create(ActionInterval* action, float r) {                               \
@@ -66,7 +66,7 @@ GE_EASE_RATE_IMPL(EaseIn, rateIn, 1.0f / rate)
 GE_EASE_RATE_IMPL(EaseOut, rateOut, 1.0f / rate)
 GE_EASE_RATE_IMPL(EaseInOut, rateInOut, rate)
 
-// --- Elastic family -----------------------------------------------------------------------
+// [SECTION] Elastic family
 
 #define GE_EASE_ELASTIC_IMPL(Name, curve, Reverse)                                        \
     Name* Name::create(ActionInterval* action, float p) {                                 \
@@ -85,7 +85,7 @@ GE_EASE_ELASTIC_IMPL(EaseElasticIn, elasticIn, EaseElasticOut)
 GE_EASE_ELASTIC_IMPL(EaseElasticOut, elasticOut, EaseElasticIn)
 GE_EASE_ELASTIC_IMPL(EaseElasticInOut, elasticInOut, EaseElasticInOut)
 
-// --- One-curve classes --------------------------------------------------------------------
+// [SECTION] One-curve classes
 
 #define GE_EASE_CURVE_IMPL(Name, curve, Reverse)                                  \
     Name* Name::create(ActionInterval* action) {                                  \
@@ -131,7 +131,7 @@ GE_EASE_CURVE_IMPL(EaseCubicActionInOut, cubicInOut, EaseCubicActionInOut)
 #undef GE_EASE_ELASTIC_IMPL
 #undef GE_EASE_CURVE_IMPL
 
-// --- Bezier -------------------------------------------------------------------------------
+// [SECTION] Bezier
 
 EaseBezierAction* EaseBezierAction::create(ActionInterval* action) {
     return easeMake(new (std::nothrow) EaseBezierAction(), action);

@@ -36,7 +36,7 @@ uint8_t fadeStep(int16_t from, int16_t delta, float t) {
 }
 } // namespace
 
-// --- Blink --------------------------------------------------------------------------------
+// [SECTION] Blink
 
 Blink* Blink::create(float duration, int blinks) {
     Blink* action = new (std::nothrow) Blink();
@@ -70,7 +70,7 @@ void Blink::update(float time) {
     target->setVisible(m > slice * 0.5f);
 }
 
-// --- FadeTo -------------------------------------------------------------------------------
+// [SECTION] FadeTo
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     FadeTo* action = new (std::nothrow) FadeTo();
@@ -98,7 +98,7 @@ void FadeTo::update(float time) {
     if (target) target->setOpacity(fadeLerp(fromOpacity, toOpacity, time));
 }
 
-// --- FadeIn / FadeOut ---------------------------------------------------------------------
+// [SECTION] FadeIn / FadeOut
 
 FadeIn* FadeIn::create(float duration) {
     FadeIn* action = new (std::nothrow) FadeIn();
@@ -150,7 +150,7 @@ void FadeOut::startWithTarget(Node* node) {
     FadeTo::startWithTarget(node);
 }
 
-// --- TintTo / TintBy ----------------------------------------------------------------------
+// [SECTION] TintTo / TintBy
 
 TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue) {
     TintTo* action = new (std::nothrow) TintTo();

@@ -9,7 +9,7 @@
 
 namespace ge {
 
-// --- GridAction ----------------------------------------------------------------------------
+// [SECTION] GridAction
 
 bool GridAction::initWithDuration(float d, const Size& size) {
     if (!ActionInterval::initWithDuration(d)) return false;
@@ -50,7 +50,7 @@ void GridAction::startWithTarget(Node* node) {
     newGrid->setActive(true);
 }
 
-// --- Grid3DAction --------------------------------------------------------------------------
+// [SECTION] Grid3DAction
 
 GridBase* Grid3DAction::getGrid() {
     return Grid3D::create(gridSize);
@@ -79,7 +79,7 @@ void Grid3DAction::setVertex(const Vec2& position, const Vec3& vertex) {
     if (Grid3D* grid = grid3D()) grid->setVertex(position, vertex);
 }
 
-// --- TiledGrid3DAction ---------------------------------------------------------------------
+// [SECTION] TiledGrid3DAction
 
 GridBase* TiledGrid3DAction::getGrid() {
     return TiledGrid3D::create(gridSize);
@@ -103,7 +103,7 @@ void TiledGrid3DAction::setTile(const Vec2& position, const TileQuad& quad) {
     if (TiledGrid3D* grid = tiledGrid()) grid->setTile(position, quad);
 }
 
-// --- StopGrid ------------------------------------------------------------------------------
+// [SECTION] StopGrid
 
 StopGrid* StopGrid::create() {
     auto* action = new (std::nothrow) StopGrid();
@@ -126,7 +126,7 @@ void StopGrid::startWithTarget(Node* node) {
     if (grid && grid->isActive()) grid->setActive(false);
 }
 
-// --- ReuseGrid -----------------------------------------------------------------------------
+// [SECTION] ReuseGrid
 
 ReuseGrid* ReuseGrid::create(int times) {
     auto* action = new (std::nothrow) ReuseGrid();

@@ -1,5 +1,6 @@
 // The effects on a continuous grid. Main thread only. All arithmetic is single precision, as
 // the effects have always been computed.
+// Sections: Waves3D; FlipX3D and FlipY3D; Lens3D; Ripple3D; Shaky3D; Liquid; Waves; Twirl.
 #include "2d/actions/ActionGrid3D.h"
 #include "base/Create.h"
 #include "math/MathBase.h"
@@ -21,7 +22,7 @@ void forEachVertex(const Size& gridSize, Fn fn) {
 }
 } // namespace
 
-// --- Waves3D -------------------------------------------------------------------------------
+// [SECTION] Waves3D
 
 Waves3D* Waves3D::create(float duration, const Size& gridSize, unsigned int waves, float amplitude) {
     return createAutoreleased(new (std::nothrow) Waves3D(), [&](Waves3D* e) {
@@ -45,7 +46,7 @@ void Waves3D::update(float time) {
     });
 }
 
-// --- FlipX3D and FlipY3D -------------------------------------------------------------------
+// [SECTION] FlipX3D and FlipY3D
 
 FlipX3D* FlipX3D::create(float duration) {
     return createAutoreleased(new (std::nothrow) FlipX3D(), [&](FlipX3D* e) { return e->initWithSize(Size(1, 1), duration); });
@@ -110,7 +111,7 @@ void FlipY3D::update(float time) {
     fold(time, 1);
 }
 
-// --- Lens3D --------------------------------------------------------------------------------
+// [SECTION] Lens3D
 
 Lens3D* Lens3D::create(float duration, const Size& gridSize, const Vec2& position, float radius) {
     return createAutoreleased(new (std::nothrow) Lens3D(), [&](Lens3D* e) {
@@ -150,7 +151,7 @@ void Lens3D::update(float) {
     dirty = false;
 }
 
-// --- Ripple3D ------------------------------------------------------------------------------
+// [SECTION] Ripple3D
 
 Ripple3D* Ripple3D::create(float duration, const Size& gridSize, const Vec2& position, float radius,
                            unsigned int waves, float amplitude) {
@@ -182,7 +183,7 @@ void Ripple3D::update(float time) {
     });
 }
 
-// --- Shaky3D -------------------------------------------------------------------------------
+// [SECTION] Shaky3D
 
 Shaky3D* Shaky3D::create(float duration, const Size& gridSize, int range, bool shakeZ) {
     return createAutoreleased(new (std::nothrow) Shaky3D(), [&](Shaky3D* e) {
@@ -213,7 +214,7 @@ void Shaky3D::update(float) {
     });
 }
 
-// --- Liquid --------------------------------------------------------------------------------
+// [SECTION] Liquid
 
 Liquid* Liquid::create(float duration, const Size& gridSize, unsigned int waves, float amplitude) {
     return createAutoreleased(new (std::nothrow) Liquid(), [&](Liquid* e) {
@@ -242,7 +243,7 @@ void Liquid::update(float time) {
     }
 }
 
-// --- Waves ---------------------------------------------------------------------------------
+// [SECTION] Waves
 
 Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
                      bool vertical) {
@@ -271,7 +272,7 @@ void Waves::update(float time) {
     });
 }
 
-// --- Twirl ---------------------------------------------------------------------------------
+// [SECTION] Twirl
 
 Twirl* Twirl::create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                      float amplitude) {

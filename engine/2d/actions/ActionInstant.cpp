@@ -22,7 +22,7 @@ void ActionInstant::step(float) {
 
 void ActionInstant::update(float) {}
 
-// --- Show, Hide, ToggleVisibility -----------------------------------------------------------
+// [SECTION] Show, Hide, ToggleVisibility
 
 Show* Show::create() { return instantAutorelease(new (std::nothrow) Show()); }
 Show* Show::clone() const { return Show::create(); }
@@ -45,7 +45,7 @@ void ToggleVisibility::update(float) {
     if (target) target->setVisible(!target->isVisible());
 }
 
-// --- RemoveSelf, FlipX, FlipY, Place ------------------------------------------------------
+// [SECTION] RemoveSelf, FlipX, FlipY, Place
 
 RemoveSelf* RemoveSelf::create(bool cleanup) {
     RemoveSelf* action = instantAutorelease(new (std::nothrow) RemoveSelf());
@@ -91,7 +91,7 @@ void Place::update(float) {
     if (target) target->setPosition(position);
 }
 
-// --- CallFunc, CallFuncN ------------------------------------------------------------------
+// [SECTION] CallFunc, CallFuncN
 
 CallFunc* CallFunc::create(const std::function<void()>& func) {
     auto* action = new (std::nothrow) CallFunc();

@@ -1,4 +1,6 @@
 // Interval actions and the composites. Main thread only.
+// Sections: ActionInterval; ExtraAction, DelayTime; Sequence; Repeat; RepeatForever; Spawn;
+// ReverseTime; TargetedAction.
 #include "2d/actions/ActionInterval.h"
 
 #include <algorithm>
@@ -53,7 +55,7 @@ T* intervalNestArray(const std::vector<FiniteTimeAction*>& actions) {
 }
 } // namespace
 
-// --- ActionInterval -----------------------------------------------------------------------
+// [SECTION] ActionInterval
 
 bool ActionInterval::initWithDuration(float d) {
     duration = d == 0.0f ? kIntervalEpsilon : d;
@@ -83,7 +85,7 @@ void ActionInterval::step(float dt) {
     update(r >= 1.0f ? 1.0f : (r > 0.0f ? r : 0.0f));
 }
 
-// --- ExtraAction, DelayTime -----------------------------------------------------------------
+// [SECTION] ExtraAction, DelayTime
 
 ExtraAction* ExtraAction::create() {
     auto* action = new (std::nothrow) ExtraAction();
@@ -104,7 +106,7 @@ DelayTime* DelayTime::clone() const { return DelayTime::create(duration); }
 DelayTime* DelayTime::reverse() const { return DelayTime::create(duration); }
 void DelayTime::update(float) {}
 
-// --- Sequence -----------------------------------------------------------------------------
+// [SECTION] Sequence
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     auto* action = new (std::nothrow) Sequence();
@@ -188,7 +190,7 @@ void Sequence::update(float t) {
     last = found;
 }
 
-// --- Repeat -------------------------------------------------------------------------------
+// [SECTION] Repeat
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     auto* result = new (std::nothrow) Repeat();
@@ -271,7 +273,7 @@ void Repeat::update(float t) {
     }
 }
 
-// --- RepeatForever ------------------------------------------------------------------------
+// [SECTION] RepeatForever
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) {
@@ -318,7 +320,7 @@ void RepeatForever::step(float dt) {
     innerAction->step(diff);
 }
 
-// --- Spawn --------------------------------------------------------------------------------
+// [SECTION] Spawn
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     auto* action = new (std::nothrow) Spawn();
@@ -386,7 +388,7 @@ void Spawn::update(float t) {
     if (two) two->update(t);
 }
 
-// --- ReverseTime --------------------------------------------------------------------------
+// [SECTION] ReverseTime
 
 ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
     FiniteTimeAction* copy = action ? action->clone() : nullptr;
@@ -429,7 +431,7 @@ void ReverseTime::update(float t) {
     if (other) other->update(1.0f - t);
 }
 
-// --- TargetedAction -----------------------------------------------------------------------
+// [SECTION] TargetedAction
 
 TargetedAction* TargetedAction::create(Node* node, FiniteTimeAction* held) {
     if (!held) {

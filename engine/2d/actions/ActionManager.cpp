@@ -1,4 +1,4 @@
-// ge::ActionManager. Main thread only.
+// ge::ActionManager: adding, finding, pausing, removing and stepping nodes' actions. Main thread.
 // An action removed during its own step is held by its element (salvaged) so it lives until
 // the step returns; the element being stepped is deleted only at the end of its turn.
 #include "2d/actions/ActionManager.h"

@@ -1,4 +1,4 @@
-// ge::PageTurn3D. Main thread only.
+// ge::PageTurn3D: the page-turn grid's vertices for each step of time. Main thread only.
 #include "2d/actions/ActionPageTurn3D.h"
 #include "base/Create.h"
 

@@ -1,4 +1,6 @@
 // The tiled grid actions. Main thread only.
+// Sections: Shaky and shattered; Shuffle; Fade-out kinds; Turn off; Waves and jumps; Split rows and
+// columns.
 #include "2d/actions/ActionTiledGrid.h"
 #include "base/Create.h"
 #include "math/MathBase.h"
@@ -74,7 +76,7 @@ TileQuad offTile() { return TileQuad{}; }
 
 } // namespace
 
-// --- Shaky and shattered ----------------------------------------------------------------
+// [SECTION] Shaky and shattered
 
 ShakyTiles3D* ShakyTiles3D::create(float duration, const Size& gridSize, int range, bool shakeZ) {
     ShakyTiles3D* action = initTiledAction(new (std::nothrow) ShakyTiles3D(), duration, gridSize);
@@ -121,7 +123,7 @@ void ShatteredTiles3D::update(float /*time*/) {
     once = true;
 }
 
-// --- Shuffle ----------------------------------------------------------------------------
+// [SECTION] Shuffle
 
 ShuffleTiles* ShuffleTiles::create(float duration, const Size& gridSize, unsigned int seed) {
     ShuffleTiles* action = initTiledAction(new (std::nothrow) ShuffleTiles(), duration, gridSize);
@@ -175,7 +177,7 @@ void ShuffleTiles::update(float time) {
     });
 }
 
-// --- Fade-out kinds -----------------------------------------------------------------------
+// [SECTION] Fade-out kinds
 
 FadeOutTRTiles* FadeOutTRTiles::create(float duration, const Size& gridSize) {
     return initTiledAction(new (std::nothrow) FadeOutTRTiles(), duration, gridSize);
@@ -266,7 +268,7 @@ float FadeOutDownTiles::testFunc(const Size& pos, float time) {
     return std::pow(n / pos.height, 6.0f);
 }
 
-// --- Turn off -----------------------------------------------------------------------------
+// [SECTION] Turn off
 
 TurnOffTiles* TurnOffTiles::create(float duration, const Size& gridSize) { return create(duration, gridSize, 0); }
 
@@ -302,7 +304,7 @@ void TurnOffTiles::turnOnTile(const Vec2& pos) { setTile(pos, getOriginalTile(po
 
 void TurnOffTiles::turnOffTile(const Vec2& pos) { setTile(pos, offTile()); }
 
-// --- Waves and jumps ----------------------------------------------------------------------
+// [SECTION] Waves and jumps
 
 WavesTiles3D* WavesTiles3D::create(float duration, const Size& gridSize, unsigned int waves, float amplitude) {
     WavesTiles3D* action = initTiledAction(new (std::nothrow) WavesTiles3D(), duration, gridSize);
@@ -358,7 +360,7 @@ void JumpTiles3D::update(float time) {
     });
 }
 
-// --- Split rows and columns ---------------------------------------------------------------
+// [SECTION] Split rows and columns
 
 SplitRows* SplitRows::create(float duration, unsigned int rows) {
     SplitRows* action = initTiledAction(new (std::nothrow) SplitRows(), duration, Size(1, static_cast<float>(rows)));

@@ -1,4 +1,6 @@
 // Rotation, movement, skew and scale actions. Main thread only.
+// Sections: RotateTo; RotateBy; MoveBy / MoveTo; SkewTo / SkewBy; JumpBy / JumpTo; BezierBy /
+// BezierTo; ScaleTo / ScaleBy.
 #include "2d/actions/ActionTransform.h"
 
 #include <cmath>
@@ -55,7 +57,7 @@ void transformStackedMove(Node* node, Vec2& start, Vec2& previous, const Vec2& o
 }
 } // namespace
 
-// --- RotateTo -----------------------------------------------------------------------------
+// [SECTION] RotateTo
 
 RotateTo* RotateTo::create(float duration, float angle) { return create(duration, angle, angle); }
 
@@ -96,7 +98,7 @@ void RotateTo::update(float time) {
     if (target) transformApplyRotation(target, is3D, startAngle, diffAngle, time);
 }
 
-// --- RotateBy -----------------------------------------------------------------------------
+// [SECTION] RotateBy
 
 RotateBy* RotateBy::create(float duration, float angle) { return create(duration, angle, angle); }
 
@@ -132,7 +134,7 @@ void RotateBy::update(float time) {
     if (target) transformApplyRotation(target, is3D, startAngle, deltaAngle, time);
 }
 
-// --- MoveBy / MoveTo ----------------------------------------------------------------------
+// [SECTION] MoveBy / MoveTo
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     MoveBy* action = new (std::nothrow) MoveBy();
@@ -166,7 +168,7 @@ void MoveTo::startWithTarget(Node* node) {
     if (target) positionDelta = endPosition - target->getPosition();
 }
 
-// --- SkewTo / SkewBy ----------------------------------------------------------------------
+// [SECTION] SkewTo / SkewBy
 
 SkewTo* SkewTo::create(float duration, float sx, float sy) {
     SkewTo* action = new (std::nothrow) SkewTo();
@@ -215,7 +217,7 @@ void SkewBy::startWithTarget(Node* node) {
     endSkewY = startSkewY + deltaY;
 }
 
-// --- JumpBy / JumpTo ----------------------------------------------------------------------
+// [SECTION] JumpBy / JumpTo
 
 bool JumpBy::initJump(float d, const Vec2& by, float h, int count) {
     initWithDuration(d);
@@ -268,7 +270,7 @@ void JumpTo::startWithTarget(Node* node) {
     if (target) delta = endPosition - startPosition;
 }
 
-// --- BezierBy / BezierTo ------------------------------------------------------------------
+// [SECTION] BezierBy / BezierTo
 
 namespace {
 float transformBezierAt(float b, float c, float d, float t) {
@@ -324,7 +326,7 @@ void BezierTo::startWithTarget(Node* node) {
     config.controlPoint2 = toConfig.controlPoint2 - startPosition;
 }
 
-// --- ScaleTo / ScaleBy --------------------------------------------------------------------
+// [SECTION] ScaleTo / ScaleBy
 
 ScaleTo* ScaleTo::create(float duration, float s) { return create(duration, s, s, s); }
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return create(duration, sx, sy, 1.0f); }

@@ -1,4 +1,4 @@
-// ge::ActionTween. Main thread only.
+// ge::ActionTween: the tween's start, steps and reverse on its delegate. Main thread only.
 #include "2d/actions/ActionTween.h"
 
 #include <new>

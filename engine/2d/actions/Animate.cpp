@@ -1,4 +1,4 @@
-// ge::Animate. Main thread only.
+// ge::Animate: the frames' split times, the frame shown at each step, reverse. Main thread only.
 #include "2d/actions/Animate.h"
 
 #include <cmath>

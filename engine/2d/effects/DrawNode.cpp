@@ -1,4 +1,5 @@
 // ge::DrawNode. Main thread only; the three passes run inside the renderer's draw.
+// Sections: Points and lines; Curves; Filled shapes; Drawing.
 #include "2d/effects/DrawNode.h"
 
 #include <GLES2/gl2.h>
@@ -154,7 +155,7 @@ void DrawNode::bindForDrawing(VertexArray& array, uint32_t attributeFlags) {
     }
 }
 
-// --- Points and lines ---------------------------------------------------------------------
+// [SECTION] Points and lines
 
 void DrawNode::drawPoint(const Vec2& position, float size, const Color4F& color) {
     if (!reservePointVertices(1)) return;
@@ -212,7 +213,7 @@ void DrawNode::appendLines(const Vec2* poli, int64_t numberOfPoints, bool closeP
     lines.dirty = true;
 }
 
-// --- Curves -------------------------------------------------------------------------------
+// [SECTION] Curves
 
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
                           float scaleX, float scaleY, const Color4F& color) {
@@ -264,7 +265,7 @@ void DrawNode::drawCatmullRom(PointArray* pointArray, unsigned int segments, con
     drawCardinalSpline(pointArray, 0.5f, segments, color);
 }
 
-// --- Filled shapes ------------------------------------------------------------------------
+// [SECTION] Filled shapes
 
 void DrawNode::drawDot(const Vec2& pos, float radius, const Color4F& color) {
     appendQuad(Vec2(pos.x - radius, pos.y - radius), Vec2(pos.x - radius, pos.y + radius),
@@ -424,7 +425,7 @@ void DrawNode::clear() {
     }
 }
 
-// --- Drawing ------------------------------------------------------------------------------
+// [SECTION] Drawing
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;

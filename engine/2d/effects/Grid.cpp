@@ -51,7 +51,7 @@ bool usableGridSize(const Size& size) {
 }
 } // namespace
 
-// --- GridBase ------------------------------------------------------------------------------
+// [SECTION] GridBase
 
 GridBase* GridBase::create(const Size& gridSize) {
     return createGrid(new (std::nothrow) GridBase(), gridSize);
@@ -187,7 +187,7 @@ void GridBase::drawTriangles(const float* positions, const float* texCoords, con
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, elements);
 }
 
-// --- Grid3D --------------------------------------------------------------------------------
+// [SECTION] Grid3D
 
 Grid3D* Grid3D::create(const Size& gridSize) {
     return createGrid(new (std::nothrow) Grid3D(), gridSize);
@@ -299,7 +299,7 @@ void Grid3D::calculateVertexPoints() {
     std::memcpy(originalVertices.get(), vertices.get(), vertexCount * 3 * sizeof(float));
 }
 
-// --- TiledGrid3D ---------------------------------------------------------------------------
+// [SECTION] TiledGrid3D
 
 TiledGrid3D* TiledGrid3D::create(const Size& gridSize) {
     return createGrid(new (std::nothrow) TiledGrid3D(), gridSize);

@@ -113,7 +113,7 @@ void ProgressTimer::updateColor() {
     for (int32_t i = 0; i < vertexCount; ++i) vertices[i].colors = color;
 }
 
-// --- Geometry -----------------------------------------------------------------------------
+// [SECTION] Geometry
 
 void ProgressTimer::freeGeometry() {
     vertices.reset();
@@ -262,7 +262,7 @@ void ProgressTimer::buildBarGeometry() {
     updateColor();
 }
 
-// --- Drawing ------------------------------------------------------------------------------
+// [SECTION] Drawing
 
 void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!vertices || !sprite || !renderer) return;

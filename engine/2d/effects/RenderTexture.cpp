@@ -1,5 +1,6 @@
 // ge::RenderTexture. Main thread only; the begin, end, clear and save steps run inside the
 // renderer's draw, in the order their commands were queued.
+// Sections: Capturing; Drawing; Reading back; Saving.
 #include "2d/effects/RenderTexture.h"
 
 #include <GLES2/gl2.h>
@@ -181,7 +182,7 @@ void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& full, co
     fullViewport = viewport;
 }
 
-// --- Capturing ----------------------------------------------------------------------------
+// [SECTION] Capturing
 
 void RenderTexture::applyTextureProjection() {
     Director* director = Director::getInstance();
@@ -338,7 +339,7 @@ void RenderTexture::onClearDepth() {
     glClearDepthf(oldDepth);
 }
 
-// --- Drawing ------------------------------------------------------------------------------
+// [SECTION] Drawing
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     const VisitGuard guard(*this);
@@ -367,7 +368,7 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
     end();
 }
 
-// --- Reading back -------------------------------------------------------------------------
+// [SECTION] Reading back
 
 Image* RenderTexture::newImage(bool flipImage) {
     if (!texture) return nullptr;
@@ -405,7 +406,7 @@ Image* RenderTexture::newImage(bool flipImage) {
     return image.detach();
 }
 
-// --- Saving -------------------------------------------------------------------------------
+// [SECTION] Saving
 
 bool RenderTexture::saveToFile(const std::string& filename, bool isRGBA, const SaveCallback& callback) {
     std::string lower = filename;

@@ -1,5 +1,7 @@
 // ge::Label: creation, font setters, lazy content updates, letters, colour and drawing.
 // Main thread only.
+// Sections: Creation; Fonts; System font; Effects; Text and layout setters; Content; Node
+// overrides; Drawing; Colour.
 #include "2d/labels/Label.h"
 
 #include <algorithm>
@@ -61,7 +63,7 @@ bool labelFontFileUsable(const std::string& fontFilePath) {
 
 } // namespace
 
-// --- Creation -------------------------------------------------------------------------------
+// [SECTION] Creation
 
 Label* Label::create() {
     auto* label = new (std::nothrow) Label();
@@ -200,7 +202,7 @@ void Label::resetBatchNodes() {
     batchNodes.push_back(this);
 }
 
-// --- Fonts ----------------------------------------------------------------------------------
+// [SECTION] Fonts
 
 bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
     FontAtlas* newAtlas = FontAtlasCache::getFontAtlasTTF(ttfConfig);
@@ -350,7 +352,7 @@ void Label::updateShaderProgram() {
     uniformTextColor = program->getUniformLocation("u_textColor");
 }
 
-// --- System font ----------------------------------------------------------------------------
+// [SECTION] System font
 
 void Label::setSystemFontName(const std::string& font) {
     if (font == systemFont) return;
@@ -391,7 +393,7 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
     compatibleMode = true;
 }
 
-// --- Effects --------------------------------------------------------------------------------
+// [SECTION] Effects
 
 void Label::enableShadow(const Color4B& color, const Size& offset, int) {
     shadowEnabled = true;
@@ -506,7 +508,7 @@ void Label::createShadowSpriteForSystemFont() {
     Node::addChild(shadowNode, 0, -1);
 }
 
-// --- Text and layout setters ----------------------------------------------------------------
+// [SECTION] Text and layout setters
 
 void Label::setString(const std::string& text) {
     if (text == originalUTF8String) return;
@@ -580,7 +582,7 @@ void Label::setAdditionalKerning(float space) {
     contentDirty = true;
 }
 
-// --- Content --------------------------------------------------------------------------------
+// [SECTION] Content
 
 void Label::computeStringNumLines() {
     const size_t length = currentUTF16String.length();
@@ -749,7 +751,7 @@ Sprite* Label::getLetter(int letterIndex) {
     return letter;
 }
 
-// --- Node overrides -------------------------------------------------------------------------
+// [SECTION] Node overrides
 
 void Label::setScale(float scale) {
     Node::setScale(useDistanceField ? scale * fontScale : scale);
@@ -817,7 +819,7 @@ void Label::onPurgeAtlas(FontAtlas* atlas) {
     }
 }
 
-// --- Drawing --------------------------------------------------------------------------------
+// [SECTION] Drawing
 
 void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible || originalUTF8String.empty() || !isVisitableByVisitingCamera()) return;
@@ -943,7 +945,7 @@ void Label::onDraw(const Mat4& transform, bool) {
     }
 }
 
-// --- Colour ---------------------------------------------------------------------------------
+// [SECTION] Colour
 
 void Label::updateColor() {
     if (!textureAtlas) return;

@@ -1,4 +1,4 @@
-// ge::LabelAtlas. Main thread only.
+// ge::LabelAtlas: the text written as the atlas cells' quads. Main thread only.
 #include "2d/labels/LabelAtlas.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// ge::LabelBMFont. Main thread only.
+// ge::LabelBMFont: the wrapper's calls forwarded to its inner label. Main thread only.
 #include "2d/labels/LabelBMFont.h"
 
 #include <new>

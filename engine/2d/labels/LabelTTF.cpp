@@ -1,4 +1,4 @@
-// ge::LabelTTF. Main thread only.
+// ge::LabelTTF: the wrapper's calls forwarded to its inner label, the size kept stale. Main thread.
 #include "2d/labels/LabelTTF.h"
 
 #include <new>
@@ -64,7 +64,7 @@ bool LabelTTF::initWithStringAndTextDefinition(const std::string& text, const Fo
     return true;
 }
 
-// --- Forwarding ---------------------------------------------------------------------------
+// [SECTION] Forwarding
 
 void LabelTTF::setString(const std::string& text) {
     if (label) label->setString(text);
@@ -145,7 +145,7 @@ const FontDefinition& LabelTTF::getTextDefinition() const {
     return label ? label->getFontDefinition() : none;
 }
 
-// --- Effects ------------------------------------------------------------------------------
+// [SECTION] Effects
 
 void LabelTTF::enableShadow(const Size& shadowOffset, float shadowOpacity, float shadowBlur, bool) {
     if (label) {
@@ -174,7 +174,7 @@ void LabelTTF::setFontFillColor(const Color3B& tintColor, bool) {
     if (label) label->setTextColor(Color4B(tintColor.r, tintColor.g, tintColor.b, 255));
 }
 
-// --- Node overrides -----------------------------------------------------------------------
+// [SECTION] Node overrides
 
 void LabelTTF::refreshContentSize() const {
     if (label) const_cast<LabelTTF*>(this)->Node::setContentSize(label->getContentSize());

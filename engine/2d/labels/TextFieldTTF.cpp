@@ -59,7 +59,7 @@ void TextFieldTTF::showPlaceHolder() {
     Label::setString(placeHolder);
 }
 
-// --- IME ------------------------------------------------------------------------------------
+// [SECTION] IME
 
 bool TextFieldTTF::attachWithIME() {
     const bool attached = IMEDelegate::attachWithIME();
@@ -120,7 +120,7 @@ void TextFieldTTF::deleteBackward() {
     setString(inputText.substr(0, size - deleteLen));
 }
 
-// --- Display --------------------------------------------------------------------------------
+// [SECTION] Display
 
 void TextFieldTTF::setString(const std::string& text) {
     std::string display;

@@ -1,4 +1,4 @@
-// ge::Menu. Main thread only.
+// ge::Menu: the menu's touch tracking and its column, row and grid layouts. Main thread only.
 #include "2d/menus/Menu.h"
 
 #include <climits>

@@ -1,4 +1,6 @@
 // The menu item family. Main thread only.
+// Sections: MenuItem; MenuItemLabel; MenuItemAtlasFont; MenuItemFont; MenuItemSprite;
+// MenuItemImage; MenuItemToggle.
 #include "2d/menus/MenuItem.h"
 
 #include <new>

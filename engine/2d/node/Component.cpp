@@ -1,4 +1,4 @@
-// ge::Component. Main thread only.
+// ge::Component: a component's enter, exit and update, with the script's events. Main thread only.
 #include "2d/node/Component.h"
 
 #include <new>

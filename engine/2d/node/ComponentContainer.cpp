@@ -1,4 +1,4 @@
-// ge::ComponentContainer. Main thread only.
+// ge::ComponentContainer: the components added, found, removed and stepped by name. Main thread.
 #include "2d/node/ComponentContainer.h"
 
 #include "2d/node/Component.h"

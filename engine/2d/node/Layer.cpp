@@ -54,7 +54,7 @@ bool Layer::init() {
 
 std::string Layer::getDescription() const { return formatString("<Layer | Tag = %d>", getTag()); }
 
-// --- Enabling input ---------------------------------------------------------------------------
+// [SECTION] Enabling input
 
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == touchEnabled) return;
@@ -136,7 +136,7 @@ void Layer::setAccelerometerInterval(double seconds) {
     if (accelerometerEnabled && isRunning()) Device::setAccelerometerInterval(static_cast<float>(seconds));
 }
 
-// --- Default handlers -------------------------------------------------------------------------
+// [SECTION] Default handlers
 
 bool Layer::onTouchBegan(Touch* touch, Event* event) {
     if (getScriptKind() != kScriptKindLua) return true;

@@ -30,7 +30,7 @@ constexpr uint32_t kLayerColorAttribMask = (1u << GLProgram::VERTEX_ATTRIB_POSIT
 
 } // namespace
 
-// --- LayerColor -------------------------------------------------------------------------------
+// [SECTION] LayerColor
 
 LayerColor* LayerColor::create() {
     auto* layer = new (std::nothrow) LayerColor();
@@ -132,7 +132,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t) {
     }
 }
 
-// --- LayerGradient ----------------------------------------------------------------------------
+// [SECTION] LayerGradient
 
 LayerGradient* LayerGradient::create() {
     auto* layer = new (std::nothrow) LayerGradient();

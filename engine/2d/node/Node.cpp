@@ -1,4 +1,6 @@
 // ge::Node: tree, identity, life cycle and the glue to the director's services. Main thread.
+// Sections: Creation and destruction; Z-order; Tree; Identity; Life cycle; Services; Components;
+// Actions; Scheduling; Colour and opacity.
 #include "2d/node/Node.h"
 
 #include <algorithm>
@@ -56,7 +58,7 @@ RefPtr<Node> Node::holdWhileCalling(Node* node) {
     return node && node->getReferenceCount() > 0 ? RefPtr<Node>(node) : RefPtr<Node>();
 }
 
-// --- Creation and destruction -------------------------------------------------------------
+// [SECTION] Creation and destruction
 
 Node::Node() {
     Director* director = Director::getInstance();
@@ -110,7 +112,7 @@ std::string Node::getDescription() const {
     return formatString("<Node | Tag = %d", tag);
 }
 
-// --- Z-order ------------------------------------------------------------------------------
+// [SECTION] Z-order
 
 void Node::setLocalZOrder(int32_t z) {
     if (localZOrder == z) return;
@@ -125,7 +127,7 @@ void Node::setGlobalZOrder(float z) {
     if (eventDispatcher) eventDispatcher->setDirtyForNode(this);
 }
 
-// --- Tree ---------------------------------------------------------------------------------
+// [SECTION] Tree
 
 bool Node::canAdoptChild(Node* child) const {
     if (!child) {
@@ -425,7 +427,7 @@ void Node::sortAllChildren() {
     reorderChildDirty = false;
 }
 
-// --- Identity -----------------------------------------------------------------------------
+// [SECTION] Identity
 
 void Node::setName(const std::string& newName) {
     name = newName;
@@ -450,7 +452,7 @@ void Node::setGLProgram(GLProgram* program) {
     setGLProgramState(program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr);
 }
 
-// --- Life cycle ---------------------------------------------------------------------------
+// [SECTION] Life cycle
 
 void Node::onEnter() {
     // Handlers may free the node and its children; both stay until the walk is over.
@@ -507,7 +509,7 @@ void Node::cleanup() {
     forEachStillUnder(this, children, [](Node* child) { child->cleanup(); });
 }
 
-// --- Services -----------------------------------------------------------------------------
+// [SECTION] Services
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (dispatcher == eventDispatcher) return;
@@ -548,7 +550,7 @@ void Node::update(float delta) {
     if (componentContainer && !componentContainer->isEmpty()) componentContainer->visit(delta);
 }
 
-// --- Components ---------------------------------------------------------------------------
+// [SECTION] Components
 
 bool Node::addComponent(Component* component) {
     if (!componentContainer) componentContainer = new ComponentContainer(this);
@@ -571,7 +573,7 @@ void Node::removeAllComponents() {
     if (componentContainer) componentContainer->removeAll();
 }
 
-// --- Actions ------------------------------------------------------------------------------
+// [SECTION] Actions
 
 Action* Node::runAction(Action* action) {
     if (!action) logWarning("runAction: no action given (nil)");
@@ -604,7 +606,7 @@ ssize_t Node::getNumberOfRunningActions() const {
     return actionManager ? actionManager->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
-// --- Scheduling ---------------------------------------------------------------------------
+// [SECTION] Scheduling
 
 void Node::scheduleUpdate() {
     scheduleUpdateWithPriority(0);
@@ -668,7 +670,7 @@ bool Node::isScheduled(const std::string& key) {
     return scheduler ? scheduler->isScheduled(key, this) : false;
 }
 
-// --- Colour and opacity -------------------------------------------------------------------
+// [SECTION] Colour and opacity
 
 void Node::setOpacity(uint8_t opacity) {
     displayedOpacity = realOpacity = opacity;

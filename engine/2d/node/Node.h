@@ -53,7 +53,7 @@ public:
 
     virtual std::string getDescription() const;
 
-    // --- Z-order --------------------------------------------------------------------------
+    // [SECTION] Z-order
     virtual void setLocalZOrder(int32_t localZOrder);
     // Stores the value and does nothing else.
     virtual void storeLocalZOrder(int32_t localZOrder) { this->localZOrder = localZOrder; }
@@ -61,7 +61,7 @@ public:
     virtual void setGlobalZOrder(float globalZOrder);
     virtual float getGlobalZOrder() const { return globalZOrder; }
 
-    // --- Geometry -------------------------------------------------------------------------
+    // [SECTION] Geometry
     // Setters compare before storing (exactly, or fuzzily where noted) and do nothing when
     // the value is unchanged.
     virtual void setScaleX(float scaleX);
@@ -114,7 +114,7 @@ public:
     virtual void ignoreAnchorPointForPosition(bool ignore);
     virtual bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
 
-    // --- Tree -----------------------------------------------------------------------------
+    // [SECTION] Tree
     // The one- and two-argument forms go through the name form with the child's current name.
     // A null child, a child that already has a parent, this node or one of its ancestors, or a
     // child that would make the tree deeper than kMaxTreeDepth levels (the walks over the tree
@@ -178,7 +178,7 @@ public:
         for (; i < children.size(); ++i) visitChild(children.at(i), i);
     }
 
-    // --- Identity -------------------------------------------------------------------------
+    // [SECTION] Identity
     virtual int32_t getTag() const { return tag; }
     virtual void setTag(int32_t tag) { this->tag = tag; }
     virtual const std::string& getName() const { return name; }
@@ -190,7 +190,7 @@ public:
     virtual const Ref* getUserObject() const { return userObject; }
     virtual void setUserObject(Ref* userObject);
 
-    // --- Rendering state ------------------------------------------------------------------
+    // [SECTION] Rendering state
     // The program state is retained; nodes needing only a built-in program share the cached one.
     virtual GLProgramState* getGLProgramState() const { return glProgramState; }
     virtual void setGLProgramState(GLProgramState* state);
@@ -198,7 +198,7 @@ public:
     virtual GLProgram* getGLProgram() const;
     virtual void setGLProgram(GLProgram* program);
 
-    // --- Life cycle -----------------------------------------------------------------------
+    // [SECTION] Life cycle
     virtual bool isRunning() const { return running; }
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -211,7 +211,7 @@ public:
     static RefPtr<Node> holdWhileCalling(Node* node);
     virtual void cleanup();
 
-    // --- Drawing --------------------------------------------------------------------------
+    // [SECTION] Drawing
     // Nothing in a plain node; subclasses queue their render commands here.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
     // The director's renderer, the model-view transform, flags 1.
@@ -239,7 +239,7 @@ public:
     // (0, 0, content size) through the node-to-parent transform.
     virtual Rect getBoundingBox() const;
 
-    // --- Services -------------------------------------------------------------------------
+    // [SECTION] Services
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return eventDispatcher; }
     virtual void setActionManager(ActionManager* actionManager);
@@ -254,7 +254,7 @@ public:
     // A plain node has nothing of its own: the children update theirs.
     virtual void updateTransform();
 
-    // --- Transforms -----------------------------------------------------------------------
+    // [SECTION] Transforms
     // Recomputed only when dirty.
     virtual const Mat4& getNodeToParentTransform() const;
     virtual AffineTransform getNodeToParentAffineTransform() const;
@@ -268,13 +268,13 @@ public:
     virtual Mat4 getWorldToNodeTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
 
-    // --- Components -----------------------------------------------------------------------
+    // [SECTION] Components
     virtual bool addComponent(Component* component);
     virtual bool removeComponent(const std::string& name);
     virtual bool removeComponent(Component* component);
     virtual void removeAllComponents();
 
-    // --- Colour and opacity ---------------------------------------------------------------
+    // [SECTION] Colour and opacity
     virtual uint8_t getOpacity() const { return realOpacity; }
     virtual uint8_t getDisplayedOpacity() const { return displayedOpacity; }
     virtual void setOpacity(uint8_t opacity);
@@ -299,7 +299,7 @@ public:
     // Runs after every change of the displayed colour or opacity; nothing in a plain node.
     virtual void updateColor() {}
 
-    // --- Not virtual ----------------------------------------------------------------------
+    // [SECTION] Not virtual
     Component* getComponent(const std::string& name);
 
     // A matrix is multiplied in last; null stops using it.

@@ -19,7 +19,7 @@ constexpr float kNodeDegreesToRadians = 0.017453292f;
 
 } // namespace
 
-// --- Pose ---------------------------------------------------------------------------------
+// [SECTION] Pose
 
 void Node::markTransformDirty() {
     transformDirty = true;
@@ -223,7 +223,7 @@ bool Node::isVisitableByVisitingCamera() const {
     return !camera || (camera->getCameraFlag() & cameraMask) != 0;
 }
 
-// --- Transforms ---------------------------------------------------------------------------
+// [SECTION] Transforms
 
 const Mat4& Node::getNodeToParentTransform() const {
     if (!transformDirty) return transform_;
@@ -418,7 +418,7 @@ void Node::updateTransform() {
     for (Node* child : children) child->updateTransform();
 }
 
-// --- Visiting -----------------------------------------------------------------------------
+// [SECTION] Visiting
 
 Mat4 Node::transform(const Mat4& parentTransform) {
     return parentTransform * getNodeToParentTransform();

@@ -29,7 +29,7 @@ ProtectedNode::~ProtectedNode() {
     protectedChildren.clear();
 }
 
-// --- Protected children -------------------------------------------------------------------
+// [SECTION] Protected children
 
 void ProtectedNode::addProtectedChild(Node* child) {
     if (!child) {
@@ -149,7 +149,7 @@ void ProtectedNode::sortAllProtectedChildren() {
     reorderProtectedChildDirty = false;
 }
 
-// --- Visit --------------------------------------------------------------------------------
+// [SECTION] Visit
 
 void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible || !isVisitableByVisitingCamera()) return;
@@ -170,7 +170,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
-// --- Life cycle ---------------------------------------------------------------------------
+// [SECTION] Life cycle
 
 void ProtectedNode::onEnter() {
     // Handlers may free the node and its protected children; both stay for the walk.
@@ -208,7 +208,7 @@ void ProtectedNode::cleanup() {
     forEachStillUnder(this, protectedChildren, [](Node* child) { child->cleanup(); });
 }
 
-// --- Colour and opacity -------------------------------------------------------------------
+// [SECTION] Colour and opacity
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
     Node::updateDisplayedOpacity(parentOpacity);

@@ -1,4 +1,4 @@
-// ge::ParticleBatchNode. Main thread only.
+// ge::ParticleBatchNode: the children's atlas ranges and the one batch drawn. Main thread only.
 #include "2d/particles/ParticleBatchNode.h"
 
 #include <new>
@@ -60,7 +60,7 @@ bool ParticleBatchNode::initWithFile(const std::string& imageFile, int capacity)
     return initWithTexture(texture, capacity);
 }
 
-// --- Children ------------------------------------------------------------------------------
+// [SECTION] Children
 
 void ParticleBatchNode::addChild(Node* child, int32_t zOrder, int32_t childTag) {
     addParticleSystem(child, zOrder, childTag, std::string(), true);
@@ -206,7 +206,7 @@ void ParticleBatchNode::disableParticle(int atlasQuadIndex) {
     quad.bl.vertices.x = quad.bl.vertices.y = 0;
 }
 
-// --- Texture and drawing -------------------------------------------------------------------
+// [SECTION] Texture and drawing
 
 Texture2D* ParticleBatchNode::getTexture() const { return textureAtlas ? textureAtlas->getTexture() : nullptr; }
 

@@ -124,7 +124,7 @@ void ParticleSystem::onExit() {
     Node::onExit();
 }
 
-// --- Emission ------------------------------------------------------------------------------
+// [SECTION] Emission
 
 bool ParticleSystem::addParticle() {
     if (isFull()) return false;
@@ -209,7 +209,7 @@ void ParticleSystem::setTotalParticles(int count) {
     totalParticles = std::clamp(count, 0, allocatedCount);
 }
 
-// --- The frame step ------------------------------------------------------------------------
+// [SECTION] The frame step
 
 void ParticleSystem::updateWithNoTime() { update(0); }
 
@@ -305,7 +305,7 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::updateParticleQuad(ParticleState*, const Vec2&) {}
 
-// --- Texture, blending, batching -----------------------------------------------------------
+// [SECTION] Texture, blending, batching
 
 void ParticleSystem::setTexture(Texture2D* tex) {
     if (texture == tex) return;

@@ -1,5 +1,6 @@
 // ge::ParticleSystemQuad: quad writing, texture coordinates, GL buffers, drawing and batching.
 // Main thread only.
+// Sections: Buffers; Texture; Quads and drawing; Count and batching.
 #include "2d/particles/ParticleSystemQuad.h"
 
 #include <GLES2/gl2.h>
@@ -81,7 +82,7 @@ std::string ParticleSystemQuad::getDescription() const {
     return text;
 }
 
-// --- Buffers -------------------------------------------------------------------------------
+// [SECTION] Buffers
 
 bool ParticleSystemQuad::allocateBuffers() {
     std::free(quads);
@@ -184,7 +185,7 @@ void ParticleSystemQuad::listenRendererRecreated(EventCustom*) {
     if (!batchNode) setupGLObjects();
 }
 
-// --- Texture -------------------------------------------------------------------------------
+// [SECTION] Texture
 
 void ParticleSystemQuad::setTexture(Texture2D* tex) {
     const Size size = tex ? tex->getContentSize() : Size();
@@ -244,7 +245,7 @@ void ParticleSystemQuad::setTexCoordsFromRect(const Rect& pointRect) {
     }
 }
 
-// --- Quads and drawing ---------------------------------------------------------------------
+// [SECTION] Quads and drawing
 
 void ParticleSystemQuad::updateParticleQuad(ParticleState* particle, const Vec2& p) {
     TexturedQuad* quad = nullptr;
@@ -307,7 +308,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     renderer->addCommand(&quadCommand);
 }
 
-// --- Count and batching --------------------------------------------------------------------
+// [SECTION] Count and batching
 
 void ParticleSystemQuad::setTotalParticles(int count) {
     if (count < 0) count = 0;

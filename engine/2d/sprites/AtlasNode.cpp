@@ -1,4 +1,4 @@
-// ge::AtlasNode. Main thread only.
+// ge::AtlasNode: the atlas's cells, colour and texture, and its one quad command. Main thread only.
 #include "2d/sprites/AtlasNode.h"
 
 #include <algorithm>

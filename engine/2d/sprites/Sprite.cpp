@@ -1,5 +1,7 @@
 // ge::Sprite: geometry, texture coordinates, the two drawing modes and the batched bookkeeping.
 // Main thread only.
+// Sections: Factories and initialisers; Texture and blending; Geometry; Sprite frames; Batched
+// mode; Drawing and colour; Transform setters mark the quad dirty; Children while batched.
 #include "2d/sprites/Sprite.h"
 
 #include <new>
@@ -44,7 +46,7 @@ TextureCache* spriteTextureCache() { return Director::getInstance()->getTextureC
 
 } // namespace
 
-// --- Factories and initialisers -----------------------------------------------------------
+// [SECTION] Factories and initialisers
 
 namespace {
 // Factories run the initialiser through the object, so overrides of it take part.
@@ -164,7 +166,7 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& newRect) {
     return initWithTexture(loaded, newRect);
 }
 
-// --- Texture and blending -----------------------------------------------------------------
+// [SECTION] Texture and blending
 
 void Sprite::setTexture(const std::string& filename) {
     Texture2D* loaded = filename.empty() ? nullptr : spriteTextureCache()->addImage(filename);
@@ -206,7 +208,7 @@ void Sprite::setOpacityModifyRGB(bool modify) {
     updateColor();
 }
 
-// --- Geometry -----------------------------------------------------------------------------
+// [SECTION] Geometry
 
 void Sprite::setTextureRect(const Rect& newRect) { setTextureRect(newRect, false, newRect.size); }
 
@@ -288,7 +290,7 @@ void Sprite::setFlippedY(bool flag) {
     setTextureRect(rect, rectRotated, contentSize);
 }
 
-// --- Sprite frames ------------------------------------------------------------------------
+// [SECTION] Sprite frames
 
 void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
     if (SpriteFrame* frame = namedFrame(spriteFrameName)) setSpriteFrame(frame);
@@ -335,7 +337,7 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, 
     if (frame && frame->getSpriteFrame()) setSpriteFrame(frame->getSpriteFrame());
 }
 
-// --- Batched mode -------------------------------------------------------------------------
+// [SECTION] Batched mode
 
 void Sprite::setBatchNode(SpriteBatchNode* node) {
     batchNode = node;
@@ -411,7 +413,7 @@ void Sprite::updateTransform() {
     Node::updateTransform();
 }
 
-// --- Drawing and colour -------------------------------------------------------------------
+// [SECTION] Drawing and colour
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
@@ -462,7 +464,7 @@ std::string Sprite::getDescription() const {
     return formatString("<Sprite | Tag = %d, TextureID = %d>", tag, static_cast<int>(textureId));
 }
 
-// --- Transform setters mark the quad dirty ------------------------------------------------
+// [SECTION] Transform setters mark the quad dirty
 
 void Sprite::setScaleX(float value) {
     Node::setScaleX(value);
@@ -522,7 +524,7 @@ void Sprite::setRotationSkewY(float value) {
 }
 void Sprite::ignoreAnchorPointForPosition(bool value) { Node::ignoreAnchorPointForPosition(value); }
 
-// --- Children while batched ---------------------------------------------------------------
+// [SECTION] Children while batched
 
 namespace {
 // Batched children must be sprites of the batch node's texture; anything else cannot live in

@@ -104,7 +104,7 @@ void SpriteBatchNode::updateBlendFunc() {
 
 std::string SpriteBatchNode::getDescription() const { return formatString("<SpriteBatchNode | tag = %d>", tag); }
 
-// --- Children -----------------------------------------------------------------------------
+// [SECTION] Children
 
 bool SpriteBatchNode::acceptsChild(Node* child) const {
     auto* sprite = dynamic_cast<Sprite*>(child);
@@ -207,7 +207,7 @@ void SpriteBatchNode::increaseAtlasCapacity() {
                                                       static_cast<long long>(quantity));
 }
 
-// --- Ordering -----------------------------------------------------------------------------
+// [SECTION] Ordering
 
 void SpriteBatchNode::sortAllChildren() {
     if (!reorderChildDirty) return;
@@ -344,7 +344,7 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int32_t z,
     return this;
 }
 
-// --- Drawing ------------------------------------------------------------------------------
+// [SECTION] Drawing
 
 void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible || !isVisitableByVisitingCamera()) return;

@@ -1,4 +1,4 @@
-// ge::SpriteFrame. Main thread only.
+// ge::SpriteFrame: a frame's making, its rects in points and pixels, its texture. Main thread only.
 #include "2d/sprites/SpriteFrame.h"
 
 #include <new>

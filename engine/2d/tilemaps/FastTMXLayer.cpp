@@ -201,7 +201,7 @@ Vec2 TMXLayer::getPositionAt(const Vec2& tileCoordinate) const {
     return Vec2(p.x, p.y);
 }
 
-// --- Tiles and sprites -----------------------------------------------------------------------
+// [SECTION] Tiles and sprites
 
 uint32_t TMXLayer::getTileGIDAt(const Vec2& tileCoordinate, uint32_t* flags) {
     const int64_t index = tmx::tileIndexAt(layerSize, tiles, tileWords, tileCoordinate);
@@ -295,7 +295,7 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint3
                          getOpacity(), word);
 }
 
-// --- Buffers and culling ---------------------------------------------------------------------
+// [SECTION] Buffers and culling
 
 void TMXLayer::buildQuads() {
     const float scale = contentScale();

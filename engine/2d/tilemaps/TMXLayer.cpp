@@ -199,7 +199,7 @@ void TMXLayer::releaseMap() {
     plainArrayFree(atlasIndexArray);
 }
 
-// --- Laying out quads ------------------------------------------------------------------------
+// [SECTION] Laying out quads
 
 bool TMXLayer::hasQuad(uint32_t gid) const {
     return tileSet && gid != 0 && gid >= static_cast<uint32_t>(tileSet->firstGid);
@@ -318,7 +318,7 @@ int64_t TMXLayer::tileIndexOf(const Vec2& tileCoordinate) const {
            static_cast<int64_t>(tileCoordinate.y) * static_cast<int64_t>(layerSize.width);
 }
 
-// --- Tiles and sprites -----------------------------------------------------------------------
+// [SECTION] Tiles and sprites
 
 uint32_t TMXLayer::getTileGIDAt(const Vec2& tileCoordinate, uint32_t* flags) {
     const int64_t index = tmx::tileIndexAt(layerSize, tiles, tileWords, tileCoordinate);

@@ -136,7 +136,7 @@ size_t layerWords(const Size& size) {
     return static_cast<size_t>(product);
 }
 
-// --- Records --------------------------------------------------------------------------------
+// [SECTION] Records
 
 TMXLayerInfo::~TMXLayerInfo() {
     if (ownTiles) free(tiles);
@@ -155,7 +155,7 @@ Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const {
                 tileSize.width, tileSize.height);
 }
 
-// --- Parsing --------------------------------------------------------------------------------
+// [SECTION] Parsing
 
 TMXMapInfo* TMXMapInfo::create(const std::string& tmxFile) {
     return createAutoreleased(new (std::nothrow) TMXMapInfo(),

@@ -1,4 +1,4 @@
-// ge::TMXObjectGroup. Main thread only.
+// ge::TMXObjectGroup: an object group's objects and properties found by name. Main thread only.
 #include "2d/tilemaps/TMXObjectGroup.h"
 
 namespace ge {

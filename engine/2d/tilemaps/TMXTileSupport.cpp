@@ -128,7 +128,7 @@ Texture2D* loadTilesetTexture(TMXTilesetInfo* tileset, const TMXLayerInfo* recor
     return texture;
 }
 
-// --- Map fields -----------------------------------------------------------------------------
+// [SECTION] Map fields
 
 void TMXMapFields::copyFieldsFrom(TMXMapInfo* info) {
     mapSize = info->getMapSize();

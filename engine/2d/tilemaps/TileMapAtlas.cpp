@@ -1,4 +1,4 @@
-// ge::TileMapAtlas. Main thread only.
+// ge::TileMapAtlas: the TGA map's reading, its cells' quads and their changes. Main thread only.
 #include "2d/tilemaps/TileMapAtlas.h"
 
 #include <cmath>

@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kFadeLayerZ = 2;
 } // namespace
 
-// --- TransitionFade -----------------------------------------------------------------------
+// [SECTION] TransitionFade
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene) {
     return create(duration, scene, Color3B(0, 0, 0));
@@ -56,7 +56,7 @@ void TransitionFade::onExit() {
     removeChildByTag(kSceneFade, true);
 }
 
-// --- TransitionCrossFade ------------------------------------------------------------------
+// [SECTION] TransitionCrossFade
 
 TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene) {
     return createWith(new (std::nothrow) TransitionCrossFade(), duration, scene);

@@ -1,4 +1,4 @@
-// ge::TransitionPageTurn. Main thread only.
+// ge::TransitionPageTurn: the two scenes' grids, their draw order and the curl. Main thread only.
 #include "2d/transitions/TransitionPageTurn.h"
 
 #include <new>

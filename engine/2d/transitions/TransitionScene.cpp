@@ -166,7 +166,7 @@ void TransitionScene::hideOutShowIn() {
     if (outScene) outScene->setVisible(false);
 }
 
-// --- TransitionSceneOriented --------------------------------------------------------------
+// [SECTION] TransitionSceneOriented
 
 TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, int32_t orientation) {
     auto* transition = new (std::nothrow) TransitionSceneOriented();

@@ -40,7 +40,7 @@ void drawBelowProxy(bool inSceneOnTop, Scene* inScene, NodeGrid* proxy, Renderer
 }
 } // namespace
 
-// --- TransitionTurnOffTiles ----------------------------------------------------------------
+// [SECTION] TransitionTurnOffTiles
 
 TransitionTurnOffTiles* TransitionTurnOffTiles::create(float duration, Scene* scene) {
     return createWith(new (std::nothrow) TransitionTurnOffTiles(), duration, scene);
@@ -75,7 +75,7 @@ void TransitionTurnOffTiles::draw(Renderer* renderer, const Mat4& transform, uin
     drawBelowProxy(isInSceneOnTop_, inScene, outSceneProxy, renderer, transform, flags);
 }
 
-// --- TransitionSplitCols and TransitionSplitRows -------------------------------------------
+// [SECTION] TransitionSplitCols and TransitionSplitRows
 
 TransitionSplitCols* TransitionSplitCols::create(float duration, Scene* scene) {
     return createWith(new (std::nothrow) TransitionSplitCols(), duration, scene);
@@ -125,7 +125,7 @@ ActionInterval* TransitionSplitRows::action() {
     return SplitRows::create(duration / 2.0f, 3);
 }
 
-// --- TransitionFadeTR and its kinds --------------------------------------------------------
+// [SECTION] TransitionFadeTR and its kinds
 
 TransitionFadeTR* TransitionFadeTR::create(float duration, Scene* scene) {
     return createWith(new (std::nothrow) TransitionFadeTR(), duration, scene);

@@ -18,7 +18,7 @@ void GEBRotateXTo::writeAngle(ge::Node* node, float angle) { node->setRotationSk
 float GEBRotateYTo::readAngle(const ge::Node* node) { return node->getRotationSkewY(); }
 void GEBRotateYTo::writeAngle(ge::Node* node, float angle) { node->setRotationSkewY(angle); }
 
-// --- Sprite frame ---------------------------------------------------------------------------
+// [SECTION] Sprite frame
 
 GEBSetSpriteFrame* GEBSetSpriteFrame::create(ge::SpriteFrame* frame) {
     auto* action = new GEBSetSpriteFrame();
@@ -38,7 +38,7 @@ void GEBSetSpriteFrame::update(float /*time*/) {
     if (sprite && spriteFrame) sprite->setSpriteFrame(spriteFrame);
 }
 
-// --- Sound effect ---------------------------------------------------------------------------
+// [SECTION] Sound effect
 
 GEBSoundEffect* GEBSoundEffect::create(const std::string& file) {
     auto* action = new GEBSoundEffect();
@@ -52,7 +52,7 @@ void GEBSoundEffect::update(float /*time*/) {
     sound::SimpleAudioEngine::getInstance()->playEffect(soundFile.c_str(), false, 1.0f, 0.0f, 1.0f);
 }
 
-// --- Instant ease ---------------------------------------------------------------------------
+// [SECTION] Instant ease
 
 GEBEaseInstant* GEBEaseInstant::create(ge::ActionInterval* action) {
     return ge::createAutoreleased(new (std::nothrow) GEBEaseInstant(),

@@ -1,4 +1,5 @@
 // The builder animation manager: sequences to actions.
+// Sections: Bookkeeping; Data entry; Sequences; Callback and sound channels; Property channels.
 #include "builder/GEBAnimationManager.h"
 
 #include <memory>
@@ -64,7 +65,7 @@ GEBAnimationManager::~GEBAnimationManager() {
     heldNodes.clear();
 }
 
-// --- Bookkeeping ------------------------------------------------------------------------------
+// [SECTION] Bookkeeping
 
 void GEBAnimationManager::setRootNode(ge::Node* node) {
     if (rootKey && rootKey != node) {
@@ -142,7 +143,7 @@ void GEBAnimationManager::attachDelegate(GEBAnimationManagerDelegate* newDelegat
     delegate = newDelegate;
 }
 
-// --- Data entry -------------------------------------------------------------------------------
+// [SECTION] Data entry
 
 void GEBAnimationManager::forgetNodeEntries(ge::Node* key) {
     nodeChannels.erase(key);
@@ -221,7 +222,7 @@ void GEBAnimationManager::setCallFuncForLuaCallbackNamed(ge::CallFunc* callFunc,
     keyframeCallFuncs.insert(key, callFunc);
 }
 
-// --- Sequences --------------------------------------------------------------------------------
+// [SECTION] Sequences
 
 int GEBAnimationManager::getSequenceId(const char* sequenceName) const {
     if (!sequenceName) return -1;
@@ -322,7 +323,7 @@ void GEBAnimationManager::onSequenceFinished() {
     if (delegate) delegate->onAnimationSequenceFinished(name.c_str());
 }
 
-// --- Callback and sound channels --------------------------------------------------------------
+// [SECTION] Callback and sound channels
 
 namespace {
 
@@ -369,7 +370,7 @@ ge::Sequence* GEBAnimationManager::actionForSoundChannel(GEBSequenceProperty* ch
     });
 }
 
-// --- Property channels ------------------------------------------------------------------------
+// [SECTION] Property channels
 
 const ge::Value& GEBAnimationManager::baseValue(ge::Node* node, const std::string& propertyName) const {
     auto values = baseValues.find(node);

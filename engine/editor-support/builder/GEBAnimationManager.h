@@ -45,7 +45,7 @@ public:
 
     virtual bool init() { return true; }
 
-    // --- Document bookkeeping ---------------------------------------------------------------
+    // [SECTION] Document bookkeeping
     ge::Vector<GEBSequence*>& getSequences() { return sequences; }
     void setSequences(const ge::Vector<GEBSequence*>& list) { sequences = list; }
     int getAutoPlaySequenceId() const { return autoPlaySequenceId; }
@@ -90,7 +90,7 @@ public:
     void attachDelegate(GEBAnimationManagerDelegate* newDelegate);
     GEBAnimationManagerDelegate* getDelegate() const { return delegate; }
 
-    // --- Data entry (the reader and its node loaders) ---------------------------------------
+    // [SECTION] Data entry (the reader and its node loaders)
     // Replaces the node's channels; the manager keeps them.
     void setNodeChannels(ge::Node* node, const SequenceChannels& channels);
     void setBaseValue(const ge::Value& value, ge::Node* node, const std::string& propertyName);
@@ -102,7 +102,7 @@ public:
     // Scripts register the call-func of a callback key ("1:onHit").
     void setCallFuncForLuaCallbackNamed(ge::CallFunc* callFunc, const std::string& key);
 
-    // --- Sequences ----------------------------------------------------------------------------
+    // [SECTION] Sequences
     // -1 when no sequence has the name.
     int getSequenceId(const char* sequenceName) const;
     GEBSequence* findSequence(int sequenceId) const;

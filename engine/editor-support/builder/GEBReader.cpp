@@ -1,4 +1,5 @@
 // The builder document reader: value encodings, the document's tables and its node records.
+// Sections: Construction; Loading; Reading primitives; Tables; Node records; Lists; Paths.
 #include "builder/GEBReader.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ ge::Value byteValue(unsigned char b) {
 
 } // namespace
 
-// --- Construction ---------------------------------------------------------------------------------
+// [SECTION] Construction
 
 GEBReader::GEBReader(NodeLoaderLibrary* library, GEBMemberVariableAssigner* assigner, GEBSelectorResolver* resolver,
                      NodeLoaderListener* listener)
@@ -109,7 +110,7 @@ float GEBReader::getResolutionScale() {
     return resolutionScale;
 }
 
-// --- Loading --------------------------------------------------------------------------------------
+// [SECTION] Loading
 
 ge::Node* GEBReader::load(const std::string& fileName) {
     return load(fileName, nullptr, ge::Director::getInstance()->getWinSize());
@@ -229,7 +230,7 @@ ge::Node* GEBReader::readSubDocument(std::shared_ptr<ge::Data> documentData, con
     return root;
 }
 
-// --- Reading primitives ---------------------------------------------------------------------------
+// [SECTION] Reading primitives
 
 size_t GEBReader::bytesLeft() const {
     if (!data || currentByte < 0) return 0;
@@ -339,7 +340,7 @@ std::string GEBReader::readStringReference() {
     return stringCache[index];
 }
 
-// --- Tables ---------------------------------------------------------------------------------------
+// [SECTION] Tables
 
 bool GEBReader::readFileHeader() {
     if (!data || data->isNull()) return false;
@@ -429,7 +430,7 @@ bool GEBReader::readSoundKeyframesForSeq(GEBSequence* sequence) {
     return !failed;
 }
 
-// --- Node records ---------------------------------------------------------------------------------
+// [SECTION] Node records
 
 namespace {
 
@@ -646,7 +647,7 @@ ge::SpriteFrame* GEBReader::loadSpriteFrame(const std::string& spriteSheet, cons
     return ge::SpriteFrame::createWithTexture(texture, ge::Rect(0, 0, size.width, size.height));
 }
 
-// --- Lists ----------------------------------------------------------------------------------------
+// [SECTION] Lists
 
 void GEBReader::addOwnerOutletNode(ge::Node* node) {
     if (node) ownerOutletNodes.pushBack(node);
@@ -680,7 +681,7 @@ void GEBReader::addDocumentCallbackControlEvents(int eventMask) {
     animationManager->addDocumentCallbackControlEvents(eventMask);
 }
 
-// --- Paths ----------------------------------------------------------------------------------------
+// [SECTION] Paths
 
 std::string GEBReader::fileNameOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');

@@ -66,7 +66,7 @@ public:
     ge::Node* load(const std::string& fileName, ge::Ref* owner, const ge::Size& parentSize);
     ge::Node* loadFromData(std::shared_ptr<ge::Data> data, ge::Ref* owner, const ge::Size& parentSize);
 
-    // --- Reading primitives (also the node loaders') ------------------------------------------
+    // [SECTION] Reading primitives (also the node loaders')
     // A read past the data marks the load failed and gives 0 or an empty value.
     int readInteger(bool isSigned);
     float readFloatValue();
@@ -96,7 +96,7 @@ public:
     ge::Node* readSubDocument(std::shared_ptr<ge::Data> data, const ge::Size& containerSize,
                               const std::string& fullPath = std::string());
 
-    // --- Accessors ------------------------------------------------------------------------------
+    // [SECTION] Accessors
     GEBAnimationManager* getAnimationManager() const { return animationManager; }
     void setAnimationManager(GEBAnimationManager* manager);
     // The script API's names for the two above.
@@ -118,7 +118,7 @@ public:
     // 1.0 until an application sets it, before loading.
     static float getResolutionScale();
 
-    // --- Owner and document lists ---------------------------------------------------------------
+    // [SECTION] Owner and document lists
     void addOwnerOutletName(const std::string& name) { ownerOutletNames.push_back(name); }
     // A null node is ignored.
     void addOwnerOutletNode(ge::Node* node);
@@ -136,14 +136,14 @@ public:
     ge::Vector<ge::Node*>& getNodesWithAnimationManagers() { return nodesWithAnimationManagers; }
     ge::Vector<GEBAnimationManager*>& getAnimationManagersForNodes() { return animationManagersForNodes; }
 
-    // --- Path helpers -----------------------------------------------------------------------------
+    // [SECTION] Path helpers
     // The text after the last "/" (all of it without one).
     static std::string fileNameOfPath(const std::string& path);
     // The text before the last "." (all of it without one).
     static std::string pathWithoutExtension(const std::string& path);
     static bool endsWith(const std::string& text, const std::string& ending);
 
-    // --- Document reading -------------------------------------------------------------------------
+    // [SECTION] Document reading
     ge::Node* readDocument(bool clearUserObjectsAfterwards, std::shared_ptr<AnimationManagerMap> map);
     bool readFileHeader();
     bool readStringTable();

@@ -64,7 +64,7 @@ bool NodeLoader::isAnimated(GEBReader* reader, const char* name) const {
     return animated && animated->count(name) != 0;
 }
 
-// --- Property records -------------------------------------------------------------------------
+// [SECTION] Property records
 
 void NodeLoader::readProperties(ge::Node* node, ge::Node* parent, GEBReader* reader) {
     const unsigned int regular = reader->readCount();
@@ -253,7 +253,7 @@ bool NodeLoader::readAndApply(int type, ge::Node* node, ge::Node* parent, const 
     }
 }
 
-// --- Reading operations ---------------------------------------------------------------------------
+// [SECTION] Reading operations
 
 ge::Vec2 NodeLoader::readPosition(ge::Node* node, ge::Node* parent, GEBReader* reader, const char* name) {
     const float x = reader->readFloatValue();
@@ -499,7 +499,7 @@ ge::Node* NodeLoader::readSubDocument(ge::Node*, ge::Node* parent, GEBReader* re
     return reader->readSubDocument(data, reader->getAnimationManager()->getContainerSize(parent), fullPath);
 }
 
-// --- Applying operations of every node ------------------------------------------------------------
+// [SECTION] Applying operations of every node
 
 void NodeLoader::applyPosition(ge::Node* node, ge::Node*, const char* name, const ge::Vec2& value, GEBReader*) {
     if (std::string(name) == "position") {

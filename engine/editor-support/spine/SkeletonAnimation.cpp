@@ -1,4 +1,4 @@
-// spine::SkeletonAnimation. Main thread only.
+// spine::SkeletonAnimation: tracks, queues, mixes, listeners and each frame's pose. Main thread.
 #include "spine/SkeletonAnimation.h"
 
 #include <new>

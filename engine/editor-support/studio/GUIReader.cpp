@@ -95,7 +95,7 @@ ge::Size GUIReader::getFileDesignSize(const std::string& fileName) const {
     return ge::Size(width->second.asFloat(), height->second.asFloat());
 }
 
-// ---- [SECTION] Entry points ----
+// [SECTION] Entry points
 
 ge::ui::Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
     filePath = folderPrefixOf(fileName);
@@ -138,7 +138,7 @@ ge::ui::Widget* GUIReader::widgetFromBinaryFile(const std::string& fileName) {
     return reader.createWidgetFromBinaryDocument(&loader, root, fileName);
 }
 
-// ---- [SECTION] Classes and readers by name ----
+// [SECTION] Classes and readers by name
 
 std::string GUIReader::readerNameForWidget(const ge::ui::Widget* widget) {
     if (!widget) return "";

@@ -58,7 +58,7 @@ LayoutReader* LayoutReader::getInstance() {
 
 ge::Ref* LayoutReader::createInstance() { return getInstance(); }
 
-// ---- [SECTION] Old UI JSON ----
+// [SECTION] Old UI JSON
 
 void LayoutReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                       const std::string& filePrefix) {
@@ -100,7 +100,7 @@ void LayoutReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::V
     WidgetReader::readJsonColorProperties(widget, options);
 }
 
-// ---- [SECTION] 1.x binary ----
+// [SECTION] 1.x binary
 
 void LayoutReader::readBinaryProperties(ge::ui::Widget* widget, const BinaryLoader* loader,
                                         const stExpBinaryNode* options, const std::string& filePrefix) {
@@ -153,7 +153,7 @@ void LayoutReader::readBinaryProperties(ge::ui::Widget* widget, const BinaryLoad
     applyPendingProperties(widget);
 }
 
-// ---- [SECTION] Editor XML and the node file ----
+// [SECTION] Editor XML and the node file
 
 LayoutReader::XmlLayout LayoutReader::readXmlLayout(const tinyxml2::XMLElement* element,
                                                     flatbuffers::FlatBufferBuilder* builder) {

@@ -99,7 +99,7 @@ private:
     using NodeCreator = std::function<Node*(const rapidjson::Value& options)>;
     using ComponentCreator = std::function<Component*(const rapidjson::Value& options)>;
 
-    // ---- The node-tree JSON form ----
+    // [SECTION] The node-tree JSON form
     Node* buildJsonNode(const rapidjson::Value& json, int depth = 0);
     void applyJsonNodeOptions(Node* node, const rapidjson::Value& options);
     Node* createJsonSimpleNode(const rapidjson::Value& options);

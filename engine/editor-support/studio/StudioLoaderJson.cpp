@@ -52,7 +52,7 @@ void StudioLoader::init() {
     componentCreators.emplace("ComAudio", std::bind(&StudioLoader::createJsonComAudio, this, _1));
 }
 
-// ---- [SECTION] Files and content ----
+// [SECTION] Files and content
 
 Node* StudioLoader::createNodeFromJson(const std::string& filename) {
     if (recordJsonPath) {
@@ -123,7 +123,7 @@ void StudioLoader::attachJsonChild(Node* parent, Node* child) {
     attachChild(parent, child);
 }
 
-// ---- [SECTION] Common options ----
+// [SECTION] Common options
 
 void StudioLoader::applyJsonNodeOptions(Node* node, const rapidjson::Value& options) {
     const studio::JsonValueHelper& j = nodeJson();
@@ -163,7 +163,7 @@ void StudioLoader::applyJsonNodeOptions(Node* node, const rapidjson::Value& opti
     node->setUserObject(studio::timeline::ActionTimelineData::create(actionTag));
 }
 
-// ---- [SECTION] Creators ----
+// [SECTION] Creators
 
 Node* StudioLoader::createJsonSimpleNode(const rapidjson::Value& options) {
     Node* node = Node::create();
@@ -252,7 +252,7 @@ Node* StudioLoader::createJsonWidget(const rapidjson::Value& options) {
     return widget;
 }
 
-// ---- [SECTION] Components ----
+// [SECTION] Components
 
 Component* StudioLoader::createJsonComponent(const rapidjson::Value& options) {
     auto creator = componentCreators.find(textOr(options, "componentType"));

@@ -106,7 +106,7 @@ ge::ui::Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::
     return widget;
 }
 
-// ---- [SECTION] Common and colour ----
+// [SECTION] Common and colour
 
 void WidgetPropertiesReader0250::applyCommonProperties(ge::ui::Widget* widget, const rapidjson::Value& options) {
     const JsonValueHelper& j = oldJson();
@@ -133,7 +133,7 @@ void WidgetPropertiesReader0250::applyColorProperties(ge::ui::Widget* widget, co
     widget->setFlippedY(oldJson().getBoolValue(options, "flipY"));
 }
 
-// ---- [SECTION] Widgets ----
+// [SECTION] Widgets
 
 void WidgetPropertiesReader0250::applyButtonProperties(ge::ui::Widget* widget, const rapidjson::Value& options) {
     auto* button = dynamic_cast<ge::ui::Button*>(widget);

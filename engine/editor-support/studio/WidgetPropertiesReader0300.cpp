@@ -31,7 +31,7 @@ const stExpBinaryNode* memberNamed(const BinaryLoader* loader, const stExpBinary
 
 } // namespace
 
-// ---- [SECTION] Old UI JSON ----
+// [SECTION] Old UI JSON
 
 ge::ui::Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node) {
     if (depth >= kMaxDepth) return nullptr;
@@ -95,7 +95,7 @@ void WidgetPropertiesReader0300::attachChild(ge::ui::Widget* parent, ge::ui::Wid
     parent->addChild(child);
 }
 
-// ---- [SECTION] 1.x binary ----
+// [SECTION] 1.x binary
 
 ge::ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinaryDocument(BinaryLoader* loader,
                                                                            const stExpBinaryNode* root,

@@ -71,7 +71,7 @@ WidgetReader::WidgetReader()
       textToBool([this](const char* text) { return textToInt(text) == 1; }),
       textToFloat([](const char* text) { return text ? static_cast<float>(ge::utils::atof(text)) : 0.0f; }) {}
 
-// ---- [SECTION] Old UI JSON ----
+// [SECTION] Old UI JSON
 
 void WidgetReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options, const std::string&) {
     if (!widget) return;
@@ -142,7 +142,7 @@ WidgetReader::Resource WidgetReader::jsonResource(const rapidjson::Value& option
             static_cast<ge::ui::Widget::TextureResType>(type)};
 }
 
-// ---- [SECTION] 1.x binary ----
+// [SECTION] 1.x binary
 
 std::string WidgetReader::resolveBinaryResourcePath(const BinaryLoader* loader, const stExpBinaryNode* resource,
                                                     int type, const std::string& filePrefix) {
@@ -266,7 +266,7 @@ void WidgetReader::readBinaryProperties(ge::ui::Widget* widget, const BinaryLoad
     applyPendingProperties(widget);
 }
 
-// ---- [SECTION] Editor XML and the node file ----
+// [SECTION] Editor XML and the node file
 
 flatbuffers::Offset<flatbuffers::Table> WidgetReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                            flatbuffers::FlatBufferBuilder* builder) {

@@ -1,5 +1,6 @@
 // ge::extension::AssetsManager. checkUpdate and update on the main thread; the transfer
 // callbacks, downLoad and uncompress on the update's worker thread.
+// Sections: Main-thread hand-over; Checking; Updating; Unpacking.
 #include "extensions/assets-manager/AssetsManager.h"
 
 #include <curl/curl.h>

@@ -1,4 +1,4 @@
-// ge::extension::EventAssetsManagerEx. Main thread only.
+// ge::extension::EventAssetsManagerEx: an update step's event made. Main thread only.
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 
 namespace ge {

@@ -1,4 +1,4 @@
-// ge::extension::EventListenerAssetsManagerEx. Main thread only.
+// ge::extension::EventListenerAssetsManagerEx: the listener's making, clone, check. Main thread.
 #include "extensions/assets-manager/EventListenerAssetsManagerEx.h"
 
 #include <new>

@@ -43,7 +43,7 @@ bool Control::init() {
     return true;
 }
 
-// --- Flags --------------------------------------------------------------------------------
+// [SECTION] Flags
 
 void Control::setEnabled(bool value) {
     enabled = value;
@@ -73,7 +73,7 @@ bool Control::hasVisibleParents() const {
     return true;
 }
 
-// --- Touches ------------------------------------------------------------------------------
+// [SECTION] Touches
 
 bool Control::onTouchBegan(Touch*, Event*) { return false; }
 void Control::onTouchMoved(Touch*, Event*) {}
@@ -92,7 +92,7 @@ bool Control::isTouchInside(Touch* touch) {
     return getBoundingBox().containsPoint(location);
 }
 
-// --- Target-action ------------------------------------------------------------------------
+// [SECTION] Target-action
 
 Vector<Invocation*>& Control::dispatchListforControlEvent(int singleEvent) { return dispatchTable[singleEvent]; }
 

@@ -1,5 +1,6 @@
 // ge::extension::ControlButton: per-state tables, the layout around the current label, the
 // zoom on highlight and the touch-to-event mapping. Main thread only.
+// Sections: Creation; Flags; Per-state tables; Fields; Colour and opacity; Layout; Touches.
 #include "extensions/controls/ControlButton.h"
 
 #include <new>
@@ -34,7 +35,7 @@ ControlButton* makeControlButton(ControlButton* button, Init init) {
 }
 } // namespace
 
-// --- Creation -----------------------------------------------------------------------------
+// [SECTION] Creation
 
 ControlButton* ControlButton::create() {
     return makeControlButton(new (std::nothrow) ControlButton(), [](ControlButton* b) { return b->init(); });
@@ -112,7 +113,7 @@ bool ControlButton::initWithTitleFontAndSize(const std::string& title, const std
                                       ui::Scale9Sprite::create());
 }
 
-// --- Flags --------------------------------------------------------------------------------
+// [SECTION] Flags
 
 void ControlButton::setEnabled(bool value) {
     Control::setEnabled(value);
@@ -140,7 +141,7 @@ void ControlButton::setHighlighted(bool value) {
     }
 }
 
-// --- Per-state tables ---------------------------------------------------------------------
+// [SECTION] Per-state tables
 
 std::string ControlButton::getTitleForState(State s) {
     auto it = titleDispatchTable.find(static_cast<int>(s));
@@ -264,7 +265,7 @@ void ControlButton::setBackgroundSpriteFrameForState(SpriteFrame* spriteFrame, S
     }
 }
 
-// --- Fields -------------------------------------------------------------------------------
+// [SECTION] Fields
 
 void ControlButton::setTitleLabel(Node* label) {
     if (label == titleLabel) return;
@@ -303,7 +304,7 @@ void ControlButton::setLabelAnchorPoint(const Vec2& point) {
     if (titleLabel) titleLabel->setAnchorPoint(point);
 }
 
-// --- Colour and opacity -------------------------------------------------------------------
+// [SECTION] Colour and opacity
 
 void ControlButton::setOpacity(uint8_t value) {
     Control::setOpacity(value);
@@ -329,7 +330,7 @@ void ControlButton::updateDisplayedColor(const Color3B& parentColor) {
     for (auto& entry : titleLabelDispatchTable) entry.second->updateDisplayedColor(parentColor);
 }
 
-// --- Layout -------------------------------------------------------------------------------
+// [SECTION] Layout
 
 void ControlButton::needsLayout() {
     if (!parentInited) return;
@@ -381,7 +382,7 @@ void ControlButton::needsLayout() {
     }
 }
 
-// --- Touches ------------------------------------------------------------------------------
+// [SECTION] Touches
 
 bool ControlButton::onTouchBegan(Touch* touch, Event*) {
     if (!isTouchInside(touch) || !isEnabled() || !isVisible() || !hasVisibleParents()) return false;

@@ -37,7 +37,7 @@ public:
 
     ~ControlButton() override;
 
-    // --- Per-state looks ------------------------------------------------------------------
+    // [SECTION] Per-state looks
     // Each getter falls back to the NORMAL entry, then to empty / white / null.
     virtual std::string getTitleForState(State state);
     // An empty title removes the entry, so the state falls back to the normal title.
@@ -60,13 +60,13 @@ public:
 
     virtual void setMargins(int marginH, int marginV);
 
-    // --- Initialisers ---------------------------------------------------------------------
+    // [SECTION] Initialisers
     // The label must be a node; one without the label protocol gives an empty normal title.
     virtual bool initWithLabelAndBackground(Node* label, ui::Scale9Sprite* backgroundSprite);
     virtual bool initWithBackground(ui::Scale9Sprite* sprite);
     virtual bool initWithTitleFontAndSize(const std::string& title, const std::string& fontName, float fontSize);
 
-    // --- Fields ---------------------------------------------------------------------------
+    // [SECTION] Fields
     virtual const Color3B& getCurrentTitleColor() const { return currentTitleColor; }
     virtual Node* getTitleLabel() const { return titleLabel; }
     virtual void setTitleLabel(Node* label);
@@ -90,7 +90,7 @@ public:
     const std::string& getCurrentTitle() const { return currentTitle; }
     bool isPushed() const { return isPushed_; }
 
-    // --- Overrides ------------------------------------------------------------------------
+    // [SECTION] Overrides
     void setOpacity(uint8_t opacity) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void setColor(const Color3B& color) override;

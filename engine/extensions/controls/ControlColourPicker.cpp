@@ -69,7 +69,7 @@ bool ControlColourPicker::init() {
     return true;
 }
 
-// --- Parts --------------------------------------------------------------------------------
+// [SECTION] Parts
 
 void ControlColourPicker::setcolourPicker(ControlSaturationBrightnessPicker* picker) {
     if (picker != colourPicker) colourPicker = picker;
@@ -91,7 +91,7 @@ void ControlColourPicker::setEnabled(bool enabled) {
 
 bool ControlColourPicker::onTouchBegan(Touch*, Event*) { return false; }
 
-// --- Colour -------------------------------------------------------------------------------
+// [SECTION] Colour
 
 void ControlColourPicker::setColor(const Color3B& colorValue) {
     Control::setColor(colorValue);

@@ -58,7 +58,7 @@ bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite*
     return true;
 }
 
-// --- Parts --------------------------------------------------------------------------------
+// [SECTION] Parts
 
 void ControlPotentiometer::setThumbSprite(Sprite* sprite) {
     if (sprite != thumbSprite) thumbSprite = sprite;
@@ -73,7 +73,7 @@ void ControlPotentiometer::setEnabled(bool enabled) {
     if (thumbSprite) thumbSprite->setOpacity(enabled ? 255 : kPotentiometerDisabledThumbOpacity);
 }
 
-// --- Value and range ----------------------------------------------------------------------
+// [SECTION] Value and range
 
 void ControlPotentiometer::setValue(float v) {
     v = std::max(v, minimumValue);
@@ -97,7 +97,7 @@ void ControlPotentiometer::setMaximumValue(float v) {
     setValue(minimumValue);
 }
 
-// --- Geometry -----------------------------------------------------------------------------
+// [SECTION] Geometry
 
 float ControlPotentiometer::distanceBetweenPointAndPoint(const Vec2& point1, const Vec2& point2) const {
     const float dx = point1.x - point2.x;
@@ -124,7 +124,7 @@ bool ControlPotentiometer::isTouchInside(Touch* touch) {
     return distance < std::min(contentSize.width / 2, contentSize.height / 2);
 }
 
-// --- Touches ------------------------------------------------------------------------------
+// [SECTION] Touches
 
 bool ControlPotentiometer::onTouchBegan(Touch* touch, Event*) {
     if (!isTouchInside(touch) || !isEnabled() || !isVisible()) return false;

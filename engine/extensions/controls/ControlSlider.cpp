@@ -29,7 +29,7 @@ ControlSlider* finishControlSlider(ControlSlider* slider, bool initialised) {
 }
 } // namespace
 
-// --- Creation -----------------------------------------------------------------------------
+// [SECTION] Creation
 
 ControlSlider* ControlSlider::create(const char* bgFile, const char* progressFile, const char* thumbFile) {
     Sprite* background = bgFile ? Sprite::create(bgFile) : nullptr;
@@ -112,7 +112,7 @@ bool ControlSlider::initWithSprites(Sprite* background, Sprite* progress, Sprite
     return true;
 }
 
-// --- Sprites ------------------------------------------------------------------------------
+// [SECTION] Sprites
 
 void ControlSlider::setThumbSprite(Sprite* sprite) {
     if (sprite != thumbSprite) thumbSprite = sprite;
@@ -130,7 +130,7 @@ void ControlSlider::setBackgroundSprite(Sprite* sprite) {
     if (sprite != backgroundSprite) backgroundSprite = sprite;
 }
 
-// --- Value and range ----------------------------------------------------------------------
+// [SECTION] Value and range
 
 void ControlSlider::setEnabled(bool enabled) {
     Control::setEnabled(enabled);
@@ -170,7 +170,7 @@ float ControlSlider::valueForLocation(const Vec2& location) const {
     return v;
 }
 
-// --- Layout -------------------------------------------------------------------------------
+// [SECTION] Layout
 
 void ControlSlider::needsLayout() {
     if (!thumbSprite || !selectedThumbSprite || !backgroundSprite || !progressSprite) return;
@@ -189,7 +189,7 @@ void ControlSlider::needsLayout() {
     progressSprite->setTextureRect(textureRect, progressSprite->isTextureRectRotated(), textureRect.size);
 }
 
-// --- Touches ------------------------------------------------------------------------------
+// [SECTION] Touches
 
 Vec2 ControlSlider::locationFromTouch(Touch* touch) {
     Vec2 location = getTouchLocation(touch);

@@ -88,7 +88,7 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minus, Sprite* plu
     return true;
 }
 
-// --- Parts --------------------------------------------------------------------------------
+// [SECTION] Parts
 
 void ControlStepper::setMinusSprite(Sprite* sprite) {
     if (sprite != minusSprite) minusSprite = sprite;
@@ -106,7 +106,7 @@ void ControlStepper::setPlusLabel(Label* label) {
     if (label != plusLabel) plusLabel = label;
 }
 
-// --- Value --------------------------------------------------------------------------------
+// [SECTION] Value
 
 void ControlStepper::setWraps(bool w) {
     wraps = w;
@@ -145,7 +145,7 @@ void ControlStepper::setValueWithSendingEvent(double v, bool send) {
     if (send) sendActionsForControlEvents(EventType::VALUE_CHANGED);
 }
 
-// --- Auto-repeat --------------------------------------------------------------------------
+// [SECTION] Auto-repeat
 
 void ControlStepper::startAutorepeat() {
     autorepeatCount = -1;
@@ -165,7 +165,7 @@ void ControlStepper::update(float) {
     }
 }
 
-// --- Touches ------------------------------------------------------------------------------
+// [SECTION] Touches
 
 void ControlStepper::updateLayoutUsingTouchLocation(const Vec2& location) {
     const float minusWidth = minusSprite ? minusSprite->getContentSize().width : 0.0f;

@@ -12,7 +12,7 @@
 namespace ge {
 namespace extension {
 
-// --- ControlSwitchSprite -------------------------------------------------------------------
+// [SECTION] ControlSwitchSprite
 
 ControlSwitchSprite* ControlSwitchSprite::create(Sprite* mask, Sprite* onSide, Sprite* offSide, Sprite* thumb,
                                                  Label* onText, Label* offText) {
@@ -113,7 +113,7 @@ void ControlSwitchSprite::setThumbSprite(Sprite* sprite) { thumbSprite = sprite;
 void ControlSwitchSprite::setOnSideLabel(Label* label) { onLabel = label; }
 void ControlSwitchSprite::setOffSideLabel(Label* label) { offLabel = label; }
 
-// --- ControlSwitch -------------------------------------------------------------------------
+// [SECTION] ControlSwitch
 
 ControlSwitch* ControlSwitch::create(Sprite* mask, Sprite* onSide, Sprite* offSide, Sprite* thumb) {
     return create(mask, onSide, offSide, thumb, nullptr, nullptr);

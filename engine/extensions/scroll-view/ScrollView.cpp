@@ -1,4 +1,5 @@
-// ge::extension::ScrollView. Main thread only.
+// ge::extension::ScrollView: the drag, inertia, zoom and the scissor steps. Main thread only.
+// Sections: Geometry; Offset and zoom; Pausing; Children; Touches; Inertia and settling; Drawing.
 #include "extensions/scroll-view/ScrollView.h"
 
 #include <GLES2/gl2.h>

@@ -1,4 +1,5 @@
-// ge::extension::TableView. Main thread only.
+// ge::extension::TableView: cell offsets, the cells in sight and the reuse queue. Main thread.
+// Sections: Geometry; Cells; Visibility pass; Touches.
 #include "extensions/scroll-view/TableView.h"
 
 #include <algorithm>

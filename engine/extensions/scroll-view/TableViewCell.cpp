@@ -1,4 +1,4 @@
-// ge::extension::TableViewCell. Main thread only.
+// ge::extension::TableViewCell: a cell made with no index. Main thread only.
 #include "extensions/scroll-view/TableViewCell.h"
 
 #include <new>

@@ -80,7 +80,8 @@ std::string badValue(const std::string& key, const std::string& value, const cha
 
 constexpr const char* kFlagValues = "1, true, yes or on; 0, false, no or off";
 
-// [SECTION] The key table. Each key: its meaning, the values it takes, how a value is stored
+// [SECTION] The key table
+// Each key: its meaning, the values it takes, how a value is stored
 // (false: it does not parse) and how the stored value reads back (for --help).
 struct SettingKey {
     const char* key;
@@ -250,7 +251,8 @@ const SettingKey* findKey(const std::string& key) {
     return nullptr;
 }
 
-// [SECTION] The command line. A switch sets its key to `on` (or, given "=VALUE", to what that
+// [SECTION] The command line
+// A switch sets its key to `on` (or, given "=VALUE", to what that
 // flag value reads as); the other options take a value. "config" reads a settings file.
 struct CommandOption {
     const char* name;

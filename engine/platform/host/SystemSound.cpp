@@ -1,4 +1,4 @@
-// host::SystemSound. Main thread.
+// host::SystemSound: the system sounds asked for, counted (the host plays none). Main thread.
 #include "platform/host/SystemSound.h"
 
 namespace host {

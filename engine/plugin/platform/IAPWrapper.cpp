@@ -1,4 +1,4 @@
-// IAPWrapper. Main thread only.
+// IAPWrapper: a purchase plugin's results taken to the bound ProtocolIAP. Main thread only.
 #include "plugin/platform/IAPWrapper.h"
 
 #include "plugin/PluginBridge.h"

@@ -1,4 +1,4 @@
-// ShareWrapper. Main thread only.
+// ShareWrapper: a share plugin's result taken to the bound ProtocolShare. Main thread only.
 #include "plugin/platform/ShareWrapper.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-// studio::CustomGUIReader. Main thread only.
+// studio::CustomGUIReader: the script's create and properties functions called. Main thread only.
 #include "CustomGUIReader.h"
 
 #include <new>

@@ -1,6 +1,7 @@
 // register3DModuleExtras: the generated 3D classes, the two sprite functions whose arguments or
 // result are value types, and the bounding-volume classes ge.AABB, ge.OBB and ge.Ray, which box
 // a heap copy of the native value that the script owns. Main thread only.
+// Sections: Ge.AABB; Ge.OBB; Ge.Ray; Ge.Sprite3D.
 #include <lua.hpp>
 
 #include <algorithm>
@@ -164,7 +165,7 @@ int setTwoVectors(lua_State* L, const char* name) {
     return 0;
 }
 
-// --- ge.AABB
+// [SECTION] Ge.AABB
 
 int lua_ge_AABB_new(lua_State* L) { return newFromTwoVectors<AABB>(L, "ge.AABB:AABB"); }
 
@@ -238,7 +239,7 @@ int registerAABBScriptType(lua_State* L) {
     return 0;
 }
 
-// --- ge.OBB
+// [SECTION] Ge.OBB
 
 // A box, or points and a count; the error text always shows 2. A nil box builds nothing (there
 // is no box to fit), a nil point list the zero box.
@@ -338,7 +339,7 @@ int registerOBBScriptType(lua_State* L) {
     return 0;
 }
 
-// --- ge.Ray
+// [SECTION] Ge.Ray
 
 int lua_ge_Ray_new(lua_State* L) { return newFromTwoVectors<Ray>(L, "ge.Ray:Ray"); }
 
@@ -365,7 +366,7 @@ int registerBoundingVolumeScriptTypes(lua_State* L) {
     return luaRegisterModule(L, "ge", {registerAABBScriptType, registerOBBScriptType, registerRayScriptType});
 }
 
-// --- ge.Sprite3D
+// [SECTION] Ge.Sprite3D
 
 int lua_ge_Sprite3D_setBlendFunc(lua_State* L) {
     const char* name = "ge.Sprite3D:setBlendFunc";

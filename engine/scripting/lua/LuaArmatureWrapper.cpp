@@ -1,4 +1,4 @@
-// ge::LuaArmatureWrapper. Main thread only.
+// ge::LuaArmatureWrapper: the wrapper made, its load progress handed to the script. Main thread.
 #include "LuaArmatureWrapper.h"
 
 #include <new>

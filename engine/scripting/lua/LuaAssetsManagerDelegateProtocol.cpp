@@ -1,4 +1,4 @@
-// LuaAssetsManagerDelegateProtocol. Main thread.
+// LuaAssetsManagerDelegateProtocol: each report handed to its script handler. Main thread.
 #include "LuaAssetsManagerDelegateProtocol.h"
 
 #include "LuaEngine.h"

@@ -2,6 +2,7 @@
 // function checks its arguments as tolua++ does and raises "#ferror in function '<name>'."
 // on a mismatch; an index or length outside the container raises the same error before
 // anything is touched. Main thread only.
+// Sections: GEArray, static; GEArray, queries; GEArray, changes; GEString.
 #include "LuaDeprecated.h"
 
 #include <lua.hpp>
@@ -97,7 +98,7 @@ void pushTyped(lua_State* L, Ref* object, const char* type) {
     toluafix_push_object(L, object->objectId, &object->scriptId, object, type);
 }
 
-// --- GEArray, static ----------------------------------------------------------------------
+// [SECTION] GEArray, static
 
 int GEArray_create(lua_State* L) {
     checkStatic(L, "GEArray", "create", "");
@@ -130,7 +131,7 @@ int GEArray_createWithContentsOfFile(lua_State* L) {
     return 1;
 }
 
-// --- GEArray, queries ---------------------------------------------------------------------
+// [SECTION] GEArray, queries
 
 int GEArray_count(lua_State* L) {
     tolua_pushnumber(L, static_cast<lua_Number>(arrayOf(L, "count", "")->count()));
@@ -175,7 +176,7 @@ int GEArray_containsObject(lua_State* L) {
     return 1;
 }
 
-// --- GEArray, changes ---------------------------------------------------------------------
+// [SECTION] GEArray, changes
 
 int GEArray_addObject(lua_State* L) {
     arrayOf(L, "addObject", "o")->addObject(objectAt(L, 2));
@@ -260,7 +261,7 @@ int GEArray_replaceObjectAtIndex(lua_State* L) {
     return 0;
 }
 
-// --- GEString -----------------------------------------------------------------------------
+// [SECTION] GEString
 
 int GEString_intValue(lua_State* L) {
     tolua_pushnumber(L, stringOf(L, "intValue", "")->intValue());

@@ -53,7 +53,7 @@ double dataSourceNumber(lua_State* L, int index) {
 
 } // namespace
 
-// --- LuaScrollViewDelegate ------------------------------------------------------------------
+// [SECTION] LuaScrollViewDelegate
 
 LuaScrollViewDelegate* LuaScrollViewDelegate::sharedInstance() {
     static LuaScrollViewDelegate* instance = new LuaScrollViewDelegate();
@@ -68,7 +68,7 @@ void LuaScrollViewDelegate::scrollViewDidZoom(extension::ScrollView* view) {
     scrollDelegateCommonEvent(view, ScriptHandlerMgr::kScrollViewZoom);
 }
 
-// --- LUA_TableViewDelegate ------------------------------------------------------------------
+// [SECTION] LUA_TableViewDelegate
 
 LUA_TableViewDelegate* LUA_TableViewDelegate::sharedInstance() {
     static LUA_TableViewDelegate* instance = new LUA_TableViewDelegate();
@@ -99,7 +99,7 @@ void LUA_TableViewDelegate::cellWillRecycle(extension::TableView* table, extensi
     tableDelegateDispatch(table, ScriptHandlerMgr::kTableCellWillRecycle, cell, true);
 }
 
-// --- LUA_TableViewDataSource ----------------------------------------------------------------
+// [SECTION] LUA_TableViewDataSource
 
 LUA_TableViewDataSource* LUA_TableViewDataSource::sharedInstance() {
     static LUA_TableViewDataSource* instance = new LUA_TableViewDataSource();

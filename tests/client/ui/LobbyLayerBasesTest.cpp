@@ -160,7 +160,7 @@ protected:
     static constexpr const char* kClick = "sound:effect_click_1.mp3";
 };
 
-// --- Widget, menu and control dispatch ----------------------------------------------------
+// [SECTION] Widget, menu and control dispatch
 
 TEST_F(LobbyLayerTest, widgetEventTypeChoosesTheHandlerAndOnlyAClickSounds) {
     struct Case {
@@ -252,7 +252,7 @@ TEST_F(LobbyLayerTest, closeTwiceRemovesOnceAndALayerNotRunningStays) {
     offScene->release();
 }
 
-// --- Named tasks --------------------------------------------------------------------------
+// [SECTION] Named tasks
 
 TEST_F(LobbyLayerTest, aTaskScheduledInInitFiresOnceOnTheSecondTickAfterEntering) {
     for (bool dialogBase : {false, true}) {
@@ -313,7 +313,7 @@ TEST_F(LobbyLayerTest, runOnceAfterAPauseFiresWhenTheIntervalHasPassed) {
     EXPECT_EQ(takeTrace(), (std::vector<std::string>{"task:5"}));
 }
 
-// --- Touches ------------------------------------------------------------------------------
+// [SECTION] Touches
 
 TEST_F(LobbyLayerTest, backgroundTouchReachesTheHooksAndStillTheNodesBehind) {
     addListeningNode("behind");

@@ -89,7 +89,7 @@ void expectRect(const ge::Rect& got, const ge::Rect& want, const char* what) {
                                   << "x" << got.size.height << ")";
 }
 
-// --- Sprites made from frames and files --------------------------------------------------
+// [SECTION] Sprites made from frames and files
 
 class SpriteHelpersSprites : public HostFixture {
 protected:
@@ -277,7 +277,7 @@ TEST_F(SpriteHelpersSprites, clickAnimationAlternatesItsFramesForwardsThenBackwa
     click->stopAllActions();
 }
 
-// --- Chat lines in rich text -----------------------------------------------------------
+// [SECTION] Chat lines in rich text
 
 TEST_F(SpriteHelpersSprites, chatPiecesBecomeRichTextElementsTaggedByIndex) {
     writePng("express30.png", 10, 6);  // 1 x 1 cells

@@ -167,7 +167,7 @@ TEST_F(Skeleton3DTest, attachChildTakesEachChildOnce) {
     EXPECT_EQ(parent->getChildBoneCount(), 1u);
 }
 
-// --- Skin -------------------------------------------------------------------------------------
+// [SECTION] Skin
 
 TEST_F(Skeleton3DTest, aSkinsPaletteIsThreeRowsOfWorldTimesInverseBindPosePerBone) {
     Mat4 inverseA, inverseB;
@@ -214,7 +214,7 @@ TEST_F(Skeleton3DTest, aSkinBoneTheSkeletonLacksGetsIdentityRowsAndOneLogLine) {
     EXPECT_EQ(rows[3], ge::Vec4(1, 0, 0, 4)) << "B at (-1, 1, 0) after the shift by 5";
 }
 
-// --- Attach nodes -----------------------------------------------------------------------------
+// [SECTION] Attach nodes
 
 // Records the transform of every draw.
 class AttachDrawProbe : public ge::Node {

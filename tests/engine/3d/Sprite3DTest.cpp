@@ -1,6 +1,7 @@
 // 3D sprites on Mesa: loading and the model cache, the structure built from the node records,
 // texture choice, transparency and programs, attach nodes, boxes, parts that cannot be drawn,
 // and pixels of plain and skinned models.
+// Sections: Loading and the model cache; Structure; Drawing; Attach nodes, boxes, blending.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -120,7 +121,7 @@ protected:
     ge_test::TempDir dir;
 };
 
-// --- Loading and the model cache ------------------------------------------------------------
+// [SECTION] Loading and the model cache
 
 TEST_F(Sprite3DTest, recognisesModelsByTheirLowerCasedEnding) {
     const std::string good = redQuad("upper.C3B");
@@ -183,7 +184,7 @@ TEST_F(Sprite3DTest, readsAPathOnceAndSharesItsGPUData) {
     EXPECT_EQ(third->getMesh()->getMeshIndexData(), first->getMesh()->getMeshIndexData());
 }
 
-// --- Structure ------------------------------------------------------------------------------
+// [SECTION] Structure
 
 TEST_F(Sprite3DTest, buildsMeshesChildSpritesAndPlainNodesFromTheNodeRecords) {
     const C3bMesh mesh{{kAttrPosition, kAttrTexCoord}, sprite3DQuad(0, 1), {{"a", kSprite3DQuad}, {"b", kSprite3DQuad}}};
@@ -284,7 +285,7 @@ TEST_F(Sprite3DTest, leavesOutPartsThatNameNoIndexData) {
     EXPECT_EQ(pixel(12, 8), (std::array<int, 4>{0, 0, 255, 255}));
 }
 
-// --- Drawing --------------------------------------------------------------------------------
+// [SECTION] Drawing
 
 TEST_F(Sprite3DTest, drawsItsTextureWhereTheModelLies) {
     Sprite3D* sprite = Sprite3D::create(redQuad("draw.c3b"));
@@ -428,7 +429,7 @@ TEST_F(Sprite3DTest, everyMeshSharesTheNodesProgramAndCullSettings) {
     }
 }
 
-// --- Attach nodes, boxes, blending ----------------------------------------------------------
+// [SECTION] Attach nodes, boxes, blending
 
 TEST_F(Sprite3DTest, attachNodesAreMadeOncePerBoneAndOnlyForBonesThatExist) {
     const std::string path = model(

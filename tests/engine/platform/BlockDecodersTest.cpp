@@ -1,5 +1,6 @@
 // The software block decoders: S3TC and ATITC palettes, alpha blocks, partial edge blocks, ETC1
 // blocks and the PKM header, and PVRTC constant-colour and two-colour blocks.
+// Sections: S3TC; ATITC; ETC1; PVRTC.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -43,7 +44,7 @@ RGBA pixelAt(const Bytes& rgba, int width, int x, int y) {
     return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
 }
 
-// --- S3TC ----------------------------------------------------------------------------------
+// [SECTION] S3TC
 
 TEST(S3TCDecodeTest, colourOnlyBlockWithAscendingWordsHasTheThreeColourPalette) {
     // Index bytes 0xE4 are 0, 1, 2, 3 from the lowest bits: each row shows the palette in order.
@@ -146,7 +147,7 @@ TEST(S3TCDecodeTest, unknownModesAndEmptySizesDecodeNothing) {
     EXPECT_EQ(out, Bytes(64, 0x55));
 }
 
-// --- ATITC ---------------------------------------------------------------------------------
+// [SECTION] ATITC
 
 TEST(ATITCDecodeTest, firstWordFieldsAndBothPaletteModes) {
     // Word 0 0x0010: red field 16 (bit 4 shared) -> 128, green 6-bit value from bits 4-9 = 1 -> 4.
@@ -183,7 +184,7 @@ TEST(ATITCDecodeTest, alphaBlocksAndPartialLevelsShareTheWalk) {
     EXPECT_EQ(out[16], 0x55);
 }
 
-// --- ETC1 ----------------------------------------------------------------------------------
+// [SECTION] ETC1
 
 // Individual mode: base colours 8 and 4 (136 and 68), tables 0 and 1, flip as given.
 Bytes etcIndividualBlock(bool flip, uint32_t indexBits) {
@@ -276,7 +277,7 @@ TEST(ETC1PkmHeaderTest, acceptsExtendedSizesWithinOneBlock) {
     }
 }
 
-// --- PVRTC ---------------------------------------------------------------------------------
+// [SECTION] PVRTC
 
 // Colour A opaque red (5-5-4 bits), colour B opaque blue (5-5-5 bits), mode bit as given.
 uint32_t pvrtcRedBlue(bool modeBit) { return 0x8000u | (31u << 10) | 0x80000000u | (31u << 16) | (modeBit ? 1u : 0u); }

@@ -1,6 +1,8 @@
 // The GPU texture containers read by ge::Image (PVR 2 and 3, PKM, DDS, KTX): level sizes and
 // offsets, the compressed and software paths by device capability, and refusal of headers and
 // levels that lie past the end of the file. Files are built by the tests.
+// Sections: PVR version 2; PVR version 3; PKM; DDS; KTX; Device capabilities (real GL context,
+// extensions shown or hidden).
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -160,7 +162,7 @@ bool decodeLogged(ge::Image& image, const Bytes& file, std::string& log) {
     return decoded;
 }
 
-// --- PVR version 2 ------------------------------------------------------------------------
+// [SECTION] PVR version 2
 
 TEST_F(ImageContainersTest, pvr2LevelsPointIntoOneCopyAndTheLastIsCutToTheBytesLeft) {
     // RGBA8888 2x2 (16 bytes) then 1x1, whose 2x2 minimum is cut to the 4 bytes present.
@@ -231,7 +233,7 @@ TEST_F(ImageContainersTest, pvr2DataLengthPastTheFileAndLongChainsAreBounded) {
     EXPECT_EQ(capped.getNumberOfMipmaps(), ge::Image::kMaxMipmapLevels);
 }
 
-// --- PVR version 3 ------------------------------------------------------------------------
+// [SECTION] PVR version 3
 
 TEST_F(ImageContainersTest, pvr3Etc1LevelsAreDecodedFromTheirOffsets) {
     // 8x8 (4 blocks, offset 0), 4x4 (1 block, offset 32), 2x2 (1 block, offset 40).
@@ -297,7 +299,7 @@ TEST_F(ImageContainersTest, pvr3RefusesUnknownFormatsAndDataPastTheEnd) {
     EXPECT_EQ(capped.getNumberOfMipmaps(), ge::Image::kMaxMipmapLevels);
 }
 
-// --- PKM ----------------------------------------------------------------------------------
+// [SECTION] PKM
 
 Bytes pkm(int extendedWidth, int extendedHeight, int width, int height, const Bytes& blocks) {
     Bytes out = {'P', 'K', 'M', ' ', '1', '0'};
@@ -326,7 +328,7 @@ TEST_F(ImageContainersTest, pkmDecodesToRGB888InsideTheImage) {
     }
 }
 
-// --- DDS ----------------------------------------------------------------------------------
+// [SECTION] DDS
 
 TEST_F(ImageContainersTest, ddsWithoutS3TCDecodesTheWholeChainIntoOneBuffer) {
     // 8x8 DXT1 with three levels: 4 blocks (red), 1 block (green), 1 block (blue, a 2x2 level).
@@ -398,7 +400,7 @@ TEST_F(ImageContainersTest, ddsAndKtxRefuseHeadersAndLevelsPastTheEnd) {
     }
 }
 
-// --- KTX ----------------------------------------------------------------------------------
+// [SECTION] KTX
 
 TEST_F(ImageContainersTest, ktxLevelsSkipTheirImageSizeWords) {
     // 8x8 ATC RGB: level 0 red (4 blocks), level 1 green (1 block) after its size word.
@@ -485,7 +487,7 @@ TEST_F(ImageContainersTest, anUnknownFormatsBlankLevelsAreSaidNamingTheFileAndTh
     }
 }
 
-// --- Device capabilities (real GL context, extensions shown or hidden) ----------------------
+// [SECTION] Device capabilities (real GL context, extensions shown or hidden)
 
 class ImageContainersDeviceTest : public gltest::GLTest {};
 

@@ -297,7 +297,7 @@ TEST(PropertyList, sharedObjectsCountAgainstTheLoadAsMade) {
               std::string::npos);
 }
 
-// --- OpenStep text form -------------------------------------------------------------------
+// [SECTION] OpenStep text form
 
 TEST(PropertyList, readsTheOpenStepForm) {
     const std::string text =

@@ -484,7 +484,7 @@ void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size
     real(target, offset, size, data);
 }
 
-// --- OES entry points, which the driver hands out by name ----------------------------------
+// [SECTION] OES entry points, which the driver hands out by name
 
 namespace {
 using GLTestProc = void (*)(void);

@@ -181,7 +181,7 @@ TEST_F(CheckBoxTouchTest, cloneKeepsStateAndListeners) {
     EXPECT_EQ(heard, (std::vector<std::string>{"click", "callback:1", "editor:1", "selector:1"}));
 }
 
-// --- Images, on a real context --------------------------------------------------------------
+// [SECTION] Images, on a real context
 
 // Runs the fitting that a visit runs before drawing.
 class FittingCheckBox : public CheckBox {

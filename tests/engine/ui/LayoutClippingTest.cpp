@@ -111,7 +111,7 @@ protected:
     StencilSeen before;
 };
 
-// --- Stencil ---------------------------------------------------------------------------------
+// [SECTION] Stencil
 
 TEST_F(LayoutClippingTest, nestedStencilLayersDrawOnlyWhereBothShapesAre) {
     ge::Node* root = ge::Node::create();
@@ -290,7 +290,7 @@ TEST_F(LayoutClippingTest, stencilShapeFollowsTheLayoutsRunningState) {
     EXPECT_FALSE(l->getStencilNode()->isRunning());
 }
 
-// --- Scissor ---------------------------------------------------------------------------------
+// [SECTION] Scissor
 
 TEST_F(LayoutClippingTest, scissorBoxIsTheDrawnRectangleWhateverTheAnchor) {
     struct Case {

@@ -44,7 +44,7 @@ public:
     const std::set<std::string>& skipped() const { return skipped_; }
 
 private:
-    // --- Values ----------------------------------------------------------------------------
+    // [SECTION] Values
 
     static const Json* member(const Json& object, const char* key) {
         const auto found = object.FindMember(key);
@@ -127,7 +127,7 @@ private:
         }
     }
 
-    // --- Setup data ------------------------------------------------------------------------
+    // [SECTION] Setup data
 
     void readBones(const Json& bones) {
         static const std::set<std::string> known = {"name", "parent", "length", "x", "y", "rotation", "scaleX", "scaleY"};
@@ -207,7 +207,7 @@ private:
         }
     }
 
-    // --- Attachments -----------------------------------------------------------------------
+    // [SECTION] Attachments
 
     spAtlasRegion* region(const std::string& path) {
         spAtlasRegion* found = spAtlas_findRegion(json_->atlas, path);
@@ -333,7 +333,7 @@ private:
         return mesh;
     }
 
-    // --- Events and animations -------------------------------------------------------------
+    // [SECTION] Events and animations
 
     void readEvents(const Json& events) {
         for (const auto& item : objectOf(events, "\"events\"").GetObject()) {

@@ -21,7 +21,8 @@ const JsonValueHelper& jsonGetters() { return *JsonValueHelper::getInstance(); }
 
 uint8_t colorByteOf(int value) { return static_cast<uint8_t>(value & 0xff); }
 
-// ---- Frames of the JSON form: a key absent takes the getter's default, not the frame's own ----
+// [SECTION] Frames of the JSON form
+// A key absent takes the getter's default, not the frame's own.
 
 Frame* visibleFromJson(const rapidjson::Value& v) {
     VisibleFrame* frame = VisibleFrame::create();
@@ -103,7 +104,7 @@ Frame* zOrderFromJson(const rapidjson::Value& v) {
     return frame;
 }
 
-// ---- Frames of the node file ----
+// [SECTION] Frames of the node file
 
 // Frame index and tween come from the kind's own record.
 template <class Record>

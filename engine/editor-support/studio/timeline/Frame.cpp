@@ -1,4 +1,7 @@
 // studio::timeline::Frame and its kinds: the key frames of a timeline.
+// Sections: Frame; VisibleFrame; TextureFrame; RotationFrame; SkewFrame, RotationSkewFrame;
+// PositionFrame; ScaleFrame; AnchorPointFrame; InnerActionFrame; ColorFrame; EventFrame;
+// ZOrderFrame.
 #include "studio/timeline/Frame.h"
 
 #include <new>
@@ -33,7 +36,7 @@ const T* nextOfKind(Frame* nextFrame, const T* self) {
 
 } // namespace
 
-// ---- Frame ----
+// [SECTION] Frame
 
 void Frame::raiseEvent() {
     if (!timeline) return;
@@ -45,7 +48,7 @@ void Frame::copyBaseProperties(Frame* other) {
     tween = other->tween;
 }
 
-// ---- VisibleFrame ----
+// [SECTION] VisibleFrame
 
 VisibleFrame* VisibleFrame::create() { return createFrameOfKind<VisibleFrame>(); }
 
@@ -62,7 +65,7 @@ Frame* VisibleFrame::clone() {
 
 void Frame::setNode(ge::Node* target) { node = target; }
 
-// ---- TextureFrame ----
+// [SECTION] TextureFrame
 
 TextureFrame* TextureFrame::create() { return createFrameOfKind<TextureFrame>(); }
 
@@ -86,7 +89,7 @@ Frame* TextureFrame::clone() {
     return frame;
 }
 
-// ---- RotationFrame ----
+// [SECTION] RotationFrame
 
 RotationFrame* RotationFrame::create() { return createFrameOfKind<RotationFrame>(); }
 
@@ -107,7 +110,7 @@ Frame* RotationFrame::clone() {
     return frame;
 }
 
-// ---- SkewFrame, RotationSkewFrame ----
+// [SECTION] SkewFrame, RotationSkewFrame
 
 SkewFrame* SkewFrame::create() { return createFrameOfKind<SkewFrame>(); }
 
@@ -154,7 +157,7 @@ Frame* RotationSkewFrame::clone() {
     return frame;
 }
 
-// ---- PositionFrame ----
+// [SECTION] PositionFrame
 
 PositionFrame* PositionFrame::create() { return createFrameOfKind<PositionFrame>(); }
 
@@ -181,7 +184,7 @@ Frame* PositionFrame::clone() {
     return frame;
 }
 
-// ---- ScaleFrame ----
+// [SECTION] ScaleFrame
 
 ScaleFrame* ScaleFrame::create() { return createFrameOfKind<ScaleFrame>(); }
 
@@ -210,7 +213,7 @@ Frame* ScaleFrame::clone() {
     return frame;
 }
 
-// ---- AnchorPointFrame ----
+// [SECTION] AnchorPointFrame
 
 AnchorPointFrame* AnchorPointFrame::create() { return createFrameOfKind<AnchorPointFrame>(); }
 
@@ -225,7 +228,7 @@ Frame* AnchorPointFrame::clone() {
     return frame;
 }
 
-// ---- InnerActionFrame ----
+// [SECTION] InnerActionFrame
 
 InnerActionFrame* InnerActionFrame::create() { return createFrameOfKind<InnerActionFrame>(); }
 
@@ -237,7 +240,7 @@ Frame* InnerActionFrame::clone() {
     return frame;
 }
 
-// ---- ColorFrame ----
+// [SECTION] ColorFrame
 
 ColorFrame* ColorFrame::create() { return createFrameOfKind<ColorFrame>(); }
 
@@ -275,7 +278,7 @@ Frame* ColorFrame::clone() {
     return frame;
 }
 
-// ---- EventFrame ----
+// [SECTION] EventFrame
 
 EventFrame* EventFrame::create() {
     return ge::createAutoreleased(new (std::nothrow) EventFrame(), [](EventFrame* f) { return f->init(); });
@@ -300,7 +303,7 @@ Frame* EventFrame::clone() {
     return frame;
 }
 
-// ---- ZOrderFrame ----
+// [SECTION] ZOrderFrame
 
 ZOrderFrame* ZOrderFrame::create() { return createFrameOfKind<ZOrderFrame>(); }
 

@@ -1,5 +1,6 @@
 // The stand-in purchase store: catalogue, products requests, payment queue, persistence.
 // Main thread only.
+// Sections: Configuration; Products requests; Payment queue; Persistence.
 #include "platform/host/store/Store.h"
 
 #include <cerrno>

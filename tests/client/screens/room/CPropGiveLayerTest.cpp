@@ -219,7 +219,7 @@ TEST(GiftPictures, byGiftIdWithTheDefaultFlowerElsewhere) {
     for (const auto& c : cases) EXPECT_STREQ(GetGiftPictureName(c.id), c.picture) << c.id;
 }
 
-// --- The player card ----------------------------------------------------------------------
+// [SECTION] The player card
 
 using CPropLayerTest = CPropGiveLayerTest;
 

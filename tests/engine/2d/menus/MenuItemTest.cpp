@@ -1,5 +1,6 @@
 // Menu items without drawing: the label item's zoom, disabled colour and guards, the tap
 // callback and script event, the sprite item's three looks and the toggle's sub-items.
+// Sections: Label items; Activation and the script event; Sprite items; Toggles.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -364,7 +364,7 @@ TEST_P(LayerKeyKindTest, keyReleasedReachesScriptsKeyPressedNever) {
 
 INSTANTIATE_TEST_SUITE_P(ScriptKinds, LayerKeyKindTest, ::testing::Values(1, 2));
 
-// --- LayerMultiplex -----------------------------------------------------------------------------
+// [SECTION] LayerMultiplex
 
 class LayerMultiplexTest : public LayerTest {
 protected:

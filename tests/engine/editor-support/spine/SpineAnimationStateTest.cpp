@@ -55,7 +55,7 @@ float positiveDegrees(float degrees) {
     return wrapped < 0 ? wrapped + 360 : wrapped;
 }
 
-// --- Timelines ------------------------------------------------------------------------------
+// [SECTION] Timelines
 
 TEST(SpineAnimation, curvesEaseBetweenKeys) {
     const spCurve linear;
@@ -197,7 +197,7 @@ TEST(SpineAnimation, eventsAreReportedOnceForKeysInTheSpanWithWrapping) {
     EXPECT_EQ(events[0].stringValue, "right");
 }
 
-// --- Mix durations --------------------------------------------------------------------------
+// [SECTION] Mix durations
 
 TEST(SpineAnimationStateData, mixesAreSetByNameAndBadOnesAreIgnoredWithALogLine) {
     const DataPtr data = readData(kSkeleton);
@@ -223,7 +223,7 @@ TEST(SpineAnimationStateData, mixesAreSetByNameAndBadOnesAreIgnoredWithALogLine)
     spAnimationStateData_dispose(mixes);
 }
 
-// --- Animation state ------------------------------------------------------------------------
+// [SECTION] Animation state
 
 // A state over kSkeleton whose listener writes every notification as a line into `heard`, and
 // whose disposal hook counts the entries it is handed.

@@ -105,7 +105,7 @@ const studio::NodeOptionsRecord* finishOptions(FlatBufferBuilder& fbb, Offset<T>
     return flatbuffers::GetRoot<studio::NodeOptionsRecord>(fbb.GetBufferPointer());
 }
 
-// ---- The test's node classes and readers ----
+// [SECTION] The test's node classes and readers
 
 // A node that hands out click listeners by name and remembers who asked it.
 class HandlerWidget : public ge::ui::Widget, public studio::WidgetCallBackHandlerProtocol {
