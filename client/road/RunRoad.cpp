@@ -516,26 +516,33 @@ RunRoad::RunRoad(std::string outDirectory)
                    [] { return true; },
                    {}},
               }) {
-    InsertStepsBefore("04-visitor-account", LoginAccountRoadSteps());
-    InsertStepsAfter("05f-profile-saved", BankPasswordRoadSteps());
-    InsertStepsAfter("07-room-list", MatchRoomRoadSteps());
-    InsertStepsAfter("12a-quick-recharge", BankRoadSteps());
-    InsertStepsBefore("03-login", LoginInformationRoadSteps());
-    InsertStepsBefore("05-plaza", PlazaInformationRoadSteps());
-    InsertStepsBefore("05-plaza", ShopRoadSteps());
+    using Place = StepGroup::Place;
+    InsertGroups({
+        {"login information", Place::Before, "03-login", LoginInformationRoadSteps()},
+        {"login accounts", Place::Before, "04-visitor-account", LoginAccountRoadSteps()},
+        {"plaza information", Place::Before, "05-plaza", PlazaInformationRoadSteps()},
+        {"shop", Place::Before, "05-plaza", ShopRoadSteps()},
+        {"bank password", Place::After, "05f-profile-saved", BankPasswordRoadSteps()},
+        {"match room", Place::After, "07-room-list", MatchRoomRoadSteps()},
+        {"room bank", Place::After, "12a-quick-recharge", BankRoadSteps()},
+    });
 }
 
-void RunRoad::InsertStepsAfter(const std::string& name, std::vector<Step> steps) {
-    auto at = m_steps.begin();
-    while (at != m_steps.end() && at->name != name) ++at;
-    if (at != m_steps.end()) ++at;
-    m_steps.insert(at, std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
-}
-
-void RunRoad::InsertStepsBefore(const std::string& name, std::vector<Step> steps) {
-    auto at = m_steps.begin();
-    while (at != m_steps.end() && at->name != name) ++at;
-    m_steps.insert(at, std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+void RunRoad::InsertGroups(std::vector<StepGroup> groups) {
+    for (StepGroup& group : groups) {
+        auto at = m_steps.begin();
+        while (at != m_steps.end() && at->name != group.anchor) ++at;
+        if (at == m_steps.end()) {
+            if (m_refusal.empty()) {
+                m_refusal = "the steps of \"" + group.name + "\" go " +
+                            (group.place == StepGroup::Place::Before ? "before" : "after") + " step \"" +
+                            group.anchor + "\", which the road does not have";
+            }
+            continue;
+        }
+        if (group.place == StepGroup::Place::After) ++at;
+        m_steps.insert(at, std::make_move_iterator(group.steps.begin()), std::make_move_iterator(group.steps.end()));
+    }
 }
 
 ge::Node* RunRoad::RunningScene() { return runRoadScene(); }
@@ -543,6 +550,11 @@ ge::Node* RunRoad::RunningScene() { return runRoadScene(); }
 bool RunRoad::IsShown(ge::Node* node) { return runRoadShown(node); }
 
 void RunRoad::Start() {
+    if (!m_refusal.empty()) {
+        ge::logError("run road: refused: %s", m_refusal.c_str());
+        Finish(1);
+        return;
+    }
     ge::log("run road: %zu steps", m_steps.size());
     ge::Director::getInstance()->getScheduler()->schedule([this](float delta) { Tick(delta); }, this, 0.0f,
                                                            ge::kRepeatForever, 0.0f, false, kRunRoadKey);

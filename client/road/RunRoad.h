@@ -53,10 +53,20 @@ public:
     // Seconds of frames the whole road may take before it fails (kRoadTimeLimit unless set).
     void SetTimeLimit(float seconds) { m_timeLimit = seconds; }
 
-    // Puts steps in front of the step of that name (at the end when there is none).
-    void InsertStepsBefore(const std::string& name, std::vector<Step> steps);
-    // Puts steps right after the step of that name (at the end when there is none).
-    void InsertStepsAfter(const std::string& name, std::vector<Step> steps);
+    // A named group of steps and where it goes: before or after the step called anchor.
+    struct StepGroup {
+        enum class Place { Before, After };
+        std::string name;
+        Place place;
+        std::string anchor;
+        std::vector<Step> steps;
+    };
+    // Puts each group in place, in the table's order (a later anchor may be a step an earlier
+    // group brought). An anchor no step has is the road's refusal: Start fails it at once,
+    // naming the group and the anchor, rather than run the steps anywhere else.
+    void InsertGroups(std::vector<StepGroup> groups);
+    // "" while every group found its anchor.
+    const std::string& GetRefusal() const { return m_refusal; }
 
     // A tap (finger down and up) at the centre of the node, through the GL view's touch entry.
     static bool TapNode(ge::Node* node);
@@ -91,6 +101,7 @@ private:
 
     std::string m_outDirectory;
     std::vector<Step> m_steps;
+    std::string m_refusal;
     size_t m_current = 0;
     float m_waited = 0;
     float m_elapsed = 0;

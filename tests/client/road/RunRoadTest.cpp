@@ -1,7 +1,8 @@
 // The main road's tools: a tap on a node goes through the GL view's touch entry and lands on
 // the node's centre, whatever the view's scale; hidden nodes are not tapped; the node search;
 // a step that fails its content checks, or a road past its time limit, ends the road naming the step;
-// a step's settle seconds, and a step that says its screen cannot come.
+// a step's settle seconds, a step that says its screen cannot come, and the groups of steps put
+// before or after their anchors.
 #include <gtest/gtest.h>
 
 #include "2d/node/Scene.h"
@@ -167,6 +168,55 @@ TEST_F(RunRoadTest, aStepWhoseScreenCannotComeFailsAtOnceSayingWhy) {
     EXPECT_EQ(polls, 3);
     EXPECT_NE(err.find("error: run road: step 01-never failed: the game gave up"), std::string::npos) << err;
 }
+
+TEST_F(RunRoadTest, groupsGoBeforeOrAfterTheirAnchorAndAnUnknownAnchorRefusesTheRoad) {
+    using Place = RunRoad::StepGroup::Place;
+    std::vector<std::string> acted;
+    auto step = [&acted](const std::string& name) {
+        return RunRoad::Step{name, 1, [] { return true; }, [&acted, name] {
+                                 acted.push_back(name);
+                                 return true;
+                             },
+                             {}, true};
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Place, std::string>> anchors;  // one group a row, steps g0, g1...
+        std::vector<std::string> order;                      // the acts; empty: refused
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"before and after", {{Place::Before, "b"}, {Place::After, "b"}}, {"a", "g0", "b", "g1", "c"}, ""},
+        {"at the ends", {{Place::Before, "a"}, {Place::After, "c"}}, {"g0", "a", "b", "c", "g1"}, ""},
+        {"on a step a group brought", {{Place::After, "a"}, {Place::After, "g0"}}, {"a", "g0", "g1", "b", "c"}, ""},
+        {"an unknown anchor", {{Place::Before, "b"}, {Place::After, "zz"}}, {},
+         "run road: refused: the steps of \"group 1\" go after step \"zz\", which the road does not have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        acted.clear();
+        RunRoad road(dir.path(), {step("a"), step("b"), step("c")});
+        std::vector<RunRoad::StepGroup> groups;
+        for (size_t i = 0; i < c.anchors.size(); ++i) {
+            groups.push_back({"group " + std::to_string(i), c.anchors[i].first, c.anchors[i].second,
+                              {step("g" + std::to_string(i))}});
+        }
+        road.InsertGroups(std::move(groups));
+        int code = -1;
+        road.SetFinishCallback([&code](int finished) { code = finished; });
+        const std::string err = getest::captureStderr([&] {
+            road.Start();
+            for (int i = 0; i < 600 && code < 0; ++i) getest::runFrame();
+        });
+        EXPECT_EQ(acted, c.order) << err;
+        EXPECT_EQ(code, c.order.empty() ? 1 : 0) << err;
+        if (*c.refusal) {
+            EXPECT_NE(err.find(c.refusal), std::string::npos) << err;
+        }
+    }
+}
+
+TEST_F(RunRoadTest, theMainRoadFindsTheAnchorOfEveryGroup) { EXPECT_EQ(RunRoad(dir.path()).GetRefusal(), ""); }
 
 TEST_F(RunRoadTest, aRoadLongerThanItsTimeLimitFailsAtTheStepItReached) {
     // The step's own 30 s wait has not run out: the whole road's limit ends it.
