@@ -23,7 +23,7 @@
 // [SECTION] Music by state
 
 void CAppSettings::PlayMusicByState() {
-    if (!m_musicOn) return;
+    if (!IsMusicOn()) return;
     CPlazaData* plaza = CPlazaData::GetInstance();
     const int32_t status = plaza ? plaza->GetPlazaStatus() : 0;
     if (status == 1) {

@@ -37,6 +37,7 @@ std::string appSettingsAccountName(const ge::Value& entry) {
 static CAppSettings g_appSettings;
 
 CAppSettings::CAppSettings() {
+    for (const tagSwitchRecord& record : GetSwitchRecords()) m_switchOn[record.which] = record.byDefault;
     if (!g_appSettingsInstance) {
         g_appSettingsInstance = this;
     }
@@ -94,19 +95,19 @@ float CAppSettings::GetPosY(float offset, float fraction) const {
 // [SECTION] Sound switches and helpers
 
 void CAppSettings::PlayClickEffect() {
-    if (m_effectOn) sound::SimpleAudioEngine::getInstance()->playEffect("effect_click_1.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (IsEffectOn()) sound::SimpleAudioEngine::getInstance()->playEffect("effect_click_1.mp3", false, 1.0f, 0.0f, 1.0f);
 }
 
 void CAppSettings::PlayHornEffect() {
-    if (m_effectOn) sound::SimpleAudioEngine::getInstance()->playEffect("effect_horn.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (IsEffectOn()) sound::SimpleAudioEngine::getInstance()->playEffect("effect_horn.mp3", false, 1.0f, 0.0f, 1.0f);
 }
 
 void CAppSettings::PlayPlazaMusic() {
-    if (m_musicOn) sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kPlazaMusic, true);
+    if (IsMusicOn()) sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kPlazaMusic, true);
 }
 
 void CAppSettings::PlayRoomMusic() {
-    if (m_musicOn) sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kRoomMusic, true);
+    if (IsMusicOn()) sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kRoomMusic, true);
 }
 
 namespace {
@@ -157,9 +158,8 @@ void CAppSettings::LoadConfig() {
     // write the file again so that the clear copy leaves the disk.
     if (MigrateClearPasswords()) SaveConfig();
 
-    m_musicOn = GetMusicConfig();
-    m_effectOn = GetEffectConfig();
-    m_shakeOn = GetShakeConfig();
+    for (const tagSwitchRecord& record : GetSwitchRecords())
+        m_switchOn[record.which] = GetSwitchConfig(record.which);
 }
 
 bool CAppSettings::MigrateClearPasswords() {
@@ -208,14 +208,35 @@ void CAppSettings::SetLoginFlag(const char* key, bool on) {
     SaveConfig();
 }
 
-bool CAppSettings::GetMusicConfig() const { return GetLoginFlag("music", true); }
-bool CAppSettings::GetEffectConfig() const { return GetLoginFlag("effect", true); }
-bool CAppSettings::GetShakeConfig() const { return GetLoginFlag("shake", true); }
+const std::vector<CAppSettings::tagSwitchRecord>& CAppSettings::GetSwitchRecords() {
+    static const std::vector<tagSwitchRecord> records = {
+        {kSwitchMusic, "music", true},
+        {kSwitchEffect, "effect", true},
+        {kSwitchShake, "shake", true},
+    };
+    return records;
+}
+
+void CAppSettings::SetSwitch(emSwitch which, bool on) {
+    m_switchOn[which] = on;
+    SetSwitchConfig(which, on);
+}
+
+void CAppSettings::SetSwitchConfig(emSwitch which, bool on) { SetLoginFlag(GetSwitchRecords()[which].key, on); }
+
+bool CAppSettings::GetSwitchConfig(emSwitch which) const {
+    const tagSwitchRecord& record = GetSwitchRecords()[which];
+    return GetLoginFlag(record.key, record.byDefault);
+}
+
+bool CAppSettings::GetMusicConfig() const { return GetSwitchConfig(kSwitchMusic); }
+bool CAppSettings::GetEffectConfig() const { return GetSwitchConfig(kSwitchEffect); }
+bool CAppSettings::GetShakeConfig() const { return GetSwitchConfig(kSwitchShake); }
 bool CAppSettings::GetRememberPwd() const { return GetLoginFlag("rempwd", false); }
 bool CAppSettings::GetAutoLogin() const { return GetLoginFlag("auto", false); }
-void CAppSettings::SetMusicConfig(bool on) { SetLoginFlag("music", on); }
-void CAppSettings::SetEffectConfig(bool on) { SetLoginFlag("effect", on); }
-void CAppSettings::SetShakeConfig(bool on) { SetLoginFlag("shake", on); }
+void CAppSettings::SetMusicConfig(bool on) { SetSwitchConfig(kSwitchMusic, on); }
+void CAppSettings::SetEffectConfig(bool on) { SetSwitchConfig(kSwitchEffect, on); }
+void CAppSettings::SetShakeConfig(bool on) { SetSwitchConfig(kSwitchShake, on); }
 void CAppSettings::SetRememberPwd(bool on) { SetLoginFlag("rempwd", on); }
 void CAppSettings::SetAutoLogin(bool on) { SetLoginFlag("auto", on); }
 

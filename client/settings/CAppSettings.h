@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Value.h"
 
@@ -46,12 +47,30 @@ public:
     float GetRatioY() const { return m_ratioY; }
 
     // [SECTION] Sound switches and helpers
-    bool IsMusicOn() const { return m_musicOn; }
-    bool IsEffectOn() const { return m_effectOn; }
-    bool IsShakeOn() const { return m_shakeOn; }
-    void SetMusicOn(bool on) { m_musicOn = on; }
-    void SetEffectOn(bool on) { m_effectOn = on; }
-    void SetShakeOn(bool on) { m_shakeOn = on; }
+    // The switches a player sets, one record each: its key in cfg.json's "login" map and its
+    // default. The live value is read from the file at LoadConfig; SetSwitch sets both.
+    enum emSwitch : size_t { kSwitchMusic, kSwitchEffect, kSwitchShake, kSwitchCount };
+    struct tagSwitchRecord {
+        emSwitch which;
+        const char* key;
+        bool byDefault;
+    };
+    // In emSwitch order, one for each.
+    static const std::vector<tagSwitchRecord>& GetSwitchRecords();
+    bool IsSwitchOn(emSwitch which) const { return m_switchOn[which]; }
+    // The live value and the stored one (written to cfg.json at once, once it is loaded).
+    void SetSwitch(emSwitch which, bool on);
+    bool GetSwitchConfig(emSwitch which) const;
+    // The stored value alone (the live one stays).
+    void SetSwitchConfig(emSwitch which, bool on);
+
+    bool IsMusicOn() const { return IsSwitchOn(kSwitchMusic); }
+    bool IsEffectOn() const { return IsSwitchOn(kSwitchEffect); }
+    bool IsShakeOn() const { return IsSwitchOn(kSwitchShake); }
+    // The live value alone (the stored one stays).
+    void SetMusicOn(bool on) { m_switchOn[kSwitchMusic] = on; }
+    void SetEffectOn(bool on) { m_switchOn[kSwitchEffect] = on; }
+    void SetShakeOn(bool on) { m_switchOn[kSwitchShake] = on; }
     void PlayClickEffect();
     void PlayHornEffect();
     void PlayPlazaMusic();
@@ -126,9 +145,7 @@ private:
     float m_visibleWidth = 0, m_visibleHeight = 0;
     float m_originX = 0, m_originY = 0;
     float m_ratioX = 0, m_ratioY = 0;
-    bool m_musicOn = true;
-    bool m_effectOn = true;
-    bool m_shakeOn = true;
+    bool m_switchOn[kSwitchCount] = {};  // live, by emSwitch; the records' defaults at construction
     ge::ValueMap m_store;
     std::string m_configPath;
     std::string m_updatePath;

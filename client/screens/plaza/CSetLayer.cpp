@@ -40,20 +40,20 @@ bool CSetLayer::init() {
             captions->setPosition(ge::Vec2(178.5f, 151.5f));
         }
     }
-    CAppSettings* settings = CAppSettings::GetInstance();
-    const bool states[3] = {settings->IsMusicOn(), settings->IsEffectOn(), settings->IsShakeOn()};
-    const float ys[3] = {243, 151, 56};
-    for (int tag = 0; tag < 3; ++tag) {
+    // The rows of the captions' art, by switch.
+    const float rowY[CAppSettings::kSwitchCount] = {243, 151, 56};
+    const CAppSettings* settings = CAppSettings::GetInstance();
+    for (const CAppSettings::tagSwitchRecord& record : CAppSettings::GetSwitchRecords()) {
         // The art's names are the other way round: the on-state sprite is "switch1_off.png".
         ge::extension::ControlSwitch* control =
             AddControlSwitch(area, "switch1_bg.png", "switch1_off.png", "switch1_on.png", "switch1_btn.png");
-        m_switches[tag] = control;
+        m_switches[record.which] = control;
         if (!control) continue;
         control->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
-        control->setPosition(ge::Vec2(238, ys[tag]));
-        control->setTag(tag);
+        control->setPosition(ge::Vec2(238, rowY[record.which]));
+        control->setTag(static_cast<int>(record.which));
         // The stored state is set before the dialog listens, so that building it changes nothing.
-        control->setOn(states[tag], false);
+        control->setOn(settings->IsSwitchOn(record.which), false);
         control->addTargetWithActionForControlEvents(this, GE_CONTROL_SELECTOR(CBaseLayer::OnControlEvent),
                                                      ge::extension::Control::EventType::VALUE_CHANGED);
     }
@@ -79,30 +79,20 @@ bool CSetLayer::init() {
 void CSetLayer::OnControlValueChanged(ge::Ref* sender, ControlEvent /*event*/) {
     auto* control = dynamic_cast<ge::extension::ControlSwitch*>(sender);
     if (!control) return;
+    const int tag = control->getTag();
+    if (tag < 0 || tag >= static_cast<int>(CAppSettings::kSwitchCount)) return;
+    const auto which = static_cast<CAppSettings::emSwitch>(tag);
     const bool on = control->isOn();
+    // The vibration first, to show what was switched on.
+    if (which == CAppSettings::kSwitchShake && on) ge::Device::vibrate();
     CAppSettings* settings = CAppSettings::GetInstance();
-    switch (control->getTag()) {
-    case SWITCH_MUSIC:
-        settings->SetMusicOn(on);
-        settings->SetMusicConfig(on);
+    settings->SetSwitch(which, on);
+    if (which == CAppSettings::kSwitchMusic) {
         if (on) {
             settings->PlayMusicByState();
         } else {
             settings->StopMusicByState();
         }
-        break;
-    case SWITCH_EFFECT:
-        settings->SetEffectOn(on);
-        settings->SetEffectConfig(on);
-        break;
-    case SWITCH_SHAKE:
-        // The vibration first, to show what was switched on.
-        if (on) ge::Device::vibrate();
-        settings->SetShakeOn(on);
-        settings->SetShakeConfig(on);
-        break;
-    default:
-        break;
     }
 }
 
@@ -131,6 +121,8 @@ void CSetLayer::OnWidgetClickA(ge::Ref* /*sender*/, int id) {
 
 void CSetLayer::OnLayerTouchEnded(ge::Touch* /*touch*/, ge::Event* /*event*/) { Close(); }
 
-ge::extension::ControlSwitch* CSetLayer::GetSwitch(int tag) const { return tag >= 0 && tag < 3 ? m_switches[tag] : nullptr; }
+ge::extension::ControlSwitch* CSetLayer::GetSwitch(int tag) const {
+    return tag >= 0 && tag < static_cast<int>(CAppSettings::kSwitchCount) ? m_switches[tag] : nullptr;
+}
 
 ge::ui::Button* CSetLayer::GetButton(int id) const { return id >= 0 && id < 4 ? m_buttons[id] : nullptr; }

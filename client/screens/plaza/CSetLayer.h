@@ -4,6 +4,7 @@
 // touch outside its panel closes it. Main thread only.
 #pragma once
 
+#include "client/settings/CAppSettings.h"
 #include "client/ui/CBaseLayer.h"
 
 namespace ge {
@@ -19,8 +20,12 @@ class Layout;
 class CSetLayer : public CBaseLayer {
 public:
     enum emBtnID { BTN_CLOSE = 0, BTN_SWITCH_ACCOUNT = 1, BTN_GAME_INTRO = 2, BTN_SUGGEST = 3 };
-    // The switches' tags.
-    enum emSwitchTag { SWITCH_MUSIC = 0, SWITCH_EFFECT = 1, SWITCH_SHAKE = 2 };
+    // The switches' tags: the settings' own switch numbers, one row each.
+    enum emSwitchTag {
+        SWITCH_MUSIC = CAppSettings::kSwitchMusic,
+        SWITCH_EFFECT = CAppSettings::kSwitchEffect,
+        SWITCH_SHAKE = CAppSettings::kSwitchShake,
+    };
 
     static CSetLayer* create();
 
@@ -39,6 +44,6 @@ private:
     CSetLayer() = default;
 
     ge::ui::Layout* m_panel = nullptr;
-    ge::extension::ControlSwitch* m_switches[3] = {};
+    ge::extension::ControlSwitch* m_switches[CAppSettings::kSwitchCount] = {};
     ge::ui::Button* m_buttons[4] = {};
 };

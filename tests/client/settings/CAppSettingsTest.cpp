@@ -186,6 +186,43 @@ TEST_F(SettingsFixture, settersWriteBooleansAndOnlyTheCacheChangesWithSetMusicOn
     EXPECT_FALSE(settings.IsShakeOn());
 }
 
+TEST_F(SettingsFixture, eachSwitchRecordSetsItsLiveAndStoredValueAndIsReadBackOnLoad) {
+    const auto& records = CAppSettings::GetSwitchRecords();
+    ASSERT_EQ(records.size(), size_t(CAppSettings::kSwitchCount));
+    const char* keys[] = {"music", "effect", "shake"};
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        EXPECT_EQ(records[i].which, i);
+        EXPECT_STREQ(records[i].key, keys[i]);
+        EXPECT_TRUE(CAppSettings().IsSwitchOn(records[i].which)) << "a fresh store takes the default";
+    }
+    settings.LoadConfig();
+    for (const CAppSettings::tagSwitchRecord& record : records) {
+        SCOPED_TRACE(record.key);
+        settings.SetSwitch(record.which, false);
+        EXPECT_FALSE(settings.IsSwitchOn(record.which));
+        EXPECT_FALSE(settings.GetSwitchConfig(record.which));
+        const ge::ValueMap written = files->getValueMapFromFile(cfgPath());
+        ASSERT_EQ(written.count("login"), 1u);
+        const ge::ValueMap& login = written.at("login").asValueMap();
+        ASSERT_EQ(login.count(record.key), 1u);
+        EXPECT_EQ(login.at(record.key).getType(), ge::Value::Type::BOOL);
+        EXPECT_FALSE(login.at(record.key).asBool());
+        // The others keep their values.
+        for (const CAppSettings::tagSwitchRecord& other : records) {
+            if (other.which > record.which) {
+                EXPECT_TRUE(settings.IsSwitchOn(other.which)) << other.key;
+            }
+        }
+    }
+    CAppSettings reread;
+    reread.LoadConfig();
+    EXPECT_FALSE(reread.IsMusicOn() || reread.IsEffectOn() || reread.IsShakeOn());
+    reread.SetSwitch(CAppSettings::kSwitchEffect, true);
+    EXPECT_TRUE(reread.IsEffectOn());
+    EXPECT_TRUE(reread.GetEffectConfig());
+}
+
 TEST_F(SettingsFixture, eleventhAccountDropsTheOldestAndReAddingMovesToTheEnd) {
     settings.LoadConfig();
     for (int i = 0; i < 11; ++i) settings.AddAccount("user" + std::to_string(i), "pw" + std::to_string(i));
