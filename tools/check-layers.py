@@ -65,9 +65,6 @@ DOORS = [
      "the overlay layers in ui answer"),
     ("client/game/CGameEngine.h", "client/screens/room/CGameEngineWindows.cpp",
      "the chat and gift windows a game script opens are the lobby's chat dialog and player card"),
-    ("client/settings/CAppSettings.h", "client/app/CAppSettingsWiring.cpp",
-     "music by the plaza's state and the script host set-up reach the plaza data and the "
-     "game bridge's cxx_ API"),
 ]
 
 # Upward includes that stay, each with its reason: (including file, included file, reason).

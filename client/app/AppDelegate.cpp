@@ -18,7 +18,10 @@
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
 
+AppDelegate::AppDelegate() : m_previousSettingsHost(CAppSettings::SetHost(&m_settingsHost)) {}
+
 AppDelegate::~AppDelegate() {
+    CAppSettings::SetHost(m_previousSettingsHost);
     ge::network::HttpClient::destroyInstance();
     sound::SimpleAudioEngine::end();
     LaunchConfig::DestroyInstance();

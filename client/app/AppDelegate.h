@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "client/app/AppSettingsHost.h"
 #include "platform/Application.h"
 
 class AppDelegate : public ge::Application {
 public:
-    AppDelegate() = default;
+    // Installs the settings' host for the application's life (the one before comes back after).
+    AppDelegate();
     ~AppDelegate() override;
 
     void initGLContextAttrs() override;
@@ -31,4 +33,6 @@ public:
 
 private:
     unsigned m_scenesStarted = 0;
+    AppSettingsHost m_settingsHost;
+    IAppSettingsHost* m_previousSettingsHost = nullptr;
 };

@@ -1,7 +1,8 @@
 // CAppSettings: the single instance, cfg.json with passwords moved to the credential store and
-// the sound helpers. The members that reach the plaza data and the script host are defined in
-// client/app/CAppSettingsWiring.cpp. Main thread only.
-// Sections: Screen metrics; Sound switches and helpers; Settings file; Update switches.
+// the sound helpers. What reaches the plaza data and the script host goes to the application's
+// host (client/app/AppSettingsHost). Main thread only.
+// Sections: Screen metrics; Sound switches and helpers; Settings file; Update switches; The
+// application's host.
 #include "client/settings/CAppSettings.h"
 
 #include <cstdio>
@@ -13,10 +14,18 @@
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
 #include "client/settings/CCredentialStore.h"
+#include "client/settings/IAppSettingsHost.h"
 #include "base/FileUtils.h"
 
 namespace {
 CAppSettings* g_appSettingsInstance = nullptr;
+IAppSettingsHost* g_appSettingsHost = nullptr;
+
+// A call to the host without one does nothing, with a warning naming the call.
+IAppSettingsHost* appSettingsHostFor(const char* call) {
+    if (!g_appSettingsHost) ge::logWarning("CAppSettings: %s: no application host is installed", call);
+    return g_appSettingsHost;
+}
 
 constexpr const char* kAppSettingsAccounts = "accounts";
 constexpr const char* kAppSettingsLogin = "login";
@@ -332,3 +341,35 @@ void CAppSettings::RemoveAccountByName(const std::string& name) {
 // [SECTION] Update switches
 
 bool CAppSettings::ShouldCheckHotUpdate() const { return !(m_debugMode && m_debugSkipUpdate) && m_hotUpdateEnabled; }
+
+// [SECTION] The application's host
+
+IAppSettingsHost* CAppSettings::SetHost(IAppSettingsHost* host) {
+    IAppSettingsHost* previous = g_appSettingsHost;
+    g_appSettingsHost = host;
+    return previous;
+}
+
+IAppSettingsHost* CAppSettings::GetHost() { return g_appSettingsHost; }
+
+void CAppSettings::PlayMusicByState() {
+    if (!IsMusicOn()) return;
+    if (IAppSettingsHost* host = appSettingsHostFor("PlayMusicByState")) host->PlayMusicByState();
+}
+
+void CAppSettings::StopMusicByState() {
+    if (IAppSettingsHost* host = appSettingsHostFor("StopMusicByState")) host->StopMusicByState();
+}
+
+void CAppSettings::RegisterLuaModules() {
+    if (IAppSettingsHost* host = appSettingsHostFor("RegisterLuaModules")) host->RegisterLuaModules();
+}
+
+void CAppSettings::RegisterGameScriptApi() {
+    if (IAppSettingsHost* host = appSettingsHostFor("RegisterGameScriptApi")) host->RegisterGameScriptApi();
+}
+
+bool CAppSettings::SetScriptKey() {
+    IAppSettingsHost* host = appSettingsHostFor("SetScriptKey");
+    return host && host->SetScriptKey();
+}

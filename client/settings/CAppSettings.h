@@ -11,6 +11,7 @@
 
 #include "base/Value.h"
 
+class IAppSettingsHost;
 class ICredentialStore;
 
 class CAppSettings {
@@ -77,8 +78,8 @@ public:
     void PlayRoomMusic();
     void StopPlazaMusic();
     void StopRoomMusic();
-    // By the plaza's state; these two and the script host set-up below are defined in app,
-    // above the plaza data and the game bridge they reach.
+    // By the plaza's state; these two and the script host set-up below go to the application's
+    // host (SetHost), above the plaza data and the game bridge they reach.
     void PlayMusicByState();
     void StopMusicByState();
     void StopAllSounds();
@@ -128,6 +129,10 @@ public:
     uint32_t GetPlazaVersion() const { return m_plazaVersion; }
 
     // [SECTION] Script host set-up
+    // The application's answer to what the settings reach above themselves, for every settings
+    // object (not owned; null: none, those calls do nothing). Gives the one it replaces.
+    static IAppSettingsHost* SetHost(IAppSettingsHost* host);
+    static IAppSettingsHost* GetHost();
     void RegisterLuaModules();
     void RegisterGameScriptApi();
     // Hands the packaged scripts' key and sign (build settings "scriptKey", "scriptSign") to

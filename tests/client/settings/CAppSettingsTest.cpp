@@ -20,6 +20,8 @@
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CBuildSettings.h"
 #include "client/settings/CCredentialStore.h"
+#include "client/settings/IAppSettingsHost.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/scripting/lua/ScriptCipher.h"
 #include "platform/FileUtilsLinux.h"
 #include "scripting/lua/LuaEngine.h"
@@ -400,6 +402,51 @@ TEST(CAppSettingsSwitches, initialValuesShareTextAndVersion) {
     EXPECT_EQ(s.GetShareText(), "x");
     EXPECT_NE(CAppSettings::GetInstance(), &s);   // the file-scope instance stays the global one
     ASSERT_NE(CAppSettings::GetInstance(), nullptr);
+}
+
+// What the settings reach above themselves goes to the one host the application installed.
+TEST(CAppSettingsHost, theCallsReachTheInstalledHostAndWithoutOneDoNothingWithAWarning) {
+    struct CountingHost : IAppSettingsHost {
+        std::vector<std::string> calls;
+        bool keyHanded = true;
+        void PlayMusicByState() override { calls.push_back("play"); }
+        void StopMusicByState() override { calls.push_back("stop"); }
+        void RegisterLuaModules() override { calls.push_back("modules"); }
+        void RegisterGameScriptApi() override { calls.push_back("api"); }
+        bool SetScriptKey() override {
+            calls.push_back("key");
+            return keyHanded;
+        }
+    } host;
+    IAppSettingsHost* const installed = CAppSettings::SetHost(&host);
+    CAppSettings s;
+    s.PlayMusicByState();
+    s.StopMusicByState();
+    s.RegisterLuaModules();
+    s.RegisterGameScriptApi();
+    EXPECT_TRUE(s.SetScriptKey());
+    host.keyHanded = false;
+    EXPECT_FALSE(s.SetScriptKey());
+    s.SetMusicOn(false);
+    s.PlayMusicByState();  // the switch is off: no music is asked for
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"play", "stop", "modules", "api", "key", "key"}));
+
+    EXPECT_EQ(CAppSettings::SetHost(nullptr), &host);
+    s.SetMusicOn(true);
+    bool handed = true;
+    const std::string err = getest::captureStderr([&] {
+        s.PlayMusicByState();
+        s.RegisterGameScriptApi();
+        handed = s.SetScriptKey();
+    });
+    EXPECT_FALSE(handed);
+    EXPECT_EQ(host.calls.size(), 6u);
+    for (const char* call : {"PlayMusicByState", "RegisterGameScriptApi", "SetScriptKey"}) {
+        EXPECT_NE(err.find(std::string("CAppSettings: ") + call + ": no application host is installed"),
+                  std::string::npos)
+            << err;
+    }
+    CAppSettings::SetHost(installed);
 }
 
 TEST(CAppSettingsSounds, clickEffectFollowsTheEffectSwitch) {

@@ -1,7 +1,6 @@
-// CAppSettings members that reach above the settings: music by the plaza's state and the
-// script host's set-up (modules, the scripts' error handler, the cxx_ game API, the packaged
-// scripts' key). Main thread only.
-#include "client/settings/CAppSettings.h"
+// AppSettingsHost: music by the plaza's state and the script host's set-up (modules, the
+// scripts' error handler, the cxx_ game API, the packaged scripts' key). Main thread only.
+#include "client/app/AppSettingsHost.h"
 
 #include <lua.hpp>
 
@@ -15,6 +14,7 @@
 #include "base/ScriptSupport.h"
 #include "client/data/CPlazaData.h"
 #include "client/game/CxxFunctions.h"
+#include "client/settings/CAppSettings.h"
 #include "client/settings/CBuildSettings.h"
 #include "scripting/lua/LuaAppModules.h"
 #include "scripting/lua/LuaEngine.h"
@@ -22,18 +22,17 @@
 
 // [SECTION] Music by state
 
-void CAppSettings::PlayMusicByState() {
-    if (!IsMusicOn()) return;
+void AppSettingsHost::PlayMusicByState() {
     CPlazaData* plaza = CPlazaData::GetInstance();
     const int32_t status = plaza ? plaza->GetPlazaStatus() : 0;
     if (status == 1) {
-        sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kPlazaMusic, true);
+        sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(CAppSettings::kPlazaMusic, true);
     } else if (status == 2) {
-        sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(kRoomMusic, true);
+        sound::SimpleAudioEngine::getInstance()->playBackgroundMusic(CAppSettings::kRoomMusic, true);
     }
 }
 
-void CAppSettings::StopMusicByState() {
+void AppSettingsHost::StopMusicByState() {
     CPlazaData* plaza = CPlazaData::GetInstance();
     const int32_t status = plaza ? plaza->GetPlazaStatus() : 0;
     if (status == 1 || status == 2) sound::SimpleAudioEngine::getInstance()->stopBackgroundMusic(false);
@@ -107,7 +106,7 @@ void appSettingsInstallScriptErrorHandler(lua_State* L) {
 }
 } // namespace
 
-void CAppSettings::RegisterLuaModules() {
+void AppSettingsHost::RegisterLuaModules() {
     ge::LuaEngine* engine = appSettingsInstallLuaEngine();
     if (!engine || !engine->luaStack()) return;
     lua_State* L = engine->luaStack()->luaState();
@@ -115,13 +114,13 @@ void CAppSettings::RegisterLuaModules() {
     ge::registerApplicationModules(L);
 }
 
-void CAppSettings::RegisterGameScriptApi() {
+void AppSettingsHost::RegisterGameScriptApi() {
     ge::LuaEngine* engine = appSettingsInstallLuaEngine();
     if (!engine || !engine->luaStack()) return;
     RegisterCxxFunctions(engine->luaStack()->luaState());
 }
 
-bool CAppSettings::SetScriptKey() {
+bool AppSettingsHost::SetScriptKey() {
     ge::LuaEngine* engine = appSettingsInstallLuaEngine();
     if (!engine || !engine->luaStack()) return false;
     const CBuildSettings& build = CBuildSettings::GetInstance();

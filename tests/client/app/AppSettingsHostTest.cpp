@@ -1,5 +1,6 @@
-// The settings store's module registration gives scripts the network module and a message
-// handler that logs their errors.
+// The application's settings host, reached through the settings as the screens reach it: the
+// module registration gives scripts the network module and a message handler that logs their
+// errors.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,7 +19,7 @@
 
 namespace {
 
-TEST(CAppSettingsLuaModules, registeredModulesServeSocketHttpFromThePreload) {
+TEST(AppSettingsHostLuaModules, registeredModulesServeSocketHttpFromThePreload) {
     CAppSettings settings;
     settings.RegisterLuaModules();
     ge::LuaEngine* engine = ge::LuaEngine::getInstance();
@@ -36,7 +37,7 @@ TEST(CAppSettingsLuaModules, registeredModulesServeSocketHttpFromThePreload) {
 
 // The stack logs no script error itself; the handler installed with the modules does, naming
 // the file and the line, with the traceback.
-TEST(CAppSettingsLuaModules, scriptErrorsReachTheLogThroughTheInstalledHandler) {
+TEST(AppSettingsHostLuaModules, scriptErrorsReachTheLogThroughTheInstalledHandler) {
     struct Case {
         const char* file;
         const char* source;
@@ -72,7 +73,7 @@ TEST(CAppSettingsLuaModules, scriptErrorsReachTheLogThroughTheInstalledHandler) 
 
 // A handler that fails every frame is written once, then counted at the 10th and 100th repeat;
 // another error is written whole between them.
-TEST(CAppSettingsLuaModules, aScriptErrorThatRepeatsIsWrittenOnceThenCounted) {
+TEST(AppSettingsHostLuaModules, aScriptErrorThatRepeatsIsWrittenOnceThenCounted) {
     CAppSettings settings;
     settings.RegisterLuaModules();
     ge::LuaStack* stack = ge::LuaEngine::getInstance()->luaStack();
