@@ -63,8 +63,6 @@ DOORS = [
     ("client/base/IScreenOverlays.h", "client/ui/ScreenOverlaysDefault.cpp",
      "data and game show toasts and message boxes through IScreenOverlays::GetDefault, which "
      "the overlay layers in ui answer"),
-    ("client/game/CGameEngine.h", "client/screens/room/CGameEngineWindows.cpp",
-     "the chat and gift windows a game script opens are the lobby's chat dialog and player card"),
 ]
 
 # Upward includes that stay, each with its reason: (including file, included file, reason).

@@ -18,9 +18,12 @@
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
 
-AppDelegate::AppDelegate() : m_previousSettingsHost(CAppSettings::SetHost(&m_settingsHost)) {}
+AppDelegate::AppDelegate()
+    : m_previousSettingsHost(CAppSettings::SetHost(&m_settingsHost)),
+      m_previousGameWindows(CGameEngine::SetWindows(&m_gameWindows)) {}
 
 AppDelegate::~AppDelegate() {
+    CGameEngine::SetWindows(m_previousGameWindows);
     CAppSettings::SetHost(m_previousSettingsHost);
     ge::network::HttpClient::destroyInstance();
     sound::SimpleAudioEngine::end();

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "client/app/AppSettingsHost.h"
+#include "client/screens/room/GameWindows.h"
 #include "platform/Application.h"
 
 class AppDelegate : public ge::Application {
 public:
-    // Installs the settings' host for the application's life (the one before comes back after).
+    // Installs the settings' host and the games' windows for the application's life (the ones
+    // before come back after).
     AppDelegate();
     ~AppDelegate() override;
 
@@ -35,4 +37,6 @@ private:
     unsigned m_scenesStarted = 0;
     AppSettingsHost m_settingsHost;
     IAppSettingsHost* m_previousSettingsHost = nullptr;
+    GameWindows m_gameWindows;
+    IGameWindows* m_previousGameWindows = nullptr;
 };

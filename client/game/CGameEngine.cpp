@@ -14,6 +14,7 @@
 #include "client/data/GiftTexts.h"
 #include "client/data/tagRoomUser.h"
 #include "client/game/CScriptMemory.h"
+#include "client/game/IGameWindows.h"
 #include "client/game/LuaCaller.h"
 #include "client/game/CRoomSocketSink.h"
 #include "client/net/IClientSocket.h"
@@ -332,7 +333,38 @@ ge::Node* CGameEngine::HostNode() const {
     return director ? director->getRunningScene() : nullptr;
 }
 
-// ShowChatWnd, ShowPresentWnd and ShowInChatWnd open the lobby's dialogs: client/screens/room/CGameEngineWindows.cpp.
+namespace {
+IGameWindows* g_gameWindows = nullptr;
+}
+
+IGameWindows* CGameEngine::SetWindows(IGameWindows* windows) {
+    IGameWindows* previous = g_gameWindows;
+    g_gameWindows = windows;
+    return previous;
+}
+
+void CGameEngine::ShowChatWnd(int32_t zOrder) {
+    ge::Node* chat = g_gameWindows ? g_gameWindows->OpenChat(HostNode(), zOrder, m_messages) : nullptr;
+    if (!chat) return;
+    m_chatWnd = chat;
+    m_chatOpen = true;
+}
+
+void CGameEngine::DetachChatWnd() {
+    m_chatOpen = false;
+    m_chatWnd.reset();
+}
+
+void CGameEngine::ShowInChatWnd(uint32_t kind, const std::string& text) {
+    ge::Node* chat = m_chatWnd.get();
+    if (chat && g_gameWindows) g_gameWindows->AddChatMessage(chat, kind, text);
+}
+
+void CGameEngine::ShowPresentWnd(uint16_t chair, int32_t zOrder) {
+    tagRoomUser* user = GetChairUser(chair);
+    ge::Node* host = HostNode();
+    if (user && host && g_gameWindows) g_gameWindows->OpenPlayerCard(host, user->GetUserID(), zOrder);
+}
 
 void CGameEngine::ShowMatchWaittingWnd() { Overlays()->ShowWaittingLayer(HostNode(), kMatchWaitText, nullptr, true); }
 

@@ -12,7 +12,7 @@
 #include <deque>
 #include <string>
 
-class CChatLayer;
+class IGameWindows;
 class IScreenOverlays;
 namespace ge {
 class Node;
@@ -108,7 +108,7 @@ public:
     void KillTimer(int32_t timerID) { m_helper->KillTimer(timerID); }
     uint16_t SwitchViewChairID(uint16_t chair) const;
     // The lobby's chat dialog with the game's messages, and the player card of the user at the
-    // chair, on the host node at the z order.
+    // chair, on the host node at the z order, made by the installed windows (none: nothing).
     void ShowChatWnd(int32_t zOrder);
     void ShowPresentWnd(uint16_t chair, int32_t zOrder);
     void ShowMatchWaittingWnd();
@@ -125,7 +125,9 @@ public:
     void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
     // Where boxes, toasts and windows go; the running scene unless set or once the node is freed.
     void SetHostNode(ge::Node* node);
-    CChatLayer* GetChatWnd() const { return m_chatWnd.get(); }
+    ge::Node* GetChatWnd() const { return m_chatWnd.get(); }
+    // The windows of every engine (not owned; null: none). Gives the ones it replaces.
+    static IGameWindows* SetWindows(IGameWindows* windows);
 
 private:
     IScreenOverlays* Overlays() const;
@@ -155,5 +157,5 @@ private:
     // Set by tests; it may leave before the game does, so only observed.
     ge::WeakRef<ge::Node> m_hostNode;
     // On the host node while open; it may leave with that node, so only observed.
-    ge::WeakRef<CChatLayer> m_chatWnd;
+    ge::WeakRef<ge::Node> m_chatWnd;
 };

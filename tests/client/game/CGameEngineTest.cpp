@@ -16,6 +16,7 @@
 #include "client/data/CPlazaData.h"
 #include "client/data/GiftTexts.h"
 #include "client/data/tagRoomUser.h"
+#include "client/game/IGameWindows.h"
 #include "client/game/CGameEngine.h"
 #include "client/game/LuaCaller.h"
 #include "client/net/IClientSocket.h"
@@ -343,6 +344,48 @@ TEST_F(GameEngineTest, windowsGoToTheRunningSceneOnceTheHostNodeIsFreed) {
     engine->CloseMatchWaittingWnd();
     ASSERT_EQ(overlays.calls.size(), 2u);
     EXPECT_EQ(overlays.calls[1].node, ge::Director::getInstance()->getRunningScene());
+}
+
+// The chat dialog and the player card are the installed windows' to make; the engine keeps the
+// chat it was given while open and passes it the game's messages.
+TEST_F(GameEngineTest, theInstalledWindowsMakeTheChatAndTheCardAndWithoutThemNothingOpens) {
+    struct RecordingWindows : IGameWindows {
+        std::vector<std::string> calls;
+        ge::RefPtr<ge::Node> chat{ge::Node::create()};
+        ge::Node* OpenChat(ge::Node* on, int32_t zOrder, const std::deque<tagChatMessage>& history) override {
+            calls.push_back("chat z" + std::to_string(zOrder) + " history " + std::to_string(history.size()) +
+                            (on ? " on the host" : ""));
+            return chat.get();
+        }
+        void AddChatMessage(ge::Node* to, uint32_t kind, const std::string& text) override {
+            calls.push_back("message " + std::to_string(kind) + " " + text + (to == chat.get() ? " to it" : ""));
+        }
+        void OpenPlayerCard(ge::Node* on, uint32_t userId, int32_t zOrder) override {
+            calls.push_back("card " + std::to_string(userId) + " z" + std::to_string(zOrder) +
+                            (on ? " on the host" : ""));
+        }
+    } windows;
+    seat(kEngineOwnID, "me", 0);
+    seat(7001, "other", 1);
+    IGameWindows* const installed = CGameEngine::SetWindows(&windows);
+    engine->InsertString(0, "before");
+    engine->ShowChatWnd(10);
+    EXPECT_TRUE(engine->IsChatWndOpen());
+    EXPECT_EQ(engine->GetChatWnd(), windows.chat.get());
+    engine->InsertString(2, "during");
+    engine->DetachChatWnd();
+    engine->InsertString(2, "after");
+    engine->ShowPresentWnd(1, 11);
+    engine->ShowPresentWnd(2, 11);  // an empty chair: no card
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"chat z10 history 1 on the host", "message 2 during to it",
+                                                        "card 7001 z11 on the host"}));
+
+    CGameEngine::SetWindows(nullptr);
+    engine->ShowChatWnd(10);
+    engine->ShowPresentWnd(1, 11);
+    EXPECT_FALSE(engine->IsChatWndOpen());
+    EXPECT_EQ(windows.calls.size(), 3u);
+    CGameEngine::SetWindows(installed);
 }
 
 TEST_F(GameEngineTest, closeGameAsksWhilePlayingOtherwiseClosesNextFrame) {

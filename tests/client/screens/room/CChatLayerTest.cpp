@@ -227,7 +227,7 @@ TEST_F(CChatLayerTest, aGameOpensItWithItsMessagesAndClosingInTheGameDetachesIt)
     engine->SetHostNode(scene);
     engine->InsertString(0, "before");
     engine->ShowChatWnd(10);
-    CChatLayer* chat = engine->GetChatWnd();
+    auto* chat = dynamic_cast<CChatLayer*>(engine->GetChatWnd());
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->getParent(), scene);
     EXPECT_EQ(chat->getLocalZOrder(), 10);
@@ -263,8 +263,8 @@ TEST_F(CChatLayerTest, aGameForgetsTheDialogThatLeavesWithItsHostNode) {
     EXPECT_EQ(engine->GetMessages().size(), 1u);
     // A new dialog opens as usual and shows the history.
     engine->ShowChatWnd(0);
-    ASSERT_NE(engine->GetChatWnd(), nullptr);
-    EXPECT_EQ(engine->GetChatWnd()->GetMessageList()->getItems().size(), 1u);
+    ASSERT_NE(dynamic_cast<CChatLayer*>(engine->GetChatWnd()), nullptr);
+    EXPECT_EQ(dynamic_cast<CChatLayer*>(engine->GetChatWnd())->GetMessageList()->getItems().size(), 1u);
 }
 
 } // namespace

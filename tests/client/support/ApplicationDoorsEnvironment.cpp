@@ -1,0 +1,32 @@
+// What the application installs at its start, installed for the whole test process: the
+// settings' host (the script host's set-up, music by the plaza's state) and the games' windows
+// (the lobby's chat dialog and player card). Tests of either without them set their own.
+#include <gtest/gtest.h>
+
+#include "client/app/AppSettingsHost.h"
+#include "client/game/CGameEngine.h"
+#include "client/screens/room/GameWindows.h"
+#include "client/settings/CAppSettings.h"
+
+namespace {
+
+class ApplicationDoorsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        CAppSettings::SetHost(&m_host);
+        CGameEngine::SetWindows(&m_windows);
+    }
+    void TearDown() override {
+        CGameEngine::SetWindows(nullptr);
+        CAppSettings::SetHost(nullptr);
+    }
+
+private:
+    AppSettingsHost m_host;
+    GameWindows m_windows;
+};
+
+const ::testing::Environment* const g_applicationDoorsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationDoorsEnvironment);
+
+} // namespace
