@@ -7,7 +7,6 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
-#include "client/settings/CAppSettings.h"
 #include "client/ui/LayerWidgetDispatch.h"
 
 CBaseLayer::~CBaseLayer() = default;
@@ -39,27 +38,7 @@ bool CBaseLayer::onTouchBegan(ge::Touch* touch, ge::Event* event) { return OnLay
 void CBaseLayer::onTouchMoved(ge::Touch* touch, ge::Event* event) { OnLayerTouchMoved(touch, event); }
 void CBaseLayer::onTouchEnded(ge::Touch* touch, ge::Event* event) { OnLayerTouchEnded(touch, event); }
 
-void CBaseLayer::PlayClickSound() {
-    if (m_clickSound) CAppSettings::GetInstance()->PlayClickEffect();
-}
-
 // [SECTION] Widgets, menus and controls
-
-void CBaseLayer::OnWidgetTouchA(ge::Ref* sender, TouchEventType type, int id) {
-    if (DispatchLayerWidgetTouch(
-            type, [&] { OnWidgetTouchBeganA(sender, id); }, [&] { OnWidgetTouchMovedA(sender, id); },
-            [&] { OnWidgetClickA(sender, id); }, [&] { OnWidgetTouchCanceledA(sender, id); })) {
-        PlayClickSound();
-    }
-}
-
-void CBaseLayer::OnWidgetTouchB(ge::Ref* sender, TouchEventType type, int id) {
-    if (DispatchLayerWidgetTouch(
-            type, [&] { OnWidgetTouchBeganB(sender, id); }, [&] { OnWidgetTouchMovedB(sender, id); },
-            [&] { OnWidgetClickB(sender, id); }, [&] { OnWidgetTouchCanceledB(sender, id); })) {
-        PlayClickSound();
-    }
-}
 
 void CBaseLayer::OnWidgetTouchC(ge::Ref* sender, TouchEventType type, int id) {
     if (DispatchLayerWidgetTouch(
@@ -75,11 +54,6 @@ void CBaseLayer::OnWidgetTouchD(ge::Ref* sender, TouchEventType type, int id) {
             [&] { OnWidgetClickD(sender, id); }, [&] { OnWidgetTouchCanceledD(sender, id); })) {
         PlayClickSound();
     }
-}
-
-void CBaseLayer::OnMenuItem(ge::Ref* sender, int id) {
-    OnMenuItemClick(sender, id);
-    PlayClickSound();
 }
 
 void CBaseLayer::OnControlEvent(ge::Ref* sender, ControlEvent event) {

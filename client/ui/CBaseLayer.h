@@ -1,11 +1,13 @@
-// CBaseLayer: the base of every full-screen lobby screen: its own touch hooks, widget touches
-// dispatched by bound id in four groups, menu and control forwarding, all followed by the click
-// sound, named deferred tasks, a deferred Close and modal inner panels. Main thread only.
+// CBaseLayer: the base of every full-screen lobby screen: the lobby's layer hooks (groups A and
+// B, menus), two more groups (list rows, check boxes) and control forwarding, all followed by
+// the click sound, named deferred tasks, a deferred Close and modal inner panels. Main thread
+// only.
 #pragma once
 
 #include "2d/node/Layer.h"
 #include "base/EventListenerTouch.h"
 #include "base/RefPtr.h"
+#include "client/ui/LayerHooks.h"
 #include "extensions/controls/Control.h"
 #include "ui/UIWidget.h"
 
@@ -16,25 +18,10 @@ class EventListenerTouchOneByOne;
 class Touch;
 } // namespace ge
 
-class CBaseLayer : public ge::Layer {
+class CBaseLayer : public ge::Layer, public LayerHooks {
 public:
-    using TouchEventType = ge::ui::Widget::TouchEventType;
     using ControlEvent = ge::extension::Control::EventType;
 
-    // Group A: buttons.
-    virtual void OnWidgetTouchA(ge::Ref* sender, TouchEventType type, int id);
-    virtual void OnWidgetTouchBeganA(ge::Ref* /*sender*/, int /*id*/) {}
-    virtual void OnWidgetTouchMovedA(ge::Ref* /*sender*/, int /*id*/) {}
-    virtual void OnWidgetClickA(ge::Ref* /*sender*/, int /*id*/) {}
-    virtual void OnWidgetTouchCanceledA(ge::Ref* /*sender*/, int /*id*/) {}
-    virtual void OnMenuItem(ge::Ref* sender, int id);
-    virtual void OnMenuItemClick(ge::Ref* /*sender*/, int /*id*/) {}
-    // Group B: touchable panels.
-    virtual void OnWidgetTouchB(ge::Ref* sender, TouchEventType type, int id);
-    virtual void OnWidgetTouchBeganB(ge::Ref* /*sender*/, int /*id*/) {}
-    virtual void OnWidgetTouchMovedB(ge::Ref* /*sender*/, int /*id*/) {}
-    virtual void OnWidgetClickB(ge::Ref* /*sender*/, int /*id*/) {}
-    virtual void OnWidgetTouchCanceledB(ge::Ref* /*sender*/, int /*id*/) {}
     // Group C: list rows (told apart by their tags).
     virtual void OnWidgetTouchC(ge::Ref* sender, TouchEventType type, int id);
     virtual void OnWidgetTouchBeganC(ge::Ref* /*sender*/, int /*id*/) {}
@@ -50,17 +37,13 @@ public:
     // Registered as the action of extension controls (GE_CONTROL_SELECTOR(CBaseLayer::OnControlEvent)).
     virtual void OnControlEvent(ge::Ref* sender, ControlEvent event);
     virtual void OnControlValueChanged(ge::Ref* /*sender*/, ControlEvent /*event*/) {}
-    // The layer's own listener claims without swallowing, so the nodes behind still hear.
-    virtual bool OnLayerTouchBegan(ge::Touch* /*touch*/, ge::Event* /*event*/) { return true; }
-    virtual void OnLayerTouchMoved(ge::Touch* /*touch*/, ge::Event* /*event*/) {}
-    virtual void OnLayerTouchEnded(ge::Touch* /*touch*/, ge::Event* /*event*/) {}
-    // Every firing of a task of ScheduleLayerTask; elapsed since the timer's previous firing.
-    virtual void OnLayerTask(int /*taskId*/, float /*elapsed*/) {}
 
     bool init() override;
     void onEnter() override;
     void onExit() override;
     void update(float /*delta*/) override {}
+    // The layer's own listener claims OnLayerTouchBegan's touches without swallowing, so the
+    // nodes behind still hear.
     bool onTouchBegan(ge::Touch* touch, ge::Event* event) override;
     void onTouchMoved(ge::Touch* touch, ge::Event* event) override;
     void onTouchEnded(ge::Touch* touch, ge::Event* event) override;
@@ -83,10 +66,6 @@ protected:
     CBaseLayer() = default;
     ~CBaseLayer() override;
 
-    // Follows every click, menu choice and control event.
-    void PlayClickSound();
-
-    bool m_clickSound = true;
     ge::RefPtr<ge::EventListenerTouchOneByOne> m_touchListener;  // for the modal clones
     ge::WeakRef<ge::EventDispatcher> m_eventDispatcher;
 };

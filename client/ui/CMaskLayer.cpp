@@ -1,5 +1,4 @@
-// CMaskLayer: the dimmed, swallowing sheet, the two widget groups, menu forwarding with the
-// click sound, named tasks and the deferred Close. Main thread only.
+// CMaskLayer: the dimmed, swallowing sheet, named tasks and the deferred Close. Main thread only.
 #include "client/ui/CMaskLayer.h"
 
 #include <string>
@@ -7,8 +6,6 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
-#include "client/settings/CAppSettings.h"
-#include "client/ui/LayerWidgetDispatch.h"
 
 bool CMaskLayer::init() {
     if (!ge::LayerColor::init()) return false;
@@ -36,31 +33,6 @@ void CMaskLayer::onExit() {
 bool CMaskLayer::onTouchBegan(ge::Touch* touch, ge::Event* event) { return OnLayerTouchBegan(touch, event); }
 void CMaskLayer::onTouchMoved(ge::Touch* touch, ge::Event* event) { OnLayerTouchMoved(touch, event); }
 void CMaskLayer::onTouchEnded(ge::Touch* touch, ge::Event* event) { OnLayerTouchEnded(touch, event); }
-
-void CMaskLayer::PlayClickSound() {
-    if (m_clickSound) CAppSettings::GetInstance()->PlayClickEffect();
-}
-
-void CMaskLayer::OnMenuItem(ge::Ref* sender, int id) {
-    OnMenuItemClick(sender, id);
-    PlayClickSound();
-}
-
-void CMaskLayer::OnWidgetTouchA(ge::Ref* sender, TouchEventType type, int id) {
-    if (DispatchLayerWidgetTouch(
-            type, [&] { OnWidgetTouchBeganA(sender, id); }, [&] { OnWidgetTouchMovedA(sender, id); },
-            [&] { OnWidgetClickA(sender, id); }, [&] { OnWidgetTouchCanceledA(sender, id); })) {
-        PlayClickSound();
-    }
-}
-
-void CMaskLayer::OnWidgetTouchB(ge::Ref* sender, TouchEventType type, int id) {
-    if (DispatchLayerWidgetTouch(
-            type, [&] { OnWidgetTouchBeganB(sender, id); }, [&] { OnWidgetTouchMovedB(sender, id); },
-            [&] { OnWidgetClickB(sender, id); }, [&] { OnWidgetTouchCanceledB(sender, id); })) {
-        PlayClickSound();
-    }
-}
 
 void CMaskLayer::ScheduleLayerTask(int taskId, const char* key, unsigned int repeat, float interval, float delay) {
     if (!key) return;
