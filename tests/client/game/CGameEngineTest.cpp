@@ -366,7 +366,7 @@ TEST_F(GameEngineTest, theInstalledWindowsMakeTheChatAndTheCardAndWithoutThemNot
         }
     } windows;
     seat(kEngineOwnID, "me", 0);
-    seat(7001, "other", 1);
+    seat(7002, "other", 1);
     IGameWindows* const installed = CGameEngine::SetWindows(&windows);
     engine->InsertString(0, "before");
     engine->ShowChatWnd(10);
@@ -378,7 +378,7 @@ TEST_F(GameEngineTest, theInstalledWindowsMakeTheChatAndTheCardAndWithoutThemNot
     engine->ShowPresentWnd(1, 11);
     engine->ShowPresentWnd(2, 11);  // an empty chair: no card
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"chat z10 history 1 on the host", "message 2 during to it",
-                                                        "card 7001 z11 on the host"}));
+                                                        "card 7002 z11 on the host"}));
 
     CGameEngine::SetWindows(nullptr);
     engine->ShowChatWnd(10);
