@@ -1,5 +1,5 @@
-// CBaseLayer: touch hooks, the four widget groups, forwarding with the click sound, named
-// tasks on the layer's own scheduler, the deferred Close and modal panels. Main thread only.
+// CBaseLayer: the layer's listener, widget groups C and D, control forwarding with the click
+// sound and modal panels. Main thread only.
 #include "client/ui/CBaseLayer.h"
 
 #include <string>
@@ -60,23 +60,6 @@ void CBaseLayer::OnControlEvent(ge::Ref* sender, ControlEvent event) {
     OnControlValueChanged(sender, event);
     PlayClickSound();
 }
-
-// [SECTION] Tasks and closing
-
-void CBaseLayer::ScheduleLayerTask(int taskId, const char* key, unsigned int repeat, float interval, float delay) {
-    if (!key) return;
-    schedule([this, taskId](float elapsed) { RunLayerTask(elapsed, taskId); }, interval, repeat, delay, key);
-}
-
-void CBaseLayer::UnscheduleLayerTask(const char* key) {
-    if (key) unschedule(std::string(key));
-}
-
-void CBaseLayer::RunLayerTask(float elapsed, int taskId) { OnLayerTask(taskId, elapsed); }
-
-void CBaseLayer::Close() { schedule(GE_SCHEDULE_SELECTOR(CBaseLayer::RemoveSelf)); }
-
-void CBaseLayer::RemoveSelf(float) { removeFromParent(); }
 
 // [SECTION] Modal panels
 

@@ -48,22 +48,13 @@ public:
     void onTouchMoved(ge::Touch* touch, ge::Event* event) override;
     void onTouchEnded(ge::Touch* touch, ge::Event* event) override;
 
-    // A timer under key on this layer's scheduler: repeat + 1 firings (4294967294 until
-    // unscheduled), the first after delay; a key already scheduled only gets the new interval.
-    void ScheduleLayerTask(int taskId, const char* key, unsigned int repeat, float interval, float delay);
-    void UnscheduleLayerTask(const char* key);
-    void RunLayerTask(float elapsed, int taskId);
-    // Removes the layer from its parent on the second scheduler tick after the call, so that a
-    // handler may close its own screen.
-    void Close();
-    void RemoveSelf(float elapsed);
     // A swallowing clone of the layer's listener on target, which makes an inner panel modal.
     void AddModalTouchListener(ge::Node* target);
     // Every listener of target itself (not of its children).
     void RemoveModalTouchListener(ge::Node* target);
 
 protected:
-    CBaseLayer() = default;
+    CBaseLayer() : LayerHooks(this) {}
     ~CBaseLayer() override;
 
     ge::RefPtr<ge::EventListenerTouchOneByOne> m_touchListener;  // for the modal clones

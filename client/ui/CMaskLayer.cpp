@@ -1,4 +1,4 @@
-// CMaskLayer: the dimmed, swallowing sheet, named tasks and the deferred Close. Main thread only.
+// CMaskLayer: the dimmed sheet and its swallowing listener. Main thread only.
 #include "client/ui/CMaskLayer.h"
 
 #include <string>
@@ -34,17 +34,3 @@ bool CMaskLayer::onTouchBegan(ge::Touch* touch, ge::Event* event) { return OnLay
 void CMaskLayer::onTouchMoved(ge::Touch* touch, ge::Event* event) { OnLayerTouchMoved(touch, event); }
 void CMaskLayer::onTouchEnded(ge::Touch* touch, ge::Event* event) { OnLayerTouchEnded(touch, event); }
 
-void CMaskLayer::ScheduleLayerTask(int taskId, const char* key, unsigned int repeat, float interval, float delay) {
-    if (!key) return;
-    schedule([this, taskId](float elapsed) { RunLayerTask(elapsed, taskId); }, interval, repeat, delay, key);
-}
-
-void CMaskLayer::UnscheduleLayerTask(const char* key) {
-    if (key) unschedule(std::string(key));
-}
-
-void CMaskLayer::RunLayerTask(float elapsed, int taskId) { OnLayerTask(taskId, elapsed); }
-
-void CMaskLayer::Close() { schedule(GE_SCHEDULE_SELECTOR(CMaskLayer::RemoveSelf)); }
-
-void CMaskLayer::RemoveSelf(float) { removeFromParent(); }

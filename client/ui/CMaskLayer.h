@@ -19,14 +19,7 @@ public:
     void onTouchMoved(ge::Touch* touch, ge::Event* event) override;
     void onTouchEnded(ge::Touch* touch, ge::Event* event) override;
 
-    // As on the full-screen base: a timer under key, repeat + 1 firings, the first after delay.
-    void ScheduleLayerTask(int taskId, const char* key, unsigned int repeat, float interval, float delay);
-    void UnscheduleLayerTask(const char* key);
-    void RunLayerTask(float elapsed, int taskId);
-    // Removes the dialog on the second scheduler tick after the call.
-    void Close();
-    void RemoveSelf(float elapsed);
 
 protected:
-    CMaskLayer() = default;
+    CMaskLayer() : LayerHooks(this) {}
 };
