@@ -72,7 +72,7 @@ LuaBudget* LuaBudget::of(lua_State* L) {
 void* LuaBudget::allocate(void* budget, void* block, size_t oldSize, size_t newSize) {
     auto* self = static_cast<LuaBudget*>(budget);
     if (newSize == 0) {
-        std::free(block);
+        self->blocks.resize(block, oldSize, 0);
         self->inUse -= std::min(self->inUse, oldSize);
         return nullptr;
     }
@@ -82,7 +82,7 @@ void* LuaBudget::allocate(void* budget, void* block, size_t oldSize, size_t newS
         self->memoryRefused = true;
         return nullptr;
     }
-    void* grown = std::realloc(block, newSize);
+    void* grown = self->blocks.resize(block, oldSize, newSize);
     if (grown) self->inUse = self->inUse - std::min(self->inUse, oldSize) + newSize;
     return grown;
 }

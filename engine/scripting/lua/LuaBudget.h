@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "LuaBlockPool.h"
 #include "LuaCollectorPacing.h"
 
 struct lua_State;
@@ -100,6 +101,7 @@ private:
     std::string stopMessage;
     StopHandler stopHandler;
     LuaCollectorPacing pacing;
+    LuaBlockPool blocks;
 };
 
 } // namespace ge
