@@ -63,15 +63,22 @@ if(TARGET cxxopts::cxxopts)
   add_library(dep::cxxopts ALIAS cxxopts::cxxopts)
 endif()
 
-# The script host links Lua and tolua++ statically. Lua is the C++ build of the library, so a
-# Lua error raised inside a native binding unwinds C++ frames (destructors run) instead of
-# jumping over them.
-find_library(GE_LUA_STATIC NAMES liblua5.1-c++.a liblua5.1.a)
+# The script host links tolua++ statically and Lua statically too, except in a build of shared
+# libraries (Debian's static Lua is not position-independent), which links its shared library.
+# Lua is the C++ build of the library, so a Lua error raised inside a native binding unwinds C++
+# frames (destructors run) instead of jumping over them.
+if(GE_SHARED_LIBS)
+  find_library(GE_LUA_SHARED_LIBRARY NAMES liblua5.1-c++.so)
+  set(ge_lua_library ${GE_LUA_SHARED_LIBRARY})
+else()
+  find_library(GE_LUA_STATIC_LIBRARY NAMES liblua5.1-c++.a liblua5.1.a)
+  set(ge_lua_library ${GE_LUA_STATIC_LIBRARY})
+endif()
 pkg_check_modules(lua IMPORTED_TARGET GLOBAL lua5.1)
-if(lua_FOUND AND GE_LUA_STATIC)
+if(lua_FOUND AND ge_lua_library)
   add_library(ge_dep_lua INTERFACE)
   target_include_directories(ge_dep_lua INTERFACE ${lua_INCLUDE_DIRS})
-  target_link_libraries(ge_dep_lua INTERFACE ${GE_LUA_STATIC} m ${CMAKE_DL_LIBS})
+  target_link_libraries(ge_dep_lua INTERFACE ${ge_lua_library} m ${CMAKE_DL_LIBS})
   add_library(dep::lua ALIAS ge_dep_lua)
 endif()
 find_library(GE_TOLUA_STATIC NAMES libtolua++5.1.a tolua++5.1)

@@ -13,7 +13,8 @@ function(ge_precompile target)
 endfunction()
 
 # ge_add_library(NAME ROOT [EXCLUDE dir...] [DEPS target...] [PCH header...] [BATCH n])
-# Every .cpp/.c below ROOT (minus the EXCLUDE sub-folders) goes into the static library NAME.
+# Every .cpp/.c below ROOT (minus the EXCLUDE sub-folders) goes into the library NAME: shared
+# with GE_SHARED_LIBS (so an edit relinks the one library, not every executable), else static.
 # No source- or build-folder path is compiled into a library (the product finds its files
 # through the resource tree), so the compiler cache can share objects between checkouts.
 # PCH names third-party headers to precompile beside the standard ones; BATCH is the number of
@@ -29,7 +30,11 @@ function(ge_add_library name root)
   endforeach()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
-    add_library(${name} STATIC ${sources})
+    if(GE_SHARED_LIBS)
+      add_library(${name} SHARED ${sources})
+    else()
+      add_library(${name} STATIC ${sources})
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     if(GE_UNITY)
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
