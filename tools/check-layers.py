@@ -64,6 +64,9 @@ DOORS = [
      "data and game show toasts and message boxes through IScreenOverlays::GetDefault, which "
      "the overlay layers in ui answer"),
 ]
+# Doors that are interfaces need no entry: the interface is declared low (IAppSettingsHost in
+# settings, IGameWindows in game, IPlazaNavigation and IAccountScreens in ui) and the
+# application installs the higher layer's answer.
 
 # Upward includes that stay, each with its reason: (including file, included file, reason).
 ENGINE_ALLOWED = [
@@ -71,14 +74,6 @@ ENGINE_ALLOWED = [
      "a node runs, pauses and stops its actions through the action manager it holds"),
 ]
 CLIENT_ALLOWED = [
-    ("client/screens/plaza/CPlazaLayer.cpp", "client/screens/account/CLoginRewardLayer.h",
-     "the plaza shows the daily sign-in reward when it opens after a logon"),
-    ("client/screens/plaza/CUserCenterLayer.cpp", "client/screens/account/CBangMobileLayer.h",
-     "the user centre opens the mobile binding"),
-    ("client/screens/plaza/CUserCenterLayer.cpp", "client/screens/account/CInsurePwdLayer.h",
-     "the user centre opens the bank password screen"),
-    ("client/screens/room/CRoomLayer.h", "client/screens/plaza/CPurchaseFlow.h",
-     "the room's quick recharge buys through the shop's purchase flow"),
 ]
 ENGINE_CAP = 10
 CLIENT_CAP = 5

@@ -20,9 +20,11 @@
 
 AppDelegate::AppDelegate()
     : m_previousSettingsHost(CAppSettings::SetHost(&m_settingsHost)),
-      m_previousGameWindows(CGameEngine::SetWindows(&m_gameWindows)) {}
+      m_previousGameWindows(CGameEngine::SetWindows(&m_gameWindows)),
+      m_previousAccountScreens(IAccountScreens::Install(&m_accountScreens)) {}
 
 AppDelegate::~AppDelegate() {
+    IAccountScreens::Install(m_previousAccountScreens);
     CGameEngine::SetWindows(m_previousGameWindows);
     CAppSettings::SetHost(m_previousSettingsHost);
     ge::network::HttpClient::destroyInstance();

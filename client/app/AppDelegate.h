@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "client/app/AppSettingsHost.h"
+#include "client/screens/account/AccountScreens.h"
 #include "client/screens/room/GameWindows.h"
 #include "platform/Application.h"
 
 class AppDelegate : public ge::Application {
 public:
-    // Installs the settings' host and the games' windows for the application's life (the ones
-    // before come back after).
+    // Installs the settings' host, the games' windows and the account screens for the
+    // application's life (the ones before come back after).
     AppDelegate();
     ~AppDelegate() override;
 
@@ -39,4 +40,6 @@ private:
     IAppSettingsHost* m_previousSettingsHost = nullptr;
     GameWindows m_gameWindows;
     IGameWindows* m_previousGameWindows = nullptr;
+    AccountScreens m_accountScreens;
+    IAccountScreens* m_previousAccountScreens = nullptr;
 };

@@ -1,5 +1,5 @@
 // CPurchaseFlow: the store's products, the unfinished check, payment, receipt check. Main thread.
-#include "client/screens/plaza/CPurchaseFlow.h"
+#include "client/ui/CPurchaseFlow.h"
 
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
@@ -9,6 +9,7 @@
 #include "client/ui/CHttpClientLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/web/WebApiPaths.h"
+#include "client/web/tagParser.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "client/data/CPlazaData.h"
 #include "client/data/LobbyMessages.h"
 #include "client/screens/account/CBangMobileLayer.h"
-#include "client/screens/plaza/CPlazaLayer.h"
 #include "client/screens/plaza/CShopLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
+#include "client/ui/IPlazaNavigation.h"
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
@@ -233,6 +233,7 @@ void CLoginRewardLayer::OnWidgetClickA(ge::Ref*, int id) {
     case kBtnClose: Close(); break;
     case kBtnMember:
         if (CShopLayer* shop = CShopLayer::create()) {
+            shop->SetPlaza(m_plaza);
             addChild(shop);
             shop->OpenMemberTab();
         }
@@ -300,6 +301,6 @@ bool CLoginRewardLayer::OnSocketRead(uint16_t, uint32_t command, const void* dat
         PlaceDayCell(index);
     }
     Overlays()->ShowToast(this, text, kToastOpacity, kToastCentre);
-    if (CPlazaLayer* plaza = CPlazaLayer::GetCurrent()) plaza->SetChestBoxOpened(1);
+    if (m_plaza) m_plaza->SetChestBoxOpened(1);
     return true;
 }

@@ -18,6 +18,7 @@ class Button;
 class Layout;
 } // namespace ui
 } // namespace ge
+class IPlazaNavigation;
 class IScreenOverlays;
 
 class CLoginRewardLayer : public CMaskLayer, public ISocketSink {
@@ -58,6 +59,8 @@ public:
     CClientSocket& GetSocket() { return m_socket; }
     // Null for the real overlays; tests put a recording double here.
     void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+    // The plaza under the dialog, told when the chest opens and handed to the shop it opens.
+    void SetPlaza(IPlazaNavigation* plaza) { m_plaza = plaza; }
 
 protected:
     CLoginRewardLayer();
@@ -71,6 +74,7 @@ private:
     void PlaceDayCell(int index);
     ge::ui::Layout* CreateMemberPanel();
 
+    IPlazaNavigation* m_plaza = nullptr;  // not held: the plaza, whose child the dialog is
     std::vector<int> m_dayRewards;
     std::vector<int> m_memberBonuses;   // by member order; entry 0 is 0
     int m_today = 0;

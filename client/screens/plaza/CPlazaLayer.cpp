@@ -14,7 +14,6 @@
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
 #include "client/screens/plaza/CActivityLayer.h"
-#include "client/screens/account/CLoginRewardLayer.h"
 #include "client/screens/plaza/CMailLayer.h"
 #include "client/screens/room/CMatchRegisterLayer.h"
 #include "client/screens/plaza/CRankLayer.h"
@@ -26,6 +25,7 @@
 #include "client/screens/plaza/CUserCenterLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
+#include "client/ui/IAccountScreens.h"
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/SpriteHelpers.h"
@@ -159,9 +159,7 @@ bool CPlazaLayer::init() {
     CPlazaData* data = CPlazaData::GetInstance();
     const bool signedToday = data && data->GetOwnUser().signedIn != 0;
     SetChestBoxOpened(signedToday ? 1 : 0);
-    if (!signedToday) {
-        if (CLoginRewardLayer* reward = CLoginRewardLayer::create()) addChild(reward);
-    }
+    if (!signedToday) IAccountScreens::LoginReward(this, this);
     ScheduleLayerTask(kTaskInitSharePlugin, "initshareplugin", 0, 0, 0);
     return true;
 }
@@ -365,12 +363,13 @@ void CPlazaLayer::OnWidgetClickA(ge::Ref*, int id) {
         break;
     case kBtnShop:
         if (CShopLayer* screen = CShopLayer::create()) {
+            screen->SetPlaza(this);
             addChild(screen);
             screen->OpenGoldTab();
         }
         break;
     case kBtnChestBox:
-        if (CLoginRewardLayer* screen = CLoginRewardLayer::create()) addChild(screen);
+        IAccountScreens::LoginReward(this, this);
         break;
     case kBtnShare: Share(); break;
     default: break;
@@ -380,11 +379,13 @@ void CPlazaLayer::OnWidgetClickA(ge::Ref*, int id) {
 void CPlazaLayer::OnWidgetClickB(ge::Ref*, int id) {
     if (id == kLayoutUserInfo) {
         if (CShopLayer* screen = CShopLayer::create()) {
+            screen->SetPlaza(this);
             screen->OpenMemberTab();
             addChild(screen);
         }
     } else if (id == kLayoutFace) {
         if (CUserCenterLayer* screen = CUserCenterLayer::create()) {
+            screen->SetPlaza(this);
             screen->OpenInfoTab();
             addChild(screen);
         }

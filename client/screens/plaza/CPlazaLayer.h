@@ -11,6 +11,7 @@
 
 #include "client/game/CRoomSocketSink.h"
 #include "client/ui/CBaseLayer.h"
+#include "client/ui/IPlazaNavigation.h"
 #include "ui/UIEditBox.h"
 
 namespace ge {
@@ -33,7 +34,7 @@ class ProtocolShare;
 }
 } // namespace ge
 
-class CPlazaLayer : public CBaseLayer, public ge::ui::EditBoxDelegate {
+class CPlazaLayer : public CBaseLayer, public ge::ui::EditBoxDelegate, public IPlazaNavigation {
 public:
     // Group A.
     enum emBtnCommand : int {
@@ -78,9 +79,9 @@ public:
     void OnLayerTask(int taskId, float elapsed) override;
 
     // The own face in the face frame (also after the user centre changed it).
-    void RefreshFace();
+    void RefreshFace() override;
     // 1 shows the opened chest, 0 the closed one; other values do nothing.
-    void SetChestBoxOpened(int opened);
+    void SetChestBoxOpened(int opened) override;
     // Fills a game cell for the kind at index of the kinds.
     void BuildGameItem(ge::ui::Layout* cell, int index);
     // Whether "game/<folder>/icon.png" is in the resource tree (update tree first).
@@ -96,7 +97,7 @@ public:
     // Loads and configures the share plugin; false when it does not load.
     bool InitSharePlugin();
     // Shares the invitation; false (nothing happens) before the plugin is ready.
-    bool Share();
+    bool Share() override;
     void ReleaseSharePlugin();
     bool IsShareReady() const { return m_shareReady; }
 

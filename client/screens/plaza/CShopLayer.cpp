@@ -200,6 +200,7 @@ void CShopLayer::OnWidgetClickA(ge::Ref*, int id) {
         break;
     case kBtnVipPrivilege:
         if (CUserCenterLayer* centre = CUserCenterLayer::create()) {
+            centre->SetPlaza(m_plaza);
             centre->OpenVipTab();
             addChild(centre);
         }

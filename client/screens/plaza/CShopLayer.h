@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/data/CPlazaData.h"
-#include "client/screens/plaza/CPurchaseFlow.h"
+#include "client/ui/CPurchaseFlow.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/web/ReplyRecords.h"
 #include "client/web/tagHttpRequest.h"
@@ -23,6 +23,7 @@ class ListView;
 class ScrollView;
 } // namespace ui
 } // namespace ge
+class IPlazaNavigation;
 class IScreenOverlays;
 
 class CShopLayer : public CBaseLayer {
@@ -87,6 +88,8 @@ public:
     ge::ui::Button* GetBackButton() const { return m_backButton; }
     ge::ui::Button* GetVipPrivilegeButton() const { return m_vipButton; }
     bool IsCheckingUnDone() const { return m_purchase.IsCheckingUnDone(); }
+    // The plaza under the shop, handed to the user centre it opens.
+    void SetPlaza(IPlazaNavigation* plaza) { m_plaza = plaza; }
     // Null for the real overlays; tests put a recording double here.
     void SetOverlays(IScreenOverlays* overlays) {
         m_overlays = overlays;
@@ -132,5 +135,6 @@ private:
     std::vector<ge::ui::Button*> m_tabs;
     std::vector<ge::ui::Layout*> m_panels;
     IScreenOverlays* m_overlays = nullptr;
+    IPlazaNavigation* m_plaza = nullptr;  // not held: the plaza, whose descendant the shop is
     CPurchaseFlow m_purchase{this, kTaskStopCheckUnDone};
 };

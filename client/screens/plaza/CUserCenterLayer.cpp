@@ -7,13 +7,12 @@
 #include "base/Log.h"
 #include "client/base/IScreenOverlays.h"
 #include "client/data/LobbyMessages.h"
-#include "client/screens/account/CBangMobileLayer.h"
-#include "client/screens/account/CInsurePwdLayer.h"
-#include "client/screens/plaza/CPlazaLayer.h"
 #include "client/screens/plaza/CUserCenterLayerParts.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "client/ui/CButtonBar.h"
+#include "client/ui/IAccountScreens.h"
+#include "client/ui/IPlazaNavigation.h"
 #include "client/ui/LayerWidgetDispatch.h"
 #include "ui/UIButton.h"
 #include "ui/UIListView.h"
@@ -289,13 +288,13 @@ void CUserCenterLayer::OnWidgetClickA(ge::Ref* sender, int id) {
         }
         break;
     case kBtnBangMobile:
-        if (CBangMobileLayer* bind = CBangMobileLayer::create()) addChild(bind);
+        IAccountScreens::BindMobile(this);
         break;
     case kBtnInsurePwd:
-        if (CInsurePwdLayer* bankPassword = CInsurePwdLayer::create()) addChild(bankPassword);
+        IAccountScreens::BankPassword(this);
         break;
     case kBtnShare:
-        if (CPlazaLayer* plaza = CPlazaLayer::GetCurrent()) plaza->Share();
+        if (m_plaza) m_plaza->Share();
         break;
     default: break;
     }
@@ -400,7 +399,7 @@ void CUserCenterLayer::OnModifyUserInfoResult(uint16_t subCmd, const void* data,
             user->gender = m_gender;
             user->profileChoice = m_giftPasswordFlag;
         }
-        if (CPlazaLayer* plaza = CPlazaLayer::GetCurrent()) plaza->RefreshFace();
+        if (m_plaza) m_plaza->RefreshFace();
         text = kTextModified;
     } else {
         text = LobbyText(ReadLobbyText(data, size, 1));

@@ -28,6 +28,7 @@ class ListView;
 } // namespace ui
 } // namespace ge
 class CButtonBar;
+class IPlazaNavigation;
 class IScreenOverlays;
 
 class CUserCenterLayer : public CBaseLayer, public ISocketSink {
@@ -90,6 +91,8 @@ public:
     // Message boxes, waiting overlays and toasts go through these (the real ones unless a test
     // sets others).
     void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+    // The plaza under the user centre: told of a new face, asked to share.
+    void SetPlaza(IPlazaNavigation* plaza) { m_plaza = plaza; }
 
     uint16_t GetEditedFaceID() const { return m_faceID; }
     uint8_t GetEditedGender() const { return m_gender; }
@@ -190,6 +193,7 @@ private:
     tagListSpreadResponse m_spreadListReply;
     SaveState m_saveState = SaveState::kIdle;
     IScreenOverlays* m_overlays = nullptr;
+    IPlazaNavigation* m_plaza = nullptr;  // not held: the plaza, whose descendant the user centre is
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);   // expires with the screen
     CClientSocket m_socket;
 };

@@ -15,7 +15,7 @@
 #include "base/RefPtr.h"
 #include "client/data/CPlazaData.h"
 #include "client/net/IRoomScreen.h"
-#include "client/screens/plaza/CPurchaseFlow.h"
+#include "client/ui/CPurchaseFlow.h"
 #include "client/screens/room/MatchInfoPanel.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/web/ReplyRecords.h"

@@ -1,10 +1,12 @@
 // What the application installs at its start, installed for the whole test process: the
-// settings' host (the script host's set-up, music by the plaza's state) and the games' windows
-// (the lobby's chat dialog and player card). Tests of either without them set their own.
+// settings' host (the script host's set-up, music by the plaza's state), the games' windows
+// (the lobby's chat dialog and player card) and the account screens the plaza opens. Tests of
+// any without them set their own.
 #include <gtest/gtest.h>
 
 #include "client/app/AppSettingsHost.h"
 #include "client/game/CGameEngine.h"
+#include "client/screens/account/AccountScreens.h"
 #include "client/screens/room/GameWindows.h"
 #include "client/settings/CAppSettings.h"
 
@@ -15,8 +17,10 @@ public:
     void SetUp() override {
         CAppSettings::SetHost(&m_host);
         CGameEngine::SetWindows(&m_windows);
+        IAccountScreens::Install(&m_accountScreens);
     }
     void TearDown() override {
+        IAccountScreens::Install(nullptr);
         CGameEngine::SetWindows(nullptr);
         CAppSettings::SetHost(nullptr);
     }
@@ -24,6 +28,7 @@ public:
 private:
     AppSettingsHost m_host;
     GameWindows m_windows;
+    AccountScreens m_accountScreens;
 };
 
 const ::testing::Environment* const g_applicationDoorsEnvironment =

@@ -85,6 +85,13 @@ protected:
         plaza->SetOverlays(&overlays);
         scene->addChild(plaza);
     }
+    // The user centre as a tap on the face opens it.
+    CUserCenterLayer* openUserCentre() {
+        plaza->OnWidgetClickB(nullptr, CPlazaLayer::kLayoutFace);
+        for (ge::Node* child : plaza->getChildren())
+            if (auto* centre = dynamic_cast<CUserCenterLayer*>(child)) return centre;
+        return nullptr;
+    }
 
     FakeShareLog log;
     CPlazaLayer* plaza = nullptr;
@@ -115,9 +122,8 @@ TEST_F(CPlazaLayerShareTest, firstTickSetsUpThePluginAndSharesCarryTheInvitation
     EXPECT_EQ(info.at("image"), base + "sys/SpreadImg/1");
     EXPECT_EQ(info.at("title"), "我爱墨岚游戏中心");
     // The user centre shares through the plaza.
-    CUserCenterLayer* centre = CUserCenterLayer::create();
+    CUserCenterLayer* centre = openUserCentre();
     ASSERT_NE(centre, nullptr);
-    plaza->addChild(centre);
     centre->OnWidgetClickA(nullptr, CUserCenterLayer::kBtnShare);
     ASSERT_EQ(log.shares.size(), 2u);
     EXPECT_EQ(log.shares[1], info);
@@ -167,9 +173,8 @@ TEST_F(CPlazaLayerShareTest, pluginThatDoesNotLoadLeavesBothButtonsSilent) {
     EXPECT_FALSE(plaza->IsShareReady());
     EXPECT_FALSE(plaza->Share());
     plaza->OnWidgetClickA(plaza->GetButton(CPlazaLayer::kBtnShare), CPlazaLayer::kBtnShare);
-    CUserCenterLayer* centre = CUserCenterLayer::create();
+    CUserCenterLayer* centre = openUserCentre();
     ASSERT_NE(centre, nullptr);
-    plaza->addChild(centre);
     centre->OnWidgetClickA(nullptr, CUserCenterLayer::kBtnShare);
     EXPECT_EQ(overlays.count("box"), 0);
     EXPECT_TRUE(log.shares.empty());

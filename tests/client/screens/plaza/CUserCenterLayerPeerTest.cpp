@@ -58,6 +58,7 @@ protected:
         screen = CUserCenterLayer::create();
         ASSERT_NE(screen, nullptr);
         screen->SetOverlays(&overlays);
+        screen->SetPlaza(plaza);
         screen->OpenInfoTab();
         plaza->addChild(screen);
         getest::runFrame();
@@ -185,6 +186,9 @@ TEST_F(CUserCenterLayerPeerTest, savesEditedProfileInOnePacketAndWritesTheRecord
     expected[172] = 1;
     for (size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p[i], expected[i]) << "byte " << i;
     EXPECT_EQ(overlays.last("wait")->text, "正在修改用户信息......");
+    // Face 25 shows as face 1 already: emptied, the frame shows a face again only if the
+    // plaza is told of the saved one.
+    plaza->GetFaceFrame()->removeAllChildren();
 
     ASSERT_TRUE(pumpUntil([&] { return overlays.last("box") != nullptr; }));
     const roomtest::OverlayCall* box = overlays.last("box");
@@ -229,6 +233,7 @@ TEST_F(CUserCenterLayerPeerTest, refusedOrBrokenRepliesShowBoundedTextKeepTheRec
             screen = CUserCenterLayer::create();
             ASSERT_NE(screen, nullptr);
             screen->SetOverlays(&overlays);
+            screen->SetPlaza(plaza);
             screen->OpenInfoTab();
             plaza->addChild(screen);
         }
