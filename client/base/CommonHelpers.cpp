@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/Clock.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "platform/GLView.h"
@@ -208,6 +209,10 @@ uint32_t TickMillisFrom(int64_t seconds, int64_t microseconds) {
 }
 
 uint32_t GetTickMillis() {
+    return static_cast<uint32_t>(static_cast<uint64_t>(ge::clockSeconds() * 1000.0));
+}
+
+uint32_t GetWallMillis() {
     timeval tv{};
     gettimeofday(&tv, nullptr);
     return TickMillisFrom(tv.tv_sec, tv.tv_usec);

@@ -1,5 +1,5 @@
 // Common client helpers: GB2312/UTF-8 conversion, string helpers, the millisecond clock,
-// random identifiers and input checks. Main thread only, except GetTickMillis,
+// random identifiers and input checks. Main thread only, except GetTickMillis, GetWallMillis,
 // CreateRandomGuid and FillSecureRandom, which any thread may call.
 #pragma once
 
@@ -64,8 +64,12 @@ std::string CutGB2312Text(const std::string& text, size_t maxBytes);
 std::string TypedTextToGB2312(const std::string& utf8);
 
 // [SECTION] Time, identifiers, errors
-// Wall-clock seconds * 1000 + microseconds / 1000, cut to 32 bits.
+// Milliseconds on the engine's one clock (the host's run-loop clock: virtual under
+// --virtual-clock), cut to 32 bits: what the client's deadlines and intervals count.
 uint32_t GetTickMillis();
+// Wall-clock seconds * 1000 + microseconds / 1000, cut to 32 bits: only a seed of randomness
+// reads it, which must differ between runs and devices as the one clock does not.
+uint32_t GetWallMillis();
 uint32_t TickMillisFrom(int64_t seconds, int64_t microseconds);
 tagDateTime GetLocalDateTime();
 // Identifier from the operating system's random source; never touches rand()'s state.

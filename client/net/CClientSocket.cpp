@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "base/Clock.h"
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
 #include "client/settings/CProtocolSettings.h"
@@ -112,7 +112,8 @@ int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
         } else {
             // Wait unlocked, in slices, so that a close by the owner ends the wait at once.
             lock.unlock();
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+            // On the engine's one clock, so that a run on the virtual clock times out with it.
+            const double deadline = ge::clockSeconds() + kConnectTimeoutMs / 1000.0;
             bool cancelled = false;
             bool timedOut = false;
             int pollError = 0;
@@ -121,8 +122,7 @@ int CClientSocket::ConnectByAddr(uint32_t address, uint16_t port) {
                     cancelled = true;
                     break;
                 }
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()).count();
+                const double left = (deadline - ge::clockSeconds()) * 1000.0;
                 if (left <= 0) {
                     timedOut = true;
                     break;
@@ -284,7 +284,7 @@ bool CClientSocket::SendData(uint16_t mainCmd, uint16_t subCmd, const void* data
 
     m_sendQueue.insert(m_sendQueue.end(), buffer, buffer + length);
     m_bytesQueued += length;
-    m_queuedPackets.push_back({m_bytesQueued, std::chrono::steady_clock::now()});
+    m_queuedPackets.push_back({m_bytesQueued, ge::clockSeconds()});
     // A dead peer: the next poll notices the dead connection.
     if (!flushLocked()) return false;
     m_lastSendTick = clientSocketSeconds();
@@ -344,8 +344,8 @@ bool CClientSocket::PollRead() {
         if (!m_sendQueue.empty()) {
             // A dead connection shows on the receive side below.
             flushLocked();
-            if (!m_queuedPackets.empty() && std::chrono::steady_clock::now() - m_queuedPackets.front().queuedAt >=
-                                                std::chrono::milliseconds(kSendTimeoutMs)) {
+            if (!m_queuedPackets.empty() &&
+                ge::clockSeconds() - m_queuedPackets.front().queuedAt >= kSendTimeoutMs / 1000.0) {
                 return failConnection(lock, kSendStalledText) != -1;
             }
         }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -134,7 +133,7 @@ private:
     // queued: the send time-out counts from the oldest one still waiting.
     struct QueuedPacket {
         uint64_t end;
-        std::chrono::steady_clock::time_point queuedAt;
+        double queuedAt;  // on the engine's clock
     };
     std::deque<QueuedPacket> m_queuedPackets;
     uint64_t m_bytesQueued = 0;

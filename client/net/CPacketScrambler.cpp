@@ -39,8 +39,8 @@ uint32_t CPacketScrambler::MakeSeed() const {
     uint32_t w0 = packet::ReadU32(raw);
     uint32_t w1 = packet::ReadU32(raw + 4);
     uint32_t w2 = packet::ReadU32(raw + 8);
-    uint32_t t1 = GetTickMillis();
-    uint32_t t2 = GetTickMillis();
+    uint32_t t1 = GetWallMillis();
+    uint32_t t2 = GetWallMillis();
     uint32_t mix = (t1 * t2) ^ w0 ^ w1 ^ (w1 >> 16) ^ w2;
     return SeedFromMix(static_cast<uint16_t>(mix));
 }

@@ -39,12 +39,12 @@ size_t visitorSecureIndex(size_t bound) {
 std::string MakeVisitorNickname(int digits) {
     std::string name = VisitorSurnames[GetRandom() % kVisitorSurnameCount];
     name += VisitorGivenNames[GetRandom() % kVisitorGivenNameCount];
-    srand(GetTickMillis());
+    srand(GetWallMillis());
     return name + visitorDigits(digits);
 }
 
 std::string MakeVisitorAccount(int digits, const std::string& prefix, const std::string& suffix) {
-    srand(GetTickMillis());
+    srand(GetWallMillis());
     return prefix + visitorDigits(digits) + suffix;
 }
 

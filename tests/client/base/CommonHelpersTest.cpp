@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/base/CommonHelpers.h"
+#include "platform/host/RunLoop.h"
 
 namespace {
 
@@ -160,9 +161,18 @@ TEST(CommonHelpers, tickMillisCombinesSecondsAndMicroseconds) {
     EXPECT_EQ(TickMillisFrom(0, 0), 0u);
     // Cut to 32 bits: 2^32 ms wraps to 0.
     EXPECT_EQ(TickMillisFrom(4294967, 296000), 0u);
-    uint32_t a = GetTickMillis();
-    uint32_t b = GetTickMillis();
+    uint32_t a = GetWallMillis();
+    uint32_t b = GetWallMillis();
     EXPECT_LE(b - a, 1000u);
+}
+
+TEST(CommonHelpers, tickMillisCountTheHostsClockVirtualOneIncluded) {
+    const host::ClockMode previous = host::RunLoop::main().mode();
+    host::RunLoop::resetMain(host::ClockMode::Virtual);
+    EXPECT_EQ(GetTickMillis(), 0u);
+    host::RunLoop::main().advance(2.5);
+    EXPECT_EQ(GetTickMillis(), 2500u);
+    host::RunLoop::resetMain(previous);
 }
 
 TEST(CommonHelpers, localDateTimeIsPlausible) {

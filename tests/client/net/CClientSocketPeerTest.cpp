@@ -285,7 +285,8 @@ TEST_F(CClientSocketPeerTest, closeSocketClearsCountersAndTicks) {
     ASSERT_TRUE(driver.until([&] { return sink.count(Kind::Read) > 0; }));
     EXPECT_EQ(socket->GetSendPacketCount(), 1u);
     EXPECT_EQ(socket->GetRecvPacketCount(), 1u);
-    EXPECT_NE(socket->GetLastRecvTick(), 0u);
+    // Seconds on the engine's clock, which starts at 0 with the run loop: a tick can be 0 too.
+    EXPECT_NEAR(static_cast<double>(socket->GetLastRecvTick()), GetTickMillis() / 1000.0, 2.0);
     socket->CloseSocket();
     EXPECT_EQ(socket->GetSendPacketCount(), 0u);
     EXPECT_EQ(socket->GetRecvPacketCount(), 0u);

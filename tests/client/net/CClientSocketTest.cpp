@@ -78,18 +78,43 @@ TEST_F(CClientSocketTest, refusedConnectClosesThenReportsCode61InTwoFrames) {
     EXPECT_EQ(socket.GetSocketStatus(), CClientSocket::kStatusIdle);
 }
 
-TEST_F(CClientSocketTest, fullBacklogTimesOutWithCode60AfterFiveSeconds) {
+// The connect's five seconds are the host's clock: on the virtual one they pass as its frames do,
+// with no real wait.
+class CClientSocketOnTheVirtualClockTest : public CClientSocketTest {
+protected:
+    void SetUp() override {
+        previousMode = host::RunLoop::main().mode();
+        host::RunLoop::resetMain(host::ClockMode::Virtual);
+        driver.onVirtualClock = true;
+        CClientSocketTest::SetUp();
+    }
+    void TearDown() override {
+        socket.CloseSocket();
+        host::RunLoop::resetMain(previousMode);
+    }
+    host::ClockMode previousMode = host::ClockMode::Real;
+};
+
+TEST_F(CClientSocketOnTheVirtualClockTest, fullBacklogTimesOutWithCode60AfterFiveSeconds) {
     FullBacklogListener listener;
     ASSERT_TRUE(listener.full);
-    auto start = std::chrono::steady_clock::now();
+    // Frames a real millisecond apart, so that the connect thread keeps up with the clock.
+    auto paced = [](const std::function<bool()>& pred) {
+        return [pred] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return pred();
+        };
+    };
     socket.AsyncConnectByAddr(loopbackAddress(), listener.port);
-    EXPECT_TRUE(driver.until([&] { return socket.GetSocketStatus() == CClientSocket::kStatusConnecting; }, 3000));
+    EXPECT_TRUE(driver.until(paced([&] { return socket.GetSocketStatus() == CClientSocket::kStatusConnecting; }), 3000));
+    // The thread starts its five seconds after it says it is connecting.
+    const double start = host::RunLoop::main().now();
     EXPECT_FALSE(socket.SendData(1, 1, "x", 1));   // nothing before the connect event
     EXPECT_FALSE(socket.SendCmd(1, 1));
-    ASSERT_TRUE(driver.until([&] { return sink.count(SocketEventEntry::Connect) > 0; }, 15000));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(seconds, 4.9);
-    EXPECT_LT(seconds, 15.0);   // wide: a loaded or sanitized run is slow, not wrong
+    ASSERT_TRUE(driver.until(paced([&] { return sink.count(SocketEventEntry::Connect) > 0; }), 60000));
+    const double seconds = host::RunLoop::main().now() - start;
+    EXPECT_GE(seconds, 5.0 - 2.0 / 60) << "a frame or two between the thread's start and the test's look";
+    EXPECT_LT(seconds, 20.0) << "told soon after the deadline (the connect thread looks every 50 ms of real time)";
     const auto* connect = sink.last(SocketEventEntry::Connect);
     EXPECT_EQ(connect->code, 60u);
     EXPECT_EQ(connect->data, "连接超时，可能是目标服务器不存在或者服务器地址格式不正确！");
@@ -201,7 +226,7 @@ TEST(CClientSocketLifetime, aSocketThatConnectsUnderTheNextDirectorLeavesThatSch
     EXPECT_EQ(next.get(), nullptr);
 }
 
-TEST_F(CClientSocketTest, peerThatStopsReadingFillsTheQueueWithoutBlockingThenTheConnectionCloses) {
+TEST_F(CClientSocketOnTheVirtualClockTest, peerThatStopsReadingFillsTheQueueWithoutBlockingThenTheConnectionCloses) {
     // A listener that never accepts nor reads: the kernel completes the connect, then the
     // buffers fill up.
     int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -223,7 +248,7 @@ TEST_F(CClientSocketTest, peerThatStopsReadingFillsTheQueueWithoutBlockingThenTh
     uint32_t accepted = 0;
     int refusals = 0;
     double longest = 0;
-    Clock::time_point firstQueued{};
+    double firstQueued = -1;  // on the host's clock
     const auto giveUp = Clock::now() + std::chrono::seconds(30);
     while (sink.count(SocketEventEntry::Close) == 0 && Clock::now() < giveUp) {
         for (int k = 0; k < 4 && socket.GetSocketStatus() == CClientSocket::kStatusConnected; ++k) {
@@ -233,7 +258,7 @@ TEST_F(CClientSocketTest, peerThatStopsReadingFillsTheQueueWithoutBlockingThenTh
             size_t pending = socket.GetPendingSendBytes();
             if (queued) {
                 ++accepted;
-                if (firstQueued == Clock::time_point{} && pending > 0) firstQueued = Clock::now();
+                if (firstQueued < 0 && pending > 0) firstQueued = host::RunLoop::main().now();
             } else {
                 // Refused whole, only for want of room, with the scrambler left where it was.
                 ++refusals;
@@ -245,10 +270,10 @@ TEST_F(CClientSocketTest, peerThatStopsReadingFillsTheQueueWithoutBlockingThenTh
         driver.step();
     }
     ASSERT_EQ(sink.count(SocketEventEntry::Close), 1);
-    double stalled = std::chrono::duration<double>(Clock::now() - firstQueued).count();
+    const double stalled = host::RunLoop::main().now() - firstQueued;
     EXPECT_GT(refusals, 0);
     EXPECT_LT(longest, 0.5);   // no send waits for the peer
-    EXPECT_GE(stalled, 1.9);   // the oldest waiting packet had its two seconds
+    EXPECT_GE(stalled, 2.0);   // the oldest waiting packet had its two seconds
     EXPECT_EQ(sink.last(SocketEventEntry::Close)->code, 4u);
     EXPECT_EQ(socket.GetLastErrorText(), "a queued packet not sent within 2 s");
     EXPECT_EQ(socket.GetSocketStatus(), CClientSocket::kStatusIdle);

@@ -20,6 +20,7 @@
 #include "client/net/CLogonWatch.h"
 #include "client/net/ISocketSink.h"
 #include "client/settings/CProtocolSettings.h"
+#include "platform/host/RunLoop.h"
 
 // A logon's silence limit and its whole ceiling for one test, put back afterwards.
 class LogonLimits {
@@ -40,12 +41,18 @@ private:
     float m_savedSilence;
 };
 
+// Frames a sixtieth of a second apart: on the real clock a little real time apart, so that the
+// socket's threads keep up; with onVirtualClock, on the host's virtual clock, moved on at once.
 class FrameDriver {
 public:
     void step() {
         ++frame;
+        if (onVirtualClock) {
+            host::RunLoop::main().advance(1.0 / 60.0);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         ge::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // Steps frames until pred holds or timeoutMs passes; returns whether it held.
     bool until(const std::function<bool()>& pred, int timeoutMs = 10000) {
@@ -60,6 +67,7 @@ public:
         for (int i = 0; i < n; ++i) step();
     }
     int frame = 0;
+    bool onVirtualClock = false;
 };
 
 struct SocketEventEntry {
