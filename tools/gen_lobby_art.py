@@ -692,14 +692,10 @@ def switch_side(w, h, fill, cap_left):
     return w, h, lambda c: c.paint(fn)
 
 
-def setting_captions(w, h):
-    """The captions of the three switches, one strip per row (music, effects, vibration)."""
-    def draw(c):
-        for i, (y, text) in enumerate(((243, "背景音乐"), (151, "游戏音效"), (56, "震动"))):
-            top = h - y - 18
-            c.round_rect(20, top, 150, 36, 18, shade(BROWN, 1.0, 220))
-            draw_text(c, text, 20, CREAM, 95, top + 18)
-    return w, h, draw
+def setting_backdrop(w, h):
+    """The switches' area of the settings dialog: a faint wash, since the dialog draws each row
+    (its caption on a strip) from the client's switch records."""
+    return w, h, lambda c: c.round_rect(0, 0, w, h, 16, shade(CREAM, 1.0, 40))
 
 
 def information_frames():
@@ -721,7 +717,7 @@ def information_frames():
         ("mail/listbg.png", panel(42, 42, 14, DARK_PANEL, GOLD, bw=2)),
         ("mail/mailflag_open.png", envelope(64, 46, SLATE, True)),
         ("mail/mailflag_unopen.png", envelope(64, 46, RED, False)),
-        ("setitem.png", setting_captions(357, 303)),
+        ("setitem.png", setting_backdrop(357, 303)),
         # The switch: the mask also shows beside the thumb, so it has the thumb's rim colour.
         ("switch1_bg.png", switch_part(120, 44, shade(CREAM, 0.6))),
         ("switch1_off.png", switch_side(98, 44, GREEN, True)),

@@ -88,6 +88,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     CAppSettings* settings = CAppSettings::GetInstance();
     if (settings) {
+        // The stored settings are read once, before the first screen: the switches hold from the
+        // options screen on.
+        settings->LoadConfig();
         settings->InitScreenMetrics();
         settings->SetDebugMode(false);
         settings->SetDebugSkipUpdate(true);

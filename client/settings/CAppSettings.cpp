@@ -219,9 +219,9 @@ void CAppSettings::SetLoginFlag(const char* key, bool on) {
 
 const std::vector<CAppSettings::tagSwitchRecord>& CAppSettings::GetSwitchRecords() {
     static const std::vector<tagSwitchRecord> records = {
-        {kSwitchMusic, "music", true},
-        {kSwitchEffect, "effect", true},
-        {kSwitchShake, "shake", true},
+        {kSwitchMusic, "music", true, "背景音乐"},
+        {kSwitchEffect, "effect", true, "游戏音效"},
+        {kSwitchShake, "shake", true, "震动"},
     };
     return records;
 }

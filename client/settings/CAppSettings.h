@@ -48,13 +48,15 @@ public:
     float GetRatioY() const { return m_ratioY; }
 
     // [SECTION] Sound switches and helpers
-    // The switches a player sets, one record each: its key in cfg.json's "login" map and its
-    // default. The live value is read from the file at LoadConfig; SetSwitch sets both.
+    // The switches a player sets, one record each: its key in cfg.json's "login" map, its
+    // default and the caption the settings dialog shows beside it. The live value is read from
+    // the file at LoadConfig (once, at the launch); SetSwitch sets both.
     enum emSwitch : size_t { kSwitchMusic, kSwitchEffect, kSwitchShake, kSwitchCount };
     struct tagSwitchRecord {
         emSwitch which;
         const char* key;
         bool byDefault;
+        const char* caption;
     };
     // In emSwitch order, one for each.
     static const std::vector<tagSwitchRecord>& GetSwitchRecords();

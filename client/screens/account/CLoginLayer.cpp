@@ -47,7 +47,6 @@ bool CLoginLayer::init() {
     if (!CBaseLayer::init()) return false;
     m_socket.SetSocketSink(this);
     CAppSettings* settings = CAppSettings::GetInstance();
-    settings->LoadConfig();
     m_rememberPwd = settings->GetRememberPwd() ? 1 : 0;
     m_autoLogin = settings->GetAutoLogin() ? 1 : 0;
     settings->GetLastAccount(m_account, m_passwordDigest);

@@ -1,6 +1,8 @@
 // CSetLayer: the settings dialog's switches, its buttons and its closing. Main thread only.
 #include "client/screens/plaza/CSetLayer.h"
 
+#include "2d/effects/DrawNode.h"
+#include "2d/labels/Label.h"
 #include "2d/sprites/Sprite.h"
 #include "client/base/CommonHelpers.h"
 #include "client/screens/plaza/CGameIntroLayer.h"
@@ -35,22 +37,22 @@ bool CSetLayer::init() {
         area->setTouchEnabled(false);
         area->setAnchorPoint(ge::Vec2(0, 1));
         area->setPosition(ge::Vec2(25, 329));
-        if (ge::Sprite* captions = AddSprite(area, "setitem.png")) {
-            captions->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
-            captions->setPosition(ge::Vec2(178.5f, 151.5f));
+        if (ge::Sprite* backdrop = AddSprite(area, "setitem.png")) {
+            backdrop->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+            backdrop->setPosition(ge::Vec2(178.5f, 151.5f));
         }
     }
-    // The rows of the captions' art, by switch.
-    const float rowY[CAppSettings::kSwitchCount] = {243, 151, 56};
     const CAppSettings* settings = CAppSettings::GetInstance();
     for (const CAppSettings::tagSwitchRecord& record : CAppSettings::GetSwitchRecords()) {
+        const float rowY = GetRowY(static_cast<int>(record.which));
+        AddRowCaption(area, rowY, record.caption);
         // The art's names are the other way round: the on-state sprite is "switch1_off.png".
         ge::extension::ControlSwitch* control =
             AddControlSwitch(area, "switch1_bg.png", "switch1_off.png", "switch1_on.png", "switch1_btn.png");
         m_switches[record.which] = control;
         if (!control) continue;
         control->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
-        control->setPosition(ge::Vec2(238, rowY[record.which]));
+        control->setPosition(ge::Vec2(238, rowY));
         control->setTag(static_cast<int>(record.which));
         // The stored state is set before the dialog listens, so that building it changes nothing.
         control->setOn(settings->IsSwitchOn(record.which), false);
@@ -120,6 +122,25 @@ void CSetLayer::OnWidgetClickA(ge::Ref* /*sender*/, int id) {
 }
 
 void CSetLayer::OnLayerTouchEnded(ge::Touch* /*touch*/, ge::Event* /*event*/) { Close(); }
+
+float CSetLayer::GetRowY(int row) { return kFirstRowY - static_cast<float>(row) * kRowPitch; }
+
+void CSetLayer::AddRowCaption(ge::Node* area, float rowY, const char* caption) {
+    if (!area) return;
+    // A brown pill behind the caption, as the switches' art has it.
+    if (ge::DrawNode* strip = ge::DrawNode::create()) {
+        strip->drawSegment(ge::Vec2(38, rowY), ge::Vec2(152, rowY), 18, ge::Color4F(120 / 255.f, 81 / 255.f, 55 / 255.f, 220 / 255.f));
+        area->addChild(strip);
+    }
+    ge::Label* label = AddLabel(area, ge::Size(150, 36), true, 20);
+    if (!label) return;
+    label->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
+    label->setPosition(ge::Vec2(95, rowY));
+    label->setAlignment(ge::TextHAlignment::CENTER, ge::TextVAlignment::CENTER);
+    label->setTextColor(ge::Color4B(255, 244, 224, 255));
+    label->setString(caption);
+    m_captions.push_back(label);
+}
 
 ge::extension::ControlSwitch* CSetLayer::GetSwitch(int tag) const {
     return tag >= 0 && tag < static_cast<int>(CAppSettings::kSwitchCount) ? m_switches[tag] : nullptr;

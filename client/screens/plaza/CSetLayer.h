@@ -4,10 +4,14 @@
 // touch outside its panel closes it. Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "client/settings/CAppSettings.h"
 #include "client/ui/CBaseLayer.h"
 
 namespace ge {
+class Label;
+class Node;
 namespace extension {
 class ControlSwitch;
 }
@@ -39,11 +43,19 @@ public:
     ge::extension::ControlSwitch* GetSwitch(int tag) const;
     // By emBtnID; null outside.
     ge::ui::Button* GetButton(int id) const;
+    // The captions beside the switches, in the settings' record order.
+    const std::vector<ge::Label*>& GetCaptions() const { return m_captions; }
+    // The centre line of a switch's row in the switches' area, first row at the top.
+    static float GetRowY(int row);
+    static constexpr float kFirstRowY = 243;
+    static constexpr float kRowPitch = 93.5f;
 
 private:
     CSetLayer() = default;
+    void AddRowCaption(ge::Node* area, float rowY, const char* caption);
 
     ge::ui::Layout* m_panel = nullptr;
     ge::extension::ControlSwitch* m_switches[CAppSettings::kSwitchCount] = {};
     ge::ui::Button* m_buttons[4] = {};
+    std::vector<ge::Label*> m_captions;  // children of the switches' area
 };

@@ -184,6 +184,23 @@ TEST_F(AppDelegateTest, launchSequenceSetsUpTheClientAndRunsTheOptionsScreen) {
     EXPECT_EQ(app.scenesStarted(), 1u);
 }
 
+TEST_F(AppDelegateTest, theStoredSwitchesHoldFromTheLaunchOnBeforeAnyScreen) {
+    // A player's earlier run turned every switch off; this run starts with the live values on.
+    CAppSettings* settings = CAppSettings::GetInstance();
+    settings->LoadConfig();
+    for (const auto& record : CAppSettings::GetSwitchRecords()) {
+        settings->SetSwitch(record.which, true);
+        settings->SetSwitchConfig(record.which, false);
+    }
+    ASSERT_TRUE(settings->IsMusicOn());
+
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    for (const auto& record : CAppSettings::GetSwitchRecords())
+        EXPECT_FALSE(settings->IsSwitchOn(record.which)) << record.key << " read at the launch";
+    for (const auto& record : CAppSettings::GetSwitchRecords()) settings->SetSwitch(record.which, record.byDefault);
+}
+
 TEST_F(AppDelegateTest, glAttributesSelectTheDepthStencilFormat) {
     AppDelegate app;
     app.initGLContextAttrs();

@@ -35,6 +35,8 @@ protected:
         savedWritable = files->getWritablePath();
         scratch = ge::test::makeScratchFolder("login");
         files->setWritablePath(scratch);
+        // As the application reads them at start-up, from this test's folder.
+        CAppSettings::GetInstance()->LoadConfig();
         savedHost = CProtocolSettings::GetInstance().GetLobbyHost();
         savedPort = CProtocolSettings::GetInstance().GetLobbyPort();
         savedWifi = host::Environment::current().wifiReachable;
@@ -51,8 +53,8 @@ protected:
         getest::runFrame();
         makeLayer();
     }
-    // A new login screen in place of the current one (settings read afresh). Its notice request
-    // is waited for, so no transfer is left running when the test ends.
+    // A new login screen in place of the current one, showing the settings as they are now. Its
+    // notice request is waited for, so no transfer is left running when the test ends.
     void makeLayer(bool waitForNotice = true) {
         if (layer) layer->removeFromParent();
         overlays.calls.clear();

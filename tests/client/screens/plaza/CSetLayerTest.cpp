@@ -8,6 +8,7 @@
 #include "client/screens/plaza/CGameIntroLayer.h"
 #include "client/screens/plaza/CSetLayer.h"
 #include "client/screens/plaza/CSuggestLayer.h"
+#include "2d/labels/Label.h"
 #include "client/support/PlazaFixture.h"
 #include "extensions/controls/ControlSwitch.h"
 #include "platform/host/SystemSound.h"
@@ -78,6 +79,25 @@ TEST_F(CSetLayerTest, openingShowsTheStoredStatesWithoutAnEventOrAWrite) {
     EXPECT_EQ(host::SystemSound::playCount(host::SystemSound::kVibrate), 0);
     EXPECT_EQ(dialog->GetPanel()->getContentSize(), ge::Size(621, 417));
     EXPECT_EQ(dialog->GetSwitch(CSetLayer::SWITCH_SHAKE)->getPosition(), ge::Vec2(238, 56));
+}
+
+TEST_F(CSetLayerTest, eachSwitchRecordHasARowWithItsCaptionDrawnBesideItsSwitch) {
+    CSetLayer* dialog = openSettings();
+    ASSERT_NE(dialog, nullptr);
+    const auto& records = CAppSettings::GetSwitchRecords();
+    ASSERT_EQ(dialog->GetCaptions().size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(records[i].key);
+        ge::Label* caption = dialog->GetCaptions()[i];
+        ge::extension::ControlSwitch* control = dialog->GetSwitch(static_cast<int>(records[i].which));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(caption->getString(), records[i].caption);
+        EXPECT_FLOAT_EQ(caption->getPositionY(), control->getPositionY());
+        EXPECT_FLOAT_EQ(control->getPositionY(), CSetLayer::GetRowY(static_cast<int>(i)));
+        EXPECT_LT(caption->getPositionX() + caption->getContentSize().width / 2, control->getPositionX())
+            << "the caption stands left of its switch";
+        EXPECT_TRUE(caption->isVisible());
+    }
 }
 
 TEST_F(CSetLayerTest, eachSwitchActsAtOnceAndIsWrittenToTheSettingsFile) {
