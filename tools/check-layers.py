@@ -45,8 +45,6 @@ DOORS = [
     ("engine/base/Director.h", "engine/core/Director.cpp",
      "every layer asks the director for its scheduler, dispatcher, renderer and window size; "
      "the director itself drives all of them"),
-    ("engine/base/EventDispatcher.h", "engine/2d/node/EventDispatcherSceneGraph.cpp",
-     "scene-graph priorities follow the drawing order of the running scene's node tree"),
     ("engine/base/Utils.h", "engine/2d/node/UtilsFindChildren.cpp",
      "utils::findChildren searches the node tree"),
     ("engine/base/Utils.h", "engine/core/UtilsCapture.cpp",
@@ -65,8 +63,8 @@ DOORS = [
      "the overlay layers in ui answer"),
 ]
 # Doors that are interfaces need no entry: the interface is declared low (IAppSettingsHost in
-# settings, IGameWindows in game, IPlazaNavigation and IAccountScreens in ui) and the
-# application installs the higher layer's answer.
+# settings, IGameWindows in game, IPlazaNavigation and IAccountScreens in ui, NodeTreeWalk in the
+# engine's base) and the higher layer installs its answer.
 
 # Upward includes that stay, each with its reason: (including file, included file, reason).
 ENGINE_ALLOWED = [

@@ -7,6 +7,7 @@
 #pragma once
 
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 
@@ -228,6 +229,7 @@ protected:
     uint64_t statsShownVertices = UINT64_MAX;
     float frameRate = 0.0f;
     float secondsPerFrame = 0.0f;
+    std::chrono::steady_clock::time_point frameWorkStart;  // real time, for secondsPerFrame
     RefPtr<LabelAtlas> FPSLabel;
     RefPtr<LabelAtlas> drawnBatchesLabel;
     RefPtr<LabelAtlas> drawnVerticesLabel;

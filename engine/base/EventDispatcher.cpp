@@ -1,6 +1,6 @@
 // ge::EventDispatcher: listener lists, priorities and dispatching. The members that walk the
 // node tree (scene-graph order, per-target changes, a node-bound listener's registration) are
-// in 2d/node/EventDispatcherSceneGraph.cpp.
+// in EventDispatcherSceneGraph.cpp, reaching the tree through its NodeTreeWalk.
 // Main thread only.
 // Listeners removed during a dispatch stay in their lists, unregistered, until the cleanup
 // after an outermost dispatch of their ID, and listeners added meanwhile wait as pending, so

@@ -124,7 +124,11 @@ private:
     void sortEventListeners(const std::string& listenerId);
     void sortEventListenersOfFixedPriority(const std::string& listenerId);
     void sortEventListenersOfSceneGraphPriority(const std::string& listenerId, Node* rootNode);
-    void visitTarget(Node* node, bool isRootNode);
+    // Numbers the nodes with listeners under root, front-most highest: drawing order within each
+    // global z-order, global z-orders ascending.
+    void numberNodesInDrawingOrder(Node* root);
+    // Each child of the node, through the node tree's walk.
+    static void forEachChildOf(Node* node, const std::function<void(Node*)>& visit);
     // Offers each enabled, running, registered listener to the step until it answers true.
     template <class Step>
     void dispatchEventToListeners(EventListenerVector* listeners, const Step& onEvent);

@@ -266,6 +266,7 @@ void Director::calculateDeltaTime() {
         if (!(deltaTime > 0.0f)) deltaTime = 0.0f;
     }
     lastUpdate = now;
+    frameWorkStart = std::chrono::steady_clock::now();
 }
 
 void Director::drawScene() {
@@ -725,7 +726,9 @@ void Director::drawStats() {
 }
 
 void Director::measureFrameDuration() {
-    const float spent = static_cast<float>(clockSeconds() - lastUpdate);
+    // What the frame cost the machine, so real time even on the virtual clock (on which a frame
+    // takes no time at all).
+    const float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - frameWorkStart).count();
     secondsPerFrame = spent * 0.1f + g_statsPreviousSecondsPerFrame * 0.9f;
     g_statsPreviousSecondsPerFrame = secondsPerFrame;
 }

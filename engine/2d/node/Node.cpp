@@ -11,6 +11,7 @@
 #include "2d/actions/ActionManager.h"
 #include "2d/node/ComponentContainer.h"
 #include "2d/node/NodeSubtree.h"
+#include "2d/node/SceneGraphWalk.h"
 #include "2d/node/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -61,6 +62,7 @@ RefPtr<Node> Node::holdWhileCalling(Node* node) {
 // [SECTION] Creation and destruction
 
 Node::Node() {
+    SceneGraphWalk::installOnce();
     Director* director = Director::getInstance();
     if (director) {
         scheduler = director->getScheduler();

@@ -1,18 +1,19 @@
 // ge::EventDispatcher's members that walk the node tree: the scene-graph priority order of the
 // running scene, the registration of listeners (a node-bound one starts as its node runs) and
-// the changes made for a target node and its subtree. Declared in
-// base/EventDispatcher.h with Node only forward-declared. Main thread only.
+// the changes made for a target node and its subtree, all through the node tree's NodeTreeWalk.
+// Main thread only.
 #include "base/EventDispatcher.h"
 
 #include <algorithm>
 
-#include "2d/node/Node.h"
-#include "2d/node/Scene.h"
-#include "base/Director.h"
+#include "base/NodeTreeWalk.h"
 
 namespace ge {
 
-RefPtr<Ref> EventDispatcher::holdNode(Node* node) { return Node::holdWhileCalling(node); }
+RefPtr<Ref> EventDispatcher::holdNode(Node* node) {
+    const NodeTreeWalk* walk = NodeTreeWalk::get();
+    return walk && node ? walk->hold(node) : RefPtr<Ref>();
+}
 
 void EventDispatcher::forceAddEventListener(RefPtr<EventListener> held) {
     EventListener* listener = held;  // the record holds it from here on
@@ -25,7 +26,8 @@ void EventDispatcher::forceAddEventListener(RefPtr<EventListener> held) {
         setDirty(id, kDirtySceneGraphPriority);
         Node* node = listener->getAssociatedNode();
         associateNodeAndEventListener(node, listener);
-        if (node->isRunning()) resumeEventListenersForTarget(node);
+        const NodeTreeWalk* walk = NodeTreeWalk::get();
+        if (walk && walk->isRunning(node)) resumeEventListenersForTarget(node);
     } else {
         setDirty(id, kDirtyFixedPriority);
     }
@@ -50,9 +52,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
             ++it;
         }
     }
-    if (recursive) {
-        for (Node* child : target->getChildren()) removeEventListenersForTarget(child, true);
-    }
+    if (recursive) forEachChildOf(target, [this](Node* child) { removeEventListenersForTarget(child, true); });
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
@@ -64,9 +64,7 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
     for (EventListener* l : pendingListeners) {
         if (l->getAssociatedNode() == target) l->setPaused(true);
     }
-    if (recursive) {
-        for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
-    }
+    if (recursive) forEachChildOf(target, [this](Node* child) { pauseEventListenersForTarget(child, true); });
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
@@ -81,20 +79,19 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
     // The target's own listeners changed: an enter walk resumes each node in turn, and marking
     // each one's subtree would make it quadratic.
     if (found != listenersByNode.end()) dirtyNodes.insert(target);
-    if (recursive) {
-        for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
-    }
+    if (recursive) forEachChildOf(target, [this](Node* child) { resumeEventListenersForTarget(child, true); });
 }
 
 void EventDispatcher::setDirtyForNode(Node* node) {
     // Nothing to re-sort while no listener belongs to a node: no walk at all.
     if (!node || listenersByNode.empty()) return;
+    const NodeTreeWalk* walk = NodeTreeWalk::get();
     std::vector<Node*> pending{node};
     while (!pending.empty()) {
         Node* n = pending.back();
         pending.pop_back();
         if (listenersByNode.count(n)) dirtyNodes.insert(n);
-        for (Node* child : n->getChildren()) pending.push_back(child);
+        if (walk) walk->forEachChild(n, [&pending](Node* child) { pending.push_back(child); });
     }
 }
 
@@ -106,7 +103,8 @@ void EventDispatcher::sortEventListeners(const std::string& listenerId) {
     found->second = kDirtyNone;
     if (flags & kDirtyFixedPriority) sortEventListenersOfFixedPriority(listenerId);
     if (flags & kDirtySceneGraphPriority) {
-        Scene* root = Director::getInstance()->getRunningScene();
+        const NodeTreeWalk* walk = NodeTreeWalk::get();
+        Node* root = walk ? walk->runningScene() : nullptr;
         if (root) {
             sortEventListenersOfSceneGraphPriority(listenerId, root);
         } else {
@@ -124,7 +122,7 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const std::string& 
     // Zeroed rather than emptied: a node the numbering does not reach counts 0 either way, and
     // the entries of the nodes it does reach are reused instead of made again on every sort.
     for (auto& entry : nodePriorities) entry.second = 0;
-    visitTarget(rootNode, true);
+    numberNodesInDrawingOrder(rootNode);
     // Front-most first; a node outside the running scene counts 0. Each listener's number is
     // looked up once, and its place in the list breaks ties, which keeps the order a stable sort
     // would give without the sort's buffer.
@@ -143,32 +141,28 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const std::string& 
     sceneGraphSorted.clear();  // only emptied handles are left in it
 }
 
-void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
-    // Number in drawing order: the children are drawn sorted.
-    node->sortAllChildren();
-    const bool hasListeners = listenersByNode.count(node) != 0;
-    Node::walkInDrawingOrder(
-        node->getChildren(), [&](Node* child, size_t) { visitTarget(child, false); },
-        [&] {
-            if (hasListeners) nodesByGlobalZ[node->getGlobalZOrder()].push_back(node);
-        });
+void EventDispatcher::forEachChildOf(Node* node, const std::function<void(Node*)>& visit) {
+    if (const NodeTreeWalk* walk = NodeTreeWalk::get()) walk->forEachChild(node, visit);
+}
 
-    if (isRootNode) {
-        globalZsSeen.clear();
-        for (auto& entry : nodesByGlobalZ) {
-            if (!entry.second.empty()) globalZsSeen.push_back(entry.first);
-        }
-        std::sort(globalZsSeen.begin(), globalZsSeen.end());
-        for (float z : globalZsSeen) {
-            for (Node* n : nodesByGlobalZ[z]) nodePriorities[n] = ++nodePriorityCounter;
-        }
-        // The lists keep their room for the next numbering; only a scene that has used many
-        // distinct global z-orders gives the table back.
-        if (nodesByGlobalZ.size() > kKeptGlobalZLists) {
-            nodesByGlobalZ.clear();
-        } else {
-            for (auto& entry : nodesByGlobalZ) entry.second.clear();
-        }
+void EventDispatcher::numberNodesInDrawingOrder(Node* root) {
+    NodeTreeWalk::get()->visitInDrawingOrder(root, [this](Node* visited, float globalZ) {
+        if (listenersByNode.count(visited)) nodesByGlobalZ[globalZ].push_back(visited);
+    });
+    globalZsSeen.clear();
+    for (auto& entry : nodesByGlobalZ) {
+        if (!entry.second.empty()) globalZsSeen.push_back(entry.first);
+    }
+    std::sort(globalZsSeen.begin(), globalZsSeen.end());
+    for (float z : globalZsSeen) {
+        for (Node* n : nodesByGlobalZ[z]) nodePriorities[n] = ++nodePriorityCounter;
+    }
+    // The lists keep their room for the next numbering; only a scene that has used many
+    // distinct global z-orders gives the table back.
+    if (nodesByGlobalZ.size() > kKeptGlobalZLists) {
+        nodesByGlobalZ.clear();
+    } else {
+        for (auto& entry : nodesByGlobalZ) entry.second.clear();
     }
 }
 
