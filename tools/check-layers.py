@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check: every `#include "..."` in engine/ and client/ points down its layer order,
-or is listed below with its reason. Prints each offending file and line and exits 1 otherwise.
+or is listed below with its reason, and the client's classes include each other in no circle
+but the listed ones. Prints each offending file and line and exits 1 otherwise.
 
     tools/check-layers.py [--root DIR]    check the tree at DIR (default: this repository)
     tools/check-layers.py --scan          list every upward include, listed or not
@@ -76,6 +77,17 @@ CLIENT_ALLOWED = [
 ENGINE_CAP = 10
 CLIENT_CAP = 5
 
+# Include circles in the client that stay: classes (a header and its source are one) that
+# include each other, each an owner and its part. Any other circle is reported.
+CLIENT_CIRCLES = [
+    (("client/net/CClientSocket", "client/net/CSocketThread"),
+     "a socket and the thread that connects and polls it"),
+    (("client/game/CGameEngine", "client/game/CRoomSocketSink"),
+     "the room connection and the game it runs, which sends through it"),
+    (("client/screens/room/CChatLayer", "client/screens/room/CRoomLayer"),
+     "the room and its chat dialog, which tells the room it closed"),
+]
+
 # Still to remove: upward includes a change has to leave behind for a while (none today). Not
 # counted against the cap; each one removed goes off this list too.
 CLIENT_STILL_TO_REMOVE = [
@@ -146,9 +158,72 @@ def scan(root):
     return found, sorted(unplaced)
 
 
-def check(root, engine_allowed, client_allowed, still_to_remove, doors, engine_cap, client_cap):
+def circles(root):
+    """The include circles among the client's classes, each a sorted tuple of classes (a path
+    without its suffix), found as the strongly connected parts of the include graph."""
+    files = set(sources(root))
+    unit = lambda rel: os.path.splitext(rel)[0]
+    graph = {}
+    for rel in sorted(files):
+        if not rel.startswith("client/"):
+            continue
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            for text in f:
+                m = INCLUDE.match(text)
+                target = resolve(files, rel, m.group(1)) if m else None
+                if target and target.startswith("client/") and unit(target) != unit(rel):
+                    graph.setdefault(unit(rel), set()).add(unit(target))
+    # Tarjan's algorithm, without recursion.
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph.get(start, ()))))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            child = next(children, None)
+            if child is not None:
+                if child not in index:
+                    index[child] = low[child] = len(index)
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(graph.get(child, ())))))
+                elif child in on_stack:
+                    low[node] = min(low[node], index[child])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                part = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    part.append(member)
+                    if member == node:
+                        break
+                if len(part) > 1:
+                    found.append(tuple(sorted(part)))
+    return sorted(found)
+
+
+def check(root, engine_allowed, client_allowed, still_to_remove, doors, engine_cap, client_cap,
+          allowed_circles=()):
     """Every problem as a printable line; none when the tree keeps its order."""
     problems = []
+    listed_circles = {tuple(sorted(classes)): reason for classes, reason in allowed_circles}
+    present = set(circles(root))
+    for circle in sorted(present):
+        if circle not in listed_circles:
+            problems.append("include circle: %s include each other; break it with an interface" %
+                            ", ".join(circle))
+        elif not listed_circles[circle].strip():
+            problems.append("include circle %s: a listed circle needs its reason" % ", ".join(circle))
+    for circle in sorted(set(listed_circles) - present):
+        problems.append("include circle %s is gone; take it off the list" % ", ".join(circle))
     found, unplaced = scan(root)
     for folder in unplaced:
         problems.append("%s: a folder the layer order does not place" % folder)
@@ -192,7 +267,7 @@ def main(argv):
         print("%d upward includes" % len(found))
         return 0
     problems = check(args.root, ENGINE_ALLOWED, CLIENT_ALLOWED, CLIENT_STILL_TO_REMOVE, DOORS,
-                     ENGINE_CAP, CLIENT_CAP)
+                     ENGINE_CAP, CLIENT_CAP, CLIENT_CIRCLES)
     for line in problems:
         print(line)
     if CLIENT_STILL_TO_REMOVE:

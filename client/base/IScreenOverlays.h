@@ -20,6 +20,9 @@ enum MessageBoxStyle : int { kMessageBoxOneButton = 1, kMessageBoxTwoButtons = 1
 // Where a toast sits on the screen, and the box opacity every client toast uses.
 enum ToastPosition : int { kToastTop = 0, kToastCentre = 1, kToastBottom = 2 };
 constexpr uint8_t kToastOpacity = 200;
+// Toasts after web calls: box opacity 200 at the screen centre.
+constexpr uint8_t kReplyToastOpacity = kToastOpacity;
+constexpr int kReplyToastPosition = kToastCentre;
 
 class IScreenOverlays {
 public:

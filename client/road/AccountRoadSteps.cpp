@@ -22,19 +22,19 @@ namespace {
 
 // The information dialog whose first line is that text, while it is shown.
 CShowInfoLayer* accountRoadInfo(const char* firstLine) {
-    CShowInfoLayer* info = RunRoad::FindOnScene<CShowInfoLayer>();
-    return info && RunRoad::IsShown(info) && info->GetCloseButton() && !info->GetInfoLines().empty() &&
+    CShowInfoLayer* info = RoadKit::FindOnScene<CShowInfoLayer>();
+    return info && RoadKit::IsShown(info) && info->GetCloseButton() && !info->GetInfoLines().empty() &&
                    info->GetInfoLines().front() == firstLine
                ? info
                : nullptr;
 }
 
 // The reply's dialog: its screenshot, its panel and lines checked, then its close button.
-RunRoad::Step accountRoadInfoStep(const char* name, const char* firstLine) {
-    return {name, RunRoad::kSettleFrames, [firstLine] { return accountRoadInfo(firstLine) != nullptr; },
+RoadKit::Step accountRoadInfoStep(const char* name, const char* firstLine) {
+    return {name, RoadKit::kSettleFrames, [firstLine] { return accountRoadInfo(firstLine) != nullptr; },
             [firstLine] {
                 CShowInfoLayer* info = accountRoadInfo(firstLine);
-                return info && RunRoad::TapNode(info->GetCloseButton());
+                return info && RoadKit::TapNode(info->GetCloseButton());
             },
             {{"information panel", [firstLine]() -> ge::Node* {
                   CShowInfoLayer* info = accountRoadInfo(firstLine);
@@ -60,33 +60,33 @@ bool accountRoadAskSmsCode(T* screen) {
     if (!screen) return false;
     accountRoadType(screen->GetMobileBox(), RoadAccount::kMobile);
     accountRoadType(screen->GetPictureCodeBox(), RoadAccount::kPictureCode);
-    return RunRoad::TapNode(screen->GetCodeButton());
+    return RoadKit::TapNode(screen->GetCodeButton());
 }
 
 // Once the SMS code has been sent (the get-code button counts down), the code typed and the
 // form submitted.
 template <class T>
-RunRoad::Step accountRoadSubmitStep() {
+RoadKit::Step accountRoadSubmitStep() {
     return {"", 1,
             [] {
-                T* screen = RunRoad::FindOnScene<T>();
+                T* screen = RoadKit::FindOnScene<T>();
                 return screen && !screen->getChildByTag(kHttpClientLayerTag) && screen->GetCodeButton() &&
                        !screen->GetCodeButton()->isEnabled();
             },
             [] {
-                T* screen = RunRoad::FindOnScene<T>();
+                T* screen = RoadKit::FindOnScene<T>();
                 if (!screen) return false;
                 accountRoadType(screen->GetSmsCodeBox(), RoadAccount::kSmsCode);
-                return RunRoad::TapNode(screen->GetSubmitButton());
+                return RoadKit::TapNode(screen->GetSubmitButton());
             },
             {}};
 }
 
 // The login screen with nothing over it.
 CLoginLayer* accountRoadLogin() {
-    CLoginLayer* login = RunRoad::FindOnScene<CLoginLayer>();
-    return login && !RunRoad::FindOnScene<CPopupLayer>() && !RunRoad::FindOnScene<CShowInfoLayer>() &&
-                   !RunRoad::RunningScene()->getChildByTag(kWaittingLayerTag) && !login->getChildByTag(kWaittingLayerTag)
+    CLoginLayer* login = RoadKit::FindOnScene<CLoginLayer>();
+    return login && !RoadKit::FindOnScene<CPopupLayer>() && !RoadKit::FindOnScene<CShowInfoLayer>() &&
+                   !RoadKit::RunningScene()->getChildByTag(kWaittingLayerTag) && !login->getChildByTag(kWaittingLayerTag)
                ? login
                : nullptr;
 }
@@ -97,7 +97,7 @@ ge::Node* RoadPictureOrToast(CVerifyCodeLayer* screen) {
     if (!screen || !screen->GetPictureArea()) return nullptr;
     if (screen->GetPictureArea()->getChildrenCount() > 0) return screen->GetPictureArea();
     // The toast goes on the running scene.
-    auto* toast = dynamic_cast<CToastLayer*>(RunRoad::RunningScene()->getChildByTag(kToastLayerTag));
+    auto* toast = dynamic_cast<CToastLayer*>(RoadKit::RunningScene()->getChildByTag(kToastLayerTag));
     if (!toast) return nullptr;
     const std::string& text = toast->GetText();
     return text == CVerifyCodeFlow::kPictureFetchFailedText || text == CVerifyCodeFlow::kPictureDecodeFailedText
@@ -105,10 +105,10 @@ ge::Node* RoadPictureOrToast(CVerifyCodeLayer* screen) {
                : nullptr;
 }
 
-std::vector<RunRoad::Step> LoginAccountRoadSteps() {
-    std::vector<RunRoad::Step> steps;
+std::vector<RoadKit::Step> LoginAccountRoadSteps() {
+    std::vector<RoadKit::Step> steps;
     steps.push_back(AccountScreenRoadStep<CRegisterLayer>("03a-register", [] {
-        CRegisterLayer* screen = RunRoad::FindOnScene<CRegisterLayer>();
+        CRegisterLayer* screen = RoadKit::FindOnScene<CRegisterLayer>();
         if (!screen) return false;
         accountRoadType(screen->GetPasswordBox(), RoadAccount::kPassword);
         accountRoadType(screen->GetNicknameBox(), RoadAccount::kNickname);
@@ -120,82 +120,82 @@ std::vector<RunRoad::Step> LoginAccountRoadSteps() {
     // and the box with the lobby's own text is closed.
     steps.push_back({"", 1,
                      [] {
-                         CPopupLayer* box = RunRoad::FindOnScene<CPopupLayer>();
-                         CLoginLayer* login = RunRoad::FindOnScene<CLoginLayer>();
-                         return !RunRoad::FindOnScene<CRegisterLayer>() && box && login &&
+                         CPopupLayer* box = RoadKit::FindOnScene<CPopupLayer>();
+                         CLoginLayer* login = RoadKit::FindOnScene<CLoginLayer>();
+                         return !RoadKit::FindOnScene<CRegisterLayer>() && box && login &&
                                 !login->GetLogonRefusal().empty() && box->GetMessage() == login->GetLogonRefusal() &&
                                 box->GetButton(0);
                      },
-                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CPopupLayer>()->GetButton(0)); },
+                     [] { return RoadKit::TapNode(RoadKit::FindOnScene<CPopupLayer>()->GetButton(0)); },
                      {}});
     steps.push_back({"", 1, [] { return accountRoadLogin() != nullptr; },
-                     [] { return RunRoad::TapNode(accountRoadLogin()->GetForgotPasswordItem()); },
+                     [] { return RoadKit::TapNode(accountRoadLogin()->GetForgotPasswordItem()); },
                      {}});
     steps.push_back(AccountScreenRoadStep<CFindPwdLayer>("03b-find-password", [] {
-        CFindPwdLayer* screen = RunRoad::FindOnScene<CFindPwdLayer>();
+        CFindPwdLayer* screen = RoadKit::FindOnScene<CFindPwdLayer>();
         if (!screen) return false;
         accountRoadType(screen->GetPasswordBox(), RoadAccount::kPassword);
         return accountRoadAskSmsCode(screen);
     }));
     steps.push_back(accountRoadSubmitStep<CFindPwdLayer>());
     steps.push_back(accountRoadInfoStep("03b1-password-found", "密码找回成功！"));
-    steps.push_back({"", 1, [] { return !RunRoad::FindOnScene<CFindPwdLayer>() && accountRoadLogin(); },
-                     [] { return RunRoad::TapNode(accountRoadLogin()->GetVisitorButton()); },
+    steps.push_back({"", 1, [] { return !RoadKit::FindOnScene<CFindPwdLayer>() && accountRoadLogin(); },
+                     [] { return RoadKit::TapNode(accountRoadLogin()->GetVisitorButton()); },
                      {}});
     return steps;
 }
 
 // The user centre's profile tab is shown.
 bool accountRoadProfileShown() {
-    CUserCenterLayer* centre = RunRoad::FindOnScene<CUserCenterLayer>();
-    return centre && centre->GetPages().size() == 3 && RunRoad::IsShown(centre->GetPages()[CUserCenterLayer::kTabInfo]);
+    CUserCenterLayer* centre = RoadKit::FindOnScene<CUserCenterLayer>();
+    return centre && centre->GetPages().size() == 3 && RoadKit::IsShown(centre->GetPages()[CUserCenterLayer::kTabInfo]);
 }
 
-std::vector<RunRoad::Step> BankPasswordRoadSteps() {
-    std::vector<RunRoad::Step> steps;
+std::vector<RoadKit::Step> BankPasswordRoadSteps() {
+    std::vector<RoadKit::Step> steps;
     // The user centre once more, for its bank password screen.
     steps.push_back({"", 1,
                      [] {
-                         CPlazaLayer* plaza = RunRoad::FindOnScene<CPlazaLayer>();
-                         return plaza && !RunRoad::FindOnScene<CUserCenterLayer>() && !RunRoad::FindOnScene<CPopupLayer>();
+                         CPlazaLayer* plaza = RoadKit::FindOnScene<CPlazaLayer>();
+                         return plaza && !RoadKit::FindOnScene<CUserCenterLayer>() && !RoadKit::FindOnScene<CPopupLayer>();
                      },
-                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CPlazaLayer>()->GetFaceFrame()); },
+                     [] { return RoadKit::TapNode(RoadKit::FindOnScene<CPlazaLayer>()->GetFaceFrame()); },
                      {}});
     steps.push_back({"", 1, accountRoadProfileShown,
-                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CUserCenterLayer>()->GetBankPasswordButton()); },
+                     [] { return RoadKit::TapNode(RoadKit::FindOnScene<CUserCenterLayer>()->GetBankPasswordButton()); },
                      {}});
-    steps.push_back({"05g-bank-password", RunRoad::kSettleFrames,
+    steps.push_back({"05g-bank-password", RoadKit::kSettleFrames,
                      [] {
-                         CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
-                         return screen && RunRoad::IsShown(screen);
+                         CInsurePwdLayer* screen = RoadKit::FindOnScene<CInsurePwdLayer>();
+                         return screen && RoadKit::IsShown(screen);
                      },
                      [] {
-                         CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
+                         CInsurePwdLayer* screen = RoadKit::FindOnScene<CInsurePwdLayer>();
                          accountRoadType(screen->GetNewPasswordBox(), RoadAccount::kNewBankPassword);
                          accountRoadType(screen->GetRepeatBox(), RoadAccount::kNewBankPassword);
                          accountRoadType(screen->GetOldPasswordBox(), RoadAccount::kBankPassword);
-                         return RunRoad::TapNode(screen->GetSubmitButton());
+                         return RoadKit::TapNode(screen->GetSubmitButton());
                      },
                      {{"new password box", []() -> ge::Node* {
-                           CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
+                           CInsurePwdLayer* screen = RoadKit::FindOnScene<CInsurePwdLayer>();
                            return screen ? screen->GetNewPasswordBox() : nullptr;
                        }},
                       {"submit button", []() -> ge::Node* {
-                           CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
+                           CInsurePwdLayer* screen = RoadKit::FindOnScene<CInsurePwdLayer>();
                            return screen ? screen->GetSubmitButton() : nullptr;
                        }}}});
     steps.push_back(accountRoadInfoStep("05g1-bank-password-changed", "银行密码修改成功！"));
     steps.push_back({"", 1,
                      [] {
-                         CInsurePwdLayer* screen = RunRoad::FindOnScene<CInsurePwdLayer>();
-                         return screen && !RunRoad::FindOnScene<CShowInfoLayer>() &&
-                                !RunRoad::RunningScene()->getChildByTag(kWaittingLayerTag) &&
+                         CInsurePwdLayer* screen = RoadKit::FindOnScene<CInsurePwdLayer>();
+                         return screen && !RoadKit::FindOnScene<CShowInfoLayer>() &&
+                                !RoadKit::RunningScene()->getChildByTag(kWaittingLayerTag) &&
                                 !screen->getChildByTag(kWaittingLayerTag);
                      },
-                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CInsurePwdLayer>()->GetBackButton()); },
+                     [] { return RoadKit::TapNode(RoadKit::FindOnScene<CInsurePwdLayer>()->GetBackButton()); },
                      {}});
-    steps.push_back({"", 1, [] { return !RunRoad::FindOnScene<CInsurePwdLayer>() && accountRoadProfileShown(); },
-                     [] { return RunRoad::TapNode(RunRoad::FindOnScene<CUserCenterLayer>()->GetBackButton()); },
+    steps.push_back({"", 1, [] { return !RoadKit::FindOnScene<CInsurePwdLayer>() && accountRoadProfileShown(); },
+                     [] { return RoadKit::TapNode(RoadKit::FindOnScene<CUserCenterLayer>()->GetBackButton()); },
                      {}});
     return steps;
 }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/road/RunRoad.h"
+#include "client/road/RoadKit.h"
 #include "client/screens/account/CVerifyCodeLayer.h"
 #include "client/ui/ScreenOverlays.h"
 #include "ui/UIButton.h"
@@ -29,10 +29,10 @@ struct RoadAccount {
 
 // From the login screen (its register button tapped) through the registration, the refused
 // sign-in of the new account and the password recovery, to the visitor button tapped.
-std::vector<RunRoad::Step> LoginAccountRoadSteps();
+std::vector<RoadKit::Step> LoginAccountRoadSteps();
 // From the plaza into the user centre's bank password screen, through the change, and back to
 // the plaza.
-std::vector<RunRoad::Step> BankPasswordRoadSteps();
+std::vector<RoadKit::Step> BankPasswordRoadSteps();
 
 // The picture code of an account screen, or the toast that says it could not be had; null
 // while neither is there.
@@ -41,17 +41,17 @@ ge::Node* RoadPictureOrToast(CVerifyCodeLayer* screen);
 // An account screen of class T shown, no request in flight, its picture code (or that toast)
 // in; its screenshot, then act.
 template <class T>
-RunRoad::Step AccountScreenRoadStep(const char* name, std::function<bool()> act) {
-    return {name, RunRoad::kSettleFrames,
+RoadKit::Step AccountScreenRoadStep(const char* name, std::function<bool()> act) {
+    return {name, RoadKit::kSettleFrames,
             [] {
-                T* screen = RunRoad::FindOnScene<T>();
-                return screen && RunRoad::IsShown(screen) && !screen->getChildByTag(kHttpClientLayerTag) &&
+                T* screen = RoadKit::FindOnScene<T>();
+                return screen && RoadKit::IsShown(screen) && !screen->getChildByTag(kHttpClientLayerTag) &&
                        RoadPictureOrToast(screen);
             },
             std::move(act),
-            {{"picture code or its failure toast", []() -> ge::Node* { return RoadPictureOrToast(RunRoad::FindOnScene<T>()); }},
+            {{"picture code or its failure toast", []() -> ge::Node* { return RoadPictureOrToast(RoadKit::FindOnScene<T>()); }},
              {"get-code button", []() -> ge::Node* {
-                  T* screen = RunRoad::FindOnScene<T>();
+                  T* screen = RoadKit::FindOnScene<T>();
                   return screen ? screen->GetCodeButton() : nullptr;
               }}}};
 }

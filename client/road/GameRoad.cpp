@@ -30,14 +30,14 @@ constexpr float kGameRoadTimeLimit = 120.0f;
 
 // The node is there with no request overlay over its screen.
 bool gameRoadFree(ge::Node* node) {
-    ge::Node* scene = RunRoad::RunningScene();
-    return node && RunRoad::IsShown(node) && !node->getChildByTag(kWaittingLayerTag) &&
+    ge::Node* scene = RoadKit::RunningScene();
+    return node && RoadKit::IsShown(node) && !node->getChildByTag(kWaittingLayerTag) &&
            !node->getChildByTag(kHttpClientLayerTag) && scene && !scene->getChildByTag(kWaittingLayerTag) &&
            !scene->getChildByTag(kHttpClientLayerTag);
 }
 
 CPlazaLayer* gameRoadPlaza() {
-    CPlazaLayer* plaza = RunRoad::FindOnScene<CPlazaLayer>();
+    CPlazaLayer* plaza = RoadKit::FindOnScene<CPlazaLayer>();
     return gameRoadFree(plaza) ? plaza : nullptr;
 }
 
@@ -55,71 +55,71 @@ int gameRoadAbandonedStarts() {
 
 // The game's own scene: running, with the room's screen not on it.
 ge::Node* gameRoadGameScene() {
-    return gameRoadInGame() && !RunRoad::FindOnScene<CRoomLayer>() ? RunRoad::RunningScene() : nullptr;
+    return gameRoadInGame() && !RoadKit::FindOnScene<CRoomLayer>() ? RoadKit::RunningScene() : nullptr;
 }
 
 } // namespace
 
-std::vector<RunRoad::Step> GameRoadSteps(float seconds) {
+std::vector<RoadKit::Step> GameRoadSteps(float seconds) {
     // The count of given-up starts when the seat is asked for.
     auto abandoned = std::make_shared<int>(0);
-    std::vector<RunRoad::Step> steps = {
+    std::vector<RoadKit::Step> steps = {
         // The login screen with its notice in: the visitor button.
-        {"", RunRoad::kSettleFrames,
+        {"", RoadKit::kSettleFrames,
          [] {
-             CLoginLayer* login = RunRoad::FindOnScene<CLoginLayer>();
+             CLoginLayer* login = RoadKit::FindOnScene<CLoginLayer>();
              return login && !login->GetNoticeText().empty() && gameRoadFree(login);
          },
-         [] { return RunRoad::TapNode(RunRoad::FindOnScene<CLoginLayer>()->GetVisitorButton()); },
+         [] { return RoadKit::TapNode(RoadKit::FindOnScene<CLoginLayer>()->GetVisitorButton()); },
          {}},
         // The new visitor's account panel.
-        {"", RunRoad::kSettleFrames,
+        {"", RoadKit::kSettleFrames,
          [] {
-             CShowInfoLayer* info = RunRoad::FindOnScene<CShowInfoLayer>();
-             return info && info->GetCloseButton() && RunRoad::IsShown(info);
+             CShowInfoLayer* info = RoadKit::FindOnScene<CShowInfoLayer>();
+             return info && info->GetCloseButton() && RoadKit::IsShown(info);
          },
-         [] { return RunRoad::TapNode(RunRoad::FindOnScene<CShowInfoLayer>()->GetCloseButton()); },
+         [] { return RoadKit::TapNode(RoadKit::FindOnScene<CShowInfoLayer>()->GetCloseButton()); },
          {}},
         // The plaza's sign-in dialog.
-        {"", RunRoad::kSettleFrames,
+        {"", RoadKit::kSettleFrames,
          [] {
-             CLoginRewardLayer* dialog = RunRoad::FindOnScene<CLoginRewardLayer>();
+             CLoginRewardLayer* dialog = RoadKit::FindOnScene<CLoginRewardLayer>();
              return dialog && gameRoadFree(dialog) && dialog->GetCloseButton();
          },
-         [] { return RunRoad::TapNode(RunRoad::FindOnScene<CLoginRewardLayer>()->GetCloseButton()); },
+         [] { return RoadKit::TapNode(RoadKit::FindOnScene<CLoginRewardLayer>()->GetCloseButton()); },
          {}},
         // The game list: the first game, its hot update, then its room list.
-        {"", RunRoad::kSettleFrames,
+        {"", RoadKit::kSettleFrames,
          [] {
              CPlazaLayer* plaza = gameRoadPlaza();
              return plaza && plaza->GetGameList() && plaza->GetGameList()->getItem(0) &&
-                    !RunRoad::FindOnScene<CLoginRewardLayer>();
+                    !RoadKit::FindOnScene<CLoginRewardLayer>();
          },
-         [] { return RunRoad::TapNode(gameRoadPlaza()->GetGameList()->getItem(0)); },
+         [] { return RoadKit::TapNode(gameRoadPlaza()->GetGameList()->getItem(0)); },
          {}},
-        {"", RunRoad::kSettleFrames,
+        {"", RoadKit::kSettleFrames,
          [] {
              CPlazaLayer* plaza = gameRoadPlaza();
              return plaza && !plaza->getChildByTag(kAssetsManagerLayerTag) && plaza->GetRoomList() &&
-                    RunRoad::IsShown(plaza->GetRoomList()) && RoadRoomCell(plaza->GetRoomList(), false);
+                    RoadKit::IsShown(plaza->GetRoomList()) && RoadRoomCell(plaza->GetRoomList(), false);
          },
-         [] { return RunRoad::TapNode(RoadRoomCell(gameRoadPlaza()->GetRoomList(), false)); },
+         [] { return RoadKit::TapNode(RoadRoomCell(gameRoadPlaza()->GetRoomList(), false)); },
          {}},
         // The room after its logon: the start button takes a seat.
-        {"", RunRoad::kSettleFrames,
+        {"", RoadKit::kSettleFrames,
          [] {
-             CRoomLayer* room = RunRoad::FindOnScene<CRoomLayer>();
+             CRoomLayer* room = RoadKit::FindOnScene<CRoomLayer>();
              return gameRoadFree(room) && room->GetUserList() && room->GetUserList()->getItem(0);
          },
          [abandoned] {
              *abandoned = gameRoadAbandonedStarts();
-             return RunRoad::TapNode(RunRoad::FindOnScene<CRoomLayer>()->GetButton(CRoomLayer::BTN_START));
+             return RoadKit::TapNode(RoadKit::FindOnScene<CRoomLayer>()->GetButton(CRoomLayer::BTN_START));
          },
          {}},
     };
     // Seated: the game started and pushed a scene of its own. A start the client gave up (its
     // script's error is above) fails at once.
-    RunRoad::Step seated{"", RunRoad::kSettleFrames, gameRoadInGame, [] { return true; },
+    RoadKit::Step seated{"", RoadKit::kSettleFrames, gameRoadInGame, [] { return true; },
                          {{"the game's own scene", gameRoadGameScene}}};
     seated.failure = [abandoned]() -> std::string {
         return gameRoadAbandonedStarts() > *abandoned
@@ -129,7 +129,7 @@ std::vector<RunRoad::Step> GameRoadSteps(float seconds) {
     steps.push_back(std::move(seated));
     if (seconds > 0) {
         // A game that ends before its time is up fails here, naming its scene.
-        RunRoad::Step run{"game", 1, [] { return true; }, [] { return true; },
+        RoadKit::Step run{"game", 1, [] { return true; }, [] { return true; },
                           {{"the running game's scene", gameRoadGameScene}}};
         run.settleSeconds = seconds;
         steps.push_back(std::move(run));

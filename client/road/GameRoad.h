@@ -11,7 +11,7 @@
 
 // The steps up to the seated game; with seconds above 0 a last one lets the game run that long
 // and takes its screenshot, "game".
-std::vector<RunRoad::Step> GameRoadSteps(float seconds);
+std::vector<RoadKit::Step> GameRoadSteps(float seconds);
 
 // The application delegate of game road runs (PLAZA_PLAY_GAME set): the usual controller, then
 // the game road. Headless its end is the run's; in a window only a failed road ends the run.

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "client/road/RunRoad.h"
+#include "client/road/RoadKit.h"
 
 // Steps that start and end on the login screen with its notice shown.
-std::vector<RunRoad::Step> LoginInformationRoadSteps();
+std::vector<RoadKit::Step> LoginInformationRoadSteps();
 // Steps that start and end on the plaza with its game list shown.
-std::vector<RunRoad::Step> PlazaInformationRoadSteps();
+std::vector<RoadKit::Step> PlazaInformationRoadSteps();

@@ -24,25 +24,25 @@ namespace {
 
 // The match sign-up dialog with its details shown and no request in flight.
 CMatchRegisterLayer* roomRoadSignUp() {
-    CMatchRegisterLayer* dialog = RunRoad::FindOnScene<CMatchRegisterLayer>();
-    return dialog && RunRoad::IsShown(dialog) && dialog->GetRegisterButton() && dialog->GetMatchInfo().panel &&
-                   !dialog->getChildByTag(kHttpClientLayerTag) && !RunRoad::RunningScene()->getChildByTag(kHttpClientLayerTag)
+    CMatchRegisterLayer* dialog = RoadKit::FindOnScene<CMatchRegisterLayer>();
+    return dialog && RoadKit::IsShown(dialog) && dialog->GetRegisterButton() && dialog->GetMatchInfo().panel &&
+                   !dialog->getChildByTag(kHttpClientLayerTag) && !RoadKit::RunningScene()->getChildByTag(kHttpClientLayerTag)
                ? dialog
                : nullptr;
 }
 
 // The room screen with nothing over it.
 CRoomLayer* roomRoadRoom() {
-    CRoomLayer* room = RunRoad::FindOnScene<CRoomLayer>();
+    CRoomLayer* room = RoadKit::FindOnScene<CRoomLayer>();
     return room && !room->getChildByTag(kWaittingLayerTag) && !room->getChildByTag(kHttpClientLayerTag) &&
-                   !RunRoad::RunningScene()->getChildByTag(kWaittingLayerTag)
+                   !RoadKit::RunningScene()->getChildByTag(kWaittingLayerTag)
                ? room
                : nullptr;
 }
 
 // A label of a match details panel.
 template <class T>
-RunRoad::KeyNode roomRoadMatchLabel(const char* what, T* (*find)(), ge::Label* tagMatchInfoPanel::*label) {
+RoadKit::KeyNode roomRoadMatchLabel(const char* what, T* (*find)(), ge::Label* tagMatchInfoPanel::*label) {
     return {what, [find, label]() -> ge::Node* {
                 T* screen = find();
                 return screen ? screen->GetMatchInfo().*label : nullptr;
@@ -51,18 +51,18 @@ RunRoad::KeyNode roomRoadMatchLabel(const char* what, T* (*find)(), ge::Label* t
 
 // The room list of the plaza while it is shown with no room screen.
 CRoomListLayer* roomRoadList() {
-    CPlazaLayer* plaza = RunRoad::FindOnScene<CPlazaLayer>();
+    CPlazaLayer* plaza = RoadKit::FindOnScene<CPlazaLayer>();
     CRoomListLayer* rooms = plaza ? plaza->GetRoomList() : nullptr;
-    return rooms && RunRoad::IsShown(rooms) && !RunRoad::FindOnScene<CRoomLayer>() &&
-                   !RunRoad::FindOnScene<CMatchRegisterLayer>() && !RunRoad::RunningScene()->getChildByTag(kWaittingLayerTag)
+    return rooms && RoadKit::IsShown(rooms) && !RoadKit::FindOnScene<CRoomLayer>() &&
+                   !RoadKit::FindOnScene<CMatchRegisterLayer>() && !RoadKit::RunningScene()->getChildByTag(kWaittingLayerTag)
                ? rooms
                : nullptr;
 }
 
 // The bank dialog while it is shown; its labels read "label prefix" + number.
 CBankLayer* roomRoadBank() {
-    CBankLayer* bank = RunRoad::FindOnScene<CBankLayer>();
-    return bank && RunRoad::IsShown(bank) && bank->GetScoreLabel() && bank->GetBankLabel() ? bank : nullptr;
+    CBankLayer* bank = RoadKit::FindOnScene<CBankLayer>();
+    return bank && RoadKit::IsShown(bank) && bank->GetScoreLabel() && bank->GetBankLabel() ? bank : nullptr;
 }
 
 // The own user's coins carried and banked as the game server's score records last gave them.
@@ -97,17 +97,17 @@ bool roomRoadBankMove(const char* amount, bool deposit) {
     if (!bank) return false;
     bank->GetAmountBox()->setText(amount);
     bank->GetPasswordBox()->setText(RoadAccount::kNewBankPassword);
-    return RunRoad::TapNode(deposit ? bank->GetDepositButton() : bank->GetWithdrawButton());
+    return RoadKit::TapNode(deposit ? bank->GetDepositButton() : bank->GetWithdrawButton());
 }
 
-RunRoad::KeyNode roomRoadBankNode(const char* what, ge::Node* (*get)(CBankLayer*)) {
+RoadKit::KeyNode roomRoadBankNode(const char* what, ge::Node* (*get)(CBankLayer*)) {
     return {what, [get]() -> ge::Node* {
                 CBankLayer* bank = roomRoadBank();
                 return bank ? get(bank) : nullptr;
             }};
 }
 
-std::vector<RunRoad::KeyNode> roomRoadBankNodes() {
+std::vector<RoadKit::KeyNode> roomRoadBankNodes() {
     return {roomRoadBankNode("carried coins", [](CBankLayer* b) -> ge::Node* { return b->GetScoreLabel(); }),
             roomRoadBankNode("bank coins", [](CBankLayer* b) -> ge::Node* { return b->GetBankLabel(); }),
             roomRoadBankNode("amount box", [](CBankLayer* b) -> ge::Node* { return b->GetAmountBox(); }),
@@ -128,11 +128,11 @@ ge::Node* RoadRoomCell(CRoomListLayer* rooms, bool match) {
     return nullptr;
 }
 
-std::vector<RunRoad::Step> MatchRoomRoadSteps() {
-    std::vector<RunRoad::Step> steps;
+std::vector<RoadKit::Step> MatchRoomRoadSteps() {
+    std::vector<RoadKit::Step> steps;
     // The game server refused the logon for want of a sign-up: the dialog with the match's details.
-    steps.push_back({"07a-match-sign-up", RunRoad::kSettleFrames, [] { return roomRoadSignUp() != nullptr; },
-                     [] { return RunRoad::TapNode(roomRoadSignUp()->GetRegisterButton()); },
+    steps.push_back({"07a-match-sign-up", RoadKit::kSettleFrames, [] { return roomRoadSignUp() != nullptr; },
+                     [] { return RoadKit::TapNode(roomRoadSignUp()->GetRegisterButton()); },
                      {{"match name", []() -> ge::Node* {
                            CMatchRegisterLayer* dialog = roomRoadSignUp();
                            return dialog ? dialog->GetNameLabel() : nullptr;
@@ -148,13 +148,13 @@ std::vector<RunRoad::Step> MatchRoomRoadSteps() {
     // Signed up, the dialog reconnects: the match room with its panel in place of the main one.
     const auto matchRoom = []() -> CRoomLayer* {
         CRoomLayer* room = roomRoadRoom();
-        return room && !RunRoad::FindOnScene<CMatchRegisterLayer>() && room->GetMatchInfo().panel &&
-                       RunRoad::IsShown(room->GetMatchPanel()) && !room->GetMainPanel()->isVisible()
+        return room && !RoadKit::FindOnScene<CMatchRegisterLayer>() && room->GetMatchInfo().panel &&
+                       RoadKit::IsShown(room->GetMatchPanel()) && !room->GetMainPanel()->isVisible()
                    ? room
                    : nullptr;
     };
-    steps.push_back({"07b-match-room", RunRoad::kSettleFrames, [matchRoom] { return matchRoom() != nullptr; },
-                     [matchRoom] { return RunRoad::TapNode(matchRoom()->GetButton(CRoomLayer::BTN_BACK)); },
+    steps.push_back({"07b-match-room", RoadKit::kSettleFrames, [matchRoom] { return matchRoom() != nullptr; },
+                     [matchRoom] { return RoadKit::TapNode(matchRoom()->GetButton(CRoomLayer::BTN_BACK)); },
                      {roomRoadMatchLabel<CRoomLayer>("start time", roomRoadRoom, &tagMatchInfoPanel::startTime),
                       roomRoadMatchLabel<CRoomLayer>("reward", roomRoadRoom, &tagMatchInfoPanel::reward),
                       roomRoadMatchLabel<CRoomLayer>("fee", roomRoadRoom, &tagMatchInfoPanel::fee),
@@ -164,30 +164,30 @@ std::vector<RunRoad::Step> MatchRoomRoadSteps() {
                            return room ? room->GetButton(CRoomLayer::BTN_STARTMATCH) : nullptr;
                        }}}});
     steps.push_back({"", 1, [] { return RoadRoomCell(roomRoadList(), false) != nullptr; },
-                     [] { return RunRoad::TapNode(RoadRoomCell(roomRoadList(), false)); },
+                     [] { return RoadKit::TapNode(RoadRoomCell(roomRoadList(), false)); },
                      {}});
     return steps;
 }
 
-std::vector<RunRoad::Step> BankRoadSteps() {
-    std::vector<RunRoad::Step> steps;
+std::vector<RoadKit::Step> BankRoadSteps() {
+    std::vector<RoadKit::Step> steps;
     steps.push_back({"", 1,
                      [] {
-                         return roomRoadRoom() != nullptr && !RunRoad::FindOnScene<CBankLayer>() &&
-                                !RunRoad::FindOnScene<CPopupLayer>();
+                         return roomRoadRoom() != nullptr && !RoadKit::FindOnScene<CBankLayer>() &&
+                                !RoadKit::FindOnScene<CPopupLayer>();
                      },
-                     [] { return RunRoad::TapNode(roomRoadRoom()->GetButton(CRoomLayer::BTN_BANK)); },
+                     [] { return RoadKit::TapNode(roomRoadRoom()->GetButton(CRoomLayer::BTN_BANK)); },
                      {}});
     // The balances as the room logon's records gave them; a deposit of 2000.
     auto opened = std::make_shared<RoomRoadBalances>();
-    steps.push_back({"12b-bank", RunRoad::kSettleFrames,
+    steps.push_back({"12b-bank", RoadKit::kSettleFrames,
                      [opened] { return roomRoadOwnBalances(*opened) && roomRoadBankShows(*opened, 0); },
                      [] { return roomRoadBankMove("2000", true); }, roomRoadBankNodes()});
     // The game server's new score record shows on the next frame; a withdrawal of 500.
-    steps.push_back({"12c-bank-deposited", RunRoad::kSettleFrames, [opened] { return roomRoadBankShows(*opened, 2000); },
+    steps.push_back({"12c-bank-deposited", RoadKit::kSettleFrames, [opened] { return roomRoadBankShows(*opened, 2000); },
                      [] { return roomRoadBankMove("500", false); }, roomRoadBankNodes()});
-    steps.push_back({"12d-bank-withdrawn", RunRoad::kSettleFrames, [opened] { return roomRoadBankShows(*opened, 1500); },
-                     [] { return RunRoad::TapNode(roomRoadBank()->GetCloseButton()); },
+    steps.push_back({"12d-bank-withdrawn", RoadKit::kSettleFrames, [opened] { return roomRoadBankShows(*opened, 1500); },
+                     [] { return RoadKit::TapNode(roomRoadBank()->GetCloseButton()); },
                      roomRoadBankNodes()});
     return steps;
 }

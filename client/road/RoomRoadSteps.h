@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "client/road/RunRoad.h"
+#include "client/road/RoadKit.h"
 
 class CRoomListLayer;
 
@@ -14,6 +14,6 @@ class CRoomListLayer;
 ge::Node* RoadRoomCell(CRoomListLayer* rooms, bool match);
 
 // From the match room's cell tapped on the room list to the demo room's cell tapped.
-std::vector<RunRoad::Step> MatchRoomRoadSteps();
+std::vector<RoadKit::Step> MatchRoomRoadSteps();
 // From the room screen with nothing over it through the bank dialog and back to the room.
-std::vector<RunRoad::Step> BankRoadSteps();
+std::vector<RoadKit::Step> BankRoadSteps();

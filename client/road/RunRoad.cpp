@@ -75,13 +75,7 @@ T* runRoadFindIn(ge::Node* root) {
     return static_cast<T*>(RunRoad::FindNode(root, [](ge::Node* n) { return dynamic_cast<T*>(n) != nullptr; }));
 }
 
-// Visible all the way up to the scene.
-bool runRoadShown(ge::Node* node) {
-    for (; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
+bool runRoadShown(ge::Node* node) { return RoadKit::IsShown(node); }
 
 // A key node of the login screen, through its accessor.
 template <class T>
@@ -545,10 +539,6 @@ void RunRoad::InsertGroups(std::vector<StepGroup> groups) {
     }
 }
 
-ge::Node* RunRoad::RunningScene() { return runRoadScene(); }
-
-bool RunRoad::IsShown(ge::Node* node) { return runRoadShown(node); }
-
 void RunRoad::Start() {
     if (!m_refusal.empty()) {
         ge::logError("run road: refused: %s", m_refusal.c_str());
@@ -681,35 +671,6 @@ void RunRoad::Finish(int code) {
     ge::Director::getInstance()->getScheduler()->unschedule(kRunRoadKey, this);
     ge::log(code == 0 ? "run road: finished" : "run road: failed");
     if (m_onFinish) m_onFinish(code);
-}
-
-ge::Node* RunRoad::FindNode(ge::Node* root, const std::function<bool(ge::Node*)>& test) {
-    if (!root) return nullptr;
-    if (test(root)) return root;
-    for (ge::Node* child : root->getChildren()) {
-        if (ge::Node* found = FindNode(child, test)) return found;
-    }
-    return nullptr;
-}
-
-bool RunRoad::TapNode(ge::Node* node) {
-    ge::Director* director = ge::Director::getInstance();
-    ge::GLView* view = director->getOpenGLView();
-    if (!node || !view || !runRoadShown(node)) return false;
-    const ge::Size size = node->getContentSize();
-    const ge::Vec2 world = node->convertToWorldSpace(ge::Vec2(size.width / 2, size.height / 2));
-    // Design points (top-left origin) to the frame's pixels, as a finger on the device gives them.
-    const ge::Vec2 ui = director->convertToUI(world);
-    const ge::Rect& viewPort = view->getViewPortRect();
-    const float x = ui.x * view->getScaleX() + viewPort.origin.x;
-    const float y = ui.y * view->getScaleY() + viewPort.origin.y;
-    static intptr_t nextFinger = 1;
-    const intptr_t id[1] = {nextFinger++};
-    const float xs[1] = {x};
-    const float ys[1] = {y};
-    view->handleTouchesBegin(1, id, xs, ys);
-    view->handleTouchesEnd(1, id, xs, ys);
-    return true;
 }
 
 void RunRoadController::registerClass() {

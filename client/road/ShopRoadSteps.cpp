@@ -27,23 +27,23 @@ bool shopRoadIs(ge::Node* n) {
 
 // Nothing in flight or waiting anywhere on the scene.
 bool shopRoadIdle() {
-    ge::Node* scene = RunRoad::RunningScene();
-    return !RunRoad::FindNode(scene, shopRoadIs<CHttpClientLayer>) && !RunRoad::FindNode(scene, shopRoadIs<CWaittingLayer>);
+    ge::Node* scene = RoadKit::RunningScene();
+    return !RoadKit::FindNode(scene, shopRoadIs<CHttpClientLayer>) && !RoadKit::FindNode(scene, shopRoadIs<CWaittingLayer>);
 }
 
 // The plaza with nothing in front of it.
 CPlazaLayer* shopRoadPlaza() {
-    CPlazaLayer* plaza = RunRoad::FindOnScene<CPlazaLayer>();
-    return plaza && plaza->GetGameList() && !RunRoad::FindOnScene<CShopLayer>() && !RunRoad::FindOnScene<CPopupLayer>() &&
-                   !RunRoad::FindOnScene<CLoginRewardLayer>() && shopRoadIdle()
+    CPlazaLayer* plaza = RoadKit::FindOnScene<CPlazaLayer>();
+    return plaza && plaza->GetGameList() && !RoadKit::FindOnScene<CShopLayer>() && !RoadKit::FindOnScene<CPopupLayer>() &&
+                   !RoadKit::FindOnScene<CLoginRewardLayer>() && shopRoadIdle()
                ? plaza
                : nullptr;
 }
 
 // The shop on that tab, its list in and nothing in flight.
 CShopLayer* shopRoadTab(CShopLayer::Tab tab) {
-    CShopLayer* shop = RunRoad::FindOnScene<CShopLayer>();
-    return shop && shop->GetOpenTab() == tab && !RunRoad::FindOnScene<CPopupLayer>() && shopRoadIdle() ? shop : nullptr;
+    CShopLayer* shop = RoadKit::FindOnScene<CShopLayer>();
+    return shop && shop->GetOpenTab() == tab && !RoadKit::FindOnScene<CPopupLayer>() && shopRoadIdle() ? shop : nullptr;
 }
 
 // The first card of a price grid: the first column's first card.
@@ -57,7 +57,7 @@ ge::Node* shopRoadFirstCard(ge::ui::ScrollView* grid) {
     return nullptr;
 }
 
-RunRoad::KeyNode shopRoadNode(const char* what, CShopLayer::Tab tab, ge::Node* (*get)(CShopLayer*)) {
+RoadKit::KeyNode shopRoadNode(const char* what, CShopLayer::Tab tab, ge::Node* (*get)(CShopLayer*)) {
     return {what, [tab, get]() -> ge::Node* {
                 CShopLayer* shop = shopRoadTab(tab);
                 return shop ? get(shop) : nullptr;
@@ -66,13 +66,13 @@ RunRoad::KeyNode shopRoadNode(const char* what, CShopLayer::Tab tab, ge::Node* (
 
 // The message box with exactly that text.
 CPopupLayer* shopRoadBox(const std::string& text) {
-    CPopupLayer* box = RunRoad::FindOnScene<CPopupLayer>();
+    CPopupLayer* box = RoadKit::FindOnScene<CPopupLayer>();
     return box && box->GetMessage() == text && box->GetButton(0) ? box : nullptr;
 }
 
-RunRoad::Step shopRoadBoxStep(const char* name, std::string text) {
-    return {name, RunRoad::kSettleFrames, [text] { return shopRoadBox(text) != nullptr; },
-            [text] { return RunRoad::TapNode(shopRoadBox(text)->GetButton(0)); },
+RoadKit::Step shopRoadBoxStep(const char* name, std::string text) {
+    return {name, RoadKit::kSettleFrames, [text] { return shopRoadBox(text) != nullptr; },
+            [text] { return RoadKit::TapNode(shopRoadBox(text)->GetButton(0)); },
             {{"message box", [text]() -> ge::Node* {
                   CPopupLayer* box = shopRoadBox(text);
                   return box ? box->GetPanel() : nullptr;
@@ -85,18 +85,18 @@ RunRoad::Step shopRoadBoxStep(const char* name, std::string text) {
 
 } // namespace
 
-std::vector<RunRoad::Step> ShopRoadSteps() {
-    std::vector<RunRoad::Step> steps;
+std::vector<RoadKit::Step> ShopRoadSteps() {
+    std::vector<RoadKit::Step> steps;
     steps.push_back({"", 1, [] { return shopRoadPlaza() != nullptr; },
-                     [] { return RunRoad::TapNode(shopRoadPlaza()->GetButton(CPlazaLayer::kBtnShop)); },
+                     [] { return RoadKit::TapNode(shopRoadPlaza()->GetButton(CPlazaLayer::kBtnShop)); },
                      {}});
     // The gold grid once the store has been asked for its products and for unfinished orders.
-    steps.push_back({"05-plaza-shop-gold", RunRoad::kSettleFrames,
+    steps.push_back({"05-plaza-shop-gold", RoadKit::kSettleFrames,
                      [] {
                          CShopLayer* shop = shopRoadTab(CShopLayer::kTabGold);
                          return shop && shopRoadFirstCard(shop->GetGoldView());
                      },
-                     [] { return RunRoad::TapNode(shopRoadFirstCard(shopRoadTab(CShopLayer::kTabGold)->GetGoldView())); },
+                     [] { return RoadKit::TapNode(shopRoadFirstCard(shopRoadTab(CShopLayer::kTabGold)->GetGoldView())); },
                      {shopRoadNode("gold tab", CShopLayer::kTabGold, [](CShopLayer* s) -> ge::Node* { return s->GetTabButtons()[0]; }),
                       shopRoadNode("member tab", CShopLayer::kTabGold, [](CShopLayer* s) -> ge::Node* { return s->GetTabButtons()[1]; }),
                       shopRoadNode("record tab", CShopLayer::kTabGold, [](CShopLayer* s) -> ge::Node* { return s->GetTabButtons()[2]; }),
@@ -107,29 +107,29 @@ std::vector<RunRoad::Step> ShopRoadSteps() {
     steps.push_back(shopRoadBoxStep("05-plaza-purchase", kPurchasedText));
     steps.push_back({"", 1,
                      [] { return shopRoadTab(CShopLayer::kTabGold) != nullptr; },
-                     [] { return RunRoad::TapNode(shopRoadTab(CShopLayer::kTabGold)->GetTabButtons()[1]); },
+                     [] { return RoadKit::TapNode(shopRoadTab(CShopLayer::kTabGold)->GetTabButtons()[1]); },
                      {}});
-    steps.push_back({"05-plaza-shop-member", RunRoad::kSettleFrames,
+    steps.push_back({"05-plaza-shop-member", RoadKit::kSettleFrames,
                      [] {
                          CShopLayer* shop = shopRoadTab(CShopLayer::kTabMember);
                          return shop && shopRoadFirstCard(shop->GetMemberView());
                      },
-                     [] { return RunRoad::TapNode(shopRoadTab(CShopLayer::kTabMember)->GetTabButtons()[2]); },
+                     [] { return RoadKit::TapNode(shopRoadTab(CShopLayer::kTabMember)->GetTabButtons()[2]); },
                      {shopRoadNode("first member card", CShopLayer::kTabMember,
                                    [](CShopLayer* s) { return shopRoadFirstCard(s->GetMemberView()); }),
                       shopRoadNode("privileges button", CShopLayer::kTabMember,
                                    [](CShopLayer* s) -> ge::Node* { return s->GetVipPrivilegeButton(); })}});
-    steps.push_back({"05-plaza-shop-record", RunRoad::kSettleFrames,
+    steps.push_back({"05-plaza-shop-record", RoadKit::kSettleFrames,
                      [] {
                          CShopLayer* shop = shopRoadTab(CShopLayer::kTabRecord);
                          return shop && shop->GetPayLogView() && shop->GetPayLogView()->getItem(0);
                      },
-                     [] { return RunRoad::TapNode(shopRoadTab(CShopLayer::kTabRecord)->GetBackButton()); },
+                     [] { return RoadKit::TapNode(shopRoadTab(CShopLayer::kTabRecord)->GetBackButton()); },
                      {shopRoadNode("first record", CShopLayer::kTabRecord,
                                    [](CShopLayer* s) -> ge::Node* { return s->GetPayLogView()->getItem(0); })}});
     // The share invitation: the sharing kit's success in a box.
     steps.push_back({"", 1, [] { return shopRoadPlaza() != nullptr; },
-                     [] { return RunRoad::TapNode(shopRoadPlaza()->GetButton(CPlazaLayer::kBtnShare)); },
+                     [] { return RoadKit::TapNode(shopRoadPlaza()->GetButton(CPlazaLayer::kBtnShare)); },
                      {}});
     steps.push_back(shopRoadBoxStep("05-plaza-share", kSharedText));
     return steps;

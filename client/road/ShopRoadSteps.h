@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "client/road/RunRoad.h"
+#include "client/road/RoadKit.h"
 
 // Steps that start and end on the plaza with its game list shown.
-std::vector<RunRoad::Step> ShopRoadSteps();
+std::vector<RoadKit::Step> ShopRoadSteps();

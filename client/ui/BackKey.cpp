@@ -1,10 +1,8 @@
 // The lobby's back key.
 #include "client/ui/BackKey.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "2d/node/Scene.h"
 #include "base/Director.h"
@@ -14,6 +12,7 @@
 #include "base/RefPtr.h"
 #include "base/Touch.h"
 #include "scripting/lua/LuaEngine.h"
+#include "client/ui/BackKeyButtons.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/ui/CMaskLayer.h"
 #include "ui/UIWidget.h"
@@ -22,11 +21,6 @@ namespace {
 
 // Past any priority a script gives its listeners.
 constexpr int32_t kBackKeyLastPriority = std::numeric_limits<int32_t>::max();
-
-std::vector<ge::WeakRef<ge::ui::Widget>>& backKeyButtons() {
-    static std::vector<ge::WeakRef<ge::ui::Widget>> buttons;
-    return buttons;
-}
 
 std::function<bool()>& backKeyGameShowing() {
     static std::function<bool()> gameShowing;
@@ -55,13 +49,6 @@ uint64_t backKeyScriptAnswers() {
     return engine ? engine->getBackKeyAnswers() : 0;
 }
 
-bool backKeyIsMarked(const ge::Node* node) {
-    for (const auto& button : backKeyButtons()) {
-        if (button.get() == node) return true;
-    }
-    return false;
-}
-
 // A scene of the lobby holds one of its screens.
 bool backKeyLobbyScene(ge::Scene* scene) {
     for (ge::Node* child : scene->getChildren()) {
@@ -74,35 +61,23 @@ bool backKeyPressable(ge::ui::Widget* button) {
     return button->isRunning() && button->isEnabled() && button->isTouchEnabled();
 }
 
-// The scene in the order it is drawn: a node's children with negative z before it, then the
-// node, then the rest. What is drawn later lies on top; a visible modal dialog puts everything
-// drawn before it out of reach.
+// The scene in the order it is drawn (the nodes' one sibling order and walk). What is drawn
+// later lies on top; a visible modal dialog puts everything drawn before it out of reach.
 void backKeyWalk(ge::Node* node, ge::ui::Widget*& target) {
     if (!node->isVisible()) return;
-    std::vector<ge::Node*> children(node->getChildren().begin(), node->getChildren().end());
-    std::stable_sort(children.begin(), children.end(), [](ge::Node* a, ge::Node* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
-    });
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) backKeyWalk(children[i], target);
-    if (dynamic_cast<CMaskLayer*>(node)) target = nullptr;
-    if (backKeyIsMarked(node)) {
-        auto* button = static_cast<ge::ui::Widget*>(node);
-        if (backKeyPressable(button)) target = button;
-    }
-    for (; i < children.size(); ++i) backKeyWalk(children[i], target);
+    node->sortAllChildren();
+    ge::Node::walkInDrawingOrder(
+        node->getChildren(), [&](ge::Node* child, size_t) { backKeyWalk(child, target); },
+        [&] {
+            if (dynamic_cast<CMaskLayer*>(node)) target = nullptr;
+            if (IsBackKeyButton(node)) {
+                auto* button = static_cast<ge::ui::Widget*>(node);
+                if (backKeyPressable(button)) target = button;
+            }
+        });
 }
 
 } // namespace
-
-void SetBackKeyButton(ge::ui::Widget* button) {
-    if (!button) return;
-    auto& buttons = backKeyButtons();
-    buttons.erase(std::remove_if(buttons.begin(), buttons.end(), [](const auto& b) { return !b.get(); }),
-                  buttons.end());
-    if (!backKeyIsMarked(button)) buttons.emplace_back(button);
-}
 
 ge::ui::Widget* BackKeyTarget() {
     ge::Director* director = ge::Director::getInstance();

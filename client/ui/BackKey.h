@@ -7,6 +7,9 @@
 
 #include <functional>
 
+// The buttons it may press are marked with SetBackKeyButton.
+#include "client/ui/BackKeyButtons.h"
+
 namespace ge {
 class Node;
 namespace ui {
@@ -14,9 +17,6 @@ class Widget;
 }
 } // namespace ge
 
-// The button Escape presses while it is the topmost reachable one (a dialog's close, a screen's
-// back, a message box's cancel or only button). Null is ignored.
-void SetBackKeyButton(ge::ui::Widget* button);
 // The button Escape would press now, or null.
 ge::ui::Widget* BackKeyTarget();
 // Presses the target; false when there is none.

@@ -5,7 +5,7 @@
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
 #include "base/RefPtr.h"
-#include "client/ui/ScreenOverlays.h"
+#include "client/base/IScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/ui/WaitingPanelLayout.h"
 #include "client/web/WebErrorText.h"
@@ -88,7 +88,7 @@ void CHttpClientLayer::OnHttpResponse(ge::network::HttpClient*, ge::network::Htt
         }
     } else {
         // The player reads the reason in the interface's language; the cause goes to the log.
-        ShowToast(screen, WebErrorText(*response, m_url), kReplyToastOpacity, kReplyToastPosition);
+        Overlays()->ShowToast(screen, WebErrorText(*response, m_url), kReplyToastOpacity, kReplyToastPosition);
         if (callback) {
             callback(screen, nullptr, false);
         }
@@ -96,3 +96,5 @@ void CHttpClientLayer::OnHttpResponse(ge::network::HttpClient*, ge::network::Htt
     setVisible(false);
     Close();
 }
+
+IScreenOverlays* CHttpClientLayer::Overlays() const { return m_overlays ? m_overlays : IScreenOverlays::GetDefault(); }

@@ -27,6 +27,8 @@ class Scale9Sprite;
 // during the call) and whether the transfer succeeded.
 using HttpResultCallback = std::function<void(ge::Node* screen, const std::vector<char>* body, bool succeeded)>;
 
+class IScreenOverlays;
+
 class CHttpClientLayer : public CMaskLayer {
 public:
     static constexpr int kRequestGet = 0;
@@ -56,7 +58,11 @@ public:
 protected:
     CHttpClientLayer() = default;
 
+    // The toast of a failure goes through these (the real overlays unless a test sets others).
+    void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+
 private:
+    IScreenOverlays* Overlays() const;
     void OnHttpResponse(ge::network::HttpClient* client, ge::network::HttpResponse* response);
 
     ge::ui::Layout* m_panel = nullptr;
@@ -64,6 +70,7 @@ private:
     ge::Sprite* m_spinner = nullptr;
     ge::Label* m_label = nullptr;
     HttpResultCallback m_resultCallback;
+    IScreenOverlays* m_overlays = nullptr;  // not held: a test's, which outlives the layer
     std::string m_url;
     std::string m_postData;
     std::string m_tipText;

@@ -4,7 +4,7 @@
 #include "2d/labels/Label.h"
 #include "base/RefPtr.h"
 #include "client/settings/CAppSettings.h"
-#include "client/ui/BackKey.h"
+#include "client/ui/BackKeyButtons.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"

@@ -6,7 +6,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "client/settings/CAppSettings.h"
-#include "client/ui/ScreenOverlays.h"
+#include "client/base/IScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
 #include "platform/Application.h"
 #include "ui/UIButton.h"
@@ -140,5 +140,7 @@ void CWebViewLayer::OnDidFinishLoading(ge::experimental::ui::WebView* sender, co
 }
 
 void CWebViewLayer::OnDidFailLoading(ge::experimental::ui::WebView*, const std::string&) {
-    ShowToast(this, kWebViewLoadFailedText, kReplyToastOpacity, kReplyToastPosition);
+    Overlays()->ShowToast(this, kWebViewLoadFailedText, kReplyToastOpacity, kReplyToastPosition);
 }
+
+IScreenOverlays* CWebViewLayer::Overlays() const { return m_overlays ? m_overlays : IScreenOverlays::GetDefault(); }

@@ -19,6 +19,8 @@ class WebView;
 } // namespace experimental
 } // namespace ge
 
+class IScreenOverlays;
+
 class CWebViewLayer : public CMaskLayer {
 public:
     enum emBtnID { BTN_CLOSE = 0, BTN_REFRESH = 1 };
@@ -51,11 +53,16 @@ public:
     ge::ui::Layout* GetPageFrame() const { return m_pFrame; }
     ge::experimental::ui::WebView* GetWebView() const { return m_pWebView; }
 
+    // The toast of a failure goes through these (the real overlays unless a test sets others).
+    void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
+
 private:
+    IScreenOverlays* Overlays() const;
     CWebViewLayer() = default;
 
     ge::ui::Layout* m_pFrame = nullptr;                  // child of the panel
     ge::experimental::ui::WebView* m_pWebView = nullptr;  // child of the frame
+    IScreenOverlays* m_overlays = nullptr;  // not held: a test's, which outlives the layer
     std::string m_url;
     int m_mode = 0;
 };

@@ -37,9 +37,6 @@ constexpr int kShowInfoLayerTag = 6;
 constexpr int kWebViewLayerTag = 7;
 constexpr int kOverlayZOrder = 9999;
 
-// Toasts after web calls: box opacity 200 at the screen centre.
-constexpr uint8_t kReplyToastOpacity = kToastOpacity;
-constexpr int kReplyToastPosition = kToastCentre;
 
 // Texts shown by these helpers.
 extern const char* const kMessageBoxTitle;

@@ -1,7 +1,5 @@
-// Sprite and chat helpers: sprites by frame or file name, face and expression cells cut from
-// their sheets, member, user-status and message-type icons, the click animation, and the
-// splitting of chat text into text and expression pieces ("/:" followed by a number 1-55) and
-// their rich-text display. Main thread only.
+// Sprite helpers: sprites by frame or file name, face and expression cells cut from their
+// sheets, member, user-status and message-type icons and the click animation. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,25 +11,7 @@
 namespace ge {
 class Node;
 class Sprite;
-namespace ui {
-class RichText;
-} // namespace ui
 } // namespace ge
-
-struct tagChatPiece {
-    std::string text;            // an expression piece holds its number as decimal digits
-    bool isExpression = false;
-};
-
-void SplitChatText(const std::string& text, std::vector<tagChatPiece>& pieces);
-
-// Appends the pieces (text pieces are UTF-8: peer texts are converted when they arrive; shown in
-// the colour and size; expression n as cell
-// n - 1 of "express44.png" or "express30.png") with tag = piece index, then lays the text out.
-void AppendChatRichText44(ge::ui::RichText* richText, const std::vector<tagChatPiece>& pieces,
-                          const ge::Color3B& color, float fontSize);
-void AppendChatRichText30(ge::ui::RichText* richText, const std::vector<tagChatPiece>& pieces,
-                          const ge::Color3B& color, float fontSize);
 
 // A cell of a sheet: origin and size in the sheet's pixels.
 struct tagSheetCell {

@@ -5,7 +5,7 @@
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
-#include "client/ui/BackKey.h"
+#include "client/ui/BackKeyButtons.h"
 #include "extensions/controls/ControlSwitch.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"

@@ -1,5 +1,6 @@
 """The layer check: upward includes found with file and line, the allowed list, its caps and
-reasons, the doors, and the real tables on a copy of the tree with a planted include."""
+reasons, the doors, include circles among the client's classes, and the real tables on a copy of
+the tree with a planted include."""
 import importlib.util
 import os
 import shutil
@@ -42,9 +43,9 @@ class SmallTreeTest(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def problems(self, engine=(), client=(), still=(), doors=(), engine_cap=10, client_cap=5):
+    def problems(self, engine=(), client=(), still=(), doors=(), engine_cap=10, client_cap=5, circles=()):
         return layers.check(self.root, list(engine), list(client), list(still), list(doors), engine_cap,
-                            client_cap)
+                            client_cap, list(circles))
 
     def test_downward_sideways_and_outside_includes_pass(self):
         self.assertEqual(self.problems(), [])
@@ -93,6 +94,26 @@ class SmallTreeTest(unittest.TestCase):
         self.assertIn("not above", self.problems(doors=[good])[0])
         self.assertIn("missing", self.problems(doors=[("engine/base/Ref.h", "engine/core/Gone.cpp", "")])[0])
         self.assertEqual(self.problems(doors=[("engine/base/Ref.h", "engine/2d/node/Node.cpp", "")]), [])
+
+    def test_include_circles_fail_unless_listed_with_a_reason_and_a_stale_entry_fails_too(self):
+        write(self.root, "client/net/Sink.h", '#pragma once\n#include "client/net/Socket.h"\n')
+        self.assertEqual(self.problems(), [])  # one way only
+        # A class is its header and source: the circle goes through Socket.cpp and Sink.h.
+        write(self.root, "client/net/Socket.cpp", '#include "client/net/Socket.h"\n#include "client/net/Sink.h"\n')
+        circle = ("client/net/Sink", "client/net/Socket")
+        found = self.problems()
+        self.assertEqual(len(found), 1, found)
+        self.assertIn("include circle: client/net/Sink, client/net/Socket include each other", found[0])
+        self.assertEqual(self.problems(circles=[(circle, "the socket and its sink")]), [])
+        self.assertIn("needs its reason", self.problems(circles=[(circle, " ")])[0])
+        write(self.root, "client/net/Socket.cpp", '#include "client/net/Socket.h"\n')
+        self.assertIn("is gone; take it off the list", self.problems(circles=[(circle, "the socket and its sink")])[0])
+        # Three classes round make one circle of three.
+        write(self.root, "client/ui/A.h", '#include "client/ui/B.h"\n')
+        write(self.root, "client/ui/B.h", '#include "client/ui/C.h"\n')
+        write(self.root, "client/ui/C.h", "#pragma once\n")
+        write(self.root, "client/ui/C.cpp", '#include "client/ui/C.h"\n#include "client/ui/A.h"\n')
+        self.assertIn("client/ui/A, client/ui/B, client/ui/C include each other", self.problems()[0])
 
 
 class RealTreeTest(unittest.TestCase):

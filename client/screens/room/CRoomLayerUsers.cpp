@@ -17,6 +17,7 @@
 #include "client/data/tagRoomUser.h"
 #include "client/screens/room/CChatLayer.h"
 #include "client/screens/room/RoomScreenParts.h"
+#include "client/ui/ChatRichText.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UILayout.h"

@@ -10,6 +10,7 @@
 #include "client/ui/CBaseLayer.h"
 #include "client/ui/CMaskLayer.h"
 #include "client/ui/LayerWidgetDispatch.h"
+#include "client/ui/ChatRichText.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "ui/UIButton.h"

@@ -31,12 +31,12 @@ TEST_F(AccountRoadStepsPeerTest, theScreenCountsWithItsPictureOrThePicturesFailu
         CRegisterLayer* screen = CRegisterLayer::create();
         ASSERT_NE(screen, nullptr);
         scene->addChild(screen);
-        const RunRoad::Step step = AccountScreenRoadStep<CRegisterLayer>("01-register", [] { return true; });
+        const RoadKit::Step step = AccountScreenRoadStep<CRegisterLayer>("01-register", [] { return true; });
         ASSERT_TRUE(ge::test::pumpMainThreadUntil([&step] { return step.ready(); }, 20)) << "the screen never counts";
-        for (const RunRoad::KeyNode& key : step.keyNodes) {
+        for (const RoadKit::KeyNode& key : step.keyNodes) {
             ge::Node* node = key.find();
             ASSERT_NE(node, nullptr) << key.what;
-            EXPECT_TRUE(RunRoad::IsShown(node)) << key.what;
+            EXPECT_TRUE(RoadKit::IsShown(node)) << key.what;
         }
         ge::Node* shown = RoadPictureOrToast(screen);
         ASSERT_NE(shown, nullptr);

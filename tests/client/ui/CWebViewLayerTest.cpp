@@ -13,6 +13,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "client/base/CommonHelpers.h"
 #include "client/settings/CAppSettings.h"
+#include "client/support/RoomTestSupport.h"
 #include "client/ui/CToastLayer.h"
 #include "client/ui/CWebViewLayer.h"
 #include "client/ui/ScreenOverlays.h"
@@ -207,6 +208,20 @@ TEST_F(CWebViewLayerTest, aLoadedPageLosesCalloutAndSelectionAndAFailureToastsAn
     EXPECT_EQ(webViewsOnScreen(), 1u);
     // No further scripts for a failed page.
     EXPECT_EQ(native->evaluatedScripts().size(), 2u);
+}
+
+TEST_F(CWebViewLayerTest, aFailureToastGoesThroughTheOverlaysTheLayerWasHanded) {
+    CWebViewLayer* layer = openPage("http://127.0.0.1:1/page");
+    roomtest::FakeOverlays overlays;
+    layer->SetOverlays(&overlays);
+    host::WebView* native = hostView(layer);
+    ASSERT_NE(native, nullptr);
+    native->failLoad("http://127.0.0.1:1/page");
+    ASSERT_EQ(overlays.count("toast"), 1);
+    EXPECT_EQ(overlays.last("toast")->node, layer);
+    EXPECT_EQ(overlays.last("toast")->text, "加载失败，请稍后重试");
+    EXPECT_EQ(layer->getChildByTag(kToastLayerTag), nullptr) << "not the real overlays";
+    layer->SetOverlays(nullptr);
 }
 
 TEST_F(CWebViewLayerTest, refreshReloadsTheCurrentPageAndCloseTakesTheViewOffTheScreen) {

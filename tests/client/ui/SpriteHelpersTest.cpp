@@ -1,5 +1,6 @@
-// Chat text splitting, the icon names and sheet cells of the sprite helpers, and the sprites they
-// make from frames and files (headless GL context for the textures).
+// Chat text splitting and its rich text (ChatRichText), the icon names and sheet cells of the
+// sprite helpers, and the sprites they make from frames and files (headless GL context for the
+// textures).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "client/ui/ChatRichText.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "engine/platform/FileTestSupport.h"
