@@ -44,7 +44,7 @@ bool CSetLayer::init() {
     }
     const CAppSettings* settings = CAppSettings::GetInstance();
     for (const CAppSettings::tagSwitchRecord& record : CAppSettings::GetSwitchRecords()) {
-        const float rowY = GetRowY(static_cast<int>(record.which));
+        const float rowY = GetRowY(static_cast<int>(record.which), static_cast<int>(CAppSettings::kSwitchCount));
         AddRowCaption(area, rowY, record.caption);
         // The art's names are the other way round: the on-state sprite is "switch1_off.png".
         ge::extension::ControlSwitch* control =
@@ -123,7 +123,10 @@ void CSetLayer::OnWidgetClickA(ge::Ref* /*sender*/, int id) {
 
 void CSetLayer::OnLayerTouchEnded(ge::Touch* /*touch*/, ge::Event* /*event*/) { Close(); }
 
-float CSetLayer::GetRowY(int row) { return kFirstRowY - static_cast<float>(row) * kRowPitch; }
+float CSetLayer::GetRowY(int row, int rows) {
+    if (rows <= 1) return (kFirstRowY + kLastRowY) / 2;
+    return kFirstRowY - static_cast<float>(row) * (kFirstRowY - kLastRowY) / static_cast<float>(rows - 1);
+}
 
 void CSetLayer::AddRowCaption(ge::Node* area, float rowY, const char* caption) {
     if (!area) return;

@@ -45,10 +45,11 @@ public:
     ge::ui::Button* GetButton(int id) const;
     // The captions beside the switches, in the settings' record order.
     const std::vector<ge::Label*>& GetCaptions() const { return m_captions; }
-    // The centre line of a switch's row in the switches' area, first row at the top.
-    static float GetRowY(int row);
+    // The centre line of row `row` of `rows` in the switches' area: the rows spread evenly from
+    // the first line to the last, so that every switch record finds its place.
+    static float GetRowY(int row, int rows);
     static constexpr float kFirstRowY = 243;
-    static constexpr float kRowPitch = 93.5f;
+    static constexpr float kLastRowY = 56;
 
 private:
     CSetLayer() = default;

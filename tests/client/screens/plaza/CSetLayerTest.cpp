@@ -78,7 +78,8 @@ TEST_F(CSetLayerTest, openingShowsTheStoredStatesWithoutAnEventOrAWrite) {
     EXPECT_TRUE(audio.calls.empty()) << "no music change, no click";
     EXPECT_EQ(host::SystemSound::playCount(host::SystemSound::kVibrate), 0);
     EXPECT_EQ(dialog->GetPanel()->getContentSize(), ge::Size(621, 417));
-    EXPECT_EQ(dialog->GetSwitch(CSetLayer::SWITCH_SHAKE)->getPosition(), ge::Vec2(238, 56));
+    const int last = static_cast<int>(CAppSettings::GetSwitchRecords().size()) - 1;
+    EXPECT_EQ(dialog->GetSwitch(last)->getPosition(), ge::Vec2(238, CSetLayer::kLastRowY)) << "the last row at the bottom";
 }
 
 TEST_F(CSetLayerTest, eachSwitchRecordHasARowWithItsCaptionDrawnBesideItsSwitch) {
@@ -93,7 +94,7 @@ TEST_F(CSetLayerTest, eachSwitchRecordHasARowWithItsCaptionDrawnBesideItsSwitch)
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(caption->getString(), records[i].caption);
         EXPECT_FLOAT_EQ(caption->getPositionY(), control->getPositionY());
-        EXPECT_FLOAT_EQ(control->getPositionY(), CSetLayer::GetRowY(static_cast<int>(i)));
+        EXPECT_FLOAT_EQ(control->getPositionY(), CSetLayer::GetRowY(static_cast<int>(i), static_cast<int>(records.size())));
         EXPECT_LT(caption->getPositionX() + caption->getContentSize().width / 2, control->getPositionX())
             << "the caption stands left of its switch";
         EXPECT_TRUE(caption->isVisible());
