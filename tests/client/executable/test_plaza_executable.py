@@ -1,7 +1,8 @@
 """The plaza executable as a user meets it: what ./run.sh builds, --help and --version, the
 refusal of unknown options, bad settings, bad configuration and a window that cannot open, the
 road without its peers, the README's variables against --help, a road run with the window setting
-off, and the exit codes of runs stopped by SIGTERM and SIGHUP.
+off, the same screenshots with every frame drawn as with unchanged frames left undrawn, and the
+exit codes of runs stopped by SIGTERM and SIGHUP.
 
 Read from the environment (set by CTest): PLAZA (the executable), PLAZA_RESOURCES (its resource
 tree), PLAZA_BUILD (the build folder), PLAZA_OUT (a scratch folder for this test)."""
@@ -10,9 +11,11 @@ import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import time
 import unittest
+import zlib
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 PLAZA = os.environ["PLAZA"]
@@ -71,6 +74,25 @@ def executable_of(pid):
         return os.path.realpath("/proc/%d/exe" % pid)
     except OSError:
         return ""
+
+
+def png_rows(path):
+    """(width, height, [each row as stored, its filter byte first]) of an 8-bit PNG. Two pictures
+    the same encoder wrote store a row alike where the row and the one above it are alike."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, width, height, channels = 8, b"", 0, 0, 4
+    while pos < len(data):
+        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + size]
+        pos += 12 + size
+        if kind == b"IHDR":
+            width, height, _, colour = struct.unpack(">IIBB", body[:10])
+            channels = {2: 3, 6: 4}[colour]
+        elif kind == b"IDAT":
+            idat += body
+    raw, stride = zlib.decompress(idat), 1 + width * channels
+    return width, height, [raw[at:at + stride] for at in range(0, len(raw), stride)]
 
 
 class RunBuildsOnlyTheClient(unittest.TestCase):
@@ -258,6 +280,32 @@ class Road(unittest.TestCase):
         self.assertEqual(road.returncode, 0, log)
         self.assertIn("run road: finished", log)
         self.assertTrue(os.path.exists(os.path.join(out, "05-plaza.png")), log)
+
+    def test_everyScreenshotIsTheSameWithEveryFrameDrawn(self):
+        """Frames that cannot differ from the last are left undrawn; the screenshots of a road run
+        so, and of one with every frame drawn, show the same screens. The visitor's name is random
+        in each run, so a picture may differ in the rows that show it (a fifth of them at most);
+        a screen drawn wrong or stale differs in most of its rows."""
+        runs = [self.road("frames-" + name, GE_HOST_DRAW_EVERY_FRAME=value) for name, value in
+                (("skipped", "0"), ("every", "1"))]
+        logs = []
+        for out, road in runs:
+            log, _ = road.communicate(timeout=280)
+            self.assertEqual(road.returncode, 0, log)
+            logs.append(log)
+        presented = [re.search(r"(\d+) director frames drawn, (\d+) presented", log) for log in logs]
+        self.assertTrue(all(presented), logs)
+        self.assertLess(int(presented[0].group(2)), int(presented[0].group(1)), "unchanged frames were left undrawn")
+        self.assertEqual(presented[1].group(1), presented[1].group(2), "every frame drawn")
+        (skipped, _), (every, _) = runs
+        names = sorted(n for n in os.listdir(every) if n.endswith(".png"))
+        self.assertGreater(len(names), 40)
+        self.assertEqual(names, sorted(n for n in os.listdir(skipped) if n.endswith(".png")))
+        for name in names:
+            a, b = png_rows(os.path.join(skipped, name)), png_rows(os.path.join(every, name))
+            self.assertEqual(a[:2], b[:2], name)
+            differing = sum(1 for x, y in zip(a[2], b[2]) if x != y)
+            self.assertLess(differing, a[1] / 5, name)
 
     def test_sigtermEndsWith143AfterTheUsualShutdown(self):
         out, road = self.road("sigterm")
