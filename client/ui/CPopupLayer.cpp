@@ -6,12 +6,13 @@
 #include "client/settings/CAppSettings.h"
 #include "client/ui/BackKeyButtons.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIScale9Sprite.h"
 
 namespace {
-const ge::Color4B kPopupTextColor(72, 36, 11, 255);
+const ge::Color4B kPopupTextColor = kLobbyDarkBrown;
 const char* const kPopupButtonImages[3][2] = {{"popup/btn_yes0.png", "popup/btn_yes1.png"},
                                                {"popup/btn_no0.png", "popup/btn_no1.png"},
                                                {"popup/btn_cancel0.png", "popup/btn_cancel1.png"}};

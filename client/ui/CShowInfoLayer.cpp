@@ -7,12 +7,13 @@
 #include "base/RefPtr.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIScale9Sprite.h"
 
 namespace {
-const ge::Color4B kInfoTextColor(255, 196, 133, 255);
+const ge::Color4B kInfoTextColor = kLobbyPeach;
 }
 
 CShowInfoLayer* CShowInfoLayer::create() {

@@ -6,11 +6,12 @@
 #include "2d/labels/Label.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UILayout.h"
 #include "ui/UIScale9Sprite.h"
 
 namespace {
-const ge::Color4B kToastTextColor(254, 227, 205, 255);
+const ge::Color4B kToastTextColor = kLobbyPale;
 }
 
 CToastLayer* CToastLayer::create() {

@@ -8,15 +8,16 @@
 #include "client/settings/CAppSettings.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "platform/Device.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
 #include "ui/UIScale9Sprite.h"
 
-const ge::Color4B kInfoTitleColor(72, 36, 11, 255);
-const ge::Color4B kInfoHeadlineColor(255, 203, 22, 255);
-const ge::Color4B kInfoValueColor(255, 233, 173, 255);
+const ge::Color4B kInfoTitleColor = kLobbyDarkBrown;
+const ge::Color4B kInfoHeadlineColor = kLobbyGold;
+const ge::Color4B kInfoValueColor = kLobbyCream;
 const char* const kInfoProductName = "我爱墨岚游戏中心";
 const char* const kCellularBrowsingQuestion = "非wifi网络下浏览会消耗运营商流量，是否继续？";
 

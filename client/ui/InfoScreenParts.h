@@ -27,9 +27,9 @@ class ListView;
 
 // Colours of the information screens: titles on the light panels, the yellow of list titles and
 // the cream of values on dark panels.
-extern const ge::Color4B kInfoTitleColor;      // (72, 36, 11)
-extern const ge::Color4B kInfoHeadlineColor;   // (255, 203, 22)
-extern const ge::Color4B kInfoValueColor;      // (255, 233, 173)
+extern const ge::Color4B kInfoTitleColor;      // the palette's dark brown
+extern const ge::Color4B kInfoHeadlineColor;   // the palette's gold
+extern const ge::Color4B kInfoValueColor;      // the palette's cream
 
 // The product name the mail and notice pages show beside their dates.
 extern const char* const kInfoProductName;

@@ -9,11 +9,12 @@
 #include "2d/sprites/Sprite.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UILayout.h"
 #include "ui/UIScale9Sprite.h"
 
 namespace {
-const ge::Color4B kWaitingTextColor(254, 227, 205, 255);
+const ge::Color4B kWaitingTextColor = kLobbyPale;
 }
 
 void BuildWaitingPanel(ge::Node* parent, ge::ui::Layout*& panel, ge::ui::Scale9Sprite*& box, ge::Sprite*& spinner,

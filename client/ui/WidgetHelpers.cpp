@@ -6,6 +6,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "client/ui/BackKeyButtons.h"
+#include "client/ui/LobbyPalette.h"
 #include "extensions/controls/ControlSwitch.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
@@ -29,7 +30,7 @@ ge::ui::RichElementCustomNode* CreateRichElementNode(int tag, const ge::Color3B&
 }
 
 const ge::Color4B kLobbyTextColor(0, 0, 0, 255);
-const ge::Color3B kLobbyPlaceholderColor(120, 81, 55);
+const ge::Color3B kLobbyPlaceholderColor = lobbyColour3(kLobbyBoxBrown);
 
 namespace {
 

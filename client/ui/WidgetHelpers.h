@@ -43,7 +43,7 @@ ge::ui::RichElementCustomNode* CreateRichElementNode(int tag, const ge::Color3B&
 // The lobby's look.
 constexpr float kLobbyFontSize = 24.0f;
 extern const ge::Color4B kLobbyTextColor;       // opaque black
-extern const ge::Color3B kLobbyPlaceholderColor;  // (120, 81, 55)
+extern const ge::Color3B kLobbyPlaceholderColor;  // the palette's box brown
 
 // An empty TrueType label in the lobby font, left and top aligned, black, anchored at its top
 // left; a non-zero width also becomes the wrap width. Falls back to the system font (same

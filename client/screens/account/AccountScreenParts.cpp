@@ -9,14 +9,15 @@
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
 #include "ui/UILayout.h"
 
 namespace {
 
-const ge::Color4B kAccountCaptionColour(255, 196, 133, 255);
-const ge::Color3B kAccountInputColour(120, 81, 55);
+const ge::Color4B kAccountCaptionColour = kLobbyPeach;
+const ge::Color3B kAccountInputColour = lobbyColour3(kLobbyBoxBrown);
 
 ge::Vec2 visiblePoint(float x, float y) {
     const CAppSettings* settings = CAppSettings::GetInstance();

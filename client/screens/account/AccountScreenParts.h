@@ -29,9 +29,9 @@ ge::ui::Layout* AddAccountScreenFrame(CBaseLayer* screen, const std::string& tit
 // A holder panel of the size on the background, centred at the visible position; it takes no
 // touches of its own.
 ge::ui::Layout* AddAccountForm(ge::ui::Layout* background, const ge::Size& size, const ge::Vec2& visiblePosition);
-// A caption of the form: 28 points, (255, 196, 133), right-aligned, anchored at its top right.
+// A caption of the form: 28 points, the palette's peach, right-aligned, anchored at its top right.
 void AddAccountCaption(ge::Node* form, const char* text, float x, float y);
-// An edit box over "inputbox1_nor.png", anchored at its top left: 24 points, (120, 81, 55).
+// An edit box over "inputbox1_nor.png", anchored at its top left: 24 points, the palette's box brown.
 ge::ui::EditBox* AddAccountEditBox(ge::Node* form, const ge::Size& size, const ge::Vec2& position, int maxLength,
                                    const char* placeholder, bool password = false);
 // A button of sprite frames (empty names: none), anchored as given, bound to group A with id.

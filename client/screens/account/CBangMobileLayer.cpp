@@ -12,6 +12,7 @@
 #include "client/ui/WidgetHelpers.h"
 #include "client/web/ReplyRecords.h"
 #include "client/web/WebApiPaths.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
 #include "ui/UILayout.h"
@@ -51,7 +52,7 @@ bool CBangMobileLayer::init() {
     const std::string mobile(own.mobileNumber, strnlen(own.mobileNumber, sizeof(own.mobileNumber)));
     m_bindingLine = AddLabel(form, ge::Size::ZERO, true, 22.0f);
     m_bindingLine->setString(IsMobileNumber(mobile) ? "当前绑定：" + mobile : "当前无绑定，绑定手机便于找回密码！");
-    m_bindingLine->setTextColor(ge::Color4B(255, 196, 133, 255));
+    m_bindingLine->setTextColor(kLobbyPeach);
     m_bindingLine->setAnchorPoint(ge::Vec2(0.5f, 0.5f));
     m_bindingLine->setPosition(ge::Vec2(268, 228));
 

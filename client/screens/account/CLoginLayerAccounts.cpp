@@ -4,6 +4,7 @@
 #include "2d/labels/Label.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
 #include "ui/UILayout.h"
@@ -64,7 +65,7 @@ void CLoginLayer::ShowAccountList() {
                        ge::Vec2(2.0f, 0.0f));
         if (ge::Label* label = AddLabel(row, ge::Size(260.0f, 23.0f), true, 24.0f)) {
             label->setString(name);
-            label->setTextColor(ge::Color4B(120, 81, 55, 255));
+            label->setTextColor(kLobbyBoxBrown);
             label->setAnchorPoint(ge::Vec2(0.0f, 0.5f));
             label->setPosition(ge::Vec2(5.0f, 29.0f));
         }

@@ -10,6 +10,7 @@
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UICheckBox.h"
 #include "ui/UIEditBox.h"
@@ -110,7 +111,7 @@ void CLoginLayer::BuildScreen() {
     bindB(noticeArea, kLayoutNoticeText);
     m_noticeLabel = AddLabel(noticeArea, ge::Size::ZERO, true, 18.0f);
     m_noticeLabel->setString(m_noticeText);
-    m_noticeLabel->setTextColor(ge::Color4B(255, 196, 133, 255));
+    m_noticeLabel->setTextColor(kLobbyPeach);
     m_noticeLabel->setPosition(ge::Vec2(86, 28));
 
     if (ge::Sprite* logo = AddSprite(background, "login_logo.png")) {
@@ -170,7 +171,7 @@ void CLoginLayer::BuildScreen() {
     panel->addChild(menu);
 
     // The agreement row just below the panel: check box, 15 points, then the label item.
-    ge::Label* agreeLabel = loginMenuLabel("同意使用条款和隐私政策", ge::Color4B(255, 196, 133, 255));
+    ge::Label* agreeLabel = loginMenuLabel("同意使用条款和隐私政策", kLobbyPeach);
     ge::ui::CheckBox* probe =
         AddCheckBox(nullptr, "checkbox1_nor.png", "checkbox1_selected.png", "checkbox1_cross.png", "", "", 1);
     const ge::Size boxSize = probe->getContentSize();

@@ -19,13 +19,14 @@
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIScale9Sprite.h"
 
 namespace {
 
-const ge::Color4B kRewardBrown(72, 36, 11, 255);
+const ge::Color4B kRewardBrown = kLobbyDarkBrown;
 constexpr float kCardWidth = 99;
 constexpr float kCardHeight = 170;
 constexpr float kCardGap = 4;

@@ -31,6 +31,7 @@
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/web/WebApiPaths.h"
+#include "client/ui/LobbyPalette.h"
 #include "plugin/PluginManager.h"
 #include "plugin/ProtocolShare.h"
 #include "ui/UIButton.h"
@@ -55,7 +56,7 @@ constexpr const char* kPlazaGoldFormat = "金币 %lld";
 
 const ge::Color4B kTitleColor(55, 28, 10, 255);
 const ge::Color4B kNameColor(255, 198, 0, 255);
-const ge::Color4B kGoldColor(255, 233, 173, 255);
+const ge::Color4B kGoldColor = kLobbyCream;
 const ge::Color4B kGameTextColor(233, 255, 110, 255);
 
 // GB2312 text of the lobby as UTF-8, copied out of the converter's shared buffer.

@@ -15,6 +15,7 @@
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
 #include "client/web/WebApiPaths.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
@@ -31,8 +32,8 @@ constexpr float kShopCardHeight = 157;
 constexpr float kShopRowWidth = 960;
 constexpr float kShopRowHeight = 89;
 const ge::Color4B kShopAmountColour(80, 37, 10, 255);
-const ge::Color4B kShopPriceColour(255, 196, 133, 255);
-const ge::Color4B kShopRecordColour(255, 233, 173, 255);
+const ge::Color4B kShopPriceColour = kLobbyPeach;
+const ge::Color4B kShopRecordColour = kLobbyCream;
 
 bool shopIapOn() {
     const CAppSettings* settings = CAppSettings::GetInstance();

@@ -9,6 +9,7 @@
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/web/WebApiPaths.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UIListView.h"
 
@@ -28,7 +29,7 @@ constexpr const char* kSpreadTitleDetail = "推荐人详情";
 constexpr const char* kSpreadEmptyText = "您没有推荐人奖励信息，请先推荐好友玩游戏试试吧！";
 constexpr const char* kRewardTakenText = "已领取";
 
-const ge::Color4B kVipGreetingColour(255, 203, 22, 255);
+const ge::Color4B kVipGreetingColour = kLobbyGold;
 constexpr float kVipFlagX[5] = {0, 398, 302, 207, 111};
 constexpr int kVipRightCount = 9;
 constexpr float kRowHeight = 39;

@@ -11,13 +11,14 @@
 #include "client/data/CPlazaData.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UILayout.h"
 #include "ui/UIScale9Sprite.h"
 
 namespace usercenter {
 
-const ge::Color4B kLightText(255, 233, 173, 255);
-const ge::Color4B kDarkText(72, 36, 11, 255);
+const ge::Color4B kLightText = kLobbyCream;
+const ge::Color4B kDarkText = kLobbyDarkBrown;
 
 inline tagOwnUserData* OwnUser() {
     CPlazaData* data = CPlazaData::GetInstance();

@@ -15,6 +15,7 @@
 #include "client/settings/CAppSettings.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
 #include "ui/UILayout.h"
@@ -37,7 +38,7 @@ constexpr const char* kWrongPasswordText = "银行密码错误，请重新输入
 constexpr const char* kDepositShortText = "存入失败，金币不足，请重新输入！";
 constexpr const char* kWithdrawShortText = "取出失败，银行金币不足，请重新输入！";
 
-const ge::Color4B kBankTextColour(72, 36, 11, 255);
+const ge::Color4B kBankTextColour = kLobbyDarkBrown;
 constexpr int kPasswordMaxLength = 32;
 
 ge::Label* bankLabel(ge::Node* parent, const ge::Vec2& at, const std::string& text) {

@@ -14,6 +14,7 @@
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
 #include "ui/UILayout.h"
@@ -26,8 +27,8 @@ constexpr const char* kChatTooFast = "您说话太快了，歇会再说吧...";
 constexpr const char* kChatPlaceholder = "请输入聊天信息";
 constexpr unsigned int kRepeatUntilStopped = 4294967294u;
 constexpr int kChatExpressionsPerRow = 4;
-const ge::Color4B kChatPhraseColor(64, 33, 12, 255);
-const ge::Color3B kChatBoxColor(120, 81, 55);
+const ge::Color4B kChatPhraseColor = kLobbyDeepBrown;
+const ge::Color3B kChatBoxColor = lobbyColour3(kLobbyBoxBrown);
 
 // The alternating row background and its separator line.
 void chatRowBackground(ge::Node* row, int index, const ge::Size& size) {

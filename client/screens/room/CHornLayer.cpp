@@ -14,6 +14,7 @@
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
@@ -24,8 +25,8 @@ namespace {
 constexpr const char* kHornTitle = "小喇叭";
 constexpr const char* kHornPlaceholder = "小喇叭消息不得超过120个字符，消息将在游戏房间及游戏中显示";
 constexpr const char* kHornCountFormat = "剩余喇叭：%d";
-const ge::Color4B kHornBrown(72, 36, 11, 255);
-const ge::Color4B kHornRed(222, 7, 7, 255);
+const ge::Color4B kHornBrown = kLobbyDarkBrown;
+const ge::Color4B kHornRed = kLobbyRed;
 constexpr int kHornExpressionsPerRow = 5;
 constexpr float kExpressionCell = 100;
 

@@ -13,6 +13,7 @@
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/web/WebApiPaths.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 
@@ -21,7 +22,7 @@ namespace {
 int g_matchRegisterCreated = 0;
 
 constexpr float kMatchBoxWidth = 800, kMatchBoxHeight = 430;
-const ge::Color4B kMatchNameColour(255, 203, 22, 255);
+const ge::Color4B kMatchNameColour = kLobbyGold;
 constexpr const char* kMatchDeviceType = "4";
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "client/screens/room/RoomScreenParts.h"
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UILayout.h"
 
 namespace {
@@ -28,10 +29,10 @@ constexpr const char* kGiveTooMany = "赠送数量不能超过65535！";
 constexpr const char* kGiveNoGold = "银行金币不够支付！";
 constexpr const char* kGiveNoPassword = "请输入银行密码！";
 constexpr const char* kGiveWrongPassword = "银行密码错误，请重新输入！";
-const ge::Color4B kGiveRed(222, 7, 7, 255);
-const ge::Color4B kGiveBrown(72, 36, 11, 255);
+const ge::Color4B kGiveRed = kLobbyRed;
+const ge::Color4B kGiveBrown = kLobbyDarkBrown;
 const ge::Color4B kGiveTotalRed(231, 0, 0, 255);
-const ge::Color3B kGiveBoxColor(72, 36, 11);
+const ge::Color3B kGiveBoxColor = lobbyColour3(kLobbyDarkBrown);
 
 tagRoomUser* giveUser(uint32_t userID) {
     CPlazaData* data = CPlazaData::GetInstance();

@@ -14,13 +14,14 @@
 #include "client/screens/room/RoomScreenParts.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
 
 namespace {
 
 constexpr const char* kCardRecipientGone = "赠送对象已经离开房间";
-const ge::Color4B kCardTextColor(255, 196, 133, 255);
+const ge::Color4B kCardTextColor = kLobbyPeach;
 
 tagRoomUser* cardUser(uint32_t userID) {
     CPlazaData* data = CPlazaData::GetInstance();

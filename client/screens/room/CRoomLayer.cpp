@@ -23,6 +23,7 @@
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
 #include "ui/UILayout.h"
@@ -47,9 +48,9 @@ constexpr const char* kRoomGiveGone = "赠送失败，未找到赠送玩家，�
 
 const ge::Color4B kRoomTitleColor(55, 28, 10, 255);
 const ge::Color4B kOwnTextColor(255, 198, 0, 255);
-const ge::Color4B kDetailsNameColor(255, 203, 22, 255);
-const ge::Color4B kDetailsColor(255, 233, 173, 255);
-const ge::Color3B kIdBoxColor(120, 81, 55);
+const ge::Color4B kDetailsNameColor = kLobbyGold;
+const ge::Color4B kDetailsColor = kLobbyCream;
+const ge::Color3B kIdBoxColor = lobbyColour3(kLobbyBoxBrown);
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "client/ui/ChatRichText.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
 #include "ui/UIRichText.h"
@@ -31,8 +32,8 @@ constexpr int kHornScrollTag = 1;
 constexpr float kHornWait = 2.0f, kHornRest = 0.5f;
 constexpr float kChatRowWidth = 380, kChatRowHeight = 30;
 
-const ge::Color4B kUserRowColor(64, 33, 12, 255);
-const ge::Color3B kHornTextColor(255, 196, 133);
+const ge::Color4B kUserRowColor = kLobbyDeepBrown;
+const ge::Color3B kHornTextColor = lobbyColour3(kLobbyPeach);
 
 ge::Label* userRowLabel(ge::Node* row, const ge::Size& size, float x, const std::string& text) {
     ge::Label* label = AddLabel(row, size, true, 22);

@@ -7,11 +7,12 @@
 #include "client/base/CommonHelpers.h"
 #include "client/screens/room/RoomScreenParts.h"
 #include "client/web/ReplyRecords.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UILayout.h"
 
 namespace {
 
-const ge::Color4B kMatchTextColour(255, 233, 173, 255);
+const ge::Color4B kMatchTextColour = kLobbyCream;
 const ge::Color4B kMatchLinkColour(255, 235, 12, 255);
 const ge::Color4B kMatchFeeColour(56, 29, 10, 255);
 constexpr float kMatchLeftWidth = 445;

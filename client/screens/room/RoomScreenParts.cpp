@@ -13,6 +13,7 @@
 #include "client/ui/ChatRichText.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
+#include "client/ui/LobbyPalette.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
 #include "ui/UIListView.h"
@@ -90,7 +91,7 @@ void AddMessageRow(ge::ui::ListView* list, size_t maxRows, uint32_t kind, const 
         // Entering the row gave the rich text its empty rows' size: the width it wraps at again.
         rich->ignoreContentAdaptWithSize(false);
         rich->setContentSize(style.richSize);
-        const ge::Color3B colour(64, 33, 12);
+        const ge::Color3B colour = lobbyColour3(kLobbyDeepBrown);
         if (style.largeExpressions) {
             AppendChatRichText44(rich, pieces, colour, style.fontSize);
         } else {
