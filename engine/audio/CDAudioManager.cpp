@@ -80,9 +80,11 @@ void CDAudioManager::configure(int mode) {
 }
 
 void CDAudioManager::initAsynchronously(int mode) {
+    // A creation under way holds the manager's lock while the device opens: a call meanwhile is
+    // told by the state alone and returns at once instead of waiting for the device.
+    int expected = kCDManagerUninitialised;
+    if (!g_cdManagerState.compare_exchange_strong(expected, kCDManagerInitialising)) return;
     std::lock_guard<std::mutex> lock(g_cdManagerMutex);
-    if (g_cdManagerState != kCDManagerUninitialised) return;
-    g_cdManagerState = kCDManagerInitialising;
     g_cdConfiguredMode = mode;
     g_cdConfigured = true;
     g_cdInitQueue = std::make_unique<host::OperationQueue>();

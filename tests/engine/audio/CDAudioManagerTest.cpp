@@ -296,8 +296,10 @@ TEST_F(CDAudioManagerTest, theAsynchronousCreationMakesTheManagerOnTheQueueThrea
     std::mutex mutex;
     std::condition_variable cv;
     bool open = false;
+    std::atomic<bool> opening{false};
     // The device opening waits for the test, so the creation is caught under way.
     host::AudioDevice::setOpener([&](int rate) {
+        opening = true;
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait(lock, [&] { return open; });
         return host::AudioDevice::openDefault(rate);
@@ -313,7 +315,11 @@ TEST_F(CDAudioManagerTest, theAsynchronousCreationMakesTheManagerOnTheQueueThrea
     EXPECT_EQ(sound::kCDManagerUninitialised, CDAudioManager::sharedManagerState());
     CDAudioManager::initAsynchronously(sound::kCDModeMediaPlayback);
     EXPECT_EQ(sound::kCDManagerInitialising, CDAudioManager::sharedManagerState());
+    // Once the device is opening, a second call returns at once (it used to wait for the
+    // creation's lock, so this test could hang when the queue thread was first).
+    ASSERT_TRUE(runUntil([&] { return opening.load(); }, 5.0));
     CDAudioManager::initAsynchronously(sound::kCDModeEffectsOnly);  // ignored while under way
+    EXPECT_EQ(sound::kCDManagerInitialising, CDAudioManager::sharedManagerState());
     {
         std::lock_guard<std::mutex> lock(mutex);
         open = true;
