@@ -18,8 +18,6 @@
 
 namespace {
 
-int g_findPwdLayerCreated = 0;
-
 enum : int { kFindMobile = 0, kFindPassword = 1, kFindCheckCode = 2 };
 
 } // namespace
@@ -28,14 +26,11 @@ CFindPwdLayer* CFindPwdLayer::create() {
     auto* layer = new CFindPwdLayer();
     if (layer->init()) {
         layer->autorelease();
-        ++g_findPwdLayerCreated;
         return layer;
     }
     delete layer;
     return nullptr;
 }
-
-int CFindPwdLayer::GetCreatedCount() { return g_findPwdLayerCreated; }
 
 bool CFindPwdLayer::init() {
     if (!CBaseLayer::init()) return false;

@@ -28,9 +28,6 @@ public:
     ge::ui::Button* GetSubmitButton() const { return m_submitButton; }
     ge::MenuItemLabel* GetServiceLine() const { return m_serviceLine; }
 
-    // Screens of this kind made so far in this process.
-    static int GetCreatedCount();
-
 protected:
     CFindPwdLayer() : CVerifyCodeLayer("findpass") {}
     void Submit() override { SubmitFindPass(); }

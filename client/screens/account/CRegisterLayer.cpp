@@ -15,8 +15,6 @@
 
 namespace {
 
-int g_registerLayerCreated = 0;
-
 enum : int {
     kRegAccounts = 0,
     kRegNickname = 1,
@@ -46,14 +44,11 @@ CRegisterLayer* CRegisterLayer::create() {
     auto* layer = new CRegisterLayer();
     if (layer->init()) {
         layer->autorelease();
-        ++g_registerLayerCreated;
         return layer;
     }
     delete layer;
     return nullptr;
 }
-
-int CRegisterLayer::GetCreatedCount() { return g_registerLayerCreated; }
 
 bool CRegisterLayer::init() {
     if (!CBaseLayer::init()) return false;

@@ -29,9 +29,6 @@ public:
     ge::ui::EditBox* GetRecommenderBox() const { return m_recommenderBox; }
     ge::ui::Button* GetSubmitButton() const { return m_submitButton; }
 
-    // Screens of this kind made so far in this process.
-    static int GetCreatedCount();
-
 protected:
     CRegisterLayer();
     void Submit() override;

@@ -24,8 +24,6 @@
 
 namespace {
 
-int g_shopLayerCreated = 0;
-
 constexpr float kShopBarHeight = 68;
 constexpr float kShopCardWidth = 266;
 constexpr float kShopCardHeight = 157;
@@ -92,14 +90,11 @@ CShopLayer* CShopLayer::create() {
     auto* layer = new CShopLayer();
     if (layer->init()) {
         layer->autorelease();
-        ++g_shopLayerCreated;
         return layer;
     }
     delete layer;
     return nullptr;
 }
-
-int CShopLayer::GetCreatedCount() { return g_shopLayerCreated; }
 
 IScreenOverlays* CShopLayer::Overlays() const { return m_overlays ? m_overlays : IScreenOverlays::GetDefault(); }
 

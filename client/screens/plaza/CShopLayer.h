@@ -45,8 +45,6 @@ public:
     static constexpr float kColumnGap = 23;
 
     static CShopLayer* create();
-    // Screens of this kind made so far in this process.
-    static int GetCreatedCount();
     bool init() override;
 
     // Select the tab and load its list.

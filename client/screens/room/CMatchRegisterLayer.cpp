@@ -19,8 +19,6 @@
 
 namespace {
 
-int g_matchRegisterCreated = 0;
-
 constexpr float kMatchBoxWidth = 800, kMatchBoxHeight = 430;
 const ge::Color4B kMatchNameColour = kLobbyGold;
 constexpr const char* kMatchDeviceType = "4";
@@ -40,14 +38,11 @@ CMatchRegisterLayer* CMatchRegisterLayer::create() {
     auto* layer = new CMatchRegisterLayer();
     if (layer->init()) {
         layer->autorelease();
-        ++g_matchRegisterCreated;
         return layer;
     }
     delete layer;
     return nullptr;
 }
-
-int CMatchRegisterLayer::GetCreatedCount() { return g_matchRegisterCreated; }
 
 bool CMatchRegisterLayer::init() {
     if (!CMaskLayer::init()) return false;

@@ -28,8 +28,6 @@ public:
     enum emTaskID : int { kTaskLoadMatchDetail = 0, kTaskMatchRegister = 1, kTaskLoginRoom = 2 };
 
     static CMatchRegisterLayer* create();
-    // Dialogs of this kind made so far in this process.
-    static int GetCreatedCount();
 
     bool init() override;
     // The room connection that logs on again after the sign-up; not owned.
