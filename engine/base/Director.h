@@ -7,7 +7,6 @@
 #pragma once
 
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 
@@ -229,7 +228,7 @@ protected:
     uint64_t statsShownVertices = UINT64_MAX;
     float frameRate = 0.0f;
     float secondsPerFrame = 0.0f;
-    std::chrono::steady_clock::time_point frameWorkStart;  // real time, for secondsPerFrame
+    double frameWorkStart = 0;  // the process's monotonic seconds, for secondsPerFrame
     RefPtr<LabelAtlas> FPSLabel;
     RefPtr<LabelAtlas> drawnBatchesLabel;
     RefPtr<LabelAtlas> drawnVerticesLabel;

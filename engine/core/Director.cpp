@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <new>
 
 #include "2d/actions/ActionManager.h"
@@ -48,6 +49,10 @@ namespace ge {
 Director* Director::sharedDirector = nullptr;
 
 namespace {
+// What a frame costs the machine is measured in real time, whatever clock the frames run on.
+double realSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 constexpr int kDirectorDefaultFps = 60;
 constexpr float kDirectorFloatEpsilon = 1.1920929e-7f;
 constexpr double kDirectorPausedInterval = 0.25;
@@ -266,7 +271,7 @@ void Director::calculateDeltaTime() {
         if (!(deltaTime > 0.0f)) deltaTime = 0.0f;
     }
     lastUpdate = now;
-    frameWorkStart = std::chrono::steady_clock::now();
+    frameWorkStart = realSeconds();
 }
 
 void Director::drawScene() {
@@ -728,7 +733,7 @@ void Director::drawStats() {
 void Director::measureFrameDuration() {
     // What the frame cost the machine, so real time even on the virtual clock (on which a frame
     // takes no time at all).
-    const float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - frameWorkStart).count();
+    const float spent = static_cast<float>(realSeconds() - frameWorkStart);
     secondsPerFrame = spent * 0.1f + g_statsPreviousSecondsPerFrame * 0.9f;
     g_statsPreviousSecondsPerFrame = secondsPerFrame;
 }

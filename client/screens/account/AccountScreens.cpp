@@ -7,8 +7,8 @@
 
 namespace {
 
-template <class Screen>
-ge::Node* addTo(ge::Node* parent, Screen* screen) {
+// A screen made without a parent is autoreleased and goes at the frame's end.
+ge::Node* addTo(ge::Node* parent, ge::Node* screen) {
     if (!parent || !screen) return nullptr;
     parent->addChild(screen);
     return screen;
@@ -17,15 +17,15 @@ ge::Node* addTo(ge::Node* parent, Screen* screen) {
 } // namespace
 
 ge::Node* AccountScreens::OpenLoginReward(ge::Node* parent, IPlazaNavigation* plaza) {
-    CLoginRewardLayer* reward = parent ? CLoginRewardLayer::create() : nullptr;
+    CLoginRewardLayer* reward = CLoginRewardLayer::create();
     if (reward) reward->SetPlaza(plaza);
     return addTo(parent, reward);
 }
 
 ge::Node* AccountScreens::OpenBindMobile(ge::Node* parent) {
-    return addTo(parent, parent ? CBangMobileLayer::create() : nullptr);
+    return addTo(parent, CBangMobileLayer::create());
 }
 
 ge::Node* AccountScreens::OpenBankPassword(ge::Node* parent) {
-    return addTo(parent, parent ? CInsurePwdLayer::create() : nullptr);
+    return addTo(parent, CInsurePwdLayer::create());
 }

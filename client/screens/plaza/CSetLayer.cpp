@@ -9,6 +9,7 @@
 #include "client/screens/plaza/CSuggestLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/InfoScreenParts.h"
+#include "client/ui/LobbyPalette.h"
 #include "client/ui/WidgetHelpers.h"
 #include "extensions/controls/ControlSwitch.h"
 #include "platform/Device.h"
@@ -43,8 +44,9 @@ bool CSetLayer::init() {
         }
     }
     const CAppSettings* settings = CAppSettings::GetInstance();
-    for (const CAppSettings::tagSwitchRecord& record : CAppSettings::GetSwitchRecords()) {
-        const float rowY = GetRowY(static_cast<int>(record.which), static_cast<int>(CAppSettings::kSwitchCount));
+    const auto& records = CAppSettings::GetSwitchRecords();
+    for (const CAppSettings::tagSwitchRecord& record : records) {
+        const float rowY = GetRowY(static_cast<int>(record.which), static_cast<int>(records.size()));
         AddRowCaption(area, rowY, record.caption);
         // The art's names are the other way round: the on-state sprite is "switch1_off.png".
         ge::extension::ControlSwitch* control =
@@ -132,7 +134,9 @@ void CSetLayer::AddRowCaption(ge::Node* area, float rowY, const char* caption) {
     if (!area) return;
     // A brown pill behind the caption, as the switches' art has it.
     if (ge::DrawNode* strip = ge::DrawNode::create()) {
-        strip->drawSegment(ge::Vec2(38, rowY), ge::Vec2(152, rowY), 18, ge::Color4F(120 / 255.f, 81 / 255.f, 55 / 255.f, 220 / 255.f));
+        ge::Color4F brown(kLobbyBoxBrown);
+        brown.a = 220 / 255.f;
+        strip->drawSegment(ge::Vec2(38, rowY), ge::Vec2(152, rowY), 18, brown);
         area->addChild(strip);
     }
     ge::Label* label = AddLabel(area, ge::Size(150, 36), true, 20);

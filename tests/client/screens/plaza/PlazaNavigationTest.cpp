@@ -21,13 +21,13 @@ namespace {
 
 class RecordingPlaza : public IPlazaNavigation {
 public:
-    void RefreshFace() override { ++faces; }
+    void RefreshFace() override {}  // told on a saved face: CUserCenterLayerPeerTest
     void SetChestBoxOpened(int opened) override { chests.push_back(opened); }
     bool Share() override {
         ++shares;
         return true;
     }
-    int faces = 0, shares = 0;
+    int shares = 0;
     std::vector<int> chests;
 };
 
