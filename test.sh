@@ -13,7 +13,8 @@ case "${1:-}" in
   --tsan) dir=build-tsan; opts=(-DGE_TSAN=ON -DGE_BENCH=OFF); shift ;;
 esac
 tools/install-deps.sh
-tools/build.sh "$dir" "${opts[@]}"
+# Everything, and the check that every header compiles on its own (not in a plain build).
+tools/build.sh "$dir" "${opts[@]}" --target all --target ge_standalone_headers
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 # Leaks that third-party libraries make and keep inside themselves (tools/lsan-libraries.supp).
 export LSAN_OPTIONS="suppressions=$top/tools/lsan-libraries.supp ${LSAN_OPTIONS:-}"
