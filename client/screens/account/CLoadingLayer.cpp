@@ -14,8 +14,6 @@
 
 namespace {
 
-int g_loadingLayersCreated = 0;
-
 constexpr int kLoadSheetTask = 0;
 constexpr const char* kLoadSheetTaskKey = "checkversion";
 
@@ -42,7 +40,6 @@ CLoadingLayer::CLoadingLayer()
 
 bool CLoadingLayer::init() {
     if (!CBaseLayer::init()) return false;
-    ++g_loadingLayersCreated;
     const tagStartupArtwork art = AddStartupArtwork(this, "loadres.png");
     // Its percentage is first set by the first sheet's tick.
     if (art.background) m_progressBar = AddStartupProgressBar(art.background);
@@ -62,5 +59,3 @@ void CLoadingLayer::OnLayerTask(int taskId, float) {
         if (ge::Scene* login = CLoginLayer::CreateScene()) PushScene(login);
     }
 }
-
-int CLoadingLayer::GetCreatedCount() { return g_loadingLayersCreated; }

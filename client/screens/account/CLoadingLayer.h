@@ -31,9 +31,6 @@ public:
     // (plist, texture) pairs in loading order.
     const std::vector<std::pair<std::string, std::string>>& GetSheets() const { return m_sheets; }
 
-    // Loading screens made so far in this process.
-    static int GetCreatedCount();
-
 private:
     std::vector<std::pair<std::string, std::string>> m_sheets;
     int m_loaded = 0;

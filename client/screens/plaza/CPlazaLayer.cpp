@@ -42,7 +42,6 @@
 namespace {
 
 CPlazaLayer* g_currentPlaza = nullptr;
-int g_plazaLayersCreated = 0;
 
 constexpr const char* kUpdateGameTaskKey = "updategame";
 constexpr const char* kFallbackGameIcon = "platform/imgs/plaza/icon.png";
@@ -111,8 +110,6 @@ CPlazaLayer* CPlazaLayer::create() {
 
 CPlazaLayer* CPlazaLayer::GetCurrent() { return g_currentPlaza; }
 
-int CPlazaLayer::GetCreatedCount() { return g_plazaLayersCreated; }
-
 CPlazaLayer::CPlazaLayer() : m_buttons(kBtnChestBox + 1, nullptr) {
     g_currentPlaza = this;
     // The room connection shows the room screen once its logon has gone through.
@@ -126,7 +123,6 @@ CPlazaLayer::CPlazaLayer() : m_buttons(kBtnChestBox + 1, nullptr) {
         owner->addChild(dialog);
         dialog->SetMatch(kindID, serverID, startTime);
     });
-    ++g_plazaLayersCreated;
 }
 
 CPlazaLayer::~CPlazaLayer() {

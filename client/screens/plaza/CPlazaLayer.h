@@ -63,9 +63,6 @@ public:
     static CPlazaLayer* create();
     // The plaza last built that still exists, or null.
     static CPlazaLayer* GetCurrent();
-    // Plaza screens made so far in this process.
-    static int GetCreatedCount();
-
     ~CPlazaLayer() override;
 
     bool init() override;

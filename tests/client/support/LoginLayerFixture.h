@@ -11,6 +11,7 @@
 #include "base/Director.h"
 #include "client/base/CommonHelpers.h"
 #include "client/screens/account/CLoginLayer.h"
+#include "client/screens/plaza/CPlazaLayer.h"
 #include "client/settings/CAppSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "client/support/RoomTestSupport.h"
@@ -63,6 +64,11 @@ protected:
         layer->SetOverlays(&overlays);
         scene->addChild(layer);
         if (waitForNotice) waitForNoticeReply();
+    }
+    // True once a plaza screen other than before is up: where a finished logon goes.
+    static bool plazaMadeSince(const CPlazaLayer* before) {
+        const CPlazaLayer* now = CPlazaLayer::GetCurrent();
+        return now && now != before;
     }
     void waitForNoticeReply() {
         ASSERT_TRUE(ge::test::pumpMainThreadUntil([this] { return !layer->GetNoticeText().empty(); }, 20));

@@ -52,13 +52,13 @@ TEST_F(CLoginLayerPeerTest, signsInWithTheExactLogonAndGoesToThePlaza) {
     startLobby();
     CPlazaData::GetInstance()->GetOwnUser() = tagOwnUserData{};
     layer->ApplyAccount("player", "abc12345", 1, 1);
-    const int plazasBefore = CPlazaLayer::GetCreatedCount();
+    const CPlazaLayer* plazaBefore = CPlazaLayer::GetCurrent();
     layer->ConnectServer();
     ASSERT_NE(overlays.last("wait"), nullptr);
     EXPECT_EQ(overlays.last("wait")->text, "正在连接服务器......");
     EXPECT_EQ(overlays.last("wait")->style, 1);
 
-    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return CPlazaLayer::GetCreatedCount() > plazasBefore; }, 20));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return plazaMadeSince(plazaBefore); }, 20));
     EXPECT_EQ(overlays.calls[1].kind, "wait");
     EXPECT_EQ(overlays.calls[1].text, "正在登录游戏大厅......");
     EXPECT_FALSE(layer->IsLogonPending());
@@ -168,12 +168,12 @@ TEST_F(CLoginLayerPeerTest, aLongAnswerReachesThePlazaThoughItsHandOverOutlastsT
     // over 400.
     LogonTimeLimit limit(2.0f);
     layer->ApplyAccount("player", "abc12345", 0, 0);
-    const int plazasBefore = CPlazaLayer::GetCreatedCount();
+    const CPlazaLayer* plazaBefore = CPlazaLayer::GetCurrent();
     layer->ConnectServer();
     ASSERT_TRUE(ge::test::pumpMainThreadUntil(
-        [&] { return CPlazaLayer::GetCreatedCount() > plazasBefore || overlays.count("box") > 0; }, 60));
+        [&] { return plazaMadeSince(plazaBefore) || overlays.count("box") > 0; }, 60));
     EXPECT_EQ(overlays.count("box"), 0);
-    EXPECT_GT(CPlazaLayer::GetCreatedCount(), plazasBefore);
+    EXPECT_TRUE(plazaMadeSince(plazaBefore));
     EXPECT_EQ(CServerListData::GetInstance()->GetServerCountOfKind(1), size_t(kMessages * kServersPerMessage));
 }
 
@@ -308,9 +308,9 @@ TEST_F(CLoginLayerPeerTest, visitorRoadPostsTheIdentityThenSignsInAfterTheDialog
                                             "请在用户中心绑定手机号码，以便找回密码！"};
     EXPECT_EQ(info->GetInfoLines(), lines);
 
-    const int plazasBefore = CPlazaLayer::GetCreatedCount();
+    const CPlazaLayer* plazaBefore = CPlazaLayer::GetCurrent();
     info->PressClose();
-    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return CPlazaLayer::GetCreatedCount() > plazasBefore; }, 20));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return plazaMadeSince(plazaBefore); }, 20));
     const std::string digest = CMD5Checksum::DigestToHex(password.data(), static_cast<int32_t>(password.size()));
     std::string name, stored;
     CAppSettings::GetInstance()->GetLastAccount(name, stored);

@@ -39,12 +39,14 @@ TEST_F(CLoginLayerTest, logonFailureBySize) {
 
 TEST_F(CLoginLayerTest, logonFinishedGoesToThePlazaEvenWithoutAGameList) {
     layer->ApplyAccount("newbie", "abc12345", 0, 0);
-    const int plazasBefore = CPlazaLayer::GetCreatedCount();
+    const CPlazaLayer* plazaBefore = CPlazaLayer::GetCurrent();
+    const size_t levelBefore = GetSceneStackLevel();
     EXPECT_TRUE(read(101, 112, Payload()));
     EXPECT_EQ(overlays.count("closeWait"), 1);
-    EXPECT_EQ(CPlazaLayer::GetCreatedCount(), plazasBefore);   // deferred to a later tick
+    EXPECT_FALSE(plazaMadeSince(plazaBefore));   // deferred to a later tick
     frames(4);
-    EXPECT_EQ(CPlazaLayer::GetCreatedCount(), plazasBefore + 1);
+    EXPECT_TRUE(plazaMadeSince(plazaBefore));
+    EXPECT_EQ(GetSceneStackLevel(), levelBefore + 1) << "one plaza scene pushed";
     // Remember off: the account is kept without its digest.
     std::string name, digest;
     CAppSettings::GetInstance()->GetLastAccount(name, digest);

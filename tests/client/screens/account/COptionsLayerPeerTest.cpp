@@ -113,12 +113,11 @@ protected:
 
     // Adds the options screen to the running scene and waits for the reply to be handled.
     COptionsLayer* showOptions() {
-        loadingBefore = CLoadingLayer::GetCreatedCount();
         COptionsLayer* layer = COptionsLayer::create();
         if (!layer) return nullptr;
         scene->addChild(layer);
         const bool handled = ge::test::pumpMainThreadUntil([&] {
-            return layer->getChildByTag(kAssetsManagerLayerTag) || CLoadingLayer::GetCreatedCount() > loadingBefore;
+            return layer->getChildByTag(kAssetsManagerLayerTag) || loadingChildren(layer) > 0;
         });
         EXPECT_TRUE(handled) << "the appoptions reply was never handled";
         return layer;
@@ -153,7 +152,6 @@ protected:
     std::string scratch;
     ge::Scene* scene = nullptr;
     std::unique_ptr<ge::test::PeerProcess> peer;
-    int loadingBefore = 0;
 };
 
 TEST_F(COptionsLayerPeerTest, postsTheAppOptionsFormAndAppliesTheReply) {
@@ -299,14 +297,13 @@ TEST_F(COptionsLayerPeerTest, createSceneHoldsOneOptionsScreen) {
 TEST_F(COptionsLayerPeerTest, isALobbyScreenWhoseTasksAndTouchesReachTheBaseHooks) {
     ASSERT_TRUE(CProtocolSettings::GetInstance().SetWebBaseUrl(
         "http://127.0.0.1:" + std::to_string(ge::test::unusedLoopbackPort()) + "/"));
-    loadingBefore = CLoadingLayer::GetCreatedCount();
     ProbeOptionsLayer* layer = ProbeOptionsLayer::create();
     ASSERT_NE(layer, nullptr);
     CBaseLayer* base = layer;
     scene->addChild(base);
     base->ScheduleLayerTask(5, "probe", 0, 0, 0);
     ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] {
-        return CLoadingLayer::GetCreatedCount() > loadingBefore && !layer->heard.empty();
+        return loadingChildren(layer) > 0 && !layer->heard.empty();
     }));
     EXPECT_EQ(layer->heard, std::vector<std::string>{"task:5"});
     layer->heard.clear();
