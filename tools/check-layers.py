@@ -82,8 +82,6 @@ CLIENT_CAP = 5
 CLIENT_CIRCLES = [
     (("client/net/CClientSocket", "client/net/CSocketThread"),
      "a socket and the thread that connects and polls it"),
-    (("client/game/CGameEngine", "client/game/CRoomSocketSink"),
-     "the room connection and the game it runs, which sends through it"),
     (("client/screens/room/CChatLayer", "client/screens/room/CRoomLayer"),
      "the room and its chat dialog, which tells the room it closed"),
 ]

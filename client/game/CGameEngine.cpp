@@ -16,7 +16,6 @@
 #include "client/game/CScriptMemory.h"
 #include "client/game/IGameWindows.h"
 #include "client/game/LuaCaller.h"
-#include "client/game/CRoomSocketSink.h"
 #include "client/net/IClientSocket.h"
 #include "client/net/IRoomHelper.h"
 #include "client/net/RoomMessages.h"
@@ -218,8 +217,8 @@ void CGameEngine::EndGameScene(bool close) {
         tagRoomUser* me = GetMeUser();
         if (me && me->GetUserStatus() == kGameEnginePlayStatus && m_socket) m_socket->SendCmd(kMdmGrUser, 104);
         if (Table()) {
-            if (CRoomSocketSink* sink = CRoomSocketSink::GetCurrent()) {
-                sink->SendStandUp();
+            if (m_roomHelper) {
+                m_roomHelper->SendStandUp();
             } else if (m_socket) {
                 m_socket->SendCmd(kMdmGrUser, 103);
             }
@@ -305,14 +304,12 @@ bool CGameEngine::SendUserReady(const void* data, uint16_t size) {
 }
 
 bool CGameEngine::SendSwitchTable() {
-    CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
-    return sink && sink->SendUserSitDown(kInvalidTableID, kInvalidChairID, "");
+    return m_roomHelper && m_roomHelper->SendUserSitDown(kInvalidTableID, kInvalidChairID, "");
 }
 
 bool CGameEngine::SendGameChatData(uint16_t chair, const std::string& text) {
     tagRoomUser* user = GetChairUser(chair);
-    CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
-    return user && sink && sink->SendGameChat(user->GetUserID(), text);
+    return user && m_roomHelper && m_roomHelper->SendGameChat(user->GetUserID(), text);
 }
 
 bool CGameEngine::SendEmptyData(uint16_t sub) { return m_socket && m_socket->SendCmd(kMdmGfGame, sub); }
@@ -343,8 +340,10 @@ IGameWindows* CGameEngine::SetWindows(IGameWindows* windows) {
     return previous;
 }
 
+RoomDoor* CGameEngine::RoomConnectionDoor() const { return m_roomHelper ? m_roomHelper->GetDoor() : nullptr; }
+
 void CGameEngine::ShowChatWnd(int32_t zOrder) {
-    ge::Node* chat = g_gameWindows ? g_gameWindows->OpenChat(HostNode(), zOrder, m_messages) : nullptr;
+    ge::Node* chat = g_gameWindows ? g_gameWindows->OpenChat(HostNode(), zOrder, m_messages, RoomConnectionDoor()) : nullptr;
     if (!chat) return;
     m_chatWnd = chat;
     m_chatOpen = true;
@@ -363,7 +362,7 @@ void CGameEngine::ShowInChatWnd(uint32_t kind, const std::string& text) {
 void CGameEngine::ShowPresentWnd(uint16_t chair, int32_t zOrder) {
     tagRoomUser* user = GetChairUser(chair);
     ge::Node* host = HostNode();
-    if (user && host && g_gameWindows) g_gameWindows->OpenPlayerCard(host, user->GetUserID(), zOrder);
+    if (user && host && g_gameWindows) g_gameWindows->OpenPlayerCard(host, user->GetUserID(), zOrder, RoomConnectionDoor());
 }
 
 void CGameEngine::ShowMatchWaittingWnd() { Overlays()->ShowWaittingLayer(HostNode(), kMatchWaitText, nullptr, true); }

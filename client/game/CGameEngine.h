@@ -13,6 +13,7 @@
 #include <string>
 
 class IGameWindows;
+class RoomDoor;
 class IScreenOverlays;
 namespace ge {
 class Node;
@@ -132,6 +133,8 @@ public:
 private:
     IScreenOverlays* Overlays() const;
     ge::Node* HostNode() const;
+    // The door the game's dialogs send through; null without a room connection.
+    RoomDoor* RoomConnectionDoor() const;
     void ShowInChatWnd(uint32_t kind, const std::string& text);
     tagRoomUser* GetMeUser() const;
     tagRoomTable* Table() const;

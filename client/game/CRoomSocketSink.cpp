@@ -132,6 +132,7 @@ bool CRoomSockEventHelper::IsPending(int event) {
 
 CRoomSocketSink::CRoomSocketSink() {
     m_events = ge::RefPtr<CRoomSockEventHelper>::adopt(new CRoomSockEventHelper());
+    m_door = ge::RefPtr<RoomDoor>::adopt(new RoomDoor(this));
     m_socket.SetSocketSink(this);
     m_gameEngineFactory = []() -> IRoomGameEngine* { return new CGameEngine(); };
     g_currentRoomSink = this;
@@ -139,6 +140,7 @@ CRoomSocketSink::CRoomSocketSink() {
 
 CRoomSocketSink::~CRoomSocketSink() {
     if (g_currentRoomSink == this) g_currentRoomSink = nullptr;
+    m_door->Close();
     EndLogonWatch();
     if (ge::Scheduler* scheduler = roomScheduler()) scheduler->unschedule(kRoomEndFailedGameKey, m_events.get());
     m_socket.CloseSocket();
@@ -961,6 +963,10 @@ void CRoomSocketSink::UpdateScoreRanking() {
 }
 
 void CRoomSocketSink::CloseGameView() { m_events->PostEvent(CRoomSockEventHelper::kEventCloseGameView); }
+
+void CRoomSocketSink::DetachGameChat() {
+    if (auto* engine = dynamic_cast<CGameEngine*>(m_gameEngine.get())) engine->DetachChatWnd();
+}
 
 void CRoomSocketSink::DoCloseGameView() {
     // Twice, or with no game open, there is no game scene to pop.

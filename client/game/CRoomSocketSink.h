@@ -72,22 +72,24 @@ public:
     void SetServerItem(CGameServerItem* item) { m_serverItem = item; }
     CGameServerItem* GetServerItem() const { return m_serverItem; }
     void ConnectRoomServer();
-    void StartGame(uint16_t tableID);
-    bool SendUserSitDown(uint16_t tableID, uint16_t chairID, const std::string& password);
-    bool SendStandUp();
-    // text GB2312, cut to 127 bytes.
-    bool SendUserChat(uint32_t targetUserID, const std::string& text);
-    bool SendGameChat(uint32_t targetUserID, const std::string& text);
-    // 402/554; place 1 in a game, 2 in the room; sender and text GB2312.
-    bool SendHorn(uint8_t place, const std::string& senderName, const std::string& text, uint32_t value);
-    // 402/501; place 2 in the room, 1 otherwise; bankPassword is the dialog's 33-byte field.
-    bool SendPresent(uint8_t place, uint32_t giverID, uint32_t receiverID, uint16_t count, uint16_t giftID,
-                     const std::string& bankPassword);
     void OnEnterBackground();
 
     // [SECTION] IRoomHelper
     void LeaveRoom() override;
     void CloseGameView() override;
+    void StartGame(uint16_t tableID) override;
+    bool SendUserSitDown(uint16_t tableID, uint16_t chairID, const std::string& password) override;
+    bool SendStandUp() override;
+    // text cut to 127 bytes.
+    bool SendUserChat(uint32_t targetUserID, const std::string& text) override;
+    bool SendGameChat(uint32_t targetUserID, const std::string& text) override;
+    // 402/554.
+    bool SendHorn(uint8_t place, const std::string& senderName, const std::string& text, uint32_t value) override;
+    // 402/501.
+    bool SendPresent(uint8_t place, uint32_t giverID, uint32_t receiverID, uint16_t count, uint16_t giftID,
+                     const std::string& bankPassword) override;
+    void DetachGameChat() override;
+    RoomDoor* GetDoor() override { return m_door.get(); }
 
     // [SECTION] ISocketSink
     void OnSocketConnect(uint16_t socketId, uint32_t errorCode, const char* text) override;
@@ -188,6 +190,7 @@ private:
     GameScriptScope m_scriptScope;  // what the running game's scripts made
     CClientSocket m_socket;
     ge::RefPtr<CRoomSockEventHelper> m_events;
+    ge::RefPtr<RoomDoor> m_door;   // closed when this connection goes
     bool m_inRoom = false;
     bool m_inGame = false;
     bool m_logonPending = false;

@@ -5,8 +5,6 @@
 #include "2d/sprites/Sprite.h"
 #include "client/base/CommonHelpers.h"
 #include "client/base/IScreenOverlays.h"
-#include "client/game/CGameEngine.h"
-#include "client/game/CRoomSocketSink.h"
 #include "client/screens/room/CHornLayer.h"
 #include "client/screens/room/CRoomLayer.h"
 #include "client/screens/room/RoomScreenParts.h"
@@ -199,11 +197,11 @@ void CChatLayer::OnWidgetClickA(ge::Ref*, int id) {
     case kBtnClose: {
         CPlazaData* data = CPlazaData::GetInstance();
         const int status = data ? data->GetPlazaStatus() : 0;
+        // In a game the running game forgets it; in the room, the room screen it is on.
         if (status == 3) {
-            CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
-            if (auto* engine = sink ? dynamic_cast<CGameEngine*>(sink->GetGameEngine()) : nullptr) engine->DetachChatWnd();
+            if (IRoomHelper* sink = RoomBehind(m_roomDoor.get())) sink->DetachGameChat();
         } else if (status == 2) {
-            if (CRoomLayer* room = CRoomLayer::GetCurrent()) room->DetachChatWnd();
+            if (auto* room = dynamic_cast<CRoomLayer*>(getParent())) room->DetachChatWnd();
         }
         Close();
         break;
@@ -214,6 +212,7 @@ void CChatLayer::OnWidgetClickA(ge::Ref*, int id) {
         if (CHornLayer* horn = CHornLayer::create()) {
             CPlazaData* data = CPlazaData::GetInstance();
             horn->SetUser(data ? data->GetMeUserItem() : nullptr);
+            horn->SetRoomDoor(m_roomDoor.get());
             addChild(horn);
         }
         break;
@@ -246,7 +245,7 @@ void CChatLayer::SendText(const std::string& text, bool fromEditBox) {
     // Converted first, then cut between whole characters: the field holds 127 bytes and the zero.
     const std::string gb2312 = CutGB2312Text(TypedTextToGB2312(text), kMaxTextBytes);
     CPlazaData* data = CPlazaData::GetInstance();
-    CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
+    IRoomHelper* sink = RoomBehind(m_roomDoor.get());
     const int status = data ? data->GetPlazaStatus() : 0;
     if (sink && status == 3) {
         sink->SendGameChat(0, gb2312);

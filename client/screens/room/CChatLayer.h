@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "client/data/CPlazaData.h"
+#include "client/net/IRoomHelper.h"
 #include "client/ui/CMaskLayer.h"
 
 namespace ge {
@@ -34,6 +36,8 @@ public:
     static constexpr size_t kMaxTextBytes = 127;
 
     static CChatLayer* create();
+    // The room connection its messages go through; without one nothing is sent.
+    void SetRoomDoor(RoomDoor* door) { m_roomDoor = door; }
 
     void LoadHistory(const std::deque<tagChatMessage>& history);
     void AddMessage(uint32_t kind, const char* text);
@@ -72,4 +76,5 @@ private:
     float m_pauseTime = 0;
     bool m_maySpeak = true;
     ge::ui::Button* m_closeButton = nullptr;
+    ge::RefPtr<RoomDoor> m_roomDoor;
 };

@@ -8,7 +8,6 @@
 #include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/tagRoomUser.h"
-#include "client/game/CRoomSocketSink.h"
 #include "client/net/RoomMessages.h"
 #include "client/screens/room/RoomScreenParts.h"
 #include "client/ui/LayerWidgetDispatch.h"
@@ -199,7 +198,7 @@ void CHornLayer::Send() {
     // The 120-byte field takes whole GB2312 characters only.
     const std::string gb2312 = CutGB2312Text(TypedTextToGB2312(text), kHornTextSize);
     CPlazaData* data = CPlazaData::GetInstance();
-    CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
+    IRoomHelper* sink = RoomBehind(m_roomDoor.get());
     const int status = data ? data->GetPlazaStatus() : 0;
     tagRoomUser* me = data ? data->GetMeUserItem() : nullptr;
     if (sink && (status == 2 || status == 3)) {

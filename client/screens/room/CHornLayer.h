@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "client/data/CPlazaData.h"
+#include "client/net/IRoomHelper.h"
 #include "client/ui/CMaskLayer.h"
 
 namespace ge {
@@ -29,6 +31,8 @@ public:
     static constexpr int kExpressionCount = 55;
 
     static CHornLayer* create();
+    // The room connection its loudspeaker message goes through; without one nothing is sent.
+    void SetRoomDoor(RoomDoor* door) { m_roomDoor = door; }
 
     // Finds the loudspeaker offer in the room's prop list and builds the panels again. The own
     // room user is passed by the callers; the panels read the room data themselves.
@@ -74,4 +78,5 @@ private:
     ge::Label* m_priceLabel = nullptr;
     ge::ui::Button* m_closeButton = nullptr;
     ge::ui::Button* m_sendButton = nullptr;
+    ge::RefPtr<RoomDoor> m_roomDoor;
 };

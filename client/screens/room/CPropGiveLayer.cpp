@@ -12,7 +12,6 @@
 #include "client/base/IScreenOverlays.h"
 #include "client/data/GiftTexts.h"
 #include "client/data/tagRoomUser.h"
-#include "client/game/CRoomSocketSink.h"
 #include "client/screens/room/RoomScreenParts.h"
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/WidgetHelpers.h"
@@ -254,7 +253,7 @@ bool CPropGiveLayer::CheckBankPassword() {
 
 void CPropGiveLayer::SendGift(int64_t count) {
     CPlazaData* data = CPlazaData::GetInstance();
-    CRoomSocketSink* sink = CRoomSocketSink::GetCurrent();
+    IRoomHelper* sink = RoomBehind(m_roomDoor.get());
     tagRoomUser* me = giveMe();
     if (!data || !sink || !me) return;
     const uint8_t kind = data->GetPlazaStatus() == 2 ? 2 : 1;

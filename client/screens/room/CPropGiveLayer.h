@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/RefPtr.h"
 #include "client/data/CPlazaData.h"
+#include "client/net/IRoomHelper.h"
 #include "client/ui/CMaskLayer.h"
 #include "ui/UIEditBox.h"
 
@@ -27,6 +29,8 @@ public:
     static constexpr int64_t kMaxCount = 65535;
 
     static CPropGiveLayer* create();
+    // The room connection its gift goes through; without one nothing is sent.
+    void SetRoomDoor(RoomDoor* door) { m_roomDoor = door; }
 
     // Copies the gift, keeps the recipient and builds both panels.
     void SetGift(const tagGiftItem& gift, uint32_t recipientID);
@@ -83,4 +87,5 @@ private:
     ge::Label* m_totalCharmLabel = nullptr;
     ge::Label* m_memberPriceLabel = nullptr;
     ge::ui::Button* m_closeButton = nullptr;
+    ge::RefPtr<RoomDoor> m_roomDoor;
 };

@@ -154,6 +154,7 @@ void CPropLayer::OnWidgetClickB(ge::Ref* sender, int id) {
     }
     if (CPropGiveLayer* give = CPropGiveLayer::create()) {
         give->SetGift(m_gifts[index], m_userID);
+        give->SetRoomDoor(m_roomDoor.get());
         addChild(give);
     }
 }

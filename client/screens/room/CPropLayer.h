@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "client/data/CPlazaData.h"
+#include "client/net/IRoomHelper.h"
 #include "client/ui/CMaskLayer.h"
 #include "client/ui/SpriteHelpers.h"
 
@@ -25,6 +27,8 @@ public:
     static constexpr int kFaceCount = kFaceSheetCells;
 
     static CPropLayer* create();
+    // The room connection its gift dialog sends through; without one nothing is sent.
+    void SetRoomDoor(RoomDoor* door) { m_roomDoor = door; }
 
     // Shows the user (panels rebuilt); a user not in the room leaves the panels empty.
     void SetUser(uint32_t userID);
@@ -65,4 +69,5 @@ private:
     ge::Label* m_charmLabel = nullptr;
     std::vector<ge::Label*> m_infoLabels;
     int m_faceIndex = -1;
+    ge::RefPtr<RoomDoor> m_roomDoor;
 };

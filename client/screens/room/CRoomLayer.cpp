@@ -10,7 +10,6 @@
 #include "client/base/IScreenOverlays.h"
 #include "client/data/CGameListItem.h"
 #include "client/data/tagRoomUser.h"
-#include "client/game/CRoomSocketSink.h"
 #include "client/net/IClientSocket.h"
 #include "client/net/IRoomHelper.h"
 #include "client/net/RoomMessages.h"
@@ -31,8 +30,6 @@
 #include "ui/UIScale9Sprite.h"
 
 namespace {
-
-CRoomLayer* g_currentRoomLayer = nullptr;
 
 constexpr const char* kStartMatchTaskKey = "startmatch";
 constexpr const char* kRoomWelcomeFormat = "欢迎来到%s";
@@ -64,19 +61,15 @@ CRoomLayer* CRoomLayer::create() {
     return nullptr;
 }
 
-CRoomLayer* CRoomLayer::GetCurrent() { return g_currentRoomLayer; }
-
 CRoomLayer::CRoomLayer() : m_buttons(BTN_QUICKPAY + 1, nullptr) {
-    g_currentRoomLayer = this;
     InitQuickPay();
 }
 
 CRoomLayer::~CRoomLayer() {
     if (CPlazaData* data = CPlazaData::GetInstance()) data->ResetRoomData();
-    // The chat dialog and the game reach the room through this pointer; a room screen built
-    // after this one keeps its own.
-    if (g_currentRoomLayer == this) g_currentRoomLayer = nullptr;
 }
+
+void CRoomLayer::SetRoomHelper(IRoomHelper* helper) { m_roomDoor = helper ? helper->GetDoor() : nullptr; }
 
 IScreenOverlays* CRoomLayer::Overlays() const { return m_overlays ? m_overlays : IScreenOverlays::GetDefault(); }
 
@@ -276,18 +269,20 @@ void CRoomLayer::BuildDetails(ge::Node* detailsPanel) {
 void CRoomLayer::OnWidgetClickA(ge::Ref*, int id) {
     switch (id) {
     case BTN_BACK:
-        if (m_roomHelper) m_roomHelper->LeaveRoom();
+        if (IRoomHelper* room = RoomBehind(m_roomDoor.get())) room->LeaveRoom();
         break;
     case BTN_HORN:
         if (CHornLayer* horn = CHornLayer::create()) {
             CPlazaData* data = CPlazaData::GetInstance();
             horn->SetUser(data ? data->GetMeUserItem() : nullptr);
+            horn->SetRoomDoor(m_roomDoor.get());
             addChild(horn);
         }
         break;
     case BTN_CHAT:
         if (CChatLayer* chat = CChatLayer::create()) {
             m_chatWnd = chat;
+            chat->SetRoomDoor(m_roomDoor.get());
             chat->LoadHistory(m_messages);
             addChild(chat);
             m_chatOpen = 1;
@@ -327,7 +322,7 @@ void CRoomLayer::OnLayerTask(int taskId, float) {
         return;
     }
     if (taskId != kTaskStartMatch) return;
-    if (CRoomSocketSink* sink = CRoomSocketSink::GetCurrent()) {
+    if (IRoomHelper* sink = RoomBehind(m_roomDoor.get())) {
         sink->StartGame(kInvalidTableID);
         sink->SendUserSitDown(kInvalidTableID, kInvalidChairID, "");
     }
@@ -358,7 +353,7 @@ void CRoomLayer::PlayAlong() {
         return;
     }
     if (user->GetUserID() == data->GetOwnUser().userID) {
-        if (CRoomSocketSink* sink = CRoomSocketSink::GetCurrent()) sink->SendUserSitDown(kInvalidTableID, kInvalidChairID, "");
+        if (IRoomHelper* sink = RoomBehind(m_roomDoor.get())) sink->SendUserSitDown(kInvalidTableID, kInvalidChairID, "");
         return;
     }
     tagRoomTable* table = data->SearchTable(user->GetTableID());
@@ -390,6 +385,7 @@ void CRoomLayer::Give() {
 void CRoomLayer::OpenPlayerCard(uint32_t userID) {
     if (CPropLayer* card = CPropLayer::create()) {
         card->SetUser(userID);
+        card->SetRoomDoor(m_roomDoor.get());
         addChild(card);
     }
 }
@@ -407,8 +403,9 @@ void CRoomLayer::DetachChatWnd() {
 }
 
 void CRoomLayer::ShowMessageAndLeave(const std::string& text) {
-    IRoomHelper* helper = m_roomHelper;
-    Overlays()->ShowMessageBox(this, text, kMessageBoxOneButton, [helper](int buttonTag) {
-        if (buttonTag == 0 && helper) helper->LeaveRoom();
+    ge::RefPtr<RoomDoor> door = m_roomDoor;
+    Overlays()->ShowMessageBox(this, text, kMessageBoxOneButton, [door](int buttonTag) {
+        IRoomHelper* room = RoomBehind(door.get());
+        if (buttonTag == 0 && room) room->LeaveRoom();
     });
 }

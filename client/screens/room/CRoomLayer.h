@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/RefPtr.h"
+#include "client/net/IRoomHelper.h"
 #include "client/data/CPlazaData.h"
 #include "client/net/IRoomScreen.h"
 #include "client/ui/CPurchaseFlow.h"
@@ -34,7 +35,6 @@ class RichText;
 } // namespace ge
 class CChatLayer;
 class IClientSocket;
-class IRoomHelper;
 class IScreenOverlays;
 
 class CRoomLayer : public CBaseLayer, public IRoomScreen {
@@ -67,8 +67,6 @@ public:
     static CRoomLayer* create();
     // How long a loudspeaker text of that width takes to slide out: about 100 points a second.
     static float GetHornScrollSeconds(int width) { return static_cast<float>(width / 100 + 1); }
-    // The room screen last built that still exists, or null.
-    static CRoomLayer* GetCurrent();
 
     ~CRoomLayer() override;
 
@@ -85,7 +83,7 @@ public:
     // [SECTION] IRoomScreen: the room connection's calls
     ge::Node* GetNode() override { return this; }
     void LoadMatchDetail(uint16_t kindID, uint16_t serverID, const std::string& text) override;
-    void SetRoomHelper(IRoomHelper* helper) override { m_roomHelper = helper; }
+    void SetRoomHelper(IRoomHelper* helper) override;
     void SetClientSocket(IClientSocket* socket) override { m_roomSocket = socket; }
     void AddChatMessage(int kind, const std::string& text) override;
     void RefreshUserList() override;
@@ -201,7 +199,7 @@ private:
     uint8_t m_chatOpen = 0;
     uint32_t m_selectedUser = 0;
     IClientSocket* m_roomSocket = nullptr;   // the room connection's; not owned
-    IRoomHelper* m_roomHelper = nullptr;     // not owned
+    ge::RefPtr<RoomDoor> m_roomDoor;   // the room connection, closed when it goes
     IScreenOverlays* m_overlays = nullptr;
     tagIAPQuickPayRequest m_iapQuickPayRequest;
     tagIAPQuickPayResponse m_iapQuickPayReply;

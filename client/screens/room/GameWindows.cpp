@@ -6,9 +6,11 @@
 #include "client/screens/room/CChatLayer.h"
 #include "client/screens/room/CPropLayer.h"
 
-ge::Node* GameWindows::OpenChat(ge::Node* host, int32_t zOrder, const std::deque<tagChatMessage>& history) {
+ge::Node* GameWindows::OpenChat(ge::Node* host, int32_t zOrder, const std::deque<tagChatMessage>& history,
+                                RoomDoor* room) {
     CChatLayer* chat = host ? CChatLayer::create() : nullptr;
     if (!chat) return nullptr;
+    chat->SetRoomDoor(room);
     chat->LoadHistory(history);
     host->addChild(chat, zOrder);
     return chat;
@@ -18,10 +20,11 @@ void GameWindows::AddChatMessage(ge::Node* chat, uint32_t kind, const std::strin
     if (auto* dialog = dynamic_cast<CChatLayer*>(chat)) dialog->AddMessage(kind, text.c_str());
 }
 
-void GameWindows::OpenPlayerCard(ge::Node* host, uint32_t userId, int32_t zOrder) {
+void GameWindows::OpenPlayerCard(ge::Node* host, uint32_t userId, int32_t zOrder, RoomDoor* room) {
     if (!host) return;
     if (CPropLayer* card = CPropLayer::create()) {
         card->SetUser(userId);
+        card->SetRoomDoor(room);
         host->addChild(card, zOrder);
     }
 }

@@ -352,19 +352,22 @@ TEST_F(GameEngineTest, theInstalledWindowsMakeTheChatAndTheCardAndWithoutThemNot
     struct RecordingWindows : IGameWindows {
         std::vector<std::string> calls;
         ge::RefPtr<ge::Node> chat{ge::Node::create()};
-        ge::Node* OpenChat(ge::Node* on, int32_t zOrder, const std::deque<tagChatMessage>& history) override {
+        RoomDoor* roomDoor = nullptr;
+        ge::Node* OpenChat(ge::Node* on, int32_t zOrder, const std::deque<tagChatMessage>& history,
+                           RoomDoor* room) override {
             calls.push_back("chat z" + std::to_string(zOrder) + " history " + std::to_string(history.size()) +
-                            (on ? " on the host" : ""));
+                            (on ? " on the host" : "") + (room && room == roomDoor ? " through the room" : ""));
             return chat.get();
         }
         void AddChatMessage(ge::Node* to, uint32_t kind, const std::string& text) override {
             calls.push_back("message " + std::to_string(kind) + " " + text + (to == chat.get() ? " to it" : ""));
         }
-        void OpenPlayerCard(ge::Node* on, uint32_t userId, int32_t zOrder) override {
+        void OpenPlayerCard(ge::Node* on, uint32_t userId, int32_t zOrder, RoomDoor* room) override {
             calls.push_back("card " + std::to_string(userId) + " z" + std::to_string(zOrder) +
-                            (on ? " on the host" : ""));
+                            (on ? " on the host" : "") + (room && room == roomDoor ? " through the room" : ""));
         }
     } windows;
+    windows.roomDoor = helper.GetDoor();
     seat(kEngineOwnID, "me", 0);
     seat(7002, "other", 1);
     IGameWindows* const installed = CGameEngine::SetWindows(&windows);
@@ -377,8 +380,9 @@ TEST_F(GameEngineTest, theInstalledWindowsMakeTheChatAndTheCardAndWithoutThemNot
     engine->InsertString(2, "after");
     engine->ShowPresentWnd(1, 11);
     engine->ShowPresentWnd(2, 11);  // an empty chair: no card
-    EXPECT_EQ(windows.calls, (std::vector<std::string>{"chat z10 history 1 on the host", "message 2 during to it",
-                                                        "card 7002 z11 on the host"}));
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"chat z10 history 1 on the host through the room",
+                                                        "message 2 during to it",
+                                                        "card 7002 z11 on the host through the room"}));
 
     CGameEngine::SetWindows(nullptr);
     engine->ShowChatWnd(10);
@@ -402,11 +406,12 @@ TEST_F(GameEngineTest, closeGameAsksWhilePlayingOtherwiseClosesNextFrame) {
     getest::runFrame();
     EXPECT_EQ(helper.closes, 1);
     EXPECT_TRUE(socket.has(202, 104));
-    EXPECT_TRUE(socket.has(202, 103));
+    EXPECT_EQ(helper.sends, std::vector<std::string>{"stand up"}) << "through the room connection";
     EXPECT_EQ(calls(), std::vector<std::string>({"lua_EndGameScene"}));
 
     table->SetPlaying(0);
     socket.sent.clear();
+    helper.sends.clear();
     overlays.calls.clear();
     plaza->GetMeUserItem()->userStatus = 2;
     engine->CloseGame(CGameEngine::kCloseGameText);
@@ -415,6 +420,14 @@ TEST_F(GameEngineTest, closeGameAsksWhilePlayingOtherwiseClosesNextFrame) {
     getest::runFrame();
     EXPECT_EQ(helper.closes, 2);
     EXPECT_FALSE(socket.has(202, 104));
+    EXPECT_EQ(helper.sends, std::vector<std::string>{"stand up"});
+
+    // Without a room connection the stand-up goes through the game's own socket.
+    engine->SetRoomHelper(nullptr);
+    socket.sent.clear();
+    engine->CloseGame(CGameEngine::kCloseGameText);
+    getest::runFrame();
+    getest::runFrame();
     EXPECT_TRUE(socket.has(202, 103));
 }
 

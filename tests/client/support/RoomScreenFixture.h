@@ -60,11 +60,13 @@ protected:
         sink = std::make_unique<CRoomSocketSink>();
         sink->SetOverlays(&overlays);
         sink->SetSendSocket(&sinkSocket);
+        helper.sendsTo = sink.get();
     }
     void TearDown() override {
         if (room) room->removeFromParent();
         room = nullptr;
         getest::runFrame();
+        helper.sendsTo = nullptr;
         sink.reset();
         if (data) {
             data->DeleteAllUsers();

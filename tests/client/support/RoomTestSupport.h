@@ -148,12 +148,55 @@ public:
     std::vector<SentPacket> sent;
 };
 
+// Counts the leaves and closes and names each send in sends; the sends go
+// on to sendsTo (a real room connection over a recording socket) when one is set.
 class RecordingRoomHelper : public IRoomHelper {
 public:
+    RecordingRoomHelper() : door(ge::RefPtr<RoomDoor>::adopt(new RoomDoor(this))) {}
+    ~RecordingRoomHelper() override { door->Close(); }
     void LeaveRoom() override { ++leaves; }
     void CloseGameView() override { ++closes; }
+    void StartGame(uint16_t tableID) override {
+        sends.push_back("start");
+        if (sendsTo) sendsTo->StartGame(tableID);
+    }
+    bool SendUserSitDown(uint16_t tableID, uint16_t chairID, const std::string& password) override {
+        sends.push_back("sit down");
+        return sendsTo && sendsTo->SendUserSitDown(tableID, chairID, password);
+    }
+    bool SendStandUp() override {
+        sends.push_back("stand up");
+        return sendsTo && sendsTo->SendStandUp();
+    }
+    bool SendUserChat(uint32_t target, const std::string& text) override {
+        sends.push_back("chat");
+        return sendsTo && sendsTo->SendUserChat(target, text);
+    }
+    bool SendGameChat(uint32_t target, const std::string& text) override {
+        sends.push_back("game chat");
+        return sendsTo && sendsTo->SendGameChat(target, text);
+    }
+    bool SendHorn(uint8_t place, const std::string& sender, const std::string& text, uint32_t value) override {
+        sends.push_back("horn");
+        return sendsTo && sendsTo->SendHorn(place, sender, text, value);
+    }
+    bool SendPresent(uint8_t place, uint32_t giver, uint32_t receiver, uint16_t count, uint16_t giftID,
+                     const std::string& bankPassword) override {
+        sends.push_back("present");
+        return sendsTo && sendsTo->SendPresent(place, giver, receiver, count, giftID, bankPassword);
+    }
+    void DetachGameChat() override {
+        if (sendsTo) sendsTo->DetachGameChat();
+    }
+    RoomDoor* GetDoor() override { return door.get(); }
+
+    IRoomHelper* sendsTo = nullptr;
+    std::vector<std::string> sends;
     int leaves = 0;
     int closes = 0;
+
+private:
+    ge::RefPtr<RoomDoor> door;
 };
 
 struct OverlayCall {

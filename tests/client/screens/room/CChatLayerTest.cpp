@@ -22,7 +22,9 @@ class CChatLayerTest : public roomscreentest::RoomScreenFixture {
 protected:
     CChatLayer* showChat() {
         CChatLayer* chat = CChatLayer::create();
-        if (chat) scene->addChild(chat);
+        if (!chat) return nullptr;
+        chat->SetRoomDoor(sink->GetDoor());
+        scene->addChild(chat);
         return chat;
     }
     void advance(float seconds) {
@@ -34,6 +36,7 @@ protected:
     }
     void TearDown() override {
         if (!scripts.empty()) {
+            helper.sendsTo = nullptr;
             sink.reset();
             ge::ScriptEngineManager::getInstance()->removeScriptEngine();
             ge::test::removeTree(scripts);

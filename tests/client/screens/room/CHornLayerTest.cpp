@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "2d/labels/Label.h"
+#include "client/game/CRoomSocketSink.h"
 #include "client/screens/room/CHornLayer.h"
+#include "client/screens/room/CRoomLayer.h"
 #include "client/support/RoomScreenFixture.h"
 #include "ui/UIButton.h"
 #include "ui/UILayout.h"
@@ -21,6 +24,7 @@ protected:
         CHornLayer* horn = CHornLayer::create();
         if (!horn) return nullptr;
         horn->SetUser(data->GetMeUserItem());
+        horn->SetRoomDoor(sink->GetDoor());
         scene->addChild(horn);
         return horn;
     }
@@ -143,6 +147,37 @@ TEST_F(CHornLayerTest, aLongTextIsCutBetweenWholeCharacters) {
     ASSERT_EQ(sinkSocket.sent.size(), 1u);
     const std::vector<uint8_t>& second = sinkSocket.sent[0].body;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&second[37])), plazatest::gb("你") + "?" + plazatest::gb("好"));
+}
+
+// The room screen hands its connection on to the loudspeaker dialog it opens; a dialog left after
+// its connection went sends nothing (and touches nothing freed).
+TEST_F(CHornLayerTest, sendsThroughTheConnectionItWasHandedAndNothingOnceThatHasGone) {
+    addMe();
+    data->SetPlazaStatus(2);
+    ASSERT_NE(showRoom(), nullptr);
+    room->OnWidgetClickA(nullptr, CRoomLayer::BTN_HORN);
+    CHornLayer* fromRoom = findChild<CHornLayer>(room);
+    ASSERT_NE(fromRoom, nullptr);
+    fromRoom->GetTextField()->setString("from the room");
+    fromRoom->OnWidgetClickA(fromRoom->GetSendButton(), CHornLayer::kBtnSend);
+    EXPECT_EQ(sinkSocket.sent.size(), 1u);
+
+    roomtest::RecordingSocket goneSocket;
+    auto gone = std::make_unique<CRoomSocketSink>();
+    gone->SetSendSocket(&goneSocket);
+    CHornLayer* horn = CHornLayer::create();
+    ASSERT_NE(horn, nullptr);
+    horn->SetUser(data->GetMeUserItem());
+    horn->SetRoomDoor(gone->GetDoor());
+    scene->addChild(horn);
+    horn->GetTextField()->setString("before");
+    horn->OnWidgetClickA(horn->GetSendButton(), CHornLayer::kBtnSend);
+    EXPECT_EQ(goneSocket.sent.size(), 1u);
+    gone.reset();
+    horn->GetTextField()->setString("after");
+    horn->OnWidgetClickA(horn->GetSendButton(), CHornLayer::kBtnSend);
+    EXPECT_EQ(goneSocket.sent.size(), 1u);
+    EXPECT_EQ(sinkSocket.sent.size(), 1u) << "nor through another connection";
 }
 
 } // namespace

@@ -50,6 +50,7 @@ protected:
         CPropGiveLayer* give = CPropGiveLayer::create();
         if (!give) return nullptr;
         give->SetGift(item, to);
+        give->SetRoomDoor(sink->GetDoor());
         scene->addChild(give);
         return give;
     }

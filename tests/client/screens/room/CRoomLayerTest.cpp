@@ -185,14 +185,12 @@ TEST_F(CRoomLayerTest, roomMusicOnEnterAndTheRoomDataClearedWithTheScreen) {
     EXPECT_EQ(audio.calls.back().what, "music");
     EXPECT_EQ(audio.calls.back().file, "bg_room.mp3");
     EXPECT_TRUE(audio.calls.back().loop);
-    EXPECT_EQ(CRoomLayer::GetCurrent(), room);
 
     room->removeFromParent();
     room = nullptr;
     EXPECT_EQ(audio.calls.back().what, "stopMusic");
     getest::runFrame();
     getest::clearPool();
-    EXPECT_EQ(CRoomLayer::GetCurrent(), nullptr) << "no dangling current room";
     EXPECT_EQ(data->GetServerInfo().serverID, 0) << "the room's server information is reset";
     EXPECT_STREQ(data->SearchUserByUserID(kOwnID)->accounts, "") << "and the users' texts";
 }
@@ -360,7 +358,6 @@ TEST_F(CRoomLayerTest, thePlazasRoomConnectionOpensTheRoomScreenAndTheMatchDialo
     ASSERT_NE(roomSink.GetRoomScreen(), nullptr);
     auto* shown = dynamic_cast<CRoomLayer*>(roomSink.GetRoomScreen());
     ASSERT_NE(shown, nullptr) << "the logon shows the room screen";
-    EXPECT_EQ(CRoomLayer::GetCurrent(), shown);
     EXPECT_EQ(data->GetPlazaStatus(), 2);
 
     roomtest::Payload signUp;
