@@ -90,18 +90,14 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
     mapTileSize = mapInfo->getTileSize();
     layerOrientation = mapInfo->getOrientation();
 
-    const float tw = mapTileSize.width;
-    const float th = mapTileSize.height;
-    const Vec2 offset = layerInfo->offset;
-    Vec2 pixels;
-    if (layerOrientation == TMXMapInfo::TMXOrientationOrtho) {
-        pixels = Vec2(offset.x * tw, -(offset.y * th));
-    } else if (layerOrientation == TMXMapInfo::TMXOrientationIso) {
-        pixels = Vec2(tw / 2 * (offset.x - offset.y), (-offset.x - offset.y) * th / 2);
-    }
+    // This kind lays no staggered grid (see computeTileToNodeTransform), so such a layer stays
+    // where it is.
+    const Vec2 pixels = layerOrientation == TMXMapInfo::TMXOrientationStaggered
+                            ? Vec2(0, 0)
+                            : tmx::layerOffsetInPixels(layerInfo->offset, mapTileSize, layerOrientation);
     const float scale = contentScale();
     setPosition(Vec2(pixels.x / scale, pixels.y / scale));
-    setContentSize(Size(layerSize.width * tw / scale, layerSize.height * th / scale));
+    setContentSize(Size(layerSize.width * mapTileSize.width / scale, layerSize.height * mapTileSize.height / scale));
     computeTileToNodeTransform();
 
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));

@@ -65,7 +65,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
     mapTileSize = mapInfo->getTileSize();
     layerOrientation = mapInfo->getOrientation();
 
-    const Vec2 offset = layerOffset(layerInfo->offset);
+    const Vec2 offset = tmx::layerOffsetInPixels(layerInfo->offset, mapTileSize, layerOrientation);
     setPosition(Vec2(offset.x / contentScaleFactor, offset.y / contentScaleFactor));
     atlasIndexArray = indexArray;
     setContentSize(Size(layerSize.width * mapTileSize.width / contentScaleFactor,
@@ -73,23 +73,6 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
     useAutomaticVertexZ = false;
     vertexZvalue = 0;
     return true;
-}
-
-Vec2 TMXLayer::layerOffset(const Vec2& offset) const {
-    const float tw = mapTileSize.width;
-    const float th = mapTileSize.height;
-    switch (layerOrientation) {
-    case TMXMapInfo::TMXOrientationOrtho:
-        return Vec2(offset.x * tw, -(offset.y * th));
-    case TMXMapInfo::TMXOrientationIso:
-        return Vec2(tw / 2 * (offset.x - offset.y), (-offset.x - offset.y) * th / 2);
-    case TMXMapInfo::TMXOrientationStaggered: {
-        const float d = static_cast<int64_t>(offset.y) % 2 != 0 ? tw / 2 : 0;
-        return Vec2(offset.x * tw + d, offset.y * th * -0.5f);
-    }
-    default:
-        return Vec2(0, 0);
-    }
 }
 
 void TMXLayer::setupTiles() {

@@ -79,7 +79,6 @@ public:
 
 protected:
 
-    Vec2 layerOffset(const Vec2& offset) const;
     int vertexZForTile(const Vec2& tileCoordinate) const;
     void readLayerProperties();
     // Whether a GID is one of the tileset's tiles, so it gets a quad.

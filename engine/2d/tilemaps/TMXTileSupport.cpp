@@ -71,6 +71,23 @@ GLProgramState* alphaTestProgramState(float alphaValue) {
     return state;
 }
 
+Vec2 layerOffsetInPixels(const Vec2& offset, const Size& tileSize, int orientation) {
+    const float tw = tileSize.width;
+    const float th = tileSize.height;
+    switch (orientation) {
+    case TMXMapInfo::TMXOrientationOrtho:
+        return Vec2(offset.x * tw, -(offset.y * th));
+    case TMXMapInfo::TMXOrientationIso:
+        return Vec2(tw / 2 * (offset.x - offset.y), (-offset.x - offset.y) * th / 2);
+    case TMXMapInfo::TMXOrientationStaggered: {
+        const float d = static_cast<int64_t>(offset.y) % 2 != 0 ? tw / 2 : 0;
+        return Vec2(offset.x * tw + d, offset.y * th * -0.5f);
+    }
+    default:
+        return Vec2(0, 0);
+    }
+}
+
 Value valueOf(const ValueMap& map, const std::string& name) {
     const auto it = map.find(name);
     return it != map.end() ? it->second : Value();

@@ -1,5 +1,5 @@
 // What the two TMX layer kinds (the sprite-batch layer and the fast one) and their maps share:
-// finding a tile of a layer, choosing a layer's tileset, reading the vertex-Z properties, the
+// finding a tile of a layer, choosing a layer's tileset, its offset, the vertex-Z properties, the
 // flips of a tile's sprite, and the fields and look-ups of a map. Main thread only.
 #pragma once
 
@@ -44,6 +44,10 @@ VertexZProperties readVertexZProperties(const ValueMap& properties);
 // Makes the alpha-test program current with its threshold set; the program's state, or null
 // when the program is missing.
 GLProgramState* alphaTestProgramState(float alphaValue);
+
+// Where a layer's offset (in tiles) puts it, in pixels, for the map's orientation: ortho and
+// iso as their grids run, staggered by half a tile on odd rows, nothing for the others.
+Vec2 layerOffsetInPixels(const Vec2& offset, const Size& tileSize, int orientation);
 
 // A copy of the entry, or a null Value.
 Value valueOf(const ValueMap& map, const std::string& name);
