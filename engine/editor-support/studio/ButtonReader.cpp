@@ -1,29 +1,18 @@
 // studio::ButtonReader: button images, insets, title and enabled look from the four carriers.
 #include "studio/ButtonReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UIButton.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo buttonReaderType("ButtonReader", &ButtonReader::createInstance);
-}
-
-ButtonReader* ButtonReader::getInstance() {
-    static ButtonReader* instance = new (std::nothrow) ButtonReader();
-    return instance;
-}
-
-ge::Ref* ButtonReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(ButtonReader)
 
 void ButtonReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                       const std::string& filePrefix) {

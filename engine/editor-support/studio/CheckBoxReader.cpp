@@ -1,21 +1,17 @@
 // studio::CheckBoxReader: check-box images, selected state and enabled look from the carriers.
 #include "studio/CheckBoxReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UICheckBox.h"
 
 namespace studio {
 
 namespace {
-
-ge::ObjectFactory::TypeInfo checkBoxReaderType("CheckBoxReader", &CheckBoxReader::createInstance);
 
 // The five images, in the order every carrier loads them.
 using CheckBoxLoad = void (*)(ge::ui::CheckBox*, const std::string&, ge::ui::Widget::TextureResType);
@@ -49,12 +45,7 @@ const CheckBoxImage kCheckBoxImages[] = {
 
 } // namespace
 
-CheckBoxReader* CheckBoxReader::getInstance() {
-    static CheckBoxReader* instance = new (std::nothrow) CheckBoxReader();
-    return instance;
-}
-
-ge::Ref* CheckBoxReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(CheckBoxReader)
 
 int CheckBoxReader::getResourceType(const std::string& typeText) {
     return typeText == "Normal" || typeText == "Default" || typeText == "MarkedSubImage" ? 0 : 1;

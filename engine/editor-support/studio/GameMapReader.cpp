@@ -4,23 +4,14 @@
 #include <tinyxml2.h>
 
 #include "2d/tilemaps/TMXTiledMap.h"
-#include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo gameMapReaderType("GameMapReader", &GameMapReader::createInstance);
-}
-
-GameMapReader* GameMapReader::getInstance() {
-    static GameMapReader* instance = new GameMapReader();
-    return instance;
-}
-
-ge::Ref* GameMapReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(GameMapReader)
 
 flatbuffers::Offset<flatbuffers::Table> GameMapReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                             flatbuffers::FlatBufferBuilder* builder) {

@@ -1,29 +1,18 @@
 // studio::ImageViewReader: image views with their nine-slice size and insets.
 #include "studio/ImageViewReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UIImageView.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo imageViewReaderType("ImageViewReader", &ImageViewReader::createInstance);
-}
-
-ImageViewReader* ImageViewReader::getInstance() {
-    static ImageViewReader* instance = new (std::nothrow) ImageViewReader();
-    return instance;
-}
-
-ge::Ref* ImageViewReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(ImageViewReader)
 
 void ImageViewReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                          const std::string& filePrefix) {

@@ -1,15 +1,13 @@
 // studio::LayoutReader: panels (ge::ui::Layout) from the four carriers.
 #include "studio/LayoutReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
 #include "base/Director.h"
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UIListView.h"
 #include "ui/UIPageView.h"
@@ -17,8 +15,6 @@
 namespace studio {
 
 namespace {
-
-ge::ObjectFactory::TypeInfo layoutReaderType("LayoutReader", &LayoutReader::createInstance);
 
 struct ColourDefaults {
     ge::Color3B background, start, end;
@@ -51,12 +47,7 @@ ge::Color3B colourOf(const ColorStruct* c) { return c ? ge::Color3B(c->r(), c->g
 
 } // namespace
 
-LayoutReader* LayoutReader::getInstance() {
-    static LayoutReader* instance = new (std::nothrow) LayoutReader();
-    return instance;
-}
-
-ge::Ref* LayoutReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(LayoutReader)
 
 // [SECTION] Old UI JSON
 

@@ -1,20 +1,16 @@
 // studio::ListViewReader: list views: the scroll view's properties, then the list's.
 #include "studio/ListViewReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "ui/UIListView.h"
 
 namespace studio {
 
 namespace {
-
-ge::ObjectFactory::TypeInfo listViewReaderType("ListViewReader", &ListViewReader::createInstance);
 
 using Direction = ge::ui::ScrollView::Direction;
 using Gravity = ge::ui::ListView::Gravity;
@@ -40,12 +36,7 @@ void applyDirectionTexts(ge::ui::ListView* list, const std::string& direction, c
 
 } // namespace
 
-ListViewReader* ListViewReader::getInstance() {
-    static ListViewReader* instance = new (std::nothrow) ListViewReader();
-    return instance;
-}
-
-ge::Ref* ListViewReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(ListViewReader)
 
 void ListViewReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                         const std::string& filePrefix) {

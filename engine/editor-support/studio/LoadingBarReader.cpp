@@ -1,29 +1,18 @@
 // studio::LoadingBarReader: loading bars: image, insets, direction and percent.
 #include "studio/LoadingBarReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UILoadingBar.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo loadingBarReaderType("LoadingBarReader", &LoadingBarReader::createInstance);
-}
-
-LoadingBarReader* LoadingBarReader::getInstance() {
-    static LoadingBarReader* instance = new (std::nothrow) LoadingBarReader();
-    return instance;
-}
-
-ge::Ref* LoadingBarReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(LoadingBarReader)
 
 void LoadingBarReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                           const std::string& filePrefix) {

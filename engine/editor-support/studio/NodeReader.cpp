@@ -6,16 +6,14 @@
 #include <tinyxml2.h>
 
 #include "2d/node/Node.h"
-#include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "studio/timeline/ActionTimelineData.h"
 
 namespace studio {
 
 namespace {
-
-ge::ObjectFactory::TypeInfo nodeReaderType("NodeReader", &NodeReader::createInstance);
 
 bool named(const tinyxml2::XMLAttribute* a, const char* name) { return std::strcmp(a->Name(), name) == 0; }
 
@@ -33,12 +31,7 @@ void readXY(const tinyxml2::XMLElement* e, const char* x, const char* y, XY& poi
 
 } // namespace
 
-NodeReader* NodeReader::getInstance() {
-    static NodeReader* instance = new NodeReader();
-    return instance;
-}
-
-ge::Ref* NodeReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(NodeReader)
 
 flatbuffers::Offset<flatbuffers::Table> NodeReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                          flatbuffers::FlatBufferBuilder* builder) {

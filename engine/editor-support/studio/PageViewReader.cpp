@@ -1,24 +1,13 @@
 // studio::PageViewReader: page views: the layout's properties, then the pages.
 #include "studio/PageViewReader.h"
 
-#include <new>
-
-#include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "ui/UIPageView.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo pageViewReaderType("PageViewReader", &PageViewReader::createInstance);
-}
-
-PageViewReader* PageViewReader::getInstance() {
-    static PageViewReader* instance = new (std::nothrow) PageViewReader();
-    return instance;
-}
-
-ge::Ref* PageViewReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(PageViewReader)
 
 flatbuffers::Offset<flatbuffers::Table> PageViewReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                              flatbuffers::FlatBufferBuilder* builder) {

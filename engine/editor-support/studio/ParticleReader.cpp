@@ -4,23 +4,14 @@
 #include <tinyxml2.h>
 
 #include "2d/particles/ParticleSystemQuad.h"
-#include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo particleReaderType("ParticleReader", &ParticleReader::createInstance);
-}
-
-ParticleReader* ParticleReader::getInstance() {
-    static ParticleReader* instance = new ParticleReader();
-    return instance;
-}
-
-ge::Ref* ParticleReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(ParticleReader)
 
 flatbuffers::Offset<flatbuffers::Table> ParticleReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                              flatbuffers::FlatBufferBuilder* builder) {

@@ -1,27 +1,16 @@
 // studio::ScrollViewReader: scroll views: the layout's properties, then the scrolling.
 #include "studio/ScrollViewReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "ui/UIScrollView.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo scrollViewReaderType("ScrollViewReader", &ScrollViewReader::createInstance);
-}
-
-ScrollViewReader* ScrollViewReader::getInstance() {
-    static ScrollViewReader* instance = new (std::nothrow) ScrollViewReader();
-    return instance;
-}
-
-ge::Ref* ScrollViewReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(ScrollViewReader)
 
 void ScrollViewReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                           const std::string& filePrefix) {

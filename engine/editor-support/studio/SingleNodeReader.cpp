@@ -2,22 +2,13 @@
 #include "studio/SingleNodeReader.h"
 
 #include "2d/node/Node.h"
-#include "base/ObjectFactory.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
+#include "studio/ReaderInstance.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo singleNodeReaderType("SingleNodeReader", &SingleNodeReader::createInstance);
-}
-
-SingleNodeReader* SingleNodeReader::getInstance() {
-    static SingleNodeReader* instance = new SingleNodeReader();
-    return instance;
-}
-
-ge::Ref* SingleNodeReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(SingleNodeReader)
 
 flatbuffers::Offset<flatbuffers::Table> SingleNodeReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                                flatbuffers::FlatBufferBuilder* builder) {

@@ -1,22 +1,18 @@
 // studio::SliderReader: sliders: track, thumb and progress images and the percent.
 #include "studio/SliderReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UISlider.h"
 
 namespace studio {
 
 namespace {
-
-ge::ObjectFactory::TypeInfo sliderReaderType("SliderReader", &SliderReader::createInstance);
 
 // The five images in the order every carrier loads them.
 using SliderLoad = void (*)(ge::ui::Slider*, const std::string&, ge::ui::Widget::TextureResType);
@@ -50,12 +46,7 @@ const SliderImage kSliderImages[] = {
 
 } // namespace
 
-SliderReader* SliderReader::getInstance() {
-    static SliderReader* instance = new (std::nothrow) SliderReader();
-    return instance;
-}
-
-ge::Ref* SliderReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(SliderReader)
 
 void SliderReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                       const std::string& filePrefix) {

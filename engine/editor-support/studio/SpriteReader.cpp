@@ -6,24 +6,15 @@
 #include <tinyxml2.h>
 
 #include "2d/sprites/Sprite.h"
-#include "base/ObjectFactory.h"
 #include "studio/NodeFileConverter.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo spriteReaderType("SpriteReader", &SpriteReader::createInstance);
-}
-
-SpriteReader* SpriteReader::getInstance() {
-    static SpriteReader* instance = new SpriteReader();
-    return instance;
-}
-
-ge::Ref* SpriteReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(SpriteReader)
 
 flatbuffers::Offset<flatbuffers::Table> SpriteReader::createOptionsFromXml(const tinyxml2::XMLElement* element,
                                                                            flatbuffers::FlatBufferBuilder* builder) {

@@ -1,14 +1,12 @@
 // studio::TextAtlasReader: character-map labels (ge::ui::TextAtlas).
 #include "studio/TextAtlasReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UITextAtlas.h"
 
@@ -16,16 +14,9 @@ namespace studio {
 
 namespace {
 
-ge::ObjectFactory::TypeInfo textAtlasReaderType("TextAtlasReader", &TextAtlasReader::createInstance);
-
 } // namespace
 
-TextAtlasReader* TextAtlasReader::getInstance() {
-    static TextAtlasReader* instance = new (std::nothrow) TextAtlasReader();
-    return instance;
-}
-
-ge::Ref* TextAtlasReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(TextAtlasReader)
 
 void TextAtlasReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                          const std::string& filePrefix) {

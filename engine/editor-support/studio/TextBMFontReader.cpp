@@ -1,14 +1,12 @@
 // studio::TextBMFontReader: bitmap-font labels (ge::ui::TextBMFont).
 #include "studio/TextBMFontReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UITextBMFont.h"
 
@@ -16,16 +14,9 @@ namespace studio {
 
 namespace {
 
-ge::ObjectFactory::TypeInfo textBMFontReaderType("TextBMFontReader", &TextBMFontReader::createInstance);
-
 } // namespace
 
-TextBMFontReader* TextBMFontReader::getInstance() {
-    static TextBMFontReader* instance = new (std::nothrow) TextBMFontReader();
-    return instance;
-}
-
-ge::Ref* TextBMFontReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(TextBMFontReader)
 
 void TextBMFontReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                           const std::string& filePrefix) {

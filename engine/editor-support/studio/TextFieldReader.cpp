@@ -1,30 +1,19 @@
 // studio::TextFieldReader: editable texts (ge::ui::TextField).
 #include "studio/TextFieldReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
 #include "2d/labels/Label.h"
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UITextField.h"
 
 namespace studio {
 
-namespace {
-ge::ObjectFactory::TypeInfo textFieldReaderType("TextFieldReader", &TextFieldReader::createInstance);
-}
-
-TextFieldReader* TextFieldReader::getInstance() {
-    static TextFieldReader* instance = new (std::nothrow) TextFieldReader();
-    return instance;
-}
-
-ge::Ref* TextFieldReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(TextFieldReader)
 
 void TextFieldReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                          const std::string& filePrefix) {

@@ -1,23 +1,19 @@
 // studio::TextReader: texts: string, font, size, area, alignments and effects.
 #include "studio/TextReader.h"
 
-#include <new>
-
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
 #include "base/FileUtils.h"
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "ui/UIText.h"
 
 namespace studio {
 
 namespace {
-
-ge::ObjectFactory::TypeInfo textReaderType("TextReader", &TextReader::createInstance);
 
 // The old carriers name a font that may be a file next to the document, else a system font.
 // No name is no file: the folder alone must not become the font.
@@ -32,12 +28,7 @@ ge::TextVAlignment verticalAlignment(int value) { return static_cast<ge::TextVAl
 
 } // namespace
 
-TextReader* TextReader::getInstance() {
-    static TextReader* instance = new (std::nothrow) TextReader();
-    return instance;
-}
-
-ge::Ref* TextReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(TextReader)
 
 void TextReader::readJsonProperties(ge::ui::Widget* widget, const rapidjson::Value& options,
                                     const std::string& filePrefix) {

@@ -2,18 +2,17 @@
 #include "studio/WidgetReader.h"
 
 #include <cstdlib>
-#include <new>
 
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
 #include "base/Director.h"
 #include "base/NumberUtils.h"
-#include "base/ObjectFactory.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFileConverter.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
+#include "studio/ReaderInstance.h"
 #include "studio/ReaderXml.h"
 #include "studio/timeline/ActionTimelineData.h"
 #include "ui/UILayoutParameter.h"
@@ -21,8 +20,6 @@
 namespace studio {
 
 namespace {
-
-ge::ObjectFactory::TypeInfo widgetReaderType("WidgetReader", &WidgetReader::createInstance);
 
 const JsonValueHelper& json() { return *JsonValueHelper::getInstance(); }
 
@@ -59,12 +56,7 @@ ge::ui::LayoutParameter* jsonLayoutParameter(const rapidjson::Value& layout) {
 
 } // namespace
 
-WidgetReader* WidgetReader::getInstance() {
-    static WidgetReader* instance = new (std::nothrow) WidgetReader();
-    return instance;
-}
-
-ge::Ref* WidgetReader::createInstance() { return getInstance(); }
+GE_STUDIO_READER_INSTANCE(WidgetReader)
 
 WidgetReader::WidgetReader()
     : textToInt([](const char* text) { return text ? std::atoi(text) : 0; }),
