@@ -343,7 +343,8 @@ IGameWindows* CGameEngine::SetWindows(IGameWindows* windows) {
 RoomDoor* CGameEngine::RoomConnectionDoor() const { return m_roomHelper ? m_roomHelper->GetDoor() : nullptr; }
 
 void CGameEngine::ShowChatWnd(int32_t zOrder) {
-    ge::Node* chat = g_gameWindows ? g_gameWindows->OpenChat(HostNode(), zOrder, m_messages, RoomConnectionDoor()) : nullptr;
+    if (!g_gameWindows) return;
+    ge::Node* chat = g_gameWindows->OpenChat(HostNode(), zOrder, m_messages, RoomConnectionDoor());
     if (!chat) return;
     m_chatWnd = chat;
     m_chatOpen = true;
@@ -362,7 +363,8 @@ void CGameEngine::ShowInChatWnd(uint32_t kind, const std::string& text) {
 void CGameEngine::ShowPresentWnd(uint16_t chair, int32_t zOrder) {
     tagRoomUser* user = GetChairUser(chair);
     ge::Node* host = HostNode();
-    if (user && host && g_gameWindows) g_gameWindows->OpenPlayerCard(host, user->GetUserID(), zOrder, RoomConnectionDoor());
+    if (!user || !host || !g_gameWindows) return;
+    g_gameWindows->OpenPlayerCard(host, user->GetUserID(), zOrder, RoomConnectionDoor());
 }
 
 void CGameEngine::ShowMatchWaittingWnd() { Overlays()->ShowWaittingLayer(HostNode(), kMatchWaitText, nullptr, true); }
