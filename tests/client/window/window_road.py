@@ -48,6 +48,7 @@ PLAZA_SHOP = (100, 572)
 PLAZA_SETTINGS = (1087, 30)
 PLAZA_GAME = (155, 330)
 SHOP_FIRST = (567, 270)
+SHOP_CHECK_BAND = (180, 295, 400, 345)   # the shop's card, under the order check's panel
 SETTINGS_SWITCH = (510, 258)
 SETTINGS_CLOSE = (935, 110)
 SWITCH_AREA = (440, 235, 585, 282)
@@ -104,6 +105,11 @@ def not_dimmed(under):
     def test(pic):
         return all(brightness(pic, c) > 0.9 * brightness(under, c) for c in CORNERS)
     return test
+
+
+def undimmed(box, least=200):
+    """Whether the box is as bright as a light screen with nothing over it."""
+    return lambda pic: brightness(pic, box) > least
 
 
 def green_at(point, half=(60, 15)):
@@ -407,7 +413,10 @@ class Road:
         self.say("b06-shop-and-purchase")
         c.click(*PLAZA_SHOP)
         c.wait_record(self.step, "web", "the gold price list", web("Pay/GetGiftListStoreId/13"))
-        shop = c.wait_picture("b06-shop", "the shop", changed_from(plaza, share=0.3))
+        c.wait_picture("b06-shop", "the shop", changed_from(plaza, share=0.3))
+        # The shop first checks for unfinished orders under a waiting panel that takes the taps;
+        # a person waits for it to go (up to the check's 3 s) before choosing.
+        c.wait_picture("b06-shop", "the shop with its order check over", undimmed(SHOP_CHECK_BAND), seconds=20)
         shop = stable(c, "b06-shop")
         c.click(*SHOP_FIRST)
         c.wait_record(self.step, "web", "the receipt check of the purchase", web("Pay/IAPCheck"), seconds=30)
