@@ -51,4 +51,3 @@ private:
 
 // The connection behind a dialog's door: null without a door or once the connection is gone.
 inline IRoomHelper* RoomBehind(const RoomDoor* door) { return door ? door->Get() : nullptr; }
-

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/RefPtr.h"
-#include "client/net/IRoomHelper.h"
 #include "client/data/CPlazaData.h"
+#include "client/net/IRoomHelper.h"
 #include "client/net/IRoomScreen.h"
 #include "client/ui/CPurchaseFlow.h"
 #include "client/screens/room/MatchInfoPanel.h"
