@@ -20,6 +20,7 @@
 #include "client/settings/CProtocolSettings.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/network/NetworkTestSupport.h"
+#include "engine/platform/host/HostFixture.h"
 #include "network/HttpClient.h"
 #include "platform/FileUtilsLinux.h"
 #include "platform/GLView.h"
@@ -93,8 +94,7 @@ protected:
         host::GLContext::setCurrent(nullptr);
         context.reset();
         host::Backend::setCurrent(nullptr);
-        host::resetHost(host::ClockMode::Virtual);
-        host::Environment::reset();
+        hosttest::resetHostAsANewProcessHasIt();
         sound::SimpleAudioEngine::setInstance(nullptr);
         ge::ScriptEngineManager::getInstance()->removeScriptEngine();
         ge::ScriptHandlerMgr::destroyInstance();

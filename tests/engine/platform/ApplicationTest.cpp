@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/platform/host/HostFixture.h"
 #include "platform/Application.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/host/Application.h"
@@ -33,8 +34,7 @@ protected:
     }
     void TearDown() override {
         GEDirectorCaller::destroy();
-        host::resetHost(host::ClockMode::Virtual);
-        host::Environment::reset();
+        hosttest::resetHostAsANewProcessHasIt();
     }
     void prefer(const std::string& language) {
         host::UserDefaults::standard().setStringArray("AppleLanguages", {language, "en"});

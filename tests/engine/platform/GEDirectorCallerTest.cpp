@@ -1,6 +1,7 @@
 // The frame driver: interval arithmetic, one display link at a time, frames through the handler.
 #include <gtest/gtest.h>
 
+#include "engine/platform/host/HostFixture.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/host/Application.h"
 #include "platform/host/DisplayLink.h"
@@ -18,7 +19,7 @@ protected:
     void TearDown() override {
         GEDirectorCaller::destroy();
         GEDirectorCaller::setFrameHandler(nullptr);
-        host::resetHost(host::ClockMode::Virtual);
+        hosttest::resetHostAsANewProcessHasIt();
     }
 };
 

@@ -17,6 +17,7 @@
 #include "base/Director.h"
 #include "base/Touch.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/platform/host/HostFixture.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GEEAGLView.h"
 #include "platform/GEES2Renderer.h"
@@ -60,8 +61,7 @@ protected:
         window.reset();
         eagl.reset();
         GEDirectorCaller::destroy();
-        host::resetHost(host::ClockMode::Virtual);
-        host::Environment::reset();
+        hosttest::resetHostAsANewProcessHasIt();
     }
     // A screen-sized view in a shown window, laid out, handed to the director.
     bool makeView(bool multisampling = false, unsigned samples = 0) {

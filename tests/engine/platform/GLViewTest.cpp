@@ -11,6 +11,7 @@
 #include "base/Director.h"
 #include "base/Touch.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/platform/host/HostFixture.h"
 #include "platform/GLView.h"
 #include "platform/host/Application.h"
 #include "platform/host/Environment.h"
@@ -39,7 +40,7 @@ protected:
         host::GLContext::setCurrent(nullptr);
         context.reset();
         DirectorTestBase::TearDown();
-        host::resetHost(host::ClockMode::Virtual);
+        hosttest::resetHostAsANewProcessHasIt();
     }
     bool makeContext() {
         context = host::GLContext::create(2);

@@ -10,6 +10,7 @@
 #include "2d/node/Scene.h"
 #include "2d/sprites/SpriteFrameCache.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/platform/host/HostFixture.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GEEAGLView.h"
 #include "platform/GLViewImpl.h"
@@ -39,8 +40,7 @@ protected:
         eagl.reset();
         GEDirectorCaller::destroy();
         ge::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        host::resetHost(host::ClockMode::Virtual);
-        host::Environment::reset();
+        hosttest::resetHostAsANewProcessHasIt();
     }
 
     // The view, its design area shrunk by designScale so that the GL view scale is designScale,

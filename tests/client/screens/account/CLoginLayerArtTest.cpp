@@ -38,8 +38,7 @@ protected:
     void TearDown() override {
         LoginLayerFixture::TearDown();
         gl.Stop();
-        host::resetHost(host::ClockMode::Virtual);
-        host::Environment::reset();
+        hosttest::resetHostAsANewProcessHasIt();
     }
 
     clienttest::HeadlessGL gl;
