@@ -191,12 +191,15 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
         {"GE_MAX_ARMATURE_BONES", Limit("the most bones one skeletal armature may have", studio::Armature::kDefaultMaxBones)},
         {"GE_MAX_ARMATURE_NESTING", Limit("the most armatures shown inside one another through bone displays",
                                           studio::Armature::kDefaultMaxNesting)},
-        {"GE_MAX_SCRIPT_SECONDS", Limit("the most seconds one call into the scripts may run, all it calls back "
-                                        "included, before it is stopped with a Lua error",
+        {"GE_MAX_SCRIPT_SECONDS", Limit("the most seconds the scripts may run in one frame, all of a game's calls "
+                                        "together, before they are stopped with a Lua error",
                                         ge::LuaBudget::kDefaultMaxSeconds)},
         {"GE_MAX_SCRIPT_MEMORY", Limit("the most bytes the scripts' heap may hold; past it an allocation fails "
                                        "with Lua's \"not enough memory\"",
                                        ge::LuaBudget::kDefaultMaxMemory)},
+        {"GE_MAX_GAME_MEMORY", Limit("the most bytes the client's resident memory may grow by while a game runs, "
+                                     "all the game makes in the engine included; past it the game ends",
+                                     ge::LuaBudget::kDefaultMaxGameMemory)},
         {"GE_GEZ_KEY", "the key of encrypted compressed files: 32 hexadecimal digits (default: none)"},
         {"GE_GEZ_KEY_STREAM", "the key stream of encrypted compressed files: a file of 1024 words (default: none)"},
     };

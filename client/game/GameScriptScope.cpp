@@ -122,6 +122,8 @@ void GameScriptScope::Begin() {
     End();
     lua_State* L = gameState();
     if (!L) return;
+    // A new game: a stop the last one left is lifted, and its memory is counted from here.
+    ge::LuaEngine::existingInstance()->luaStack()->getBudget().beginSession();
     const int top = lua_gettop(L);
     // What the last game defined, where it is still as the game left it.
     rawGetField(L, LUA_REGISTRYINDEX, kLastGameKey);

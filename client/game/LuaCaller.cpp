@@ -59,6 +59,9 @@ void forgetFailure(const char* name) {
 int luaCallerTraceback(lua_State* L) {
     const char* text = lua_tostring(L, 1);
     lua_pushstring(L, text ? text : luaL_typename(L, 1));
+    // A stop is raised where hooks are off: nothing of the scripts (a replaced debug.traceback)
+    // runs then.
+    if (ge::LuaBudget* budget = ge::LuaBudget::of(L); budget && budget->isStopping()) return 1;
     lua_getglobal(L, "debug");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "traceback");

@@ -24,6 +24,7 @@
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/FileUtils.h"
+#include "base/FrameSerial.h"
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
 #include "base/RefHold.h"
@@ -783,6 +784,7 @@ void DisplayLinkDirector::mainLoop() {
         logWarning("Director: main loop run from inside a frame; ignored");
         return;
     }
+    const FrameSpan frame;
     if (purgeRequested) {
         purgeRequested = false;
         // The director is gone after this; nothing else runs in this iteration.

@@ -241,12 +241,9 @@ int luaCallHandlerInFrame(lua_State* L, int handler, int numArgs) {
     }
     lua_insert(L, top + 1);
     int messageHandler = 0;
-    luaPushRawGlobal(L, "__G__TRACKBACK__");
-    if (lua_isfunction(L, -1)) {
+    if (LuaBudget::pushMessageHandler(L)) {
         messageHandler = top + 1;
         lua_insert(L, messageHandler);
-    } else {
-        lua_pop(L, 1);
     }
     int result = 0;
     if (LuaStack::protectedCallCollecting(L, numArgs, 1, messageHandler) == 0) {

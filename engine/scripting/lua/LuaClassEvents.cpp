@@ -6,7 +6,9 @@
 #include <lua.hpp>
 
 #include "LuaClassChecks.h"
+#include "tolua_fix.h"
 
+#include <cstring>
 #include <string>
 
 namespace ge {
@@ -201,6 +203,46 @@ void wrapFunction(lua_State* L, const char* key, lua_CFunction guard) {
     lua_rawset(L, -3);
 }
 
+// Registry key of the class metatables' collector functions: an array of metatable, __gc,
+// .collector, metatable, ... (false for none), made from the registry's classes.
+char g_classCollectorsKey;
+size_t g_classCollectorsTypes = size_t(-1);
+
+// Records every class metatable of the registry (tolua keeps each under its name) whose objects
+// the collector finalizes; a "const" type's objects are never pushed.
+void recordClassCollectors(lua_State* L) {
+    lua_newtable(L);
+    const int records = lua_gettop(L);
+    int n = 0;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {  // key, value
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && std::strncmp(lua_tostring(L, -2), "const ", 6) != 0) {
+            lua_pushliteral(L, "__gc");
+            lua_rawget(L, -2);
+            const bool finalized = lua_iscfunction(L, -1);
+            lua_pop(L, 1);
+            if (finalized) {
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, records, ++n);
+                static const char* const kKeys[] = {"__gc", ".collector"};
+                for (const char* key : kKeys) {  // false for none, so the array has no holes
+                    lua_pushstring(L, key);
+                    lua_rawget(L, -2);
+                    if (lua_isnil(L, -1)) {
+                        lua_pop(L, 1);
+                        lua_pushboolean(L, 0);
+                    }
+                    lua_rawseti(L, records, ++n);
+                }
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_pushlightuserdata(L, &g_classCollectorsKey);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void guardMetatable(lua_State* L, const char* name) {
     luaL_getmetatable(L, name);
     if (lua_istable(L, -1)) {
@@ -213,6 +255,49 @@ void guardMetatable(lua_State* L, const char* name) {
 }
 
 } // namespace
+
+void luaRestoreClassCollectors(lua_State* L) {
+    if (!L) return;
+    // Made again when classes were registered since.
+    const size_t types = luaTypeMap().size() + luaShortTypeMap().size();
+    const int top = lua_gettop(L);
+    lua_pushlightuserdata(L, &g_classCollectorsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1) || types != g_classCollectorsTypes) {
+        lua_settop(L, top);
+        g_classCollectorsTypes = types;
+        recordClassCollectors(L);
+        lua_pushlightuserdata(L, &g_classCollectorsKey);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    const int records = top + 1;
+    lua_pushliteral(L, "__gc");
+    lua_pushliteral(L, ".collector");
+    const int n = static_cast<int>(lua_objlen(L, records));
+    for (int i = 1; i + 2 <= n; i += 3) {
+        lua_rawgeti(L, records, i);  // the metatable, at top + 4
+        for (int k = 0; k < 2; ++k) {
+            lua_pushvalue(L, top + 2 + k);
+            lua_rawget(L, top + 4);
+            lua_rawgeti(L, records, i + 1 + k);
+            if (lua_type(L, -1) == LUA_TBOOLEAN) {
+                lua_pop(L, 1);
+                lua_pushnil(L);
+            }
+            // Only the engine's C functions stay: a later registration may have wrapped one anew.
+            if (!lua_iscfunction(L, -2) && !lua_rawequal(L, -1, -2)) {
+                lua_pushvalue(L, top + 2 + k);
+                lua_insert(L, -2);
+                lua_rawset(L, top + 4);
+            } else {
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
+        lua_settop(L, top + 3);
+    }
+    lua_settop(L, top);
+}
 
 void luaGuardClassEvents(lua_State* L, const char* scriptType) {
     if (!L || !scriptType) return;
@@ -277,6 +362,17 @@ int refuseUserdataMetatable(lua_State* L) {
 int refuseUserdataEnvironment(lua_State* L) {
     if (lua_isuserdata(L, 1))
         return luaL_error(L, "debug.setfenv: the environment of a userdata (an engine object, a file) cannot be changed");
+    if (lua_iscfunction(L, 1))
+        return luaL_error(L, "debug.setfenv: the environment of a C function is its library's own and cannot be changed");
+    return 0;
+}
+
+// A C function's environment and another library's userdata's hold what that library calls (the
+// io library's close): only a bound object's peer is the script's.
+int refuseForeignEnvironment(lua_State* L) {
+    if (lua_iscfunction(L, 1) || (lua_isuserdata(L, 1) && !isClassObject(L, 1)))
+        return luaL_error(L, "debug.getfenv: the environment of %s is its library's own",
+                          lua_iscfunction(L, 1) ? "a C function" : "another library's userdata");
     return 0;
 }
 
@@ -328,9 +424,14 @@ void luaGuardDebugLibrary(lua_State* L) {
         const char* name;
         lua_CFunction guarded;
     } kGuards[] = {{"setmetatable", guardedDebugFunction<refuseUserdataMetatable>},
-                   {"setfenv", guardedDebugFunction<refuseUserdataEnvironment>}};
+                   {"setfenv", guardedDebugFunction<refuseUserdataEnvironment>},
+                   {"getfenv", guardedDebugFunction<refuseForeignEnvironment>}};
     lua_getglobal(L, "debug");
     if (lua_istable(L, -1)) {
+        // The registry holds what the type checks and the io library read (tolua_super, the
+        // "FILE*" metatable): no script reaches it.
+        lua_pushnil(L);
+        lua_setfield(L, -2, "getregistry");
         for (const auto& guard : kGuards) {
             lua_getfield(L, -1, guard.name);
             if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != guard.guarded) {

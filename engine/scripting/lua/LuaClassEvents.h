@@ -13,6 +13,11 @@ namespace ge {
 // collects by hand is cut loose from its user object, so later calls on it raise.
 void luaGuardClassEvents(lua_State* L, const char* scriptType);
 
+// Puts back every guarded class's __gc and .collector that a script replaced: the collector
+// calls them with hooks off, where no time budget could stop a script's function. Before every
+// collection step.
+void luaRestoreClassCollectors(lua_State* L);
+
 // Puts the checks tolua++'s library functions lack in front of them (tolua.setpeer,
 // tolua.getpeer, tolua.inherit, tolua.takeownership, tolua.releaseownership), once: a value of
 // another kind, another library's userdata among them, gets a Lua error naming the function

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "LuaBudget.h"
+#include "LuaClassEvents.h"
 
 namespace ge {
 
@@ -36,6 +37,8 @@ void LuaCollectorPacing::step(lua_State* L, size_t inUse) {
     // lua_gc's step runs until its debt is paid or the cycle ends, and leaves the collector
     // going: it is stopped again at once.
     cycleRunning = true;
+    // A step may finalize, and the collector calls finalizers with hooks off.
+    luaRestoreClassCollectors(L);
     const bool finished = lua_gc(L, LUA_GCSTEP, kilobytes > 0 ? kilobytes : 1) != 0;
     lua_gc(L, LUA_GCSTOP, 0);
     lastStepInUse = heapInUse(L);

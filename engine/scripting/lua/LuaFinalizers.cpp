@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "LuaBudget.h"
+#include "LuaClassEvents.h"
 
 namespace ge {
 
@@ -242,6 +243,8 @@ int newProxy(lua_State* L) {
 int debugGetMetatable(lua_State* L) {
     lua_settop(L, 1);
     if (pushScriptTable(L, 1)) return 1;
+    // A protected metatable (a file's) is shown as getmetatable shows it.
+    if (lua_type(L, 1) == LUA_TUSERDATA && luaL_getmetafield(L, 1, "__metatable")) return 1;
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, 1, 1);
@@ -256,11 +259,18 @@ int collectGarbage(lua_State* L) {
     const bool collects = full || (option && std::strcmp(option, "step") == 0);
     LuaBudget* budget = LuaBudget::of(L);
     const bool stops = option && std::strcmp(option, "stop") == 0;
-    if (budget && (stops || (option && std::strcmp(option, "restart") == 0)))
-        budget->getCollectorPacing().setStoppedByScript(stops);
+    const bool restarts = option && std::strcmp(option, "restart") == 0;
+    if (budget && (stops || restarts)) budget->getCollectorPacing().setStoppedByScript(stops);
+    // The engine paces the collector itself: running it at every allocation would also run
+    // finalizers where nothing has put the classes' own back.
+    if (budget && restarts) return 0;
+    if (collects) luaRestoreClassCollectors(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    // Lua's collect and step leave the collector running at every allocation: stopped again,
+    // so that it runs only where the classes' own finalizers are put back first.
+    if (budget && collects) lua_gc(L, LUA_GCSTOP, 0);
     const int results = lua_gettop(L);
     if (full && budget) budget->getCollectorPacing().noteFullCollection(L, budget->getMemoryInUse());
     if (!collects || !luaHasPendingFinalizers(L)) return results;

@@ -8,6 +8,7 @@
 
 #include "LuaMinXmlHttpRequest.h"
 #include "LuaSocketSources.h"
+#include "LuaSystemGuards.h"
 #include "LuaWebSocket.h"
 #include "base/Log.h"
 
@@ -17,6 +18,20 @@ int luaopen_mime_core(lua_State* L);
 }
 
 namespace ge {
+
+namespace {
+
+// The sockets' metatables hold the collector's __gc, which runs where no time budget could stop
+// a script's function: protected as a file's.
+int openSocketCore(lua_State* L) {
+    const int results = luaopen_socket_core(L);
+    static const char* const kClasses[] = {"tcp{master}", "tcp{client}", "tcp{server}", "udp{connected}",
+                                           "udp{unconnected}"};
+    luaProtectLibraryMetatables(L, kClasses, sizeof kClasses / sizeof kClasses[0]);
+    return results;
+}
+
+} // namespace
 
 int registerLuaSocketPreload(lua_State* L) {
     if (!L) return 0;
@@ -31,7 +46,7 @@ int registerLuaSocketPreload(lua_State* L) {
         lua_settop(L, top);
         return 0;
     }
-    lua_pushcfunction(L, luaopen_socket_core);
+    lua_pushcfunction(L, openSocketCore);
     lua_setfield(L, -2, "socket.core");
     lua_pushcfunction(L, luaopen_mime_core);
     lua_setfield(L, -2, "mime.core");

@@ -27,6 +27,8 @@
 #include "generated/LuaGeneratedModules.h"
 #include "LuaScriptHandlerMgrBinding.h"
 #include "LuaScriptLoader.h"
+#include "LuaStringPatterns.h"
+#include "LuaSystemGuards.h"
 #include "LuaUtilsModule.h"
 #include "base/Array.h"
 #include "base/Boxed.h"
@@ -111,7 +113,14 @@ LuaStack* LuaStack::create() {
 int LuaStack::protectedCallCollecting(lua_State* L, int numArgs, int numResults, int messageHandler) {
     LuaStack* owner = fromState(L);
     if (!owner) return lua_pcall(L, numArgs, numResults, messageHandler);
-    if (owner->callDepth++ == 0) owner->budget->beginCall();
+    // While a stop holds nothing of the scripts runs: not a timer, a handler or a finalizer.
+    if (owner->callDepth == 0 ? !owner->budget->beginCall() : owner->budget->isStopping()) {
+        lua_settop(L, lua_gettop(L) - numArgs - 1);
+        const std::string& why = owner->budget->getStopMessage();
+        lua_pushlstring(L, why.data(), why.size());
+        return LUA_ERRRUN;
+    }
+    ++owner->callDepth;
     const int error = lua_pcall(L, numArgs, numResults, messageHandler);
     if (--owner->callDepth == 0) {
         owner->budget->stepCollectorAfterCall(L);
@@ -150,6 +159,7 @@ LuaStack* LuaStack::fromState(lua_State* L) {
 
 LuaStack::~LuaStack() {
     if (state) {
+        luaRestoreClassCollectors(state);
         lua_close(state);
         state = nullptr;
         luaForgetClassChecks();
@@ -165,6 +175,8 @@ bool LuaStack::init() {
     lua_gc(state, LUA_GCSTOP, 0);  // see protectedCallCollecting
     luaL_openlibs(state);
     budget->install(state);
+    luaGuardSystemLibraries(state);
+    luaInstallStringPatterns(state);
     luaInstallFinalizers(state);
     tolua_open(state);
 
@@ -434,12 +446,9 @@ int LuaStack::protectedCall(int numArgs, int numResults, int* handlerIndex) {
         lua_settop(state, functionIndex - 1);
         return -1;
     }
-    luaPushRawGlobal(state, "__G__TRACKBACK__");
-    if (lua_isfunction(state, -1)) {
+    if (LuaBudget::pushMessageHandler(state)) {
         lua_insert(state, functionIndex);
         *handlerIndex = functionIndex;
-    } else {
-        lua_pop(state, 1);
     }
     const int error = protectedCallCollecting(state, numArgs, numResults, *handlerIndex);
     if (error) {

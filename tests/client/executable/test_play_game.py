@@ -148,6 +148,18 @@ class Headless(unittest.TestCase):
              {"GE_MAX_SCRIPT_MEMORY": str(64 * 1024 * 1024)},
              "not enough memory: the scripts' heap reached 67108864 bytes (GE_MAX_SCRIPT_MEMORY)",
              "游戏脚本内存不足，已退出游戏！"),
+            # The message handler of a stopped call never runs: it would run with hooks off.
+            ("handles", "        xpcall(function() while true do end end, function(e) while true do end end)",
+             {"GE_MAX_SCRIPT_SECONDS": "1"}, "ran for more than 1 s (GE_MAX_SCRIPT_SECONDS)",
+             "游戏脚本运行超时，已退出游戏！"),
+            # A backtracking pattern spends its time inside one C function.
+            ("backtracks", "        string.find(string.rep('a', 60), 'a-a-a-a-a-a-a-a-a-a-a-a-b')",
+             {"GE_MAX_SCRIPT_SECONDS": "1"}, "ran for more than 1 s (GE_MAX_SCRIPT_SECONDS)",
+             "游戏脚本运行超时，已退出游戏！"),
+            # Engine memory the Lua heap never sees: the nodes' own bytes.
+            ("builds", "        local keep = {}\n        for i = 1, 3000000 do keep[i] = ge.Node:create() scene:addChild(keep[i]) end",
+             {"GE_MAX_GAME_MEMORY": str(64 * 1024 * 1024)}, "(GE_MAX_GAME_MEMORY)",
+             "游戏脚本内存不足，已退出游戏！"),
         )
         for name, update, variables, stopped, told in cases:
             with self.subTest(game=name):

@@ -3,9 +3,12 @@
 // state goes on working after either.
 #include "LuaTestSupport.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "base/FrameSerial.h"
+#include "platform/host/RunLoop.h"
 #include "scripting/lua/LuaBudget.h"
 
 namespace {
@@ -65,12 +68,18 @@ TEST_F(LuaBudgetTest, aCallThatNeverReturnsIsStoppedHoweverTheScriptHidesTheLoop
                                         "[string \"" + std::string(code).substr(0, 20)),
                   std::string::npos)
             << stops[0].message;
-        // Reported as script errors are, with the line it was on, and logged in its own words.
-        EXPECT_EQ(text("reported").rfind("[string \"", 0), 0u) << text("reported");
-        EXPECT_NE(text("reported").find("ran for more than 0.3 s"), std::string::npos) << text("reported");
+        // Logged in its own words, with the line it was on; no message handler of the scripts
+        // runs for it (a stop is raised where hooks are off).
+        EXPECT_EQ(text("reported"), "");
         EXPECT_NE(logged.find("warning: LuaStack: a script call was stopped: [string"), std::string::npos) << logged;
         EXPECT_EQ(lua_gettop(L), 0);
-        // The next call starts with a whole budget of its own.
+        // The stop holds: nothing runs until the budget is resumed (the next game).
+        run("ranAfterTheStop = nil");
+        call("ranAfterTheStop = 1");
+        EXPECT_EQ(text("ranAfterTheStop"), "");
+        EXPECT_EQ(lua_gettop(L), 0);
+        budget().beginSession();
+        // Then the next call starts with a whole budget.
         stops.clear();
         call("n = 0 for i = 1, 200000 do n = n + i end");
         EXPECT_TRUE(stops.empty());
@@ -101,6 +110,7 @@ TEST_F(LuaBudgetTest, aHeapPastTheCeilingGetsNotEnoughMemoryAndTheStateGoesOn) {
     EXPECT_EQ(stops[0].message, "not enough memory: the scripts' heap reached " +
                                     std::to_string(before + 32 * 1024 * 1024) + " bytes (GE_MAX_SCRIPT_MEMORY)");
     EXPECT_LE(budget().getMemoryInUse(), before + 32 * 1024 * 1024);
+    budget().beginSession();
     // A script that catches the failure itself goes on, and nothing is reported.
     stops.clear();
     call("t = nil collectgarbage() ok, why = pcall(string.rep, 'y', 64 * 1024 * 1024)");
@@ -110,6 +120,149 @@ TEST_F(LuaBudgetTest, aHeapPastTheCeilingGetsNotEnoughMemoryAndTheStateGoesOn) {
     call("small = string.rep('z', 1000)");
     EXPECT_EQ(text("small").size(), 1000u);
     EXPECT_TRUE(stops.empty());
+}
+
+} // namespace
+
+namespace {
+
+using luatest::LuaFixture;
+using Stop = ge::LuaBudget::Stop;
+
+// What escaped the budget by another path than the loop itself: a message handler or a
+// finalizer run where hooks are off, a C function of the script libraries, a class's collector
+// a script replaced; and the calls of one frame, which share one allowance.
+class LuaBudgetPathsTest : public LuaBudgetTest {};
+
+TEST_F(LuaBudgetPathsTest, nothingOfAStoppedCallRunsAndNoCFunctionOutrunsTheBudget) {
+    const char* const cases[] = {
+        "xpcall(function() while true do end end, function(e) while true do end end)",
+        "function __G__TRACKBACK__(m) while true do end end while true do end",
+        "debug.traceback = function() while true do end end while true do end",
+        "getmetatable(io.tmpfile()).__gc = function() while true do end end collectgarbage() while true do end",
+        "getmetatable(ge.AABB.new()).__gc = function() while true do end end ge.AABB.new() collectgarbage('step') "
+        "collectgarbage() while true do end",
+        "string.find(string.rep('a', 60), 'a-a-a-a-a-a-a-a-a-a-a-a-b')",
+        "string.gsub(string.rep('a', 60), 'a-a-a-a-a-a-a-a-a-a-a-a-b', 'x')",
+        "for w in string.gmatch(string.rep('a', 60), 'a-a-a-a-a-a-a-a-a-a-a-a-b') do end",
+        "string.match(string.rep('(', 30000), string.rep('%b()', 1) .. 'x')",
+    };
+    for (const char* code : cases) {
+        SCOPED_TRACE(code);
+        stops.clear();
+        const auto start = std::chrono::steady_clock::now();
+        call(code);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The budget's 0.3 s and a collection, never the pattern's years or a handler's for ever.
+        EXPECT_LT(seconds, 3.0);
+        if (std::string(code).find("%b") != std::string::npos) continue;  // linear: may well finish
+        ASSERT_EQ(stops.size(), 1u) << logged;
+        EXPECT_EQ(stops[0].why, Stop::Time);
+        budget().beginSession();
+    }
+    // The libraries' own results stay Lua's.
+    ASSERT_EQ(run("a, b, c = string.find('hello world', 'o (w)(%a+)') g = string.gsub('abc', '%w', '%0%0') "
+                  "m = string.match(' key = value ', '(%w+)%s*=%s*(%w+)') "
+                  "n = 0 for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do n = n + v end "
+                  "f = string.find('a.b', '.', 1, true) e = select(2, string.gsub('x', '', '-'))"),
+              "");
+    EXPECT_EQ(number("a"), 5);
+    EXPECT_EQ(number("b"), 11);
+    EXPECT_EQ(text("c"), "w");
+    EXPECT_EQ(text("g"), "aabbcc");
+    EXPECT_EQ(text("m"), "key");
+    EXPECT_EQ(number("n"), 3);
+    EXPECT_EQ(number("f"), 2);
+    EXPECT_EQ(number("e"), 2);
+}
+
+TEST_F(LuaBudgetPathsTest, theCallsOfOneFrameShareOneAllowanceAndAStopHoldsUntilTheNextGame) {
+    int ran = 0;
+    {
+        const ge::FrameSpan frame;  // ten timers due in one frame
+        for (int i = 0; i < 10; ++i) {
+            run("entered = nil");
+            call("entered = 'yes' while true do end");
+            if (text("entered") == "yes") ++ran;
+        }
+    }
+    EXPECT_EQ(ran, 1);
+    ASSERT_EQ(stops.size(), 1u);
+    {
+        const ge::FrameSpan frame;  // the next frame: the stop still holds
+        call("entered = 'next frame'");
+        EXPECT_NE(text("entered"), "next frame");
+    }
+    budget().beginSession();
+    {
+        // Short calls of one frame add up: 40 of 0.01 s go past 0.3 s together.
+        const ge::FrameSpan frame;
+        stops.clear();
+        for (int i = 0; i < 40; ++i) call("local t = os.clock() while os.clock() - t < 0.01 do end");
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_NE(stops[0].message.find("in one frame"), std::string::npos) << stops[0].message;
+    }
+    budget().beginSession();
+}
+
+TEST_F(LuaBudgetPathsTest, whatTheProcessGrowsByIsTheGamesMemory) {
+    budget().setMaxGameMemory(48u * 1024 * 1024);
+    budget().beginSession();
+    // Engine objects the Lua heap hardly sees.
+    call("keep = {} for i = 1, 2000000 do keep[i] = ge.Node:create() keep[i]:retain() end");
+    ASSERT_EQ(stops.size(), 1u) << logged;
+    EXPECT_EQ(stops[0].why, Stop::Memory);
+    EXPECT_NE(stops[0].message.find("(GE_MAX_GAME_MEMORY)"), std::string::npos) << stops[0].message;
+    budget().beginSession();
+    ASSERT_EQ(run("for _, n in ipairs(keep) do n:release() end keep = nil"), "");
+    budget().setMaxGameMemory(0);
+    budget().beginSession();
+}
+
+TEST_F(LuaBudgetPathsTest, theRegistryTheLibrariesEnvironmentsAndTheShellAreNotTheGames) {
+    // A fresh stack, as a game finds it (the fixture gives its own tests the registry).
+    ge::LuaStack* fresh = ge::LuaStack::create();
+    ASSERT_NE(fresh, nullptr);
+    fresh->retain();
+    lua_State* G = fresh->luaState();
+    const auto runIn = [G](const char* code) {
+        std::string error;
+        if (luaL_dostring(G, code) != 0) error = lua_tostring(G, -1) ? lua_tostring(G, -1) : "?";
+        lua_settop(G, 0);
+        return error;
+    };
+    EXPECT_EQ(runIn("assert(debug.getregistry == nil)"), "");
+    const struct {
+        const char* code;
+        const char* error;
+    } refused[] = {
+        {"debug.getfenv(io.open).__close = 1", "debug.getfenv: the environment of a C function is its library's own"},
+        {"debug.getfenv(io.tmpfile()).__close = 1", "debug.getfenv: the environment of another library's userdata"},
+        {"debug.setfenv(io.open, {})", "debug.setfenv: the environment of a C function"},
+        {"io.popen('ls')", "io.popen: a game cannot run commands"},
+        {"os.execute('id')", "os.execute: a game cannot run commands"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.code);
+        EXPECT_NE(runIn(r.code).find(r.error), std::string::npos) << runIn(r.code);
+    }
+    // A file's metatable as the script sees it is a copy: what it writes there reaches no file.
+    EXPECT_EQ(runIn("local f = io.tmpfile() local mt = getmetatable(f) mt.__gc = 1 mt.close = 2 "
+                    "assert(debug.getmetatable(f) == mt) assert(f:write('x')) f:close()"),
+              "");
+    EXPECT_EQ(runIn("assert(os.execute() == 0)"), "");
+    fresh->release();
+}
+
+TEST_F(LuaBudgetPathsTest, osExitEndsTheRunThroughItsShutdownAndStopsTheScripts) {
+    call("before = 1 os.exit(3) after = 1");
+    EXPECT_EQ(number("before"), 1);
+    EXPECT_EQ(text("after"), "");
+    EXPECT_TRUE(host::RunLoop::main().stopRequested());
+    EXPECT_NE(logged.find("os.exit: the client ends through its usual shutdown"), std::string::npos) << logged;
+    budget().beginSession();
+    // The loop as a new process has it, without the stop.
+    host::RunLoop::resetMain(host::ClockMode::Real);
 }
 
 } // namespace

@@ -90,13 +90,21 @@ TEST_F(LuaFinalizersTest, aFinalizerThatNeverReturnsOrRaisesIsStoppedAndReported
         stops.clear();
         ASSERT_EQ(run("done = nil reported = nil"), "");
         call(c.code);
-        EXPECT_NE(text("reported").find(c.reported), std::string::npos) << text("reported") << logged;
         if (c.stop == Stop::None) {
+            EXPECT_NE(text("reported").find(c.reported), std::string::npos) << text("reported") << logged;
             EXPECT_TRUE(stops.empty());
             EXPECT_EQ(text("done"), "yes");
         } else {
+            // A stop is not the scripts' to handle: it is logged, and the handler never runs.
+            EXPECT_EQ(text("reported"), "");
+            EXPECT_NE(logged.find(c.reported), std::string::npos) << logged;
             ASSERT_EQ(stops.size(), 1u);
             EXPECT_EQ(stops[0], c.stop);
+            // Nothing of the scripts runs until the budget is resumed.
+            run("ranAfterTheStop = nil");
+            call("ranAfterTheStop = 1");
+            EXPECT_EQ(text("ranAfterTheStop"), "");
+            stack->getBudget().beginSession();
         }
         EXPECT_EQ(lua_gettop(L), 0);
         stops.clear();

@@ -1,7 +1,6 @@
-// What a script can run in the middle of a binding, and that it frees nothing the binding then
-// uses: a metamethod of an argument table (which the conversions never call), and a finalizer
-// set off by an allocation while a binding converts its arguments or pushes its result (the
-// objects the binding read or returns are held, the containers it returns walked as a copy).
+// What a script cannot run in the middle of a binding: a metamethod of an argument table (which
+// the conversions never call), and a finalizer of its own put in an engine class's metatable
+// (the collector puts the class's own back before it runs).
 #include "LuaAppTestSupport.h"
 
 #include <functional>
@@ -15,16 +14,15 @@
 
 namespace {
 
-// armFinalizer(runs, action): the collector finishes a cycle at every allocation the binding
-// makes, and a collector that re-arms itself each cycle runs the action at its runs-th run, in
-// the middle of whatever allocates then; acted tells it ran. restoreCollector ends it. A
-// script's own finalizers (newproxy) run after the engine's call, so what can still run inside
-// a binding is the collector of an engine class, which a script can replace: the arming one
-// wraps that of ge.AABB, a value the script owns. bomb: a table whose every field read runs the action (and answers 10).
+// armFinalizer(runs, action): tries to make the collector finish a cycle at every allocation a
+// binding makes and to run the action from a replaced collector of an engine class (ge.AABB's,
+// a value the script owns) at its runs-th run; acted tells it ran. restoreCollector ends it.
+// bomb: a table whose every field read runs the action (and answers 10).
 const char* const kArming = R"lua(
 local arming = 0
 local valueClass = getmetatable(ge.AABB.new())
 local valueCollector = valueClass.__gc
+valueCollectorOfTheClass = valueCollector
 function restoreCollector()
   arming = arming + 1
   valueClass.__gc = valueCollector
@@ -131,7 +129,10 @@ TEST_F(LuaScriptsInsideBindingsTest, anArgumentTablesMetamethodsNeverRunInsideTh
 // A finalizer that frees the binding's object, or empties the container it returns, at a run
 // that falls inside the binding: the binding finishes on live objects and returns them all. The
 // objects returned were made natively and never handed to a script, so each push allocates.
-TEST_F(LuaScriptsInsideBindingsTest, aFinalizerInsideTheBindingFreesNothingItUses) {
+// The collector runs only where the engine steps it, and puts every class's own finalizer back
+// first: a script's replacement (which would run with hooks off, where no budget could stop
+// it) never runs, inside a binding or anywhere else, and the bindings' results stand.
+TEST_F(LuaScriptsInsideBindingsTest, aFinalizerAScriptPutsInAClassNeverRuns) {
     // Only the scene holds what these make, so what the finalizer removes goes once the call ends.
     const auto nativeChildren = [this] {
         auto* root = ge::Node::create();
@@ -187,24 +188,24 @@ TEST_F(LuaScriptsInsideBindingsTest, aFinalizerInsideTheBindingFreesNothingItUse
     } cases[] = {
         {"getChildren", nativeChildren, "",
          "armFinalizer(6, function() root:removeAllChildren() end) list = root:getChildren()",
-         "#list == 300 and not pcall(list[1].getParent, list[1]) and not pcall(list[300].getParent, list[300])"},
+         "#list == 300 and list[1]:getParent() == root and list[300]:getParent() == root"},
         {"getAllBodies", nativeBodies, "world = ps:getPhysicsWorld()",
          "armFinalizer(6, function() world:removeAllBodies() end) list = world:getAllBodies()",
          "#list == 300 and list[300]:getNode() ~= nil"},
         {"getJoints", nativeJoints, "world = ps:getPhysicsWorld()",
          "armFinalizer(6, function() world:removeAllJoints() end) list = body:getJoints()",
-         "#list < 300 and #body:getJoints() == 0"},
+         "#list == 300 and #body:getJoints() == 300"},
         {"getItems", nullptr,
          "root = geui.ListView:create() scene:addChild(root) root:setItemModel(geui.Widget:create())\n"
          "for i = 1, 300 do root:pushBackDefaultItem() end",
          "armFinalizer(6, function() root:removeAllItems() end) list = root:getItems()",
-         "#list == 300 and list[300]:getParent() == nil"},
+         "#list == 300 and list[300]:getParent() ~= nil"},
         {"getPhysicsBody", nativeBody, "",
          "armFinalizer(2, function() holder:removeAllChildren() end) body = node:getPhysicsBody()",
-         "body ~= nil and not pcall(body.getNode, body)"},
+         "body ~= nil and body:getNode() == node"},
         {"getName", nativeBody, "",
          "armFinalizer(2, function() holder:removeAllChildren() end) name = node:getName()",
-         "name == string.rep('n', 200) and not pcall(node.getName, node)"},
+         "name == string.rep('n', 200) and node:getParent() == holder"},
         // A frame run from inside a call (here the main loop's own binding) leaves the pool to
         // the frame after, so what the call made is not freed under it.
         {"a frame inside the binding", nullptr, "armFinalizer(1, function() end)",
@@ -221,8 +222,9 @@ TEST_F(LuaScriptsInsideBindingsTest, aFinalizerInsideTheBindingFreesNothingItUse
         ASSERT_EQ(run(c.setup), "") << c.name;
         EXPECT_EQ(run(c.call), "") << c.name;
         EXPECT_EQ(run(std::string("assert(") + c.check + ")"), "") << c.name;
-        // Where the binding no longer allocates while it converts, the finalizer acts only here.
-        EXPECT_EQ(run("collectgarbage('collect') restoreCollector() assert(acted)"), "") << c.name;
+        EXPECT_EQ(run("collectgarbage('collect') collectgarbage('step') assert(not acted)"), "") << c.name;
+        EXPECT_EQ(run("assert(getmetatable(ge.AABB.new()).__gc == valueCollectorOfTheClass)"), "") << c.name;
+        run("restoreCollector()");
         run("list = nil root = nil holder = nil node = nil body = nil label = nil world = nil ps = nil made = nil");
         scene->removeAllChildren();
         ge::PoolManager::getInstance()->getCurrentPool()->clear();

@@ -64,6 +64,18 @@ protected:
         stack = engine->luaStack();
         L = stack->luaState();
         registerTestClasses(L);
+        giveTestsTheRegistry(L);
+    }
+
+    // The tests' chunks look into the registry (games have no debug.getregistry).
+    static void giveTestsTheRegistry(lua_State* L) {
+        lua_getglobal(L, "debug");
+        lua_pushcfunction(L, [](lua_State* state) {
+            lua_pushvalue(state, LUA_REGISTRYINDEX);
+            return 1;
+        });
+        lua_setfield(L, -2, "getregistry");
+        lua_pop(L, 1);
     }
 
     void TearDown() override {
