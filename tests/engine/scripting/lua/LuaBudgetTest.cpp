@@ -207,6 +207,8 @@ TEST_F(LuaBudgetPathsTest, theCallsOfOneFrameShareOneAllowanceAndAStopHoldsUntil
 
 TEST_F(LuaBudgetPathsTest, whatTheProcessGrowsByIsTheGamesMemory) {
     budget().setMaxGameMemory(48u * 1024 * 1024);
+    // Memory freed before stays resident and is used again first: time enough to grow past it.
+    budget().setMaxSeconds(60);
     budget().beginSession();
     // Engine objects the Lua heap hardly sees.
     call("keep = {} for i = 1, 2000000 do keep[i] = ge.Node:create() keep[i]:retain() end");
@@ -214,7 +216,8 @@ TEST_F(LuaBudgetPathsTest, whatTheProcessGrowsByIsTheGamesMemory) {
     EXPECT_EQ(stops[0].why, Stop::Memory);
     EXPECT_NE(stops[0].message.find("(GE_MAX_GAME_MEMORY)"), std::string::npos) << stops[0].message;
     budget().beginSession();
-    ASSERT_EQ(run("for _, n in ipairs(keep) do n:release() end keep = nil"), "");
+    // The stop may have come between the last store and its retain.
+    ASSERT_EQ(run("for _, n in ipairs(keep) do pcall(n.release, n) end keep = nil"), "");
     budget().setMaxGameMemory(0);
     budget().beginSession();
 }
