@@ -6,8 +6,10 @@
 // is gone, objects made with new and never initialised and tables whose field reads run a
 // program, register handlers whose bodies are programs themselves (also from inside a
 // coroutine), arm finalizers whose bodies are programs, add and remove children, run frames,
-// touch the screen, drop references, collect garbage, and loop or allocate into the time and
-// memory budgets (kept small here).
+// touch the screen, drop references, collect garbage, loop or allocate into the time and
+// memory budgets (kept small here) and into the game's memory with engine objects, run programs
+// under xpcall with programs as message handlers, match backtracking patterns, and reach for the
+// registry, the libraries' environments and metatables and the shell.
 #include <lua.hpp>
 
 #include <cstddef>
@@ -165,10 +167,21 @@ std::string statement(Reader& in, int depth, bool& end) {
             // A finalizer that re-arms itself and runs its program at its n-th run, in the middle
             // of whatever allocates then; or a loop or allocation into the budgets.
             const unsigned form = in.byte();
-            if (form % 4 == 2) return "spin(" + std::to_string(in.byte()) + ")";
-            if (form % 4 == 3) return "hog(" + std::to_string(in.byte()) + ")";
+            switch (form % 8) {
+            case 2: return "spin(" + std::to_string(in.byte()) + ")";
+            case 3: return "hog(" + std::to_string(in.byte()) + ")";
+            case 4:
+                // A program whose message handler is a program: neither outlives a stop.
+                if (depth >= kMaxDepth) return "";
+                return "xp(fn(function(...) " + block(in, depth + 1) + " end),fn(function(...) " +
+                       block(in, depth + 1) + " end))";
+            case 5: return "pat(" + std::to_string(in.byte()) + "," + std::to_string(in.byte()) + ")";
+            case 6: return "reg(" + std::to_string(in.byte()) + ")";
+            case 7: return "eng(" + std::to_string(in.byte()) + ")";
+            default: break;
+            }
             if (depth >= kMaxDepth) return "";
-            return "fin(" + std::to_string(1 + form % 8) + ",fn(function(...) " + block(in, depth + 1) + " end))";
+            return "fin(" + std::to_string(1 + (form >> 3) % 8) + ",fn(function(...) " + block(in, depth + 1) + " end))";
         }
         case 14:
             // The program inside a coroutine: what it registers outlives the coroutine's thread.
@@ -412,6 +425,35 @@ function hog(n)
   for i = 1, n % 64 do t[i] = string.rep(string.char(65 + i % 26), 524288) end
   return #t
 end
+function xp(f, h) pcall(xpcall, f, h) end
+-- The string library's pattern functions, backtracking ones among them.
+local PATTERNS = {"a-a-a-a-a-a-a-a-a-a-a-a-b", "(a*)*b", "%b()", "%f[%w]%w+", "(.-)%1", "[%a-z]+", "^(%d+)$",
+  "((((((((a))))))))", "%", "[a", "(()", "%g", "(a)%2", "x*$"}
+local SUBJECTS = {string.rep("a", 40), string.rep("(", 2000), "key = value", "", string.rep("ab", 5000)}
+local PATTERN_CALLS = {string.find, string.match, string.gsub, function(s, p)
+  for _ in string.gmatch(s, p) do end end}
+function pat(a, b)
+  local p = PATTERNS[a % #PATTERNS + 1]
+  pcall(PATTERN_CALLS[b % #PATTERN_CALLS + 1], SUBJECTS[b % #SUBJECTS + 1], p, b % 3 == 0 and "%0" or nil)
+end
+-- What a game must not reach: the registry, the libraries' environments and metatables, a shell.
+local REACHES = {
+  function() return debug.getregistry() end,
+  function() debug.getfenv(io.open).__close = 1 end,
+  function() debug.getfenv(io.tmpfile()).__close = 1 end,
+  function() local f = io.tmpfile() getmetatable(f).__gc = function() while true do end end f:close() end,
+  function() getmetatable(ge.Node:create()).__gc = function() while true do end end collectgarbage() end,
+  function() return os.execute("true") end,
+  function() return io.popen("true") end,
+  function() debug.setfenv(print, {}) end,
+}
+function reg(n) pcall(REACHES[n % #REACHES + 1]) end
+-- Engine memory the scripts' heap hardly sees, up to the game's ceiling.
+function eng(n)
+  local keep = {}
+  for i = 1, (n % 8) * 20000 do keep[i] = ge.Node:create() end
+  return #keep
+end
 SCRIPT_ENTRIES = {}
 function hk(k, b, x, f)
   local obj = o(b)
@@ -569,11 +611,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Budgets an input reaches in a fraction of the per-input timeout and memory limit: the
         // heap the bindings and the prelude take, and 40 MiB for the program.
         made->luaStack()->getBudget().setMaxSeconds(0.5);
+        made->luaStack()->getBudget().setMaxGameMemory(size_t{64} << 20);
         made->luaStack()->getBudget().setMaxMemory((static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0)) << 10) +
                                                    (size_t{16} << 20));
         return made;
     }();
     lua_State* L = engine->luaStack()->luaState();
+    // Each input a game of its own: a stop the last one left holds no more.
+    engine->luaStack()->getBudget().beginSession();
     luaL_dostring(L, "O = {} DEPTH = 0 SCRIPT_ENTRIES = {} makeDead()");
     // The objects makeDead made are autoreleased and held by nothing else.
     ge::PoolManager::getInstance()->getCurrentPool()->clear();

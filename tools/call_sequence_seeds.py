@@ -173,8 +173,8 @@ class Program:
         return self
 
     def finalizer(self, runs, body):
-        """A finalizer running body at its runs-th run (1, 2, 5 or 6)."""
-        form = {1: 0, 2: 1, 5: 4, 6: 5}[runs]
+        """A finalizer running body at its runs-th run (1 to 8)."""
+        form = (runs - 1) * 8
         self.out += bytes([OPS["more"], form]) + body.out + bytes([OPS["end"]])
         return self
 
@@ -184,6 +184,22 @@ class Program:
 
     def hog(self, n):
         self.out += bytes([OPS["more"], 3, n])
+        return self
+
+    def xpcall(self, body, handler):
+        self.out += bytes([OPS["more"], 4]) + body.out + bytes([OPS["end"]]) + handler.out + bytes([OPS["end"]])
+        return self
+
+    def pattern(self, pattern, call):
+        self.out += bytes([OPS["more"], 5, pattern, call])
+        return self
+
+    def reach(self, n):
+        self.out += bytes([OPS["more"], 6, n])
+        return self
+
+    def engine_memory(self, n):
+        self.out += bytes([OPS["more"], 7, n])
         return self
 
     def coroutine(self, body):
@@ -355,4 +371,14 @@ def seeds():
     p = Program().mk("ge.Node").show(1).hook("scheduleUpdate", 1, 0, _body().spin(15)).frames(2)
     p.hog(63).spin(3).hog(5).gc()
     s["time-and-memory-budgets"] = bytes(p.out)
+
+    # The other paths to the same budgets: a looping message handler, backtracking patterns,
+    # the registry and the libraries' tables, engine objects past the game's memory.
+    p = Program().mk("ge.Node").show(1).xpcall(_body().spin(15), _body().spin(15))
+    for n in range(14):
+        p.pattern(n, n)
+    for n in range(8):
+        p.reach(n)
+    p.engine_memory(7).frames(1).gc()
+    s["budget-paths"] = bytes(p.out)
     return s

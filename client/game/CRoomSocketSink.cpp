@@ -855,6 +855,12 @@ void CRoomSocketSink::OnScriptStopped(bool outOfMemory) {
     if (!m_inGame || !m_gameEngine) return;
     ge::Scheduler* scheduler = roomScheduler();
     if (!scheduler) return;
+    // What the game made goes on costing until it ends (a physics world of its bodies steps in
+    // this very frame): its scene stands still from now.
+    if (GetSceneStackLevel() > m_gameSceneLevel) {
+        ge::Director* director = ge::Director::getInstance();
+        if (ge::Scene* scene = director ? director->getRunningScene() : nullptr) scene->pause();
+    }
     // Not now: the stopped call may have come from inside the game engine itself.
     const char* text = outOfMemory ? kTextScriptOutOfMemory : kTextScriptTooLong;
     scheduler->schedule([this, text](float) { EndFailedGame(text); }, m_events.get(), 0.0f, 0, 0.0f, false,
@@ -864,6 +870,7 @@ void CRoomSocketSink::OnScriptStopped(bool outOfMemory) {
 void CRoomSocketSink::EndFailedGame(const char* text) {
     if (!m_inGame || !m_gameEngine) return;
     ++m_failedGames;
+    m_lastFailedGameText = text;
     ge::logWarning("CRoomSocketSink: the game was ended: %s", text);
     // The game's scripts are not called again: its end callback might run away as well.
     CAppSettings::GetInstance()->StopAllSounds();

@@ -122,6 +122,8 @@ public:
     int GetAbandonedGameStarts() const { return m_abandonedGameStarts; }
     // Games ended because a call into their scripts was stopped by its time or memory budget.
     int GetFailedGames() const { return m_failedGames; }
+    // What the player was told when the last of them ended.
+    const std::string& GetLastFailedGameText() const { return m_lastFailedGameText; }
     static constexpr const char* kTextScriptTooLong = "游戏脚本运行超时，已退出游戏！";
     static constexpr const char* kTextScriptOutOfMemory = "游戏脚本内存不足，已退出游戏！";
     IRoomScreen* GetRoomScreen() const { return m_roomScreen; }
@@ -197,6 +199,7 @@ private:
     CLogonWatch m_logonWatch;
     int m_abandonedGameStarts = 0;
     int m_failedGames = 0;
+    std::string m_lastFailedGameText;
     // Scene-stack levels under the room's scene and under whatever the game pushed: leaving
     // pops back to exactly these, so a game that pushed nothing leaves the room in place.
     size_t m_roomSceneLevel = 0;

@@ -53,6 +53,12 @@ int gameRoadAbandonedStarts() {
     return plaza ? plaza->GetRoomSink().GetAbandonedGameStarts() : 0;
 }
 
+// Games the client ended (their time or memory) so far.
+int gameRoadFailedGames() {
+    CPlazaLayer* plaza = CPlazaLayer::GetCurrent();
+    return plaza ? plaza->GetRoomSink().GetFailedGames() : 0;
+}
+
 // The game's own scene: running, with the room's screen not on it.
 ge::Node* gameRoadGameScene() {
     return gameRoadInGame() && !RoadKit::FindOnScene<CRoomLayer>() ? RoadKit::RunningScene() : nullptr;
@@ -63,6 +69,7 @@ ge::Node* gameRoadGameScene() {
 std::vector<RoadKit::Step> GameRoadSteps(float seconds) {
     // The count of given-up starts when the seat is asked for.
     auto abandoned = std::make_shared<int>(0);
+    auto failed = std::make_shared<int>(0);
     std::vector<RoadKit::Step> steps = {
         // The login screen with its notice in: the visitor button.
         {"", RoadKit::kSettleFrames,
@@ -111,8 +118,9 @@ std::vector<RoadKit::Step> GameRoadSteps(float seconds) {
              CRoomLayer* room = RoadKit::FindOnScene<CRoomLayer>();
              return gameRoadFree(room) && room->GetUserList() && room->GetUserList()->getItem(0);
          },
-         [abandoned] {
+         [abandoned, failed] {
              *abandoned = gameRoadAbandonedStarts();
+             *failed = gameRoadFailedGames();
              return RoadKit::TapNode(RoadKit::FindOnScene<CRoomLayer>()->GetButton(CRoomLayer::BTN_START));
          },
          {}},
@@ -132,6 +140,12 @@ std::vector<RoadKit::Step> GameRoadSteps(float seconds) {
         RoadKit::Step run{"game", 1, [] { return true; }, [] { return true; },
                           {{"the running game's scene", gameRoadGameScene}}};
         run.settleSeconds = seconds;
+        // One the client ended (its time or memory) fails at once, saying so.
+        run.failure = [failed]() -> std::string {
+            if (gameRoadFailedGames() <= *failed) return "";
+            CPlazaLayer* plaza = CPlazaLayer::GetCurrent();
+            return "the game was ended by the client: " + (plaza ? plaza->GetRoomSink().GetLastFailedGameText() : "");
+        };
         steps.push_back(std::move(run));
     }
     return steps;

@@ -89,6 +89,7 @@ PhysicsWorld::~PhysicsWorld() {
             flushJoints();
             flushBodies();
         }
+        info->dropAllContacts();
         removeAllJoints(true);
         removeAllBodies();
     }

@@ -1,6 +1,12 @@
 // ge::PhysicsWorldInfo: the library space's membership checks, contacts and step. Main thread only.
 #include "physics/PhysicsWorldInfo.h"
 
+// The space's arbiter sets and their pool, to drop every pair in one walk; the private header
+// declares its functions without C linkage.
+extern "C" {
+#include <chipmunk/chipmunk_private.h>
+}
+
 #include "physics/PhysicsBodyInfo.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsJointInfo.h"
@@ -114,6 +120,26 @@ void PhysicsWorldInfo::silenceContacts() {
             if (PhysicsContact* contact = contactOf(arbiter)) contact->setNotificationEnable(false);
         }, nullptr);
     }, nullptr);
+}
+
+void PhysicsWorldInfo::dropAllContacts() {
+    if (!space || cpSpaceIsLocked(space)) return;
+    // As the library forgets a removed shape's pairs, for all pairs at once.
+    cpSpaceLock(space);
+    cpHashSetFilter(space->cachedArbiters, [](void* element, void* data) -> cpBool {
+        auto* arbiter = static_cast<cpArbiter*>(element);
+        auto* owner = static_cast<cpSpace*>(data);
+        if (arbiter->state != CP_ARBITER_STATE_CACHED) {
+            arbiter->state = CP_ARBITER_STATE_INVALIDATED;
+            cpCollisionHandler* handler = arbiter->handler;
+            handler->separateFunc(arbiter, owner, handler->userData);
+        }
+        cpArbiterUnthread(arbiter);
+        cpArrayPush(owner->pooledArbiters, arbiter);
+        return cpFalse;
+    }, space);
+    space->arbiters->num = 0;
+    cpSpaceUnlock(space, cpTrue);
 }
 
 } // namespace ge

@@ -39,6 +39,10 @@ public:
     static PhysicsWorld* worldOf(cpSpace* space);
     // For teardown: the contacts of the touching pairs report nothing more.
     void silenceContacts();
+    // For teardown: every pair the space remembers goes at once, each contact separated and
+    // freed. The library forgets the pairs of each shape removed by walking all of them, which
+    // for a space of n touching bodies is a walk of n squared pairs n times.
+    void dropAllContacts();
 
 private:
     cpSpace* space;

@@ -72,7 +72,8 @@ int lua_ge_audioengine_AudioEngine_setFinishCallback(lua_State* L) {
         AudioEngine::setFinishCallback(audioID, nullptr);
         return 0;
     }
-    auto owned = std::make_shared<FinishHandler>(L, handler);
+    // Kept on the engine's state: a coroutine that registered it may be gone when it finishes.
+    auto owned = std::make_shared<FinishHandler>(luaEngineStateOf(L), handler);
     AudioEngine::setFinishCallback(audioID,
                                    [owned](int id, const std::string& path) { owned->run(id, path); });
     return 0;

@@ -48,6 +48,9 @@ LuaEngine* LuaEngine::existingInstance() {
 
 LuaEngine::~LuaEngine() {
     LuaLayerSettings::forgetAll();
+    // The close runs the collectors of what the scripts still hold (a socket, a request in a
+    // global); those of objects with handlers call back into this engine, which still stands.
+    if (stack) stack->closeState();
     stack = nullptr;
     if (g_luaEngine == this) g_luaEngine = nullptr;
 }

@@ -157,13 +157,15 @@ LuaStack* LuaStack::fromState(lua_State* L) {
     return stack;
 }
 
-LuaStack::~LuaStack() {
-    if (state) {
-        luaRestoreClassCollectors(state);
-        lua_close(state);
-        state = nullptr;
-        luaForgetClassChecks();
-    }
+LuaStack::~LuaStack() { closeState(); }
+
+void LuaStack::closeState() {
+    if (!state) return;
+    luaRestoreClassCollectors(state);
+    // The collectors the close runs still find the state: they release their handlers in it.
+    lua_close(state);
+    state = nullptr;
+    luaForgetClassChecks();
 }
 
 bool LuaStack::init() {
@@ -315,6 +317,7 @@ void LuaStack::forgetNativeObject(void* object, const char* nativeTypeName) {
 }
 
 void LuaStack::releaseHandler(int handler) {
+    if (!state) return;
     toluafix_remove_function(state, handler);
 }
 

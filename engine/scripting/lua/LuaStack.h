@@ -29,6 +29,8 @@ public:
     static LuaStack* fromState(lua_State* L);
 
     ~LuaStack() override;
+    // Closes the state (its collectors run); the stack does nothing in it afterwards.
+    void closeState();
 
     // package.path becomes "<old>;<directory>/?.lua".
     virtual void addSearchPath(const char* directory);

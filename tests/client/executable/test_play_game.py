@@ -127,6 +127,17 @@ class Headless(unittest.TestCase):
                 self.assertEqual(sorted(f for f in os.listdir(out) if f.endswith(".png")), ["game.png"])
                 self.assertNotIn("error:", done.stderr)
 
+    def test_whatAGameKeepsInItsGlobalsGoesWithTheClientsShutdown(self):
+        # The state's close at the exit collects them; their collectors release their handlers.
+        keeps = ("    scene:addChild(ge.LayerColor:create({r = 200, g = 0, b = 0, a = 255}, 100, 100))\n"
+                 "    WS = ge.WebSocket:create('ws://127.0.0.1:9/x')\n"
+                 "    WS:registerScriptHandler(function() end, 3)\n"
+                 "    XHR = ge.XMLHttpRequest:new() XHR:registerScriptHandler(function() end)")
+        folder = game_of_its_own("keeps", "        release_print('keeps: kept')", start=keeps)
+        done = play([folder, "--seconds", "2", "--out", os.path.join(OUT, "headless-keeps")])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("plaza: exit 0", done.stdout + done.stderr)
+
     def test_aGameWhoseScriptDoesNotLoadEndsTheRunWithItsError(self):
         folder = os.path.join(OUT, "games", "broken")
         os.makedirs(folder, exist_ok=True)
@@ -160,6 +171,17 @@ class Headless(unittest.TestCase):
             ("builds", "        local keep = {}\n        for i = 1, 3000000 do keep[i] = ge.Node:create() scene:addChild(keep[i]) end",
              {"GE_MAX_GAME_MEMORY": str(64 * 1024 * 1024)}, "(GE_MAX_GAME_MEMORY)",
              "游戏脚本内存不足，已退出游戏！"),
+            # Bodies at one point: what they cost grows with the square of their count, in the
+            # physics step of this very frame as well, which stands still once the game is stopped.
+            ("collides", "        local world = ge.Scene:createWithPhysics()\n"
+                         "        ge.Director:getInstance():pushScene(world)\n"
+                         "        for i = 1, 10000 do\n"
+                         "            local n = ge.Node:create()\n"
+                         "            n:setPhysicsBody(ge.PhysicsBody:createBox({width = 20, height = 20}))\n"
+                         "            n:setPosition(200, 200) world:addChild(n)\n"
+                         "        end",
+             {"GE_MAX_GAME_MEMORY": str(128 * 1024 * 1024)}, "(GE_MAX_GAME_MEMORY)",
+             "游戏脚本内存不足，已退出游戏！"),
         )
         for name, update, variables, stopped, told in cases:
             with self.subTest(game=name):
@@ -173,7 +195,9 @@ class Headless(unittest.TestCase):
                 # the road says its game did not last.
                 self.assertIn("CRoomSocketSink: the game was ended: " + told, done.stderr)
                 self.assertEqual(done.returncode, 1, log)
-                self.assertIn("the running game's scene", done.stderr)
+                # At once, not once the game's seconds are up.
+                self.assertIn("failed: the game was ended by the client: " + told, done.stderr)
+                self.assertNotIn("the running game's scene", done.stderr)
 
     def test_aSignalEndsARunThatIsInsideAScript(self):
         folder = game_of_its_own("stuck", "        while true do end")

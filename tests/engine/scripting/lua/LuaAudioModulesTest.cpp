@@ -184,19 +184,30 @@ TEST_F(LuaAudioModulesTest, aScriptProfileLimitsThePlaysMadeWithIt) {
 TEST_F(LuaAudioModulesTest, aFinishHandlerRunsOnceWithTheIdAndPathAndIsThenReleased) {
     const std::string path = monoWav("short.wav", 0.05);
     setGlobalText("path", path);
-    const int handler = nextHandlerId();
-    ASSERT_EQ(run("id = geexp.AudioEngine:play2d(path)\n"
-                  "geexp.AudioEngine:setFinishCallback(id, onFinish)"),
-              "");
-    const int id = static_cast<int>(number("id"));
-    ASSERT_GE(id, 0);
-    EXPECT_TRUE(handlerStored(handler));
-    ASSERT_TRUE(pumpUntil([&] { return !strings("finished").empty(); }));
-    for (int i = 0; i < 5; ++i) tick();
-    AudioEngine::stop(id);
-    tick();
-    EXPECT_EQ(strings("finished"), std::vector<std::string>{std::to_string(id) + " " + path});
-    EXPECT_FALSE(handlerStored(handler));
+    // Set from the script's main line or from inside a coroutine, which is gone when it runs.
+    const char* const registrations[] = {
+        "id = geexp.AudioEngine:play2d(path)\n"
+        "geexp.AudioEngine:setFinishCallback(id, onFinish)",
+        "coroutine.wrap(function()\n"
+        "  id = geexp.AudioEngine:play2d(path)\n"
+        "  geexp.AudioEngine:setFinishCallback(id, onFinish)\n"
+        "end)()",
+    };
+    for (const char* registration : registrations) {
+        SCOPED_TRACE(registration);
+        ASSERT_EQ(run("finished = {}"), "");
+        const int handler = nextHandlerId();
+        ASSERT_EQ(run(registration), "");
+        const int id = static_cast<int>(number("id"));
+        ASSERT_GE(id, 0);
+        EXPECT_TRUE(handlerStored(handler));
+        ASSERT_TRUE(pumpUntil([&] { return !strings("finished").empty(); }));
+        for (int i = 0; i < 5; ++i) tick();
+        AudioEngine::stop(id);
+        tick();
+        EXPECT_EQ(strings("finished"), std::vector<std::string>{std::to_string(id) + " " + path});
+        EXPECT_FALSE(handlerStored(handler));
+    }
 }
 
 TEST_F(LuaAudioModulesTest, aHandlerForAnIdThatIsNotPlayingNeverRunsAndIsNotKept) {
