@@ -87,24 +87,44 @@ bool ClippingNode::stencilStandsApart() const {
     return true;
 }
 
+namespace {
+
+// Passes one life-cycle call on to the stencil, once per round.
+template <class Call>
+void passToStencil(bool& passing, Node* stencil, Call call) {
+    if (passing) return;
+    passing = true;
+    call(stencil);
+    passing = false;
+}
+
+} // namespace
+
 void ClippingNode::onEnter() {
+    // Come back round through a stencil's own stencil: this node is entered already.
+    if (passingToStencil) return;
     if (scriptKind == kScriptKindObjectTracking && ScriptEngineManager::sendNodeEventToScriptFromOverride(this, kNodeOnEnter)) return;
     Node::onEnter();
-    if (stencilStandsApart()) stencil->onEnter();
+    if (stencilStandsApart()) passToStencil(passingToStencil, stencil.get(), [](Node* n) { n->onEnter(); });
 }
 
 void ClippingNode::onEnterTransitionDidFinish() {
+    if (passingToStencil) return;
     Node::onEnterTransitionDidFinish();
-    if (stencilStandsApart()) stencil->onEnterTransitionDidFinish();
+    if (stencilStandsApart())
+        passToStencil(passingToStencil, stencil.get(), [](Node* n) { n->onEnterTransitionDidFinish(); });
 }
 
 void ClippingNode::onExitTransitionDidStart() {
-    if (stencilStandsApart()) stencil->onExitTransitionDidStart();
+    if (passingToStencil) return;
+    if (stencilStandsApart())
+        passToStencil(passingToStencil, stencil.get(), [](Node* n) { n->onExitTransitionDidStart(); });
     Node::onExitTransitionDidStart();
 }
 
 void ClippingNode::onExit() {
-    if (stencilStandsApart()) stencil->onExit();
+    if (passingToStencil) return;
+    if (stencilStandsApart()) passToStencil(passingToStencil, stencil.get(), [](Node* n) { n->onExit(); });
     Node::onExit();
 }
 

@@ -58,6 +58,9 @@ protected:
     static GLProgram* alphaTestProgram();
 
     RefPtr<Node> stencil;
+    // Set while a life-cycle call is passed on to the stencil: stencils that are each other's
+    // (or lead back here through theirs) pass it round once, not without end.
+    bool passingToStencil = false;
     float alphaThreshold = 1.0f;
     bool inverted = false;
 

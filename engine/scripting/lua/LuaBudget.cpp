@@ -207,6 +207,13 @@ void LuaBudget::check(lua_State* L) {
     raiseStop(L, nullptr);
 }
 
+void LuaBudget::stopForNestedMemory(lua_State* L) {
+    if (!inCall || !memoryRefused || stop != Stop::None) return;
+    stop = Stop::Memory;
+    stopMessage = formatString("not enough memory: the scripts' heap reached %zu bytes (GE_MAX_SCRIPT_MEMORY)", maxMemory);
+    lua_sethook(L, &LuaBudget::hook, LUA_MASKCOUNT, 1);
+}
+
 void LuaBudget::stopForExit(lua_State* L) {
     if (stop == Stop::None) {
         stop = Stop::Signal;

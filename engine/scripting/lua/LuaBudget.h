@@ -67,6 +67,9 @@ public:
     // For C functions that may run long without returning to the scripts (the pattern
     // matcher): raises the stop when one is due, as the hook would.
     void check(lua_State* L);
+    // A call the engine made inside a script's call failed for the heap's ceiling: the running
+    // call is stopped for memory.
+    void stopForNestedMemory(lua_State* L);
     // os.exit: the run ends through its usual shutdown, and nothing of the scripts runs again.
     void stopForExit(lua_State* L);
     // The collector's step that is due when an outermost call has returned, in a protected call

@@ -317,7 +317,10 @@ int callContactHandler(int handler, PhysicsContact& contact, void* record, const
     LuaStack* stack = contactStack();
     if (!stack) return 0;
     stack->pushObject(&contact, "ge.PhysicsContact");
-    if (record) tolua_pushusertype(stack->luaState(), record, recordType);
+    if (record) {
+        const LuaBudget::Bookkeeping argument(stack->luaState());
+        tolua_pushusertype(stack->luaState(), record, recordType);
+    }
     const int answer = stack->callHandler(handler, record ? 2 : 1);
     // The record lives on the world's stack for this one call; a script that kept it gets an
     // error on use instead of reaching a dead arbiter record.

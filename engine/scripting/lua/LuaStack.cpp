@@ -122,6 +122,9 @@ int LuaStack::protectedCallCollecting(lua_State* L, int numArgs, int numResults,
     }
     ++owner->callDepth;
     const int error = lua_pcall(L, numArgs, numResults, messageHandler);
+    // A call the engine made from inside a script's call that ran out of memory is the script's
+    // stop, as it would be at the top: the engine's caller would drop it unseen.
+    if (owner->callDepth > 1 && error == LUA_ERRMEM) owner->budget->stopForNestedMemory(L);
     if (--owner->callDepth == 0) {
         owner->budget->stepCollectorAfterCall(L);
         lua_gc(L, LUA_GCSTOP, 0);  // after a script's collectgarbage("restart") or ("step")
@@ -356,27 +359,36 @@ void LuaStack::clearStack() {
     lua_settop(state, 0);
 }
 
+// The engine's arguments for a call it is about to make are never refused: inside a script's
+// call the refusal would raise through the engine into that script, and the call would be lost
+// unseen. The call's own allocations are refused inside its own protected call.
 void LuaStack::pushInt(int value) {
+    const LuaBudget::Bookkeeping arguments(state);
     lua_pushinteger(state, value);
 }
 
 void LuaStack::pushFloat(float value) {
+    const LuaBudget::Bookkeeping arguments(state);
     lua_pushnumber(state, value);
 }
 
 void LuaStack::pushLong(long value) {
+    const LuaBudget::Bookkeeping arguments(state);
     lua_pushnumber(state, static_cast<lua_Number>(value));
 }
 
 void LuaStack::pushBoolean(bool value) {
+    const LuaBudget::Bookkeeping arguments(state);
     lua_pushboolean(state, value ? 1 : 0);
 }
 
 void LuaStack::pushString(const char* value) {
+    const LuaBudget::Bookkeeping arguments(state);
     lua_pushstring(state, value);
 }
 
 void LuaStack::pushString(const char* value, int length) {
+    const LuaBudget::Bookkeeping arguments(state);
     if (!value || length < 0) {
         lua_pushnil(state);
         return;
@@ -385,10 +397,12 @@ void LuaStack::pushString(const char* value, int length) {
 }
 
 void LuaStack::pushNil() {
+    const LuaBudget::Bookkeeping arguments(state);
     lua_pushnil(state);
 }
 
 void LuaStack::pushObject(Ref* object, const char* typeName) {
+    const LuaBudget::Bookkeeping arguments(state);
     if (!object) {
         lua_pushnil(state);
         return;
@@ -410,6 +424,7 @@ void LuaStack::pushVariant(const LuaVariant& value) {
 }
 
 void LuaStack::pushVariantDict(const LuaValueDict& dict) {
+    const LuaBudget::Bookkeeping arguments(state);
     lua_newtable(state);
     for (const auto& entry : dict) {
         lua_pushlstring(state, entry.first.data(), entry.first.size());
@@ -419,6 +434,7 @@ void LuaStack::pushVariantDict(const LuaValueDict& dict) {
 }
 
 void LuaStack::pushVariantArray(const LuaValueArray& array) {
+    const LuaBudget::Bookkeeping arguments(state);
     lua_newtable(state);
     int index = 1;
     for (const auto& element : array) {
@@ -428,6 +444,7 @@ void LuaStack::pushVariantArray(const LuaValueArray& array) {
 }
 
 bool LuaStack::pushHandler(int handler) {
+    const LuaBudget::Bookkeeping arguments(state);
     toluafix_push_function(state, handler);
     if (!lua_isfunction(state, -1)) {
         lua_pop(state, 1);

@@ -429,6 +429,28 @@ TEST_F(ClippingNodeTest, swappingTheStencilRunsNoEnterOrExit) {
     first->onExit();
 }
 
+// Stencils that lead back round through each other's stencils pass each call round once.
+TEST_F(ClippingNodeTest, clippingNodesThatAreEachOthersStencilsEnterAndExitOnce) {
+    ge::ClippingNode* first = ge::ClippingNode::create();
+    ge::ClippingNode* second = ge::ClippingNode::create();
+    ge::ClippingNode* third = ge::ClippingNode::create();
+    first->setStencil(second);
+    second->setStencil(third);
+    third->setStencil(first);
+    first->onEnter();
+    EXPECT_TRUE(first->isRunning());
+    EXPECT_TRUE(second->isRunning());
+    EXPECT_TRUE(third->isRunning());
+    first->onEnterTransitionDidFinish();
+    first->onExitTransitionDidStart();
+    first->onExit();
+    EXPECT_FALSE(first->isRunning());
+    EXPECT_FALSE(second->isRunning());
+    EXPECT_FALSE(third->isRunning());
+    // The round broken, or no one would free them.
+    third->setStencil(nullptr);
+}
+
 TEST_F(ClippingNodeTest, aScriptTakingOverTheEnterKeepsNodeAndStencilOut) {
     for (const int handled : {1, 0}) {
         getest::InstalledEngine engine(2);

@@ -222,6 +222,27 @@ TEST_F(LuaBudgetPathsTest, whatTheProcessGrowsByIsTheGamesMemory) {
     budget().beginSession();
 }
 
+// A handler the engine calls from inside a script's call (a binding's callback, a contact of a
+// world stepped there) that runs out of heap: the engine's caller would drop the failure and the
+// script's pcall hide it, so it stops the script's call for memory, and the game is told.
+TEST_F(LuaBudgetPathsTest, aHandlerOutOfMemoryInsideAScriptsCallStopsThatCall) {
+    call("root = ge.Node:create() local child = ge.Node:create() child:setName('x') root:addChild(child)\n"
+         "entered, after = 0, 0\n"
+         "function h(c) entered = entered + 1 local t = {} for i = 1, 4000 do t[i] = {i} end end");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    // Room for the call and the binding's own bookkeeping, not for what the handler makes.
+    budget().setMaxMemory(budget().getMemoryInUse() + 32 * 1024);
+    call("pcall(root.enumerateChildren, root, 'x', h) after = 1");
+    EXPECT_EQ(number("entered"), 1);
+    EXPECT_EQ(number("after"), 0);
+    ASSERT_EQ(stops.size(), 1u) << logged;
+    EXPECT_EQ(stops[0].why, Stop::Memory);
+    EXPECT_NE(stops[0].message.find("not enough memory: the scripts' heap reached"), std::string::npos);
+    budget().setMaxMemory(0);
+    budget().beginSession();
+    ASSERT_EQ(run("root = nil h = nil"), "");
+}
+
 TEST_F(LuaBudgetPathsTest, theRegistryTheLibrariesEnvironmentsAndTheShellAreNotTheGames) {
     // A fresh stack, as a game finds it (the fixture gives its own tests the registry).
     ge::LuaStack* fresh = ge::LuaStack::create();
