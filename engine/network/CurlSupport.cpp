@@ -1,6 +1,7 @@
 // Shared set-up of the transfer library. Any thread.
 #include "network/CurlSupport.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace ge {
@@ -33,6 +34,27 @@ bool isAuthenticatedSource(const std::string& url) {
     curl_free(host);
     curl_url_cleanup(parsed);
     return trusted;
+}
+
+std::string encodeUrlPath(const std::string& path) {
+    // What a path segment may hold as it is: the unreserved characters and the sub-delimiters
+    // with ":" and "@".
+    static const char kKept[] = "-._~!$&'()*+,;=:@/";
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            (byte != 0 && std::strchr(kKept, c) != nullptr)) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    }
+    return out;
 }
 
 } // namespace network

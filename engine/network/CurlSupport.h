@@ -20,5 +20,10 @@ CURLcode restrictToWebProtocols(CURL* handle);
 // (the downloader checks the certificate), or http to this machine (127.0.0.1, ::1, localhost).
 bool isAuthenticatedSource(const std::string& url);
 
+// A file's relative path as the path of a URL: each segment percent-encoded (a space, "%", "#",
+// "?", bytes past ASCII and the other characters a URL path cannot hold), the "/" between them
+// kept, so that every name a manifest may hold is asked for as itself.
+std::string encodeUrlPath(const std::string& path);
+
 } // namespace network
 } // namespace ge

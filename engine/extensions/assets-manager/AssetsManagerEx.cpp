@@ -389,7 +389,7 @@ void AssetsManagerEx::startUpdate() {
             const std::string dir = assetsDirectoryOf(path);
             if (!dir.empty()) fileUtils->createDirectory(dir);
             Downloader::DownloadUnit unit;
-            unit.srcUrl = packageUrl + asset.path;
+            unit.srcUrl = packageUrl + network::encodeUrlPath(asset.path);
             unit.storagePath = path;
             unit.customId = key;
             unit.resumeDownload = false;

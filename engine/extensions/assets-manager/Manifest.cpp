@@ -12,6 +12,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/JsonReading.h"
+#include "network/CurlSupport.h"
 
 namespace ge {
 namespace extension {
@@ -193,7 +194,7 @@ void Manifest::collectUnfinishedUnits(Downloader::DownloadUnits& units) const {
     for (const auto& [key, asset] : assets) {
         if (asset.downloadState == DownloadState::DOWNLOADED || units.count(key)) continue;
         Downloader::DownloadUnit unit;
-        unit.srcUrl = packageUrl + asset.path;
+        unit.srcUrl = packageUrl + network::encodeUrlPath(asset.path);
         unit.storagePath = manifestRoot + asset.path;
         unit.customId = key;
         unit.resumeDownload = asset.downloadState == DownloadState::DOWNLOADING;

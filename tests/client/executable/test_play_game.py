@@ -127,6 +127,21 @@ class Headless(unittest.TestCase):
                 self.assertEqual(sorted(f for f in os.listdir(out) if f.endswith(".png")), ["game.png"])
                 self.assertNotIn("error:", done.stderr)
 
+    def test_everyFileNameAManifestHoldsDownloads(self):
+        names = ["with space.png", "pct%41.png", "hash#1.png", "q?.png", "a+b.png", "\u68cb\u5b50.png", "sub/in.png"]
+        lines = "\n".join("        release_print('names: %s ' .. tostring(ge.Sprite:create('src/game/names/%s') ~= nil))"
+                          % (n, n) for n in names)
+        folder = game_of_its_own("names", lines)
+        for n in names:
+            os.makedirs(os.path.dirname(os.path.join(folder, n)), exist_ok=True)
+            with open(os.path.join(folder, n), "wb") as f:
+                f.write(png(8, 8, (200, 40, 40, 255)))
+        done = play([folder, "--seconds", "2", "--out", os.path.join(OUT, "headless-names")])
+        log = done.stdout + done.stderr
+        self.assertNotIn("更新失败", log)
+        for n in names:
+            self.assertIn("[LUA-print] names: %s true" % n, done.stdout, log)
+
     def test_whatAGameKeepsInItsGlobalsGoesWithTheClientsShutdown(self):
         # The state's close at the exit collects them; their collectors release their handlers.
         keeps = ("    scene:addChild(ge.LayerColor:create({r = 200, g = 0, b = 0, a = 255}, 100, 100))\n"

@@ -1,4 +1,5 @@
-// Which addresses prove the source of what they send: https, or http to this machine.
+// Which addresses prove the source of what they send: https, or http to this machine; a file's
+// path as the path of a URL.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,24 @@ TEST(CurlSupportTest, onlyHttpsOrThisMachineIsAnAuthenticatedSource) {
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ge::network::isAuthenticatedSource(c.url), c.trusted) << c.url;
+}
+
+TEST(CurlSupportTest, aFilesPathBecomesAURLPathThatNamesItExactly) {
+    const struct {
+        const char* path;
+        const char* url;
+    } cases[] = {
+        {"img/icon.png", "img/icon.png"},
+        {"with space.png", "with%20space.png"},
+        {"pct%41.png", "pct%2541.png"},
+        {"hash#1.png", "hash%231.png"},
+        {"q?.png", "q%3F.png"},
+        {"a+b.png", "a+b.png"},
+        {"\xe6\xa3\x8b\xe5\xad\x90.png", "%E6%A3%8B%E5%AD%90.png"},
+        {"sub/dir/x~y_z-1.lua", "sub/dir/x~y_z-1.lua"},
+        {"a\"<>\\^`{|}.txt", "a%22%3C%3E%5C%5E%60%7B%7C%7D.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ge::network::encodeUrlPath(c.path), c.url) << c.path;
 }
 
 } // namespace
