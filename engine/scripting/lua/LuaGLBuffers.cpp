@@ -263,10 +263,12 @@ int lua_gl_compressedTexSubImage2D(lua_State* L) {
 int lua_gl_drawArrays(lua_State* L) {
     const char* message = "#ferror in function 'glDrawArrays'.";
     if (!argumentsFit<Enum, Enum, Enum>(L, message)) return 0;
-    // Read as GL reads them: a negative first or count draws nothing (GL_INVALID_VALUE).
+    // A negative count draws nothing (GL_INVALID_VALUE); a negative first is no error to the
+    // driver, which reads the vertices before the arrays' start.
     const GLint first = static_cast<GLint>(Enum::read(L, 2));
     const GLint count = static_cast<GLint>(Enum::read(L, 3));
-    if (first >= 0 && count > 0) {
+    if (first < 0) return raiseArgumentError(L, message, 2, "first vertex of 0 or more");
+    if (count > 0) {
         char what[48];
         std::snprintf(what, sizeof what, "count %d from %d", count, first);
         checkVertexArrays(L, message, 3, true, static_cast<int64_t>(first) + count - 1, what);

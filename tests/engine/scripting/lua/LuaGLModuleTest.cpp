@@ -358,6 +358,8 @@ TEST_F(LuaGLModuleTest, drawsReadNoVertexPastTheBoundArrays) {
         {"gl.drawArrays(gl.POINTS, 3, 2)", "within the 4 vertices", 0},
         {"gl.drawArrays(gl.POINTS, 0, 1e9)", "within the 4 vertices", 0},
         {"gl.drawArrays(gl.POINTS, 4, 1)", "within the 4 vertices", 0},
+        // The driver would read before the arrays' start.
+        {"gl.drawArrays(gl.POINTS, -1, 1000000)", "'first vertex of 0 or more'", 0},
         {"gl.drawElements(gl.POINTS, 1, 0x1405, 1, {4})", "'indices up to 4 within the 4 vertices", 0},
         {"gl.drawElements(gl.POINTS, 1, 0x1405, 1, {-1})", "within the 4 vertices", 0},
         {"gl.drawElements(gl.POINTS, 2, gl.UNSIGNED_BYTE, 2, {0, 260})", "indices up to 4", 0},
