@@ -432,6 +432,10 @@ void TMXMapInfo::startData(const ValueMap& attributes) {
         currentString.clear();
         if (compression == "gzip") layerAttribs |= TMXLayerAttribGzip;
         else if (compression == "zlib") layerAttribs |= TMXLayerAttribZlib;
+    } else {
+        logWarning("TMXMapInfo: %s: layer %s's tile data is encoded as \"%s\", which is not read (tile data is read "
+                   "as <tile> elements or as base64, plain, gzip or zlib); the layer gets no tiles",
+                   sourceName().c_str(), layers.empty() ? "?" : layers.back()->name.c_str(), encoding.c_str());
     }
 }
 

@@ -135,7 +135,11 @@ bool layerSizeAllowed(const TMXLayerInfo* record, const char* kind) {
 
 Texture2D* loadTilesetTexture(TMXTilesetInfo* tileset, const TMXLayerInfo* record, const char* kind) {
     if (!tileset) {
-        logWarning("%s: layer %s has no tileset for its tiles; it is left out", kind, record->name.c_str());
+        // A layer whose data was never read (an encoding the reader does not read) names that.
+        if (!record->tiles)
+            logWarning("%s: layer %s has no tile data read; it is left out", kind, record->name.c_str());
+        else
+            logWarning("%s: layer %s has no tileset for its tiles; it is left out", kind, record->name.c_str());
         return nullptr;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tileset->sourceImage);

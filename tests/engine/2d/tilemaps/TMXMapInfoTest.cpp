@@ -136,6 +136,22 @@ TEST_F(TMXMapInfoTest, tileDataReadsAlikeInEveryEncodingAndIsPaddedOrRefused) {
     }
 }
 
+// An encoding the reader does not read is named, and the layer built from it says it has no
+// data rather than blaming its tileset.
+TEST_F(TMXMapInfoTest, anEncodingThatIsNotReadIsNamed) {
+    const std::string xml = mapXml("<tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\">"
+                                   "<image source=\"tiles.png\" width=\"64\" height=\"64\"/></tileset>"
+                                   "<layer name=\"grid\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,2,3,4,5,6"
+                                   "</data></layer>");
+    ge::TMXMapInfo* info = nullptr;
+    const std::string text = getest::captureStderr([&] { info = ge::TMXMapInfo::createWithXML(xml, ""); });
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(text.find("layer grid's tile data is encoded as \"csv\", which is not read (tile data is read as <tile> "
+                        "elements or as base64, plain, gzip or zlib)"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(TMXMapInfoTest, eachLayerReadsItsOwnEncoding) {
     // A compressed layer before a plain one and a plain one before base64: no flag carries over.
     const std::string xml = mapXml(
