@@ -404,6 +404,12 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string&) { return Value
 
 bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
 
+bool FileUtils::fileIsThereFor(const char* what, const std::string& filename) const {
+    if (!filename.empty() && isFileExist(filename)) return true;
+    logWarning("cannot load the %s \"%s\": no such file", what, filename.c_str());
+    return false;
+}
+
 bool FileUtils::isFileExist(const std::string& filename) const {
     if (isAbsolutePath(filename)) return isFileExistInternal(filename);
     return !getFullPathIfFound(filename).empty();

@@ -78,6 +78,9 @@ public:
     virtual ValueVector getValueVectorFromFile(const std::string& filename);
 
     virtual bool isFileExist(const std::string& filename) const;
+    // Whether the file a reader is asked for is there; when it is not, one warning says so,
+    // "cannot load the <what> \"<name>\": no such file", as for pictures and sheets.
+    bool fileIsThereFor(const char* what, const std::string& filename) const;
     virtual bool isAbsolutePath(const std::string& path) const;
     virtual bool isDirectoryExist(const std::string& dirPath) const;
     virtual bool createDirectory(const std::string& dirPath);

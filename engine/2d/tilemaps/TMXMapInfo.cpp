@@ -188,6 +188,7 @@ void TMXMapInfo::beginParse(const std::string& tmxFile, const std::string& path)
 std::string TMXMapInfo::sourceName() const { return tmxFileName.empty() ? std::string("(map text)") : tmxFileName; }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
+    if (!FileUtils::getInstance()->fileIsThereFor("tile map", tmxFile)) return false;
     beginParse(tmxFile, std::string());
     LoadBudget::Scope load(sourceName());
     return parseXMLFile(tmxFileName) && !load.exceeded();

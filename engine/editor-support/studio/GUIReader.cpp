@@ -11,6 +11,7 @@
 
 #include "base/Data.h"
 #include "base/FileUtils.h"
+#include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "studio/ActionManagerEx.h"
 #include "studio/BinaryLoader.h"
@@ -98,11 +99,15 @@ ge::Size GUIReader::getFileDesignSize(const std::string& fileName) const {
 // [SECTION] Entry points
 
 ge::ui::Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
+    if (!ge::FileUtils::getInstance()->fileIsThereFor("UI file", fileName)) return nullptr;
     filePath = folderPrefixOf(fileName);
     std::string text = ge::FileUtils::getInstance()->getStringFromFile(fileName);
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (document.HasParseError() || !document.IsObject()) return nullptr;
+    if (document.HasParseError() || !document.IsObject()) {
+        ge::logWarning("cannot load the UI file \"%s\": not a JSON object", fileName.c_str());
+        return nullptr;
+    }
     const char* version = JsonValueHelper::getInstance()->getStringValue(document, "version");
     std::unique_ptr<WidgetPropertiesReader> reader;
     if (version && getVersionInteger(version) >= kClassReadersVersion)
@@ -113,6 +118,7 @@ ge::ui::Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
 }
 
 ge::ui::Widget* GUIReader::widgetFromBinaryFile(const std::string& fileName) {
+    if (!ge::FileUtils::getInstance()->fileIsThereFor("UI file", fileName)) return nullptr;
     filePath = folderPrefixOf(fileName);
     ge::FileUtils* files = ge::FileUtils::getInstance();
     ge::Data data = files->getDataFromFile(files->fullPathForFilename(fileName));

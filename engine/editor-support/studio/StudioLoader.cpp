@@ -94,9 +94,11 @@ std::string StudioLoader::extensionOf(const std::string& filename) {
 }
 
 Node* StudioLoader::createNode(const std::string& filename) {
+    if (!FileUtils::getInstance()->fileIsThereFor("node file", filename)) return nullptr;
     std::string extension = extensionOf(filename);
     if (extension == "gsb") return getInstance()->createNodeWithFlatBuffersFile(filename);
     if (extension == "json" || extension == "ExportJson") return getInstance()->createNodeFromJson(filename);
+    logWarning("cannot load the node file \"%s\": only .gsb, .json and .ExportJson files are read", filename.c_str());
     return nullptr;
 }
 

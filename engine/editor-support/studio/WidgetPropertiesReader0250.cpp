@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 
 #include "base/Director.h"
+#include "base/Log.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/WidgetReader.h"
 #include "ui/UIButton.h"
@@ -92,7 +93,11 @@ ge::ui::Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::
     const char* className = oldJson().getStringValue(node, "classname");
     if (!className) return nullptr;
     auto kind = widgetKinds().find(className);
-    if (kind == widgetKinds().end()) return nullptr;
+    if (kind == widgetKinds().end()) {
+        ge::logWarning("UI file: widget %s of the unknown class %s is left out, with what it holds",
+                       oldJson().getStringValue(oldJson().getSubValue(node, "options"), "name", "(no name)"), className);
+        return nullptr;
+    }
     ge::ui::Widget* widget = kind->second.create();
     if (!widget) return nullptr;
     (this->*kind->second.setter)(widget, oldJson().getSubValue(node, "options"));

@@ -7,6 +7,7 @@
 
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "base/NumberUtils.h"
 #include "studio/BinaryLoader.h"
 #include "studio/GUIActionsLoaderProtocol.h"
@@ -39,7 +40,11 @@ ge::ui::Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::
     const char* className = j.getStringValue(node, "classname");
     if (!className) return nullptr;
     ge::ui::Widget* widget = GUIReader::createWidgetByClassName(className);
-    if (!widget) return nullptr;
+    if (!widget) {
+        ge::logWarning("UI file: widget %s of the unknown class %s is left out, with what it holds",
+                       j.getStringValue(j.getSubValue(node, "options"), "name", "(no name)"), className);
+        return nullptr;
+    }
     applyOptions(className, widget, j.getSubValue(node, "options"));
     ++depth;
     int count = j.getArrayCount(node, "children");

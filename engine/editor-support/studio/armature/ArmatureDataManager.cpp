@@ -1,6 +1,7 @@
 // studio::ArmatureDataManager: stores by name and the file bookkeeping. Main thread only.
 #include "studio/armature/ArmatureDataManager.h"
 
+#include "base/FileUtils.h"
 #include "studio/armature/BoneData.h"
 #include "studio/armature/DataReaderHelper.h"
 #include "studio/armature/MovementData.h"
@@ -83,6 +84,7 @@ TextureData* ArmatureDataManager::getTextureData(const std::string& id) const { 
 void ArmatureDataManager::removeTextureData(const std::string& id) { textureDatas.erase(id); }
 
 void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath) {
+    if (!ge::FileUtils::getInstance()->fileIsThereFor("armature file", configFilePath)) return;
     registerConfigFile(configFilePath);
     autoLoadSpriteFile = true;
     DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
@@ -90,6 +92,7 @@ void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath)
 
 void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath,
                                               const std::string& configFilePath) {
+    if (!ge::FileUtils::getInstance()->fileIsThereFor("armature file", configFilePath)) return;
     registerConfigFile(configFilePath);
     autoLoadSpriteFile = false;
     DataReaderHelper::getInstance()->addDataFromFile(configFilePath);

@@ -5,6 +5,7 @@
 #include "LuaCatalogueRows.h"
 #include "LuaStudioTestSupport.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,50 @@ TEST_F(LuaStudioModuleTest, wrongCountsRaiseTheirOwnTexts) {
          "invalid 'self' in function 'lua_ge_Bone_setIgnoreMovementBoneData'"},
     };
     for (const auto& c : cases) EXPECT_TRUE(failsWith(c.call, c.text)) << c.call;
+}
+
+} // namespace
+
+namespace {
+
+// A file a game names that is not there is named in a warning, whichever reader was asked; a UI
+// file's widget of a class no reader knows is named with its class.
+TEST_F(LuaStudioModuleTest, aMissingFileOrAnUnknownWidgetClassIsNamed) {
+    const struct {
+        const char* code;
+        const char* warning;
+    } cases[] = {
+        {"assert(ge.TMXTiledMap:create('src/game/g/board.tmx') == nil)",
+         "cannot load the tile map \"src/game/g/board.tmx\": no such file"},
+        {"assert(ges.GUIReader:getInstance():widgetFromJsonFile('src/game/g/hud.json') == nil)",
+         "cannot load the UI file \"src/game/g/hud.json\": no such file"},
+        {"assert(ge.StudioLoader:createNode('src/game/g/scene.gsb') == nil)",
+         "cannot load the node file \"src/game/g/scene.gsb\": no such file"},
+        {"ges.ArmatureDataManager:getInstance():addArmatureFileInfo('src/game/g/hero.ExportJson')",
+         "cannot load the armature file \"src/game/g/hero.ExportJson\": no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        testing::internal::CaptureStderr();
+        const std::string error = run(c.code);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(error, "");
+        EXPECT_NE(logged.find(c.warning), std::string::npos) << logged;
+    }
+    const std::string ui = ge::FileUtils::getInstance()->getWritablePath() + "unknown-class.json";
+    {
+        std::ofstream out(ui);
+        out << "{\"version\": \"1.6.0.0\", \"widgetTree\": {\"classname\": \"Layout\", \"options\": {\"name\": \"root\"},"
+               " \"children\": [{\"classname\": \"Buton\", \"options\": {\"name\": \"leave\"}, \"children\": []}]}}";
+    }
+    lua_pushstring(L, ui.c_str());
+    lua_setglobal(L, "ui");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run("root = ges.GUIReader:getInstance():widgetFromJsonFile(ui)"), "");
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("widget leave of the unknown class Buton is left out"), std::string::npos) << logged;
+    run("root = nil");
+    ge::FileUtils::getInstance()->removeFile(ui);
 }
 
 } // namespace
