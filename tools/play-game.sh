@@ -14,7 +14,7 @@
 # start, the room: mend the downloaded copy and sit again).
 # --peer-game-script FILE gives the local game server the game's own protocol: a JSON of
 # `world.room` settings (the scene, the messages after it) and `on` rules answering the game's
-# messages (tools/sim/README.md), ahead of the demo's. --peer-table-playing marks the table
+# messages (tools/sim/README.md), in place of the demo's game rules. --peer-table-playing marks the table
 # playing from the scene on, so that cxx_CloseGame asks first.
 # PLAZA names a built client (its resource tree: GE_RESOURCE_ROOT, default the one beside it);
 # without it missing packages are installed and the client is built first.

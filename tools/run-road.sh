@@ -183,6 +183,9 @@ if sys.argv[4] == "1":
 signup = [r for r in rules if r["when"] == "201/102"]
 if sys.argv[2] == "0":
     rules = [dict(r, times=None) for r in rules if r["when"] != "201/102"]
+if sys.argv[5]:
+    # A game's own rules answer its messages: the demo's (its call and result) are off.
+    rules = [r for r in rules if not r["when"].startswith("400/")]
 rules = own_rules + rules
 json.dump({"world": {"room": room}, "on": rules}, open(sys.argv[1], "w"), indent=1)
 if sys.argv[3] == "1":

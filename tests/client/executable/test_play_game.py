@@ -332,6 +332,8 @@ class Developer(unittest.TestCase):
                     "    release_print('proto: scene ' .. size .. ' ' .. (cxx_ReadByte(data)))\n"
                     "    cxx_SendEmptyData(7)\n"
                     "    cxx_SendEmptyData(7)\n"
+                    # The demo's call: with a game's own rules the demo's are off.
+                    "    cxx_SendEmptyData(1)\n"
                     "    return true\n"
                     "end\n"
                     "function lua_OnEventGameMessage(sub, data, size)\n"
@@ -357,6 +359,7 @@ class Developer(unittest.TestCase):
                 for line in ("proto: scene 2 42", "proto: message 8 1", "proto: message 8 2"):
                     self.assertIn("[LUA-print] " + line, done.stdout, log)
                 self.assertNotIn("proto: message 8 0", done.stdout)
+                self.assertNotIn("proto: message 101", done.stdout)
         refused = os.path.join(OUT, "games", "refused.json")
         with open(refused, "w") as f:
             f.write('{"on": {"when": "400/7"}}')
