@@ -280,7 +280,8 @@ uint16_t CGameEngine::GetServerType() const { return m_serverInfo ? m_serverInfo
 uint16_t CGameEngine::SwitchViewChairID(uint16_t chair) const {
     if (chair == kInvalidChairID) return kInvalidChairID;
     tagRoomUser* me = GetMeUser();
-    if (!me) return kInvalidChairID;
+    // Without an own seat there is no view to turn to.
+    if (!me || me->GetChairID() == kInvalidChairID) return kInvalidChairID;
     const int n = m_serverInfo ? m_serverInfo->chairCount : 0;
     int view = chair + n * 3 / 2 - me->GetChairID();
     if (n != 0) view %= n;

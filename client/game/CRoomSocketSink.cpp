@@ -559,6 +559,9 @@ void CRoomSocketSink::OnUserSitDown(tagRoomUser* user, const tagUserStatusMsg& m
     const bool own = user->userID == plaza->GetOwnUser().userID;
     if (own && msg.tableID != kInvalidTableID &&
         (msg.tableID != user->GetTableID() || msg.chairID != user->GetChairID())) {
+        // The game asks for its own chair as it builds its screen (cxx_GetMeChairID in
+        // lua_InitGameScene): the own record has its seat before the game starts.
+        user->SetUserStatus(msg.tableID, msg.chairID, msg.status);
         StartGame(msg.tableID);
     }
 }

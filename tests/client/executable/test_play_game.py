@@ -142,6 +142,16 @@ class Headless(unittest.TestCase):
         for n in names:
             self.assertIn("[LUA-print] names: %s true" % n, done.stdout, log)
 
+    def test_theOwnChairIsKnownAsTheGameBuildsItsScreen(self):
+        folder = game_of_its_own("chair", "        release_print('chair: timer ' .. cxx_GetMeChairID())",
+                                 start="    release_print('chair: start ' .. cxx_GetMeChairID() .. ' ' .. "
+                                       "cxx_SwitchViewChairID(cxx_GetMeChairID()))")
+        done = play([folder, "--seconds", "2", "--out", os.path.join(OUT, "headless-chair")])
+        log = done.stdout + done.stderr
+        self.assertIn("[LUA-print] chair: timer 1", done.stdout, log)
+        self.assertIn("[LUA-print] chair: start 1 ", done.stdout, log)
+        self.assertNotIn("65535", done.stdout)
+
     def test_whatAGameKeepsInItsGlobalsGoesWithTheClientsShutdown(self):
         # The state's close at the exit collects them; their collectors release their handlers.
         keeps = ("    scene:addChild(ge.LayerColor:create({r = 200, g = 0, b = 0, a = 255}, 100, 100))\n"
