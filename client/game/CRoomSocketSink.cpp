@@ -54,6 +54,7 @@ constexpr const char* kRoomTextSwitchFailed = "游戏启动错误：切换场景
 
 constexpr const char* kRoomLogonWatchKey = "roomlogonwatch";
 constexpr const char* kRoomEndFailedGameKey = "endfailedgame";
+constexpr const char* kRoomGameScenesWatchKey = "gamesceneswatch";
 
 constexpr uint16_t kRoomSysFlagChat = 0x0001;
 constexpr uint16_t kRoomSysFlagBox = 0x0002;
@@ -168,6 +169,7 @@ void CRoomSocketSink::ForgetRoomScreen() {
 }
 
 void CRoomSocketSink::DestroyGameEngine() {
+    if (ge::Scheduler* scheduler = roomScheduler()) scheduler->unschedule(kRoomGameScenesWatchKey, m_events.get());
     m_gameEngine.reset();
     // What the game's scripts scheduled or listened for ends with it.
     m_scriptScope.End();
@@ -953,8 +955,27 @@ void CRoomSocketSink::StartGame(uint16_t tableID) {
     m_gameEngine->StartGameEngine();
     UpdateScoreRanking();
     LuaCaller::lua_ShowGameInfo();
+    const bool starting = !m_inGame;
     m_inGame = true;
     plaza->SetPlazaStatus(3);
+    if (starting) WatchGameScenes();
+}
+
+void CRoomSocketSink::WatchGameScenes() {
+    ge::Scheduler* scheduler = roomScheduler();
+    // A game shown in the room's own scene has no scenes to lose.
+    if (!scheduler || GetSceneStackLevel() <= m_gameSceneLevel) return;
+    scheduler->schedule(
+        [this](float) {
+            if (!m_inGame || GetSceneStackLevel() > m_gameSceneLevel) return;
+            // The game popped its own scenes (not cxx_CloseGame): it would go on unseen, fed by
+            // the room's start button. It ends as a failed game does, without a word of failure.
+            ge::logWarning("CRoomSocketSink: the game's scenes left the scene stack while it ran; the game is ended");
+            CAppSettings::GetInstance()->StopAllSounds();
+            SendStandUp();
+            DoCloseGameView();
+        },
+        m_events.get(), 0.0f, ge::kRepeatForever, 0.0f, false, kRoomGameScenesWatchKey);
 }
 
 void CRoomSocketSink::UpdateScoreRanking() {

@@ -180,6 +180,8 @@ private:
     void WatchScriptBudget();
     void OnScriptStopped(bool outOfMemory);
     void EndFailedGame(const char* text);
+    // While the game runs, every frame: a game whose scenes left the stack is ended.
+    void WatchGameScenes();
     void UpdateScoreRanking();
     void UpdateOnlineCount();
     void RefreshUserList();

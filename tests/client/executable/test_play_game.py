@@ -152,6 +152,18 @@ class Headless(unittest.TestCase):
         self.assertIn("[LUA-print] chair: start 1 ", done.stdout, log)
         self.assertNotIn("65535", done.stdout)
 
+    def test_aGameThatPopsItsOwnSceneIsEnded(self):
+        ticks = ("    ge.Director:getInstance():getScheduler():scheduleScriptFunc(function()\n"
+                 "        if popped then release_print('popper: tick after the pop') end\n"
+                 "    end, 0.1, false)")
+        folder = game_of_its_own("popper", "        ge.Director:getInstance():popScene() popped = true", start=ticks)
+        done = play([folder, "--seconds", "3", "--out", os.path.join(OUT, "headless-popper")])
+        log = done.stdout + done.stderr
+        ended = "CRoomSocketSink: the game's scenes left the scene stack while it ran; the game is ended"
+        self.assertIn(ended, done.stderr, log)
+        # Its timers stop with it, at the latest a frame after the pop.
+        self.assertLessEqual(done.stdout.count("popper: tick after the pop"), 1, log)
+
     def test_whatAGameKeepsInItsGlobalsGoesWithTheClientsShutdown(self):
         # The state's close at the exit collects them; their collectors release their handlers.
         keeps = ("    scene:addChild(ge.LayerColor:create({r = 200, g = 0, b = 0, a = 255}, 100, 100))\n"
