@@ -216,7 +216,10 @@ class Headless(unittest.TestCase):
                          "            local n = ge.Node:create()\n"
                          "            n:setPhysicsBody(ge.PhysicsBody:createBox({width = 20, height = 20}))\n"
                          "            n:setPosition(200, 200) world:addChild(n)\n"
-                         "        end",
+                         "        end\n"
+                         # Stepped in the call too (with work between the steps, where the
+                         # budget looks), so the stop does not wait for the frames' steps.
+                         "        for i = 1, 30 do world:getPhysicsWorld():step(1 / 60) for j = 1, 30000 do end end",
              {"GE_MAX_GAME_MEMORY": str(128 * 1024 * 1024)}, "(GE_MAX_GAME_MEMORY)",
              "游戏脚本内存不足，已退出游戏！"),
         )
