@@ -878,10 +878,14 @@ void CRoomSocketSink::EndFailedGame(const char* text) {
     m_lastFailedGameText = text;
     ge::logWarning("CRoomSocketSink: the game was ended: %s", text);
     // The game's scripts are not called again: its end callback might run away as well.
+    EndGameStandingUp();
+    if (ge::Node* room = RoomNode()) Overlays()->ShowToast(room, text, kToastOpacity, kToastCentre);
+}
+
+void CRoomSocketSink::EndGameStandingUp() {
     CAppSettings::GetInstance()->StopAllSounds();
     SendStandUp();
     DoCloseGameView();
-    if (ge::Node* room = RoomNode()) Overlays()->ShowToast(room, text, kToastOpacity, kToastCentre);
 }
 
 void CRoomSocketSink::AbandonGameStart(const char* text) {
@@ -971,9 +975,7 @@ void CRoomSocketSink::WatchGameScenes() {
             // The game popped its own scenes (not cxx_CloseGame): it would go on unseen, fed by
             // the room's start button. It ends as a failed game does, without a word of failure.
             ge::logWarning("CRoomSocketSink: the game's scenes left the scene stack while it ran; the game is ended");
-            CAppSettings::GetInstance()->StopAllSounds();
-            SendStandUp();
-            DoCloseGameView();
+            EndGameStandingUp();
         },
         m_events.get(), 0.0f, ge::kRepeatForever, 0.0f, false, kRoomGameScenesWatchKey);
 }

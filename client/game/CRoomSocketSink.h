@@ -182,6 +182,9 @@ private:
     void EndFailedGame(const char* text);
     // While the game runs, every frame: a game whose scenes left the stack is ended.
     void WatchGameScenes();
+    // A game ended by the client, not by its scripts: sounds stop, the player stands up, the
+    // view closes; its end callback is not called.
+    void EndGameStandingUp();
     void UpdateScoreRanking();
     void UpdateOnlineCount();
     void RefreshUserList();

@@ -89,10 +89,9 @@ bool ClippingNode::stencilStandsApart() const {
 
 namespace {
 
-// Passes one life-cycle call on to the stencil, once per round.
+// Passes one life-cycle call on to the stencil, marked as under way while it runs.
 template <class Call>
 void passToStencil(bool& passing, Node* stencil, Call call) {
-    if (passing) return;
     passing = true;
     call(stencil);
     passing = false;

@@ -172,7 +172,7 @@ void LuaBudget::endCall(lua_State*, int error) {
     std::string message = stopMessage;
     if (why == Stop::None && error == LUA_ERRMEM && memoryRefused) {
         why = Stop::Memory;
-        message = formatString("not enough memory: the scripts' heap reached %zu bytes (GE_MAX_SCRIPT_MEMORY)", maxMemory);
+        message = heapCeilingMessage();
     }
     stop = Stop::None;
     memoryRefused = false;
@@ -199,19 +199,25 @@ bool LuaBudget::processGrownPastCeiling(double now) {
     return true;
 }
 
+std::string LuaBudget::heapCeilingMessage() const {
+    return formatString("not enough memory: the scripts' heap reached %zu bytes (GE_MAX_SCRIPT_MEMORY)", maxMemory);
+}
+
+void LuaBudget::lookAtEveryInstruction(lua_State* L) { lua_sethook(L, &LuaBudget::hook, LUA_MASKCOUNT, 1); }
+
 void LuaBudget::check(lua_State* L) {
     if (!inCall) return;
     if (stop == Stop::None) stop = lookInsideCall();
     if (stop == Stop::None) return;
-    lua_sethook(L, &LuaBudget::hook, LUA_MASKCOUNT, 1);
-    raiseStop(L, nullptr);
+    lookAtEveryInstruction(L);
+    raiseStop(L);
 }
 
 void LuaBudget::stopForNestedMemory(lua_State* L) {
     if (!inCall || !memoryRefused || stop != Stop::None) return;
     stop = Stop::Memory;
-    stopMessage = formatString("not enough memory: the scripts' heap reached %zu bytes (GE_MAX_SCRIPT_MEMORY)", maxMemory);
-    lua_sethook(L, &LuaBudget::hook, LUA_MASKCOUNT, 1);
+    stopMessage = heapCeilingMessage();
+    lookAtEveryInstruction(L);
 }
 
 void LuaBudget::stopForExit(lua_State* L) {
@@ -223,8 +229,8 @@ void LuaBudget::stopForExit(lua_State* L) {
         holdStop(stop, stopMessage);
         return;
     }
-    lua_sethook(L, &LuaBudget::hook, LUA_MASKCOUNT, 1);
-    raiseStop(L, nullptr);
+    lookAtEveryInstruction(L);
+    raiseStop(L);
 }
 
 void LuaBudget::stepCollectorAfterCall(lua_State* L) {
@@ -265,12 +271,12 @@ void LuaBudget::hook(lua_State* L, lua_Debug*) {
             return;
         }
         // From here on every instruction raises the stop again.
-        lua_sethook(L, &LuaBudget::hook, LUA_MASKCOUNT, 1);
+        lookAtEveryInstruction(L);
     }
-    self->raiseStop(L, nullptr);
+    self->raiseStop(L);
 }
 
-void LuaBudget::raiseStop(lua_State* L, lua_Debug*) {
+void LuaBudget::raiseStop(lua_State* L) {
     if (stopMessage.empty()) {
         // Where the script was: the innermost Lua function; the callback the engine called: the
         // outermost one of this thread.

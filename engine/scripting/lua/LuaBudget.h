@@ -125,7 +125,10 @@ private:
     // What is due at a look inside a call: Stop::None, or the stop to raise.
     Stop lookInsideCall();
     bool processGrownPastCeiling(double now);
-    void raiseStop(lua_State* L, struct lua_Debug* ar);
+    std::string heapCeilingMessage() const;
+    // Once stopped, the hook looks at every instruction of the thread, so nothing more runs.
+    static void lookAtEveryInstruction(lua_State* L);
+    void raiseStop(lua_State* L);
     void holdStop(Stop why, const std::string& message);
 
     double settingSeconds;

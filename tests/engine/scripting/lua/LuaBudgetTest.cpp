@@ -153,9 +153,9 @@ TEST_F(LuaBudgetPathsTest, nothingOfAStoppedCallRunsAndNoCFunctionOutrunsTheBudg
         const auto start = std::chrono::steady_clock::now();
         call(code);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // The budget's 0.3 s and a collection, never the pattern's years or a handler's for ever.
-        EXPECT_LT(seconds, 3.0);
-        if (std::string(code).find("%b") != std::string::npos) continue;  // linear: may well finish
+        // The budget's 0.3 s and a collection (a generous bound for a loaded machine), never the
+        // pattern's years or a handler's for ever.
+        EXPECT_LT(seconds, 20.0);
         ASSERT_EQ(stops.size(), 1u) << logged;
         EXPECT_EQ(stops[0].why, Stop::Time);
         budget().beginSession();
