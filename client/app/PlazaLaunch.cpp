@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "2d/effects/MotionStreak.h"
+#include "2d/labels/FontAtlas.h"
 #include "2d/labels/FontFreeType.h"
 #include "2d/particles/ParticleSystem.h"
 #include "2d/tilemaps/TMXMapInfo.h"
@@ -179,10 +180,11 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
         {"GE_MAX_ATLAS_QUADS", Limit("the most quads one texture atlas may hold", ge::TextureAtlas::kDefaultMaxCapacity)},
         {"GE_MAX_PARTICLES", Limit("the most particles one particle system may hold", ge::ParticleSystem::kDefaultMaxParticles)},
         {"GE_MAX_STREAK_POINTS", Limit("the most points one motion streak may keep", ge::MotionStreak::kDefaultMaxPoints)},
+        {"GE_MAX_FONT_PAGES", Limit("the most 512 x 512 pages one font's letters may fill", ge::FontAtlas::kDefaultMaxPages)},
         {"GE_MAX_SOUND_BYTES", Limit("the most bytes one sound effect may decode to", sound::kDefaultMaxDecodedSoundBytes)},
         {"GE_MAX_LOAD_OBJECTS", Limit("the most objects one load may build in all, with everything it names",
                                       ge::LoadBudget::kDefaultMaxObjects)},
-        {"GE_MAX_LOAD_BYTES", Limit("the most bytes one load may make in all, with everything it names",
+        {"GE_MAX_LOAD_BYTES", Limit("the most bytes one load may really allocate and upload in all, with everything it names",
                                     ge::LoadBudget::kDefaultMaxBytes)},
         {"GE_MAX_STUDIO_NODES", Limit("the most nodes one load of a studio node file may build",
                                       ge::StudioLoader::kDefaultMaxLoadNodes)},

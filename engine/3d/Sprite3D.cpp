@@ -156,7 +156,7 @@ bool chargeModel(const MeshSourceDataList& meshRecords) {
         for (const std::vector<uint16_t>& indices : record->partIndices) bytes += indices.size() * sizeof(uint16_t);
         parts += record->partIndices.size() + 1;
     }
-    return LoadBudget::chargeObjects(parts) && LoadBudget::chargeBytes(bytes);
+    return LoadBudget::chargeObjects(parts) && LoadBudget::admitBytes(bytes);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <ftw.h>
 #include <mutex>
@@ -55,7 +56,36 @@ long fileLengthFromStart(FILE* fp) {
     return length;
 }
 
+void refuseIrregular(const std::string& path) {
+    logWarning("%s is not a regular file (a pipe, a device or a folder); it is not read", path.c_str());
+}
+
 } // namespace
+
+FILE* openRegularFile(const std::string& path, const char* mode) {
+    if (!mode || (mode[0] != 'r' || std::strchr(mode, '+'))) return nullptr;
+    // Without O_NONBLOCK the open itself waits for a pipe's writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        refuseIrregular(path);
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* fp = fdopen(fd, mode);
+    if (!fp) close(fd);
+    return fp;
+}
+
+bool isRegularFileToRead(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) return true;
+    refuseIrregular(path);
+    return false;
+}
 
 FileUtils::FileUtils() = default;
 
@@ -94,7 +124,7 @@ Data FileUtils::readWholeFile(const std::string& filename, bool text) {
     Data result;
     if (filename.empty()) return result;
     const std::string path = fullPathForFilename(filename);
-    FILE* fp = fopen(path.c_str(), text ? "rt" : "rb");
+    FILE* fp = openRegularFile(path, text ? "rt" : "rb");
     if (!fp) return result;
 
     const long length = fileLengthFromStart(fp);
@@ -134,7 +164,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     *size = 0;
     if (filename.empty() || !mode) return nullptr;
     const std::string path = fullPathForFilename(filename);
-    FILE* fp = fopen(path.c_str(), mode);
+    FILE* fp = mode[0] == 'r' && !std::strchr(mode, '+') ? openRegularFile(path, mode) : fopen(path.c_str(), mode);
     if (!fp) return nullptr;
 
     const long length = fileLengthFromStart(fp);

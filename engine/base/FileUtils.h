@@ -4,6 +4,8 @@
 // resolve names while the main thread changes the search paths.
 #pragma once
 
+#include <cstdio>
+
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
@@ -141,5 +143,13 @@ std::string canonicalFilePath(const std::string& path);
 // doubled slashes are resolved in the text, and a path with ".." goes through
 // canonicalFilePath, since a link before the ".." decides where it leads.
 std::string fileCacheKey(const std::string& path);
+
+// Opens a file to read (mode "r", "rb", "rt"), only if it is a regular file: a pipe, a device
+// or a folder under a resource's name is refused with a line, without blocking on it. Null when
+// it cannot be opened or is refused.
+FILE* openRegularFile(const std::string& path, const char* mode);
+// The path names a regular file (links followed), for readers that open it by name themselves;
+// anything else is said once, as openRegularFile does.
+bool isRegularFileToRead(const std::string& path);
 
 } // namespace ge

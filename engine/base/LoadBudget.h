@@ -16,9 +16,10 @@ class LoadBudget {
 public:
     // Objects: nodes, bones, tiles, quads, particles, property-list values and the like.
     static constexpr size_t kDefaultMaxObjects = 1000000;
-    // Bytes: decoded pictures and textures, strings and data a file makes, tile layers as drawn
-    // (a map at the map ceiling takes about half).
-    static constexpr size_t kDefaultMaxBytes = size_t(512) << 20;
+    // Bytes: what the load allocates on its thread's heap while it is open (measured, see
+    // ThreadHeap) and what it uploads to the device. The default leaves a 1 GB device room for
+    // the client's own footprint (some 260 MB) beside the load.
+    static constexpr size_t kDefaultMaxBytes = size_t(384) << 20;
     // Settings GE_MAX_LOAD_OBJECTS and GE_MAX_LOAD_BYTES; 0 restores the default.
     static size_t getMaxObjects();
     static void setMaxObjects(size_t objects);
@@ -36,6 +37,8 @@ public:
         bool exceeded() const;
         // This scope opened the load.
         bool outermost() const { return outer; }
+        // The most bytes the load has held at once so far (its heap's growth at its peak).
+        size_t bytes() const;
 
     private:
         bool outer = false;
@@ -44,9 +47,15 @@ public:
     // Counts what the open load built; false once it is past a budget. True with no load open:
     // what is built outside a load is bounded by its own ceilings only.
     static bool chargeObjects(size_t objects);
-    static bool chargeBytes(size_t bytes);
+    // Before a big allocation (a picture's upload, a layer's tiles): false, the load failing, when
+    // `bytes` more would take it past its byte budget. The bytes are charged as they are really
+    // allocated (as estimated where the heap is not counted).
+    static bool admitBytes(size_t bytes);
     // The open load is past a budget (false with none open).
     static bool exhausted();
+    // True the first time the open load asks for `key` (always with none open): a file named
+    // again and again within one load is tried, and its fault said, once.
+    static bool firstTry(const std::string& key);
 };
 
 } // namespace ge

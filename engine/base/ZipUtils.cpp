@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/FileUtils.h"
 #include "base/Hex.h"
 #include "base/Log.h"
 #include "base/SizeLimit.h"
@@ -78,7 +79,7 @@ bool zipParseKey(const char* text, uint32_t out[4]) {
 
 bool zipReadKeyStream(const char* path, uint32_t out[ZipUtils::kKeyStreamWords]) {
     if (!path || !*path) return false;
-    FILE* f = fopen(path, "rb");
+    FILE* f = openRegularFile(path, "rb");
     if (!f) return false;
     unsigned char bytes[ZipUtils::kKeyStreamWords * 4];
     size_t got = fread(bytes, 1, sizeof(bytes), f);

@@ -51,7 +51,7 @@ bool imageSizeAllowed(int64_t w, int64_t h, int64_t bytes) {
 bool imageReadWholeFile(const std::string& path, unsigned char** out, size_t* length) {
     *out = nullptr;
     *length = 0;
-    FILE* fp = std::fopen(path.c_str(), "rb");
+    FILE* fp = openRegularFile(path, "rb");
     if (!fp) return false;
     struct stat st;
     if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {

@@ -229,14 +229,12 @@ private:
         case 0x5: {
             uint64_t count = 0;
             if (!readCount(pos, count) || count > end - pos) return false;
-            if (!LoadBudget::chargeBytes(static_cast<size_t>(count))) return false;
             out = std::string(reinterpret_cast<const char*>(d_ + pos), static_cast<size_t>(count));
             return true;
         }
         case 0x6: {
             uint64_t count = 0;
             if (!readCount(pos, count) || count > (end - pos) / 2) return false;
-            if (!LoadBudget::chargeBytes(3 * static_cast<size_t>(count))) return false;
             std::u16string units;
             units.reserve(static_cast<size_t>(count));
             for (uint64_t i = 0; i < count; ++i) {

@@ -228,7 +228,7 @@ bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, 
     // many labels each drawing its own, add up.
     size_t uploaded = 0;
     for (int i = 0; i < levelCount; ++i) uploaded += static_cast<size_t>(std::max(0, levels[i].len));
-    if (!LoadBudget::chargeBytes(uploaded)) return false;
+    if (!LoadBudget::admitBytes(uploaded)) return false;
 
     if (info.compressed) {
         Configuration* conf = Configuration::getInstance();

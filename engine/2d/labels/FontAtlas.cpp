@@ -9,13 +9,29 @@
 #include "2d/labels/FontFreeType.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/Log.h"
+#include "base/SizeLimit.h"
 #include "math/Size.h"
+
+#include <new>
 
 namespace ge {
 
 const int FontAtlas::CacheTextureWidth = 512;
 const int FontAtlas::CacheTextureHeight = 512;
 const char* const FontAtlas::CMD_PURGE_FONTATLAS = "__ge_FontAtlasPurgeTextures";
+
+namespace {
+
+SizeLimit& maxPages() {
+    static SizeLimit limit("GE_MAX_FONT_PAGES", FontAtlas::kDefaultMaxPages);
+    return limit;
+}
+
+} // namespace
+
+size_t FontAtlas::getMaxPages() { return maxPages().get(); }
+void FontAtlas::setMaxPages(size_t pages) { maxPages().set(pages); }
 
 FontAtlas::FontAtlas(Font& theFont) : font(&theFont) {
     FontFreeType* freeType = freeTypeFont();
@@ -84,7 +100,16 @@ bool FontAtlas::getLetterDefinitionForChar(char16_t letterCharUTF16, FontLetterD
 bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
     FontFreeType* freeType = freeTypeFont();
     if (!freeType) return false;
+    // Drawing asks for letters: a glyph whose pixels cannot be had is left out, never an abort.
+    try {
+        return fillLetters(freeType, utf16String);
+    } catch (const std::bad_alloc&) {
+        logWarning("font %s: its letters do not fit in memory; the rest are left out", freeType->getFontName().c_str());
+        return false;
+    }
+}
 
+bool FontAtlas::fillLetters(FontFreeType* freeType, const std::u16string& utf16String) {
     const float scale = Director::getInstance()->getContentScaleFactor();
     const float padding = letterPadding;
     const float lineHeight = commonLineHeight;
@@ -95,7 +120,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
     bool added = false;
 
     for (char16_t c : utf16String) {
-        if (letterDefinitions.count(c)) continue;
+        if (letterDefinitions.count(c) || pagesFull) continue;
         FontLetterDefinition definition;
         definition.letterCharUTF16 = c;
         long bitmapWidth = 0;
@@ -117,6 +142,13 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
                     uploadRows(startY, CacheTextureHeight);
                     startY = 0;
                     currentPageOrigY = 0;
+                    if (static_cast<size_t>(currentPage) + 1 >= getMaxPages()) {
+                        pagesFull = true;
+                        logWarning("font %s: its letters fill the %zu pages a font may have (GE_MAX_FONT_PAGES); "
+                                   "further letters are left out",
+                                   freeType->getFontName().c_str(), getMaxPages());
+                        break;
+                    }
                     std::fill(currentPageData.begin(), currentPageData.end(), 0);
                     ++currentPage;
                     addTexture(makePageTexture(), currentPage);
@@ -143,7 +175,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String) {
         added = true;
     }
 
-    if (added) uploadRows(startY, static_cast<int>(currentPageOrigY + lineHeight));
+    if (added && !pagesFull) uploadRows(startY, static_cast<int>(currentPageOrigY + lineHeight));
     return true;
 }
 
@@ -168,6 +200,7 @@ void FontAtlas::purgeTexturesAtlas() {
     }
     letterDefinitions.clear();
     std::fill(currentPageData.begin(), currentPageData.end(), 0);
+    pagesFull = false;
     currentPage = 0;
     currentPageOrigX = 0;
     currentPageOrigY = 0;

@@ -40,6 +40,12 @@ public:
     static const int CacheTextureHeight;  // 512
     // Dispatched with the atlas as user data once its extra pages are dropped.
     static const char* const CMD_PURGE_FONTATLAS;
+    // The most pages one FreeType atlas fills (each 512 x 512): a label of every letter of a
+    // big font would otherwise add pages without end. Letters past it are left out, said once.
+    // Setting GE_MAX_FONT_PAGES; 0 restores the default.
+    static constexpr size_t kDefaultMaxPages = 64;
+    static size_t getMaxPages();
+    static void setMaxPages(size_t pages);
 
     explicit FontAtlas(Font& theFont);
     ~FontAtlas() override;
@@ -83,6 +89,7 @@ private:
     FontFreeType* freeTypeFont() const;
     RefPtr<Texture2D> makePageTexture();
     void uploadRows(int fromRow, int toRow);
+    bool fillLetters(FontFreeType* freeType, const std::u16string& utf16String);
 
     std::unordered_map<ssize_t, RefPtr<Texture2D>> atlasTextures;
     std::unordered_map<char16_t, FontLetterDefinition> letterDefinitions;
@@ -92,6 +99,7 @@ private:
     std::vector<unsigned char> currentPageData;  // one page, rows of 512 pixels
     float currentPageOrigX = 0;
     float currentPageOrigY = 0;
+    bool pagesFull = false;  // at the page ceiling: no further letter is added
     float letterPadding = 0;
     int fontAscender = 0;
     bool antialiasEnabled = true;

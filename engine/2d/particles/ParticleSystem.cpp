@@ -81,7 +81,7 @@ bool ParticleSystem::initWithParticleCount(int count) {
     // list many times as many again: each system's particles and quads count against the load.
     if (!particleCountAllowed(count)) return false;
     if (count > 0 && (!LoadBudget::chargeObjects(static_cast<size_t>(count)) ||
-                      !LoadBudget::chargeBytes(static_cast<size_t>(count) * (sizeof(ParticleState) + sizeof(TexturedQuad)))))
+                      !LoadBudget::admitBytes(static_cast<size_t>(count) * (sizeof(ParticleState) + sizeof(TexturedQuad)))))
         return false;
     // The batch node keeps a range of the old count for it.
     if (batchNode) {

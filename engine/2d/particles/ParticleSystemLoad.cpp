@@ -7,6 +7,7 @@
 #include "base/Base64.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "platform/Image.h"
@@ -71,7 +72,10 @@ std::string particleTexturePath(const std::string& name, const std::string& dire
 bool ParticleSystem::initWithPlistFile(const std::string& plistFile) {
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(plistFile);
+    // One load with the particles it makes; a list refused by its budget was said so.
+    LoadBudget::Scope load(fullPath);
     const ValueMap dictionary = files->getValueMapFromFile(fullPath);
+    if (load.exceeded()) return false;
     if (dictionary.empty()) {
         logWarning("particle system %s: %s", plistFile.empty() ? "(no name)" : plistFile.c_str(),
                    files->isFileExist(fullPath) ? "not a property list, or an empty one" : "no such file");

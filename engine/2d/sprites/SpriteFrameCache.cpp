@@ -7,6 +7,7 @@
 
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "math/TextForms.h"
 #include "renderer/Texture2D.h"
@@ -38,8 +39,11 @@ ValueMap spriteSheetRead(const std::string& plist) {
         logWarning("sprite sheet %s: no such file", plist.empty() ? "(no name)" : plist.c_str());
         return ValueMap();
     }
+    // The sheet is a load: past its budget it was refused, said once, and is no other fault.
+    LoadBudget::Scope load(path);
     ValueMap dict = files->getValueMapFromFile(path);
-    if (dict.empty()) logWarning("sprite sheet %s: not a property list, or an empty one", plist.c_str());
+    if (dict.empty() && !load.exceeded())
+        logWarning("sprite sheet %s: not a property list, or an empty one", plist.c_str());
     return dict;
 }
 
@@ -163,9 +167,18 @@ void SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistCo
         "(given as text)");
 }
 
+// A load names a sheet as often as it likes: it is tried once, whatever came of it.
+bool SpriteFrameCache::worthTrying(const std::string& key) const {
+    return !loadedFileNames.count(key) && LoadBudget::firstTry("sprite sheet " + key);
+}
+
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
     const std::string key = sheetKey(plist);
-    if (loadedFileNames.count(key)) return;
+    if (!worthTrying(key)) return;
+    addSheet(key, plist, texture);
+}
+
+void SpriteFrameCache::addSheet(const std::string& key, const std::string& plist, Texture2D* texture) {
     const ValueMap dict = spriteSheetRead(plist);
     if (dict.empty()) return;
     addSpriteFramesFromSheet(dict, texture, plist);
@@ -173,6 +186,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName) {
+    const std::string key = sheetKey(plist);
+    if (!worthTrying(key)) return;
     TextureCache* cache = spriteFrameTextureCache();
     Texture2D* texture = cache ? cache->addImage(textureFileName) : nullptr;
     if (!texture) {
@@ -180,12 +195,12 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
                    plist.empty() ? "(no name)" : plist.c_str(), textureFileName.c_str());
         return;
     }
-    addSpriteFramesWithFile(plist, texture);
+    addSheet(key, plist, texture);
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string key = sheetKey(plist);
-    if (loadedFileNames.count(key)) return;
+    if (!worthTrying(key)) return;
     FileUtils* files = FileUtils::getInstance();
     if (!files) return;
     const ValueMap dict = spriteSheetRead(plist);

@@ -60,6 +60,8 @@ protected:
     void addSpriteFramesFromSheet(const ValueMap& dictionary, Texture2D* texture, const std::string& sheetName);
 
 private:
+    bool worthTrying(const std::string& key) const;
+    void addSheet(const std::string& key, const std::string& plist, Texture2D* texture);
     Map<std::string, SpriteFrame*> spriteFrames;
     ValueMap spriteFramesAliases;
     std::set<std::string> loadedFileNames;

@@ -105,8 +105,6 @@ SizeLimit& maxMapTiles() {
 
 // What an external tileset file may contribute: its tilesets, their tiles and their properties
 // (a map's root element passes through, so a map named as a tileset gives its tilesets).
-// What a layer's tile costs once drawn: its word, its quad and its six indices.
-constexpr size_t kTileBytes = 4 + 96 + 24;
 
 bool isTilesetElement(const std::string& element) {
     return element == "map" || element == "tileset" || element == "tile" || element == "image" ||
@@ -405,9 +403,9 @@ void TMXMapInfo::startLayer(const ValueMap& attributes) {
         parentElement = TMXPropertyNone;
         return;
     }
-    // The map's layers count against the load too, so a file naming many maps at the map
-    // ceiling cannot multiply it.
-    if (!LoadBudget::chargeBytes(static_cast<size_t>(tiles) * kTileBytes)) {
+    // The map's layers count against the load as they are allocated, so a file naming many maps
+    // at the map ceiling cannot multiply it: past the budget no further layer is read.
+    if (LoadBudget::exhausted()) {
         skippingLayer = true;
         parentElement = TMXPropertyNone;
         return;

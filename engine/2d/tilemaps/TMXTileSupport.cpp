@@ -5,6 +5,7 @@
 
 #include "2d/sprites/Sprite.h"
 #include "base/Director.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -143,7 +144,8 @@ Texture2D* loadTilesetTexture(TMXTilesetInfo* tileset, const TMXLayerInfo* recor
         return nullptr;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tileset->sourceImage);
-    if (!texture)
+    // A picture refused by its load's budget was said so, naming the load.
+    if (!texture && !LoadBudget::exhausted())
         logWarning("%s: layer %s: tileset image %s does not load; the layer is left out", kind, record->name.c_str(),
             tileset->sourceImage.c_str());
     return texture;

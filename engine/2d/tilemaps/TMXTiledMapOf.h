@@ -13,6 +13,8 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXTileSupport.h"
 #include "base/Create.h"
+#include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 
 namespace ge {
 namespace tmx {
@@ -28,19 +30,23 @@ public:
     static Map* createWithXML(const std::string& tmxString, const std::string& resourcePath) {
         return createAutoreleased(new (std::nothrow) Map(), [&](Map* map) {
             map->setContentSize(Size(0, 0));
+            // One load with its layers and their tileset pictures.
+            LoadBudget::Scope load("(map text)");
             TMXMapInfo* info = TMXMapInfo::createWithXML(tmxString, resourcePath);
             if (!info) return false;
             map->buildMap(info);
-            return true;
+            return !load.exceeded();
         });
     }
 
     bool initWithTMXFile(const std::string& tmxFile) {
         setContentSize(Size(0, 0));
+        FileUtils* files = FileUtils::getInstance();
+        LoadBudget::Scope load(files ? files->fullPathForFilename(tmxFile) : tmxFile);
         TMXMapInfo* info = TMXMapInfo::create(tmxFile);
         if (!info) return false;
         buildMap(info);
-        return true;
+        return !load.exceeded();
     }
 
     // The first child layer of that name, or null.
@@ -60,6 +66,8 @@ protected:
         copyFieldsFrom(info);
         int32_t index = 0;
         for (TMXLayerInfo* record : info->getLayers()) {
+            // Past its budget the load fails; nothing more of it is built.
+            if (LoadBudget::exhausted()) return;
             if (!record->visible) continue;
             Layer* layer = createLayer(record, info);
             if (!layer) continue;

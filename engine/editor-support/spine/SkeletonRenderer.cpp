@@ -65,14 +65,19 @@ void SkeletonRenderer::load(const std::string& skeletonDataFile, const std::stri
     spSkeletonJson* json = spSkeletonJson_create(atlas);
     json->scale = scale;
     skeletonData = spSkeletonJson_readSkeletonDataFile(json, skeletonDataFile.c_str());
-    if (!skeletonData) ge::logWarning("Spine: skeleton data not loaded: %s: %s", skeletonDataFile.c_str(), json->error.c_str());
+    // A load past its budget was said so, naming the file.
+    refusedByBudget = load.exceeded();
+    if (!skeletonData && !refusedByBudget)
+        ge::logWarning("Spine: skeleton data not loaded: %s: %s", skeletonDataFile.c_str(), json->error.c_str());
     spSkeletonJson_dispose(json);
     if (!skeletonData) return;
     if (!ge::LoadBudget::chargeObjects(skeletonData->bones.size() + skeletonData->slots.size() +
                                        skeletonData->skins.size() + skeletonData->events.size() +
                                        skeletonData->animations.size()) ||
-        load.exceeded())
+        load.exceeded()) {
+        refusedByBudget = true;
         return;
+    }
     // Room for the largest attachment of any skin, so drawing never writes past the buffer.
     const int floats = std::max(kWorldVertexFloats, spSkeletonData_maxWorldVertexCount(skeletonData));
     worldVertices.reset(static_cast<float*>(spAlloc(static_cast<size_t>(floats) * sizeof(float), __FILE__, __LINE__)));

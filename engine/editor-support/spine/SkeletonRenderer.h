@@ -67,6 +67,8 @@ public:
     // True when the skeleton's data has the skin (the name passed as it is, an empty one too).
     bool setSkin(const std::string& skinName);
     spSkeleton* getSkeleton() const { return skeleton; }
+    // Its files were refused by their load's budget (no skeleton).
+    bool wasRefusedByBudget() const { return refusedByBudget; }
 
     // A scale that is not finite is refused with a log line.
     void setTimeScale(float scale);
@@ -82,6 +84,7 @@ protected:
     bool acceptsDelta(float deltaTime) const;
 
 private:
+    bool refusedByBudget = false;
     struct FreeFloats {
         void operator()(float* floats) const;
     };

@@ -11,6 +11,7 @@
 
 #include "base/Data.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "studio/ActionManagerEx.h"
@@ -100,6 +101,13 @@ ge::Size GUIReader::getFileDesignSize(const std::string& fileName) const {
 
 ge::ui::Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
     if (!ge::FileUtils::getInstance()->fileIsThereFor("UI file", fileName)) return nullptr;
+    // One load with every picture, sheet and font its widgets name.
+    ge::LoadBudget::Scope load(ge::FileUtils::getInstance()->fullPathForFilename(fileName));
+    ge::ui::Widget* root = widgetFromJsonText(fileName);
+    return load.exceeded() ? nullptr : root;
+}
+
+ge::ui::Widget* GUIReader::widgetFromJsonText(const std::string& fileName) {
     filePath = folderPrefixOf(fileName);
     std::string text = ge::FileUtils::getInstance()->getStringFromFile(fileName);
     rapidjson::Document document;
@@ -119,6 +127,12 @@ ge::ui::Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
 
 ge::ui::Widget* GUIReader::widgetFromBinaryFile(const std::string& fileName) {
     if (!ge::FileUtils::getInstance()->fileIsThereFor("UI file", fileName)) return nullptr;
+    ge::LoadBudget::Scope load(ge::FileUtils::getInstance()->fullPathForFilename(fileName));
+    ge::ui::Widget* root = widgetFromBinaryData(fileName);
+    return load.exceeded() ? nullptr : root;
+}
+
+ge::ui::Widget* GUIReader::widgetFromBinaryData(const std::string& fileName) {
     filePath = folderPrefixOf(fileName);
     ge::FileUtils* files = ge::FileUtils::getInstance();
     ge::Data data = files->getDataFromFile(files->fullPathForFilename(fileName));

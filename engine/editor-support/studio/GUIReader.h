@@ -72,6 +72,8 @@ public:
                            const rapidjson::Value& customOptions) const;
 
 private:
+    ge::ui::Widget* widgetFromJsonText(const std::string& fileName);
+    ge::ui::Widget* widgetFromBinaryData(const std::string& fileName);
     GUIReader();
 
     std::string filePath;

@@ -11,6 +11,7 @@
 #include "2d/node/Node.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/NumberUtils.h"
 #include "base/ObjectFactory.h"
@@ -129,6 +130,8 @@ void SceneReader::setRootNode(ge::Node* node) {
 ge::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, int attachComponent) {
     const std::string ext = sceneExtension(fileName);
     ge::FileUtils* files = ge::FileUtils::getInstance();
+    // The scene is one load with everything its components name.
+    ge::LoadBudget::Scope load(files->fullPathForFilename(fileName));
     if (ext == ".JSON") {
         setRootNode(nullptr);
         const std::string text = files->getStringFromFile(files->fullPathForFilename(fileName));
@@ -154,6 +157,7 @@ ge::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, int 
         ge::logWarning("read file [%s] error!\n", fileName.c_str());
         return nullptr;
     }
+    if (load.exceeded()) setRootNode(nullptr);  // said once, naming the scene; the partial tree goes with the frame
     return rootNode;
 }
 
@@ -197,10 +201,11 @@ ge::Node* SceneReader::buildGameObject(const rapidjson::Value& object, ge::Node*
     const JsonValueHelper* json = JsonValueHelper::getInstance();
     const char* className = json->getStringValue(object, "classname");
     if (!className || std::strcmp(className, "GENode") != 0) return nullptr;
+    if (!ge::LoadBudget::chargeObjects(1)) return nullptr;
 
     Parts parts;
     const int count = json->getArrayCount(object, "components");
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !ge::LoadBudget::exhausted(); ++i) {
         const rapidjson::Value& record = json->getSubValueAt(object, "components", i);
         if (record.IsNull()) break;
         ComponentSerializeSource source;
@@ -249,7 +254,7 @@ void SceneReader::setPropertiesFromJson(const rapidjson::Value& object, ge::Node
 void SceneReader::readBinaryComponents(Parts& parts, BinaryLoader* loader, const stExpBinaryNode* list) {
     if (!list) return;
     const stExpBinaryNode* records = list->getChildren(loader);
-    for (int i = 0; i < list->getChildCount(); ++i) {
+    for (int i = 0; i < list->getChildCount() && !ge::LoadBudget::exhausted(); ++i) {
         const stExpBinaryNode& record = records[i];
         if (record.getChildCount() == 0) continue;
         const stExpBinaryNode* classNode = namedMember(&record, loader, kComponentClassName, "classname");
@@ -275,6 +280,7 @@ void SceneReader::buildGameObjectFromBinary(BinaryLoader* loader, const stExpBin
                                             int attachComponent) {
     const stExpBinaryNode* classNode = namedMember(record, loader, kObjectClassName, "classname");
     if (!classNode || std::strcmp(classNode->getValue(loader), "GENode") != 0) return;
+    if (!ge::LoadBudget::chargeObjects(1)) return;
     Parts parts;
     readBinaryComponents(parts, loader, namedMember(record, loader, kObjectComponents, "components"));
     fillFromBinary(loader, record, assemble(parts, parent, attachComponent), parts, kObjectChildren, attachComponent);

@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 
 #include "base/Director.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/WidgetReader.h"
@@ -89,7 +90,7 @@ WidgetPropertiesReader0250::Texture WidgetPropertiesReader0250::texture(const ra
 }
 
 ge::ui::Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::Value& node) {
-    if (depth >= kMaxDepth) return nullptr;
+    if (depth >= kMaxDepth || !ge::LoadBudget::chargeObjects(1)) return nullptr;
     const char* className = oldJson().getStringValue(node, "classname");
     if (!className) return nullptr;
     auto kind = widgetKinds().find(className);

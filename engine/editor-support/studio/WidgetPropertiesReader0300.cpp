@@ -7,6 +7,7 @@
 
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/NumberUtils.h"
 #include "studio/BinaryLoader.h"
@@ -35,7 +36,7 @@ const stExpBinaryNode* memberNamed(const BinaryLoader* loader, const stExpBinary
 // [SECTION] Old UI JSON
 
 ge::ui::Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node) {
-    if (depth >= kMaxDepth) return nullptr;
+    if (depth >= kMaxDepth || !ge::LoadBudget::chargeObjects(1)) return nullptr;
     const JsonValueHelper& j = *JsonValueHelper::getInstance();
     const char* className = j.getStringValue(node, "classname");
     if (!className) return nullptr;
@@ -142,7 +143,7 @@ ge::ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinaryDocument(Binar
 }
 
 ge::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryNode(BinaryLoader* loader, const stExpBinaryNode* node) {
-    if (depth >= kMaxDepth) return nullptr;
+    if (depth >= kMaxDepth || !ge::LoadBudget::chargeObjects(1)) return nullptr;
     const stExpBinaryNode* classNode = memberNamed(loader, node, "classname");
     const std::string className = classNode ? classNode->getValue(loader) : "";
     if (className.empty()) return nullptr;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/FileUtils.h"
+
 namespace host {
 
 namespace {
@@ -57,7 +59,7 @@ std::string audioFileExtension(const std::string& path) {
 std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, long* error) {
     long ignored;
     long& err = error ? *error : ignored;
-    FILE* fp = fopen(path.c_str(), "rb");
+    FILE* fp = ge::openRegularFile(path, "rb");
     if (!fp) {
         err = kAudioFileOpenError;
         return nullptr;

@@ -1,6 +1,7 @@
 // The two decoders behind the converting reader.
 #include "platform/host/ExtAudioFile.h"
 
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "platform/host/AudioFile.h"
 
@@ -17,11 +18,6 @@
 namespace host {
 
 namespace {
-
-bool extAudioFileReadable(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 class Mp3File : public ExtAudioFile {
 public:
@@ -207,7 +203,7 @@ private:
 std::unique_ptr<ExtAudioFile> ExtAudioFile::open(const std::string& path, long* error) {
     long ignored;
     long& err = error ? *error : ignored;
-    if (!extAudioFileReadable(path)) {
+    if (!ge::isRegularFileToRead(path)) {
         err = kExtAudioFileOpenError;
         return nullptr;
     }

@@ -19,7 +19,12 @@ LuaSkeletonAnimation* LuaSkeletonAnimation::createWithFile(const char* skeletonP
         LuaSkeletonAnimation(std::string(skeletonPath ? skeletonPath : ""), std::string(atlasPath ? atlasPath : ""),
                              scale);
     if (!node) return nullptr;
-    // Files that do not load give a node without a skeleton, which draws and animates nothing.
+    // Files refused by their load's budget give nothing; files that do not load give a node
+    // without a skeleton, which draws and animates nothing.
+    if (node->wasRefusedByBudget()) {
+        delete node;
+        return nullptr;
+    }
     node->autorelease();
     return node;
 }

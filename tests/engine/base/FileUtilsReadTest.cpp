@@ -3,10 +3,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include <zip.h>
 
 #include "base/FileUtils.h"
+#include "platform/Image.h"
 #include "engine/platform/FileTestSupport.h"
 
 using ge::Data;
@@ -47,6 +51,47 @@ protected:
     TempDir dir;
     FileUtils* fu = nullptr;
 };
+
+// A pipe (or a folder) under a resource's name is refused at once with a line, by every whole-
+// file read and the picture decoder: opening a pipe to read would wait for a writer for good.
+TEST_F(FileUtilsRead, aPipeOrAFolderUnderAResourceNameIsRefusedWithoutBlocking) {
+    const std::string pipe = dir / "fifo.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "folder.png").c_str(), 0700), 0);
+    for (const std::string name : {"fifo.png", "folder.png"}) {
+        SCOPED_TRACE(name);
+        const std::string line = "warning: " + fu->fullPathForFilename(name) +
+                                 " is not a regular file (a pipe, a device or a folder); it is not read\n";
+        struct Read {
+            const char* what;
+            std::function<bool()> empty;
+        };
+        const Read reads[] = {
+            {"data", [&] { return fu->getDataFromFile(name).isNull(); }},
+            {"text", [&] { return fu->getStringFromFile(name).empty(); }},
+            {"bytes", [&] {
+                 ssize_t size = 0;
+                 unsigned char* bytes = fu->getFileData(name, "rb", &size);
+                 free(bytes);
+                 return bytes == nullptr;
+             }},
+            {"picture", [&] {
+                 auto* image = new ge::Image();
+                 const bool failed = !image->initWithImageFile(name);
+                 image->release();
+                 return failed;
+             }},
+        };
+        for (const Read& read : reads) {
+            bool empty = false;
+            testing::internal::CaptureStderr();
+            empty = read.empty();
+            const std::string logged = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(empty) << read.what;
+            EXPECT_NE(logged.find(line), std::string::npos) << read.what << ": " << logged;
+        }
+    }
+}
 
 TEST_F(FileUtilsRead, emptyFileGivesEmptyTextAndEmptyData) {
     ASSERT_TRUE(writeFile(dir / "empty.txt", ""));

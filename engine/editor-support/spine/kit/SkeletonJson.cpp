@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "spine/kit/Atlas.h"
 #include "spine/kit/Memory.h"
@@ -498,9 +499,14 @@ private:
         timeline.type = SP_TIMELINE_DRAW_ORDER;
         const int slotCount = static_cast<int>(data_->slots.size());
         for (const Json& item : arrayOf(keys, "the draw order").GetArray()) {
+            // Each key's order is a copy of every slot: past the load's budget nothing more is read.
+            if (ge::LoadBudget::exhausted()) fail("past the load's budget");
             spKeyFrame frame;
             if (!keyFrame(item, &frame)) continue;
-            if (const Json* offsets = member(item, "offsets")) {
+            // No offsets (or an empty list) is the setup order, kept without a copy.
+            const Json* offsets = member(item, "offsets");
+            if (offsets && offsets->IsArray() && offsets->Empty()) offsets = nullptr;
+            if (offsets) {
                 std::vector<int> order(static_cast<size_t>(slotCount), -1), unchanged;
                 int original = 0;
                 for (const Json& offset : arrayOf(*offsets, "draw order offsets").GetArray()) {

@@ -69,9 +69,6 @@ bool Armature::init(const std::string& name, Bone* bone) {
 
 namespace {
 
-// About what a bone costs with its display list, tween and frame data, for the load's budget.
-constexpr size_t kBoneBytes = 2048;
-
 ge::SizeLimit& maxBones() {
     static ge::SizeLimit limit("GE_MAX_ARMATURE_BONES", Armature::kDefaultMaxBones);
     return limit;
@@ -145,14 +142,15 @@ bool Armature::init(const std::string& name) {
         // The armatures shown through its bones join this one's load: what it builds in all is
         // bounded, not only each armature.
         ge::LoadBudget::Scope load("the armature " + name);
-        if (!ge::LoadBudget::chargeObjects(data->boneDataMap.size()) ||
-            !ge::LoadBudget::chargeBytes(data->boneDataMap.size() * kBoneBytes))
-            return false;
+        if (!ge::LoadBudget::chargeObjects(data->boneDataMap.size())) return false;
         animation->setAnimationData(animationData);
         armatureData = data;
 
         const MovementData* firstMovement = animationData->getMovement(animationData->movementNames.front());
         for (const auto& entry : armatureData->boneDataMap) {
+            // Nothing more is built once the load is past its budget (bones, and the armatures
+            // they show, count as really allocated).
+            if (load.exceeded()) return false;
             Bone* bone = createBone(entry.second->name);
             if (!bone || !firstMovement) continue;
             const MovementBoneData* track = firstMovement->getMovementBoneData(bone->getName());

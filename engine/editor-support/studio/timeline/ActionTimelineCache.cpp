@@ -4,6 +4,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Data.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFileConverter.h"
 #include "studio/NodeFileVerifier.h"
@@ -189,7 +190,12 @@ ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersFile(const std::
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithFile(const std::string& fileName) {
     if (ActionTimeline* cached = actions.at(fileName)) return cached;
     ge::FileUtils* files = ge::FileUtils::getInstance();
-    return loadAnimationActionWithContent(fileName, files->getStringFromFile(files->fullPathForFilename(fileName)));
+    const std::string fullPath = files->fullPathForFilename(fileName);
+    ge::LoadBudget::Scope load(fullPath);
+    ActionTimeline* action = loadAnimationActionWithContent(fileName, files->getStringFromFile(fullPath));
+    if (!load.exceeded()) return action;
+    actions.erase(fileName);  // refused, said once naming the file
+    return nullptr;
 }
 
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::string& fileName,
@@ -220,25 +226,30 @@ Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& timelineJson
     Timeline* timeline = Timeline::create();
     timeline->setActionTag(jsonGetters().getIntValue(timelineJson, "actionTag", 0));
     int count = jsonGetters().getArrayCount(timelineJson, "frames", 0);
-    for (int i = 0; i < count; ++i) {
+    std::vector<Frame*> read;
+    for (int i = 0; i < count && ge::LoadBudget::chargeObjects(1); ++i) {
         const rapidjson::Value& frameJson = jsonGetters().getSubValueAt(timelineJson, "frames", i);
         Frame* frame = reader->second(frameJson);
         frame->setFrameIndex(static_cast<unsigned int>(jsonGetters().getIntValue(frameJson, "frameIndex", 0)));
         // Not tweened unless it says so, unlike a new frame and the node file.
         frame->setTween(jsonGetters().getBoolValue(frameJson, "tween", false));
-        timeline->addFrame(frame);
+        read.push_back(frame);
     }
+    timeline->addFrames(read);
     return timeline;
 }
 
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(const std::string& fileName) {
     if (ActionTimeline* cached = actions.at(fileName)) return cached;
     ge::FileUtils* files = ge::FileUtils::getInstance();
-    ge::Data data = files->getDataFromFile(files->fullPathForFilename(fileName));
+    const std::string fullPath = files->fullPathForFilename(fileName);
+    ge::LoadBudget::Scope load(fullPath);
+    ge::Data data = files->getDataFromFile(fullPath);
     // Files come from outside: nothing is read before the whole buffer checks out.
     if (data.isNull() || !NodeFileVerifier::verify(data.getBytes(), static_cast<size_t>(data.getSize())))
         return nullptr;
     ActionTimeline* action = createActionFromRecord(GetNodeFileRoot(data.getBytes())->action());
+    if (load.exceeded()) return nullptr;
     if (action) cache(fileName, action);
     return action;
 }
@@ -269,8 +280,13 @@ Timeline* ActionTimelineCache::timelineFromRecord(const TimelineRecord* record) 
     if (frameType.empty()) return nullptr;
     Timeline* timeline = Timeline::create();
     timeline->setActionTag(record->actionTag());
-    for (const FrameRecord* frameRecord : *record->frames())
-        if (Frame* frame = frameFromRecord(frameType, frameRecord)) timeline->addFrame(frame);
+    std::vector<Frame*> read;
+    // Frames count against the load they are part of (a shared table is built once a name).
+    for (const FrameRecord* frameRecord : *record->frames()) {
+        if (!ge::LoadBudget::chargeObjects(1)) break;
+        if (Frame* frame = frameFromRecord(frameType, frameRecord)) read.push_back(frame);
+    }
+    timeline->addFrames(read);
     return timeline;
 }
 

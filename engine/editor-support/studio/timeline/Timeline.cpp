@@ -43,6 +43,18 @@ void Timeline::addFrame(Frame* frame) {
     frame->setTimeline(this);
 }
 
+void Timeline::addFrames(const std::vector<Frame*>& read) {
+    frames.reserve(frames.size() + read.size());
+    for (Frame* frame : read) {
+        if (!frame) continue;
+        frames.pushBack(frame);
+        frame->setTimeline(this);
+    }
+    // Stable: frames of one index keep the order they came in, as one addFrame after another.
+    std::stable_sort(frames.begin(), frames.end(),
+                     [](const Frame* a, const Frame* b) { return a->getFrameIndex() < b->getFrameIndex(); });
+}
+
 void Timeline::insertFrame(Frame* frame, int index) {
     if (!frame) return;
     // first <= last: the scan for first also steps back over the frames of an equal index.

@@ -3,6 +3,8 @@
 // to a frame number. Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "base/Ref.h"
 #include "base/Vector.h"
 #include "studio/timeline/Frame.h"
@@ -29,6 +31,9 @@ public:
     // Frames stay in ascending order of frame index: a frame goes after those with an index not
     // above its own, so out-of-order data cannot send the walk round in circles.
     virtual void addFrame(Frame* frame);
+    // As addFrame for each, in one sort: a reader's frames in any order, linear in their number
+    // but for the sort.
+    void addFrames(const std::vector<Frame*>& read);
     // At position index, moved to the nearest position that keeps the order.
     virtual void insertFrame(Frame* frame, int index);
     virtual void removeFrame(Frame* frame);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/renderer/GLTestSupport.h"
 
 namespace {
@@ -42,12 +45,14 @@ public:
 
     std::map<char16_t, ScriptedGlyph> glyphs;
     int glyphRequests = 0;
+    char16_t outOfMemory = 0;  // this letter's pixels cannot be had
 
     int getFontMaxHeight() const override { return lineHeight; }
     int getFontAscender() const override { return ascender; }
     const unsigned char* getGlyphBitmap(unsigned short c, long& outWidth, long& outHeight, ge::Rect& rect,
                                         int& advance) override {
         ++glyphRequests;
+        if (c == outOfMemory) throw std::bad_alloc();
         auto found = glyphs.find(c);
         if (found == glyphs.end()) {
             outWidth = outHeight = 0;
@@ -93,6 +98,7 @@ protected:
         gatherGPUInfo();
     }
     void TearDown() override {
+        ge::FontAtlas::setMaxPages(0);
         ge::Director::getInstance()->setContentScaleFactor(1.0f);
         if (atlas) atlas->release();
         if (font) font->release();
@@ -128,6 +134,31 @@ protected:
     ScriptedFont* font = nullptr;
     ge::FontAtlas* atlas = nullptr;
 };
+
+// Letters of 300 pixels fill a page each: at the page ceiling the rest are left out, said once,
+// and a letter whose pixels cannot be had ends the filling with a line, not the program.
+TEST_F(FontAtlasTest, lettersPastThePageCeilingOrPastMemoryAreLeftOut) {
+    makeAtlas(300, 240);
+    std::u16string text;
+    for (char16_t c = u'A'; c < u'A' + 40; ++c) {
+        font->glyphs[c] = {300, 300, 0, 240, 300};
+        text += c;
+    }
+    ge::FontAtlas::setMaxPages(3);
+    std::string logged = getest::captureStderr([&] { EXPECT_TRUE(atlas->prepareLetterDefinitions(text)); });
+    EXPECT_EQ(atlas->getTextures().size(), 3u);
+    EXPECT_EQ(atlas->getLetterDefinitionCount(), 3u);
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(u'A' + 3, *std::make_unique<ge::FontLetterDefinition>()));
+    logged += getest::captureStderr([&] { EXPECT_TRUE(atlas->prepareLetterDefinitions(text)); });
+    EXPECT_EQ(logged, "warning: font " + font->getFontName() +
+                          ": its letters fill the 3 pages a font may have (GE_MAX_FONT_PAGES); further letters are left out\n");
+
+    atlas->purgeTexturesAtlas();
+    font->outOfMemory = u'B';
+    logged = getest::captureStderr([&] { EXPECT_FALSE(atlas->prepareLetterDefinitions(u"AB")); });
+    EXPECT_EQ(logged, "warning: font " + font->getFontName() + ": its letters do not fit in memory; the rest are left out\n");
+    EXPECT_EQ(atlas->getLetterDefinitionCount(), 1u);
+}
 
 TEST_F(FontAtlasTest, freeTypeAtlasStartsWithOneZeroedA8Page) {
     makeAtlas(20, 16);

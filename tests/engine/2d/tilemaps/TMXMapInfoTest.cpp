@@ -13,6 +13,7 @@
 #include "base/Base64.h"
 #include "base/Director.h"
 #include "base/LoadBudget.h"
+#include "base/ThreadHeap.h"
 #include "base/ZipUtils.h"
 #include "engine/base/StdoutCapture.h"
 #include "engine/base/DirectorTestSupport.h"
@@ -341,20 +342,25 @@ TEST_F(TMXMapInfoTest, anExternalTilesetNamedManyTimesIsReadOnceAndCountedEachTi
 
 // A map's layers count against the load as drawn (124 bytes a tile): a load naming maps at the
 // map ceiling many times fails instead of drawing them all.
+// A layer's tiles are allocated as it is read (4 bytes a tile): five layers of 500 x 500 tiles
+// are 5 MB, past a 3 MB budget, and the load fails.
 TEST_F(TMXMapInfoTest, aMapsLayersCountAgainstItsLoad) {
+    if (!ge::ThreadHeap::counts()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
     struct Restore {
         ~Restore() { ge::LoadBudget::setMaxBytes(0); }
     } restore;
-    const std::string twoLayers = mapXml("<layer name=\"a\" width=\"10\" height=\"6\"/><layer name=\"b\" width=\"10\" height=\"6\"/>", 10, 6);
-    ge::LoadBudget::setMaxBytes(120 * 124);
-    ge::TMXMapInfo* both = ge::TMXMapInfo::createWithXML(twoLayers, "");
-    ASSERT_NE(both, nullptr);
-    EXPECT_EQ(both->getLayers().size(), 2u);
-    ge::LoadBudget::setMaxBytes(120 * 124 - 1);
+    std::string layers;
+    for (int i = 0; i < 5; ++i) layers += "<layer name=\"l" + std::to_string(i) + "\" width=\"500\" height=\"500\"><data/></layer>";
+    const std::string fiveLayers = mapXml(layers, 500, 500);
+    ge::LoadBudget::setMaxBytes(64 << 20);
+    ge::TMXMapInfo* all = ge::TMXMapInfo::createWithXML(fiveLayers, "");
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->getLayers().size(), 5u);
+    ge::LoadBudget::setMaxBytes(3 * 500 * 500 * 4);
     ge::TMXMapInfo* refused = nullptr;
-    const std::string logged = getest::captureStderr([&] { refused = ge::TMXMapInfo::createWithXML(twoLayers, ""); });
+    const std::string logged = getest::captureStderr([&] { refused = ge::TMXMapInfo::createWithXML(fiveLayers, ""); });
     EXPECT_EQ(refused, nullptr);
-    EXPECT_NE(logged.find("the load of (map text) builds more than 14879 bytes in all (GE_MAX_LOAD_BYTES)"),
+    EXPECT_NE(logged.find("the load of (map text) builds more than 3000000 bytes in all (GE_MAX_LOAD_BYTES)"),
               std::string::npos)
         << logged;
 }

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "2d/tilemaps/TMXObjectGroup.h"
+#include "base/Director.h"
+#include "base/LoadBudget.h"
+#include "base/ThreadHeap.h"
+#include "renderer/TextureCache.h"
 #include "engine/2d/tilemaps/TMXTestSupport.h"
 #include "engine/base/StdoutCapture.h"
 
@@ -45,6 +49,37 @@ TYPED_TEST(TMXTiledMapTest, buildsOneChildPerVisibleLayerSizedByTheLargest) {
     EXPECT_EQ(map->getContentSize(), ge::Size(16, 20));
     map->setTag(7);
     EXPECT_EQ(map->getDescription(), std::string("<") + TypeParam::kMapName + " | Tag = 7, Layers = 2");
+}
+
+// The map's load spans its layers and their tileset pictures: six layers over six 512 x 512
+// pictures (a megabyte each once uploaded) do not fit a budget of three, and the map is refused
+// with one line; with room it has all six.
+TYPED_TEST(TMXTiledMapTest, aMapIsOneLoadWithItsLayersAndTheirPictures) {
+    if (!ge::ThreadHeap::counts()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
+    std::string inner;
+    for (int i = 0; i < 6; ++i) {
+        const std::string picture = "big" + std::to_string(i) + ".png";
+        ASSERT_TRUE(ge_test::writeFile(this->dir / picture, this->text(getest::makeRgbaPng(512, 512, Bytes(512 * 512 * 4, 70)))));
+        inner += tmxTileset(1 + 100 * i, picture) +
+                 tmxLayer("L" + std::to_string(i), 2, 1, {uint32_t(1 + 100 * i), uint32_t(1 + 100 * i)});
+    }
+    const std::string xml = tmxDocument("orthogonal", 2, 1, kTile, kTile, inner);
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+    ge::LoadBudget::setMaxBytes(3 * 512 * 512 * 4);
+    typename TypeParam::Map* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = this->mapOf(xml); });
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(logged.find("the load of (map text) builds more than 3145728 bytes in all (GE_MAX_LOAD_BYTES)"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("tileset"), std::string::npos) << "no other cause is blamed: " << logged;
+    ge::LoadBudget::setMaxBytes(0);
+    ge::Director::getInstance()->getTextureCache()->removeAllTextures();
+    auto* map = this->mapOf(xml);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getChildrenCount(), 6);
 }
 
 TYPED_TEST(TMXTiledMapTest, layerDrawsWithTheTilesetOfItsGreatestGID) {

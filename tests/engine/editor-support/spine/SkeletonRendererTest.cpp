@@ -14,6 +14,7 @@
 #include "engine/editor-support/spine/SpineTestSupport.h"
 #include "engine/renderer/GLCallLog.h"
 #include "base/LoadBudget.h"
+#include "base/ThreadHeap.h"
 #include "spine/PolygonBatch.h"
 
 using gltest::GLCallLog;
@@ -309,9 +310,12 @@ TEST_F(SkeletonRendererTest, filesThatCannotBeLoadedGiveNoNode) {
 // An atlas naming one picture by many spellings uploads it once, and what the skeleton's load
 // uploads and builds counts against one budget.
 TEST_F(SkeletonRendererTest, oneLoadUploadsAPictureOnceWhateverItsSpellings) {
-    std::string atlas, spelling = "white.png";
+    if (!ge::ThreadHeap::counts()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
+    constexpr int kSide = 512;
+    writePng("big.png", 255, 255, 255, kSide);
+    std::string atlas, spelling = "big.png";
     for (int page = 0; page < 24; ++page) {
-        atlas += "\n" + spelling + "\nsize: 8,8\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n" +
+        atlas += "\n" + spelling + "\nsize: 512,512\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n" +
                  (page ? "r" + std::to_string(page) : std::string("white")) +
                  "\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n  index: -1\n";
         spelling = (page % 2 ? "./" : ".//") + spelling;
@@ -321,20 +325,31 @@ TEST_F(SkeletonRendererTest, oneLoadUploadsAPictureOnceWhateverItsSpellings) {
     struct Restore {
         ~Restore() { ge::LoadBudget::setMaxBytes(0); }
     } restore;
-    // One 8x8 upload of 256 bytes fits; two would not.
-    ge::LoadBudget::setMaxBytes(400);
+    // What one load takes, the picture decoded and uploaded once.
+    director->getTextureCache()->removeAllTextures();
+    size_t oneLoad = 0;
+    {
+        ge::LoadBudget::Scope probe("probe");
+        ASSERT_NE(spine::SkeletonRenderer::createWithFile(json, atlasFile), nullptr);
+        oneLoad = probe.bytes();
+    }
+    const size_t picture = size_t(kSide) * kSide * 4;
+    ASSERT_GT(oneLoad, picture);
+    // Room for one more picture's half: a second upload would not fit.
+    ge::LoadBudget::setMaxBytes(oneLoad + picture / 2);
     director->getTextureCache()->removeAllTextures();
     spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile(json, atlasFile);
     ASSERT_NE(node, nullptr);
     const std::string cached = director->getTextureCache()->getCachedTextureInfo();
     EXPECT_NE(cached.find(": 1 textures"), std::string::npos) << cached;
     director->getTextureCache()->removeAllTextures();
-    ge::LoadBudget::setMaxBytes(200);
+    ge::LoadBudget::setMaxBytes(picture / 2);
     spine::SkeletonRenderer* refused = nullptr;
     const std::string logged =
         getest::captureStderr([&] { refused = spine::SkeletonRenderer::createWithFile(json, atlasFile); });
     EXPECT_EQ(refused, nullptr);
-    EXPECT_NE(logged.find("the load of " + json + " builds more than 200 bytes in all (GE_MAX_LOAD_BYTES)"),
+    EXPECT_NE(logged.find("the load of " + json + " builds more than " + std::to_string(picture / 2) +
+                          " bytes in all (GE_MAX_LOAD_BYTES)"),
               std::string::npos)
         << logged;
 }

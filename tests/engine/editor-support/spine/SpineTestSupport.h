@@ -113,12 +113,12 @@ protected:
         EXPECT_TRUE(ge_test::writeFile(path, bytes)) << path;
         return path;
     }
-    // An 8x8 opaque PNG of one colour, through the engine's own encoder.
-    void writePng(const std::string& name, unsigned char r, unsigned char g, unsigned char b) {
+    // A square opaque PNG of one colour (8x8 unless said), through the engine's own encoder.
+    void writePng(const std::string& name, unsigned char r, unsigned char g, unsigned char b, int side = 8) {
         std::vector<unsigned char> rgba;
-        for (int i = 0; i < 64; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+        for (int i = 0; i < side * side; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
         auto* image = new ge::Image();
-        EXPECT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), 8, 8, 8, false) &&
+        EXPECT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), side, side, 8, false) &&
                     image->saveToFile(dir / name, false))
             << name;
         image->release();

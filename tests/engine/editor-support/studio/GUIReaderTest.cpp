@@ -13,10 +13,15 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Create.h"
 #include "base/Director.h"
+#include "base/FileUtils.h"
+#include "base/LoadBudget.h"
+#include "base/ThreadHeap.h"
 #include "base/ObjectFactory.h"
 #include "engine/editor-support/studio/BinaryFileWriter.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/platform/ImageTestSupport.h"
+#include "renderer/TextureCache.h"
 #include "studio/ActionManagerEx.h"
 #include "studio/BinaryLoader.h"
 #include "studio/GUIActionsLoaderProtocol.h"
@@ -133,6 +138,38 @@ TEST_F(GUIReaderTest, versionNumbersAndTheReaderTheyPick) {
                            R"(", "options": {"width": 5, "height": 5}}})";
         EXPECT_EQ(f.builds, json("v.json", text) != nullptr) << text;
     }
+}
+
+// A UI file is one load with the pictures its widgets name: eight 512 x 512 image views do
+// not fit a budget of three pictures, and the file gives no widget, said once naming it.
+TEST_F(GUIReaderTest, aUiFileIsOneLoadWithEveryPictureItsWidgetsName) {
+    if (!ge::ThreadHeap::counts()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
+    std::string views;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "big" + std::to_string(i) + ".png";
+        getest::Bytes png = getest::makeRgbaPng(512, 512, getest::Bytes(512 * 512 * 4, 90));
+        put(name, std::string(png.begin(), png.end()));
+        views += std::string(i ? "," : "") + R"({"classname": "ImageView", "options": {"name": "v)" + std::to_string(i) +
+                 R"(", "fileNameData": {"path": ")" + name + R"(", "resourceType": 0}}})";
+    }
+    const std::string text = R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel", "options": {}, "children": [)" +
+                             views + "]}}";
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+    ge::LoadBudget::setMaxBytes(3 * 512 * 512 * 4);
+    ge::ui::Widget* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = json("views.json", text); });
+    EXPECT_EQ(nullptr, refused);
+    const std::string line = "the load of " + ge::FileUtils::getInstance()->fullPathForFilename(dir / "views.json") +
+                             " builds more than 3145728 bytes";
+    EXPECT_EQ(logged.find(line), 9u) << "the first line, and the only one: " << logged;
+    EXPECT_EQ(logged.find('\n'), logged.size() - 1) << logged;
+    ge::LoadBudget::setMaxBytes(0);
+    ge::Director::getInstance()->getTextureCache()->removeAllTextures();
+    ge::ui::Widget* whole = json("views.json", text);
+    ASSERT_NE(nullptr, whole);
+    EXPECT_EQ(8u, whole->getChildren().size());
 }
 
 TEST_F(GUIReaderTest, designSizeAndZeroSizeRoots) {

@@ -12,6 +12,8 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
+#include "base/ThreadHeap.h"
 #include "base/ObjectFactory.h"
 #include "studio/ComAttribute.h"
 #include "studio/ComAudio.h"
@@ -21,6 +23,8 @@
 #include "studio/TriggerBase.h"
 #include "studio/TriggerMng.h"
 #include "ComponentSourceFixture.h"
+#include "engine/base/StdoutCapture.h"
+#include "renderer/TextureCache.h"
 
 namespace scenereader_test {
 
@@ -255,6 +259,36 @@ TEST_F(SceneReaderTest, renderComponentBecomesTheGameObjectOnlyWithAttachType1) 
     ASSERT_NE(nullptr, dynamic_cast<ge::Sprite*>(render->getNode()));
     EXPECT_EQ(holder, render->getNode()->getParent());
     EXPECT_EQ(0, reader()->getAttachComponentType());
+}
+
+// Every picture the scene's sprites name is part of the scene's one load: eight 512 x 512
+// pictures (a megabyte each once uploaded) do not fit a budget of three, the scene is refused
+// with one line naming it, and with room it loads whole.
+TEST_F(SceneReaderTest, aSceneIsOneLoadWithEveryPictureItsComponentsName) {
+    if (!ge::ThreadHeap::counts()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
+    std::string objects;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "big" + std::to_string(i) + ".png";
+        put(name, png(512, 512));
+        objects += std::string(i ? "," : "") + R"({"classname": "GENode", "components": [{"classname": "GESprite", "fileData": {"path": ")" +
+                   name + R"(", "resourceType": 0}}]})";
+    }
+    const std::string scene = R"({"classname": "GENode", "gameobjects": [)" + objects + "]}";
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+    ge::LoadBudget::setMaxBytes(3 * 512 * 512 * 4);
+    ge::Node* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = loadJson(scene, 1, "pictures.json"); });
+    EXPECT_EQ(nullptr, refused);
+    const std::string line = "the load of " + files()->fullPathForFilename("pictures.json") + " builds more than 3145728 bytes";
+    EXPECT_EQ(logged.find(line), 9u) << "the first line, and the only one: " << logged;
+    EXPECT_EQ(logged.find('\n'), logged.size() - 1) << logged;
+    ge::LoadBudget::setMaxBytes(0);
+    ge::Director::getInstance()->getTextureCache()->removeAllTextures();
+    ge::Node* whole = loadJson(scene, 1, "pictures.json");
+    ASSERT_NE(nullptr, whole);
+    EXPECT_EQ(8u, whole->getChildren().size());
 }
 
 TEST_F(SceneReaderTest, binaryComponentsAreReadByPositionAndAttached) {

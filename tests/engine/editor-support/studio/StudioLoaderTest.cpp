@@ -14,6 +14,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/FileUtils.h"
 #include "base/LoadBudget.h"
+#include "base/ThreadHeap.h"
 #include "engine/platform/ImageTestSupport.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
@@ -353,6 +354,36 @@ TEST_F(StudioLoaderTest, sharedTablesCountAgainstTheLoadAsBuilt) {
     EXPECT_EQ(logged.find("GE_MAX_STUDIO_NODES"), std::string::npos) << "one line says why";
 }
 
+// Nodes are no estimate: 90,300 plain nodes from one table named 300 x 300 times take what
+// they really take, and a budget of a third of it refuses the file with one line.
+TEST_F(StudioLoaderTest, sharedTablesAreChargedTheBytesTheirNodesReallyTake) {
+    if (!ge::ThreadHeap::counts()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
+    flatbuffers::FlatBufferBuilder fbb;
+    const auto leaf = gsb::plainNode(fbb, named("leaf"));
+    const auto middle = gsb::plainNode(fbb, named("middle"), std::vector<flatbuffers::Offset<studio::NodeTreeRecord>>(300, leaf));
+    put("fan.gsb", gsb::finish(fbb, gsb::plainNode(fbb, named("root"), std::vector<flatbuffers::Offset<studio::NodeTreeRecord>>(300, middle))));
+    struct Restore {
+        ~Restore() {
+            ge::LoadBudget::setMaxBytes(0);
+            ge::StudioLoader::setMaxLoadNodes(0);
+        }
+    } restore;
+    ge::StudioLoader::setMaxLoadNodes(100000);
+    size_t whole = 0;
+    {
+        ge::LoadBudget::Scope probe("probe");
+        ASSERT_NE(load(dir / "fan.gsb"), nullptr);
+        whole = probe.bytes();
+    }
+    ASSERT_GT(whole, size_t(90300) * 100) << "a node is more than a hundred bytes";
+    ge::LoadBudget::setMaxBytes(whole / 3);
+    ge::Node* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = load(dir / "fan.gsb"); });
+    EXPECT_EQ(nullptr, refused);
+    EXPECT_EQ(logged, "warning: the load of " + ge::canonicalFilePath(dir / "fan.gsb") + " builds more than " +
+                          std::to_string(whole / 3) + " bytes in all (GE_MAX_LOAD_BYTES); it fails\n");
+}
+
 // One map named by many nodes (one shared table) is built, and counted, once a node.
 TEST_F(StudioLoaderTest, mapsNamedByManyNodesCountAgainstOneLoad) {
     getest::Bytes png = getest::makeRgbaPng(2, 2, getest::Bytes(2 * 2 * 4, 90));
@@ -363,23 +394,35 @@ TEST_F(StudioLoaderTest, mapsNamedByManyNodesCountAgainstOneLoad) {
 <map version="1.0" orientation="orthogonal" width="20" height="20" tilewidth="2" tileheight="2">
 <tileset firstgid="1" name="t" tilewidth="2" tileheight="2"><image source="tiles.png" width="2" height="2"/></tileset>
 <layer name="ground" width="20" height="20"><data encoding="csv">)" + tiles + "</data></layer></map>");
-    flatbuffers::FlatBufferBuilder fbb;
-    auto options = studio::CreateGameMapOptionsRecord(fbb, gsb::nodeOptions(fbb, named("map")), gsb::resource(fbb, tmx));
-    const auto map = gsb::node(fbb, "GameMap", studio::asTableOffset(options));
-    put("maps.gsb", gsb::finish(fbb, gsb::plainNode(fbb, named("root"), std::vector<flatbuffers::Offset<studio::NodeTreeRecord>>(8, map))));
+    // A root naming the map's one table n times.
+    auto maps = [&](const std::string& name, int n) {
+        flatbuffers::FlatBufferBuilder fbb;
+        auto options = studio::CreateGameMapOptionsRecord(fbb, gsb::nodeOptions(fbb, named("map")), gsb::resource(fbb, tmx));
+        const auto map = gsb::node(fbb, "GameMap", studio::asTableOffset(options));
+        put(name, gsb::finish(fbb, gsb::plainNode(fbb, named("root"), std::vector<flatbuffers::Offset<studio::NodeTreeRecord>>(n, map))));
+        return dir / name;
+    };
     struct Restore {
         ~Restore() { ge::LoadBudget::setMaxBytes(0); }
     } restore;
-    ge::Node* built = load(dir / "maps.gsb");
+    auto measured = [&](const std::string& file) {
+        ge::LoadBudget::Scope probe("probe");
+        EXPECT_NE(load(file), nullptr) << file;
+        return probe.bytes();
+    };
+    const std::string eight = maps("maps.gsb", 8);
+    ge::Node* built = load(eight);
     ASSERT_NE(nullptr, built);
     EXPECT_EQ(built->getChildrenCount(), 8);
-    // A map of 400 tiles is some 50 KB as drawn; three and a half maps' worth holds three.
-    ge::LoadBudget::setMaxBytes(3 * 400 * 124 + 200 * 124);
+    if (!ge::ThreadHeap::counts()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
+    // What one map more costs, measured, and a budget that holds three and a half of them.
+    const size_t one = measured(maps("one.gsb", 1)), two = measured(maps("two.gsb", 2));
+    ASSERT_GT(two, one);
+    ge::LoadBudget::setMaxBytes(one + (two - one) * 7 / 2);
     ge::Node* refused = nullptr;
-    const std::string logged = getest::captureStderr([&] { refused = load(dir / "maps.gsb"); });
+    const std::string logged = getest::captureStderr([&] { refused = load(eight); });
     EXPECT_EQ(nullptr, refused);
-    EXPECT_NE(logged.find("the load of " + ge::canonicalFilePath(dir / "maps.gsb") + " builds more than"),
-              std::string::npos)
+    EXPECT_NE(logged.find("the load of " + ge::canonicalFilePath(eight) + " builds more than"), std::string::npos)
         << logged;
     EXPECT_NE(logged.find("(GE_MAX_LOAD_BYTES); it fails"), std::string::npos) << logged;
 }

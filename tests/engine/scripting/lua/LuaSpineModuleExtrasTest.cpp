@@ -10,7 +10,11 @@
 #include "LuaAppModules.h"
 #include "LuaSkeletonAnimation.h"
 #include "ScriptHandlerMgr.h"
+#include "base/LoadBudget.h"
+#include "base/ThreadHeap.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/editor-support/spine/SpineTestSupport.h"
+#include "spine/kit/Animation.h"
 #include "spine/kit/AnimationState.h"
 #include "spine/kit/Skeleton.h"
 
@@ -70,6 +74,40 @@ TEST_F(LuaSpineModuleTest, theSkeletonClassesCarryTheHandWrittenFunctions) {
     EXPECT_EQ(hand, 6u);
     EXPECT_EQ(ge::luaTypeMap()[typeid(ge::LuaSkeletonAnimation).name()], "sp.SkeletonAnimation");
     EXPECT_EQ(ge::luaShortTypeMap()["SkeletonAnimation"], "sp.SkeletonAnimation");
+}
+
+// A skeleton's draw orders are what its load really takes: 2,000 slots and 4,000 keys that each
+// move a slot make 32 MB of orders, past an 8 MB budget, and create gives nil with one line;
+// keys without offsets (here an empty list) keep the setup order and take nothing.
+TEST_F(LuaSpineModuleTest, drawOrderKeysCountAgainstTheLoadAndARefusedLoadGivesNil) {
+    if (!ge::ThreadHeap::counts()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
+    auto skeletonWith = [](const std::string& offsets) {
+        std::string slots, keys;
+        for (int i = 0; i < 2000; ++i) slots += (i ? "," : "") + std::string(R"({"name": "s)") + std::to_string(i) + R"(", "bone": "root"})";
+        for (int i = 0; i < 4000; ++i) keys += (i ? "," : "") + std::string(R"({"time": )") + std::to_string(i) + R"(, "offsets": )" + offsets + "}";
+        return R"({"bones": [{"name": "root"}], "slots": [)" + slots + R"(], "animations": {"shuffle": {"drawOrder": [)" + keys + "]}}}";
+    };
+    const std::string moved = put("moved.json", skeletonWith(R"([{"slot": "s0", "offset": 1}])"));
+    const std::string setup = put("setup.json", skeletonWith("[]"));
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+    ge::LoadBudget::setMaxBytes(8 << 20);
+    std::string logged = getest::captureStderr([&] {
+        EXPECT_EQ(run("moved = sp.SkeletonAnimation:create([[" + moved + "]], atlas)\n"
+                      "setup = sp.SkeletonAnimation:create([[" + setup + "]], atlas)\n"
+                      "movedKind = tostring(moved)"),
+                  "");
+    });
+    EXPECT_EQ(text("movedKind"), "nil");
+    EXPECT_EQ(logged, "warning: the load of " + moved + " builds more than 8388608 bytes in all (GE_MAX_LOAD_BYTES); it fails\n");
+    auto* kept = objectGlobal<spine::SkeletonAnimation>("setup", "sp.SkeletonAnimation");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->getSkeleton(), nullptr);
+    const spAnimation* shuffle = kept->getSkeleton()->data->animations.at(0).get();
+    ASSERT_EQ(shuffle->timelines.size(), 1u);
+    EXPECT_EQ(shuffle->timelines[0].frames.size(), 4000u);
+    EXPECT_TRUE(shuffle->timelines[0].frames[0].drawOrder.empty());
 }
 
 TEST_F(LuaSpineModuleTest, createMakesAScriptNodeFromTheFilesOrOneWithoutASkeleton) {

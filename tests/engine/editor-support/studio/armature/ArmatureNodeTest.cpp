@@ -9,6 +9,7 @@
 #include "2d/sprites/Sprite.h"
 #include "base/Director.h"
 #include "base/LoadBudget.h"
+#include "base/ThreadHeap.h"
 #include "renderer/Renderer.h"
 #include "engine/editor-support/studio/armature/ArmatureNodeFixture.h"
 #include "studio/armature/Skin.h"
@@ -218,6 +219,45 @@ TEST_F(ArmatureTreeTest, armaturesShownThroughEveryBoneCountAgainstOneBudget) {
         }
     }
     EXPECT_EQ(bones, 155u);
+}
+
+// The bones an armature fan builds count as the bytes they really take: half of what the whole
+// fan measures is refused, naming the top armature, and nothing is built past it.
+TEST_F(ArmatureTreeTest, anArmatureFanIsChargedTheBytesItsBonesReallyTake) {
+    if (!ge::ThreadHeap::counts()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
+    for (int level = 0; level < 4; ++level) {
+        const std::string name = "f" + std::to_string(level);
+        studio::ArmatureData* data = armatureData(name);
+        studio::MovementData* idle = movement(name, "idle", 10);
+        for (int b = 0; b < 8; ++b) {
+            const std::string bone = "b" + std::to_string(b);
+            studio::BoneData* holder = boneData(data, bone);
+            if (level < 3) {
+                studio::ArmatureDisplayData* next = studio::ArmatureDisplayData::create();
+                next->displayName = "f" + std::to_string(level + 1);
+                holder->addDisplayData(next);
+            }
+            track(idle, bone, {key(0)});
+        }
+    }
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxBytes(0); }
+    } restore;
+    // Measured the second time, what the first made once (caches, the captured lines) aside.
+    size_t whole = 0;
+    for (int round = 0; round < 2; ++round) {
+        ge::LoadBudget::Scope probe("probe");
+        getest::captureStderr([&] { ASSERT_NE(studio::Armature::create("f0"), nullptr); });
+        whole = probe.bytes();
+    }
+    ge::LoadBudget::setMaxBytes(whole / 2);
+    studio::Armature* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = studio::Armature::create("f0"); });
+    EXPECT_EQ(refused, nullptr);
+    const std::string line = "warning: the load of the armature f0 builds more than " + std::to_string(whole / 2) +
+                             " bytes in all (GE_MAX_LOAD_BYTES); it fails\n";
+    EXPECT_NE(logged.find(line), std::string::npos);
+    EXPECT_EQ(logged.find(line), logged.rfind(line)) << "said once";
 }
 
 TEST_F(ArmatureTreeTest, bonesStartAtKeyFrameZeroOfTheFirstMovement) {

@@ -12,6 +12,8 @@
 #include "2d/sprites/SpriteFrame.h"
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
+#include "engine/base/StdoutCapture.h"
 #include "engine/editor-support/studio/NodeFileFixtures.h"
 #include "engine/editor-support/studio/StudioTestFixture.h"
 #include "engine/platform/ImageTestSupport.h"
@@ -263,6 +265,37 @@ TEST_F(ActionTimelineCacheTest, jsonSpeedsBeyondAFloatOrAFrameNumberPlayToTheEnd
         EXPECT_FALSE(action->isPlaying());
         cache()->removeAction(file);
     }
+}
+
+// A timeline's frames are read in one pass and sorted once, stably: 60,000 frames whose index
+// runs downwards (two of each index) come out ascending, each index's pair in file order; past
+// the load's object budget the file gives no action, said once.
+TEST_F(ActionTimelineCacheTest, framesReadInAnyOrderAreSortedOnceAndCountAgainstTheLoad) {
+    std::string frames;
+    for (int i = 29999; i >= 0; --i)
+        frames += (i == 29999 ? "" : ",") + std::string(R"({"frameIndex": )") + std::to_string(i) + R"(, "x": 1}, {"frameIndex": )" +
+                  std::to_string(i) + R"(, "x": 2})";
+    const std::string file = put("down.json", R"({"action": {"duration": 30000, "timelines": [{"frameType": "PositionFrame", "actionTag": 3, "frames": [)" +
+                                                  frames + "]}]}}");
+    ActionTimeline* action = cache()->createActionFromJson(file);
+    ASSERT_NE(nullptr, action);
+    ASSERT_EQ(action->getTimelines().size(), 1u);
+    const ge::Vector<Frame*>& read = action->getTimelines().at(0)->getFrames();
+    ASSERT_EQ(read.size(), 60000u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(read.at(i)->getFrameIndex(), i / 2) << i;
+        ASSERT_EQ(static_cast<PositionFrame*>(read.at(i))->getX(), float(1 + i % 2)) << i;
+    }
+    cache()->removeAction(file);
+    struct Restore {
+        ~Restore() { ge::LoadBudget::setMaxObjects(0); }
+    } restore;
+    ge::LoadBudget::setMaxObjects(1000);
+    ActionTimeline* refused = nullptr;
+    const std::string logged = getest::captureStderr([&] { refused = cache()->createActionFromJson(file); });
+    EXPECT_EQ(nullptr, refused);
+    EXPECT_EQ(logged, "warning: the load of " + ge::FileUtils::getInstance()->fullPathForFilename(file) +
+                          " builds more than 1000 objects in all (GE_MAX_LOAD_OBJECTS); it fails\n");
 }
 
 TEST_F(ActionTimelineCacheTest, jsonLoadKeepsOneObjectPerNameUntilRemovedOrPurged) {
