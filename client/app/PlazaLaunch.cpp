@@ -17,6 +17,7 @@
 #include "2d/particles/ParticleSystem.h"
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "audio/CDPcmFile.h"
+#include "audio/CDSoundEngine.h"
 #include "base/FileUtils.h"
 #include "base/LoadBudget.h"
 #include "base/SizeLimit.h"
@@ -182,6 +183,8 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
         {"GE_MAX_STREAK_POINTS", Limit("the most points one motion streak may keep", ge::MotionStreak::kDefaultMaxPoints)},
         {"GE_MAX_FONT_PAGES", Limit("the most 512 x 512 pages one font's letters may fill", ge::FontAtlas::kDefaultMaxPages)},
         {"GE_MAX_SOUND_BYTES", Limit("the most bytes one sound effect may decode to", sound::kDefaultMaxDecodedSoundBytes)},
+        {"GE_MAX_EFFECTS_BYTES", Limit("the most bytes the loaded sound effects may decode to together",
+                                       sound::kDefaultMaxEffectsBytes)},
         {"GE_MAX_LOAD_OBJECTS", Limit("the most objects one load may build in all, with everything it names",
                                       ge::LoadBudget::kDefaultMaxObjects)},
         {"GE_MAX_LOAD_BYTES", Limit("the most bytes one load may really allocate and upload in all, with everything it names",

@@ -8,7 +8,9 @@
 #include "audio/CDPcmFile.h"
 #include "audio/CDSoundSource.h"
 #include "audio/CDUtilities.h"
+#include "base/Log.h"
 #include "base/RefPtr.h"
+#include "base/SizeLimit.h"
 #include "platform/host/AudioDevice.h"
 #include "platform/host/NotificationCenter.h"
 #include "platform/host/OperationQueue.h"
@@ -18,6 +20,11 @@ namespace sound {
 const char* const kCDN_BadAlContext = "kCDN_BadAlContext";
 
 namespace {
+
+ge::SizeLimit& maxEffectsBytes() {
+    static ge::SizeLimit limit("GE_MAX_EFFECTS_BYTES", kDefaultMaxEffectsBytes);
+    return limit;
+}
 
 std::mutex g_cdMixerRateMutex;
 float g_cdMixerRate = 44100.0f;
@@ -249,10 +256,28 @@ void CDSoundEngine::stopSourceGroup(int sourceGroupId) {
 
 // [SECTION] Buffers
 
+size_t getMaxEffectsBytes() { return maxEffectsBytes().get(); }
+void setMaxEffectsBytes(size_t bytes) { maxEffectsBytes().set(bytes); }
+
+bool CDSoundEngine::fitsBesideLoadedEffects(int soundId, size_t bytes) {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
+    size_t held = 0;
+    for (int i = 0; i < bufferTotal(); ++i)
+        if (i != soundId && buffers_[i].bufferState == kCDBufferLoaded) held += static_cast<size_t>(buffers_[i].sizeInBytes);
+    const size_t ceiling = getMaxEffectsBytes();
+    return held <= ceiling && bytes <= ceiling - held;
+}
+
 bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
     const std::string path = CDUtilities::fullPathFromRelativePath(filePath);
     CDPcmData pcm;
-    const bool read = CDReadPcmFile(path, pcm);
+    bool read = CDReadPcmFile(path, pcm);
+    if (read && !fitsBesideLoadedEffects(soundId, static_cast<size_t>(pcm.size))) {
+        ge::logWarning("CDSoundEngine: %s would take the loaded effects past %zu bytes in all (GE_MAX_EFFECTS_BYTES); "
+                       "it is refused",
+                       path.c_str(), getMaxEffectsBytes());
+        read = false;
+    }
     // A failed read hands no data, which marks the record failed.
     return loadBufferFromData(soundId, read ? pcm.data.data() : nullptr, pcm.format, pcm.size, pcm.frequency);
 }

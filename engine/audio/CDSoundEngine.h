@@ -29,6 +29,12 @@ class CDSoundSource;
 constexpr int kCDSourceLimit = 32;
 constexpr int kCDInitialBufferTotal = 64;
 constexpr int kCDBufferIncrement = 16;
+// The most decoded bytes the loaded effects hold together: each is bounded by
+// GE_MAX_SOUND_BYTES, many of them by this. An effect past it is refused with a line. Setting
+// GE_MAX_EFFECTS_BYTES; 0 restores the default (128 MiB).
+constexpr size_t kDefaultMaxEffectsBytes = size_t(128) << 20;
+size_t getMaxEffectsBytes();
+void setMaxEffectsBytes(size_t bytes);
 // Results of a play request that gives no source name.
 constexpr ALuint kCDPlayRefused = 0xFEEDBAB;   // disabled, not functioning, not loaded, silenced
 constexpr ALuint kCDNoFreeSource = 0xFEEDFAC;  // bad group, no source to be had, OpenAL error
@@ -131,6 +137,8 @@ public:
     const CDSourceGroup* sourceGroup(int sourceGroupId) const;
 
 private:
+    // The loaded effects but soundId's, with bytes more, stay within GE_MAX_EFFECTS_BYTES.
+    bool fitsBesideLoadedEffects(int soundId, size_t bytes);
     friend class CDSoundSource;
 
     bool initOpenAL();

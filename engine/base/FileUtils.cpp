@@ -548,6 +548,9 @@ std::string fileCacheKey(const std::string& path) {
         if (doubled || (length == 1 && path[start] == '.')) plain = false;
         start = end + 1;
     }
+    // A link to a file is that file: one lstat tells.
+    struct stat st;
+    if (!path.empty() && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return canonicalFilePath(path);
     if (plain) return path;
     return std::filesystem::path(path).lexically_normal().string();
 }

@@ -139,9 +139,9 @@ private:
 std::string canonicalFilePath(const std::string& path);
 
 // The key under which a cache remembers a file: every spelling of one path ("D/a.png",
-// "D/./a.png", "D//a.png") gives one key. A plain path is its own key at no cost; "." and
-// doubled slashes are resolved in the text, and a path with ".." goes through
-// canonicalFilePath, since a link before the ".." decides where it leads.
+// "D/./a.png", "D//a.png") and a link named as the file give one key. A plain path is its own
+// key at the cost of one lstat; "." and doubled slashes are resolved in the text, and a path
+// with ".." or naming a link goes through canonicalFilePath, since a link decides where it leads.
 std::string fileCacheKey(const std::string& path);
 
 // Opens a file to read (mode "r", "rb", "rt"), only if it is a regular file: a pipe, a device

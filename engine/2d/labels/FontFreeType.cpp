@@ -138,8 +138,19 @@ bool FontFreeType::isFreeTypeInitialized() {
     return freeTypeInitialized;
 }
 
+namespace {
+
+// Every spelling of one font file (and a link to it) shares one copy of its bytes.
+std::string fontDataKeyFor(const std::string& name) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files ? files->fullPathForFilename(name) : std::string();
+    return fullPath.empty() ? name : fileCacheKey(fullPath);
+}
+
+} // namespace
+
 int FontFreeType::getFontDataUseCount(const std::string& fontName) {
-    auto found = fontFileCache().find(fontName);
+    auto found = fontFileCache().find(fontDataKeyFor(fontName));
     return found == fontFileCache().end() ? 0 : found->second.referenceCount;
 }
 
@@ -163,19 +174,20 @@ FontFreeType::~FontFreeType() {
     if (fontRef) FT_Done_Face(fontRef);
     if (holdsFontData) {
         auto& cache = fontFileCache();
-        auto found = cache.find(fontName);
+        auto found = cache.find(fontDataKey);
         if (found != cache.end() && --found->second.referenceCount <= 0) cache.erase(found);
     }
 }
 
 bool FontFreeType::createFontObject(const std::string& name, int fontSize) {
     fontName = name;
+    fontDataKey = fontDataKeyFor(name);
     auto& cache = fontFileCache();
-    auto found = cache.find(name);
+    auto found = cache.find(fontDataKey);
     if (found != cache.end()) {
         ++found->second.referenceCount;
     } else {
-        found = cache.emplace(name, FontFileData()).first;
+        found = cache.emplace(fontDataKey, FontFileData()).first;
         found->second.referenceCount = 1;
         found->second.bytes = FileUtils::getInstance()->getDataFromFile(name);
     }

@@ -82,7 +82,8 @@ private:
     std::string fontName;
     bool distanceFieldEnabled = false;
     float outlineSize = 0;
-    bool holdsFontData = false;  // counted in the font-data cache under fontName
+    bool holdsFontData = false;  // counted in the font-data cache under fontDataKey
+    std::string fontDataKey;
     std::vector<unsigned char> glyphPixels;  // the last composed outline glyph
 };
 

@@ -194,9 +194,15 @@ Node* StudioLoader::buildFromGsbFile(const std::string& filename) {
     LoadBudget::Scope load(fullPath);
     beginLoad();
     Data data = files->getDataFromFile(fullPath);
-    if (data.isNull()) return nullptr;
+    if (data.isNull()) {
+        logWarning("StudioLoader: the node file %s cannot be read", filename.c_str());
+        return nullptr;
+    }
     // Files come from outside: nothing is read before the whole buffer checks out.
-    if (!studio::NodeFileVerifier::verify(data.getBytes(), static_cast<size_t>(data.getSize()))) return nullptr;
+    if (!studio::NodeFileVerifier::verify(data.getBytes(), static_cast<size_t>(data.getSize()))) {
+        logWarning("StudioLoader: the node file %s is damaged or not a node file; it is refused", filename.c_str());
+        return nullptr;
+    }
     const studio::NodeFileRoot* root = studio::GetNodeFileRoot(data.getBytes());
     for (const flatbuffers::String* plist : *root->textures())
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());

@@ -4,8 +4,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "AudioManagerFixture.h"
@@ -74,6 +77,40 @@ TEST_F(SimpleAudioEngineTest, oneFilePlayedTwiceLoadsOnceOnTwoSources) {
     EXPECT_NE(first, second);
     EXPECT_EQ(1u, shared()->bufferManager()->loadedBuffers().size());
     EXPECT_EQ(1, shared()->bufferManager()->nextBufferId());
+}
+
+// One file by any spelling (or a link to it) is one buffer, and the loaded effects together
+// stay within GE_MAX_EFFECTS_BYTES: past it an effect is refused with a line and plays nothing.
+TEST_F(SimpleAudioEngineTest, effectsShareOneCeilingAndOneBufferAFile) {
+    const std::string click = path("click.wav");
+    ASSERT_EQ(symlink(click.c_str(), path("link.wav").c_str()), 0);
+    for (const std::string& spelling : {click, path("./click.wav"), dir_.path() + "/click.wav", path("link.wav")})
+        EXPECT_TRUE(isSourceName(audio()->playEffect(spelling.c_str()))) << spelling;
+    sound::CDBufferManager* buffers = shared()->bufferManager();
+    EXPECT_EQ(1u, buffers->loadedBuffers().size());
+
+    struct Restore {
+        ~Restore() { sound::setMaxEffectsBytes(0); }
+    } restore;
+    ge_test::WavLayout mono;
+    std::vector<std::string> effects;
+    for (int i = 0; i < 4; ++i) {
+        effects.push_back(path("e" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(ge_test::writeWav(effects.back(), mono, ge_test::patternBytes(10000)));
+    }
+    // click.wav and three of these fit, the fourth would not.
+    sound::setMaxEffectsBytes(8820 + 3 * 10000 + 5000);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(isSourceName(audio()->playEffect(effects[size_t(i)].c_str()))) << i;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0xFEEDBABu, audio()->playEffect(effects[3].c_str()));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("CDSoundEngine: " + effects[3] + " would take the loaded effects past 43820 bytes in all "
+                          "(GE_MAX_EFFECTS_BYTES); it is refused"),
+              std::string::npos)
+        << logged;
+    // Unloading one makes room.
+    audio()->unloadEffect(effects[0].c_str());
+    EXPECT_TRUE(isSourceName(audio()->playEffect(effects[3].c_str())));
 }
 
 TEST_F(SimpleAudioEngineTest, anUnloadedEffectComesBackUnderTheMostRecentlyFreedId) {

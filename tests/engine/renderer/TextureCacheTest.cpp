@@ -2,6 +2,8 @@
 // asynchronous loads through the loader thread delivered one per frame by the scheduler.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <atomic>
@@ -125,8 +127,10 @@ TEST_F(TextureCacheTest, everySpellingOfOneFileIsOneTexture) {
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
     ge::Texture2D* a = cache->addImage(dir / "a.png");
     ASSERT_NE(a, nullptr);
+    // A link named as the file is the file too.
+    ASSERT_EQ(symlink((dir / "a.png").c_str(), (dir / "link.png").c_str()), 0);
     for (const std::string& spelling : {dir.path() + "./a.png", dir.path() + ".//a.png", dir.path() + "././a.png",
-                                        dir.path() + "sub/../a.png", dir.path() + "/a.png"}) {
+                                        dir.path() + "sub/../a.png", dir.path() + "/a.png", dir / "link.png"}) {
         EXPECT_EQ(cache->addImage(spelling), a) << spelling;
         EXPECT_EQ(cache->getTextureForKey(spelling), a) << spelling;
     }

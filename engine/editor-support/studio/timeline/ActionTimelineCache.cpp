@@ -5,6 +5,7 @@
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "base/LoadBudget.h"
+#include "base/Log.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFileConverter.h"
 #include "studio/NodeFileVerifier.h"
@@ -246,8 +247,11 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(cons
     ge::LoadBudget::Scope load(fullPath);
     ge::Data data = files->getDataFromFile(fullPath);
     // Files come from outside: nothing is read before the whole buffer checks out.
-    if (data.isNull() || !NodeFileVerifier::verify(data.getBytes(), static_cast<size_t>(data.getSize())))
+    if (data.isNull() || !NodeFileVerifier::verify(data.getBytes(), static_cast<size_t>(data.getSize()))) {
+        ge::logWarning("ActionTimelineCache: the node file %s is missing, damaged or not a node file; no action",
+                       fileName.c_str());
         return nullptr;
+    }
     ActionTimeline* action = createActionFromRecord(GetNodeFileRoot(data.getBytes())->action());
     if (load.exceeded()) return nullptr;
     if (action) cache(fileName, action);

@@ -88,6 +88,13 @@ TEST_F(FontFreeTypeTest, sizesShareOneReadOfTheFileUntilBothFontsGo) {
     EXPECT_EQ(ge::FontFreeType::getFontDataUseCount(kDejaVu), 2);
     EXPECT_EQ(small->getFontName(), kDejaVu);
     EXPECT_LT(small->getFontMaxHeight(), large->getFontMaxHeight());
+    // Another spelling of the file shares the same bytes.
+    const std::string spelled = "/usr/share/fonts/truetype//dejavu/./DejaVuSans.ttf";
+    ge::FontFreeType* other = ge::FontFreeType::create(spelled, 25, ge::GlyphCollection::DYNAMIC, nullptr, false, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(ge::FontFreeType::getFontDataUseCount(kDejaVu), 3);
+    EXPECT_EQ(ge::FontFreeType::getFontDataUseCount(spelled), 3);
+    other->release();
     small->release();
     EXPECT_EQ(ge::FontFreeType::getFontDataUseCount(kDejaVu), 1);
     // The other face still reads the shared bytes.

@@ -138,10 +138,13 @@ TEST_F(StudioLoaderTest, refusesDamagedOrIncompleteFilesWholeAndStaysUsable) {
     }
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
-        ge::Node* node = load(put("bad.gsb", bytes));
+        ge::Node* node = nullptr;
+        const std::string logged = getest::captureStderr([&] { node = load(put("bad.gsb", bytes)); });
         // A flipped byte in a name or a float still reads; anything else must be refused.
-        if (node && what.rfind("garbled", 0) == 0) continue;
+        const bool garbled = what.rfind("garbled", 0) == 0;
+        if (node && garbled) continue;
         EXPECT_EQ(nullptr, node);
+        if (!garbled) EXPECT_NE(logged.find("bad.gsb"), std::string::npos) << "the refusal names the file: " << logged;
     }
     ASSERT_NE(nullptr, load(put("good.gsb", good)));
 }

@@ -77,6 +77,13 @@ TEST_F(ArchiveUnpackerTest, aWholeArchiveReplacesItsFilesAndAFailingOneLeavesThe
         {"an entry leaving the folder", {{"new.txt", "new"}, {"../x", "escaped"}}, false,
          "the entry ../x would leave its folder"},
         {"an absolute entry", {{folder + "abs.txt", "escaped"}}, false, "would leave its folder"},
+        {"an entry named twice", {{"new/a.lua", "1"}, {"top.txt", "new"}, {"new/a.lua", "2"}}, false,
+         "it names new/a.lua twice"},
+        {"a folder over a file", {{"new/a.lua", "1"}, {"top.txt/", ""}}, false, "top.txt would replace a file"},
+        {"a file inside a file", {{"new/a.lua", "1"}, {"top.txt/inner.lua", "x"}}, false,
+         "top.txt would replace a file"},
+        {"one name as a file and a folder", {{"new/a.lua", "1"}, {"new", "x"}}, false,
+         "it names new both as a file and as a folder"},
         {"the good one", good, true, ""},
     };
     int n = 0;
@@ -96,6 +103,8 @@ TEST_F(ArchiveUnpackerTest, aWholeArchiveReplacesItsFilesAndAFailingOneLeavesThe
         EXPECT_NE(printed.find(c.logged), std::string::npos) << printed;
         EXPECT_EQ(filesInto(), std::vector<std::string>{"top.txt"}) << "nothing of it stays";
         EXPECT_EQ(test::readWholeFile(into + "top.txt"), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(into), std::filesystem::directory_iterator()), 1)
+            << "no folder of it is made";
     }
     EXPECT_EQ(filesInto(), (std::vector<std::string>{"lib/util.lua", "top.txt"}));
     EXPECT_EQ(test::readWholeFile(into + "lib/util.lua"), "return 1");
