@@ -28,6 +28,7 @@
 #include "client/settings/CBuildSettings.h"
 #include "client/settings/CProtocolSettings.h"
 #include "extensions/assets-manager/ArchiveUnpacker.h"
+#include "extensions/assets-manager/Manifest.h"
 #include "network/Downloader.h"
 #include "platform/host/Device.h"
 #include "renderer/TextureAtlas.h"
@@ -172,6 +173,7 @@ const std::vector<host::Environment::Variable>& PlazaVariables() {
                                           CLogonWatch::kDefaultMaxLogonSeconds)},
         {"GE_MAX_DOWNLOAD_SIZE", Limit("the most bytes one downloaded file may have", ge::extension::Downloader::kDefaultMaxDownloadSize)},
         {"GE_MAX_INFLATE_SIZE", Limit("the most bytes a compressed file may inflate to", ge::ZipUtils::kDefaultMaxInflateSize)},
+        {"GE_MAX_MANIFEST_ASSETS", Limit("the most assets one hot-update manifest may name", ge::extension::Manifest::kDefaultMaxAssets)},
         {"GE_MAX_ARCHIVE_SIZE", Limit("the most bytes one hot-update archive may unpack to in all",
                                       ge::extension::kDefaultMaxArchiveSize)},
         {"GE_MAX_LAYER_TILES", Limit("the most tiles one tile-map layer may have", ge::TMXMapInfo::kDefaultMaxLayerTiles)},

@@ -403,6 +403,13 @@ bool CRoomSocketSink::SendPresent(uint8_t place, uint32_t giverID, uint32_t rece
 void CRoomSocketSink::OnSocketMainLogon(uint16_t sub, const void* data, uint16_t size) {
     switch (sub) {
     case kSubGrLogonSuccess:
+        // One room a logon: a second success while the room is up would push an empty room over
+        // it that nothing ever finishes.
+        if (m_roomScreen) {
+            ge::logWarning("CRoomSocketSink: the game server reports the logon a second time while the room is up; "
+                           "it is ignored");
+            break;
+        }
         Overlays()->CloseWaittingLayer(OwnerNode());
         OnLogonRoomSuccess();
         break;

@@ -7,17 +7,46 @@
 
 #include <cctype>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
 
 #include "base/FileUtils.h"
-#include "base/Log.h"
 #include "base/JsonReading.h"
+#include "base/Log.h"
+#include "base/SizeLimit.h"
 #include "network/CurlSupport.h"
 
 namespace ge {
 namespace extension {
 
 namespace {
+
+SizeLimit& maxManifestAssets() {
+    static SizeLimit limit("GE_MAX_MANIFEST_ASSETS", Manifest::kDefaultMaxAssets);
+    return limit;
+}
+
+// A manifest whose assets cannot be taken at their word: more of them than a manifest may name,
+// or one named twice (which of its entries, with their digests, would hold?). Said once.
+bool manifestAssetsRefused(const rapidjson::Value& root, const std::string& file) {
+    auto member = root.FindMember("assets");
+    if (member == root.MemberEnd() || !member->value.IsObject()) return false;
+    const size_t count = member->value.MemberCount();
+    if (count > Manifest::getMaxAssets()) {
+        logWarning("Manifest: %s names %zu assets, past the %zu a manifest may name (GE_MAX_MANIFEST_ASSETS); it is "
+                   "refused",
+                   file.c_str(), count, Manifest::getMaxAssets());
+        return true;
+    }
+    std::unordered_set<std::string> names;
+    names.reserve(count);
+    for (const auto& asset : member->value.GetObject()) {
+        if (names.emplace(asset.name.GetString(), asset.name.GetStringLength()).second) continue;
+        logWarning("Manifest: %s names the asset \"%s\" twice; it is refused", file.c_str(), asset.name.GetString());
+        return true;
+    }
+    return false;
+}
 
 // Writing the document back recurses once per level; deeper documents are refused at reading.
 constexpr size_t kManifestMaxDepth = 512;
@@ -91,9 +120,16 @@ void Manifest::parseVersion(const std::string& versionUrl) {
     if (json.IsObject()) loadVersion(json);
 }
 
+size_t Manifest::getMaxAssets() { return maxManifestAssets().get(); }
+void Manifest::setMaxAssets(size_t assets) { maxManifestAssets().set(assets); }
+
 void Manifest::parse(const std::string& manifestUrl) {
     readJsonFile(manifestUrl);
     if (!json.IsObject()) return;
+    if (manifestAssetsRefused(json, manifestUrl)) {
+        rapidjson::Document().Swap(json);
+        return;
+    }
     size_t found = manifestUrl.find_last_of("/\\");
     if (found != std::string::npos) manifestRoot = manifestUrl.substr(0, found + 1);
     loadManifest(json);

@@ -89,6 +89,11 @@ public:
     // A path that stays inside the folder it is joined to: relative, not empty, without a ".."
     // component, a backslash or a NUL.
     static bool isSafeRelativePath(const std::string& path);
+    // The most assets one manifest may name: past it the manifest is refused (parse fails),
+    // said once. Setting GE_MAX_MANIFEST_ASSETS; 0 restores the default.
+    static constexpr size_t kDefaultMaxAssets = 50000;
+    static size_t getMaxAssets();
+    static void setMaxAssets(size_t assets);
 
 private:
     friend class AssetsManagerEx;  // refreshes the md5 of the local table from the disk

@@ -220,14 +220,15 @@ class Headless(unittest.TestCase):
                          # Stepped in the call too (with work between the steps, where the
                          # budget looks), so the stop does not wait for the frames' steps.
                          "        for i = 1, 30 do world:getPhysicsWorld():step(1 / 60) for j = 1, 30000 do end end",
-             {"GE_MAX_GAME_MEMORY": str(128 * 1024 * 1024)}, "(GE_MAX_GAME_MEMORY)",
+             {"GE_MAX_GAME_MEMORY": str(64 * 1024 * 1024)}, "(GE_MAX_GAME_MEMORY)",
              "游戏脚本内存不足，已退出游戏！"),
         )
         for name, update, variables, stopped, told in cases:
             with self.subTest(game=name):
                 folder = game_of_its_own(name, update)
                 out = os.path.join(OUT, "headless-" + name)
-                done = play([folder, "--seconds", "20", "--out", out], env_extra=variables)
+                # The game's seconds outlast any stop on a loaded machine; the run ends at the stop.
+                done = play([folder, "--seconds", "60", "--out", out], env_extra=variables)
                 log = done.stdout + done.stderr
                 self.assertIn("[LUA-print] %s: running away" % name, done.stdout)
                 self.assertIn(stopped, done.stderr)

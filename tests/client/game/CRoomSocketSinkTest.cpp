@@ -18,6 +18,7 @@
 #include "client/support/RoomSinkParts.h"
 #include "client/support/RoomTestSupport.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/base/StdoutCapture.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/LuaStack.h"
 
@@ -107,6 +108,16 @@ TEST_F(RoomSinkTest, logonSuccessPushesTheRoomAndFinishShowsTheOwnUser) {
     EXPECT_EQ(overlays.last("closeWait")->node, screen);
     EXPECT_EQ(screen->log.back(), "userInfo:1001");
     EXPECT_EQ(enginesMade, 0);   // standing: no game
+
+    // A second logon success while the room is up pushes no second, empty room.
+    const auto* room = screen;
+    const int waits = overlays.count("wait");
+    const std::string logged = getest::captureStderr([&] { feed(201, 110); });
+    EXPECT_EQ(getest::director()->getSceneStackSize(), depth + 1);
+    EXPECT_EQ(screen, room);
+    EXPECT_EQ(overlays.count("wait"), waits) << "no loading overlay without an end";
+    EXPECT_NE(logged.find("reports the logon a second time while the room is up; it is ignored"), std::string::npos)
+        << logged;
 }
 
 TEST_F(RoomSinkTest, configurationMakesTablesAndTableStatusSetsFlags) {

@@ -545,8 +545,9 @@ TEST_F(AssetsManagerExPeerTest, anArchiveUnpacksWhileTheFramesGoOn) {
     const std::string entry(300000, 'e');
     ASSERT_TRUE(writeZip(tree + "held.zip", {{"held.txt", entry}}));
     ASSERT_TRUE(startServer(R"("compressedFiles": ["held.zip"])"));
-    std::filesystem::create_directories(storage);
-    const std::string pipe = storage + "held.txt.unpacking";
+    // The entry inflates into the unpacking's staging folder first.
+    std::filesystem::create_directories(storage + ".unpacking");
+    const std::string pipe = storage + ".unpacking/held.txt";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     // The pipe is read when the test says so, or after a minute, so a fault cannot hang the test.
     std::mutex mutex;

@@ -112,12 +112,11 @@ TEST_F(ManifestTest, assetMembersOfOtherTypesFallBackToDefaults) {
         "frac": {"downloadState": 2.5, "md5": 7},
         "big": {"downloadState": 4294967296},
         "ok": {"downloadState": 2, "compressed": false},
-        "notobj": 3,
-        "nopath.png": {"md5": "22"}}})"));
+        "notobj": 3}})"));
     const auto& assets = m->getAssets();
     ASSERT_EQ(assets.size(), 6u);
     EXPECT_EQ(assets.at("nopath.png").path, "nopath.png");
-    EXPECT_EQ(assets.at("nopath.png").md5, "11") << "a repeated key keeps its first entry";
+    EXPECT_EQ(assets.at("nopath.png").md5, "11");
     EXPECT_EQ(assets.at("one").path, "x/one.zip");
     EXPECT_FALSE(assets.at("one").compressed);
     EXPECT_EQ(assets.at("one").downloadState, Manifest::DownloadState::NOT_STARTED);
@@ -276,9 +275,43 @@ TEST_F(ManifestTest, recordedStateIsWrittenBackAndReadAgain) {
     EXPECT_EQ(back->getAssets().at("c").downloadState, Manifest::DownloadState::DOWNLOADING);
 }
 
-TEST_F(ManifestTest, aStateIsRecordedInTheFileParsedLastAndInEveryCopyOfItsKey) {
+// Which of two entries of one asset, with their digests, would hold is nowhere said: such a
+// manifest is refused, as is one naming more assets than a manifest may.
+TEST_F(ManifestTest, aManifestNamingAnAssetTwiceOrTooManyAssetsIsRefused) {
+    struct Restore {
+        ~Restore() { Manifest::setMaxAssets(0); }
+    } restore;
+    const struct {
+        const char* text;
+        size_t maxAssets;
+        const char* logged;
+    } cases[] = {
+        {R"({"version": "2", "assets": {"a.lua": {"md5": "11"}, "b.lua": {}, "a.lua": {"md5": "22"}}})", 0,
+         "names the asset \"a.lua\" twice; it is refused"},
+        {R"({"version": "2", "assets": {"a": {}, "b": {}, "c": {}, "d": {}}})", 3,
+         "names 4 assets, past the 3 a manifest may name (GE_MAX_MANIFEST_ASSETS); it is refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Manifest::setMaxAssets(c.maxAssets);
+        Manifest* m = make();
+        const std::string file = write("twice.manifest", c.text);
+        testing::internal::CaptureStderr();
+        m->parse(file);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(m->isLoaded());
+        EXPECT_TRUE(m->getAssets().empty());
+        EXPECT_EQ(logged, "warning: Manifest: " + file + " " + c.logged + "\n");
+    }
+    Manifest::setMaxAssets(4);
+    Manifest* atTheCeiling = make();
+    atTheCeiling->parse(write("four.manifest", cases[1].text));
+    EXPECT_TRUE(atTheCeiling->isLoaded());
+}
+
+TEST_F(ManifestTest, aStateIsRecordedInTheFileParsedLast) {
     const std::string first = write("first.manifest", R"({"assets": {"a": {}, "gone": {}}})");
-    const std::string second = write("second.manifest", R"({"assets": {"a": {"md5": "1"}, "b": 7, "a": {"md5": "2"}}})");
+    const std::string second = write("second.manifest", R"({"assets": {"a": {"md5": "1"}, "b": 7}})");
     Manifest* m = make();
     m->parse(first);
     m->parse(second);
@@ -289,11 +322,9 @@ TEST_F(ManifestTest, aStateIsRecordedInTheFileParsedLastAndInEveryCopyOfItsKey) 
     m->saveToFile(saved);
     const std::string text = test::readWholeFile(saved);
     EXPECT_EQ(text.find("gone"), std::string::npos) << text;
-    const size_t firstA = text.find("\"a\"");
-    const size_t secondA = text.find("\"a\"", firstA + 1);
-    ASSERT_NE(secondA, std::string::npos) << text;
-    EXPECT_NE(text.find("\"downloadState\": 2", firstA), std::string::npos) << text;
-    EXPECT_NE(text.find("\"downloadState\": 2", secondA), std::string::npos) << text;
+    const size_t a = text.find("\"a\"");
+    ASSERT_NE(a, std::string::npos) << text;
+    EXPECT_NE(text.find("\"downloadState\": 2", a), std::string::npos) << text;
     EXPECT_NE(text.find("\"b\": 7"), std::string::npos) << "a member that is no object is left as it is:\n" << text;
 }
 
