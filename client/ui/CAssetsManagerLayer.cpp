@@ -159,8 +159,20 @@ void CAssetsManagerLayer::OnUpdateEvent(ge::extension::EventAssetsManagerEx* eve
         ge::logWarning("plaza: the update file \"%s\" of \"%s\" was not downloaded: %s", event->getAssetId().c_str(),
                        m_storageDir.c_str(), event->getMessage().c_str());
         m_failedAssets.push_back(event->getAssetId());
+        if (m_refusedText.empty() && event->getRefusal() != ge::extension::EventAssetsManagerEx::Refusal::NONE) {
+            m_refusedText = std::string(event->getRefusal() == ge::extension::EventAssetsManagerEx::Refusal::TOO_LARGE
+                                            ? kFileTooLargeText
+                                            : kFileDamagedText) +
+                            "(" + event->getAssetId() + ")";
+        }
         return;
     case Code::UPDATE_FAILED: {
+        // A refusal a retry cannot mend is told at once.
+        if (!m_refusedText.empty()) {
+            g_updateFailures = 0;
+            Report(GetResultCode(eventCode), m_refusedText);
+            return;
+        }
         if (++g_updateFailures <= kFailedAssetRetries) {
             if (m_manager) m_manager->downloadFailedAssets();
             return;

@@ -57,6 +57,9 @@ public:
     static std::string GetResultText(int eventCode);
     // What the player reads when a download could not be written for lack of space.
     static constexpr const char* kStorageFullText = "更新失败，存储空间不足，请清理手机存储空间后重试！";
+    // A file refused for good (past the download ceiling, or not the manifest's bytes): no retry.
+    static constexpr const char* kFileTooLargeText = "更新失败，文件过大！";
+    static constexpr const char* kFileDamagedText = "更新失败，文件已损坏！";
 
     // Relative to the writable folder, joined to it without a separator.
     void SetStorageDir(const char* dir) { m_storageDir = dir ? dir : ""; }
@@ -100,4 +103,5 @@ private:
     bool m_requireLocalManifest = false;
     bool m_reported = false;
     std::vector<std::string> m_failedAssets;
+    std::string m_refusedText;   // the final refusal's text, with its file, once one is heard
 };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/Log.h"
+
 namespace ge {
 namespace network {
 
@@ -34,6 +36,25 @@ bool isAuthenticatedSource(const std::string& url) {
     curl_free(host);
     curl_url_cleanup(parsed);
     return trusted;
+}
+
+namespace {
+
+int refuseUnauthenticatedRequest(void* handle, char*, char*, int, int) {
+    char* url = nullptr;
+    if (curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url)
+        return CURL_PREREQFUNC_ABORT;
+    if (isAuthenticatedSource(url)) return CURL_PREREQFUNC_OK;
+    logWarning("a transfer of an update was sent on to %s, which is neither https nor this machine; it is refused", url);
+    return CURL_PREREQFUNC_ABORT;
+}
+
+} // namespace
+
+CURLcode requireAuthenticatedSources(CURL* handle) {
+    CURLcode code = curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &refuseUnauthenticatedRequest);
+    if (code != CURLE_OK) return code;
+    return curl_easy_setopt(handle, CURLOPT_PREREQDATA, handle);
 }
 
 std::string encodeUrlPath(const std::string& path) {

@@ -19,6 +19,10 @@ CURLcode restrictToWebProtocols(CURL* handle);
 // Whether a URL proves where what it sends comes from, as code the client will run must: https
 // (the downloader checks the certificate), or http to this machine (127.0.0.1, ::1, localhost).
 bool isAuthenticatedSource(const std::string& url);
+// For transfers of code: every request the transfer makes, each redirect included, must go to
+// an authenticated source; one sent elsewhere is aborted before it is sent, said naming the
+// address (the transfer fails with CURLE_ABORTED_BY_CALLBACK).
+CURLcode requireAuthenticatedSources(CURL* handle);
 
 // A file's relative path as the path of a URL: each segment percent-encoded (a space, "%", "#",
 // "?", bytes past ASCII and the other characters a URL path cannot hold), the "/" between them

@@ -260,6 +260,7 @@ bool Downloader::configureTransfer(void* handle, const std::string& srcUrl, File
     if (ok && timeout != 0)
         ok = curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout)) == CURLE_OK;
     if (ok && !trusted.empty()) ok = curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.c_str()) == CURLE_OK;
+    if (ok && authenticatedOnly.load()) ok = network::requireAuthenticatedSources(curl) == CURLE_OK;
     if (ok && batch) {
         ok = curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
              curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kDownloaderBatchRedirects) == CURLE_OK &&
@@ -372,6 +373,7 @@ bool Downloader::probeRangeSupport(const std::string& srcUrl) {
     if (ok && timeout != 0)
         ok = curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout)) == CURLE_OK;
     if (ok && !trusted.empty()) ok = curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.c_str()) == CURLE_OK;
+    if (ok && authenticatedOnly.load()) ok = network::requireAuthenticatedSources(curl) == CURLE_OK;
     long status = 0;
     ok = ok && workers->perform(curl) == CURLE_OK &&
          curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 206;

@@ -105,6 +105,10 @@ public:
     // are verified either way.
     void setCaFile(const std::string& caFile);
 
+    // For code: every request of every transfer (redirects included) must go over https or to
+    // this machine; one sent elsewhere fails its file, said naming the address.
+    void setAuthenticatedSourcesOnly(bool only) { authenticatedOnly.store(only); }
+
     // Errors of the preparation reach errorCallback before this returns.
     void downloadAsync(const std::string& srcUrl, const std::string& storagePath,
                        const std::string& customId = std::string());
@@ -148,6 +152,7 @@ private:
                                          int64_t totalToUpLoad, int64_t nowUpLoaded);
 
     std::atomic<int> connectionTimeout{5};
+    std::atomic<bool> authenticatedOnly{false};
     std::vector<FileDescriptor*> files;
     std::vector<ProgressData*> progressDatas;
     FileUtils* fileUtils = nullptr;

@@ -157,6 +157,7 @@ bool AssetsManager::checkUpdate() {
 
     version.clear();
     bool ok = network::restrictToWebProtocols(curl) == CURLE_OK &&
+              network::requireAuthenticatedSources(curl) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_URL, versionFileUrl.c_str()) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AssetsManager::versionWriter) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_WRITEDATA, &version) == CURLE_OK &&
@@ -286,7 +287,8 @@ bool AssetsManager::downLoad() {
         return false;
     }
     CURL* curl = static_cast<CURL*>(transfer);
-    bool ok = curl && curl_easy_setopt(curl, CURLOPT_URL, packageUrl.c_str()) == CURLE_OK &&
+    bool ok = curl && network::requireAuthenticatedSources(curl) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_URL, packageUrl.c_str()) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AssetsManager::packageWriter) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_WRITEDATA, fp) == CURLE_OK &&
               curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&

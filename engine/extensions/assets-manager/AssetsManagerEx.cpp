@@ -60,6 +60,8 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl_, const std::str
       fileUtils(FileUtils::getInstance()),
       downloader(std::make_shared<Downloader>()) {
     downloader->setConnectionTimeout(8);
+    // What an update fetches is code: its redirects meet the rule its first address meets.
+    downloader->setAuthenticatedSourcesOnly(true);
     downloader->errorCallback = [this](const Downloader::Error& error) {
         AssetsManagerKeepAlive alive(this);
         onError(error);
@@ -96,10 +98,11 @@ AssetsManagerEx::~AssetsManagerEx() {
 void AssetsManagerEx::setCaFile(const std::string& caFile) { downloader->setCaFile(caFile); }
 
 void AssetsManagerEx::dispatchUpdateEvent(EventCode code, const std::string& assetId, const std::string& message,
-                                          int curleCode, int curlmCode, bool storageFull) {
+                                          int curleCode, int curlmCode, bool storageFull,
+                                          EventAssetsManagerEx::Refusal refusal) {
     if (!eventDispatcher) return;
     EventAssetsManagerEx event(eventName, this, code, percent, percentByFile, assetId, message, curleCode,
-                               curlmCode, storageFull);
+                               curlmCode, storageFull, refusal);
     eventDispatcher->dispatchEvent(&event);
 }
 
@@ -501,10 +504,11 @@ void AssetsManagerEx::finishDownloadedFile(const std::string& customId, const st
         if (digest != assetsUpperHex(asset->second.md5)) {
             fileUtils->removeFile(path);
             tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::NOT_STARTED);
-            auto unit = downloadUnits.find(customId);
-            if (unit != downloadUnits.end()) failedUnits.emplace(customId, unit->second);
+            // Final for this update: fetched again it would be the same bytes.
+            failedUnits.erase(customId);
             dispatchUpdateEvent(EventCode::FILE_DOWNLOAD_FAILED, customId,
-                                "Downloaded file does not match the manifest's MD5 digest: " + path);
+                                "Downloaded file does not match the manifest's MD5 digest: " + path, 0, 0, false,
+                                EventAssetsManagerEx::Refusal::DAMAGED);
             return;
         }
     }
@@ -539,10 +543,12 @@ void AssetsManagerEx::onError(const Downloader::Error& error) {
     for (auto it = finishedFiles.begin(); it != finishedFiles.end();)
         it = it->first == error.customId ? finishedFiles.erase(it) : it + 1;
     settleFinishedFiles(false);
+    // A file past the download ceiling is refused for good: a retry would fetch it whole again.
     auto unit = downloadUnits.find(error.customId);
-    if (unit != downloadUnits.end()) failedUnits.emplace(error.customId, unit->second);
+    if (unit != downloadUnits.end() && !error.tooLarge) failedUnits.emplace(error.customId, unit->second);
     dispatchUpdateEvent(EventCode::FILE_DOWNLOAD_FAILED, error.customId, error.message, error.curleCode,
-                        error.curlmCode, error.storageFull);
+                        error.curlmCode, error.storageFull,
+                        error.tooLarge ? EventAssetsManagerEx::Refusal::TOO_LARGE : EventAssetsManagerEx::Refusal::NONE);
 }
 
 void AssetsManagerEx::restartUnits(const Downloader::DownloadUnits& units) {

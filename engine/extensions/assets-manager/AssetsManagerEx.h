@@ -79,7 +79,8 @@ private:
 
     void dispatchUpdateEvent(EventCode code, const std::string& assetId = std::string(),
                              const std::string& message = std::string(), int curleCode = 0, int curlmCode = 0,
-                             bool storageFull = false);
+                             bool storageFull = false,
+                             EventAssetsManagerEx::Refusal refusal = EventAssetsManagerEx::Refusal::NONE);
     void createManifests();
     void openLocalManifest();
     void refreshLocalDigests();

@@ -7,7 +7,8 @@ namespace extension {
 EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager_,
                                            EventCode code_, float percent_, float percentByFile_,
                                            const std::string& assetId_, const std::string& message_,
-                                           int curleCode_, int curlmCode_, bool storageFull_)
+                                           int curleCode_, int curlmCode_, bool storageFull_,
+                                           Refusal refusal_)
     : EventCustom(eventName),
       code(code_),
       manager(manager_),
@@ -16,6 +17,7 @@ EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsM
       curleCode(curleCode_),
       curlmCode(curlmCode_),
       storageFull(storageFull_),
+      refusal(refusal_),
       percent(percent_),
       percentByFile(percentByFile_) {}
 

@@ -28,10 +28,14 @@ public:
         UNZIP_FAILED = 10,
     };
 
+    // Why a file was refused for good, whatever a retry would fetch.
+    enum class Refusal { NONE, TOO_LARGE, DAMAGED };
+
     EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager, EventCode code,
                          float percent = 0, float percentByFile = 0,
                          const std::string& assetId = std::string(), const std::string& message = std::string(),
-                         int curleCode = 0, int curlmCode = 0, bool storageFull = false);
+                         int curleCode = 0, int curlmCode = 0, bool storageFull = false,
+                         Refusal refusal = Refusal::NONE);
     ~EventAssetsManagerEx() override = default;
 
     EventCode getEventCode() const { return code; }
@@ -42,6 +46,9 @@ public:
     int getCURLMCode() const { return curlmCode; }
     // A download failed because the storage it writes into is full: retrying cannot help.
     bool isStorageFull() const { return storageFull; }
+    // A file past the download ceiling or whose bytes are not the manifest's: it is not fetched
+    // again by a retry of the failed files.
+    Refusal getRefusal() const { return refusal; }
     float getPercent() const { return percent; }
     float getPercentByFile() const { return percentByFile; }
 
@@ -53,6 +60,7 @@ private:
     int curleCode;
     int curlmCode;
     bool storageFull;
+    Refusal refusal;
     float percent;
     float percentByFile;
 };

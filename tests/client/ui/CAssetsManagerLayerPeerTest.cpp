@@ -14,6 +14,7 @@
 #include "client/support/PlazaFixture.h"
 #include "client/ui/CAssetsManagerLayer.h"
 #include "client/ui/ScreenOverlays.h"
+#include "network/Downloader.h"
 #include "engine/base/StdoutCapture.h"
 #include "extensions/assets-manager/AssetsManagerEx.h"
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
@@ -174,6 +175,46 @@ TEST_F(CAssetsManagerLayerPeerTest, failedAssetsAreFetchedAgainFourTimesThenTheU
     EXPECT_EQ(downloadsOf("game/broken/gone.png"), 5) << "the first try and four more";
     EXPECT_EQ(CAssetsManagerLayer::GetFailureCount(), 0) << "giving up resets the shared count";
     EXPECT_TRUE(ge::test::fileExists(storage + "/ok.png"));
+}
+
+// A file refused for its size or its digest is refused for good: fetched once, and the player is
+// told which file and why, not "下载错误" after four more downloads of it.
+TEST_F(CAssetsManagerLayerPeerTest, aFileTooLargeOrDamagedIsToldAtOnceWithoutARetry) {
+    struct Restore {
+        ~Restore() { ge::extension::Downloader::setMaxDownloadSize(0); }
+    } restore;
+    ge::extension::Downloader::setMaxDownloadSize(1000);
+    const struct {
+        const char* tree;
+        const char* file;
+        const char* assets;
+        const char* told;
+    } cases[] = {
+        {"game/big", "big.png", R"({"big.png": {"size": 5000, "seed": 3}})", "更新失败，文件过大！(big.png)"},
+        {"game/bad", "bad.png", R"({"bad.png": "not what the manifest says"})", "更新失败，文件已损坏！(bad.png)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tree);
+        results.clear();
+        const std::string digests = std::string(c.file) == "bad.png"
+                                        ? R"(, "assets": {"bad.png": {"md5": "0123456789ABCDEF0123456789ABCDEF"}})"
+                                        : "";
+        ASSERT_TRUE(startUpdateServer(std::string(R"({"trees": {")") + c.tree + R"(": {"version": "2.0.0", "files": )" +
+                                      c.assets + digests + "}}}"));
+        const std::string storage = scratch + "update/src/" + c.tree;
+        writeLocalManifest(storage, c.tree, "1.0.0", base());
+        CAssetsManagerLayer* dialog = showDialog(std::string("update/src/") + c.tree, 1);
+        ASSERT_NE(dialog, nullptr);
+        testing::internal::CaptureStderr();
+        const bool ended = ge::test::pumpMainThreadUntil([&] { return !results.empty(); }, 30);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(results[0].code, 6);
+        EXPECT_EQ(results[0].text, c.told);
+        EXPECT_EQ(downloadsOf(std::string(c.tree) + "/" + c.file), 1) << "no retry of a final refusal";
+        EXPECT_EQ(CAssetsManagerLayer::GetFailureCount(), 0);
+        peer->stop();
+    }
 }
 
 // The player is told only that the manifest did not come; the log names the downloader's cause,

@@ -432,6 +432,29 @@ TEST_F(AssetsManagerExPeerTest, anUpdateOverPlainHttpToAnotherHostIsRefused) {
     EXPECT_FALSE(test::fileExists(storage + "one.txt"));
 }
 
+// Code an update fetches comes over https or from this machine, after every redirect too: a file
+// sent on by plain http to another address (another server, the same bytes) fails, said naming
+// where it was sent, and nothing of it is installed.
+TEST_F(AssetsManagerExPeerTest, aFileRedirectedOverPlainHttpToAnotherAddressIsRefused) {
+    test::PeerProcess* other = startPeer("update_server.py", {"--root", root},
+                                   R"({"routes": {"hot/one.txt": {"text": "one"}}})");
+    ASSERT_NE(other, nullptr);
+    const std::string elsewhere = "http://[::ffff:127.0.0.1]:" + std::to_string(other->port()) + "/hot/one.txt";
+    serve("one.txt", "one");
+    ASSERT_TRUE(startServer("", R"({"hot/one.txt": {"redirect": ")" + elsewhere + R"("}})"));
+    AssetsManagerEx* m = makeManager(packageManifest());
+    testing::internal::CaptureStderr();
+    m->update();
+    const bool ended = waitForEnd();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended) << printed;
+    EXPECT_FALSE(heardCode(Code::UPDATE_DONE));
+    EXPECT_TRUE(heardCode(Code::FILE_DOWNLOAD_FAILED));
+    EXPECT_NE(printed.find("a transfer of an update was sent on to http://[::ffff:"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("which is neither https nor this machine; it is refused"), std::string::npos) << printed;
+    EXPECT_FALSE(test::fileExists(storage + "one.txt"));
+}
+
 TEST_F(AssetsManagerExPeerTest, manifestFailuresEndTheFlow) {
     struct Case {
         const char* name;
