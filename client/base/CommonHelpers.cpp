@@ -44,6 +44,27 @@ size_t commonHelpersCutLength(const char* text, size_t length, size_t limit, Tex
     return pos;
 }
 
+// The length of text[0, length) without a character cut off at its end (a fixed-size field
+// filled to the brim ends mid-character): what a conversion can take whole.
+size_t commonHelpersWholeLength(const char* text, size_t length, TextEncoding encoding) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (encoding == TextEncoding::Gb2312) {
+        size_t pos = 0;
+        while (pos < length) {
+            const size_t step = bytes[pos] >= 0x80 ? 2 : 1;
+            if (pos + step > length) break;
+            pos += step;
+        }
+        return pos;
+    }
+    size_t lead = length;
+    while (lead > 0 && (bytes[lead - 1] & 0xC0) == 0x80) --lead;
+    if (lead == 0) return length;
+    const unsigned char first = bytes[lead - 1];
+    const size_t need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return length - (lead - 1) < need ? lead - 1 : length;
+}
+
 void commonHelpersCopyCut(const char* text, size_t length, char* buffer, size_t capacity,
                           TextEncoding encoding) {
     size_t n = commonHelpersCutLength(text, length, capacity - 1, encoding);
@@ -56,7 +77,7 @@ char* commonHelpersConvert(const char* text, char* buffer, size_t capacity, cons
     if (!buffer || capacity == 0) return buffer;
     memset(buffer, 0, capacity);
     if (!text) return buffer;
-    size_t n = strlen(text);
+    size_t n = commonHelpersWholeLength(text, strlen(text), fromEncoding);
     // A failed conversion leaves the input in the buffer.
     commonHelpersCopyCut(text, n, buffer, capacity, fromEncoding);
     if (n == 0) return buffer;
@@ -102,7 +123,7 @@ std::string GBK2UTF8Text(const std::string& text) {
     if (cd == reinterpret_cast<iconv_t>(-1)) return text;
     std::vector<char> area(4 * text.size());
     char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
+    size_t inLeft = commonHelpersWholeLength(text.data(), text.size(), TextEncoding::Gb2312);
     char* out = area.data();
     size_t outLeft = area.size();
     const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);

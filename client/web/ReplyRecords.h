@@ -35,8 +35,9 @@ public:
     tagQuickPayResponse();
     ~tagQuickPayResponse() override;
     std::string GetGiftID() const { return GetStringAt(2); }
-    int32_t GetGiftMoney() const { return GetIntAt(3); }
-    int32_t GetAmount() const { return GetIntAt(7); }
+    // Read whole: an offer is checked before it is shown, not cut to 32 bits.
+    int64_t GetGiftMoney() const { return GetInt64At(3); }
+    int64_t GetAmount() const { return GetInt64At(7); }
 };
 
 // The quick-pay keys; the store's reply also names the gift.

@@ -4,6 +4,7 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -209,6 +210,8 @@ bool tagParser::Parse(const char* text) {
     // Parsed aside, so a syntax error leaves the previous document and values whole. Iterative
     // parsing keeps deeply nested input from exhausting the stack.
     auto document = std::make_unique<rapidjson::Document>();
+    // A reply that starts with a byte-order mark is read as if it did not.
+    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
     document->Parse<rapidjson::kParseIterativeFlag>(text);
     if (document->HasParseError() || !(document->IsObject() || document->IsArray())) {
         return false;

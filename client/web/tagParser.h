@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Log.h"
+
 // Type codes of declared keys.
 constexpr int32_t kJsonTypeBool = 1;
 constexpr int32_t kJsonTypeBoolAlt = 2;
@@ -105,15 +107,25 @@ public:
 
     bool Parse(const char* text) override;
 
-    int32_t GetErrorCode() const { return GetIntAt(0); }
+    // Read whole: a code that is not 0 is no success, whatever its low 32 bits (past 32 bits it
+    // reads as INT32_MIN).
+    int32_t GetErrorCode() const {
+        const int64_t code = GetInt64At(0);
+        return code >= INT32_MIN && code <= INT32_MAX ? static_cast<int32_t>(code) : INT32_MIN;
+    }
     std::string GetErrorDesc() const { return GetStringAt(1); }
 };
 
 // A reply with a count key (position 2) and a list key (position 3) whose elements are read into
-// owned items of one class. A failed element ends the parse; the items read before it stay.
+// owned items of one class. A failed element ends the parse; the items read before it stay. No
+// more items are read than the reply may hold (what was asked for, or kDefaultMaxItems): the rest
+// are left out with a line.
 template <class TItem>
 class tagHttpListResponse : public tagHttpResponse {
 public:
+    static constexpr size_t kDefaultMaxItems = 200;
+    void SetMaxItems(size_t items) { m_maxItems = items; }
+
     // Every list reply but one names its keys "itemcount" and "itemlist".
     explicit tagHttpListResponse(const char* countKey = "itemcount", const char* listKey = "itemlist") {
         AddKey(countKey, kJsonTypeNumber);
@@ -130,6 +142,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TItem>> m_items;
+    size_t m_maxItems = kDefaultMaxItems;
 };
 
 template <class TItem>
@@ -142,7 +155,13 @@ bool tagHttpListResponse<TItem>::Parse(const char* text) {
     if (!list) {
         return false;
     }
-    for (size_t i = 0, count = JsonArraySize(*list); i < count; ++i) {
+    size_t count = JsonArraySize(*list);
+    if (count > m_maxItems) {
+        ge::logWarning("web reply: the list holds %zu items, past the %zu it may hold; the rest are left out", count,
+                       m_maxItems);
+        count = m_maxItems;
+    }
+    for (size_t i = 0; i < count; ++i) {
         auto item = std::make_unique<TItem>();
         if (!item->ParseValue(JsonArrayElement(*list, i))) {
             return false;

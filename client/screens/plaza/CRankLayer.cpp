@@ -23,6 +23,7 @@
 namespace {
 
 constexpr float kRankTopBarHeight = 162;
+constexpr size_t kRankRowsAsked = 10;
 constexpr float kRankPanelWidth = 928;
 constexpr float kRankPanelHeight = 524;
 constexpr float kRankListWidth = 895;
@@ -99,8 +100,11 @@ CRankLayer* CRankLayer::create() {
 }
 
 CRankLayer::CRankLayer() {
-    m_goldRequest.SetValue(0, "10");
-    m_charmRequest.SetValue(0, "10");
+    // The rankings ask for their first rows and show no more than they asked.
+    m_goldRequest.SetValue(0, std::to_string(kRankRowsAsked));
+    m_charmRequest.SetValue(0, std::to_string(kRankRowsAsked));
+    m_goldReply.SetMaxItems(kRankRowsAsked);
+    m_charmReply.SetMaxItems(kRankRowsAsked);
 }
 
 bool CRankLayer::init() {

@@ -2,6 +2,7 @@
 // read at every step. Main thread only.
 #include "client/screens/room/CRoomLayer.h"
 
+#include <cstdint>
 #include <string>
 
 #include "base/Log.h"
@@ -14,7 +15,9 @@ namespace {
 
 constexpr const char* kQuickPayTip = "正在获取快充商品，请稍后...";
 constexpr const char* kQuickPayOrderTip = "正在获取充值凭证，请稍后...";
-constexpr const char* kQuickPayOffer = "金币快冲 %d元 = %d金币";
+constexpr const char* kQuickPayOffer = "金币快冲 %lld元 = %lld金币";
+// What a price may be: a whole number of yuan the store takes.
+constexpr int64_t kQuickPayMaxPrice = INT32_MAX;
 // The web service picks the package for giftid -1.
 constexpr const char* kQuickPayAnyGift = "-1";
 constexpr const char* kQuickPayGold = "1";
@@ -65,14 +68,22 @@ void CRoomLayer::OnQuickPayReply(ge::Node*, const std::vector<char>* body, bool 
 
 void CRoomLayer::OfferQuickPay(const tagQuickPayResponse& reply, bool inApp) {
     const std::string giftID = reply.GetGiftID();
+    const int64_t price = reply.GetGiftMoney(), gold = reply.GetAmount();
+    // An offer a player could confirm must say what it costs and gives.
+    if (price <= 0 || gold <= 0 || price > kQuickPayMaxPrice) {
+        ge::logWarning("CRoomLayer: the quick recharge offer of %lld yuan for %lld gold is not offered",
+                       static_cast<long long>(price), static_cast<long long>(gold));
+        return;
+    }
     Overlays()->ShowMessageBox(
-        this, ge::formatString(kQuickPayOffer, reply.GetGiftMoney(), reply.GetAmount()), kMessageBoxTwoButtons,
+        this, ge::formatString(kQuickPayOffer, static_cast<long long>(price), static_cast<long long>(gold)),
+        kMessageBoxTwoButtons,
         [this, giftID, inApp](int buttonTag) {
             if (buttonTag != 0) return;
             if (inApp) {
                 tagPayProductInfo product;
                 product.productID = giftID;
-                product.amount = m_iapQuickPayReply.GetGiftMoney();
+                product.amount = static_cast<int32_t>(m_iapQuickPayReply.GetGiftMoney());
                 product.productName = m_iapQuickPayReply.GetGiftName();   // GB2312 as the web service sent it
                 product.buyerID = roomUserID();
                 m_purchase.Buy(product, true);

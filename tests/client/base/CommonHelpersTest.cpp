@@ -45,10 +45,25 @@ TEST(CommonHelpers, utf8RoundTripsThroughGb2312) {
 TEST(CommonHelpers, failedConversionReturnsInputUnchanged) {
     // UTF-8 "游戏" is no valid GB2312 (0x88 cannot lead), so it comes back as it was.
     EXPECT_STREQ(GBK2UTF8(kUtf8Game), kUtf8Game);
-    // A lone lead byte and a character outside GB2312 fail the same way.
-    EXPECT_STREQ(GBK2UTF8("ab\xD3"), "ab\xD3");
+    // A character outside GB2312 fails the same way.
     const char* emoji = "x\xF0\x9F\x98\x80";
     EXPECT_STREQ(UTF82GBK(emoji), emoji);
+}
+
+// A fixed field filled to the brim ends mid-character: the half character goes, the rest shows.
+TEST(CommonHelpers, aHalfCharacterAtTheEndIsDroppedBeforeConverting) {
+    EXPECT_STREQ(GBK2UTF8("ab\xD3"), "ab");
+    std::string sixteen;
+    for (int i = 0; i < 8; ++i) sixteen += kGbGame;            // 16 characters, 32 bytes
+    const std::string cut = sixteen.substr(0, 31);             // as a 32-byte field keeps them
+    std::string fifteen;
+    for (int i = 0; i < 7; ++i) fifteen += kUtf8Game;
+    fifteen += std::string(kUtf8Game).substr(0, 3);
+    EXPECT_EQ(std::string(GBK2UTF8(cut.c_str())), fifteen);
+    EXPECT_EQ(GBK2UTF8Text(cut), fifteen);
+    // UTF-8 cut inside its last character converts without it.
+    const std::string utf8 = std::string(kUtf8Game) + "\xE6\xB8";
+    EXPECT_EQ(std::string(UTF82GBK(utf8.c_str())), kGbGame);
 }
 
 TEST(CommonHelpers, longResultIsCutAtCharacterBoundary) {
@@ -85,7 +100,7 @@ TEST(CommonHelpers, replyTextsOfAnyLengthConvertWholeOrStayAsTheyAre) {
     const Case cases[] = {
         {gb, utf8},                              // 2,800 bytes in, 4,200 out: nothing cut
         {utf8, utf8},                            // not GB2312: unchanged, whatever its length
-        {"ab\xD3", "ab\xD3"},                    // a lone lead byte: unchanged
+        {"ab\xD3", "ab"},                        // a half character at the end: dropped
         {"", ""},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };

@@ -46,6 +46,31 @@ TEST(tagParserTest, errorKeysAloneParseOnlyIntoTheBaseReply) {
     EXPECT_EQ(options.GetStoredValue(2), nullptr);
 }
 
+// A code is read whole: one whose low 32 bits are 0 is still no success.
+TEST(tagParserTest, anErrorcodePastThirtyTwoBitsIsNoSuccess) {
+    const struct {
+        const char* text;
+        int32_t code;
+    } cases[] = {
+        {R"({"errorcode":4294967296,"errordesc":""})", INT32_MIN},
+        {R"({"errorcode":-4294967296,"errordesc":""})", INT32_MIN},
+        {R"({"errorcode":-1,"errordesc":""})", -1},
+        {R"({"errorcode":2147483647,"errordesc":""})", 2147483647},
+    };
+    for (const auto& c : cases) {
+        tagHttpResponse reply;
+        ASSERT_TRUE(reply.Parse(c.text)) << c.text;
+        EXPECT_EQ(reply.GetErrorCode(), c.code) << c.text;
+    }
+}
+
+TEST(tagParserTest, aReplyStartingWithAByteOrderMarkReadsAsWithoutIt) {
+    tagHttpResponse reply;
+    ASSERT_TRUE(reply.Parse("\xEF\xBB\xBF{\"errorcode\":3,\"errordesc\":\"x\"}"));
+    EXPECT_EQ(reply.GetErrorCode(), 3);
+    EXPECT_EQ(reply.GetErrorDesc(), "x");
+}
+
 TEST(tagParserTest, errorcodeOfAnotherKindFails) {
     const char* cases[] = {
         R"({"errorcode":"0","errordesc":""})",

@@ -104,6 +104,30 @@ TEST_F(CRankLayerPeerTest, openingTheGoldRankPostsOnceOnTheNextTickAndShowsTheRa
     EXPECT_EQ(toastText(rank), "<none>");
 }
 
+// Ten rows are asked for: a service answering 5,000 builds ten, the rest dropped with a line.
+TEST_F(CRankLayerPeerTest, noMoreRowsAreBuiltThanWereAskedFor) {
+    std::string items;
+    for (int i = 1; i <= 5000; ++i)
+        items += (i > 1 ? "," : "") + std::string(R"({"rankid": )") + std::to_string(i) +
+                 R"(, "faceid": 0, "gold": 1, "gameid": )" + std::to_string(100 + i) + R"(, "nickname": "n"})";
+    startWeb();
+    route("User/sortgold", R"({"itemList": [)" + items + "]}");
+    CRankLayer* rank = openRank();
+    ASSERT_NE(rank, nullptr);
+    testing::internal::CaptureStderr();
+    rank->OpenGoldRank();
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return pendingRequest(rank) != nullptr; }, 30));
+    const bool handled = replyHandled(rank);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(handled);
+    ge::ui::ListView* list = pageList(rank, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getItems().size(), 10u);
+    EXPECT_NE(logged.find("web reply: the list holds 5000 items, past the 10 it may hold; the rest are left out"),
+              std::string::npos)
+        << logged;
+}
+
 TEST_F(CRankLayerPeerTest, everyTabTapReloadsItsListAndShowsOnlyItsPage) {
     startWeb();
     route("User/sortcharm", R"({"itemList": [{"rankid": 3, "faceid": 1, "charm": 99, "gameid": 5005,

@@ -148,6 +148,19 @@ TEST_F(CRoomLayerQuickPayPeerTest, orderRoadAsksAtOnceAndEndsInNoRecharge) {
     EXPECT_EQ(iap.count("requestProducts"), 0);
 }
 
+// An offer is read whole and shown only when it costs and gives something: -6 yuan for
+// 3,000,000,000 gold (-1294967296 once cut to 32 bits) is not offered, said in the log.
+TEST_F(CRoomLayerQuickPayPeerTest, anOfferThatIsNotPositiveIsNotOffered) {
+    openRoom(false, R"({"routes": {"Pay/QuickPay": {"json": {"errorcode": 0, "errordesc": "", "giftid": "9",
+        "giftmoney": -6, "gifttype": 1, "moneyorder": 1, "giftname": "x", "amount": 3000000000}}}})");
+    testing::internal::CaptureStderr();
+    tapQuickPay();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(overlays.last("box"), nullptr) << "no offer to confirm";
+    EXPECT_NE(logged.find("the quick recharge offer of -6 yuan for 3000000000 gold is not offered"), std::string::npos)
+        << logged;
+}
+
 TEST_F(CRoomLayerQuickPayPeerTest, webFailuresStopTheFlowAtTheirStep) {
     const struct {
         bool iapOn;
