@@ -1140,10 +1140,32 @@ def write_sheet(folder, name, frames):
                      plist_text(places, width, height, name + ".png").encode("utf-8"))
 
 
+def named_game_icon(name, s=180):
+    """A game's own icon as an update publishes it: the common icon with its kind's name on it, as
+    the plaza writes the name over the common icon of a game that has none of its own."""
+    size = 30
+    while size > 12 and text_width(name, size) > s - 24:
+        size -= 1
+    return with_texts(game_icon(s), [(name, size, (20, 40, 24, 200), s / 2 + 1, s * 0.72 + 2, "centre"),
+                                     (name, size, WHITE, s / 2, s * 0.72, "centre")])
+
+
 def main(argv):
     global FONT_FILE, FONT
+    if len(argv) >= 2 and argv[1] == "--game-icon":
+        if len(argv) not in (4, 5):
+            sys.stderr.write("usage: gen_lobby_art.py --game-icon OUTPUT_PNG NAME [FONT_FILE]\n")
+            return 2
+        if len(argv) == 5:
+            FONT_FILE, FONT = argv[4], None
+        w, h, draw = named_game_icon(argv[3])
+        art = Canvas(w, h)
+        draw(art)
+        write_file(argv[2], png_bytes(art))
+        return 0
     if len(argv) not in (2, 3):
-        sys.stderr.write("usage: gen_lobby_art.py OUTPUT_DIR [FONT_FILE]\n")
+        sys.stderr.write("usage: gen_lobby_art.py OUTPUT_DIR [FONT_FILE]\n       "
+                         "gen_lobby_art.py --game-icon OUTPUT_PNG NAME [FONT_FILE]\n")
         return 2
     if len(argv) == 3:
         FONT_FILE, FONT = argv[2], None

@@ -67,7 +67,12 @@ rm -f "$ports_file" "$out"/[0-9][0-9]-*.png "$out"/*.jsonl
 update_root=$out/update-root
 rm -rf "$update_root" && mkdir -p "$update_root/game/$game"
 [ -z "${PLAZA_GAME_DIR:-}" ] || cp -R "$PLAZA_GAME_DIR/." "$update_root/game/$game/"
-[ -e "$update_root/game/$game/icon.png" ] || cp "$resources/platform/imgs/plaza/icon.png" "$update_root/game/$game/icon.png"
+# The game's own icon names it, as the plaza's common icon does once the name is written over it.
+if [ ! -e "$update_root/game/$game/icon.png" ]; then
+  kind_name=$([ "$game" = demo ] && echo "演示游戏" || echo "$game")
+  "$python" "$top/tools/gen_lobby_art.py" --game-icon "$update_root/game/$game/icon.png" "$kind_name" ||
+    cp "$resources/platform/imgs/plaza/icon.png" "$update_root/game/$game/icon.png"
+fi
 # In-app purchase on; the shop's price lists name the store's products (in a window the quick
 # recharge's package too, which a person buys there).
 quick_pay=""

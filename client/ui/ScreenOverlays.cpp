@@ -56,7 +56,8 @@ void CloseWaittingLayer(ge::Node* node) {
 }
 
 void ShowToast(ge::Node* node, const std::string& text, uint8_t opacity, int position) {
-    if (!node) {
+    // No words, no box: a reply's empty description would flash a dark box over the form.
+    if (!node || text.empty()) {
         return;
     }
     node->removeChildByTag(kToastLayerTag);

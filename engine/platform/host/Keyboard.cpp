@@ -134,7 +134,7 @@ bool Keyboard::paste() {
     TextInput* input = visible_ ? currentInput() : nullptr;
     if (!input) return false;
     const std::string text = Pasteboard::general().string();
-    if (!text.empty()) input->insertText(text);
+    if (!text.empty()) input->pasteText(text);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/host/TextField.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace host {
 
@@ -153,6 +154,30 @@ void TextField::insertText(const std::string& text) {
     marked_.reset();
     if (text.empty()) return;
     replace(selection_, text);
+}
+
+void TextField::pasteText(const std::string& text) {
+    marked_.reset();
+    if (text.empty() || replace(selection_, text)) return;
+    // The field refused it whole: the longest run of whole characters it takes goes in.
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        at += lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        ends.push_back(std::min(at, text.size()));
+    }
+    const auto takes = [&](size_t characters) {
+        return !delegate_ || delegate_->shouldChangeCharactersInRange(*this, selection_, text.substr(0, ends[characters - 1]));
+    };
+    size_t low = 0, high = ends.size() - 1;  // the whole (ends.size()) was refused
+    while (low < high) {
+        const size_t mid = (low + high + 1) / 2;
+        if (takes(mid))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low > 0) replace(selection_, text.substr(0, ends[low - 1]));
 }
 
 void TextField::deleteBackward() {

@@ -100,6 +100,7 @@ public:
 
     bool hasText() override { return !text_.empty(); }
     void insertText(const std::string& text) override;
+    void pasteText(const std::string& text) override;
     void deleteBackward() override;
     void setMarkedText(const std::string& text) override { marked_ = text; }
     void unmarkText() override;

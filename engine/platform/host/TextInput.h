@@ -12,6 +12,9 @@ public:
     virtual bool hasText() = 0;
     // Committed text, UTF-8.
     virtual void insertText(const std::string& text) = 0;
+    // A paste: what the input takes of it. One with a length limit keeps what fits, cut between
+    // whole characters, as a desktop field does.
+    virtual void pasteText(const std::string& text) { insertText(text); }
     virtual void deleteBackward() = 0;
     // Text an input method is composing; unmarkText commits it.
     virtual void setMarkedText(const std::string& text) = 0;

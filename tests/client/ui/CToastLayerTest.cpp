@@ -66,7 +66,15 @@ TEST_F(CToastLayerTest, longTextTakesTheVisibleWidthAndWrapsThereEmptyTextGivesT
     EXPECT_EQ(toast()->GetLabel()->getMaxLineWidth(), 960u);
     EXPECT_GT(toast()->GetLabel()->getContentSize().height, line.height) << "wrapped";
 
+    // The screens' door shows no box of no words (a reply's empty description); the layer itself
+    // lays out the bare box.
+    scene->removeChildByTag(kToastLayerTag);
     ShowToast(scene, "", 200, 1);
+    EXPECT_EQ(toast(), nullptr);
+    CToastLayer* bare = CToastLayer::create();
+    ASSERT_NE(bare, nullptr);
+    scene->addChild(bare, 9999, kToastLayerTag);
+    bare->Show("", 200, 1);
     ASSERT_NE(toast(), nullptr);
     const float emptyHeight = toast()->GetLabel()->getContentSize().height;
     EXPECT_EQ(toast()->GetPanel()->getContentSize(), ge::Size(120, emptyHeight + 50));

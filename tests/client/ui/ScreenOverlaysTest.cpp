@@ -229,6 +229,7 @@ TEST_F(ScreenOverlaysTest, replyCheckToastsParseErrorsAndServiceErrors) {
         {"empty", "", true, false, "数据解析错误，请稍后重试！"},
         {"wrongKind", R"({"errorcode":"0","errordesc":""})", true, false, "数据解析错误，请稍后重试！"},
         {"serviceError", "{\"errorcode\":5,\"errordesc\":\"" + gbDesc + "\"}", true, false, "密码错误"},
+        {"serviceErrorWithoutWords", R"({"errorcode":5,"errordesc":""})", true, false, nullptr},
     };
     for (const Case& c : cases) {
         screen->removeChildByTag(kToastLayerTag);
@@ -243,6 +244,11 @@ TEST_F(ScreenOverlaysTest, replyCheckToastsParseErrorsAndServiceErrors) {
         EXPECT_EQ(toast()->GetBoxOpacity(), 200) << c.name;
         EXPECT_EQ(toast()->GetPosition(), 1) << c.name;
     }
+
+    // A toast of no words shows no box.
+    screen->removeChildByTag(kToastLayerTag);
+    ShowToast(screen, "", 200, 1);
+    EXPECT_EQ(toast(), nullptr);
 
     // A reply that reports an error but lacks the record's own keys shows the parse error.
     screen->removeChildByTag(kToastLayerTag);

@@ -77,6 +77,14 @@ class RunRoadPeerSwitchesTest(unittest.TestCase):
             self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
             with open(os.path.join(out, "met.json")) as f:
                 met = json.load(f)
+            # The game's published icon names it: the common icon (here an empty file) is not it.
+            with open(os.path.join(out, "update-root", "game", "demo", "icon.png"), "rb") as f:
+                published = f.read()
+            named = os.path.join(tmp, "named.png")
+            subprocess.run([sys.executable, os.path.join(TOP, "tools", "gen_lobby_art.py"), "--game-icon", named,
+                            "演示游戏"], check=True, timeout=60)
+            with open(named, "rb") as f:
+                self.assertEqual(published, f.read())
         self.assertEqual(met["args"], ["--out", out, "--window"])
         self.assertEqual(met["wrong"], [101, 111, "帐号或密码错误"])
         self.assertEqual(met["right"], [101, 110])

@@ -268,6 +268,30 @@ TEST_F(TextFieldTest, desktopKeysMoveTheCaretDeleteAtItPasteAndTab) {
     EXPECT_FALSE(keyboard.pressKey('v', "", true));
 }
 
+// A paste past the field's limit keeps what fits, cut between whole characters: 30 characters
+// into a field holding 10 of its 32 take 22, and a character of two UTF-16 units is not split.
+TEST_F(TextFieldTest, aPasteThatDoesNotFitKeepsWhatFits) {
+    ASSERT_TRUE(a->becomeFirstResponder());
+    settle();
+    host::Keyboard& keyboard = host::Keyboard::shared();
+    delegate.maxLength = 32;
+    keyboard.type("0123456789");
+    std::string thirty;
+    for (int i = 0; i < 30; ++i) thirty += "\xE5\xA5\xBD";  // 好
+    host::Pasteboard::general().setString(thirty);
+    EXPECT_TRUE(keyboard.pressKey('v', "", true));
+    EXPECT_EQ(a->text(), "0123456789" + thirty.substr(0, 22 * 3));
+    EXPECT_EQ(host::TextField::utf16Length(a->text()), 32u);
+    // Full: nothing more goes in.
+    EXPECT_TRUE(keyboard.pressKey('v', "", true));
+    EXPECT_EQ(host::TextField::utf16Length(a->text()), 32u);
+    // One unit left and a pair next: the pair is not split, the rest is not taken.
+    keyboard.pressKey(host::kKeyBackspace, "");
+    host::Pasteboard::general().setString("\xF0\x9F\x98\x80z");
+    EXPECT_TRUE(keyboard.pressKey('v', "", true));
+    EXPECT_EQ(host::TextField::utf16Length(a->text()), 31u);
+}
+
 TEST(PasteboardTest, aPasteIsOneLineOfValidText) {
     const struct {
         std::string given, taken;
