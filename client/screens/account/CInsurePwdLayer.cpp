@@ -11,7 +11,6 @@
 #include "client/data/LobbyMessages.h"
 #include "client/screens/account/AccountScreenParts.h"
 #include "client/settings/CAppSettings.h"
-#include "client/settings/CProtocolSettings.h"
 #include "client/ui/ScreenOverlays.h"
 #include "ui/UIButton.h"
 #include "ui/UIEditBox.h"
@@ -25,10 +24,10 @@ std::string insureDigest(const std::string& password) {
 
 } // namespace
 
-CInsurePwdLayer::CInsurePwdLayer() { m_socket.SetSocketSink(this); }
+CInsurePwdLayer::CInsurePwdLayer() = default;
 
-// The socket goes first: no event may reach a screen being destroyed.
-CInsurePwdLayer::~CInsurePwdLayer() { m_socket.CloseSocket(); }
+// The request goes first: no event may reach a screen being destroyed.
+CInsurePwdLayer::~CInsurePwdLayer() { m_request.Cancel(); }
 
 CInsurePwdLayer* CInsurePwdLayer::create() {
     auto* layer = new CInsurePwdLayer();
@@ -100,41 +99,24 @@ bool CInsurePwdLayer::CheckInput() {
 }
 
 void CInsurePwdLayer::StartModify() {
-    Overlays()->ShowWaittingLayer(this, "正在连接服务器......", [this] { OnWaittingCancel(); }, true);
-    ScheduleLayerTask(kTaskConnectServer, "connectserver", 0, 0.0f, 0.0f);
+    m_request.Start(this, Overlays(), "正在修改银行密码......", [this](CClientSocket& socket) { SendModify(socket); },
+                    [this](uint32_t command, const void* data, uint16_t size) { return ReadReply(command, data, size); });
 }
 
-void CInsurePwdLayer::OnWaittingCancel() { m_socket.CloseSocket(); }
-
-void CInsurePwdLayer::OnLayerTask(int taskId, float) {
-    if (taskId != kTaskConnectServer) return;
-    const CProtocolSettings& protocol = CProtocolSettings::GetInstance();
-    m_socket.AsyncConnectByName(protocol.GetLobbyHost().c_str(), protocol.GetLobbyPort());
-}
-
-void CInsurePwdLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
-    if (errorCode != CClientSocket::kConnectOk) {
-        Overlays()->CloseWaittingLayer(this);
-        if (text && *text) Overlays()->ShowMessageBox(this, text, kMessageBoxOneButton, nullptr);
-        return;
-    }
-    Overlays()->ShowWaittingLayer(this, "正在修改银行密码......", [this] { OnWaittingCancel(); }, true);
+void CInsurePwdLayer::SendModify(CClientSocket& socket) {
     // The digests of what is typed now go out; the lobby checks the old one against its own.
     const std::vector<uint8_t> payload = BuildModifyUserInfo(CPlazaData::GetInstance()->GetOwnUser(),
                                                              insureDigest(EditBoxText(m_newBox)),
                                                              insureDigest(EditBoxText(m_oldBox)));
-    m_socket.SendData(kMdmGpUserService, kSubGpModifyUserInfo, payload.data(), static_cast<uint16_t>(payload.size()));
+    socket.SendData(kMdmGpUserService, kSubGpModifyUserInfo, payload.data(), static_cast<uint16_t>(payload.size()));
 }
 
-void CInsurePwdLayer::OnSocketClose(uint16_t, uint8_t) {}
-
-bool CInsurePwdLayer::OnSocketRead(uint16_t, uint32_t command, const void* data, uint16_t size) {
+CLobbyRequest::Read CInsurePwdLayer::ReadReply(uint32_t command, const void* data, uint16_t size) {
     const auto mainCmd = static_cast<uint16_t>(command & 0xFFFF);
     const auto subCmd = static_cast<uint16_t>(command >> 16);
-    if (mainCmd != kMdmGpUserService) return true;
-    if (subCmd != kSubGpUserInfoChanged) return false;
-    m_socket.CloseSocket();
-    Overlays()->CloseWaittingLayer(this);
+    if (mainCmd != kMdmGpUserService) return CLobbyRequest::Read::kOther;
+    if (subCmd != kSubGpUserInfoChanged) return CLobbyRequest::Read::kGarbled;
+    m_request.Finish();
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (data && size >= 1 && bytes[0] == kModifyUserInfoOk) {
         tagOwnUserData& own = CPlazaData::GetInstance()->GetOwnUser();
@@ -142,11 +124,11 @@ bool CInsurePwdLayer::OnSocketRead(uint16_t, uint32_t command, const void* data,
         std::memset(own.bankPasswordDigest, 0, sizeof(own.bankPasswordDigest));
         std::memcpy(own.bankPasswordDigest, digest.data(), std::min(digest.size(), sizeof(own.bankPasswordDigest) - 1));
         if (ge::Node* parent = getParent()) ShowInfoLayer(parent, {"银行密码修改成功！"}, nullptr);
-        return true;
+        return CLobbyRequest::Read::kTaken;
     }
     // An empty reply is a failure as well, with a generic text.
     const std::string text = ReadLobbyText(data, size, 1);
     Overlays()->ShowMessageBox(this, text.empty() ? "银行密码修改失败！" : GBK2UTF8(text.c_str()), kMessageBoxOneButton,
                                nullptr);
-    return size >= 1;
+    return CLobbyRequest::Read::kTaken;
 }

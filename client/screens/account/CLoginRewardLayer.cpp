@@ -14,7 +14,6 @@
 #include "client/screens/account/CBangMobileLayer.h"
 #include "client/screens/plaza/CShopLayer.h"
 #include "client/settings/CAppSettings.h"
-#include "client/settings/CProtocolSettings.h"
 #include "client/ui/IPlazaNavigation.h"
 #include "client/ui/LayerWidgetDispatch.h"
 #include "client/ui/SpriteHelpers.h"
@@ -60,10 +59,10 @@ void rewardFrame(ge::Node* parent, const char* name, const ge::Rect& insets, con
 
 } // namespace
 
-CLoginRewardLayer::CLoginRewardLayer() { m_socket.SetSocketSink(this); }
+CLoginRewardLayer::CLoginRewardLayer() = default;
 
-// The socket goes first: no event may reach a dialog being destroyed.
-CLoginRewardLayer::~CLoginRewardLayer() { m_socket.CloseSocket(); }
+// The request goes first: no event may reach a dialog being destroyed.
+CLoginRewardLayer::~CLoginRewardLayer() { m_request.Cancel(); }
 
 CLoginRewardLayer* CLoginRewardLayer::create() {
     auto* layer = new CLoginRewardLayer();
@@ -251,46 +250,27 @@ void CLoginRewardLayer::OnWidgetClickB(ge::Ref*, int id) {
 }
 
 void CLoginRewardLayer::StartSignIn() {
-    Overlays()->ShowWaittingLayer(this, "正在连接服务器......", [this] { OnWaittingCancel(); }, true);
-    ScheduleLayerTask(kTaskConnectServer, "connectserver", 0, 0.0f, 0.0f);
+    m_request.Start(
+        this, Overlays(), "正在获取签到奖励......",
+        [](CClientSocket& socket) {
+            const std::vector<uint8_t> payload = BuildSignIn(CPlazaData::GetInstance()->GetOwnUser());
+            socket.SendData(kMdmGpUserService, kSubGpSignIn, payload.data(), static_cast<uint16_t>(payload.size()));
+        },
+        [this](uint32_t command, const void* data, uint16_t size) { return ReadSignIn(command, data, size); });
 }
 
-void CLoginRewardLayer::OnWaittingCancel() { m_socket.CloseSocket(); }
-
-void CLoginRewardLayer::OnLayerTask(int taskId, float) {
-    if (taskId != kTaskConnectServer) return;
-    const CProtocolSettings& protocol = CProtocolSettings::GetInstance();
-    m_socket.AsyncConnectByName(protocol.GetLobbyHost().c_str(), protocol.GetLobbyPort());
-}
-
-void CLoginRewardLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
-    if (errorCode != CClientSocket::kConnectOk) {
-        Overlays()->CloseWaittingLayer(this);
-        if (text && *text) Overlays()->ShowMessageBox(this, text, kMessageBoxOneButton, nullptr);
-        return;
-    }
-    Overlays()->ShowWaittingLayer(this, "正在获取签到奖励......", [this] { OnWaittingCancel(); }, true);
-    const std::vector<uint8_t> payload = BuildSignIn(CPlazaData::GetInstance()->GetOwnUser());
-    m_socket.SendData(kMdmGpUserService, kSubGpSignIn, payload.data(), static_cast<uint16_t>(payload.size()));
-}
-
-void CLoginRewardLayer::OnSocketClose(uint16_t, uint8_t) {}
-
-bool CLoginRewardLayer::OnSocketRead(uint16_t, uint32_t command, const void* data, uint16_t size) {
+CLobbyRequest::Read CLoginRewardLayer::ReadSignIn(uint32_t command, const void* data, uint16_t size) {
     const auto mainCmd = static_cast<uint16_t>(command & 0xFFFF);
     const auto subCmd = static_cast<uint16_t>(command >> 16);
-    if (mainCmd != kMdmGpUserService) return true;
-    if (subCmd != kSubGpSignInResult) return false;
-    m_socket.CloseSocket();
-    Overlays()->CloseWaittingLayer(this);
-    if (!data) return true;
-    if (size < 5) return false;
+    if (mainCmd != kMdmGpUserService) return CLobbyRequest::Read::kOther;
+    if (subCmd != kSubGpSignInResult || !data || size < 5) return CLobbyRequest::Read::kGarbled;
+    m_request.Finish();
     uint32_t result = 0;
     std::memcpy(&result, data, sizeof(result));
     const std::string text = GBK2UTF8(ReadLobbyText(data, size, 5).c_str());
     if (result != 0) {
         Overlays()->ShowToast(this, text, kToastOpacity, kToastCentre);
-        return true;
+        return CLobbyRequest::Read::kTaken;
     }
     m_signedToday = true;
     tagOwnUserData& own = CPlazaData::GetInstance()->GetOwnUser();
@@ -303,5 +283,5 @@ bool CLoginRewardLayer::OnSocketRead(uint16_t, uint32_t command, const void* dat
     }
     Overlays()->ShowToast(this, text, kToastOpacity, kToastCentre);
     if (m_plaza) m_plaza->SetChestBoxOpened(1);
-    return true;
+    return CLobbyRequest::Read::kTaken;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/net/CClientSocket.h"
-#include "client/net/ISocketSink.h"
+#include "client/net/CLobbyRequest.h"
 #include "client/ui/CMaskLayer.h"
 
 namespace ge {
@@ -21,11 +21,10 @@ class Layout;
 class IPlazaNavigation;
 class IScreenOverlays;
 
-class CLoginRewardLayer : public CMaskLayer, public ISocketSink {
+class CLoginRewardLayer : public CMaskLayer {
 public:
     enum emBtnID : int { kBtnClose = 0, kBtnMember = 1, kBtnBindMobile = 2 };
     enum emLayoutID : int { kLayoutTodayCard = 0 };
-    enum emLayerTask : int { kTaskConnectServer = 0 };
     enum CardState : int { kCardLater = 0, kCardClaimable = 1, kCardDone = 2 };
     static constexpr int kDayCount = 7;
 
@@ -34,15 +33,11 @@ public:
 
     void OnWidgetClickA(ge::Ref* sender, int id) override;
     void OnWidgetClickB(ge::Ref* sender, int id) override;
-    void OnLayerTask(int taskId, float elapsed) override;
 
+    // The sign-in's lobby request (a CLobbyRequest: a drop or a silent lobby is told), and the
+    // lobby's reads while it runs.
     void StartSignIn();
-    void OnWaittingCancel();
-
-    // [SECTION] ISocketSink
-    void OnSocketConnect(uint16_t socketId, uint32_t errorCode, const char* text) override;
-    void OnSocketClose(uint16_t socketId, uint8_t reason) override;
-    bool OnSocketRead(uint16_t socketId, uint32_t command, const void* data, uint16_t size) override;
+    CLobbyRequest::Read ReadSignIn(uint32_t command, const void* data, uint16_t size);
 
     int GetToday() const { return m_today; }
     bool IsSignedToday() const { return m_signedToday; }
@@ -56,7 +51,7 @@ public:
     ge::ui::Button* GetMemberButton() const { return m_memberButton; }
     // Null for a member or a player with a valid mobile number.
     ge::ui::Button* GetBindButton() const { return m_bindButton; }
-    CClientSocket& GetSocket() { return m_socket; }
+    CClientSocket& GetSocket() { return m_request.GetSocket(); }
     // Null for the real overlays; tests put a recording double here.
     void SetOverlays(IScreenOverlays* overlays) { m_overlays = overlays; }
     // The plaza under the dialog, told when the chest opens and handed to the shop it opens.
@@ -86,5 +81,5 @@ private:
     ge::ui::Button* m_memberButton = nullptr;
     ge::ui::Button* m_bindButton = nullptr;
     IScreenOverlays* m_overlays = nullptr;
-    CClientSocket m_socket;
+    CLobbyRequest m_request;
 };

@@ -9,7 +9,6 @@
 #include "client/data/LobbyMessages.h"
 #include "client/screens/plaza/CUserCenterLayerParts.h"
 #include "client/settings/CAppSettings.h"
-#include "client/settings/CProtocolSettings.h"
 #include "client/ui/CButtonBar.h"
 #include "client/ui/IAccountScreens.h"
 #include "client/ui/IPlazaNavigation.h"
@@ -22,7 +21,6 @@ using namespace usercenter;
 namespace {
 
 // Our own UTF-8 texts.
-constexpr const char* kTextConnecting = "正在连接服务器......";
 constexpr const char* kTextModifying = "正在修改用户信息......";
 constexpr const char* kTextModified = "个人信息修改成功！";
 constexpr const char* kLevelFormat = "LV.%d";
@@ -57,16 +55,12 @@ CUserCenterLayer* CUserCenterLayer::create() {
 
 CUserCenterLayer::CUserCenterLayer() = default;
 
-CUserCenterLayer::~CUserCenterLayer() {
-    m_socket.SetSocketSink(nullptr);
-    m_socket.CloseSocket();
-}
+CUserCenterLayer::~CUserCenterLayer() { m_request.Cancel(); }
 
 IScreenOverlays* CUserCenterLayer::Overlays() const { return m_overlays ? m_overlays : IScreenOverlays::GetDefault(); }
 
 bool CUserCenterLayer::init() {
     if (!CBaseLayer::init()) return false;
-    m_socket.SetSocketSink(this);
     CAppSettings* settings = CAppSettings::GetInstance();
     float w = 0, h = 0;
     settings->GetVisibleSize(w, h);
@@ -329,11 +323,6 @@ void CUserCenterLayer::OnLayerTask(int taskId, float) {
     switch (taskId) {
     case kTaskLoadSpreadInfo:
     case kTaskLoadSpreadList: SendSpreadRequest(taskId); break;
-    case kTaskConnectServer: {
-        const CProtocolSettings& protocol = CProtocolSettings::GetInstance();
-        m_socket.AsyncConnectByName(protocol.GetLobbyHost().c_str(), protocol.GetLobbyPort());
-        break;
-    }
     default: break;
     }
 }
@@ -341,33 +330,13 @@ void CUserCenterLayer::OnLayerTask(int taskId, float) {
 // [SECTION] Saving
 
 void CUserCenterLayer::StartSaveUserInfo() {
-    m_saveState = SaveState::kConnecting;
-    Overlays()->ShowWaittingLayer(this, kTextConnecting, [this] { OnCancelWaiting(); }, true);
-    ScheduleLayerTask(kTaskConnectServer, "connectserver", 0, 0, 0);
+    m_request.Start(this, Overlays(), kTextModifying, [this](CClientSocket& socket) { SendModifyUserInfo(socket); },
+                    [this](uint32_t command, const void* data, uint16_t size) {
+                        return OnModifyUserInfoResult(command, data, size);
+                    });
 }
 
-void CUserCenterLayer::OnCancelWaiting() {
-    m_saveState = SaveState::kIdle;
-    m_socket.CloseSocket();
-}
-
-void CUserCenterLayer::OnSocketConnect(uint16_t, uint32_t errorCode, const char* text) {
-    if (m_saveState != SaveState::kConnecting) return;
-    if (errorCode != CClientSocket::kConnectOk) {
-        m_saveState = SaveState::kIdle;
-        Overlays()->CloseWaittingLayer(this);
-        // The socket's texts are the client's own (UTF-8): shown as they are.
-        if (text && *text) Overlays()->ShowMessageBox(this, text, kMessageBoxOneButton, nullptr);
-        return;
-    }
-    m_saveState = SaveState::kWaiting;
-    Overlays()->ShowWaittingLayer(this, kTextModifying, [this] { OnCancelWaiting(); }, true);
-    SendModifyUserInfo();
-}
-
-void CUserCenterLayer::OnSocketClose(uint16_t, uint8_t) {}
-
-void CUserCenterLayer::SendModifyUserInfo() {
+void CUserCenterLayer::SendModifyUserInfo(CClientSocket& socket) {
     const tagOwnUserData* user = OwnUser();
     if (!user) return;
     tagOwnUserData edited = *user;
@@ -377,19 +346,13 @@ void CUserCenterLayer::SendModifyUserInfo() {
     // The stored bank digest goes in both places: the bank password stays as it is.
     const std::string digest = FieldText(user->bankPasswordDigest, sizeof user->bankPasswordDigest);
     const std::vector<uint8_t> packet = BuildModifyUserInfo(edited, digest, digest);
-    m_socket.SendData(kMdmGpUserService, kSubGpModifyUserInfo, packet.data(), static_cast<uint16_t>(packet.size()));
+    socket.SendData(kMdmGpUserService, kSubGpModifyUserInfo, packet.data(), static_cast<uint16_t>(packet.size()));
 }
 
-bool CUserCenterLayer::OnSocketRead(uint16_t, uint32_t command, const void* data, uint16_t size) {
-    if ((command & 0xFFFF) == kMdmGpUserService) OnModifyUserInfoResult(static_cast<uint16_t>(command >> 16), data, size);
-    return true;
-}
-
-void CUserCenterLayer::OnModifyUserInfoResult(uint16_t subCmd, const void* data, uint16_t size) {
-    if (subCmd != kSubGpUserInfoChanged || m_saveState != SaveState::kWaiting) return;
-    m_saveState = SaveState::kIdle;
-    m_socket.CloseSocket();
-    Overlays()->CloseWaittingLayer(this);
+CLobbyRequest::Read CUserCenterLayer::OnModifyUserInfoResult(uint32_t command, const void* data, uint16_t size) {
+    if ((command & 0xFFFF) != kMdmGpUserService) return CLobbyRequest::Read::kOther;
+    if (static_cast<uint16_t>(command >> 16) != kSubGpUserInfoChanged) return CLobbyRequest::Read::kOther;
+    m_request.Finish();
     // No data at all is a refusal without a message.
     const bool succeeded = data && size >= 1 && static_cast<const uint8_t*>(data)[0] == kModifyUserInfoOk;
     std::string text;
@@ -410,6 +373,7 @@ void CUserCenterLayer::OnModifyUserInfoResult(uint16_t subCmd, const void* data,
     Overlays()->ShowMessageBox(parent, text, kMessageBoxOneButton, [this, alive](int buttonTag) {
         if (alive.lock()) OnResultBoxClosed(buttonTag);
     });
+    return CLobbyRequest::Read::kTaken;
 }
 
 void CUserCenterLayer::OnResultBoxClosed(int buttonTag) {

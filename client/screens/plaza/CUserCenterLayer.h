@@ -12,7 +12,7 @@
 
 #include "base/RefPtr.h"
 #include "client/net/CClientSocket.h"
-#include "client/net/ISocketSink.h"
+#include "client/net/CLobbyRequest.h"
 #include "client/ui/CBaseLayer.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/web/ReplyRecords.h"
@@ -31,7 +31,7 @@ class CButtonBar;
 class IPlazaNavigation;
 class IScreenOverlays;
 
-class CUserCenterLayer : public CBaseLayer, public ISocketSink {
+class CUserCenterLayer : public CBaseLayer {
 public:
     // Group A.
     enum emBtnID : int {
@@ -55,7 +55,7 @@ public:
     enum emLayoutID : int { kLayoutHead = 0, kLayoutSelectMark = 1 };
     // Group C.
     enum emListItemID : int { kListItemFace = 0 };
-    enum : int { kTaskLoadSpreadInfo = 0, kTaskLoadSpreadList = 1, kTaskConnectServer = 2 };
+    enum : int { kTaskLoadSpreadInfo = 0, kTaskLoadSpreadList = 1 };
     enum : int { kTabInfo = 0, kTabVip = 1, kTabSpread = 2 };
     enum : int { kSpreadViewSummary = 0, kSpreadViewDetail = 1 };
     static constexpr int kFaceCount = kFaceSheetCells;
@@ -80,9 +80,6 @@ public:
     void OnLayerTouchEnded(ge::Touch* touch, ge::Event* event) override;
     void OnLayerTask(int taskId, float elapsed) override;
 
-    void OnSocketConnect(uint16_t socketId, uint32_t errorCode, const char* text) override;
-    void OnSocketClose(uint16_t socketId, uint8_t reason) override;
-    bool OnSocketRead(uint16_t socketId, uint32_t command, const void* data, uint16_t size) override;
 
     // Shows face id in the head frame and makes it the edited face.
     void SetFaceID(uint16_t id);
@@ -123,7 +120,7 @@ public:
     ge::Sprite* GetClickAnimation() const { return m_clickAnimation; }
     // The labels of the referral page's header and summary, in the order they are built.
     const std::vector<ge::Label*>& GetSpreadLabels() const { return m_spreadLabels; }
-    CClientSocket& GetSocket() { return m_socket; }
+    CClientSocket& GetSocket() { return m_request.GetSocket(); }
 
 private:
     CUserCenterLayer();
@@ -136,9 +133,8 @@ private:
     void InitGiftPasswordGroup(ge::ui::Layout* panel);
     void ShowFacePicker(bool shown);
     void StartSaveUserInfo();
-    void SendModifyUserInfo();
-    void OnModifyUserInfoResult(uint16_t subCmd, const void* data, uint16_t size);
-    void OnCancelWaiting();
+    void SendModifyUserInfo(CClientSocket& socket);
+    CLobbyRequest::Read OnModifyUserInfoResult(uint32_t command, const void* data, uint16_t size);
     void OnResultBoxClosed(int buttonTag);
     // [SECTION] Member and referral pages
     void InitVipPage(ge::ui::Layout* page);
@@ -154,7 +150,6 @@ private:
     void OnGetRewardResult(const std::vector<char>* body, bool succeeded);
 
     // Saving runs idle, connecting, waiting for the reply; only that last state takes a reply.
-    enum class SaveState { kIdle, kConnecting, kWaiting };
 
     uint16_t m_faceID = 0;
     uint8_t m_gender = 0;
@@ -191,9 +186,9 @@ private:
     tagGetRewardRequest m_rewardRequest;
     tagGetSpreadInfoResponse m_spreadInfo;
     tagListSpreadResponse m_spreadListReply;
-    SaveState m_saveState = SaveState::kIdle;
     IScreenOverlays* m_overlays = nullptr;
     IPlazaNavigation* m_plaza = nullptr;  // not held: the plaza, whose descendant the user centre is
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);   // expires with the screen
-    CClientSocket m_socket;
+    // The profile save's lobby request (a drop or a silent lobby is told).
+    CLobbyRequest m_request;
 };

@@ -4,6 +4,7 @@
 
 #include "base/CMD5Checksum.h"
 #include "client/screens/account/CInsurePwdLayer.h"
+#include "client/settings/CProtocolSettings.h"
 #include "client/ui/CShowInfoLayer.h"
 #include "ui/UIEditBox.h"
 
@@ -143,6 +144,43 @@ TEST_F(CInsurePwdLayerPeerTest, refusedOrEmptyReplyShowsABoxAndKeepsTheDigest) {
         EXPECT_EQ(overlays.last("box")->style, 1);
         EXPECT_EQ(data->GetOwnUser().bankPasswordDigest, md5("oldpass12"));
         EXPECT_EQ(parent->getChildByTag(kShowInfoLayerTag), nullptr);
+        lobby->stop();
+    }
+}
+
+// A lobby that drops the connection, answers what cannot be read or stays silent: the request
+// ends within the logon limit, the overlay goes, and the player reads that the connection was
+// lost (so does not take the change as made).
+TEST_F(CInsurePwdLayerPeerTest, aDropAGarbleOrSilenceEndsTheChangeAsALostConnection) {
+    const float saved = CProtocolSettings::GetInstance().GetLogonTimeout();
+    ASSERT_TRUE(CProtocolSettings::GetInstance().SetLogonTimeout(1.0f));
+    struct Restore {
+        float seconds;
+        ~Restore() { CProtocolSettings::GetInstance().SetLogonTimeout(seconds); }
+    } restore{saved};
+    const struct {
+        const char* script;
+        const char* logged;
+    } cases[] = {
+        {R"({"on": [{"when": "104/145", "steps": [{"close": true}]}]})", "dropped the connection before its answer"},
+        {R"({"on": [{"when": "104/145", "steps": [{"send": "104/199", "hex": "00"}]}]})", "answer could not be read"},
+        {R"({"on": [{"when": "104/145", "steps": []}]})", "did not answer the request in time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        startLobby(c.script);
+        overlays.calls.clear();
+        type("newpass12", "newpass12", "oldpass12");
+        screen->OnWidgetClickA(nullptr, CInsurePwdLayer::kBtnSubmit);
+        testing::internal::CaptureStderr();
+        const bool told = ge::test::pumpMainThreadUntil([&] { return overlays.last("box") != nullptr; }, 20);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(told);
+        EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
+        EXPECT_EQ(overlays.calls[overlays.calls.size() - 2].kind, "closeWait");
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        EXPECT_EQ(data->GetOwnUser().bankPasswordDigest, md5("oldpass12"));
+        EXPECT_EQ(overlays.count("box"), 1);
         lobby->stop();
     }
 }

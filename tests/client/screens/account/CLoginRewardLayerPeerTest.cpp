@@ -175,15 +175,18 @@ TEST_F(CLoginRewardLayerPeerTest, signingInSendsTheRequestMarksTheCardAndOpensTh
     EXPECT_FALSE(plaza->GetClosedChest()->isVisible());
 }
 
-TEST_F(CLoginRewardLayerPeerTest, refusalToastsAShortReplyShowsNothingAndACancelDropsTheReply) {
+// A refusal is toasted; a reply too short to read is told as a lost connection (the player does
+// not take the sign-in as made); a cancel drops the reply.
+TEST_F(CLoginRewardLayerPeerTest, refusalToastsAShortReplyIsALostConnectionAndACancelDropsTheReply) {
     const struct {
         const char* script;
         bool cancel;
         const char* toast;   // "" none
+        int boxes;
     } cases[] = {
-        {R"({"world": {"lobby": {"signInResult": 3, "signInText": "今日已签到"}}})", false, "今日已签到"},
-        {R"({"on": [{"when": "104/149", "steps": [{"send": "104/150", "hex": "000000"}]}]})", false, ""},
-        {R"({"on": [{"when": "104/149", "steps": [{"sleep": 1.0}, {"send": "104/150", "hex": "0000000000"}]}]})", true, ""},
+        {R"({"world": {"lobby": {"signInResult": 3, "signInText": "今日已签到"}}})", false, "今日已签到", 0},
+        {R"({"on": [{"when": "104/149", "steps": [{"send": "104/150", "hex": "000000"}]}]})", false, "", 1},
+        {R"({"on": [{"when": "104/149", "steps": [{"sleep": 1.0}, {"send": "104/150", "hex": "0000000000"}]}]})", true, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -205,7 +208,8 @@ TEST_F(CLoginRewardLayerPeerTest, refusalToastsAShortReplyShowsNothingAndACancel
             ge::test::pumpMainThreadFor(0.2);
         }
         EXPECT_EQ(overlays.last("toast") ? overlays.last("toast")->text : std::string(), c.toast);
-        EXPECT_EQ(overlays.count("box"), 0);
+        EXPECT_EQ(overlays.count("box"), c.boxes);
+        if (c.boxes) EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
         EXPECT_EQ(states(dialog), "CLLLLLL");
         EXPECT_EQ(data->GetOwnUser().signInCount, 0u);
         dialog->removeFromParent();

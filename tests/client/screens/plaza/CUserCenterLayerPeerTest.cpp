@@ -287,6 +287,19 @@ TEST_F(CUserCenterLayerPeerTest, cancellingClosesTheConnectionAndALateReplyChang
     EXPECT_EQ(countChildren<CUserCenterLayer>(plaza), 1);
 }
 
+// The lobby drops the save's connection before it answers: the player is told the connection was
+// lost, the profile is not taken as saved, and the screen stays.
+TEST_F(CUserCenterLayerPeerTest, aDroppedSaveIsToldAsALostConnection) {
+    ASSERT_TRUE(startLobby(R"({"on": [{"when": "104/145", "steps": [{"close": true}]}]})"));
+    tapNode(screen->GetGenderBar()->GetButtons()[2]);   // gender 0
+    tapNode(screen->GetBackButton());
+    ASSERT_TRUE(pumpUntil([&] { return overlays.last("box") != nullptr; }));
+    EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
+    EXPECT_EQ(data->GetOwnUser().faceID, 25);
+    tick();
+    EXPECT_EQ(countChildren<CUserCenterLayer>(plaza), 1);
+}
+
 // [SECTION] Referral page
 
 TEST_F(CUserCenterLayerPeerTest, referralTabPostsTheEncodedCredentialsAndShowsTheSummary) {

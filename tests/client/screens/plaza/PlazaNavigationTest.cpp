@@ -78,7 +78,7 @@ TEST_F(PlazaNavigationTest, eachDialogTellsThePlazaItWasOpenedFromAndHandsItOn) 
         auto* reward = dynamic_cast<CLoginRewardLayer*>(opened);
         ASSERT_NE(reward, nullptr);
         reward->SetOverlays(&overlays);
-        reward->OnSocketRead(0, kMdmGpUserService | (static_cast<uint32_t>(kSubGpSignInResult) << 16), kSignedIn,
+        reward->ReadSignIn(kMdmGpUserService | (static_cast<uint32_t>(kSubGpSignInResult) << 16), kSignedIn,
                              sizeof kSignedIn);
         EXPECT_EQ(plaza.chests, std::vector<int>{1});
         reward->OnWidgetClickA(nullptr, CLoginRewardLayer::kBtnMember);
@@ -100,7 +100,7 @@ TEST_F(PlazaNavigationTest, aDialogWithoutAPlazaTellsNobodyAndGoesOn) {
     ASSERT_NE(reward, nullptr);
     reward->SetOverlays(&overlays);
     scene->addChild(reward);
-    reward->OnSocketRead(0, kMdmGpUserService | (static_cast<uint32_t>(kSubGpSignInResult) << 16), kSignedIn,
+    reward->ReadSignIn(kMdmGpUserService | (static_cast<uint32_t>(kSubGpSignInResult) << 16), kSignedIn,
                          sizeof kSignedIn);
     EXPECT_TRUE(reward->IsSignedToday());
     EXPECT_EQ(overlays.count("toast"), 1) << "the sign-in is still told";
@@ -128,7 +128,7 @@ TEST_F(PlazaNavigationTest, theAccountScreensAreTheInstalledOnesAndWithoutThemNo
     ASSERT_NE(reward, nullptr);
     reward->SetOverlays(&overlays);
     plaza->SetChestBoxOpened(0);
-    reward->OnSocketRead(0, kMdmGpUserService | (static_cast<uint32_t>(kSubGpSignInResult) << 16), kSignedIn,
+    reward->ReadSignIn(kMdmGpUserService | (static_cast<uint32_t>(kSubGpSignInResult) << 16), kSignedIn,
                          sizeof kSignedIn);
     EXPECT_TRUE(plaza->GetOpenedChest()->isVisible()) << "the sign-in opened the chest of the plaza that opened it";
     EXPECT_FALSE(plaza->GetClosedChest()->isVisible());
