@@ -111,9 +111,45 @@ void saveHttpCookieFile(CURL* handle, const std::string& path) {
     }
 }
 
-// Hands the cookie file's lines to the transfer, in the library's own line format.
+// One cookie jar for every transfer that uses cookies, shared through the library: a cookie one
+// transfer receives is sent by the next at once, and whichever ends last writes every cookie
+// back, not its own old list over a newer one.
+struct SharedCookieJar {
+    CURLSH* share = nullptr;
+    std::string loadedPath;  // the file whose cookies the jar holds ("" none yet)
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* jar) {
+        static_cast<SharedCookieJar*>(jar)->locks[data].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* jar) { static_cast<SharedCookieJar*>(jar)->locks[data].unlock(); }
+};
+
+SharedCookieJar& sharedCookieJar() {
+    // Kept for the process: transfers of any worker may use it until the end.
+    static SharedCookieJar* jar = [] {
+        auto* made = new SharedCookieJar();
+        made->share = curl_share_init();
+        if (made->share) {
+            curl_share_setopt(made->share, CURLSHOPT_LOCKFUNC, &SharedCookieJar::lock);
+            curl_share_setopt(made->share, CURLSHOPT_UNLOCKFUNC, &SharedCookieJar::unlock);
+            curl_share_setopt(made->share, CURLSHOPT_USERDATA, made);
+            curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        }
+        return made;
+    }();
+    return *jar;
+}
+
+// Puts the transfer on the shared jar; the first transfer of a cookie file fills the jar with
+// the file's lines, in the library's own line format.
 bool loadHttpCookieFile(CURL* handle, const std::string& path) {
     std::lock_guard<std::mutex> lock(httpCookieFileMutex());
+    SharedCookieJar& jar = sharedCookieJar();
+    if (jar.share && curl_easy_setopt(handle, CURLOPT_SHARE, jar.share) != CURLE_OK) return false;
+    if (jar.share && jar.loadedPath == path) return true;
+    if (jar.share && !jar.loadedPath.empty() && curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL") != CURLE_OK)
+        return false;
     makeCookieFilePrivate(path);
     std::ifstream in(path);
     std::string line;
@@ -123,6 +159,7 @@ bool loadHttpCookieFile(CURL* handle, const std::string& path) {
         if (line[0] == '#' && line.compare(0, 10, "#HttpOnly_") != 0) continue;  // a comment
         if (curl_easy_setopt(handle, CURLOPT_COOKIELIST, line.c_str()) != CURLE_OK) return false;
     }
+    jar.loadedPath = path;
     return true;
 }
 

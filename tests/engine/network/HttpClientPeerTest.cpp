@@ -347,6 +347,40 @@ TEST_F(HttpClientPeerTest, cookiesGoToWritableFolderInLibraryFormatAndComeBack) 
     test::removeTree(folder);
 }
 
+// A transfer running beside a service call that sets a cookie ends later: it writes every cookie
+// back, the new one too, and the next call carries the new session cookie.
+TEST_F(HttpClientPeerTest, aCookieSetBesideALongerTransferIsKept) {
+    std::string folder = test::makeScratchFolder("cookies");
+    ::setenv("GE_WRITABLE_PATH", folder.c_str(), 1);
+    FileUtils* fileUtils = FileUtils::getInstance();
+    ASSERT_NE(fileUtils, nullptr);
+    const std::string cookieFile = fileUtils->getWritablePath() + "cookieFile.txt";
+    // A kept cookie: the slow transfer has a list of its own to write back.
+    test::writeWholeFile(cookieFile, "# Netscape HTTP Cookie File\n\n127.0.0.1\tFALSE\t/\tFALSE\t0\tkept\tk1\n");
+    ASSERT_TRUE(startServer(R"({"routes": {"slow": {"text": "late", "delay": 2},
+                                           "login": {"text": "in", "setCookie": "session=new1; Path=/"},
+                                           "after": {"text": "ok"}}})"));
+    client->enableCookies(nullptr);
+    HttpOutcome slow, login, after;
+    HttpRequest* slowRequest = newHttpRequest(HttpRequest::Type::GET, base + "slow", &slow);
+    client->sendImmediate(slowRequest);
+    slowRequest->release();
+    sendAndWait(newHttpRequest(HttpRequest::Type::POST, base + "login", &login, "u=1"), login);
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return slow.done; }, 30));
+    EXPECT_FALSE(login.done && !slow.done) << "the slow one ended last";
+    sendAndWait(newHttpRequest(HttpRequest::Type::GET, base + "after", &after), after);
+    auto recs = requests("after");
+    ASSERT_EQ(recs["requests"].Size(), 1u);
+    ASSERT_TRUE(recs["requests"][0]["cookies"].HasMember("session"));
+    EXPECT_STREQ(recs["requests"][0]["cookies"]["session"].GetString(), "new1");
+    EXPECT_TRUE(recs["requests"][0]["cookies"].HasMember("kept"));
+    const std::string kept = test::readWholeFile(cookieFile);
+    EXPECT_NE(kept.find("\tsession\tnew1"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\tkept\tk1"), std::string::npos) << kept;
+    client->enableCookies("");
+    test::removeTree(folder);
+}
+
 // A service that sets no cookie leaves no cookie file behind (not even an empty one); a file
 // that cannot be written is a warning naming it and the cause.
 TEST_F(HttpClientPeerTest, noCookieMakesNoFileAndAFailedCookieWriteSaysWhy) {
