@@ -315,7 +315,18 @@ void CRoomSocketSink::OnLogonRoomFinish() {
     if (ge::Node* node = RoomNode()) Overlays()->CloseWaittingLayer(node);
     if (m_roomScreen) m_roomScreen->ShowUserInfo(plaza->GetOwnUser().userID);
     tagRoomUser* me = plaza->GetMeUserItem();
-    if (me && me->GetTableID() != kInvalidTableID) StartGame(me->GetTableID());
+    if (me && me->GetTableID() != kInvalidTableID) StartGameAtRoomTable(me->GetTableID());
+}
+
+// The own seat the server names is a game only at a table this room has.
+void CRoomSocketSink::StartGameAtRoomTable(uint16_t tableID) {
+    CPlazaData* plaza = CPlazaData::GetInstance();
+    if (!plaza || !plaza->SearchTable(tableID)) {
+        ge::logWarning("CRoomSocketSink: the own seat is at table %u, which this room does not have; no game starts",
+                       static_cast<unsigned>(tableID));
+        return;
+    }
+    StartGame(tableID);
 }
 
 // [SECTION] Dispatch
@@ -571,7 +582,7 @@ void CRoomSocketSink::OnUserSitDown(tagRoomUser* user, const tagUserStatusMsg& m
         // The game asks for its own chair as it builds its screen (cxx_GetMeChairID in
         // lua_InitGameScene): the own record has its seat before the game starts.
         user->SetUserStatus(msg.tableID, msg.chairID, msg.status);
-        StartGame(msg.tableID);
+        StartGameAtRoomTable(msg.tableID);
     }
 }
 
@@ -674,7 +685,13 @@ void CRoomSocketSink::OnSubUserInvite(const void* data, uint16_t size) {
     tagUserInviteMsg msg{};
     if (!plaza || !ReadUserInvite(data, size, msg)) return;
     tagRoomTable* table = plaza->SearchTable(msg.tableID);
-    if (table && table->IsPlaying()) return;
+    // Only a table of this room can be joined: an invitation to any other asks nothing.
+    if (!table) {
+        ge::logWarning("CRoomSocketSink: an invitation to table %u, which this room does not have, is ignored",
+                       static_cast<unsigned>(msg.tableID));
+        return;
+    }
+    if (table->IsPlaying()) return;
     tagRoomUser* inviter = plaza->SearchUserByUserID(msg.inviterID);
     if (!inviter || inviter->GetTableID() == kInvalidTableID) return;
     const std::string name = roomText(roomField(inviter->accounts));

@@ -132,6 +132,7 @@ public:
     CRoomSockEventHelper* GetEventHelper() const { return m_events; }
 
 private:
+    void StartGameAtRoomTable(uint16_t tableID);
     IScreenOverlays* Overlays() const;
     IClientSocket* SendSocket() { return m_sendSocket ? m_sendSocket : &m_socket; }
     ge::Node* OwnerNode() const;

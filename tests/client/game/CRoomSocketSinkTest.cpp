@@ -278,6 +278,16 @@ TEST_F(RoomSinkTest, ownUserAlreadySeatedAtLogonStartsTheGame) {
     EXPECT_EQ(plaza->SearchTable(2)->GetChairUserID(0), kOwnID);
 }
 
+// A reconnect naming a table the room does not have (0xFFFE of 4) starts no game for it.
+TEST_F(RoomSinkTest, anOwnSeatAtATableTheRoomDoesNotHaveStartsNoGame) {
+    const std::string logged = getest::captureStderr([&] { logOn(0xFFFE, 0); });
+    EXPECT_EQ(enginesMade, 0);
+    EXPECT_FALSE(sink->IsInGame());
+    EXPECT_NE(logged.find("the own seat is at table 65534, which this room does not have; no game starts"),
+              std::string::npos)
+        << logged;
+}
+
 TEST_F(RoomSinkTest, scriptStartFailuresStandUpAndToast) {
     struct Case {
         const char* setup;
@@ -598,7 +608,11 @@ TEST_F(RoomSinkTest, invitationAsksAndConfirmingTakesAFreeChair) {
     feed(202, 130, Payload().u16(2).u32(2002));
     feed(202, 130, Payload().u16(1).u32(9999));
     feed(202, 130, Payload().u16(1).u32(3003));
+    // A table this room does not have (4 tables): no question either, said in the log.
+    const std::string logged = getest::captureStderr([&] { feed(202, 130, Payload().u16(9).u32(2002)); });
     EXPECT_EQ(overlays.count("box"), 0);
+    EXPECT_NE(logged.find("an invitation to table 9, which this room does not have, is ignored"), std::string::npos)
+        << logged;
 }
 
 TEST_F(RoomSinkTest, onlineCountsUpdateEveryKnownKind) {
