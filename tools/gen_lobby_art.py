@@ -1006,8 +1006,10 @@ def room_screen_frames():
         ("goldcoin.png", (30, 30, lambda c: (c.ellipse(15, 15, 14.5, 14.5, (170, 110, 20, 255)),
                                              c.ellipse(15, 15, 11, 11, (250, 200, 60, 255))))),
         ("userlist.png", panel(474, 186, 18, DARK_PANEL, GOLD, bw=3)),
-        # Light enough for the chat rows' dark brown text.
-        ("userchatlist.png", panel(474, 290, 18, (251, 234, 208, 255), (176, 128, 80, 255), bw=3)),
+        # Light enough for the chat rows' dark brown text; as high as the chat list it holds (its top
+        # at 186) and its border, so every row the list shows lies on the panel and a drag anywhere
+        # on it scrolls the list.
+        ("userchatlist.png", panel(474, 192, 18, (251, 234, 208, 255), (176, 128, 80, 255), bw=3)),
         ("userdetail.png", panel(393, 323, 20, (96, 56, 30, 235), GOLD, bw=3, gradient=0.2)),
         ("inputbox3.png", panel(60, 42, 10, CREAM, (176, 128, 80, 255), bw=2)),
         ("listitem1.png", panel(24, 24, 0, (250, 234, 206, 255), (250, 234, 206, 255), bw=0)),

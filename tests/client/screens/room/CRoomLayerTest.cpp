@@ -310,6 +310,24 @@ TEST_F(CRoomLayerTest, messageListKeepsFifteenWithIconsAndExpressions) {
     EXPECT_EQ(room->GetChatWnd(), nullptr);
 }
 
+// The message panel's art is as high as the list it holds: no blank strip above the rows, and
+// every point of the panel above its buttons is the list's, where a drag scrolls it.
+TEST_F(CRoomLayerTest, theMessagePanelIsAsHighAsTheListItHolds) {
+    ASSERT_NE(showRoom(), nullptr);
+    ge::ui::ListView* list = room->GetChatList();
+    ASSERT_NE(list, nullptr);
+    ge::Node* panel = list->getParent() ? list->getParent()->getParent() : nullptr;
+    ASSERT_NE(panel, nullptr);
+    const auto box = [](ge::Node* node) {
+        return ge::Rect(node->convertToWorldSpace(ge::Vec2::ZERO), node->getContentSize());
+    };
+    const ge::Rect listBox = box(list), panelBox = box(panel);
+    EXPECT_GE(listBox.getMinX(), panelBox.getMinX());
+    EXPECT_LE(listBox.getMaxX(), panelBox.getMaxX());
+    EXPECT_LE(listBox.getMaxY(), panelBox.getMaxY());
+    EXPECT_LE(panelBox.getMaxY() - listBox.getMaxY(), 8.0f) << "a blank strip above the rows";
+}
+
 TEST_F(CRoomLayerTest, loudspeakerBarScrollsEachTextThroughItsClip) {
     const struct {
         int width;
