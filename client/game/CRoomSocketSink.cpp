@@ -45,6 +45,8 @@ constexpr const char* kRoomTextLoading = "正在加载房间......";
 constexpr const char* kRoomTextLockedIn = "系统检测到您锁定在[%s]-[%s]，请先进入该房间解锁！";
 constexpr const char* kRoomTextLockUnknown = "系统检测不到您锁定在哪个房间，请联系客服解决！";
 constexpr const char* kRoomTextConnectionLost = "网络连接中断，请重新连接。";
+// A refusal that carries no words of its own (the code alone).
+constexpr const char* kRoomTextRefused = "进入房间失败，请稍后重试！";
 constexpr const char* kRoomTextChatTo = "%s对%s说：";
 constexpr const char* kRoomTextChat = "%s说：";
 constexpr const char* kRoomTextInvite = "[%s]邀请你加入第[%d]游戏桌进行游戏，是否同意？";
@@ -189,6 +191,7 @@ void CRoomSocketSink::DoConnectServer() {
         Overlays()->CloseWaittingLayer(OwnerNode());
         return;
     }
+    m_closedByRefusal = false;
     m_socket.AsyncConnectByAddr(m_serverItem->GetServerAddr(), m_serverItem->GetServerPort());
 }
 
@@ -284,9 +287,11 @@ void CRoomSocketSink::OnLogonRoomSuccess() {
 void CRoomSocketSink::OnLogonRoomFailure(const void* data, uint16_t size) {
     EndLogonWatch();
     Overlays()->CloseWaittingLayer(OwnerNode());
+    // The close that follows is this refusal's own: it is no lost connection to tell as well.
+    m_closedByRefusal = true;
     m_socket.CloseSocket();
     tagLogonFailure failure;
-    if (!ReadLogonFailure(data, size, failure) || failure.text.empty()) return;
+    if (!ReadLogonFailure(data, size, failure)) return;
     std::string text;
     if (failure.errorCode == kLogonFailureLockedIn) {
         CServerListData* list = CServerListData::GetInstance();
@@ -302,7 +307,13 @@ void CRoomSocketSink::OnLogonRoomFailure(const void* data, uint16_t size) {
             text = kRoomTextLockUnknown;
         }
     } else {
-        text = roomText(failure.text);
+        text = failure.text.empty() ? std::string(kRoomTextRefused) : roomText(failure.text);
+    }
+    // Refused once the room is up: the room goes with the refusal's words.
+    if (m_inRoom && m_roomScreen) {
+        if (ge::Node* room = RoomNode()) Overlays()->CloseWaittingLayer(room);
+        OnCloseRoomWithMessage(text);
+        return;
     }
     Overlays()->ShowMessageBox(OwnerNode(), text, kMessageBoxOneButton, nullptr);
 }
@@ -821,6 +832,10 @@ void CRoomSocketSink::OnCloseRoomWithMessage(const std::string& text) {
 }
 
 void CRoomSocketSink::OnSocketClose(uint16_t, uint8_t) {
+    if (m_closedByRefusal) {
+        m_closedByRefusal = false;
+        return;
+    }
     // A connection that ends during its logon takes the logon's overlay down with it: before the
     // room screen nobody else would, and the player would wait for ever.
     const bool duringLogon = m_logonPending;

@@ -202,6 +202,7 @@ private:
     bool m_inRoom = false;
     bool m_inGame = false;
     bool m_logonPending = false;
+    bool m_closedByRefusal = false;  // the connection closes because the logon was refused
     CLogonWatch m_logonWatch;
     int m_abandonedGameStarts = 0;
     int m_failedGames = 0;

@@ -140,7 +140,7 @@ void CAssetsManagerLayer::OnUpdateEvent(ge::extension::EventAssetsManagerEx* eve
             ge::logWarning("plaza: the update manifest of \"%s\" was not downloaded: %s", m_storageDir.c_str(),
                            event->getMessage().c_str());
         }
-        Report(GetResultCode(eventCode), GetResultText(eventCode));
+        Report(GetResultCode(eventCode), event->isUntrustedServer() ? kUntrustedServerText : GetResultText(eventCode));
         return;
     case Code::LOCAL_MANIFEST_MISSING:
     case Code::MANIFEST_PARSE_FAILED:

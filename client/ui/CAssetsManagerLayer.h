@@ -60,6 +60,8 @@ public:
     // A file refused for good (past the download ceiling, or not the manifest's bytes): no retry.
     static constexpr const char* kFileTooLargeText = "更新失败，文件过大！";
     static constexpr const char* kFileDamagedText = "更新失败，文件已损坏！";
+    // The update server's certificate could not be verified: a later try meets the same server.
+    static constexpr const char* kUntrustedServerText = "更新失败，无法验证更新服务器的证书！";
 
     // Relative to the writable folder, joined to it without a separator.
     void SetStorageDir(const char* dir) { m_storageDir = dir ? dir : ""; }

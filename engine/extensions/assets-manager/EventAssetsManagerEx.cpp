@@ -1,6 +1,8 @@
 // ge::extension::EventAssetsManagerEx: an update step's event made. Main thread only.
 #include "extensions/assets-manager/EventAssetsManagerEx.h"
 
+#include <curl/curl.h>
+
 namespace ge {
 namespace extension {
 
@@ -20,6 +22,8 @@ EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsM
       refusal(refusal_),
       percent(percent_),
       percentByFile(percentByFile_) {}
+
+bool EventAssetsManagerEx::isUntrustedServer() const { return curleCode == CURLE_PEER_FAILED_VERIFICATION; }
 
 } // namespace extension
 } // namespace ge

@@ -49,6 +49,9 @@ public:
     // A file past the download ceiling or whose bytes are not the manifest's: it is not fetched
     // again by a retry of the failed files.
     Refusal getRefusal() const { return refusal; }
+    // The transfer failed because the server's certificate could not be verified (a server
+    // that is not who it says, or one signed by nobody trusted): retrying later cannot help.
+    bool isUntrustedServer() const;
     float getPercent() const { return percent; }
     float getPercentByFile() const { return percentByFile; }
 

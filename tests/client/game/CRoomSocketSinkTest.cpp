@@ -180,14 +180,28 @@ TEST_F(RoomSinkTest, logonFailureTexts) {
         EXPECT_EQ(box->node, owner);
         EXPECT_EQ(box->style, 1);
     }
-    // No text (exactly 8 bytes): the popup closes, nothing is shown.
+    // No text (exactly 8 bytes): still a refusal, told in the client's words.
     overlays.calls.clear();
     feed(201, 111, Payload().u32(1).u32(0));
-    EXPECT_EQ(overlays.count("box"), 0);
+    ASSERT_EQ(overlays.count("box"), 1);
+    EXPECT_EQ(overlays.last("box")->text, "进入房间失败，请稍后重试！");
     EXPECT_EQ(overlays.count("closeWait"), 1);
-    // The close that follows a refused logon shows nothing.
+    // The close that follows a refused logon shows nothing more.
     sink->OnSocketClose(0, 1);
-    EXPECT_EQ(overlays.count("box"), 0);
+    EXPECT_EQ(overlays.count("box"), 1);
+}
+
+// Refused once the room is up: the room says the refusal and leaves; the close that follows is
+// the refusal's, not a second "connection lost".
+TEST_F(RoomSinkTest, aRefusalInsideTheRoomIsToldOnceByTheRoom) {
+    logOn();
+    overlays.calls.clear();
+    Payload p;
+    p.u32(3).field("Room is full", 128);
+    feed(201, 111, p);
+    sink->OnSocketClose(0, 4);
+    EXPECT_EQ(overlays.count("box"), 0) << "the room tells it, not a box on the owner";
+    EXPECT_EQ(screen->leaveMessages, std::vector<std::string>{"Room is full"}) << "once, with the refusal's words";
 }
 
 TEST_F(RoomSinkTest, usersEnterSitAndLeaveKeepingTablesAndCounts) {

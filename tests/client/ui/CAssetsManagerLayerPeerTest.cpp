@@ -153,6 +153,23 @@ TEST_F(CAssetsManagerLayerPeerTest, upToDateAndFinishedUpdatesEndWithTheirResult
     }
 }
 
+// An update server whose certificate nobody trusted signed: the player is told the server could
+// not be verified, not to try again later.
+TEST_F(CAssetsManagerLayerPeerTest, anUpdateServerThatCannotBeVerifiedIsToldAsSuch) {
+    peer = std::make_unique<ge::test::PeerProcess>();
+    ASSERT_TRUE(peer->start("update_server.py", {"--tls"}, R"({"trees": {"game/signed": {"version": "2.0.0"}}})"))
+        << peer->error();
+    const std::string server = "https://127.0.0.1:" + std::to_string(peer->port()) + "/";
+    const std::string storage = scratch + "update/src/game/signed";
+    writeLocalManifest(storage, "game/signed", "1.0.0", server);
+    ASSERT_NE(showDialog("update/src/game/signed", 1), nullptr);
+    testing::internal::CaptureStderr();
+    const bool ended = ge::test::pumpMainThreadUntil([&] { return !results.empty(); }, 30);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(results[0].text, "更新失败，无法验证更新服务器的证书！");
+}
+
 TEST_F(CAssetsManagerLayerPeerTest, failedAssetsAreFetchedAgainFourTimesThenTheUpdateGivesUp) {
     // The manifest names an asset the server does not have.
     ASSERT_TRUE(startUpdateServer(
