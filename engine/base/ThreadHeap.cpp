@@ -18,6 +18,17 @@ void* __libc_valloc(size_t size);
 void* __libc_pvalloc(size_t size);
 }
 
+// A sanitizer's runtime brings its own allocator (and its own malloc_usable_size, which knows
+// only its own blocks): under one, the process's allocator is left to it and nothing is counted.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define GE_THREAD_HEAP_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GE_THREAD_HEAP_SANITIZED 1
+#endif
+
 namespace ge {
 
 namespace {
@@ -72,6 +83,8 @@ bool ThreadHeap::counts() {
 }
 
 } // namespace ge
+
+#ifndef GE_THREAD_HEAP_SANITIZED
 
 extern "C" {
 
@@ -138,3 +151,5 @@ void free(void* block) {
 }
 
 } // extern "C"
+
+#endif // GE_THREAD_HEAP_SANITIZED
