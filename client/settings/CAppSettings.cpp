@@ -5,6 +5,7 @@
 // application's host.
 #include "client/settings/CAppSettings.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "audio/AudioEngine.h"
@@ -190,10 +191,17 @@ bool CAppSettings::MigrateClearPasswords() {
     return moved;
 }
 
+namespace {
+
+bool appSettingsStorageFull(int cause) { return cause == ENOSPC || cause == EDQUOT; }
+
+} // namespace
+
 bool CAppSettings::SaveConfig() {
     if (m_configPath.empty()) return false;
     ge::FileUtils* files = ge::FileUtils::getInstance();
     if (files && files->writeToFile(m_store, m_configPath)) return true;
+    m_storageFull = appSettingsStorageFull(errno);
     ge::logWarning("CAppSettings: could not write %s", m_configPath.c_str());
     return false;
 }
@@ -294,7 +302,8 @@ void CAppSettings::GetLastAccount(std::string& name, std::string& password) {
     password = StoredPassword(entry.asValueMap());
 }
 
-void CAppSettings::AddAccount(const std::string& name, const std::string& password) {
+bool CAppSettings::AddAccount(const std::string& name, const std::string& password) {
+    bool kept = true;
     RemoveAccountByName(name);
     ge::ValueVector& accounts = GetAccounts();
     if (accounts.size() >= kMaxAccounts) {
@@ -313,10 +322,15 @@ void CAppSettings::AddAccount(const std::string& name, const std::string& passwo
         if (password.empty()) {
             store->RemovePassword(name);
         } else if (!store->SetPassword(name, password)) {
+            m_storageFull = appSettingsStorageFull(errno);
             ge::logWarning("CAppSettings: the password of an account could not be kept");
+            kept = false;
         }
     }
-    SaveConfig();
+    const bool storageFullBefore = !kept && m_storageFull;
+    if (!SaveConfig()) kept = false;
+    if (storageFullBefore) m_storageFull = true;
+    return kept;
 }
 
 void CAppSettings::RemoveAccount(int index) {

@@ -90,6 +90,8 @@ public:
     void LoadConfig();
     // The real result of the write (false also before LoadConfig: there is no path yet).
     bool SaveConfig();
+    // The last failed save of the settings or a password found the storage full.
+    bool WasStorageFull() const { return m_storageFull; }
     bool GetMusicConfig() const;
     bool GetEffectConfig() const;
     bool GetShakeConfig() const;
@@ -103,7 +105,9 @@ public:
     ge::ValueVector& GetAccounts();
     void GetAccount(int index, std::string& name, std::string& password);
     void GetLastAccount(std::string& name, std::string& password);
-    void AddAccount(const std::string& name, const std::string& password);
+    // False when the account or its remembered password could not be written: the player is to
+    // be told at once (WasStorageFull says whether the storage is full).
+    bool AddAccount(const std::string& name, const std::string& password);
     void RemoveAccount(int index);
     void RemoveAccountByName(const std::string& name);
     const ge::ValueMap& GetStore() const { return m_store; }
@@ -142,6 +146,7 @@ public:
     bool SetScriptKey();
 
 private:
+    bool m_storageFull = false;
     ge::ValueMap& LoginMap();
     bool GetLoginFlag(const char* key, bool missing) const;
     void SetLoginFlag(const char* key, bool on);

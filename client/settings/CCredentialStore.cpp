@@ -2,6 +2,8 @@
 // Passwords never reach a log line. Main thread only.
 #include "client/settings/CCredentialStore.h"
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <utility>
 
@@ -55,7 +57,9 @@ bool CFileCredentialStore::Save() {
     for (const auto& entry : m_passwords) map[entry.first] = ge::Value(entry.second);
     // The file is written to a fresh owner-only temporary and renamed over the old one.
     if (!files->writeToFile(map, m_path)) {
+        const int cause = errno;
         ge::logWarning("CFileCredentialStore: could not write the credential file %s", m_path.c_str());
+        errno = cause;
         return false;
     }
     chmod(m_path.c_str(), S_IRUSR | S_IWUSR);

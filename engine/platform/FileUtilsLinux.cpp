@@ -164,7 +164,9 @@ bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPa
     std::string tmp = fullPath + ".tmpXXXXXX";
     int fd = mkstemp(&tmp[0]);
     if (fd < 0) {
-        logWarning("FileUtils: cannot write %s: %s", fullPath.c_str(), strerror(errno));
+        const int cause = errno;
+        logWarning("FileUtils: cannot write %s: %s", fullPath.c_str(), strerror(cause));
+        errno = cause;  // for the caller, who may tell a full storage
         return false;
     }
     // The first failing step's errno is the cause; later clean-up calls may overwrite errno.
@@ -175,6 +177,7 @@ bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPa
     if (cause != 0) {
         logWarning("FileUtils: cannot write %s: %s", fullPath.c_str(), strerror(cause));
         unlink(tmp.c_str());
+        errno = cause;  // for the caller, who may tell a full storage
         return false;
     }
     // Make the rename itself durable.

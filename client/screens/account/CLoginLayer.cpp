@@ -84,10 +84,17 @@ void CLoginLayer::OnLayerTask(int taskId, float elapsed) {
     case kTaskSaveRememberPwd: settings->SetRememberPwd(m_rememberPwd != 0); break;
     case kTaskSaveAutoLogin: settings->SetAutoLogin(m_autoLogin != 0); break;
     case kTaskSaveConfigure: settings->SaveConfig(); break;
-    case kTaskGotoPlaza:
-        settings->AddAccount(m_account, m_rememberPwd ? m_passwordDigest : std::string());
-        PushScene(CPlazaLayer::CreateScene());
+    case kTaskGotoPlaza: {
+        const bool kept = settings->AddAccount(m_account, m_rememberPwd ? m_passwordDigest : std::string());
+        ge::Scene* plaza = CPlazaLayer::CreateScene();
+        PushScene(plaza);
+        // Told at once: the player can free space, or note the account and password, before
+        // the next start knows nothing of them.
+        if (!kept && plaza)
+            Overlays()->ShowMessageBox(plaza, settings->WasStorageFull() ? kAccountStorageFullText : kAccountNotSavedText,
+                                       kMessageBoxOneButton, nullptr);
         break;
+    }
     case kTaskLogonTimeout: OnLogonTimeout(elapsed); break;
     case kTaskConnectServer: {
         const CProtocolSettings& protocol = CProtocolSettings::GetInstance();

@@ -32,6 +32,9 @@ class IScreenOverlays;
 
 class CLoginLayer : public CBaseLayer, public ge::ui::EditBoxDelegate, public ISocketSink {
 public:
+    // A new or remembered account that could not be written is told on the plaza.
+    static constexpr const char* kAccountStorageFullText = "存储空间不足，帐号未能保存，请清理手机存储空间后重试！";
+    static constexpr const char* kAccountNotSavedText = "帐号未能保存，请记下您的帐号和密码！";
     // Bound ids of the screen's elements, one enumeration per touch group.
     enum emBtnCommand : int { kBtnLogin = 0, kBtnRegister = 1, kBtnVisitor = 3, kBtnDeleteAccount = 4 };
     enum emLayoutID : int { kLayoutDropDown = 0, kLayoutNoticeFlag = 1, kLayoutNoticeText = 2 };

@@ -3,6 +3,8 @@
 // metrics and the script key from the build settings.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -251,6 +253,40 @@ TEST_F(SettingsFixture, eleventhAccountDropsTheOldestAndReAddingMovesToTheEnd) {
     reread.GetLastAccount(name, pwd);
     EXPECT_EQ(name, "user3");
     EXPECT_EQ(reread.GetAccounts().size(), 10u);
+}
+
+// An account that could not be written says so to its caller, and whether the storage is full:
+// a folder in cfg.json's place fails the write (not full); a storage of a few kilobytes (where
+// this machine lets the test make one) is full.
+TEST_F(SettingsFixture, anAccountThatCannotBeWrittenIsReportedAndAFullStorageNamed) {
+    settings.LoadConfig();
+    EXPECT_TRUE(settings.AddAccount("kept", "pw"));
+    fs::remove(cfgPath());
+    fs::create_directory(cfgPath());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(settings.AddAccount("visitor", "pw2"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(settings.WasStorageFull());
+    fs::remove(cfgPath());
+
+    const std::string tiny = dir + "tiny";
+    fs::create_directory(tiny);
+    if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=4k") != 0) GTEST_SKIP() << "no small storage can be made here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{tiny};
+    // Filled to the brim, then the settings are written there.
+    std::ofstream(tiny + "/filler", std::ios::binary) << std::string(64 * 1024, 'x');
+    files->setWritablePath(tiny + "/");
+    CAppSettings full;
+    full.SetCredentialStore(&credentials);
+    full.LoadConfig();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(full.AddAccount("visitor", "pw3"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(full.WasStorageFull());
+    files->setWritablePath(dir);
 }
 
 TEST_F(SettingsFixture, accountIndexOutOfRangeGivesTwoEmptyStrings) {
