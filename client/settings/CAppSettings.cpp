@@ -303,7 +303,7 @@ void CAppSettings::GetLastAccount(std::string& name, std::string& password) {
 }
 
 bool CAppSettings::AddAccount(const std::string& name, const std::string& password) {
-    bool kept = true;
+    bool passwordKept = true;
     RemoveAccountByName(name);
     ge::ValueVector& accounts = GetAccounts();
     if (accounts.size() >= kMaxAccounts) {
@@ -322,15 +322,17 @@ bool CAppSettings::AddAccount(const std::string& name, const std::string& passwo
         if (password.empty()) {
             store->RemovePassword(name);
         } else if (!store->SetPassword(name, password)) {
-            m_storageFull = appSettingsStorageFull(errno);
+            passwordKept = false;
+            const bool full = appSettingsStorageFull(errno);
             ge::logWarning("CAppSettings: the password of an account could not be kept");
-            kept = false;
+            m_storageFull = full;
         }
     }
-    const bool storageFullBefore = !kept && m_storageFull;
-    if (!SaveConfig()) kept = false;
-    if (storageFullBefore) m_storageFull = true;
-    return kept;
+    // A full storage found by either write is the one the player hears of.
+    const bool passwordFull = !passwordKept && m_storageFull;
+    const bool configKept = SaveConfig();
+    m_storageFull = passwordFull || (!configKept && m_storageFull);
+    return passwordKept && configKept;
 }
 
 void CAppSettings::RemoveAccount(int index) {

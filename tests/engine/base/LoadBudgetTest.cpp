@@ -88,6 +88,8 @@ TEST_F(LoadBudgetTest, aLoadIsChargedTheBytesItsThreadReallyAllocates) {
               "warning: the load of heavy.gsb builds more than 4194304 bytes in all (GE_MAX_LOAD_BYTES); it fails\n");
     // Outside a load nothing is counted.
     std::vector<char> outside(8 * ge::LoadBudget::getMaxBytes());
+    EXPECT_FALSE(ge::ThreadHeap::current().counting);
+    EXPECT_EQ(ge::ThreadHeap::current().net, 0);
     EXPECT_FALSE(ge::LoadBudget::exhausted());
 }
 
