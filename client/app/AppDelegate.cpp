@@ -106,6 +106,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (settings) settings->SetScriptKey();
 
     LoadSpriteSheet("platform/imgs/base.plist", "platform/imgs/base.png");
+    // The overlays' art (a toast's box, the waiting panel): the first screen may need them
+    // before the loading screen loads the rest.
+    LoadSpriteSheet("platform/imgs/comm.plist", "platform/imgs/comm.png");
     InstallBackKey(
         [] {
             CRoomSocketSink* room = CRoomSocketSink::GetCurrent();

@@ -73,9 +73,10 @@ public:
     ~tagGetMatchDetailResponse() override;
     std::string GetMatchName() const { return GetStringAt(2); }
     std::string GetMatchStartTime() const { return GetStringAt(3); }
-    int32_t GetMatchReward() const { return GetIntAt(5); }
-    int32_t GetMatchFlee() const { return GetIntAt(7); }
-    int32_t GetMatchCount() const { return GetIntAt(8); }
+    // Shown to the player as they stand, so read whole: a count past 32 bits is not turned negative.
+    int64_t GetMatchReward() const { return GetInt64At(5); }
+    int64_t GetMatchFlee() const { return GetInt64At(7); }
+    int64_t GetMatchCount() const { return GetInt64At(8); }
 };
 
 // [SECTION] List items (no error keys; positions from 0)

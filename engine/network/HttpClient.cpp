@@ -326,6 +326,16 @@ void endHttpTransfer(HttpTransfer* transfer, CURLcode result, bool performed) {
                 transfer->limitError =
                     formatString("Reply larger than the limit of %zu bytes", transfer->replyLimit);
             std::strncpy(transfer->errorBuffer, transfer->limitError.c_str(), kHttpErrorBufferSize - 1);
+        } else if (result == CURLE_OUT_OF_MEMORY && transfer->errorBuffer[0] == '\0' &&
+                   !response->getResponseHeader()->empty()) {
+            // The library holds a header line whole before the sink sees it and gives up past
+            // its own line limit with no text but "out of memory": after the status line, that
+            // is a header too long to take, not a full memory.
+            const std::string text =
+                transfer->headerLimit <= CURL_MAX_HTTP_HEADER
+                    ? formatString("Reply headers larger than the limit of %zu bytes", transfer->headerLimit)
+                    : formatString("Reply header line larger than the limit of %d bytes", CURL_MAX_HTTP_HEADER);
+            std::strncpy(transfer->errorBuffer, text.c_str(), kHttpErrorBufferSize - 1);
         } else if (transfer->errorBuffer[0] == '\0') {
             // A failure always carries a text, even where the library wrote none.
             std::strncpy(transfer->errorBuffer, curl_easy_strerror(result), kHttpErrorBufferSize - 1);

@@ -20,7 +20,7 @@ constexpr float kMatchTextX = 87;
 
 } // namespace
 
-std::string MatchFeeText(int fee) { return fee == 0 ? std::string("免费报名") : "报名费用：" + std::to_string(fee); }
+std::string MatchFeeText(int64_t fee) { return fee == 0 ? std::string("免费报名") : "报名费用：" + std::to_string(fee); }
 
 tagMatchInfoPanel AddMatchInfoPanel(ge::Node* parent, const ge::Vec2& anchor, const ge::Vec2& at,
                                     const tagGetMatchDetailResponse& detail, const std::string& linkText,

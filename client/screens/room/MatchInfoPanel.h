@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,7 +35,7 @@ constexpr float kMatchInfoWidth = 730, kMatchInfoHeight = 261;
 constexpr float kMatchInfoRightWidth = 257;
 
 // "免费报名" for no fee, else "报名费用：" and the fee.
-std::string MatchFeeText(int fee);
+std::string MatchFeeText(int64_t fee);
 
 // The panel of the reply's details (its start time is the web service's GB2312 text), anchored
 // at the point of the parent; the link's label reports to onLink.

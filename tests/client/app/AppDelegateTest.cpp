@@ -78,13 +78,15 @@ protected:
         // No web service: the options screen's request is refused at once.
         CProtocolSettings::GetInstance().SetWebBaseUrl("http://127.0.0.1:" +
                                                        std::to_string(ge::test::unusedLoopbackPort()) + "/");
-        writeBaseSheet();
+        writeSheet("base", "launch_probe.png");
+        writeSheet("comm", "fill1.png");
         sound::SimpleAudioEngine::setInstance(&audio);
         ge::Director::getInstance()->setOpenGLView(getest::FakeGLView::create(1136, 640));
     }
     void TearDown() override {
         ge::network::HttpClient::destroyInstance();
         ge::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("platform/imgs/base.plist");
+        ge::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("platform/imgs/comm.plist");
         ge::PoolManager::getInstance()->getCurrentPool()->clear();
         ge::GLProgramStateCache::destroyInstance();
         ge::GLProgramCache::destroyInstance();
@@ -107,14 +109,15 @@ protected:
         ge::test::removeTree(dir);
     }
 
-    void writeBaseSheet() {
+    // A packaged 2 x 2 sheet of one frame.
+    void writeSheet(const std::string& sheet, const std::string& frame) {
         const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
         ge::Image image;
         ASSERT_TRUE(image.initWithRawData(pixels, sizeof pixels, 2, 2, 8));
-        ASSERT_TRUE(image.saveToFile(dir + "package/platform/imgs/base.png", false));
-        std::ofstream(dir + "package/platform/imgs/base.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+        ASSERT_TRUE(image.saveToFile(dir + "package/platform/imgs/" + sheet + ".png", false));
+        std::ofstream(dir + "package/platform/imgs/" + sheet + ".plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>frames</key><dict>
-<key>launch_probe.png</key><dict><key>frame</key><string>{{0,0},{2,2}}</string><key>offset</key><string>{0,0}</string>
+<key>)" + frame + R"(</key><dict><key>frame</key><string>{{0,0},{2,2}}</string><key>offset</key><string>{0,0}</string>
 <key>rotated</key><false/><key>sourceColorRect</key><string>{{0,0},{2,2}}</string><key>sourceSize</key><string>{2,2}</string></dict>
 </dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>
 )";
@@ -168,11 +171,13 @@ TEST_F(AppDelegateTest, launchSequenceSetsUpTheClientAndRunsTheOptionsScreen) {
     files->purgeCachedEntries();
     EXPECT_EQ(files->getStringFromFile("click.txt"), "packaged");
 
-    // The script host has its key, and the base sheet is in the frame cache.
+    // The script host has its key, and the base sheet and the overlays' sheet are in the frame
+    // cache: the options screen's toast or waiting panel draws its box before the loading screen.
     ge::LuaEngine* engine = ge::LuaEngine::existingInstance();
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(engine->luaStack()->isDecryptionEnabled());
     EXPECT_NE(ge::SpriteFrameCache::getInstance()->getSpriteFrameByName("launch_probe.png"), nullptr);
+    EXPECT_NE(ge::SpriteFrameCache::getInstance()->getSpriteFrameByName("fill1.png"), nullptr);
 
     getest::runFrame();
     getest::runFrame();

@@ -464,7 +464,8 @@ TEST_F(HttpClientPeerTest, replyBeyondItsLimitFailsWithATextNamingTheLimit) {
         "fits": {"text": ")" + std::string(1000, 'a') + R"("},
         "long": {"text": ")" + std::string(5000, 'b') + R"("},
         "chunked": {"text": ")" + std::string(5000, 'c') + R"(", "chunked": true},
-        "headers": {"text": "ok", "headers": )" + manyHeaders + "}}}"));
+        "headers": {"text": "ok", "headers": )" + manyHeaders + R"(},
+        "cookie": {"text": "ok", "headers": [["Set-Cookie", "s=)" + std::string(200 * 1024, 'k') + R"("]]}}})"));
     client->setReplySizeLimit(1000);
     client->setHeaderSizeLimit(2000);
     struct Case {
@@ -477,6 +478,7 @@ TEST_F(HttpClientPeerTest, replyBeyondItsLimitFailsWithATextNamingTheLimit) {
         {"long", false, "Reply larger than the limit of 1000 bytes"},     // announced length
         {"chunked", false, "Reply larger than the limit of 1000 bytes"},  // no length: counted
         {"headers", false, "Reply headers larger than the limit of 2000 bytes"},
+        {"cookie", false, "Reply headers larger than the limit of 2000 bytes"},  // one line past the library's own
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -209,7 +209,9 @@ TEST_F(CLoginRewardLayerPeerTest, refusalToastsAShortReplyIsALostConnectionAndAC
         }
         EXPECT_EQ(overlays.last("toast") ? overlays.last("toast")->text : std::string(), c.toast);
         EXPECT_EQ(overlays.count("box"), c.boxes);
-        if (c.boxes) EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
+        if (c.boxes) {
+            EXPECT_EQ(overlays.last("box")->text, "网络连接中断，请重新连接。");
+        }
         EXPECT_EQ(states(dialog), "CLLLLLL");
         EXPECT_EQ(data->GetOwnUser().signInCount, 0u);
         dialog->removeFromParent();

@@ -115,6 +115,15 @@ TEST_F(CMatchRegisterLayerPeerTest, detailsThenSignUpThenTheRoomLogonAgain) {
     EXPECT_FALSE(dialogOnScene()) << "the dialog closes";
 }
 
+TEST_F(CMatchRegisterLayerPeerTest, countsPast32BitsShowAsTheServerSentThem) {
+    openDialog(R"({"routes": {"Match/getmatchdetail": {"merge": )"
+               R"({"matchflee": 4294967295, "matchcount": 4294967295, "matchreward": 2147483648}}}})");
+    const tagMatchInfoPanel& info = dialog->GetMatchInfo();
+    EXPECT_EQ(text(info.fee), "报名费用：4294967295");
+    EXPECT_EQ(text(info.signedUp), "已报名：4294967295");
+    EXPECT_EQ(text(info.reward), "奖励总额：2147483648");
+}
+
 TEST_F(CMatchRegisterLayerPeerTest, aRefusedSignUpKeepsTheButtonForAnotherTry) {
     openDialog(R"({"routes": {"Match/matchregister": [{"error": "\u62a5\u540d\u5df2\u622a\u6b62", "times": 1}, {}]}})");
     tapNode(dialog->GetRegisterButton());
