@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "2d/node/Node.h"
+#include "base/Log.h"
 #include "ui/UILayoutComponent.h"
 #include "ui/UIWidget.h"
 
@@ -27,14 +28,17 @@ Widget* seekWidgetMatching(Widget* root, const std::function<bool(Widget*)>& mat
 } // namespace
 
 Widget* Helper::seekWidgetByTag(Widget* root, int32_t tag) {
+    if (!root) logWarning("Helper: seekWidgetByTag(%d) without a root widget (nil)", static_cast<int>(tag));
     return seekWidgetMatching(root, [tag](Widget* w) { return w->getTag() == tag; });
 }
 
 Widget* Helper::seekWidgetByName(Widget* root, const std::string& name) {
+    if (!root) logWarning("Helper: seekWidgetByName(\"%s\") without a root widget (nil)", name.c_str());
     return seekWidgetMatching(root, [&name](Widget* w) { return w->getName() == name; });
 }
 
 Widget* Helper::seekActionWidgetByActionTag(Widget* root, int32_t tag) {
+    if (!root) logWarning("Helper: seekActionWidgetByActionTag(%d) without a root widget (nil)", static_cast<int>(tag));
     return seekWidgetMatching(root, [tag](Widget* w) { return w->getActionTag() == tag; });
 }
 

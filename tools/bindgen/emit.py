@@ -53,13 +53,17 @@ def expected_name(conv):
     return VALUE_EXPECTED.get(reader, "table")
 
 
-def _convert(conv, lo, var, fn):
+def _convert(conv, lo, var, fn, nil_is_an_object=False):
     if conv.kind == "object":
         read = 'luaval_to_object<%s>(L, %d, "%s", &%s, "%s")' % (conv.cpp, lo, conv.lua_type, var, fn)
     elif conv.kind == "native":
         read = 'luaval_to_native<%s>(L, %d, "%s", &%s, "%s")' % (conv.cpp, lo, conv.lua_type, var, fn)
     else:
         read = conv.convert.format(lo=lo, v=var, fn=fn)
+        if nil_is_an_object:
+            # Another overload takes an object here: nil is that overload's "no object", not an
+            # empty value of this one.
+            read = "!lua_isnil(L, %d) && %s" % (lo, read)
     # A failed read is recorded, so the call's error can name the argument and its type.
     return 'ge::luaArgumentRead(%s, L, %d, "%s")' % (read, lo, expected_name(conv))
 
@@ -193,6 +197,14 @@ def function_source(cls, fn):
         else:
             lines.append('    return ge::luaErrorArgumentCount(L, "%s", argc, %d);' % (lua_name, required))
     else:
+        # (count, position) pairs where some overload of that count takes an object.
+        object_at = set()
+        for bound in fn.overloads:
+            if bound.unbindable:
+                continue
+            for count in range(bound.overload.required, bound.count + 1):
+                object_at.update((count, i) for i, conv in enumerate(bound.params[:count])
+                                 if conv.kind in ("object", "native"))
         for bound in fn.overloads:
             o = bound.overload
             if bound.unbindable:
@@ -201,7 +213,8 @@ def function_source(cls, fn):
                 lines.append("    if (argc == %d) {" % count)
                 for i, conv in enumerate(bound.params[:count]):
                     lines.append("        " + _local(conv, "arg%d" % i))
-                tests = [_convert(conv, i + 2, "arg%d" % i, lua_name) for i, conv in enumerate(bound.params[:count])]
+                tests = [_convert(conv, i + 2, "arg%d" % i, lua_name, (count, i) in object_at)
+                         for i, conv in enumerate(bound.params[:count])]
                 if tests:
                     lines.append("        if (" + " &&\n            ".join(tests) + ") {")
                     lines += _call_lines(cls, fn, bound, count, 12)

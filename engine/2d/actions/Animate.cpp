@@ -98,7 +98,8 @@ void Animate::startWithTarget(Node* node) {
 
 void Animate::stop() {
     if (animation && animation->getRestoreOriginalFrame() && target) {
-        if (auto* sprite = dynamic_cast<Sprite*>(target)) sprite->setSpriteFrame(origFrame);
+        auto* sprite = dynamic_cast<Sprite*>(target);
+        if (sprite && origFrame) sprite->setSpriteFrame(origFrame);
     }
     ActionInterval::stop();
 }

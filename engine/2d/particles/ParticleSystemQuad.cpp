@@ -16,6 +16,7 @@
 #include "2d/sprites/SpriteFrame.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -188,6 +189,7 @@ void ParticleSystemQuad::listenRendererRecreated(EventCustom*) {
 // [SECTION] Texture
 
 void ParticleSystemQuad::setTexture(Texture2D* tex) {
+    if (!tex) logWarning("ParticleSystem: setTexture of no texture (nil): the particles keep their picture");
     const Size size = tex ? tex->getContentSize() : Size();
     setTextureWithRect(tex, Rect(0, 0, size.width, size.height));
 }
@@ -362,7 +364,10 @@ void ParticleSystemQuad::setBatchNode(ParticleBatchNode* batch) {
     if (!batch) {
         allocateBuffers();
         fillIndices();
-        setTexture(old ? old->getTexture() : nullptr);
+        // The batch's picture stays the system's own (none when the batch had none, unsaid).
+        Texture2D* kept = old ? old->getTexture() : nullptr;
+        const Size size = kept ? kept->getContentSize() : Size();
+        setTextureWithRect(kept, Rect(0, 0, size.width, size.height));
         setupGLObjects();
     } else if (!old) {
         TextureAtlas* atlas = batch->getTextureAtlas();

@@ -78,7 +78,11 @@ Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rot
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
-    if (!spriteFrame) return nullptr;
+    if (!spriteFrame) {
+        // Most often a frame looked up under a name the cache does not hold.
+        logWarning("Sprite: createWithSpriteFrame of no frame (nil): no sprite is made");
+        return nullptr;
+    }
     return makeSprite(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
@@ -297,7 +301,10 @@ void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
-    if (!newFrame) return;
+    if (!newFrame) {
+        logWarning("Sprite: setSpriteFrame of no frame (nil): the sprite keeps its picture");
+        return;
+    }
     unflippedOffsetPositionFromCenter = newFrame->getOffset();
     Texture2D* frameTexture = newFrame->getTexture();
     if (frameTexture != texture) setTexture(frameTexture);

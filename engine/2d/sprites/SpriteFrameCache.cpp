@@ -160,6 +160,11 @@ void SpriteFrameCache::addSpriteFramesFromSheet(const ValueMap& dictionary, Text
 }
 
 void SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture) {
+    // Frames without a texture would draw nothing and break whoever shows them.
+    if (!texture) {
+        logWarning("sprite sheet (given as text): no texture given (nil); no frames are added");
+        return;
+    }
     FileUtils* files = FileUtils::getInstance();
     if (!files) return;
     addSpriteFramesFromSheet(
@@ -173,6 +178,10 @@ bool SpriteFrameCache::worthTrying(const std::string& key) const {
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
+    if (!texture) {
+        logWarning("sprite sheet %s: no texture given (nil); no frames are added", plist.empty() ? "(no name)" : plist.c_str());
+        return;
+    }
     const std::string key = sheetKey(plist);
     if (!worthTrying(key)) return;
     addSheet(key, plist, texture);

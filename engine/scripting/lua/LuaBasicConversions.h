@@ -216,6 +216,9 @@ void pointer_to_luaval(lua_State* L, const char* className, T* ptr) {
     tolua_pushusertype(L, const_cast<std::remove_const_t<T>*>(ptr), type);
 }
 
+// Records, for the call's argument error, the entry of the table at lo that a list read refused.
+void luaNoteFailedEntry(lua_State* L, int lo, int entry);
+
 // A Lua array whose entries are all objects of the type (or derived); false, with ret left as
 // it was, for anything else. The vector retains its objects.
 template <class T>
@@ -228,7 +231,10 @@ bool luaval_to_ccvector(lua_State* L, int lo, const char* type, ge::Vector<T>* r
         std::remove_pointer_t<T>* object = nullptr;
         const bool ok = !lua_isnil(L, -1) && luaval_to_object(L, lua_gettop(L), type, &object, funcName) && object;
         lua_pop(L, 1);
-        if (!ok) return false;
+        if (!ok) {
+            luaNoteFailedEntry(L, lo, i);
+            return false;
+        }
         out.pushBack(object);
     }
     *ret = std::move(out);

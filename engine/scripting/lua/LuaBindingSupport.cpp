@@ -5,6 +5,7 @@
 #include "LuaClassChecks.h"
 #include "LuaClassEvents.h"
 #include "LuaStack.h"
+#include "base/Log.h"
 #include "base/RefHold.h"
 #include "tolua_fix.h"
 
@@ -120,14 +121,34 @@ struct FailedArgument {
 };
 FailedArgument gFailedArgument;
 
+// The entry of a table argument that a list read stopped at, so the error names it.
+struct FailedEntry {
+    lua_State* state = nullptr;
+    int index = 0;
+    int entry = 0;
+};
+FailedEntry gFailedEntry;
+
 // The failed argument of this call as "argument N is a string, was expecting number", or
 // nullptr when no read failed (the count matched no overload).
 const char* describeFailedArgument(lua_State* L) {
     const FailedArgument failed = gFailedArgument;
+    const FailedEntry entry = gFailedEntry;
     gFailedArgument = FailedArgument{};
+    gFailedEntry = FailedEntry{};
     if (failed.state != L || failed.index < 2 || failed.index > lua_gettop(L)) return nullptr;
     const int type = lua_type(L, failed.index);
     const char* expected = failed.expected ? failed.expected : "?";
+    if (type == LUA_TTABLE && entry.state == L && entry.index == failed.index) {
+        lua_rawgeti(L, failed.index, entry.entry);
+        const int entryType = lua_type(L, -1);
+        const char* given = entryType == LUA_TUSERDATA ? tolua_typename(L, -1) : lua_typename(L, entryType);
+        lua_pushfstring(L, "argument %d is a table whose entry %d is %s%s, was expecting %s", failed.index - 1,
+                        entry.entry, entryType == LUA_TNIL ? "" : "a ", given, expected);
+        lua_replace(L, -2 - (entryType == LUA_TUSERDATA ? 1 : 0));
+        if (entryType == LUA_TUSERDATA) lua_pop(L, 1);
+        return lua_tostring(L, -1);
+    }
     if (type == LUA_TUSERDATA) {
         const char* given = tolua_typename(L, failed.index);  // pushed; kept until the text is made
         // Of the right type but refused: its native object is gone.
@@ -152,7 +173,20 @@ void raiseFailedArgument(lua_State* L, const char* qualifiedName) {
 
 int luaArgumentCount(lua_State* L) {
     gFailedArgument = FailedArgument{};
+    gFailedEntry = FailedEntry{};
     return lua_gettop(L) - 1;
+}
+
+int luaHandlerArgument(lua_State* L, int lo) {
+    if (!lua_isfunction(L, lo)) {
+        lua_Debug call{};
+        const char* name = lua_getstack(L, 0, &call) && lua_getinfo(L, "n", &call) && call.name ? call.name : "?";
+        luaL_where(L, 1);
+        logWarning("%s%s: the handler given is %s, not a function: nothing will be called", lua_tostring(L, -1), name,
+                   luaL_typename(L, lo));
+        lua_pop(L, 1);
+    }
+    return toluafix_ref_function(L, lo, 0);
 }
 
 bool luaArgumentRead(bool converted, lua_State* L, int lo, const char* expected) {
@@ -330,3 +364,5 @@ void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType) {
 }
 
 } // namespace ge
+
+void luaNoteFailedEntry(lua_State* L, int lo, int entry) { ge::gFailedEntry = ge::FailedEntry{L, lo, entry}; }

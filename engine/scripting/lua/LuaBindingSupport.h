@@ -64,6 +64,10 @@ int luaArgumentCount(lua_State* L);
 // Passes a generated reader's result through; a failed read of stack slot lo is recorded with
 // what the script should have given ("number", "ge.Node"), for the errors below.
 bool luaArgumentRead(bool converted, lua_State* L, int lo, const char* expected);
+// The handler a registration takes from stack slot lo, as toluafix_ref_function gives it (0 for
+// anything but a function); anything but a function is also said in a warning at the calling
+// script's position, since the registration then calls nothing.
+int luaHandlerArgument(lua_State* L, int lo);
 
 // "invalid 'self' in function '<functionName>'"; does not return.
 int luaErrorInvalidSelf(lua_State* L, const char* functionName);

@@ -28,7 +28,7 @@ int registerCoreModuleExtras(lua_State* L) {
 int luaRegisterHandlerArgument(lua_State* L, Ref* self, const char* luaName, int type) {
     const int argc = luaArgumentCount(L);
     if (argc != 1) return luaErrorManualArgumentCount(L, luaName, argc, 1);
-    ScriptHandlerMgr::getInstance()->registerScriptHandler(self, toluafix_ref_function(L, 2, 0), type);
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(self, luaHandlerArgument(L, 2), type);
     return 0;
 }
 

@@ -149,7 +149,7 @@ int listenerRegisterScriptHandler(lua_State* L, const ListenerFamily& family) {
     // The type is tested before the handler is stored, so an ignored call keeps no id.
     const int type = luaArgumentInteger(L, 3);
     if (type < family.firstType || type > family.lastType) return 0;
-    Mgr::getInstance()->registerScriptHandler(static_cast<Ref*>(self), toluafix_ref_function(L, 2, 0), type);
+    Mgr::getInstance()->registerScriptHandler(static_cast<Ref*>(self), luaHandlerArgument(L, 2), type);
     family.install(self, type);
     return 0;
 }
@@ -201,7 +201,7 @@ int tolua_ge_EventListenerMouse_clone(lua_State* L) { return listenerClone(L, kM
 int listenerPushWithHandler(lua_State* L, EventListener* listener, const char* scriptType, int handlerIndex,
                             int type) {
     if (listener) {
-        const int handler = toluafix_ref_function(L, handlerIndex, 0);
+        const int handler = luaHandlerArgument(L, handlerIndex);
         Mgr::getInstance()->registerScriptHandler(static_cast<Ref*>(listener), handler, type);
     }
     object_to_luaval(L, scriptType, listener);

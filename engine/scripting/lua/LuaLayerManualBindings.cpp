@@ -158,7 +158,7 @@ int lua_ge_Layer_registerScriptTouchHandler(lua_State* L) {
     const bool multiTouches = argc >= 2 && luaArgumentFlag(L, 3);
     const int priority = argc >= 3 ? luaArgumentInteger(L, 4) : 0;
     const bool swallows = argc >= 4 ? luaArgumentFlag(L, 5) : true;
-    const int handler = toluafix_ref_function(L, 2, 0);
+    const int handler = luaHandlerArgument(L, 2);
     __Dictionary* settings = Settings::obtain(self);
     if (settings) {
         bool changed = layerStoreIntegerIfChanged(settings, Settings::kTouchMode, multiTouches ? 0 : 1);

@@ -93,7 +93,7 @@ template <class Widget, class Install>
 int addWidgetListener(lua_State* L, Widget* self, const char* method, const char* className, Install install) {
     const int argc = luaArgumentCount(L);
     if (argc != 1) return luaErrorMethodArgumentCount(L, method, className, argc, 1);
-    const int handler = toluafix_ref_function(L, 2, 0);
+    const int handler = luaHandlerArgument(L, 2);
     install(self, handler);
     if (handler != 0) ScriptHandlerMgr::getInstance()->registerCustomHandler(static_cast<Ref*>(self), handler);
     return 0;
@@ -202,7 +202,7 @@ int lua_ge_EditBox_registerScriptEditBoxHandler(lua_State* L) {
     auto* self = luaSelf<ui::EditBox>(L, "geui.EditBox", "lua_ge_EditBox_registerScriptEditBoxHandler");
     const int argc = luaArgumentCount(L);
     if (argc != 1) return editBoxArgumentCount(L, "geui.EditBox:registerScriptEditBoxHandler", argc, 1);
-    self->registerScriptEditBoxHandler(toluafix_ref_function(L, 2, 0));
+    self->registerScriptEditBoxHandler(luaHandlerArgument(L, 2));
     return 0;
 }
 

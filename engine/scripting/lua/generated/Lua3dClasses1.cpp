@@ -139,7 +139,7 @@ int lua_ge_3d_Sprite3D_setTexture(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:setTexture"), L, 2, "string")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_std_string(L, 2, &arg0, "ge.Sprite3D:setTexture"), L, 2, "string")) {
             self->setTexture(arg0);
             return 0;
         }
@@ -353,7 +353,7 @@ int lua_ge_3d_Mesh_setTexture(lua_State* L) {
     }
     if (argc == 1) {
         std::string arg0{};
-        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Mesh:setTexture"), L, 2, "string")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_std_string(L, 2, &arg0, "ge.Mesh:setTexture"), L, 2, "string")) {
             self->setTexture(arg0);
             return 0;
         }

@@ -293,7 +293,7 @@ int lua_ge_GLProgramState_setUniformTexture(lua_State* L) {
         std::string arg0{};
         unsigned int arg1{};
         if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.GLProgramState:setUniformTexture"), L, 2, "string") &&
-            ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.GLProgramState:setUniformTexture"), L, 3, "number")) {
+            ge::luaArgumentRead(!lua_isnil(L, 3) && luaval_to_uint32(L, 3, &arg1, "ge.GLProgramState:setUniformTexture"), L, 3, "number")) {
             self->setUniformTexture(arg0, arg1);
             return 0;
         }
@@ -311,7 +311,7 @@ int lua_ge_GLProgramState_setUniformTexture(lua_State* L) {
         int arg0{};
         unsigned int arg1{};
         if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.GLProgramState:setUniformTexture"), L, 2, "number") &&
-            ge::luaArgumentRead(luaval_to_uint32(L, 3, &arg1, "ge.GLProgramState:setUniformTexture"), L, 3, "number")) {
+            ge::luaArgumentRead(!lua_isnil(L, 3) && luaval_to_uint32(L, 3, &arg1, "ge.GLProgramState:setUniformTexture"), L, 3, "number")) {
             self->setUniformTexture(arg0, arg1);
             return 0;
         }

@@ -39,7 +39,7 @@ int lua_ge_LabelAtlas_initWithString(lua_State* L) {
         int arg3{};
         int arg4{};
         if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.LabelAtlas:initWithString"), L, 2, "string") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.LabelAtlas:initWithString"), L, 3, "string") &&
+            ge::luaArgumentRead(!lua_isnil(L, 3) && luaval_to_std_string(L, 3, &arg1, "ge.LabelAtlas:initWithString"), L, 3, "string") &&
             ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.LabelAtlas:initWithString"), L, 4, "number") &&
             ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.LabelAtlas:initWithString"), L, 5, "number") &&
             ge::luaArgumentRead(luaval_to_int32(L, 6, &arg4, "ge.LabelAtlas:initWithString"), L, 6, "number")) {

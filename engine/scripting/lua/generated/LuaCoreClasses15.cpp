@@ -389,7 +389,7 @@ int lua_ge_Label_setCharMap(lua_State* L) {
         int arg1{};
         int arg2{};
         int arg3{};
-        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:setCharMap"), L, 2, "string") &&
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_std_string(L, 2, &arg0, "ge.Label:setCharMap"), L, 2, "string") &&
             ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Label:setCharMap"), L, 3, "number") &&
             ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Label:setCharMap"), L, 4, "number") &&
             ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.Label:setCharMap"), L, 5, "number")) {
@@ -741,7 +741,7 @@ int lua_ge_Label_createWithCharMap(lua_State* L) {
         int arg1{};
         int arg2{};
         int arg3{};
-        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithCharMap"), L, 2, "string") &&
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_std_string(L, 2, &arg0, "ge.Label:createWithCharMap"), L, 2, "string") &&
             ge::luaArgumentRead(luaval_to_int32(L, 3, &arg1, "ge.Label:createWithCharMap"), L, 3, "number") &&
             ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "ge.Label:createWithCharMap"), L, 4, "number") &&
             ge::luaArgumentRead(luaval_to_int32(L, 5, &arg3, "ge.Label:createWithCharMap"), L, 5, "number")) {

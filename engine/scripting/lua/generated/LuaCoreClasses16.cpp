@@ -753,7 +753,7 @@ int lua_ge_MotionStreak_create(lua_State* L) {
             ge::luaArgumentRead(luaval_to_number(L, 3, &arg1, "ge.MotionStreak:create"), L, 3, "number") &&
             ge::luaArgumentRead(luaval_to_number(L, 4, &arg2, "ge.MotionStreak:create"), L, 4, "number") &&
             ge::luaArgumentRead(luaval_to_color3b(L, 5, &arg3, "ge.MotionStreak:create"), L, 5, "table {r, g, b}") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 6, &arg4, "ge.MotionStreak:create"), L, 6, "string")) {
+            ge::luaArgumentRead(!lua_isnil(L, 6) && luaval_to_std_string(L, 6, &arg4, "ge.MotionStreak:create"), L, 6, "string")) {
             const auto& ret = ge::MotionStreak::create(static_cast<float>(arg0), static_cast<float>(arg1), static_cast<float>(arg2), arg3, arg4);
             object_to_luaval<ge::MotionStreak>(L, "ge.MotionStreak", const_cast<ge::MotionStreak*>(ret));
             return 1;

@@ -202,7 +202,7 @@ int lua_ge_Sprite_setSpriteFrame(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setSpriteFrame"), L, 2, "string")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setSpriteFrame"), L, 2, "string")) {
             self->setSpriteFrame(arg0);
             return 0;
         }
@@ -222,7 +222,7 @@ int lua_ge_Sprite_setTexture(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setTexture"), L, 2, "string")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_std_string(L, 2, &arg0, "ge.Sprite:setTexture"), L, 2, "string")) {
             self->setTexture(arg0);
             return 0;
         }

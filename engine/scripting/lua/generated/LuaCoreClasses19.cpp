@@ -366,7 +366,7 @@ int lua_ge_SpriteFrameCache_addSpriteFrames(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.SpriteFrameCache:addSpriteFrames"), L, 2, "string") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.SpriteFrameCache:addSpriteFrames"), L, 3, "string")) {
+            ge::luaArgumentRead(!lua_isnil(L, 3) && luaval_to_std_string(L, 3, &arg1, "ge.SpriteFrameCache:addSpriteFrames"), L, 3, "string")) {
             self->addSpriteFrames(arg0, arg1);
             return 0;
         }

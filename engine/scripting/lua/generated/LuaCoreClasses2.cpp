@@ -76,7 +76,7 @@ int lua_ge_Node_removeComponent(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         std::string arg0{};
-        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.Node:removeComponent"), L, 2, "string")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_std_string(L, 2, &arg0, "ge.Node:removeComponent"), L, 2, "string")) {
             const auto& ret = self->removeComponent(arg0);
             tolua_pushboolean(L, ret);
             return 1;

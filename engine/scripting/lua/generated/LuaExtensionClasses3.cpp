@@ -366,9 +366,9 @@ int lua_ge_extension_ControlSlider_create(lua_State* L) {
         std::string arg0{};
         std::string arg1{};
         std::string arg2{};
-        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ControlSlider:create"), L, 2, "string") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.ControlSlider:create"), L, 3, "string") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.ControlSlider:create"), L, 4, "string")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_std_string(L, 2, &arg0, "ge.ControlSlider:create"), L, 2, "string") &&
+            ge::luaArgumentRead(!lua_isnil(L, 3) && luaval_to_std_string(L, 3, &arg1, "ge.ControlSlider:create"), L, 3, "string") &&
+            ge::luaArgumentRead(!lua_isnil(L, 4) && luaval_to_std_string(L, 4, &arg2, "ge.ControlSlider:create"), L, 4, "string")) {
             const auto& ret = ge::extension::ControlSlider::create(arg0.c_str(), arg1.c_str(), arg2.c_str());
             object_to_luaval<ge::extension::ControlSlider>(L, "ge.ControlSlider", const_cast<ge::extension::ControlSlider*>(ret));
             return 1;
@@ -391,10 +391,10 @@ int lua_ge_extension_ControlSlider_create(lua_State* L) {
         std::string arg1{};
         std::string arg2{};
         std::string arg3{};
-        if (ge::luaArgumentRead(luaval_to_std_string(L, 2, &arg0, "ge.ControlSlider:create"), L, 2, "string") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "ge.ControlSlider:create"), L, 3, "string") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 4, &arg2, "ge.ControlSlider:create"), L, 4, "string") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 5, &arg3, "ge.ControlSlider:create"), L, 5, "string")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_std_string(L, 2, &arg0, "ge.ControlSlider:create"), L, 2, "string") &&
+            ge::luaArgumentRead(!lua_isnil(L, 3) && luaval_to_std_string(L, 3, &arg1, "ge.ControlSlider:create"), L, 3, "string") &&
+            ge::luaArgumentRead(!lua_isnil(L, 4) && luaval_to_std_string(L, 4, &arg2, "ge.ControlSlider:create"), L, 4, "string") &&
+            ge::luaArgumentRead(!lua_isnil(L, 5) && luaval_to_std_string(L, 5, &arg3, "ge.ControlSlider:create"), L, 5, "string")) {
             const auto& ret = ge::extension::ControlSlider::create(arg0.c_str(), arg1.c_str(), arg2.c_str(), arg3.c_str());
             object_to_luaval<ge::extension::ControlSlider>(L, "ge.ControlSlider", const_cast<ge::extension::ControlSlider*>(ret));
             return 1;

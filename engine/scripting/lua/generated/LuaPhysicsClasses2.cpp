@@ -610,7 +610,7 @@ int lua_ge_physics_PhysicsBody_removeShape(lua_State* L) {
     }
     if (argc == 1) {
         int arg0{};
-        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:removeShape"), L, 2, "number")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:removeShape"), L, 2, "number")) {
             self->removeShape(arg0);
             return 0;
         }
@@ -618,7 +618,7 @@ int lua_ge_physics_PhysicsBody_removeShape(lua_State* L) {
     if (argc == 2) {
         int arg0{};
         bool arg1{};
-        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:removeShape"), L, 2, "number") &&
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_int32(L, 2, &arg0, "ge.PhysicsBody:removeShape"), L, 2, "number") &&
             ge::luaArgumentRead(luaval_to_boolean(L, 3, &arg1, "ge.PhysicsBody:removeShape"), L, 3, "boolean")) {
             self->removeShape(arg0, arg1);
             return 0;

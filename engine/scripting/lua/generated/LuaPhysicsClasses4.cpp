@@ -662,7 +662,7 @@ int lua_ge_physics_PhysicsWorld_removeBody(lua_State* L) {
     }
     if (argc == 1) {
         int arg0{};
-        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:removeBody"), L, 2, "number")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_int32(L, 2, &arg0, "ge.PhysicsWorld:removeBody"), L, 2, "number")) {
             self->removeBody(arg0);
             return 0;
         }

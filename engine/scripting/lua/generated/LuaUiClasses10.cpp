@@ -289,7 +289,7 @@ int lua_ge_ui_EditBox_initWithSizeAndBackgroundSprite(lua_State* L) {
         ge::Size arg0{};
         std::string arg1{};
         if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 2, "table {width, height}") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 3, "string")) {
+            ge::luaArgumentRead(!lua_isnil(L, 3) && luaval_to_std_string(L, 3, &arg1, "geui.EditBox:initWithSizeAndBackgroundSprite"), L, 3, "string")) {
             const auto& ret = self->initWithSizeAndBackgroundSprite(arg0, arg1);
             tolua_pushboolean(L, ret);
             return 1;
@@ -461,7 +461,7 @@ int lua_ge_ui_EditBox_create(lua_State* L) {
         ge::Size arg0{};
         std::string arg1{};
         if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:create"), L, 2, "table {width, height}") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.EditBox:create"), L, 3, "string")) {
+            ge::luaArgumentRead(!lua_isnil(L, 3) && luaval_to_std_string(L, 3, &arg1, "geui.EditBox:create"), L, 3, "string")) {
             const auto& ret = ge::ui::EditBox::create(arg0, arg1);
             object_to_luaval<ge::ui::EditBox>(L, "geui.EditBox", const_cast<ge::ui::EditBox*>(ret));
             return 1;
@@ -472,8 +472,8 @@ int lua_ge_ui_EditBox_create(lua_State* L) {
         std::string arg1{};
         int arg2{};
         if (ge::luaArgumentRead(luaval_to_size(L, 2, &arg0, "geui.EditBox:create"), L, 2, "table {width, height}") &&
-            ge::luaArgumentRead(luaval_to_std_string(L, 3, &arg1, "geui.EditBox:create"), L, 3, "string") &&
-            ge::luaArgumentRead(luaval_to_int32(L, 4, &arg2, "geui.EditBox:create"), L, 4, "number")) {
+            ge::luaArgumentRead(!lua_isnil(L, 3) && luaval_to_std_string(L, 3, &arg1, "geui.EditBox:create"), L, 3, "string") &&
+            ge::luaArgumentRead(!lua_isnil(L, 4) && luaval_to_int32(L, 4, &arg2, "geui.EditBox:create"), L, 4, "number")) {
             const auto& ret = ge::ui::EditBox::create(arg0, arg1, static_cast<ge::ui::Widget::TextureResType>(arg2));
             object_to_luaval<ge::ui::EditBox>(L, "geui.EditBox", const_cast<ge::ui::EditBox*>(ret));
             return 1;

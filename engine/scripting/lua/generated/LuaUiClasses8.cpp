@@ -776,7 +776,7 @@ int lua_ge_ui_RichText_removeElement(lua_State* L) {
     const int argc = ge::luaArgumentCount(L);
     if (argc == 1) {
         int arg0{};
-        if (ge::luaArgumentRead(luaval_to_int32(L, 2, &arg0, "geui.RichText:removeElement"), L, 2, "number")) {
+        if (ge::luaArgumentRead(!lua_isnil(L, 2) && luaval_to_int32(L, 2, &arg0, "geui.RichText:removeElement"), L, 2, "number")) {
             self->removeElement(arg0);
             return 0;
         }

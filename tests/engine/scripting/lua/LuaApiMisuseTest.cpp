@@ -161,6 +161,66 @@ TEST_F(LuaApiMisuseTest, anEngineExceptionInsideABindingIsAnErrorWithAMessage) {
     EXPECT_EQ(run("tv:release()"), "");
 }
 
+// A nil the engine can only ignore (most often a lookup that found nothing, or a handler's name
+// misspelt) is said in a warning, and a list with a wrong entry names the entry.
+TEST_F(LuaApiMisuseTest, aNilArgumentTheCallCannotUseIsSaid) {
+    ASSERT_EQ(run("s = ge.Sprite:create() s:retain() p = ge.ParticleSystemQuad:createWithTotalParticles(4) p:retain() "
+                  "b = geui.Button:create() b:retain()"),
+              "");
+    const struct {
+        const char* code;
+        const char* warning;
+    } cases[] = {
+        {"s:setSpriteFrame(nil)", "Sprite: setSpriteFrame of no frame (nil): the sprite keeps its picture"},
+        {"assert(ge.Sprite:createWithSpriteFrame(nil) == nil)", "Sprite: createWithSpriteFrame of no frame (nil)"},
+        {"p:setTexture(nil)", "ParticleSystem: setTexture of no texture (nil)"},
+        {"b:addTouchEventListener(nil)",
+         ":1: addTouchEventListener: the handler given is nil, not a function: nothing will be called"},
+        {"b:registerScriptHandler(onEnterr)", ": registerScriptHandler: the handler given is nil, not a function"},
+        {"assert(geui.Helper:seekWidgetByName(nil, 'x') == nil)",
+         "Helper: seekWidgetByName(\"x\") without a root widget (nil)"},
+        {"assert(ge.SimpleAudioEngine:getInstance():playEffect('missing.wav') == 0xFEEDBAB)",
+         "playEffect: no sound file \"missing.wav\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        testing::internal::CaptureStderr();
+        const std::string error = run(c.code);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(contains(logged, c.warning)) << logged;
+    }
+    // A function given is no warning.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run("b:addTouchEventListener(function() end)"), "");
+    EXPECT_FALSE(contains(testing::internal::GetCapturedStderr(), "not a function"));
+
+    EXPECT_TRUE(contains(errorOf("ge.Animation:createWithSpriteFrames({nil, s:getSpriteFrame()}, 0.1)"),
+                         "argument 1 is a table whose entry 1 is nil, was expecting table of ge.SpriteFrame"));
+    EXPECT_TRUE(contains(errorOf("ge.Animation:createWithSpriteFrames({s:getSpriteFrame(), s}, 0.1)"),
+                         "argument 1 is a table whose entry 2 is a ge.Sprite, was expecting table of ge.SpriteFrame"));
+    // Where another overload takes an object, nil is that overload's no-object: each call ends
+    // in a result or an error, never a crash.
+    const char* const nilCalls[] = {
+        "ge.ControlSlider:create(nil, nil, nil)",
+        "ge.ControlSlider:create(nil, nil, nil, nil)",
+        "ge.Label:createWithCharMap(nil, 8, 8, 32)",
+        "ge.Label:create():setCharMap(nil, 8, 8, 32)",
+        "ge.Node:create():removeComponent(nil)",
+        "s:setTexture(nil)",
+        "ge.LabelAtlas:create():initWithString('1', nil, 8, 8, 32)",
+        "ge.SpriteFrameCache:getInstance():addSpriteFrames('none.plist', nil)",
+        "geui.EditBox:create({width = 10, height = 10}, nil)",
+        "ge.MotionStreak:create(1, 1, 4, {r = 1, g = 1, b = 1}, nil)",
+        "ge.Sprite3D:create():setTexture(nil)",
+    };
+    for (const char* call : nilCalls) {
+        SCOPED_TRACE(call);
+        errorOf(call);
+    }
+    EXPECT_EQ(run("s:release() p:release() b:release()"), "");
+}
+
 TEST_F(LuaApiMisuseTest, theDirectorRefusesToLoseItsServicesAndAScriptsViewEndGoesThroughIt) {
     ge::Director* director = ge::Director::getInstance();
     ge::Scheduler* scheduler = director->getScheduler();
