@@ -126,6 +126,7 @@ struct FailedEntry {
     lua_State* state = nullptr;
     int index = 0;
     int entry = 0;
+    bool pending = false;  // noted by the list read, not yet taken by its argument's failure
 };
 FailedEntry gFailedEntry;
 
@@ -190,7 +191,12 @@ int luaHandlerArgument(lua_State* L, int lo) {
 }
 
 bool luaArgumentRead(bool converted, lua_State* L, int lo, const char* expected) {
-    if (!converted) gFailedArgument = FailedArgument{L, lo, expected};
+    if (!converted) {
+        gFailedArgument = FailedArgument{L, lo, expected};
+        // The entry belongs to this failure only when this read noted it.
+        const bool own = gFailedEntry.pending && gFailedEntry.state == L && gFailedEntry.index == lo;
+        gFailedEntry = own ? FailedEntry{L, lo, gFailedEntry.entry, false} : FailedEntry{};
+    }
     return converted;
 }
 
@@ -365,4 +371,4 @@ void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType) {
 
 } // namespace ge
 
-void luaNoteFailedEntry(lua_State* L, int lo, int entry) { ge::gFailedEntry = ge::FailedEntry{L, lo, entry}; }
+void luaNoteFailedEntry(lua_State* L, int lo, int entry) { ge::gFailedEntry = ge::FailedEntry{L, lo, entry, true}; }

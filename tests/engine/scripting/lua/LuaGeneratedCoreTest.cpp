@@ -335,7 +335,9 @@ TEST_F(LuaGeneratedCoreTest, objectListsConvertFromArraysOfTheirElementClass) {
     struct Case {
         const char* list;
         const char* given;
-    } cases[] = {{"{a, 5}", "a table"}, {"{a, ge.Node:create()}", "a table"}, {"'x'", "a string"}};
+    } cases[] = {{"{a, 5}", "a table whose entry 2 is a number"},
+                 {"{a, ge.Node:create()}", "a table whose entry 2 is a ge.Node"},
+                 {"'x'", "a string"}};
     for (const Case& c : cases) {
         EXPECT_EQ(error(std::string("toggle:setSubItems(") + c.list + ")"),
                   std::string("invalid arguments in function 'lua_ge_MenuItemToggle_setSubItems': argument 1 is ") +
