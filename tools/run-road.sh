@@ -6,7 +6,8 @@
 # the exit code is the client's, or 1 when that check fails. --window opens a real window instead.
 # PLAZA_GAME_FOLDER (default demo) is the script folder of the lobby's game kind; PLAZA_GAME_DIR, a
 # folder of that game's files, which the update server publishes as the game's newer version.
-# With PLAZA_PLAY_GAME set the client plays the game road (tools/play-game.sh) instead.
+# With PLAZA_PLAY_GAME set the client plays the game road (tools/play-game.sh) instead; with
+# PLAZA_PLAYERS=2 as well, a second client plays it beside the first, at the same table.
 # The peers' switches, taken here and not passed to the client (tools/sim/README.md):
 # --peer-password NAME:PASSWORD, --peer-match-signup, --peer-table-playing, --peer-game-script FILE.
 set -euo pipefail
@@ -15,6 +16,7 @@ plaza=$1 resources=$2 out=$3
 shift 3
 top=$(cd "$(dirname "$0")/.." && pwd)
 game=${PLAZA_GAME_FOLDER:-demo}
+players=${PLAZA_PLAYERS:-1}
 python=$(command -v /usr/bin/python3 || command -v python3)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -106,7 +108,7 @@ cat > "$out/web-script.json" <<JSON
 JSON
 # The lobby: the visitor's bank password (the road changes it), a match room beside the demo
 # room, and the first logon (the freshly registered account's) refused on the road.
-PEER_PASSWORDS="$peer_passwords" "$python" - "$out/lobby-script.json" "$game" "$scripted" <<'PY'
+PEER_PASSWORDS="$peer_passwords" "$python" - "$out/lobby-script.json" "$game" "$scripted" "$players" <<'PY'
 import hashlib, json, os, sys
 bank = hashlib.md5(b"bank1234").hexdigest()
 lobby = {
@@ -121,6 +123,8 @@ lobby = {
                   for name, _, password in (line.partition(":") for line in os.environ["PEER_PASSWORDS"].splitlines())
                   if name},
 }
+# Two players: each visitor its own user.
+lobby["userPerAccount"] = sys.argv[4] != "1"
 rules = [{"when": "101/101", "steps": [{"flow": "lobbyLogon", "args": {"logon": "fail"}}], "times": 1}]
 if sys.argv[3] == "0":
     # No scripted refusal: a refusal is a wrong password's.
@@ -137,7 +141,7 @@ JSON
 # want of a sign-up; in a window and on the game road every logon is accepted and every call ends
 # its round.
 # Deposits and withdrawals are answered with the own score record.
-"$python" - "$out/game-script.json" "$scripted" "$match_signup" "$table_playing" "$peer_game_script" <<'PY'
+"$python" - "$out/game-script.json" "$scripted" "$match_signup" "$table_playing" "$peer_game_script" "$players" <<'PY'
 import json, struct, sys
 def le(fmt, *values): return struct.pack("<" + fmt, *values).hex()
 deal = le("HiqB", 1, 50, 5000000000, 0x2C) + b"round one".ljust(32, b"\0").hex()
@@ -167,6 +171,12 @@ rules = [
     {"when": "403/450", "steps": [score(8000, 52000)], "times": 1},
     {"when": "403/451", "steps": [score(8500, 51500)], "times": 1},
 ]
+if sys.argv[6] != "1":
+    # A table of two real players: no stand-in seated there, and the server itself marks them
+    # playing when both are ready.
+    room["users"] = [u for u in room["users"] if u.get("table_id", 0xFFFF) == 0xFFFF]
+    room.update(tablePlayers=int(sys.argv[6]), chairs=int(sys.argv[6]))
+    room["afterScene"] = [step for step in room["afterScene"] if step.get("msg") != "userStatus"]
 own_rules = []
 if sys.argv[5]:
     # A game's own protocol: its room settings (scene, afterScene, ...) over these, its rules
@@ -239,7 +249,13 @@ else
   writable="$out/writable"
   rm -rf "$writable" && mkdir -p "$writable"
 fi
-"$python" - "$ports_file" "$writable/update" "$game" <<'PY'
+# The second player: a client of its own beside the first, as on a second phone.
+second_out=$out/player-2 second_writable=$out/writable-2
+if [ "$players" -gt 1 ]; then
+  rm -rf "$second_out" "$second_writable" "$out/game-2.png" && mkdir -p "$second_out/documents" "$second_writable"
+fi
+for update in "$writable/update" $([ "$players" -gt 1 ] && echo "$second_writable/update"); do
+"$python" - "$ports_file" "$update" "$game" <<'PY'
 import json, os, sys
 ports = json.load(open(sys.argv[1]))
 base = "http://127.0.0.1:%d/" % ports["update"]
@@ -259,12 +275,29 @@ for folder, tree, version in (("", "client", "1.0.0"), ("src/game/" + game, "gam
     os.makedirs(path, exist_ok=True)
     json.dump(manifest, open(file, "w"), indent=1)
 PY
+done
 export PLAZA_PROTOCOL_FILE="$out/protocol.json"
 export GE_RESOURCE_ROOT="$resources"
 export GE_WRITABLE_PATH="$writable"
 # The main road played headless (no options): what it sent is checked against the peers' records.
 code=0
+second_pid=""
+if [ "$players" -gt 1 ]; then
+  GE_WRITABLE_PATH="$second_writable" GE_HOST_DOCUMENTS_DIR="$second_out/documents" \
+    "$plaza" --out "$second_out" "$@" > "$second_out/client.log" 2>&1 &
+  second_pid=$!
+  trap 'kill "$second_pid" 2>/dev/null || true; kill "$peers_pid" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
+fi
 "$plaza" --out "$out" "$@" || code=$?
+if [ -n "$second_pid" ]; then
+  second_code=0
+  wait "$second_pid" || second_code=$?
+  [ ! -f "$second_out/game.png" ] || mv "$second_out/game.png" "$out/game-2.png"
+  if [ "$second_code" -ne 0 ]; then
+    echo "run-road: the second player's client ended with $second_code (see $second_out/client.log)" >&2
+    [ "$code" -ne 0 ] || code=$second_code
+  fi
+fi
 if [ "$code" -eq 0 ] && [ $# -eq 0 ] && [ "$scripted" -eq 1 ]; then
   "$python" "$top/tools/check-road-wire.py" "$out" || code=1
 fi

@@ -54,6 +54,7 @@ def default_world():
             "bankFailText": "银行密码错误，修改失败",
             "signInResult": 0,
             "signInText": "签到成功",
+            "userPerAccount": False,    # each account its own user: the first `user`, then the next ids
         },
         "room": {
             "logon": "ok",              # ok | fail | close
@@ -75,6 +76,7 @@ def default_world():
             "gifts": [],                # gift_item fields; when set, 402/500 follows the logon
             "props": [],                # prop_item fields; when set, 402/553 follows the logon
             "propCounts": [],           # 15 counts; when set, 402/552 follows the logon
+            "tablePlayers": 0,          # >= 2: the clients seated at a table play each other
         },
     }
 
@@ -147,6 +149,8 @@ class Connection:
         self.own_cond = threading.Condition()
         self.replies = queue.Queue()
         self.user = {"user_id": 0, "table_id": US, "chair_id": US, "status": 1}
+        self.entered = None             # the user_enter fields of its room logon
+        self.ready = False
         self.script = steps
         self.keepalives = collections.deque()   # payloads of the keep-alives sent, awaiting their echo
 
@@ -241,6 +245,7 @@ class Connection:
         self.server.rec.event(self.index, "closed", "abort" if abort else "server")
         with self.own_cond:
             self.own_cond.notify_all()
+        self.server.table_left(self)
 
     # -- steps ----------------------------------------------------------------------------
     def run_steps(self, steps):
@@ -346,6 +351,7 @@ class Connection:
                         self.sock.close()
                         with self.own_cond:
                             self.own_cond.notify_all()
+                        self.server.table_left(self)
                     return
                 self.reader.feed(data)
                 while True:
@@ -382,6 +388,8 @@ class Connection:
         with self.own_cond:
             self.own.append(rec)
             self.own_cond.notify_all()
+        if size_ok:
+            self.server.table_play(self, main, sub, payload)
         rule = self.server.match_rule(main, sub)
         if rule is not None:
             self.replies.put(rule["steps"])
@@ -398,6 +406,8 @@ class Server:
         self.rec = Recorder(record_file)
         self.conns = []
         self.lock = threading.Lock()
+        self.account_users = {}         # account -> its place in the order of first logons
+        self.table_lock = threading.Lock()
         self.rules = []
         for r in script.get("on", []):
             self.rules.append({"cmd": parse_cmd(r["when"]), "steps": r.get("steps", []),
@@ -504,9 +514,10 @@ class Server:
             self.flow(conn, "roomLogon", {"request": fields})
         elif (main, sub) == (202, 101):
             table, chair = fields.get("tableId", US), fields.get("chairId", US)
-            if table == US or chair == US:
-                table, chair = self.free_seat()
-            self.set_status(conn, table, chair, 2)
+            with self.table_lock:   # two sitting at once get two chairs
+                if table == US or chair == US:
+                    table, chair = self.free_seat()
+                self.set_status(conn, table, chair, 2)
         elif (main, sub) == (202, 103):
             self.set_status(conn, US, US, 1)
         elif (main, sub) == (202, 120):
@@ -514,7 +525,8 @@ class Server:
         elif (main, sub) == (401, 1):
             conn.send_msg("gameStatus", status=room["gameStatus"], allow_lookon=room["allowLookOn"])
             conn.send(401, 101, bytes.fromhex(room["scene"]))
-            conn.run_steps(room.get("afterScene"))
+            if not self.table_mode():
+                conn.run_steps(room.get("afterScene"))   # at a table of players: when all are ready
         elif (main, sub) == (401, 200):
             conn.send(401, 200, payload)
         elif (main, sub) == (402, 501):
@@ -534,8 +546,50 @@ class Server:
         return 0, 0
 
     def set_status(self, conn, table, chair, status):
+        if status in (1, 2):
+            conn.ready = False          # a new seat, or none: ready again for the next round
         conn.user.update(table_id=table, chair_id=chair, status=status)
         self.broadcast("userStatus", user_id=conn.user["user_id"], table_id=table, chair_id=chair, status=status)
+
+    # -- a table of players (world.room.tablePlayers >= 2) ----------------------------------
+    def table_mode(self):
+        return self.role == "game" and int(self.world["room"].get("tablePlayers") or 0) >= 2
+
+    def table_mates(self, conn):
+        table = conn.user["table_id"]
+        if table == US:
+            return []
+        return [c for c in self.live() if c is not conn and c.entered and c.user["table_id"] == table]
+
+    def table_play(self, conn, main, sub, payload):
+        """A seated player's game messages and game chat go to the others at its table; the round
+        starts when every player the table takes is ready."""
+        if not self.table_mode() or not conn.entered:
+            return
+        if main == 400 or (main, sub) == (401, 200):
+            for mate in self.table_mates(conn):
+                mate.send(main, sub, payload)
+        elif (main, sub) == (401, 2) and conn.user["table_id"] != US:
+            # Each connection reads on a thread of its own: one of the players starts the round.
+            with self.table_lock:
+                conn.ready = True
+                self.set_status(conn, conn.user["table_id"], conn.user["chair_id"], 3)
+                players = [conn] + self.table_mates(conn)
+                if len(players) < int(self.world["room"]["tablePlayers"]) or not all(p.ready for p in players):
+                    return
+                for p in players:
+                    p.ready = False
+                    self.set_status(p, p.user["table_id"], p.user["chair_id"], 5)
+            for p in players:
+                p.replies.put(list(self.world["room"].get("afterScene") or []))
+
+    def table_left(self, conn):
+        """The others in the room hear that a player of the room left it."""
+        if not self.table_mode() or not conn.entered:
+            return
+        for c in self.live():
+            if c is not conn:
+                c.send_msg("userStatus", user_id=conn.user["user_id"], table_id=US, chair_id=US, status=0)
 
     def live(self):
         with self.lock:
@@ -569,6 +623,11 @@ class Server:
                 conn.send_msg("logonFailure", code=lob["failCode"], text=lob["failText"])
             else:
                 user = dict(lob["user"])
+                if lob.get("userPerAccount"):
+                    with self.lock:
+                        place = self.account_users.setdefault(req.get("accounts") or "", len(self.account_users))
+                    user["user_id"] = user.get("user_id", 1001) + place
+                    user["game_id"] = user.get("game_id", 501001) + place
                 user.setdefault("accounts", req.get("accounts") or "player")
                 user.setdefault("password", req.get("password") or "")
                 conn.send_msg("userRecord", **user)
@@ -592,6 +651,14 @@ class Server:
                 return
             me = dict(room["self"])
             me["user_id"] = req.get("userId", me.get("user_id", 1001))
+            others = []
+            if self.table_mode():
+                # Each player its own name and game id, the others in the room told of it.
+                others = [c for c in self.live() if c is not conn and c.entered and c.user["user_id"] != me["user_id"]]
+                place = len({c.user["user_id"] for c in others})
+                if place:
+                    me["accounts"] = "%s%d" % (me.get("accounts", "player"), place + 1)
+                me.setdefault("game_id", 500000 + me["user_id"])
             conn.user.update(user_id=me["user_id"], table_id=US, chair_id=US, status=1)
             conn.send_msg("roomLogonSuccess")
             conn.send_msg("tableInfo", table_count=room["tables"], chairs=room["chairs"], value=room["roomValue"])
@@ -600,6 +667,11 @@ class Server:
             conn.send_msg("userEnter", **me)
             for u in room["users"]:
                 conn.send_msg("userEnter", **u)
+            for c in others:
+                conn.send_msg("userEnter", **dict(c.entered, table_id=c.user["table_id"], chair_id=c.user["chair_id"],
+                                                  status=c.user["status"]))
+                c.send_msg("userEnter", **me)
+            conn.entered = me
             conn.send_msg("kindOnline", kinds=room["kindOnline"])
             conn.send_msg("roomLogonFinished")
             if room["gifts"]:

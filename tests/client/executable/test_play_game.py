@@ -4,12 +4,14 @@ the demo, by name, run headless straight to their table and a screenshot; a scri
 load ends the run with its error; in a window the client seats itself and the game's touch
 handler hears a click, and a game that does not start leaves the window to mend it and sit
 again; folders and seconds it cannot run are refused naming them; what a game asks for and is
-not there is named, its music plays, and its own protocol is answered by the game server.
+not there is named, its music plays, and its own protocol is answered by the game server; two
+clients play one game against each other, headless and in two windows.
 
 Read from the environment (set by CTest): PLAZA (the executable), PLAZA_RESOURCES (its resource
 tree), PLAZA_OUT (a scratch folder for this test)."""
 import json
 import os
+import re
 import shutil
 import signal
 import struct
@@ -108,6 +110,13 @@ def game_of_its_own(name, update, start=""):
                 "    return true\n"
                 "end\n" % (start, name, update))
     return folder
+
+
+def other_call_shows(pic):
+    """The demo's gold chip for the other player's call, at the felt's upper left."""
+    pixels = pic.region(260, 222, 320, 272)
+    gold = sum(1 for r, g, b in pixels if r > 200 and 150 < g < 220 and b < 90)
+    return gold >= 0.6 * max(1, len(pixels))
 
 
 class Headless(unittest.TestCase):
@@ -268,6 +277,63 @@ class Headless(unittest.TestCase):
         self.assertIn("host: stop requested by signal 15", text)
         self.assertIn("director frames drawn", text)
 
+    def test_twoPlayersAtOneTableHearEachOthersMoves(self):
+        # Each sends its move when the round starts, which the game server does once both are ready.
+        folder = os.path.join(OUT, "games", "duel")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "main.lua"), "w") as f:
+            f.write("local scene\n"
+                    "function lua_InitGameScene()\n"
+                    "    scene = ge.Scene:create()\n"
+                    "    scene:addChild(ge.LayerColor:create({r = 0, g = 90, b = 40, a = 255}))\n"
+                    "    local label = ge.Label:createWithSystemFont('duel', '', 40)\n"
+                    "    label:setPosition(300, 300)\n"
+                    "    scene:addChild(label)\n"
+                    "    return scene\n"
+                    "end\n"
+                    "function lua_StartGameScene() ge.Director:getInstance():pushScene(scene) return true end\n"
+                    "function lua_OnEventGameScene(status, lookon, data, size)\n"
+                    "    local ready = cxx_GetBuffer(1)\n"
+                    "    cxx_WriteByte(ready, 1)\n"
+                    "    cxx_SendUserReady(ready, 1)\n"
+                    "    return true\n"
+                    "end\n"
+                    "function lua_OnEventGameMessage(sub, data, size)\n"
+                    "    if sub == 50 then\n"
+                    "        local move = cxx_GetBuffer(2)\n"
+                    "        cxx_WriteWord(move, cxx_GetMeChairID())\n"
+                    "        cxx_SendData(7, move, 2)\n"
+                    "        release_print('duel: the round starts at chair ' .. cxx_GetMeChairID())\n"
+                    "    elseif sub == 7 then\n"
+                    "        release_print('duel: heard chair ' .. (cxx_ReadWord(data)))\n"
+                    "    end\n"
+                    "    return true\n"
+                    "end\n")
+        script = os.path.join(OUT, "games", "duel.json")
+        with open(script, "w") as f:
+            json.dump({"world": {"room": {"scene": "00", "afterScene": [{"send": "400/50", "hex": "00"}]}}}, f)
+        out = os.path.join(OUT, "headless-duel")
+        shutil.rmtree(out, ignore_errors=True)
+        done = play([folder, "--seconds", "8", "--out", out, "--players", "2", "--peer-game-script", script])
+        with open(os.path.join(out, "player-2", "client.log"), encoding="utf-8", errors="replace") as f:
+            second = f.read()
+        logs = done.stdout + done.stderr + second
+        self.assertEqual(done.returncode, 0, logs[-6000:])
+        chairs = []
+        for log in (done.stdout, second):
+            started = re.search(r"duel: the round starts at chair (\d+)", log)
+            heard = re.search(r"duel: heard chair (\d+)", log)
+            self.assertTrue(started and heard, log[-3000:])
+            chairs.append((int(started.group(1)), int(heard.group(1))))
+        # Two chairs of one table, each hearing the other's.
+        self.assertEqual(sorted(chairs), [(0, 1), (1, 0)])
+        for picture in ("game.png", "game-2.png"):
+            self.assertTrue(os.path.getsize(os.path.join(out, picture)) > 0, picture)
+        with open(os.path.join(out, "game.jsonl"), encoding="utf-8") as f:
+            logons = {rec["fields"]["userId"] for rec in map(json.loads, f)
+                      if rec.get("main") == 201 and rec.get("sub") == 102}
+        self.assertEqual(logons, {1001, 1002})
+
     def test_whatCannotBePlayedIsRefusedNamingIt(self):
         empty = os.path.join(OUT, "games", "empty")
         os.makedirs(empty, exist_ok=True)
@@ -419,6 +485,36 @@ class Window(unittest.TestCase):
             self.assertEqual(client.wait_exit(60), 0, client.log_text()[-3000:])
             self.assertNotIn("error:", client.log_text())
         finally:
+            if client:
+                client.stop()
+            server.stop()
+
+    def test_twoPeopleAtOneMachinePlayTheDemoAgainstEachOther(self):
+        # One X server, two windows one above the other; a call in one shows in the other.
+        import windowdriver
+        from window_road import GAME_CALL, felt_shows
+        out = os.path.join(OUT, "window-two")
+        shutil.rmtree(out, ignore_errors=True)
+        server = windowdriver.XServer(size="1200x1320x24")
+        client = second = None
+        try:
+            command = ["env", "PLAZA=" + PLAZA, "GE_RESOURCE_ROOT=" + RESOURCES, "bash", PLAY, "demo", "--out", out,
+                       "--players", "2"]
+            client = windowdriver.Client(PLAZA, RESOURCES, out, server.display, command=command, windows=2)
+            second = client.other_window(os.path.join(out, "player-2"), (0, 660))
+            for player in (client, second):
+                player.wait_log("seated", "that it sat down", r"play game: seated", seconds=90)
+            tables = [player.wait_picture("table", "the demo's table", felt_shows, seconds=30)
+                      for player in (client, second)]
+            self.assertTrue(all(tables))
+            client.click(*GAME_CALL)
+            second.wait_picture("other-call", "the other player's call as a gold chip", other_call_shows, seconds=10)
+            client.close_window()
+            second.close_window()
+            self.assertEqual(client.wait_exit(60), 0, client.log_text()[-3000:] + second.log_text()[-3000:])
+        finally:
+            if second:
+                second.log.close()
             if client:
                 client.stop()
             server.stop()

@@ -3,6 +3,7 @@ client started with --window against the local test peers (tools/run-road.sh), p
 and typing through the X server's test extension (xdotool), pictures of the window as the X
 server holds it (xwd), and the peers' records. Standard library only."""
 
+import copy
 import ctypes
 import json
 import os
@@ -86,9 +87,11 @@ class XServer:
 
 class Client:
     """The client in its window, started by tools/run-road.sh with the window-run peers (and the
-    peers' switches given), or by another command (a list) that is given the window options."""
+    peers' switches given), or by another command (a list) that is given the window options.
+    A command that opens more windows (two players) names how many: the first is this one's,
+    the others are had with other_window()."""
 
-    def __init__(self, plaza, resources, out, display, command=None, peer_switches=()):
+    def __init__(self, plaza, resources, out, display, command=None, peer_switches=(), windows=1):
         self.out, self.display = out, display
         os.makedirs(out, exist_ok=True)
         self.env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null")
@@ -99,21 +102,53 @@ class Client:
                                      env=self.env, stdin=subprocess.DEVNULL, stdout=self.log,
                                      stderr=subprocess.STDOUT, start_new_session=True)
         self.window = None
+        self.windows = []
         self.mapped, self.used_keys = set(), set()
         self.log_matches = {}
         deadline = bound(60)
-        while time.monotonic() < deadline and self.window is None:
+        while time.monotonic() < deadline and len(self.windows) < windows:
             if self.proc.poll() is not None:
                 raise StepFailed("the client ended before its window opened:\n" + self.log_text())
-            found = self.xdotool("search", "--name", "^plaza$", check=False)
-            if found.strip():
-                self.window = found.split()[0]
+            found = self.xdotool("search", "--name", "^plaza$", check=False).split()
+            if len(found) >= windows:
+                self.windows = found[:windows]
             else:
                 time.sleep(0.2)
-        if self.window is None:
-            raise StepFailed("the client's window did not open")
+        if len(self.windows) < windows:
+            raise StepFailed("the client's %d windows did not open" % windows)
+        self.window = self.windows[0] if windows == 1 else self.window_of(out)
         # No window manager: the keyboard goes to the window given the focus.
         self.xdotool("windowfocus", "--sync", self.window)
+
+    def window_of(self, out):
+        """The window of the client started with --out out (each window names its process)."""
+        deadline, seen = bound(10), []
+        while time.monotonic() < deadline:
+            seen = []
+            for window in self.windows:
+                pid = self.xdotool("getwindowpid", window, check=False).strip()
+                try:
+                    with open("/proc/%s/cmdline" % pid, "rb") as f:
+                        args = f.read().split(b"\0")
+                except (OSError, ValueError):
+                    continue
+                seen.append(args)
+                if b"--out" in args and args.index(b"--out") + 1 < len(args) and \
+                        os.path.realpath(args[args.index(b"--out") + 1]) == os.path.realpath(os.fsencode(out)):
+                    return window
+            time.sleep(0.2)
+        raise StepFailed("no window of the client writing to %s among %r" % (out, seen))
+
+    def other_window(self, out, at):
+        """The window of the client started with --out out, as a client of its own (its log
+        out/client.log, its pictures in out), moved to the screen position at so that it
+        overlaps no other (there is no window manager)."""
+        other = copy.copy(self)
+        other.out, other.window = out, self.window_of(out)
+        other.log = open(os.path.join(out, "client.log"), "a")
+        other.mapped, other.used_keys, other.log_matches = set(), set(), {}
+        self.xdotool("windowmove", "--sync", other.window, str(at[0]), str(at[1]))
+        return other
 
     def xdotool(self, *args, check=True):
         run = subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True, timeout=60)

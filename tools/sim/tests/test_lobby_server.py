@@ -9,6 +9,7 @@ import protocol
 from simclient import Client
 
 DIGEST = "e10adc3949ba59abbe56e057f20f883e"
+US = 0xFFFF
 
 
 def lobby_logon(account="张三", digest=DIGEST):
@@ -149,6 +150,76 @@ class GameServerTest(PeerCase):
         self.assertEqual((main, sub, data[14:]), (202, 120, text))
         rec = self.peer.request(op="wait", cmd="202/120")["packet"]
         self.assertEqual(rec["fields"]["text"], "你好")
+
+
+class LobbyUserPerAccountTest(PeerCase):
+    script = {"world": {"lobby": {"userPerAccount": True}}}
+
+    def test_each_account_is_a_user_of_its_own(self):
+        ids = []
+        for account in ("vpfirst", "vpsecond", "vpfirst"):
+            c = self.client()
+            c.send(101, 101, lobby_logon(account))
+            record = c.recv_until(101, 110)[-1][2]
+            ids.append(struct.unpack_from("<II", record, 4))
+            c.close()
+        self.assertEqual(ids, [(1001, 501001), (1002, 501002), (1001, 501001)])
+
+
+def user_of(payload):
+    """(user id, table, chair, status) of a 202/110 or 202/111."""
+    if len(payload) == 9:
+        return struct.unpack("<IHHB", payload)
+    return (struct.unpack_from("<I", payload, 2)[0],) + struct.unpack_from("<HHB", payload, 29)
+
+
+class GameServerTablePlayersTest(PeerCase):
+    role = "game"
+    script = {"world": {"room": {"tablePlayers": 2, "chairs": 2, "scene": "0102",
+                                 "afterScene": [{"send": "400/100", "hex": "07"}]}}}
+
+    def next_of(self, c, cmd):
+        return c.recv_until(*cmd)[-1][2]
+
+    def test_two_players_see_each_other_start_together_and_hear_each_others_moves(self):
+        a, b = self.client(), self.client()
+        a.send(201, 102, room_logon(1001))
+        a.recv_until(201, 112)
+        b.send(201, 102, room_logon(1002))
+        got = b.recv_until(201, 112)
+        entered = [user_of(p) for m, s, p in got if (m, s) == (202, 110)]
+        self.assertEqual(entered, [(1002, US, US, 1), (1001, US, US, 1)])
+        told = self.next_of(a, (202, 110))
+        self.assertEqual(user_of(told)[0], 1002)
+        self.assertEqual(dict(packet.read_descriptors(told[169:]))[3], b"player2")
+        # Both sit down: the second at the other chair of the same table; each hears the other.
+        a.send(202, 101, struct.pack("<HHB", 0xFFFF, 0xFFFF, 0))
+        self.assertEqual(user_of(self.next_of(a, (202, 111))), (1001, 0, 0, 2))
+        self.assertEqual(user_of(self.next_of(b, (202, 111))), (1001, 0, 0, 2))
+        b.send(202, 101, struct.pack("<HHB", 0xFFFF, 0xFFFF, 0))
+        self.assertEqual(user_of(self.next_of(a, (202, 111))), (1002, 0, 1, 2))
+        self.assertEqual(user_of(self.next_of(b, (202, 111))), (1002, 0, 1, 2))
+        for c in (a, b):
+            c.send(401, 1, bytes(67))
+            self.next_of(c, (401, 101))
+        # The round waits for both to be ready.
+        a.send(401, 2, b"\x01")
+        self.assertEqual(user_of(self.next_of(b, (202, 111))), (1001, 0, 0, 3))
+        b.send(401, 2, b"\x01")
+        for c in (a, b):
+            got = c.recv_until(400, 100)
+            self.assertEqual(got[-1][2], b"\x07")
+            statuses = [user_of(p) for m, s, p in got if (m, s) == (202, 111)]
+            self.assertIn((1001, 0, 0, 5), statuses)
+            self.assertIn((1002, 0, 1, 5), statuses)
+        # A move is the other player's message, byte for byte; a game chat line too.
+        a.send(400, 1, b"\x10\x20")
+        self.assertEqual(b.recv_until(400, 1)[-1][2], b"\x10\x20")
+        b.send(400, 3, b"")
+        self.assertEqual(a.recv_until(400, 3)[-1][2], b"")
+        # One that leaves is gone for the other.
+        a.close()
+        self.assertEqual(user_of(self.next_of(b, (202, 111))), (1001, US, US, 0))
 
 
 class GameServerListsTest(PeerCase):

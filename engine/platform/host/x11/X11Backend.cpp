@@ -2,6 +2,7 @@
 #include "platform/host/x11/X11Backend.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -19,6 +20,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -180,6 +182,10 @@ std::shared_ptr<X11Backend> X11Backend::open(const std::string& displayName, int
     x.deleteAtom = XInternAtom(x.display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(x.display, x.window, &x.deleteAtom, 1);
     XStoreName(x.display, x.window, "plaza");
+    // The process behind the window, as desktop tools look it up (two clients side by side).
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(x.display, x.window, XInternAtom(x.display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     XSizeHints hints{};
     hints.flags = PMinSize | PMaxSize;
     hints.min_width = hints.max_width = width;

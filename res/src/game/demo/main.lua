@@ -3,7 +3,8 @@
 -- clock runs out; the server ends the round and the game closes, back to the room. The game
 -- runs in a scene of its own, pushed over the room's: the felt, the dealt card as a sprite that
 -- slides into place, a label with the deal and then the result, and the call button. The felt
--- keeps its touches; the back key leaves the game (asking first while the table plays).
+-- keeps its touches; the back key leaves the game (asking first while the table plays). At a
+-- table of two players the other's call comes as it sent it: a gold chip on the felt shows it.
 
 DemoGame = {}
 
@@ -135,6 +136,21 @@ function DemoGame.cardInPlace()
     if not card or not at then return false end
     local x, y = card:getPosition()
     return math.abs(x - at.x) < 0.5 and math.abs(y - at.y) < 0.5
+end
+
+-- The other player's call: a gold chip at the felt's upper left.
+local function showOtherCall(chair)
+    local felt = DemoGame.felt
+    if not felt or felt:getChildByName("demo-other-call") then return end
+    local chip = ge.LayerColor:create({r = 240, g = 190, b = 40, a = 255}, 70, 70)
+    chip:setName("demo-other-call")
+    chip:setPosition(20, felt:getContentSize().height - 90)
+    felt:addChild(chip)
+    local label = makeLabel(tostring(chair), 24)
+    if label then
+        label:setPosition(35, 35)
+        chip:addChild(label)
+    end
 end
 
 local function show(line)
@@ -272,6 +288,15 @@ function lua_OnEventGameMessage(sub, data, size)
         -- The result stays on the table a moment before the game closes.
         cxx_SetTimer(TIMER_CLOSE, CLOSE_AFTER)
         return true
+    end
+    if sub == SUB_C_CALL and size == 31 then
+        local call = GameCommon.read(data, CALL)
+        if call.chair ~= cxx_GetMeChairID() then
+            showOtherCall(call.chair)
+            release_print("demo: chair " .. call.chair .. " called")
+            log("other call:" .. call.chair)
+            return true
+        end
     end
     log("unknown:" .. sub .. ":" .. size)
     return false
