@@ -36,6 +36,29 @@ def first_game_script():
     return section.split("```lua\n", 1)[1].split("```", 1)[0]
 
 
+def several_files_game():
+    """The game of several files of docs/script-api.md, its files as the document gives them
+    and its pictures of the sizes it names."""
+    with open(os.path.join(TOP, "docs", "script-api.md"), encoding="utf-8") as f:
+        section = f.read().split("## A game of several files\n", 1)[1].split("\n## ", 1)[0]
+    def block(kind, index=0):
+        return section.split("```%s\n" % kind)[index + 1].split("```", 1)[0]
+    folder = os.path.join(OUT, "games", "several")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    files = {"hud.json": block("json"), "board.tmx": block("xml"), "pieces.plist": block("xml", 1),
+             "main.lua": block("lua")}
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write(text)
+    for name, (width, height, rgba) in {"tiles.png": (64, 32, (200, 170, 110, 255)),
+                                        "pieces.png": (64, 32, (30, 30, 30, 255)),
+                                        "button.png": (120, 40, (180, 40, 40, 255))}.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(png(width, height, rgba))
+    return folder
+
+
 def png(width, height, rgba):
     """A PNG of one colour."""
     def chunk(kind, data):
@@ -135,6 +158,17 @@ class Headless(unittest.TestCase):
                 # Straight to the game: no screen of the main road was taken on the way.
                 self.assertEqual(sorted(f for f in os.listdir(out) if f.endswith(".png")), ["game.png"])
                 self.assertNotIn("error:", done.stderr)
+
+    def test_theGameOfSeveralFilesLoadsEachOnTheFirstTry(self):
+        out = os.path.join(OUT, "headless-several")
+        shutil.rmtree(out, ignore_errors=True)
+        done = play([several_files_game(), "--seconds", "1", "--out", out])
+        log = done.stdout + done.stderr
+        self.assertEqual(done.returncode, 0, log)
+        self.assertIn("[LUA-print] several: map true, hud true, piece true, leave true", done.stdout, log)
+        # Nothing it names is missing or refused.
+        self.assertEqual([line for line in done.stderr.splitlines()
+                          if "several" in line and ("warning" in line or "error" in line)], [])
 
     def test_everyFileNameAManifestHoldsDownloads(self):
         names = ["with space.png", "pct%41.png", "hash#1.png", "q?.png", "a+b.png", "\u68cb\u5b50.png", "sub/in.png"]
