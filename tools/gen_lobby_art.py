@@ -745,7 +745,7 @@ def information_frames():
 
 CREAM = (255, 244, 224, 255)
 BROWN = (120, 81, 55, 255)
-DARK_PANEL = (70, 42, 24, 230)
+DARK_PANEL = (70, 42, 24, 255)   # panels and dialogs are opaque: nothing under them shows through
 GOLD = (200, 150, 90, 255)
 GREEN = (60, 170, 70, 255)
 ORANGE = (240, 150, 44, 255)
@@ -770,17 +770,22 @@ def user_centre_frames():
         ("usercenter/btn_spreadsum.png", button(150, 56, BLUE, "nor", text_mark("推广汇总"))),
         ("usercenter/btn_spreaddetail.png", button(150, 56, BLUE, "nor", text_mark("推广明细"))),
         ("usercenter/modify_head.png", panel(108, 26, 10, (30, 18, 10, 200), GOLD, bw=2)),
-        # The radio groups' texts: each choice right of its button (18 wide either side of x), the
-        # row's name left of the first; gender on row 81 (values 1, 2, 0), the gift password on 165.
-        ("usercenter/userinfobg.png", with_texts(panel(450, 298, 20, DARK_PANEL, GOLD, bw=3), [
-            ("性别", 20, GOLD, 88, 81, "right"), ("男", 20, CREAM, 134, 81, "left"),
-            ("女", 20, CREAM, 248, 81, "left"), ("保密", 20, CREAM, 358, 81, "left"),
-            ("赠送密码", 20, GOLD, 88, 165, "right"), ("开启", 20, CREAM, 134, 165, "left"),
-            ("关闭", 20, CREAM, 248, 165, "left")])),
+        # Centred on the 450 x 298 panel and 31 taller at either end, so the nickname at the
+        # panel's top edge and the title below its foot stand inside the frame. The radio groups'
+        # texts: each choice right of its button (18 wide either side of x), the row's name left
+        # of the first; gender on row 112 (values 1, 2, 0), the gift password on 196.
+        ("usercenter/userinfobg.png", with_texts(panel(450, 360, 20, DARK_PANEL, GOLD, bw=3), [
+            ("性别", 20, GOLD, 88, 112, "right"), ("男", 20, CREAM, 134, 112, "left"),
+            ("女", 20, CREAM, 248, 112, "left"), ("保密", 20, CREAM, 358, 112, "left"),
+            ("赠送密码", 20, GOLD, 88, 196, "right"), ("开启", 20, CREAM, 134, 196, "left"),
+            ("关闭", 20, CREAM, 248, 196, "left")])),
         ("usercenter/confirm_head.png", check_box(40, GREEN, "tick")),
-        ("usercenter/vip_right.png", progress(498, 76, (120, 70, 36, 255), GOLD)),
+        # The ranks along the bar where the flag marks the player's (orders 4 to 1 from the left),
+        # each with its diamond and name.
+        ("usercenter/vip_right.png", vip_ranks(498, 76)),
         ("usercenter/vip_right_flag.png", diamond(40, (255, 220, 60, 255))),
-        ("usercenter/vip_right_title.png", panel(100, 300, 16, (150, 80, 200, 255), GOLD, bw=3)),
+        ("usercenter/vip_right_title.png", with_texts(panel(100, 300, 16, (150, 80, 200, 255), GOLD, bw=3), [
+            (ch, 32, WHITE, 50, 75 + 50 * i, "centre") for i, ch in enumerate("会员特权")])),
         ("usercenter/spread_list_head.png", panel(872, 40, 10, (244, 184, 96, 255), (150, 90, 40, 255), bw=2)),
         ("labelbg2.png", panel(10, 10, 3, (40, 24, 14, 200), (150, 110, 70, 235), bw=1)),
         ("fill4.png", panel(40, 38, 12, (251, 234, 208, 255), (150, 90, 40, 255), bw=3)),
@@ -799,11 +804,34 @@ def user_centre_frames():
     return frames
 
 
+def vip_ranks(w, h):
+    """The member ranks' bar: red, blue, yellow and purple diamonds named, at the flag's places."""
+    ranks = ((398, RED, "红钻"), (302, BLUE, "蓝钻"), (207, (240, 200, 40, 255), "黄钻"),
+             (111, (150, 80, 200, 255), "紫钻"))
+    base = progress(w, h, (120, 70, 36, 255), GOLD)[2]
+
+    def draw(c):
+        base(c)
+        for x, colour, name in ranks:
+            s = 22
+            mark = diamond(s, colour)[2]
+            sub = Canvas(s, s)
+            mark(sub)
+            for j in range(s):
+                for i in range(s):
+                    px = sub.px[(j * s + i) * 4:(j * s + i) * 4 + 4]
+                    if px[3]:
+                        c.blend(x - s // 2 + i, 30 - s // 2 + j, tuple(px[:3]) + (255,), px[3])
+            draw_text(c, name, 16, CREAM, x, 58)
+    return w, h, draw
+
+
 def price_card(w, h):
-    """A price card with a dark plate along its foot, under the light price text."""
+    """A price card with a dark plate along its foot, under the light price text (whose letters
+    stand 6 to 30 above the card's foot)."""
     def draw(c):
         panel(w, h, 18, CREAM, GOLD, bw=3, gradient=0.2)[2](c)
-        c.round_rect(10, h - 46, w - 20, 41, 14, (120, 70, 36, 255))
+        c.round_rect(6, h - 38, w - 12, 35, 14, (120, 70, 36, 255))
     return w, h, draw
 
 
@@ -1025,7 +1053,7 @@ def room_screen_frames():
         ("prop/propbg.png", panel(463, 346, 26, DARK_PANEL, GOLD, bw=4)),
         ("prop/headbg.png", head_frame(123)),
         ("prop/flower_default.png", flower(80, (230, 90, 130, 255))),
-        ("matchregister/infobg.png", panel(445, 261, 20, (96, 56, 30, 235), GOLD, bw=3, gradient=0.2)),
+        ("matchregister/infobg.png", panel(445, 261, 20, (96, 56, 30, 255), GOLD, bw=3, gradient=0.2)),
         ("matchregister/divline1.png", (700, 4, lambda c: c.rect(0, 0, 700, 4, (220, 170, 90, 255)))),
     ]
     for gift, petal in ((2, RED), (5, (120, 200, 240, 255)), (8, (140, 120, 60, 255)),

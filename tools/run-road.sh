@@ -141,7 +141,7 @@ JSON
 # want of a sign-up; in a window and on the game road every logon is accepted and every call ends
 # its round.
 # Deposits and withdrawals are answered with the own score record.
-"$python" - "$out/game-script.json" "$scripted" "$match_signup" "$table_playing" "$peer_game_script" "$players" <<'PY'
+"$python" - "$out/game-script.json" "$scripted" "$match_signup" "$table_playing" "$peer_game_script" "$players" "$window" <<'PY'
 import json, struct, sys
 def le(fmt, *values): return struct.pack("<" + fmt, *values).hex()
 deal = le("HiqB", 1, 50, 5000000000, 0x2C) + b"round one".ljust(32, b"\0").hex()
@@ -195,6 +195,9 @@ if sys.argv[4] == "1":
     # The table plays from the deal to the result.
     room["afterScene"].append({"msg": "tableOne", "args": {"table_id": 0, "playing": 1}})
     rules[0]["steps"].append({"msg": "tableOne", "args": {"table_id": 0, "playing": 0}})
+if sys.argv[7] == "1" and not sys.argv[5]:
+    # A person at a window: the demo's call clock (the scene's fourth byte) gives 30 s to call.
+    room["scene"] = le("HBB", 100, 3, 30)
 signup = [r for r in rules if r["when"] == "201/102"]
 if sys.argv[2] == "0":
     rules = [dict(r, times=None) for r in rules if r["when"] != "201/102"]

@@ -72,7 +72,7 @@ GIFT_CLOSE = (899, 111)
 CARD_CLOSE = (568, 320)
 QUICK_PAY_OK = (455, 402)
 GAME_CALL = (785, 320)
-DEMO_CALL_CLOCK = 3  # seconds the demo's clock gives a player to call
+DEMO_CALL_CLOCK = 30  # seconds the demo's clock gives a player at a window to call
 
 
 def brightness(pic, box):
@@ -504,8 +504,8 @@ class Road:
         c.click(*BOX_YES)
         c.wait_picture("b14-room", "the room after back", room_shows(room), seconds=20)
         c.wait_record(self.step, "game", "the stand-up", packet(202, 103), after=game_seen)
-        # The game's clock calls for the player DEMO_CALL_CLOCK seconds after the deal, which a
-        # loaded machine may reach while the question shows; a call before it is the back key's.
+        # The game's clock calls for the player DEMO_CALL_CLOCK seconds after the deal, long
+        # after the question shows; a call before it is the back key's.
         if any(packet(400, 1)(r) and r["time"] - ready["time"] < DEMO_CALL_CLOCK - 1
                for r in c.records("game")[game_seen:]):
             raise StepFailed("%s: back called for the player instead of leaving the game" % self.step)

@@ -18,6 +18,7 @@ local CLOCK_CALL = 1
 local TIMER_ANIMATION = 1
 local TIMER_CLOSE = 2
 local CALL_CLOCK_SECONDS = 3   -- the clock calls for a player who does not press the button
+                               -- (a scene of four bytes gives its own seconds in the last)
 local CLOSE_AFTER = 1500     -- ms the result stays on the table before the game closes
 
 local SCENE = {{"cellScore", "word"}, {"round", "byte"}}
@@ -34,6 +35,7 @@ local function reset()
     DemoGame.deal = nil
     DemoGame.result = nil
     DemoGame.called = false
+    DemoGame.callSeconds = CALL_CLOCK_SECONDS
 end
 reset()
 
@@ -241,7 +243,9 @@ function lua_OnResetGameEngine()
 end
 
 function lua_OnEventGameScene(status, lookon, data, size)
-    DemoGame.scene = GameCommon.read(data, SCENE)
+    local after
+    DemoGame.scene, after = GameCommon.read(data, SCENE)
+    if size >= 4 then DemoGame.callSeconds = cxx_ReadByte(after) end
     DemoGame.scene.status = status
     DemoGame.scene.lookon = lookon
     cxx_SetGameStatus(status)
@@ -265,7 +269,7 @@ function lua_OnEventGameMessage(sub, data, size)
         if DemoGame.callButton then DemoGame.callButton:setVisible(true) end
         cxx_SetGameStatus(100)
         seatPlayers()
-        cxx_SetGameTimer(cxx_GetMeChairID(), CLOCK_CALL, CALL_CLOCK_SECONDS)
+        cxx_SetGameTimer(cxx_GetMeChairID(), CLOCK_CALL, DemoGame.callSeconds)
         cxx_SetTimer(TIMER_ANIMATION, 100)
         -- Wish the other players luck.
         for chair, p in pairs(DemoGame.players) do
