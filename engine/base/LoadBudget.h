@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <string>
+#include <type_traits>
 
 namespace ge {
 
@@ -56,6 +58,20 @@ public:
     // True the first time the open load asks for `key` (always with none open): a file named
     // again and again within one load is tried, and its fault said, once.
     static bool firstTry(const std::string& key);
+
+    // Runs a load's entry: an allocation that fails inside it (a size its file gave that no
+    // memory holds) ends the load with one line naming `file`, and the entry gives its failure
+    // result (null, false, nothing) instead of aborting the client.
+    template <class Body>
+    static auto guard(const std::string& file, Body&& body) -> decltype(body()) {
+        try {
+            return body();
+        } catch (const std::bad_alloc&) {
+            outOfMemory(file);
+            if constexpr (!std::is_void_v<decltype(body())>) return {};
+        }
+    }
+    static void outOfMemory(const std::string& file);
 };
 
 } // namespace ge

@@ -7,6 +7,7 @@
 
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "platform/Image.h"
@@ -68,25 +69,27 @@ void TextureCache::eraseTexture(std::unordered_map<std::string, RefPtr<Texture2D
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
-    // An empty name asks for no picture.
-    if (path.empty()) return nullptr;
-    const std::string fullPath = textureCacheFullPath(path);
-    if (fullPath.empty()) return nullptr;
-    auto it = textures.find(fullPath);
-    if (it != textures.end()) return it->second;
+    return LoadBudget::guard("the image \"" + path + "\"", [&]() -> Texture2D* {
+        // An empty name asks for no picture.
+        if (path.empty()) return nullptr;
+        const std::string fullPath = textureCacheFullPath(path);
+        if (fullPath.empty()) return nullptr;
+        auto it = textures.find(fullPath);
+        if (it != textures.end()) return it->second;
 
-    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
-    if (!image || !image->initWithImageFile(fullPath)) {
-        FileUtils* files = FileUtils::getInstance();
-        logWarning("cannot load the image \"%s\": %s", path.c_str(),
-                   files && files->isFileExist(fullPath) ? "not a picture that can be read" : "no such file");
-        return nullptr;
-    }
-    auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
-    // A texture that holds no image would be nobody's: it is not handed out.
-    if (!texture || !texture->initWithImage(image)) return nullptr;
-    // The texture's own count becomes the cache's.
-    return insertTexture(fullPath, std::move(texture));
+        auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+        if (!image || !image->initWithImageFile(fullPath)) {
+            FileUtils* files = FileUtils::getInstance();
+            logWarning("cannot load the image \"%s\": %s", path.c_str(),
+                       files && files->isFileExist(fullPath) ? "not a picture that can be read" : "no such file");
+            return nullptr;
+        }
+        auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+        // A texture that holds no image would be nobody's: it is not handed out.
+        if (!texture || !texture->initWithImage(image)) return nullptr;
+        // The texture's own count becomes the cache's.
+        return insertTexture(fullPath, std::move(texture));
+    });
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {

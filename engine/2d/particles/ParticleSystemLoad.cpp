@@ -70,20 +70,22 @@ std::string particleTexturePath(const std::string& name, const std::string& dire
 } // namespace
 
 bool ParticleSystem::initWithPlistFile(const std::string& plistFile) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(plistFile);
-    // One load with the particles it makes; a list refused by its budget was said so.
-    LoadBudget::Scope load(fullPath);
-    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
-    if (load.exceeded()) return false;
-    if (dictionary.empty()) {
-        logWarning("particle system %s: %s", plistFile.empty() ? "(no name)" : plistFile.c_str(),
-                   files->isFileExist(fullPath) ? "not a property list, or an empty one" : "no such file");
-        return false;
-    }
-    const size_t slash = plistFile.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
-    return initWithValueMap(dictionary, directory);
+    return LoadBudget::guard("the particle system \"" + plistFile + "\"", [&]() -> bool {
+        FileUtils* files = FileUtils::getInstance();
+        const std::string fullPath = files->fullPathForFilename(plistFile);
+        // One load with the particles it makes; a list refused by its budget was said so.
+        LoadBudget::Scope load(fullPath);
+        const ValueMap dictionary = files->getValueMapFromFile(fullPath);
+        if (load.exceeded()) return false;
+        if (dictionary.empty()) {
+            logWarning("particle system %s: %s", plistFile.empty() ? "(no name)" : plistFile.c_str(),
+                       files->isFileExist(fullPath) ? "not a property list, or an empty one" : "no such file");
+            return false;
+        }
+        const size_t slash = plistFile.rfind('/');
+        const std::string directory = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
+        return initWithValueMap(dictionary, directory);
+    });
 }
 
 bool ParticleSystem::initWithValueMap(const ValueMap& dictionary) { return initWithValueMap(dictionary, ""); }

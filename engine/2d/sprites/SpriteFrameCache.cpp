@@ -40,11 +40,13 @@ ValueMap spriteSheetRead(const std::string& plist) {
         return ValueMap();
     }
     // The sheet is a load: past its budget it was refused, said once, and is no other fault.
-    LoadBudget::Scope load(path);
-    ValueMap dict = files->getValueMapFromFile(path);
-    if (dict.empty() && !load.exceeded())
-        logWarning("sprite sheet %s: not a property list, or an empty one", plist.c_str());
-    return dict;
+    return LoadBudget::guard("the sprite sheet \"" + plist + "\"", [&] {
+        LoadBudget::Scope load(path);
+        ValueMap dict = files->getValueMapFromFile(path);
+        if (dict.empty() && !load.exceeded())
+            logWarning("sprite sheet %s: not a property list, or an empty one", plist.c_str());
+        return dict;
+    });
 }
 
 // A rotated frame lies in the texture turned by a quarter: its width runs down the texture.

@@ -24,18 +24,22 @@ class TMXTiledMapOf : public Node, public TMXMapFields {
 public:
     // Null when the file yields no map information.
     static Map* create(const std::string& tmxFile) {
-        return createAutoreleased(new (std::nothrow) Map(), [&](Map* map) { return map->initWithTMXFile(tmxFile); });
+        return LoadBudget::guard("the tile map \"" + tmxFile + "\"", [&] {
+            return createAutoreleased(new (std::nothrow) Map(), [&](Map* map) { return map->initWithTMXFile(tmxFile); });
+        });
     }
     // Null when the text yields no map information; paths resolve against resourcePath.
     static Map* createWithXML(const std::string& tmxString, const std::string& resourcePath) {
-        return createAutoreleased(new (std::nothrow) Map(), [&](Map* map) {
-            map->setContentSize(Size(0, 0));
-            // One load with its layers and their tileset pictures.
-            LoadBudget::Scope load("(map text)");
-            TMXMapInfo* info = TMXMapInfo::createWithXML(tmxString, resourcePath);
-            if (!info) return false;
-            map->buildMap(info);
-            return !load.exceeded();
+        return LoadBudget::guard("a tile map given as text", [&] {
+            return createAutoreleased(new (std::nothrow) Map(), [&](Map* map) {
+                map->setContentSize(Size(0, 0));
+                // One load with its layers and their tileset pictures.
+                LoadBudget::Scope load("(map text)");
+                TMXMapInfo* info = TMXMapInfo::createWithXML(tmxString, resourcePath);
+                if (!info) return false;
+                map->buildMap(info);
+                return !load.exceeded();
+            });
         });
     }
 

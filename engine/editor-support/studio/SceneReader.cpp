@@ -128,37 +128,39 @@ void SceneReader::setRootNode(ge::Node* node) {
 }
 
 ge::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, int attachComponent) {
-    const std::string ext = sceneExtension(fileName);
-    ge::FileUtils* files = ge::FileUtils::getInstance();
-    // The scene is one load with everything its components name.
-    ge::LoadBudget::Scope load(files->fullPathForFilename(fileName));
-    if (ext == ".JSON") {
-        setRootNode(nullptr);
-        const std::string text = files->getStringFromFile(files->fullPathForFilename(fileName));
-        rapidjson::Document document;
-        document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-        if (!document.HasParseError()) {
-            setRootNode(buildGameObject(document, nullptr, attachComponent));
-            TriggerMng::getInstance()->parse(document);
-        }
-    } else if (ext == ".GSB") {
-        setRootNode(nullptr);
-        ge::Data data = files->getDataFromFile(files->fullPathForFilename(fileName));
-        BinaryLoader loader;
-        if (!data.isNull() &&
-            loader.readBinaryBuffer(reinterpret_cast<const char*>(data.getBytes()), data.getSize())) {
-            const stExpBinaryNode* root = loader.getRootNode();
-            if (root->getType(&loader) == 3 && root->getChildCount() > 0) {
-                buildRootFromBinary(&loader, root, attachComponent);
-                TriggerMng::getInstance()->parse(&loader, root->getChildren(&loader), root->getChildCount());
+    return ge::LoadBudget::guard("the scene file \"" + fileName + "\"", [&]() -> ge::Node* {
+        const std::string ext = sceneExtension(fileName);
+        ge::FileUtils* files = ge::FileUtils::getInstance();
+        // The scene is one load with everything its components name.
+        ge::LoadBudget::Scope load(files->fullPathForFilename(fileName));
+        if (ext == ".JSON") {
+            setRootNode(nullptr);
+            const std::string text = files->getStringFromFile(files->fullPathForFilename(fileName));
+            rapidjson::Document document;
+            document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+            if (!document.HasParseError()) {
+                setRootNode(buildGameObject(document, nullptr, attachComponent));
+                TriggerMng::getInstance()->parse(document);
             }
+        } else if (ext == ".GSB") {
+            setRootNode(nullptr);
+            ge::Data data = files->getDataFromFile(files->fullPathForFilename(fileName));
+            BinaryLoader loader;
+            if (!data.isNull() &&
+                loader.readBinaryBuffer(reinterpret_cast<const char*>(data.getBytes()), data.getSize())) {
+                const stExpBinaryNode* root = loader.getRootNode();
+                if (root->getType(&loader) == 3 && root->getChildCount() > 0) {
+                    buildRootFromBinary(&loader, root, attachComponent);
+                    TriggerMng::getInstance()->parse(&loader, root->getChildren(&loader), root->getChildCount());
+                }
+            }
+        } else {
+            ge::logWarning("read file [%s] error!\n", fileName.c_str());
+            return nullptr;
         }
-    } else {
-        ge::logWarning("read file [%s] error!\n", fileName.c_str());
-        return nullptr;
-    }
-    if (load.exceeded()) setRootNode(nullptr);  // said once, naming the scene; the partial tree goes with the frame
-    return rootNode;
+        if (load.exceeded()) setRootNode(nullptr);  // said once, naming the scene; the partial tree goes with the frame
+        return rootNode;
+    });
 }
 
 ge::Component* SceneReader::readComponent(Parts& parts, const char* className, ComponentSerializeSource& source,

@@ -96,10 +96,21 @@ std::string StudioLoader::extensionOf(const std::string& filename) {
 Node* StudioLoader::createNode(const std::string& filename) {
     if (!FileUtils::getInstance()->fileIsThereFor("node file", filename)) return nullptr;
     std::string extension = extensionOf(filename);
-    if (extension == "gsb") return getInstance()->createNodeWithFlatBuffersFile(filename);
-    if (extension == "json" || extension == "ExportJson") return getInstance()->createNodeFromJson(filename);
-    logWarning("cannot load the node file \"%s\": only .gsb, .json and .ExportJson files are read", filename.c_str());
-    return nullptr;
+    const std::string what = "the node file \"" + filename + "\"";
+    StudioLoader* loader = getInstance();
+    Node* node = nullptr;
+    if (extension == "gsb") {
+        node = LoadBudget::guard(what, [&] { return loader->createNodeWithFlatBuffersFile(filename); });
+    } else if (extension == "json" || extension == "ExportJson") {
+        node = LoadBudget::guard(what, [&] { return loader->createNodeFromJson(filename); });
+    } else {
+        logWarning("cannot load the node file \"%s\": only .gsb, .json and .ExportJson files are read",
+                   filename.c_str());
+        return nullptr;
+    }
+    // A load cut short by a failed allocation leaves no root behind for the next one.
+    if (!node) loader->currentRoot = nullptr;
+    return node;
 }
 
 studio::timeline::ActionTimeline* StudioLoader::createTimeline(const std::string& filename) {
@@ -176,9 +187,8 @@ Node* StudioLoader::createNodeWithFlatBuffersForSimulator(const std::string& fil
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheets->Get(i)->str(), images->Get(i)->str());
     Node* node = nullptr;
     if (root->nodeTree()) {
-        filesInProgress.push_back(fullPath);
+        FileInProgress building(filesInProgress, fullPath);
         node = buildFromNodeRecord(root->nodeTree(), true);
-        filesInProgress.pop_back();
     }
     currentRoot = nullptr;
     converter->destroyBuilder(builder);
@@ -206,9 +216,11 @@ Node* StudioLoader::buildFromGsbFile(const std::string& filename) {
     const studio::NodeFileRoot* root = studio::GetNodeFileRoot(data.getBytes());
     for (const flatbuffers::String* plist : *root->textures())
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist->str());
-    filesInProgress.push_back(canonical);
-    Node* node = buildFromNodeRecord(root->nodeTree());
-    filesInProgress.pop_back();
+    Node* node = nullptr;
+    {
+        FileInProgress building(filesInProgress, canonical);
+        node = buildFromNodeRecord(root->nodeTree());
+    }
     return endLoad(node, filename);
 }
 

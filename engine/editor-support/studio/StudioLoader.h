@@ -139,6 +139,20 @@ private:
     Node* currentRoot = nullptr;  // not held: set and cleared within one load, whose tree keeps it
     // Canonical paths of the node files being built, outermost first (both forms).
     std::vector<std::string> filesInProgress;
+    // Marks a file as being built while it is (a file it names again is refused as nesting);
+    // the mark goes however the build ends, a failed allocation included.
+    class FileInProgress {
+    public:
+        FileInProgress(std::vector<std::string>& files, const std::string& file) : files(files) {
+            files.push_back(file);
+        }
+        ~FileInProgress() { files.pop_back(); }
+        FileInProgress(const FileInProgress&) = delete;
+        FileInProgress& operator=(const FileInProgress&) = delete;
+
+    private:
+        std::vector<std::string>& files;
+    };
     // Node records taken up by the load in progress, and whether it passed the node limit.
     size_t nodesBuilt = 0;
     bool overNodeLimit = false;

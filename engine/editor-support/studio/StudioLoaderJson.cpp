@@ -70,9 +70,11 @@ Node* StudioLoader::loadNodeWithFile(const std::string& filename) {
     std::string fullPath = files->fullPathForFilename(filename);
     if (refusesNesting(fullPath)) return nullptr;
     std::string content = files->getStringFromFile(fullPath);
-    filesInProgress.push_back(fullPath);
-    Node* node = loadNodeWithContent(content);
-    filesInProgress.pop_back();
+    Node* node = nullptr;
+    {
+        FileInProgress building(filesInProgress, fullPath);
+        node = loadNodeWithContent(content);
+    }
     studio::timeline::ActionTimelineCache::getInstance()->loadAnimationActionWithContent(filename, content);
     return node;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "base/JsonReading.h"
 #include "base/Log.h"
 #include "base/SizeLimit.h"
@@ -124,21 +125,32 @@ size_t Manifest::getMaxAssets() { return maxManifestAssets().get(); }
 void Manifest::setMaxAssets(size_t assets) { maxManifestAssets().set(assets); }
 
 void Manifest::parse(const std::string& manifestUrl) {
-    readJsonFile(manifestUrl);
-    if (!json.IsObject()) return;
-    if (manifestAssetsRefused(json, manifestUrl)) {
+    // A manifest no memory holds is no manifest: nothing of it is kept, and the update fails as
+    // for one that does not parse.
+    const bool read = LoadBudget::guard("the manifest \"" + manifestUrl + "\"", [&] {
+        readJsonFile(manifestUrl);
+        if (!json.IsObject()) return true;
+        if (manifestAssetsRefused(json, manifestUrl)) {
+            rapidjson::Document().Swap(json);
+            return true;
+        }
+        size_t found = manifestUrl.find_last_of("/\\");
+        if (found != std::string::npos) manifestRoot = manifestUrl.substr(0, found + 1);
+        loadManifest(json);
+        auto assetsMember = json.FindMember("assets");
+        if (assetsMember == json.MemberEnd() || !assetsMember->value.IsObject()) return true;
+        jsonAssets.reserve(assetsMember->value.MemberCount());
+        for (auto& member : assetsMember->value.GetObject()) {
+            if (member.value.IsObject())
+                jsonAssets.emplace(std::string(member.name.GetString(), member.name.GetStringLength()), &member.value);
+        }
+        return true;
+    });
+    if (!read) {
+        jsonAssets.clear();
         rapidjson::Document().Swap(json);
-        return;
-    }
-    size_t found = manifestUrl.find_last_of("/\\");
-    if (found != std::string::npos) manifestRoot = manifestUrl.substr(0, found + 1);
-    loadManifest(json);
-    auto assetsMember = json.FindMember("assets");
-    if (assetsMember == json.MemberEnd() || !assetsMember->value.IsObject()) return;
-    jsonAssets.reserve(assetsMember->value.MemberCount());
-    for (auto& member : assetsMember->value.GetObject()) {
-        if (member.value.IsObject())
-            jsonAssets.emplace(std::string(member.name.GetString(), member.name.GetStringLength()), &member.value);
+        versionLoaded = loaded = true;  // so that reset forgets whatever was read
+        reset();
     }
 }
 

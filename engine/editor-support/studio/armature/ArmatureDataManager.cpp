@@ -2,6 +2,7 @@
 #include "studio/armature/ArmatureDataManager.h"
 
 #include "base/FileUtils.h"
+#include "base/LoadBudget.h"
 #include "studio/armature/BoneData.h"
 #include "studio/armature/DataReaderHelper.h"
 #include "studio/armature/MovementData.h"
@@ -87,7 +88,8 @@ void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath)
     if (!ge::FileUtils::getInstance()->fileIsThereFor("armature file", configFilePath)) return;
     registerConfigFile(configFilePath);
     autoLoadSpriteFile = true;
-    DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
+    ge::LoadBudget::guard("the armature file \"" + configFilePath + "\"",
+                          [&] { DataReaderHelper::getInstance()->addDataFromFile(configFilePath); });
 }
 
 void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath,
@@ -95,8 +97,10 @@ void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
     if (!ge::FileUtils::getInstance()->fileIsThereFor("armature file", configFilePath)) return;
     registerConfigFile(configFilePath);
     autoLoadSpriteFile = false;
-    DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
-    addSpriteFrameFromFile(plistPath, imagePath, configFilePath);
+    ge::LoadBudget::guard("the armature file \"" + configFilePath + "\"", [&] {
+        DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
+        addSpriteFrameFromFile(plistPath, imagePath, configFilePath);
+    });
 }
 
 void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& configFilePath, ge::Ref* target,

@@ -144,7 +144,9 @@ TEST_F(StudioLoaderTest, refusesDamagedOrIncompleteFilesWholeAndStaysUsable) {
         const bool garbled = what.rfind("garbled", 0) == 0;
         if (node && garbled) continue;
         EXPECT_EQ(nullptr, node);
-        if (!garbled) EXPECT_NE(logged.find("bad.gsb"), std::string::npos) << "the refusal names the file: " << logged;
+        if (!garbled) {
+            EXPECT_NE(logged.find("bad.gsb"), std::string::npos) << "the refusal names the file: " << logged;
+        }
     }
     ASSERT_NE(nullptr, load(put("good.gsb", good)));
 }
