@@ -804,6 +804,24 @@ def user_centre_frames():
     return frames
 
 
+def match_info_panel(w, h, strip=64):
+    """The match details' left panel: a title strip along its top (the start time's heading and
+    time), the frame below it."""
+    body = panel(w, h - strip, 20, (96, 56, 30, 255), GOLD, bw=3, gradient=0.2)[2]
+
+    def draw(c):
+        c.round_rect(0, 0, w, strip + 20, 20, (70, 40, 20, 255))
+        sub = Canvas(w, h - strip)
+        body(sub)
+        for j in range(h - strip):
+            row = (j * w) * 4
+            for i in range(w):
+                a = sub.px[row + i * 4 + 3]
+                if a:
+                    c.blend(i, strip + j, tuple(sub.px[row + i * 4:row + i * 4 + 3]) + (255,), a)
+    return w, h, draw
+
+
 def vip_ranks(w, h):
     """The member ranks' bar: red, blue, yellow and purple diamonds named, at the flag's places."""
     ranks = ((398, RED, "红钻"), (302, BLUE, "蓝钻"), (207, (240, 200, 40, 255), "黄钻"),
@@ -1053,7 +1071,9 @@ def room_screen_frames():
         ("prop/propbg.png", panel(463, 346, 26, DARK_PANEL, GOLD, bw=4)),
         ("prop/headbg.png", head_frame(123)),
         ("prop/flower_default.png", flower(80, (230, 90, 130, 255))),
-        ("matchregister/infobg.png", panel(445, 261, 20, (96, 56, 30, 255), GOLD, bw=3, gradient=0.2)),
+        # The first heading stands at the panel's very top: a title strip there carries it, with
+        # the frame's line under the strip rather than across the heading.
+        ("matchregister/infobg.png", match_info_panel(445, 261)),
         ("matchregister/divline1.png", (700, 4, lambda c: c.rect(0, 0, 700, 4, (220, 170, 90, 255)))),
     ]
     for gift, petal in ((2, RED), (5, (120, 200, 240, 255)), (8, (140, 120, 60, 255)),
