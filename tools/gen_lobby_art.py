@@ -471,8 +471,10 @@ def status_icon(s, colour):
 
 
 def click_ring(s, radius):
+    """A tap cue: a ring in the frame's lower left, so that the frame centred near a card's top
+    right corner rings a point of the card under its caption and leaves the caption readable."""
     def fn(x, y):
-        d = math.hypot(x - s / 2, y - s / 2)
+        d = math.hypot(x - 0.3 * s, y - 0.7 * s)
         return (255, 236, 150, 230) if abs(d - radius * s) <= 0.06 * s else None
     return s, s, lambda c: c.paint(fn)
 
@@ -948,7 +950,7 @@ def sheets():
     ]
     diamond_colours = (("null", (150, 150, 150, 255)), ("red", RED), ("blue", BLUE),
                        ("yellow", (240, 200, 40, 255)), ("purple", (150, 80, 200, 255)))
-    plaza = [("ani_click0.png", click_ring(80, 0.3)), ("ani_click1.png", click_ring(80, 0.42))]
+    plaza = [("ani_click0.png", click_ring(80, 0.12)), ("ani_click1.png", click_ring(80, 0.2))]
     for size in (72, 38, 32):
         for colour_name, colour in diamond_colours:
             plaza.append(("diamond_%s_%d.png" % (colour_name, size), diamond(size, colour)))
