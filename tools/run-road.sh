@@ -164,7 +164,8 @@ room = {
     ],
 }
 def score(carried, bank):
-    return {"msg": "userScore", "args": {"user_id": 1001, "score": carried, "gold": 10000, "score2": bank}}
+    # The coins carried are the gold the plaza shows too, as on a real server.
+    return {"msg": "userScore", "args": {"user_id": 1001, "score": carried, "gold": carried, "score2": bank}}
 rules = [
     {"when": "400/1", "steps": [{"send": "400/101", "hex": le("qB", -100, 0)}], "times": 1},
     {"when": "201/102", "steps": [{"msg": "matchSignUp", "args": {"text": "2026-12-20 20:00:00"}}], "times": 1},
