@@ -1,4 +1,4 @@
-// CSocketThread: runs a socket's blocking connect on a thread of its own and, once connected,
+// CSocketThread: waits for a socket's connect on a thread of its own and, once connected,
 // polls the socket once per frame on the main thread. Everything but ThreadMain runs on the
 // main thread. The connect thread is joined by Stop, so the socket may be destroyed at any time.
 #pragma once

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/AudioEngineImpl.h"
+#include "base/Clock.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/NumberUtils.h"
@@ -49,7 +50,6 @@ struct AudioEngineState {
     std::vector<std::unique_ptr<AudioProfileRecord>> retiredDefaultProfiles;
     std::vector<decltype(profiles)::node_type> retiredProfiles;
     std::function<void()> stopAllListener;
-    std::function<double()> clock;
 };
 
 // Never destroyed: an implementation still alive at exit is not torn down among the static
@@ -59,10 +59,9 @@ AudioEngineState& audioEngineState() {
     return *state;
 }
 
-double audioEngineNow() {
-    const AudioEngineState& s = audioEngineState();
-    return s.clock ? s.clock() : utils::gettime();
-}
+// The minimum delay between a profile's starts runs on the engine's one clock (virtual under
+// --virtual-clock), like every other time of the engine.
+double audioEngineNow() { return clockSeconds(); }
 
 AudioInstanceRecord* audioEngineRecord(int audioID) {
     auto& instances = audioEngineState().instances;
@@ -319,7 +318,6 @@ void AudioEngine::setStopAllListener(std::function<void()> listener) {
     audioEngineState().stopAllListener = std::move(listener);
 }
 
-void AudioEngine::setClock(std::function<double()> clock) { audioEngineState().clock = std::move(clock); }
 
 AudioEngineImpl* AudioEngine::implementation() { return audioEngineState().impl; }
 

@@ -70,8 +70,6 @@ public:
 
     // For the settings store's tests; an empty function removes it.
     static void setStopAllListener(std::function<void()> listener);
-    // The clock of the minimum delay (seconds); an empty function goes back to the wall clock.
-    static void setClock(std::function<double()> clock);
     // The implementation while one lives, else null (tests).
     static AudioEngineImpl* implementation();
 

@@ -146,8 +146,10 @@ TEST_F(AudioEngineTest, profilesLimitTheirInstancesAndTheirDelay) {
     AudioEngine::stop(a);
     EXPECT_NE(-1, AudioEngine::play2d(path, true, 1.0f, &two));
 
-    double now = 100.0;
-    AudioEngine::setClock([&now] { return now; });
+    // On the engine's clock, held where each start is tried.
+    static double now;
+    now = 100.0;
+    ge::setClock([] { return now; });
     AudioProfile spaced;
     spaced.name = "spaced";
     spaced.minDelay = 0.5;

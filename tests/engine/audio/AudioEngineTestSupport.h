@@ -12,6 +12,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineImpl.h"
 #include "base/Director.h"
+#include "base/Clock.h"
 #include "base/Scheduler.h"
 #include "engine/audio/AudioTestFiles.h"
 #include "platform/host/AudioDevice.h"
@@ -24,7 +25,7 @@ protected:
 
     void TearDown() override {
         AudioEngine::end();
-        AudioEngine::setClock(nullptr);
+        ge::setClock(nullptr);
         AudioEngine::setMaxAudioInstance(32);
         // Starts handed to the main thread for the engine just ended must find it gone.
         ge::Director::getInstance()->getScheduler()->update(0.05f);
