@@ -287,8 +287,10 @@ export GE_WRITABLE_PATH="$writable"
 code=0
 second_pid=""
 if [ "$players" -gt 1 ]; then
-  GE_WRITABLE_PATH="$second_writable" GE_HOST_DOCUMENTS_DIR="$second_out/documents" \
-    "$plaza" --out "$second_out" "$@" > "$second_out/client.log" 2>&1 &
+  # A second later than the first: a visitor's account is drawn from the millisecond clock, so
+  # two clients making theirs in the same millisecond would be one user.
+  (sleep 1; GE_WRITABLE_PATH="$second_writable" GE_HOST_DOCUMENTS_DIR="$second_out/documents" \
+    exec "$plaza" --out "$second_out" "$@") > "$second_out/client.log" 2>&1 &
   second_pid=$!
   trap 'kill "$second_pid" 2>/dev/null || true; kill "$peers_pid" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 fi

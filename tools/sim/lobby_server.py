@@ -515,7 +515,8 @@ class Server:
         elif (main, sub) == (202, 101):
             table, chair = fields.get("tableId", US), fields.get("chairId", US)
             with self.table_lock:   # two sitting at once get two chairs
-                if table == US or chair == US:
+                # A chair another player holds is not given twice: the next free one is.
+                if table == US or chair == US or self.seat_taken(conn, table, chair):
                     table, chair = self.free_seat()
                 self.set_status(conn, table, chair, 2)
         elif (main, sub) == (202, 103):
@@ -534,6 +535,11 @@ class Server:
                           gift_id=fields["giftId"], count=fields["count"])
         elif (main, sub) == (402, 554):
             self.broadcast_raw(402, 554, payload)
+
+    def seat_taken(self, conn, table, chair):
+        if any(c is not conn and (c.user["table_id"], c.user["chair_id"]) == (table, chair) for c in self.live()):
+            return True
+        return any((u.get("table_id", US), u.get("chair_id", US)) == (table, chair) for u in self.world["room"]["users"])
 
     def free_seat(self):
         taken = {(c.user["table_id"], c.user["chair_id"]) for c in self.live()}

@@ -196,7 +196,8 @@ class GameServerTablePlayersTest(PeerCase):
         a.send(202, 101, struct.pack("<HHB", 0xFFFF, 0xFFFF, 0))
         self.assertEqual(user_of(self.next_of(a, (202, 111))), (1001, 0, 0, 2))
         self.assertEqual(user_of(self.next_of(b, (202, 111))), (1001, 0, 0, 2))
-        b.send(202, 101, struct.pack("<HHB", 0xFFFF, 0xFFFF, 0))
+        # Asking for the chair the other holds gives the next free one.
+        b.send(202, 101, struct.pack("<HHB", 0, 0, 0))
         self.assertEqual(user_of(self.next_of(a, (202, 111))), (1002, 0, 1, 2))
         self.assertEqual(user_of(self.next_of(b, (202, 111))), (1002, 0, 1, 2))
         for c in (a, b):
