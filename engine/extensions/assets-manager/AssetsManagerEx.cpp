@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <new>
 #include <utility>
 
@@ -88,6 +90,7 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl_, const std::str
 }
 
 AssetsManagerEx::~AssetsManagerEx() {
+    stopParsing();
     stopUnpacking();
     // Reports still queued for the main thread then find no one to call.
     downloader->errorCallback = nullptr;
@@ -164,15 +167,8 @@ std::string AssetsManagerEx::digestOfFile(const std::string& path) const {
 
 void AssetsManagerEx::refreshLocalDigests() {
     localAssets = &localManifest->getAssets();
-    // What counts is what the storage folder holds, not what the manifest file claims.
-    for (auto& entry : localManifest->assets) {
-        Manifest::Asset& asset = entry.second;
-        const std::string path = storagePath + asset.path;
-        if (Manifest::isSafeRelativePath(asset.path) && fileUtils->isFileExist(path))
-            asset.md5 = digestOfFile(path);
-        else
-            asset.md5.clear();
-    }
+    // The stored files' digests are read off the main thread with the next remote manifest,
+    // before the two are compared (parseManifest).
     localManifest->applySearchPaths();
 }
 
@@ -295,9 +291,75 @@ void AssetsManagerEx::downloadManifest() {
     downloader->downloadAsync(url, tempManifestPath, MANIFEST_ID);
 }
 
+// What the parse worker reads and hands back; the main thread touches it once `done` is set.
+struct AssetsManagerEx::ParseJob {
+    std::string manifestPath;
+    RefPtr<Manifest> manifest;
+    // The stored files the local manifest names (safe paths only), and their digests ("" for a
+    // file that is not there).
+    std::vector<std::pair<std::string, std::string>> storedFiles;
+    std::unordered_map<std::string, std::string> digests;
+    std::atomic<bool> done{false};
+};
+
 void AssetsManagerEx::parseManifest() {
+    if (state != State::MANIFEST_DOWNLOADED || parseJob) return;
+    auto job = std::make_shared<ParseJob>();
+    job->manifestPath = tempManifestPath;
+    job->manifest = RefPtr<Manifest>::adopt(new (std::nothrow) Manifest());
+    if (!job->manifest) {
+        state = State::IDLE;
+        dispatchUpdateEvent(EventCode::MANIFEST_PARSE_FAILED);
+        return;
+    }
+    // What counts is what the storage folder holds, not what the manifest file claims.
+    for (const auto& entry : localManifest->assets) {
+        if (Manifest::isSafeRelativePath(entry.second.path))
+            job->storedFiles.emplace_back(entry.first, storagePath + entry.second.path);
+    }
+    parseJob = job;
+    FileUtils* files = fileUtils;
+    parser = std::thread([job, files, this] {
+        job->manifest->parse(job->manifestPath);
+        for (const auto& [key, path] : job->storedFiles)
+            job->digests[key] = files->isFileExist(path) ? digestOfFile(path) : std::string();
+        job->done = true;
+    });
+    Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr;
+    if (scheduler) {
+        scheduler->schedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkParsed), this, 0.0f, false);
+    } else {
+        // No frames to wait on: the parse is waited for here.
+        parser.join();
+        checkParsed(0);
+    }
+}
+
+void AssetsManagerEx::checkParsed(float) {
+    if (!parseJob || !parseJob->done) return;
+    if (parser.joinable()) parser.join();
+    if (Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr)
+        scheduler->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkParsed), this);
+    const std::shared_ptr<ParseJob> job = std::move(parseJob);
+    AssetsManagerKeepAlive alive(this);
     if (state != State::MANIFEST_DOWNLOADED) return;
-    remoteManifest->parse(tempManifestPath);
+    for (auto& entry : localManifest->assets) {
+        auto digest = job->digests.find(entry.first);
+        entry.second.md5 = digest == job->digests.end() ? std::string() : digest->second;
+    }
+    remoteManifest = job->manifest;
+    useParsedManifest();
+}
+
+void AssetsManagerEx::stopParsing() {
+    if (!parseJob) return;
+    if (parser.joinable()) parser.join();
+    if (Director::getInstance() && Director::getInstance()->getScheduler())
+        Director::getInstance()->getScheduler()->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkParsed), this);
+    parseJob.reset();
+}
+
+void AssetsManagerEx::useParsedManifest() {
     if (!remoteManifest->isLoaded()) {
         state = State::IDLE;
         dispatchUpdateEvent(EventCode::MANIFEST_PARSE_FAILED);
@@ -373,6 +435,8 @@ void AssetsManagerEx::startUpdate() {
         }
         const std::string& packageUrl = remoteManifest->getPackageUrl();
         std::vector<std::string> refusedRemovals;
+        // Each folder made once, however many files it takes.
+        std::unordered_set<std::string> madeFolders;
         for (const auto& [key, diff] : diffMap) {
             const Manifest::Asset& asset = diff.asset;
             const bool safe = Manifest::isSafeRelativePath(asset.path);
@@ -390,7 +454,7 @@ void AssetsManagerEx::startUpdate() {
             }
             const std::string path = storagePath + asset.path;
             const std::string dir = assetsDirectoryOf(path);
-            if (!dir.empty()) fileUtils->createDirectory(dir);
+            if (!dir.empty() && madeFolders.insert(dir).second) fileUtils->createDirectory(dir);
             Downloader::DownloadUnit unit;
             unit.srcUrl = packageUrl + network::encodeUrlPath(asset.path);
             unit.storagePath = path;

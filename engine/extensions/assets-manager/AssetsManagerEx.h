@@ -87,7 +87,12 @@ private:
     void downloadVersion();
     void parseVersion();
     void downloadManifest();
+    // Reads the downloaded manifest, and the digests of the stored files the diff compares, on a
+    // worker while the frames go on; checkParsed takes them up on the main thread.
     void parseManifest();
+    void checkParsed(float);
+    void stopParsing();
+    void useParsedManifest();
     void startUpdate();
     void startBatch();
     void restartUnits(const Downloader::DownloadUnits& units);
@@ -126,6 +131,9 @@ private:
     // Assets of the batch refused for their path; counted as never finished.
     std::vector<std::string> rejectedUnits;
     std::vector<std::string> compressedFiles;
+    struct ParseJob;
+    std::shared_ptr<ParseJob> parseJob;
+    std::thread parser;
     struct UnpackJob;
     std::shared_ptr<UnpackJob> unpackJob;
     std::thread unpacker;

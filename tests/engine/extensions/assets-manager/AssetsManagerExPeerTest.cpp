@@ -611,6 +611,30 @@ TEST_F(AssetsManagerExPeerTest, anArchiveUnpacksWhileTheFramesGoOn) {
     EXPECT_FALSE(test::fileExists(storage + "held.zip"));
 }
 
+TEST_F(AssetsManagerExPeerTest, theManifestAndTheStoredFilesAreReadWhileTheFramesGoOn) {
+    serve("a.txt", "alpha");
+    serve("dir/b.txt", "beta");
+    ASSERT_TRUE(startServer());
+    const std::string app = packageManifest();
+    makeManager(app)->update();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(heardCode(Code::UPDATE_DONE));
+    // A stored file changed behind the manager's back is fetched again: the digests compared
+    // are read from the storage folder, off the main thread, before the comparison.
+    test::writeWholeFile(storage + "dir/b.txt", "changed");
+    AssetsManagerEx* m = makeManager(app);
+    m->update();
+    bool seenParsing = false;
+    ASSERT_TRUE(test::pumpMainThreadUntil([&] {
+        // Between two frames: the downloaded manifest waits for its reading to end.
+        seenParsing = seenParsing || m->getState() == State::MANIFEST_DOWNLOADED;
+        return heardCode(Code::UPDATE_DONE) || heardCode(Code::UPDATE_FAILED) || heardCode(Code::UP_TO_DATE);
+    }, 90));
+    EXPECT_TRUE(seenParsing) << "the manifest was read inside the frame that downloaded it";
+    EXPECT_TRUE(heardCode(Code::UPDATE_DONE));
+    EXPECT_EQ(test::readWholeFile(storage + "dir/b.txt"), "beta");
+}
+
 TEST_F(AssetsManagerExPeerTest, assetPathsLeavingTheStorageFolderAreRefused) {
     serve("ok.txt", "ok");
     const std::string victim = folder + "victim.txt";
