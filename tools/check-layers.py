@@ -60,12 +60,12 @@ DOORS = [
      "culling against the window and the lights come from the running scene; the director "
      "installs the scene's side"),
     ("client/base/IScreenOverlays.h", "client/ui/ScreenOverlaysDefault.cpp",
-     "data and game show toasts and message boxes through IScreenOverlays::GetDefault, which "
+     "the game layer shows toasts and message boxes through IScreenOverlays::GetDefault, which "
      "the overlay layers in ui answer"),
 ]
 # Doors that are interfaces need no entry: the interface is declared low (IAppSettingsHost in
-# settings, IGameWindows in game, IPlazaNavigation and IAccountScreens in ui, NodeTreeWalk in the
-# engine's base) and the higher layer installs its answer.
+# settings, IPlazaNotices in data, IGameWindows in game, IPlazaNavigation and IAccountScreens in
+# ui, NodeTreeWalk in the engine's base) and the higher layer installs its answer.
 
 # Upward includes that stay, each with its reason: (including file, included file, reason).
 ENGINE_ALLOWED = [

@@ -21,9 +21,11 @@
 AppDelegate::AppDelegate()
     : m_previousSettingsHost(CAppSettings::SetHost(&m_settingsHost)),
       m_previousGameWindows(CGameEngine::SetWindows(&m_gameWindows)),
-      m_previousAccountScreens(IAccountScreens::Install(&m_accountScreens)) {}
+      m_previousAccountScreens(IAccountScreens::Install(&m_accountScreens)),
+      m_previousPlazaNotices(IPlazaNotices::Install(&m_plazaNotices)) {}
 
 AppDelegate::~AppDelegate() {
+    IPlazaNotices::Install(m_previousPlazaNotices);
     IAccountScreens::Install(m_previousAccountScreens);
     CGameEngine::SetWindows(m_previousGameWindows);
     CAppSettings::SetHost(m_previousSettingsHost);

@@ -10,6 +10,7 @@
 #include "client/app/AppSettingsHost.h"
 #include "client/screens/account/AccountScreens.h"
 #include "client/screens/room/GameWindows.h"
+#include "client/ui/PlazaNotices.h"
 #include "platform/Application.h"
 
 class AppDelegate : public ge::Application {
@@ -42,4 +43,6 @@ private:
     IGameWindows* m_previousGameWindows = nullptr;
     AccountScreens m_accountScreens;
     IAccountScreens* m_previousAccountScreens = nullptr;
+    PlazaNotices m_plazaNotices;
+    IPlazaNotices* m_previousPlazaNotices = nullptr;
 };

@@ -1,10 +1,9 @@
-// CPayResultCallback: the purchase plugin's results handed on, or shown as toasts. Main thread.
+// CPayResultCallback: the purchase plugin's results handed on, or told to the player. Main thread.
 #include "client/data/CPayResultCallback.h"
 
-#include "2d/node/Scene.h"
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
-#include "client/base/IScreenOverlays.h"
+#include "client/data/IPlazaNotices.h"
 
 namespace {
 
@@ -13,9 +12,6 @@ const char* payFieldOf(const ge::plugin::TProductInfo& info, const char* key) {
     return it == info.end() ? "" : it->second.c_str();
 }
 
-void payToast(const std::string& text) {
-    IScreenOverlays::GetDefault()->ShowToast(GetRunningScene(), text, kToastOpacity, kToastCentre);
-}
 
 } // namespace
 
@@ -30,9 +26,9 @@ void CPayResultCallback::onPayResult(int code, const char* message, ge::plugin::
     }
     const char* name = payFieldOf(info, "productName");
     if (code == 0) {
-        payToast(ge::formatString("恭喜，购买%s成功！", name));
+        IPlazaNotices::Tell(ge::formatString("恭喜，购买%s成功！", name));
     } else {
-        payToast(ge::formatString("购买%s失败！%s", name, text.c_str()));
+        IPlazaNotices::Tell(ge::formatString("购买%s失败！%s", name, text.c_str()));
     }
 }
 
@@ -42,7 +38,7 @@ void CPayResultCallback::onRequestProduct(int code, ge::plugin::TProductList pro
         return;
     }
     if (m_owner) {
-        payToast(code == 0 ? "获取产品信息成功！" : "获取产品信息失败，请稍后重试！");
+        IPlazaNotices::Tell(code == 0 ? "获取产品信息成功！" : "获取产品信息失败，请稍后重试！");
     }
 }
 
@@ -52,6 +48,6 @@ void CPayResultCallback::onUnDoneTransactions(int& count) {
         return;
     }
     if (m_owner && count != 0) {
-        payToast("您有未完成的充值订单，请联系官方客服解决。");
+        IPlazaNotices::Tell("您有未完成的充值订单，请联系官方客服解决。");
     }
 }

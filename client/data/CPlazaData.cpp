@@ -7,8 +7,8 @@
 #include "2d/node/Scene.h"
 #include "base/Log.h"
 #include "client/base/CommonHelpers.h"
-#include "client/base/IScreenOverlays.h"
 #include "client/data/CGameListItem.h"
+#include "client/data/IPlazaNotices.h"
 #include "client/settings/CAppSettings.h"
 #include "plugin/PluginManager.h"
 #include "plugin/ProtocolIAP.h"
@@ -253,9 +253,7 @@ void CPlazaData::ReleaseIAP(const void* holder) {
     m_payListener.reset();
 }
 
-void CPlazaData::ShowPayUnsupported() {
-    IScreenOverlays::GetDefault()->ShowToast(GetRunningScene(), "游戏充值赞不支持ios版本！", kToastOpacity, kToastCentre);
-}
+void CPlazaData::ShowPayUnsupported() { IPlazaNotices::Tell("游戏充值赞不支持ios版本！"); }
 
 bool CPlazaData::PayForGoldProduct(const tagPayProductInfo& product) {
     CAppSettings* settings = CAppSettings::GetInstance();

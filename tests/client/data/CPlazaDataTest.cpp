@@ -10,6 +10,7 @@
 #include "client/base/CommonHelpers.h"
 #include "client/data/CPlazaData.h"
 #include "client/data/CServerListData.h"
+#include "client/data/IPlazaNotices.h"
 #include "client/settings/CAppSettings.h"
 #include "client/support/FakeIAPPlugin.h"
 #include "client/ui/CToastLayer.h"
@@ -235,6 +236,28 @@ TEST_F(CPlazaDataIAPTest, purchaseOffLeavesNoPluginAndPayShowsUnsupported) {
     EXPECT_TRUE(data.PayForMemberProduct(product()));
     EXPECT_EQ(toast(), "游戏充值赞不支持ios版本！");
     EXPECT_TRUE(log.payments.empty());
+}
+
+// The data says what the player is told; the installed notices say it their way, and with none
+// installed it is only logged.
+TEST_F(CPlazaDataIAPTest, whatThePlayerIsToldGoesThroughTheInstalledNotices) {
+    struct Heard : IPlazaNotices {
+        void ShowNotice(const std::string& text) override { texts.push_back(text); }
+        std::vector<std::string> texts;
+    } heard;
+    CAppSettings::GetInstance()->SetIAPEnabled(false);
+    IPlazaNotices* installed = IPlazaNotices::Install(&heard);
+    EXPECT_TRUE(data.PayForGoldProduct(product()));
+    EXPECT_EQ(heard.texts, std::vector<std::string>{"游戏充值赞不支持ios版本！"});
+    EXPECT_EQ(toast(), "<none>") << "the data itself shows nothing";
+    IPlazaNotices::Install(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(data.PayForMemberProduct(product()));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("no notices are installed to tell the player: 游戏充值赞不支持ios版本！"), std::string::npos)
+        << logged;
+    EXPECT_EQ(toast(), "<none>");
+    IPlazaNotices::Install(installed);
 }
 
 TEST_F(CPlazaDataIAPTest, purchaseOnSetsUpThePluginAndPays) {
