@@ -1,4 +1,6 @@
 // ge::Renderer: queues, sorting, the quad batch and the passes of a frame. Main thread only.
+// Sections: RenderQueue; Construction; Buffers; Queues and groups; A frame; Unchanged frames;
+// Commands; Quads and their batch; Depth runs; Quads and their batch, drawn; Culling.
 #include "renderer/Renderer.h"
 
 #include <GLES2/gl2.h>
@@ -86,7 +88,7 @@ void RenderQueue::clear() {
     for (auto& list : commands) list.clear();
 }
 
-// [SECTION] Renderer
+// [SECTION] Construction
 
 Renderer::Renderer() {
     groupStack.push(0);
@@ -108,6 +110,8 @@ Renderer::~Renderer() {
         GLStateCache::bindVAO(0);
     }
 }
+
+// [SECTION] Buffers
 
 void Renderer::setupForGLView() {
     for (int i = 0; i < kMaxQuadsInBatch; ++i) {
@@ -186,6 +190,8 @@ void Renderer::setupVBO() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
+// [SECTION] Queues and groups
+
 void Renderer::addCommand(RenderCommand* command) { addCommand(command, groupStack.top()); }
 
 void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
@@ -220,6 +226,8 @@ const RenderQueue* Renderer::getRenderQueue(int renderQueueId) const {
     if (renderQueueId < 0 || static_cast<size_t>(renderQueueId) >= renderGroups.size()) return nullptr;
     return &renderGroups[static_cast<size_t>(renderQueueId)];
 }
+
+// [SECTION] A frame
 
 namespace {
 thread_local Renderer* t_drawingRenderer = nullptr;
@@ -351,6 +359,8 @@ void Renderer::holdQueues() {
     resetQueues();
 }
 
+// [SECTION] Unchanged frames
+
 void Renderer::setSkippingUnchangedFrames(bool on) {
     skipUnchangedFrames = on;
     lastFrame.markUncomparable();
@@ -432,6 +442,8 @@ void Renderer::recordCommand(FrameRecord& record, RenderCommand* command) {
         return;
     }
 }
+
+// [SECTION] Commands
 
 void Renderer::clear(uint32_t mask) {
     glClear(mask);
@@ -519,6 +531,8 @@ void Renderer::drawTransparentQueue() {
     lastMaterialId = 0;
 }
 
+// [SECTION] Quads and their batch
+
 void Renderer::queueQuadCommand(QuadCommand* command) {
     int64_t remaining = command->getQuadCount();
     if (remaining < 0 || (remaining > 0 && !command->getQuads())) return;
@@ -604,6 +618,8 @@ bool Renderer::applyPlainMaterial(const QuadCommand* command, const float* depth
     return true;
 }
 
+// [SECTION] Depth runs
+
 namespace {
 // A run nearest first pays once its quads cover this many times the viewport: below, the
 // depth buffer's own traffic costs more than the hidden fragments it saves.
@@ -664,6 +680,8 @@ void Renderer::endDepthRuns() {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthMask(written);
 }
+
+// [SECTION] Quads and their batch, drawn
 
 void Renderer::drawQuadBatch() {
     if (quadCount <= 0 || quadBatch.empty()) {
@@ -760,6 +778,8 @@ void Renderer::resetQueues() {
     lastBatchedMeshCommand = nullptr;
     depthCleared = false;
 }
+
+// [SECTION] Culling
 
 bool Renderer::isVisibleOnScreen(const Mat4& transform, const Size& size) const {
     const RenderEnvironment* environment = RenderEnvironment::getCurrent();

@@ -1,5 +1,8 @@
 // ge::extension::AssetsManagerEx: the hot-update flow (version check, manifest download,
-// batch of differing files, resumption, unpacking, installation). Main thread only.
+// batch of differing files, resumption, unpacking, installation). Main thread only, but for the
+// workers that read the manifest and unpack the archives.
+// Sections: Construction; The local manifest; Checking and updating; Reading the manifest;
+// The batch; Downloads; Installing; Unpacking.
 #include "extensions/assets-manager/AssetsManagerEx.h"
 
 #include <cctype>
@@ -49,6 +52,8 @@ std::string assetsDirectoryOf(const std::string& path) {
 }
 
 } // namespace
+
+// [SECTION] Construction
 
 AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const std::string& storagePath) {
     auto* manager = new (std::nothrow) AssetsManagerEx(manifestUrl, storagePath);
@@ -108,6 +113,8 @@ void AssetsManagerEx::dispatchUpdateEvent(EventCode code, const std::string& ass
                                curlmCode, storageFull, refusal);
     eventDispatcher->dispatchEvent(&event);
 }
+
+// [SECTION] The local manifest
 
 void AssetsManagerEx::createManifests() {
     inited = true;
@@ -171,6 +178,8 @@ void AssetsManagerEx::refreshLocalDigests() {
     // before the two are compared (parseManifest).
     localManifest->applySearchPaths();
 }
+
+// [SECTION] Checking and updating
 
 void AssetsManagerEx::checkUpdate() {
     AssetsManagerKeepAlive alive(this);
@@ -291,6 +300,8 @@ void AssetsManagerEx::downloadManifest() {
     downloader->downloadAsync(url, tempManifestPath, MANIFEST_ID);
 }
 
+// [SECTION] Reading the manifest
+
 // What the parse worker reads and hands back; the main thread touches it once `done` is set.
 struct AssetsManagerEx::ParseJob {
     std::string manifestPath;
@@ -378,6 +389,8 @@ void AssetsManagerEx::useParsedManifest() {
     dispatchUpdateEvent(EventCode::UPDATE_AVAILABLE);
     if (waitToUpdate && state == State::UPDATE_READY) startUpdate();
 }
+
+// [SECTION] The batch
 
 void AssetsManagerEx::rejectUnsafeUnit(const std::string& customId) {
     logWarning("AssetsManagerEx: asset %s has a path outside the storage folder; not fetched", customId.c_str());
@@ -477,6 +490,8 @@ void AssetsManagerEx::startUpdate() {
         dispatchUpdateEvent(EventCode::FILE_DOWNLOAD_FAILED, key, "Asset path leaves the storage folder");
     waitToUpdate = false;
 }
+
+// [SECTION] Downloads
 
 void AssetsManagerEx::onProgress(double total, double downloaded, const std::string& /*url*/,
                                  const std::string& customId) {
@@ -638,6 +653,8 @@ void AssetsManagerEx::downloadFailedAssets() {
     }
 }
 
+// [SECTION] Installing
+
 void AssetsManagerEx::updateSucceed(EventCode code) {
     fileUtils->renameFile(storagePath, kAssetsTempManifestFilename, kAssetsManifestFilename);
     localManifest = std::move(remoteManifest);
@@ -647,6 +664,8 @@ void AssetsManagerEx::updateSucceed(EventCode code) {
         dispatchUpdateEvent(code);
     });
 }
+
+// [SECTION] Unpacking
 
 struct AssetsManagerEx::UnpackJob {
     std::vector<std::string> archives;

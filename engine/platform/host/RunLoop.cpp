@@ -1,4 +1,6 @@
 // The main run loop: virtual and real clocks, tasks, timers, refresh ticks, wake pipe, signals.
+// Sections: The main loop; Work handed in; Display links and timers; Signals; A pass;
+// Clocks and limits; Running.
 #include "platform/host/RunLoop.h"
 
 #include <fcntl.h>
@@ -75,6 +77,8 @@ void assertMainThread(const char* where) {
     }
 }
 
+// [SECTION] The main loop
+
 RunLoop& RunLoop::main() {
     auto& slot = mainLoopSlot();
     if (!slot) resetMain(Environment::current().clock);
@@ -125,6 +129,8 @@ void RunLoop::setRefreshRate(double hz) {
     refreshRate_ = hz;
 }
 
+// [SECTION] Work handed in
+
 void RunLoop::performAfterDelay(Task task, double seconds) {
     assertMainThread("performAfterDelay");
     if (!task) return;
@@ -159,6 +165,8 @@ void RunLoop::removePassObserver(int id) {
         }
     }
 }
+
+// [SECTION] Display links and timers
 
 void RunLoop::addDisplayLink(const std::shared_ptr<DisplayLink>& link) { links_.push_back(link); }
 
@@ -202,6 +210,8 @@ void RunLoop::drainForeign() {
     for (auto& t : tasks) t();
 }
 
+// [SECTION] Signals
+
 int RunLoop::pendingSignal() { return gSignalArrived; }
 
 void RunLoop::checkSignal() {
@@ -216,6 +226,8 @@ void RunLoop::checkSignal() {
     // As a shell reports a process the signal ended, though the shutdown ran in full.
     stop(128 + signalNumber);
 }
+
+// [SECTION] A pass
 
 void RunLoop::runPass() {
     checkSignal();
@@ -257,6 +269,8 @@ void RunLoop::refresh() {
     for (auto& link : links) link->onRefresh(refreshCount_, time);
     checkLimits();
 }
+
+// [SECTION] Clocks and limits
 
 void RunLoop::checkLimits() {
     if (frameLimit_ > 0 && refreshCount_ - limitStartRefresh_ >= static_cast<uint64_t>(frameLimit_))
@@ -305,6 +319,8 @@ void RunLoop::advance(double seconds) {
     }
     advanceTo(virtualNow_ + (seconds > 0 ? seconds : 0));
 }
+
+// [SECTION] Running
 
 bool RunLoop::runUntilIdle() {
     assertMainThread("RunLoop::runUntilIdle");

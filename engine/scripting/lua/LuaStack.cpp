@@ -1,4 +1,6 @@
 // ge::LuaStack: the Lua state, its protected calls and the script key. Main thread only.
+// Sections: The state; Modules and search paths; Objects and handlers; Running code; Pushing
+// values; Calls; The script key and chunks.
 #include "LuaStack.h"
 
 #include <algorithm>
@@ -101,6 +103,8 @@ int luaStackPanic(lua_State* L) {
 }
 
 } // namespace
+
+// [SECTION] The state
 
 LuaStack* LuaStack::create() {
     LuaStack* stack = new (std::nothrow) LuaStack();
@@ -225,6 +229,8 @@ bool LuaStack::init() {
     return true;
 }
 
+// [SECTION] Modules and search paths
+
 void LuaStack::addSearchPath(const char* directory) {
     if (!directory) return;
     luaPushRawGlobal(state, "package");
@@ -309,6 +315,8 @@ int LuaStack::reloadModule(const char* moduleName) {
     return loaded ? 0 : 1;
 }
 
+// [SECTION] Objects and handlers
+
 void LuaStack::forgetObject(Ref* object) {
     if (object) toluafix_remove_object_by_refid(state, object->scriptId);
 }
@@ -333,6 +341,8 @@ int LuaStack::duplicateHandler(int handler) {
     return toluafix_ref_function(state, lua_gettop(state), 0);
 }
 
+// [SECTION] Running code
+
 int LuaStack::runString(const char* code) {
     if (!code) return 0;
     // A compile error leaves its message where the function would be; callFunction drops it.
@@ -354,6 +364,8 @@ int LuaStack::callGlobalFunction(const char* functionName) {
     }
     return callFunction(0);
 }
+
+// [SECTION] Pushing values
 
 void LuaStack::clearStack() {
     lua_settop(state, 0);
@@ -452,6 +464,8 @@ bool LuaStack::pushHandler(int handler) {
     }
     return true;
 }
+
+// [SECTION] Calls
 
 int LuaStack::protectedCall(int numArgs, int numResults, int* handlerIndex) {
     *handlerIndex = 0;
@@ -572,6 +586,8 @@ bool LuaStack::onAssert(const char* message) {
     luaL_error(state, "ASSERT FAILED ON LUA EXECUTE: %s", message ? message : "unknown");
     return true;
 }
+
+// [SECTION] The script key and chunks
 
 void LuaStack::setScriptKeyAndSign(const char* key, int keyLength, const char* sign, int signLength) {
     clearScriptKeyAndSign();
