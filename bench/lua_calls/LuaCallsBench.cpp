@@ -1,14 +1,14 @@
 // bench_lua_calls: what a game script pays for the engine's common calls, each timed as a loop
 // of calls from Lua through the engine's script host and generated bindings, less the same loop
 // empty; a new two-field table also in a bare Lua state of the same library, side by side in
-// one run. Prints nanoseconds a call, the median of the rounds.
+// one run. Prints nanoseconds of the thread's CPU time a call, the median of the rounds.
 // Usage: bench_lua_calls [rounds] [text]   (text: only the cases whose name holds it, for a profiler)
 #include <lua.hpp>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,9 +76,14 @@ function runCase(k)
 end
 )lua";
 
-double seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// The calling thread's CPU time: what the calls cost, whatever else a shared machine runs.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+double seconds(double since) { return threadSeconds() - since; }
 
 std::string writePng() {
     char folder[] = "/tmp/bench_lua_calls.XXXXXX";
@@ -132,7 +137,7 @@ std::vector<Case> readCases(lua_State* L) {
 constexpr int kEngineCalls = 200000;
 
 double timeEngineCalls(ge::LuaStack* stack, lua_State* L) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (int i = 0; i < kEngineCalls; ++i) {
         lua_getglobal(L, "oneTable");
         stack->callFunction(0);
@@ -142,7 +147,7 @@ double timeEngineCalls(ge::LuaStack* stack, lua_State* L) {
 }
 
 double timeBareCalls(lua_State* L) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (int i = 0; i < kEngineCalls; ++i) {
         lua_getglobal(L, "oneTable");
         lua_pcall(L, 0, 0, 0);
@@ -154,7 +159,7 @@ double timeBareCalls(lua_State* L) {
 bool timeBare(lua_State* L, int k, double* took) {
     lua_getglobal(L, "runCase");
     lua_pushinteger(L, k);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     const bool ok = lua_pcall(L, 1, 1, 0) == 0;
     *took = seconds(start);
     lua_settop(L, 0);
@@ -203,7 +208,7 @@ int main(int argc, char** argv) {
             if (k > 0 && cases[k].name.find(only) == std::string::npos) continue;
             lua_getglobal(L, "runCase");
             stack->pushInt(static_cast<int>(k + 1));
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadSeconds();
             if (stack->callFunction(1) != 1) failed = true;
             cases[k].engine.push_back(seconds(start));
             ge::PoolManager::getInstance()->getCurrentPool()->clear();
