@@ -9,6 +9,7 @@ Prints the port on its first line. Every decoded client packet is recorded (cont
 
 import collections
 import json
+import os
 import queue
 import socket
 import struct
@@ -397,9 +398,59 @@ class Connection:
             self.replies.put(lambda: self.server.auto_reply(self, main, sub, payload, fields, size_ok))
 
 
+class SharedUsers:
+    """The users the lobby and the game servers share, as real ones share their database: the
+    lobby writes each user it logs on (by user id), a game server reads the user at its room
+    logon. A JSON file both are given (--users-file); none: nothing is shared."""
+
+    FIELDS = ("accounts", "face_id", "game_id", "gender", "member_order")
+
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+
+    def put(self, user):
+        if not self.path:
+            return
+        with self.lock:
+            users = self.read()
+            users[str(user["user_id"])] = {k: user[k] for k in self.FIELDS if k in user}
+            tmp = self.path + ".tmp"
+            with open(tmp, "w", encoding="utf-8") as f:
+                json.dump(users, f, ensure_ascii=False)
+            os.replace(tmp, self.path)
+
+    def change(self, user_id, **fields):
+        """A profile saved at the lobby: the shared record takes the fields given."""
+        if not self.path or user_id is None:
+            return
+        with self.lock:
+            users = self.read()
+            record = users.get(str(user_id))
+            if record is None:
+                return
+            record.update({k: v for k, v in fields.items() if v is not None})
+            tmp = self.path + ".tmp"
+            with open(tmp, "w", encoding="utf-8") as f:
+                json.dump(users, f, ensure_ascii=False)
+            os.replace(tmp, self.path)
+
+    def get(self, user_id):
+        return self.read().get(str(user_id)) if self.path else None
+
+    def read(self):
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                users = json.load(f)
+            return users if isinstance(users, dict) else {}
+        except (OSError, ValueError):
+            return {}
+
+
 class Server:
-    def __init__(self, role, script, constants, record_file=None):
+    def __init__(self, role, script, constants, record_file=None, users_file=None):
         self.role = role
+        self.shared = SharedUsers(users_file)
         self.script = script
         self.constants = constants
         self.world = merge(default_world(), script.get("world"))
@@ -504,6 +555,8 @@ class Server:
                     return
                 if lob["bankPassword"] is not None and lob["modifyResult"] == 1:
                     lob["bankPassword"] = fields.get("newBankPassword")
+                if lob["modifyResult"] == 1:
+                    self.shared.change(fields.get("userId"), face_id=fields.get("faceId"), gender=fields.get("gender"))
                 conn.send_msg("modifyReply", result=lob["modifyResult"], text=lob["modifyText"])
             elif (main, sub) == (104, 149):
                 lob = self.world["lobby"]
@@ -636,6 +689,7 @@ class Server:
                     user["game_id"] = user.get("game_id", 501001) + place
                 user.setdefault("accounts", req.get("accounts") or "player")
                 user.setdefault("password", req.get("password") or "")
+                self.shared.put(user)
                 conn.send_msg("userRecord", **user)
                 conn.send_msg("gameTypes", items=lob["types"])
                 conn.send_msg("gameKinds", items=lob["kinds"])
@@ -657,12 +711,16 @@ class Server:
                 return
             me = dict(room["self"])
             me["user_id"] = req.get("userId", me.get("user_id", 1001))
+            # The user as the lobby logged it on: its name, face and game id.
+            known = self.shared.get(me["user_id"])
+            if known:
+                me.update(known)
             others = []
             if self.table_mode():
                 # Each player its own name and game id, the others in the room told of it.
                 others = [c for c in self.live() if c is not conn and c.entered and c.user["user_id"] != me["user_id"]]
                 place = len({c.user["user_id"] for c in others})
-                if place:
+                if place and not known:
                     me["accounts"] = "%s%d" % (me.get("accounts", "player"), place + 1)
                 me.setdefault("game_id", 500000 + me["user_id"])
             conn.user.update(user_id=me["user_id"], table_id=US, chair_id=US, status=1)
@@ -745,6 +803,7 @@ def main(argv=None):
     p.add_argument("--constants", help="protocol constants file (default res/platform/protocol.json)")
     p.add_argument("--server-port", type=int, help="port of the game server the lobby's server list names")
     p.add_argument("--match-server-port", type=int, help="port the list names for match rooms (server type 4)")
+    p.add_argument("--users-file", help="the users shared with the other servers (the lobby writes, games read)")
     args = p.parse_args(argv)
     script = simcore.load_script(args.script)
     if args.port:
@@ -759,7 +818,7 @@ def main(argv=None):
         script.setdefault("world", {}).setdefault("lobby", {})["servers"] = servers
     constants = packet.Constants.load(args.constants)
     life = simcore.Life(simcore.lifetime(args, script))
-    server = Server(role, script, constants, args.record)
+    server = Server(role, script, constants, args.record, args.users_file)
     server.start()          # a refusing server has closed its listener before the port is told
     simcore.emit(str(server.port))
     if args.control:

@@ -18,8 +18,10 @@ game.jsonl and web.jsonl there.
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -48,21 +50,24 @@ def main(argv=None):
     p.add_argument("--record-dir", help="folder for the peers' records (JSON lines)")
     args = p.parse_args(argv)
     life = ["--lifetime", str(args.lifetime)]
+    # The lobby and the game servers share their users, as real ones share a database.
+    shared = tempfile.mkdtemp(prefix="plaza-peers-")
+    users = ["--users-file", os.path.join(shared, "users.json")]
     procs, ports = [], {}
     try:
         def record(name):
             return ["--record", os.path.join(args.record_dir, name + ".jsonl")] if args.record_dir else []
         extra = (["--script", args.game_script] if args.game_script else []) + record("game")
-        proc, ports["game"] = start("lobby_server.py", "--role", "game", *(life + extra))
+        proc, ports["game"] = start("lobby_server.py", "--role", "game", *(life + users + extra))
         procs.append(proc)
         extra = (["--script", args.lobby_script] if args.lobby_script else []) + record("lobby")
         if args.match_game_script:
             proc, ports["match"] = start("lobby_server.py", "--role", "game", "--script", args.match_game_script,
-                                         *(life + record("match")))
+                                         *(life + users + record("match")))
             procs.append(proc)
             extra += ["--match-server-port", str(ports["match"])]
         proc, ports["lobby"] = start("lobby_server.py", "--role", "lobby", "--server-port", str(ports["game"]),
-                                     *(life + extra))
+                                     *(life + users + extra))
         procs.append(proc)
         extra = (["--script", args.web_script] if args.web_script else []) + record("web")
         proc, ports["web"] = start("web_service.py", *(life + extra))
@@ -94,6 +99,7 @@ def main(argv=None):
                 proc.wait(5)
             except subprocess.TimeoutExpired:
                 proc.kill()
+        shutil.rmtree(shared, ignore_errors=True)
     return 0
 
 

@@ -1,3 +1,4 @@
+import os
 import socket
 import struct
 import time
@@ -164,6 +165,35 @@ class LobbyUserPerAccountTest(PeerCase):
             ids.append(struct.unpack_from("<II", record, 4))
             c.close()
         self.assertEqual(ids, [(1001, 501001), (1002, 501002), (1001, 501001)])
+
+
+class SharedUsersTest(unittest.TestCase):
+    """The lobby and a game server given one users file: the room knows the user the lobby
+    logged on, by its id, as real servers sharing a database do."""
+
+    def test_the_room_knows_the_lobbys_user_and_its_saved_face(self):
+        import tempfile
+        folder = tempfile.mkdtemp()
+        users = os.path.join(folder, "users.json")
+        lobby = Peer("lobby_server.py", "--role", "lobby", "--users-file", users,
+                     script={"world": {"lobby": {"user": {"face_id": 4}}}})
+        self.addCleanup(lobby.stop)
+        game = Peer("lobby_server.py", "--role", "game", "--users-file", users)
+        self.addCleanup(game.stop)
+        c = Client(lobby.port)
+        c.send(101, 101, lobby_logon("vp12345678"))
+        c.recv_until(101, 112)
+        # A saved profile: face 7.
+        c.send(104, 145, struct.pack("<I", 1001) + packet.cstr(DIGEST, 33) + bytes(33) + bytes(64) +
+               struct.pack("<HH", 7, 0) + bytes([1]) + bytes(33) + bytes([0]))
+        c.recv_until(104, 146)
+        c.close()
+        r = Client(game.port)
+        self.addCleanup(r.close)
+        r.send(201, 102, room_logon(1001))
+        me = [p for m, s, p in r.recv_until(201, 112) if (m, s) == (202, 110)][0]
+        self.assertEqual(struct.unpack_from("<H", me, 0)[0], 7)
+        self.assertEqual(dict(packet.read_descriptors(me[169:]))[3], b"vp12345678")
 
 
 def user_of(payload):
