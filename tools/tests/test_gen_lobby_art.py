@@ -113,7 +113,8 @@ class GenLobbyArtTest(unittest.TestCase):
         buttons and the member privilege tiles: each frame changes when the font is taken away."""
         names = ["loginbox.png", "usercenter/userinfobg.png", "suggest/btn_question_nor.png",
                  "suggest/btn_answer_nor.png", "usercenter/btn_wytuiguang_nor.png", "usercenter/btn_spreadsum.png",
-                 "usercenter/btn_spreaddetail.png"] + ["usercenter/vip_tequan%d.png" % i for i in range(1, 10)]
+                 "usercenter/btn_spreaddetail.png", "usercenter/vip_right.png",
+                 "usercenter/vip_right_title.png"] + ["usercenter/vip_tequan%d.png" % i for i in range(1, 10)]
 
         def drawn():
             frames = dict(frame for sheet in gen_lobby_art.sheets().values() for frame in sheet)
@@ -133,6 +134,42 @@ class GenLobbyArtTest(unittest.TestCase):
             gen_lobby_art.FONT_FILE, gen_lobby_art.FONT = saved, None
         for name in names:
             self.assertNotEqual(with_font[name], without[name], "%s has no words" % name)
+
+    def test_panels_and_dialogs_hide_what_lies_under_them(self):
+        """The player card, the information box, the user centre's and the match's panels and the
+        ranking list: opaque inside their frame, so no text under them shows through."""
+        frames = dict(frame for sheet in gen_lobby_art.sheets().values() for frame in sheet)
+        for name in ("prop/propbg.png", "showinfo/bg.png", "usercenter/userinfobg.png", "matchregister/infobg.png",
+                     "fill3.png"):
+            with self.subTest(frame=name):
+                w, h, draw = frames[name]
+                canvas = gen_lobby_art.Canvas(w, h)
+                draw(canvas)
+                inside = [canvas.px[(y * w + x) * 4 + 3] for y in range(h // 4, 3 * h // 4, max(1, h // 16))
+                          for x in range(w // 4, 3 * w // 4, max(1, w // 16))]
+                self.assertEqual(min(inside), 255)
+
+    def test_the_user_centres_panel_frames_the_name_and_title_it_carries(self):
+        """Centred on its 450 x 298 panel, whose 26-point nickname hangs from the panel's top edge
+        and whose title hangs from 25 above its foot: the picture reaches 26 beyond either end."""
+        frames = dict(frame for sheet in gen_lobby_art.sheets().values() for frame in sheet)
+        w, h, _ = frames["usercenter/userinfobg.png"]
+        self.assertEqual(w, 450)
+        self.assertGreaterEqual(h, 298 + 2 * 26)
+
+    def test_the_tap_cue_leaves_the_sign_in_cards_caption_readable(self):
+        """The cue stands centred at (92, 141) on a 99-wide card whose 16-point caption of four
+        letters hangs centred from (49.5, 164): in the 80 x 80 frame the caption's end takes the
+        columns left of 30 and the rows above 35, where nothing of the ring may lie."""
+        frames = dict(frame for sheet in gen_lobby_art.sheets().values() for frame in sheet)
+        for name in ("ani_click0.png", "ani_click1.png"):
+            with self.subTest(frame=name):
+                w, h, draw = frames[name]
+                canvas = gen_lobby_art.Canvas(w, h)
+                draw(canvas)
+                corner = [canvas.px[(y * w + x) * 4 + 3] for y in range(35 * h // 80) for x in range(30 * w // 80)]
+                self.assertEqual(max(corner), 0)
+                self.assertGreater(sum(1 for a in canvas.px[3::4] if a), 0)
 
     def test_the_get_code_button_shows_its_countdown_on_a_face_without_a_caption(self):
         """The button is disabled while its title counts down: that face is the bare button."""
