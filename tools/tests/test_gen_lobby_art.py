@@ -157,6 +157,21 @@ class GenLobbyArtTest(unittest.TestCase):
         self.assertEqual(w, 450)
         self.assertGreaterEqual(h, 298 + 2 * 26)
 
+    def test_texts_placed_at_a_panels_edge_stand_on_one_colour(self):
+        """The shop's price (letters 6 to 30 above the card's foot, across its middle) lies on the
+        card's dark plate; the match details' first heading (its letters 4 to 26 below the panel's
+        top, from x 87) on the title strip, with no frame line across it."""
+        frames = dict(frame for sheet in gen_lobby_art.sheets().values() for frame in sheet)
+        cases = (("shop/itembg.png", lambda w, h: [(x, h - y) for y in range(6, 31) for x in range(w // 3, 2 * w // 3)]),
+                 ("matchregister/infobg.png", lambda w, h: [(x, y) for y in range(4, 27) for x in range(87, 300)]))
+        for name, area in cases:
+            with self.subTest(frame=name):
+                w, h, draw = frames[name]
+                canvas = gen_lobby_art.Canvas(w, h)
+                draw(canvas)
+                colours = {bytes(canvas.px[(y * w + x) * 4:(y * w + x) * 4 + 4]) for x, y in area(w, h)}
+                self.assertEqual(len(colours), 1, colours)
+
     def test_the_tap_cue_leaves_the_sign_in_cards_caption_readable(self):
         """The cue stands centred at (92, 141) on a 99-wide card whose 16-point caption of four
         letters hangs centred from (49.5, 164): in the 80 x 80 frame the caption's end takes the
