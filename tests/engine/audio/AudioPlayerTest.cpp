@@ -72,7 +72,9 @@ protected:
     static void waitForRefill(int id) {
         for (int i = 0; i < 500; ++i) {
             ge::experimental::AudioPlayer* player = impl()->player(id);
-            if (!player || player->reachedEnd() || processed(id) == 0) return;
+            // Refilled: nothing played is left, and what was taken off the queue is back on it
+            // (the thread unqueues a buffer before it queues it again).
+            if (!player || player->reachedEnd() || (processed(id) == 0 && queued(id) == 3)) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ADD_FAILURE() << "the streaming thread did not refill";
