@@ -318,7 +318,6 @@ void AudioEngine::setStopAllListener(std::function<void()> listener) {
     audioEngineState().stopAllListener = std::move(listener);
 }
 
-
 AudioEngineImpl* AudioEngine::implementation() { return audioEngineState().impl; }
 
 void AudioEngine::markPlaying(int audioID) {

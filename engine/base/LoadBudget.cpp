@@ -116,8 +116,8 @@ bool LoadBudget::exhausted() { return heapOver(); }
 
 bool LoadBudget::firstTry(const std::string& key) { return !openLoad.open || openLoad.tried.insert(key).second; }
 
-void LoadBudget::outOfMemory(const std::string& file) {
-    logWarning("cannot load %s: out of memory; it is left out", file.c_str());
+void LoadBudget::outOfMemory(const char* kind, const std::string& name) {
+    logWarning("cannot load the %s \"%s\": out of memory; it is left out", kind, name.c_str());
 }
 
 } // namespace ge

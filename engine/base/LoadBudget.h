@@ -60,18 +60,19 @@ public:
     static bool firstTry(const std::string& key);
 
     // Runs a load's entry: an allocation that fails inside it (a size its file gave that no
-    // memory holds) ends the load with one line naming `file`, and the entry gives its failure
-    // result (null, false, nothing) instead of aborting the client.
+    // memory holds) ends the load with one line naming the `kind` of file and its `name`, and the
+    // entry gives its failure result (null, false, nothing) instead of aborting the client. The
+    // line is only made on a failure: entries such as a picture's are called for every cache hit.
     template <class Body>
-    static auto guard(const std::string& file, Body&& body) -> decltype(body()) {
+    static auto guard(const char* kind, const std::string& name, Body&& body) -> decltype(body()) {
         try {
             return body();
         } catch (const std::bad_alloc&) {
-            outOfMemory(file);
+            outOfMemory(kind, name);
             if constexpr (!std::is_void_v<decltype(body())>) return {};
         }
     }
-    static void outOfMemory(const std::string& file);
+    static void outOfMemory(const char* kind, const std::string& name);
 };
 
 } // namespace ge

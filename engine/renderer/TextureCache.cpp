@@ -69,7 +69,7 @@ void TextureCache::eraseTexture(std::unordered_map<std::string, RefPtr<Texture2D
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
-    return LoadBudget::guard("the image \"" + path + "\"", [&]() -> Texture2D* {
+    return LoadBudget::guard("image", path, [&]() -> Texture2D* {
         // An empty name asks for no picture.
         if (path.empty()) return nullptr;
         const std::string fullPath = textureCacheFullPath(path);

@@ -70,7 +70,7 @@ std::string particleTexturePath(const std::string& name, const std::string& dire
 } // namespace
 
 bool ParticleSystem::initWithPlistFile(const std::string& plistFile) {
-    return LoadBudget::guard("the particle system \"" + plistFile + "\"", [&]() -> bool {
+    return LoadBudget::guard("particle system", plistFile, [&]() -> bool {
         FileUtils* files = FileUtils::getInstance();
         const std::string fullPath = files->fullPathForFilename(plistFile);
         // One load with the particles it makes; a list refused by its budget was said so.

@@ -40,7 +40,7 @@ ValueMap spriteSheetRead(const std::string& plist) {
         return ValueMap();
     }
     // The sheet is a load: past its budget it was refused, said once, and is no other fault.
-    return LoadBudget::guard("the sprite sheet \"" + plist + "\"", [&] {
+    return LoadBudget::guard("sprite sheet", plist, [&] {
         LoadBudget::Scope load(path);
         ValueMap dict = files->getValueMapFromFile(path);
         if (dict.empty() && !load.exceeded())

@@ -24,13 +24,13 @@ class TMXTiledMapOf : public Node, public TMXMapFields {
 public:
     // Null when the file yields no map information.
     static Map* create(const std::string& tmxFile) {
-        return LoadBudget::guard("the tile map \"" + tmxFile + "\"", [&] {
+        return LoadBudget::guard("tile map", tmxFile, [&] {
             return createAutoreleased(new (std::nothrow) Map(), [&](Map* map) { return map->initWithTMXFile(tmxFile); });
         });
     }
     // Null when the text yields no map information; paths resolve against resourcePath.
     static Map* createWithXML(const std::string& tmxString, const std::string& resourcePath) {
-        return LoadBudget::guard("a tile map given as text", [&] {
+        return LoadBudget::guard("tile map", "(given as text)", [&] {
             return createAutoreleased(new (std::nothrow) Map(), [&](Map* map) {
                 map->setContentSize(Size(0, 0));
                 // One load with its layers and their tileset pictures.

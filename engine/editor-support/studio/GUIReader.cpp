@@ -101,7 +101,7 @@ ge::Size GUIReader::getFileDesignSize(const std::string& fileName) const {
 
 ge::ui::Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
     if (!ge::FileUtils::getInstance()->fileIsThereFor("UI file", fileName)) return nullptr;
-    return ge::LoadBudget::guard("the UI file \"" + fileName + "\"", [&]() -> ge::ui::Widget* {
+    return ge::LoadBudget::guard("UI file", fileName, [&]() -> ge::ui::Widget* {
         // One load with every picture, sheet and font its widgets name.
         ge::LoadBudget::Scope load(ge::FileUtils::getInstance()->fullPathForFilename(fileName));
         ge::ui::Widget* root = widgetFromJsonText(fileName);
@@ -129,7 +129,7 @@ ge::ui::Widget* GUIReader::widgetFromJsonText(const std::string& fileName) {
 
 ge::ui::Widget* GUIReader::widgetFromBinaryFile(const std::string& fileName) {
     if (!ge::FileUtils::getInstance()->fileIsThereFor("UI file", fileName)) return nullptr;
-    return ge::LoadBudget::guard("the UI file \"" + fileName + "\"", [&]() -> ge::ui::Widget* {
+    return ge::LoadBudget::guard("UI file", fileName, [&]() -> ge::ui::Widget* {
         ge::LoadBudget::Scope load(ge::FileUtils::getInstance()->fullPathForFilename(fileName));
         ge::ui::Widget* root = widgetFromBinaryData(fileName);
         return load.exceeded() ? nullptr : root;

@@ -128,7 +128,7 @@ void SceneReader::setRootNode(ge::Node* node) {
 }
 
 ge::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, int attachComponent) {
-    return ge::LoadBudget::guard("the scene file \"" + fileName + "\"", [&]() -> ge::Node* {
+    return ge::LoadBudget::guard("scene file", fileName, [&]() -> ge::Node* {
         const std::string ext = sceneExtension(fileName);
         ge::FileUtils* files = ge::FileUtils::getInstance();
         // The scene is one load with everything its components name.

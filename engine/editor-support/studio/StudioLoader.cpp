@@ -96,13 +96,12 @@ std::string StudioLoader::extensionOf(const std::string& filename) {
 Node* StudioLoader::createNode(const std::string& filename) {
     if (!FileUtils::getInstance()->fileIsThereFor("node file", filename)) return nullptr;
     std::string extension = extensionOf(filename);
-    const std::string what = "the node file \"" + filename + "\"";
     StudioLoader* loader = getInstance();
     Node* node = nullptr;
     if (extension == "gsb") {
-        node = LoadBudget::guard(what, [&] { return loader->createNodeWithFlatBuffersFile(filename); });
+        node = LoadBudget::guard("node file", filename, [&] { return loader->createNodeWithFlatBuffersFile(filename); });
     } else if (extension == "json" || extension == "ExportJson") {
-        node = LoadBudget::guard(what, [&] { return loader->createNodeFromJson(filename); });
+        node = LoadBudget::guard("node file", filename, [&] { return loader->createNodeFromJson(filename); });
     } else {
         logWarning("cannot load the node file \"%s\": only .gsb, .json and .ExportJson files are read",
                    filename.c_str());

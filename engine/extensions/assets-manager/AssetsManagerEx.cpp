@@ -310,6 +310,7 @@ struct AssetsManagerEx::ParseJob {
     // file that is not there).
     std::vector<std::pair<std::string, std::string>> storedFiles;
     std::unordered_map<std::string, std::string> digests;
+    std::atomic<bool> stop{false};  // the manager goes: the digests left are not read
     std::atomic<bool> done{false};
 };
 
@@ -329,11 +330,12 @@ void AssetsManagerEx::parseManifest() {
             job->storedFiles.emplace_back(entry.first, storagePath + entry.second.path);
     }
     parseJob = job;
-    FileUtils* files = fileUtils;
-    parser = std::thread([job, files, this] {
+    parser = std::thread([job, this] {
         job->manifest->parse(job->manifestPath);
-        for (const auto& [key, path] : job->storedFiles)
-            job->digests[key] = files->isFileExist(path) ? digestOfFile(path) : std::string();
+        for (const auto& [key, path] : job->storedFiles) {
+            if (job->stop) break;
+            job->digests[key] = fileUtils->isFileExist(path) ? digestOfFile(path) : std::string();
+        }
         job->done = true;
     });
     Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr;
@@ -364,6 +366,7 @@ void AssetsManagerEx::checkParsed(float) {
 
 void AssetsManagerEx::stopParsing() {
     if (!parseJob) return;
+    parseJob->stop = true;
     if (parser.joinable()) parser.join();
     if (Director::getInstance() && Director::getInstance()->getScheduler())
         Director::getInstance()->getScheduler()->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkParsed), this);

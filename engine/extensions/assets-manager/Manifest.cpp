@@ -127,7 +127,7 @@ void Manifest::setMaxAssets(size_t assets) { maxManifestAssets().set(assets); }
 void Manifest::parse(const std::string& manifestUrl) {
     // A manifest no memory holds is no manifest: nothing of it is kept, and the update fails as
     // for one that does not parse.
-    const bool read = LoadBudget::guard("the manifest \"" + manifestUrl + "\"", [&] {
+    const bool read = LoadBudget::guard("manifest", manifestUrl, [&] {
         readJsonFile(manifestUrl);
         if (!json.IsObject()) return true;
         if (manifestAssetsRefused(json, manifestUrl)) {

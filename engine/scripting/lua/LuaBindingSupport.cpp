@@ -118,37 +118,31 @@ struct FailedArgument {
     lua_State* state = nullptr;
     int index = 0;
     const char* expected = nullptr;
+    int entry = 0;  // of a table argument: the entry its list read stopped at (1 on), else 0
 };
 FailedArgument gFailedArgument;
-
-// The entry of a table argument that a list read stopped at, so the error names it.
-struct FailedEntry {
-    lua_State* state = nullptr;
-    int index = 0;
-    int entry = 0;
-    bool pending = false;  // noted by the list read, not yet taken by its argument's failure
-};
-FailedEntry gFailedEntry;
+// The entry a list read just stopped at, for the argument failure its read is reported as next.
+FailedArgument gNotedEntry;
 
 // The failed argument of this call as "argument N is a string, was expecting number", or
 // nullptr when no read failed (the count matched no overload).
 const char* describeFailedArgument(lua_State* L) {
     const FailedArgument failed = gFailedArgument;
-    const FailedEntry entry = gFailedEntry;
     gFailedArgument = FailedArgument{};
-    gFailedEntry = FailedEntry{};
     if (failed.state != L || failed.index < 2 || failed.index > lua_gettop(L)) return nullptr;
     const int type = lua_type(L, failed.index);
     const char* expected = failed.expected ? failed.expected : "?";
-    if (type == LUA_TTABLE && entry.state == L && entry.index == failed.index) {
-        lua_rawgeti(L, failed.index, entry.entry);
+    if (type == LUA_TTABLE && failed.entry > 0) {
+        lua_rawgeti(L, failed.index, failed.entry);
         const int entryType = lua_type(L, -1);
-        const char* given = entryType == LUA_TUSERDATA ? tolua_typename(L, -1) : lua_typename(L, entryType);
-        lua_pushfstring(L, "argument %d is a table whose entry %d is %s%s, was expecting %s", failed.index - 1,
-                        entry.entry, entryType == LUA_TNIL ? "" : "a ", given, expected);
-        lua_replace(L, -2 - (entryType == LUA_TUSERDATA ? 1 : 0));
-        if (entryType == LUA_TUSERDATA) lua_pop(L, 1);
-        return lua_tostring(L, -1);
+        std::string given = lua_typename(L, entryType);
+        if (entryType == LUA_TUSERDATA) {
+            given = tolua_typename(L, -1);  // pushes the name
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return lua_pushfstring(L, "argument %d is a table whose entry %d is %s%s, was expecting %s", failed.index - 1,
+                               failed.entry, entryType == LUA_TNIL ? "" : "a ", given.c_str(), expected);
     }
     if (type == LUA_TUSERDATA) {
         const char* given = tolua_typename(L, failed.index);  // pushed; kept until the text is made
@@ -174,7 +168,7 @@ void raiseFailedArgument(lua_State* L, const char* qualifiedName) {
 
 int luaArgumentCount(lua_State* L) {
     gFailedArgument = FailedArgument{};
-    gFailedEntry = FailedEntry{};
+    gNotedEntry = FailedArgument{};
     return lua_gettop(L) - 1;
 }
 
@@ -192,11 +186,11 @@ int luaHandlerArgument(lua_State* L, int lo) {
 
 bool luaArgumentRead(bool converted, lua_State* L, int lo, const char* expected) {
     if (!converted) {
-        gFailedArgument = FailedArgument{L, lo, expected};
         // The entry belongs to this failure only when this read noted it.
-        const bool own = gFailedEntry.pending && gFailedEntry.state == L && gFailedEntry.index == lo;
-        gFailedEntry = own ? FailedEntry{L, lo, gFailedEntry.entry, false} : FailedEntry{};
+        const bool own = gNotedEntry.state == L && gNotedEntry.index == lo;
+        gFailedArgument = FailedArgument{L, lo, expected, own ? gNotedEntry.entry : 0};
     }
+    gNotedEntry = FailedArgument{};
     return converted;
 }
 
@@ -371,4 +365,4 @@ void luaPushNewObject(lua_State* L, Ref* object, const char* scriptType) {
 
 } // namespace ge
 
-void luaNoteFailedEntry(lua_State* L, int lo, int entry) { ge::gFailedEntry = ge::FailedEntry{L, lo, entry, true}; }
+void luaNoteFailedEntry(lua_State* L, int lo, int entry) { ge::gNotedEntry = ge::FailedArgument{L, lo, nullptr, entry}; }

@@ -88,7 +88,7 @@ void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath)
     if (!ge::FileUtils::getInstance()->fileIsThereFor("armature file", configFilePath)) return;
     registerConfigFile(configFilePath);
     autoLoadSpriteFile = true;
-    ge::LoadBudget::guard("the armature file \"" + configFilePath + "\"",
+    ge::LoadBudget::guard("armature file", configFilePath,
                           [&] { DataReaderHelper::getInstance()->addDataFromFile(configFilePath); });
 }
 
@@ -97,7 +97,7 @@ void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
     if (!ge::FileUtils::getInstance()->fileIsThereFor("armature file", configFilePath)) return;
     registerConfigFile(configFilePath);
     autoLoadSpriteFile = false;
-    ge::LoadBudget::guard("the armature file \"" + configFilePath + "\"", [&] {
+    ge::LoadBudget::guard("armature file", configFilePath, [&] {
         DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
         addSpriteFrameFromFile(plistPath, imagePath, configFilePath);
     });
