@@ -180,6 +180,9 @@ protected:
     Director();
 
     void calculateDeltaTime();
+    // The frame's own work; drawScene runs it and takes a frame that ran out of memory apart.
+    void runFrame();
+    void dropFailedFrame(size_t modelViewDepth, size_t projectionDepth, size_t textureDepth);
     void setNextScene();
     void createStatsLabels();
     void releaseStatsLabels();
@@ -190,6 +193,7 @@ protected:
 
     bool purgeRequested = false;
     bool drawingScene = false;  // a frame does not draw another inside itself
+    bool lastFrameFailed = false;  // said once for a run of frames out of memory
     RefPtr<Scheduler> scheduler;
     RefPtr<ActionManager> actionManager;
     RefPtr<EventDispatcher> eventDispatcher;

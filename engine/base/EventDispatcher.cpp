@@ -440,10 +440,15 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, c
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!enabled || !event) return;
     updateDirtyFlagForSceneGraph();
-    ++dispatchDepth;
+    // Counted down however the dispatch ends: a listener that fails (out of memory) must not
+    // leave every later listener change deferred for good.
+    struct Depth {
+        int32_t& depth;
+        explicit Depth(int32_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(dispatchDepth);
     if (event->getType() == Event::Type::kTouch) {
         dispatchTouchEvent(static_cast<EventTouch*>(event));
-        --dispatchDepth;
         return;
     }
     const std::string& id = getListenerIDForEvent(event);
@@ -456,7 +461,6 @@ void EventDispatcher::dispatchEvent(Event* event) {
         });
     }
     updateListeners(event);
-    --dispatchDepth;
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {

@@ -435,9 +435,26 @@ void Scheduler::update(float dt) {
         logWarning("Scheduler: update called from a scheduled callback; ignored");
         return;
     }
-    updating = true;
-    updatesLocked = true;
-    if (timeScale != 1.0f) dt *= timeScale;
+    walkEntries(timeScale != 1.0f ? dt * timeScale : dt);
+    runFunctionsFromOtherThreads();
+}
+
+void Scheduler::walkEntries(float dt) {
+    // Whatever ends the walk (a callback out of memory), the lists are left walkable: a
+    // scheduler still marked as updating would run no frame again.
+    struct Walk {
+        Scheduler& scheduler;
+        explicit Walk(Scheduler& s) : scheduler(s) {
+            scheduler.updating = true;
+            scheduler.updatesLocked = true;
+        }
+        ~Walk() {
+            if (scheduler.currentTimerElement) scheduler.currentTimerElement->currentTimer = nullptr;
+            scheduler.currentTimerElement = nullptr;
+            scheduler.updatesLocked = false;
+            scheduler.updating = false;
+        }
+    } walk(*this);
 
     // Per-frame updates by priority; removals during the walk only mark entries.
     UpdateEntry* entry = nullptr;
@@ -500,9 +517,6 @@ void Scheduler::update(float dt) {
             running->getTimer()->update(dt);
         }
     }
-
-    updating = false;
-    runFunctionsFromOtherThreads();
 }
 
 void Scheduler::runFunctionsFromOtherThreads() {
@@ -518,8 +532,19 @@ void Scheduler::runFunctionsFromOtherThreads() {
         functions.swap(mainThreadFunctions);
         mainThreadFunctions.reserve(kSchedulerQueueReserve);
     }
-    for (const auto& fn : functions) {
-        if (fn) fn();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        try {
+            if (functions[i]) functions[i]();
+        } catch (...) {
+            // The ones after it (a reply, a download's end) still run, in the next pass and
+            // before anything queued since.
+            std::lock_guard<std::mutex> lock(mainThreadMutex);
+            mainThreadFunctions.insert(mainThreadFunctions.begin(),
+                                       std::make_move_iterator(functions.begin() + static_cast<ptrdiff_t>(i) + 1),
+                                       std::make_move_iterator(functions.end()));
+            if (!mainThreadFunctions.empty()) mainThreadFunctionsQueued.store(true, std::memory_order_release);
+            throw;
+        }
     }
 }
 

@@ -202,6 +202,8 @@ public:
     struct TimerElement;
 
 private:
+    // One frame's walk of the per-frame updates, the timers and the script timers.
+    void walkEntries(float dt);
     void removeUpdateEntry(UpdateIndexEntry* index);
     void removeTimerElement(TimerElement* element);
     void addUpdateEntry(UpdateEntry** list, SchedulerFunc&& callback, void* target,

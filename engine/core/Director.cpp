@@ -6,15 +6,17 @@
 
 #include <chrono>
 #include <new>
+#include <utility>
 
 #include "2d/actions/ActionManager.h"
+#include "2d/node/Camera.h"
+#include "2d/node/Scene.h"
 #include "2d/sprites/AnimationCache.h"
 #include "2d/effects/DrawPrimitives.h"
 #include "2d/labels/FontAtlasCache.h"
 #include "2d/labels/FontFNT.h"
 #include "2d/labels/FontFreeType.h"
 #include "2d/labels/LabelAtlas.h"
-#include "2d/node/Scene.h"
 #include "2d/sprites/SpriteFrameCache.h"
 #include "2d/transitions/TransitionScene.h"
 #include "base/AutoreleasePool.h"
@@ -287,6 +289,36 @@ void Director::drawScene() {
         explicit Drawing(bool& f) : flag(f) { flag = true; }
         ~Drawing() { flag = false; }
     } drawing(drawingScene);
+    // An allocation a frame's work could not have (a picture, a buffer, a list the scene sized)
+    // drops that frame, not the client: what it had queued is let go and the next one starts
+    // from clean stacks. The loads catch their own; this is for what no load surrounds.
+    const size_t modelViewDepth = modelViewMatrixStack.size();
+    const size_t projectionDepth = projectionMatrixStack.size();
+    const size_t textureDepth = textureMatrixStack.size();
+    try {
+        runFrame();
+        lastFrameFailed = false;
+    } catch (const std::bad_alloc&) {
+        dropFailedFrame(modelViewDepth, projectionDepth, textureDepth);
+    }
+}
+
+void Director::dropFailedFrame(size_t modelViewDepth, size_t projectionDepth, size_t textureDepth) {
+    if (!lastFrameFailed) {
+        logError("Director: frame %u ran out of memory; what it had not drawn is left out", totalFrames);
+    }
+    lastFrameFailed = true;
+    renderer->dropFrame();
+    Camera::setVisitingCamera(nullptr);
+    for (auto [stack, depth] : {std::pair{&modelViewMatrixStack, modelViewDepth},
+                                std::pair{&projectionMatrixStack, projectionDepth},
+                                std::pair{&textureMatrixStack, textureDepth}}) {
+        if (stack->size() > depth && depth > 0) stack->resize(depth);
+    }
+    totalFrames++;
+}
+
+void Director::runFrame() {
     // The first frame after a start or resume (its delta zero) is skipped whole. Another frame
     // at the same instant of the virtual clock (a layout's own frame after a tick's) is drawn.
     const bool firstAfterStart = nextDeltaTimeZero;

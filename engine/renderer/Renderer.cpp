@@ -346,6 +346,22 @@ bool Renderer::endFrame(bool pictureLost) {
     return !same;
 }
 
+void Renderer::dropFrame() {
+    resetQueues();
+    while (groupStack.size() > 1) groupStack.pop();
+    queuesBeingDrawn.clear();
+    heldQueues.clear();
+    holdingFrame = false;
+    if (t_holdingRenderer == this) t_holdingRenderer = nullptr;
+    if (t_drawingRenderer == this) t_drawingRenderer = nullptr;
+    // What is on screen is no longer known: the next frame is drawn whole.
+    thisFrame.reset();
+    lastFrame.reset();
+    lastFrame.markUncomparable();
+    std::vector<RefPtr<Ref>> released;
+    released.swap(keptUntilDrawn);
+}
+
 void Renderer::holdQueues() {
     recordQueues(thisFrame);
     HeldQueues held;

@@ -80,6 +80,9 @@ public:
     // answers whether the frame was drawn (and is to be presented).
     void beginFrame(uint32_t clearMask);
     bool endFrame(bool pictureLost);
+    // A frame given up part way (out of memory): its queues and held state are let go, so the
+    // next frame starts clean and is drawn whole.
+    void dropFrame();
     // Off: every frame is drawn (benchmarks, and whoever wants it so). On by default.
     void setSkippingUnchangedFrames(bool on);
     // Frames renderFrame left undrawn since the renderer was made.

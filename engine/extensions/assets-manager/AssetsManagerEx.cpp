@@ -306,10 +306,11 @@ void AssetsManagerEx::downloadManifest() {
 struct AssetsManagerEx::ParseJob {
     std::string manifestPath;
     RefPtr<Manifest> manifest;
-    // The stored files the local manifest names (safe paths only), and their digests ("" for a
-    // file that is not there).
-    std::vector<std::pair<std::string, std::string>> storedFiles;
-    std::unordered_map<std::string, std::string> digests;
+    // The local manifest's assets, their digests replaced by those of the stored files ("" for
+    // a file that is not there; safe paths only), and their comparison with the parsed manifest.
+    Manifest::AssetMap stored;
+    std::string storagePath;
+    std::unordered_map<std::string, Manifest::AssetDiff> diff;
     std::atomic<bool> stop{false};  // the manager goes: the digests left are not read
     std::atomic<bool> done{false};
 };
@@ -324,18 +325,20 @@ void AssetsManagerEx::parseManifest() {
         dispatchUpdateEvent(EventCode::MANIFEST_PARSE_FAILED);
         return;
     }
-    // What counts is what the storage folder holds, not what the manifest file claims.
-    for (const auto& entry : localManifest->assets) {
-        if (Manifest::isSafeRelativePath(entry.second.path))
-            job->storedFiles.emplace_back(entry.first, storagePath + entry.second.path);
-    }
+    job->stored = localManifest->assets;
+    job->storagePath = storagePath;
+    parsedDiff.reset();
     parseJob = job;
     parser = std::thread([job, this] {
         job->manifest->parse(job->manifestPath);
-        for (const auto& [key, path] : job->storedFiles) {
-            if (job->stop) break;
-            job->digests[key] = fileUtils->isFileExist(path) ? digestOfFile(path) : std::string();
+        // What counts is what the storage folder holds, not what the manifest file claims.
+        for (auto& [key, asset] : job->stored) {
+            if (job->stop) return;
+            const std::string path = job->storagePath + asset.path;
+            asset.md5 = Manifest::isSafeRelativePath(asset.path) && fileUtils->isFileExist(path) ? digestOfFile(path)
+                                                                                                   : std::string();
         }
+        if (job->manifest->isLoaded()) job->diff = Manifest::diffAssets(job->stored, job->manifest);
         job->done = true;
     });
     Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr;
@@ -356,11 +359,12 @@ void AssetsManagerEx::checkParsed(float) {
     const std::shared_ptr<ParseJob> job = std::move(parseJob);
     AssetsManagerKeepAlive alive(this);
     if (state != State::MANIFEST_DOWNLOADED) return;
-    for (auto& entry : localManifest->assets) {
-        auto digest = job->digests.find(entry.first);
-        entry.second.md5 = digest == job->digests.end() ? std::string() : digest->second;
+    for (auto& [key, asset] : localManifest->assets) {
+        auto stored = job->stored.find(key);
+        asset.md5 = stored == job->stored.end() ? std::string() : std::move(stored->second.md5);
     }
     remoteManifest = job->manifest;
+    parsedDiff = std::move(job->diff);
     useParsedManifest();
 }
 
@@ -403,6 +407,8 @@ void AssetsManagerEx::rejectUnsafeUnit(const std::string& customId) {
 void AssetsManagerEx::startUpdate() {
     if (state != State::UPDATE_READY) return;
     state = State::UPDATING;
+    std::optional<std::unordered_map<std::string, Manifest::AssetDiff>> madeWithTheParse = std::move(parsedDiff);
+    parsedDiff.reset();
     failedUnits.clear();
     downloadUnits.clear();
     rejectedUnits.clear();
@@ -442,7 +448,9 @@ void AssetsManagerEx::startUpdate() {
                                          totalToDownload));
     } else {
         tempManifest = remoteManifest;
-        std::unordered_map<std::string, Manifest::AssetDiff> diffMap = localManifest->diffAssets(remoteManifest);
+        // Made with the parse, off the main thread; an update without one compares here.
+        std::unordered_map<std::string, Manifest::AssetDiff> diffMap =
+            madeWithTheParse ? std::move(*madeWithTheParse) : localManifest->diffAssets(remoteManifest);
         if (diffMap.empty()) {
             // Every file already matches: the tree was up to date, which the listener hears as such.
             updateSucceed(EventCode::UP_TO_DATE);

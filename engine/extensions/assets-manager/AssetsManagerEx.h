@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -133,6 +134,9 @@ private:
     std::vector<std::string> compressedFiles;
     struct ParseJob;
     std::shared_ptr<ParseJob> parseJob;
+    // The comparison of the stored files with the remote manifest, made by the parse worker and
+    // taken by the update that follows; empty once taken.
+    std::optional<std::unordered_map<std::string, Manifest::AssetDiff>> parsedDiff;
     std::thread parser;
     struct UnpackJob;
     std::shared_ptr<UnpackJob> unpackJob;

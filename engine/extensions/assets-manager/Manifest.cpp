@@ -221,6 +221,11 @@ bool Manifest::hasSameVersion(const Manifest* other) const {
 }
 
 std::unordered_map<std::string, Manifest::AssetDiff> Manifest::diffAssets(const Manifest* other) const {
+    return diffAssets(assets, other);
+}
+
+std::unordered_map<std::string, Manifest::AssetDiff> Manifest::diffAssets(const AssetMap& assets,
+                                                                          const Manifest* other) {
     std::unordered_map<std::string, AssetDiff> diff;
     if (!other) return diff;
     const AssetMap& newAssets = other->assets;

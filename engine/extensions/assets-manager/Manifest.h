@@ -78,6 +78,8 @@ public:
     bool hasSameVersion(const Manifest* other) const;
     // This manifest is the old one; NEW and CHANGED carry the other's asset, REMOVED this one's.
     std::unordered_map<std::string, AssetDiff> diffAssets(const Manifest* other) const;
+    // The same for assets held apart from their manifest (a worker's copy).
+    static std::unordered_map<std::string, AssetDiff> diffAssets(const AssetMap& old, const Manifest* other);
     // A unit for every asset not yet downloaded; keys already in units are left alone.
     void collectUnfinishedUnits(Downloader::DownloadUnits& units) const;
     // Puts the manifest root and the tree's directories in front of the search paths.

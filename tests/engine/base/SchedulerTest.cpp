@@ -6,8 +6,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
@@ -509,6 +511,35 @@ TEST(Scheduler, functionQueuedByAQueuedFunctionRunsInTheFollowingUpdate) {
     EXPECT_EQ(ran, std::vector<int>{1});
     scheduler.update(0.1f);
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+// A scheduled callback or a handed-over function that runs out of memory ends that update; the
+// scheduler walks again the next one, and the functions queued behind the failed one run then,
+// before those queued since.
+TEST(Scheduler, anUpdateCutShortByAFailureLeavesTheRestForTheNext) {
+    ge::Scheduler scheduler;
+    int target = 0;
+    bool failUpdate = true;
+    int updates = 0;
+    scheduler.schedulePerFrame(
+        [&](float) {
+            updates++;
+            if (std::exchange(failUpdate, false)) throw std::bad_alloc();
+        },
+        &target, 0, false);
+    EXPECT_THROW(scheduler.update(0.1f), std::bad_alloc);
+    scheduler.update(0.1f);
+    EXPECT_EQ(updates, 2) << "a scheduler left mid-walk runs no update again";
+
+    std::vector<int> ran;
+    scheduler.performFunctionInMainThread([&] { ran.push_back(1); });
+    scheduler.performFunctionInMainThread([&] { throw std::bad_alloc(); });
+    scheduler.performFunctionInMainThread([&] { ran.push_back(3); });
+    EXPECT_THROW(scheduler.update(0.1f), std::bad_alloc);
+    scheduler.performFunctionInMainThread([&] { ran.push_back(4); });
+    scheduler.update(0.1f);
+    EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
+    scheduler.unscheduleAll();
 }
 
 TEST(Scheduler, functionsFromEightThreadsRunOnTheMainThreadInProducerOrder) {

@@ -3,11 +3,18 @@
 #include <GLES2/gl2.h>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <new>
 #include <regex>
 #include <string>
 
 #include "2d/labels/LabelAtlas.h"
+#include "2d/node/LayerColor.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "base/Scheduler.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "math/Vec4.h"
 #include "platform/host/Backend.h"
@@ -326,6 +333,85 @@ TEST_F(DirectorViewTest, statsLabelsDrawTheirGlyphsInTheLowerLeftCorner) {
         }
     }
 
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &colour);
+}
+
+// A frame's work that cannot have its memory (in a scheduled update, an after-update listener,
+// a node's draw inside a render group) drops that frame only: the next one runs its updates,
+// hears its events, takes listener changes and draws the scene whole.
+TEST_F(DirectorViewTest, aFrameThatRunsOutOfMemoryIsDroppedAndTheNextDrawsWhole) {
+    GLuint colour = 0, framebuffer = 0;
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    ge::GLStateCache::invalidateStateCache();
+    auto red = [] {
+        unsigned char rgba[4] = {};
+        glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return rgba[0] > 200 && rgba[1] < 50 && rgba[2] < 50;
+    };
+
+    std::string failIn;
+    auto failHere = [&](const std::string& where) {
+        if (failIn != where) return;
+        failIn.clear();
+        throw std::bad_alloc();
+    };
+    // Draws inside a group of its own, as a grid or a clipping node does.
+    struct GroupedNode : ge::Node {
+        std::function<void()> inGroup;
+        int queue = -1;
+        void draw(ge::Renderer* renderer, const ge::Mat4&, uint32_t) override {
+            if (queue < 0) queue = renderer->addRenderQueue();
+            renderer->pushGroup(queue);
+            inGroup();
+            renderer->popGroup();
+        }
+    };
+
+    director()->setOpenGLView(FakeGLView::create(64, 64));
+    director()->setProjection(ge::Director::Projection::_2D);
+    ge::Scene* scene = ge::Scene::create();
+    auto* grouped = new GroupedNode();
+    grouped->autorelease();
+    grouped->inGroup = [&] { failHere("draw"); };
+    scene->addChild(grouped);
+    scene->addChild(ge::LayerColor::create(ge::Color4B(255, 0, 0, 255), 64, 64), 1);
+    director()->runWithScene(scene);
+    int updates = 0;
+    director()->getScheduler()->schedulePerFrame([&](float) { failHere("update"); updates++; }, this, 0, false);
+    ge::EventDispatcher* events = director()->getEventDispatcher();
+    events->addCustomEventListener(ge::Director::EVENT_AFTER_UPDATE, [&](ge::EventCustom*) { failHere("listener"); });
+    runFrame();  // skipped
+    runFrame();
+    ASSERT_TRUE(red());
+
+    for (const char* where : {"update", "listener", "draw"}) {
+        SCOPED_TRACE(where);
+        failIn = where;
+        EXPECT_NO_THROW(runFrame());
+        EXPECT_TRUE(failIn.empty()) << "the frame reached the failing work";
+        int heard = 0;
+        ge::EventListenerCustom* late =
+            events->addCustomEventListener(ge::Director::EVENT_AFTER_UPDATE, [&](ge::EventCustom*) { heard++; });
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const int updatesBefore = updates;
+        runFrame();
+        EXPECT_EQ(updates, updatesBefore + 1);
+        EXPECT_EQ(heard, 1) << "a listener added after the dropped frame hears the next";
+        EXPECT_TRUE(red()) << "the next frame draws the scene whole";
+        events->removeEventListener(late);
+    }
+
+    director()->getScheduler()->unscheduleAll();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &colour);
