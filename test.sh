@@ -3,7 +3,8 @@
 #   ./test.sh             normal build in build/
 #   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   ./test.sh --tsan      ThreadSanitizer build in build-tsan/
-# Further arguments go to ctest (for example -R Scheduler).
+# Further arguments go to ctest (for example -R Scheduler). A test binary is one or a few ctest
+# entries (gtest.<binary>...); -R picks tests by name inside them as well as the other entries.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
@@ -24,4 +25,14 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # (tools/tsan-libraries.supp).
 export TSAN_OPTIONS="suppressions=$top/tools/tsan-libraries.supp ${TSAN_OPTIONS:-halt_on_error=1}"
 cd "$dir"
-ctest -j "$(nproc)" --output-on-failure --timeout 300 "$@"
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -R|--tests-regex)
+      [ $# -ge 2 ] || { echo "test.sh: $1 needs a pattern" >&2; exit 2; }
+      export GE_TEST_REGEX=$2
+      args+=("$1" "($2)|^gtest[.]"); shift 2 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+ctest -j "$(nproc)" --output-on-failure --timeout 300 "${args[@]}"

@@ -104,7 +104,6 @@ endif()
 find_program(GE_LUAC NAMES luac5.1 luac)
 
 find_package(GTest REQUIRED)
-include(GoogleTest)
 find_package(JPEG)
 if(JPEG_FOUND)
   add_library(dep::jpeg ALIAS JPEG::JPEG)

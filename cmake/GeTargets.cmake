@@ -60,11 +60,41 @@ function(ge_test_unity target)
   endif()
 endfunction()
 
-# ge_add_tests(NAME ROOT [EXCLUDE dir...] DEPS target... [PCH header...])
-# One GoogleTest executable from every .cpp below ROOT, its tests registered with CTest.
-# GoogleTest's header, the heaviest one every test includes, is precompiled with the rest.
+# ge_register_test_shards(TARGET NAME COUNT FILTER LABELS...)
+# A test binary is COUNT CTest entries NAME.1ofCOUNT ..., each running its share of the tests
+# FILTER selects in one process (tools/run-test-shard.py); one entry is plain NAME. Names start
+# with "gtest." so that ./test.sh -R, which filters the tests inside, keeps every shard.
+function(ge_register_test_shards target name count filter)
+  foreach(i RANGE 1 ${count})
+    math(EXPR index "${i} - 1")
+    if(count EQUAL 1)
+      set(entry gtest.${name})
+    else()
+      set(entry gtest.${name}.${i}of${count})
+    endif()
+    add_test(NAME ${entry}
+      COMMAND ${GE_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/run-test-shard.py
+        $<TARGET_FILE:${target}> ${index} ${count} ${filter}
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    set_tests_properties(${entry} PROPERTIES TIMEOUT 900)
+    if(ARGN)
+      set_tests_properties(${entry} PROPERTIES LABELS "${ARGN}")
+    endif()
+  endforeach()
+endfunction()
+
+# ge_add_tests(NAME ROOT [EXCLUDE dir...] DEPS target... [PCH header...] [SHARDS n] [PEER_SHARDS n])
+# One GoogleTest executable from every .cpp below ROOT, run as SHARDS CTest entries (1 when
+# not given). GoogleTest's header, the heaviest one every test includes, is precompiled with
+# the rest.
 function(ge_add_tests name root)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;PEER_SHARDS" "EXCLUDE;DEPS;PCH" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_PEER_SHARDS)
+    set(ARG_PEER_SHARDS 1)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${root}/${ex}/")
@@ -81,18 +111,10 @@ function(ge_add_tests name root)
     target_include_directories(${name}_peers PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     ge_precompile(${name}_peers <gtest/gtest.h> ${ARG_PCH})
     ge_test_unity(${name}_peers)
-    # Tests named slow... (minutes or seconds of waiting on purpose) also get the label "slow".
-    gtest_discover_tests(${name}_peers DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      TEST_FILTER "-*.slow*" TEST_LIST ${name}_peers_quick
-      WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300 LABELS peers)
-    gtest_discover_tests(${name}_peers DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      TEST_FILTER "*.slow*" TEST_LIST ${name}_peers_slow
-      WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300 LABELS peers)
-    # A list does not survive the discovery's PROPERTIES, so the second label is set afterwards.
-    set(slow_labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_peers_slow_labels.cmake)
-    file(WRITE ${slow_labels} "foreach(t IN LISTS ${name}_peers_slow)\n"
-      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"peers;slow\")\nendforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${slow_labels})
+    # Tests named slow... (minutes or seconds of waiting on purpose) run in an entry of their
+    # own, which also has the label "slow".
+    ge_register_test_shards(${name}_peers ${name}_peers ${ARG_PEER_SHARDS} "-*.slow*" peers)
+    ge_register_test_shards(${name}_peers ${name}_peers.slow 1 "*.slow*" peers slow)
   endif()
   if(NOT sources)
     return()
@@ -105,6 +127,5 @@ function(ge_add_tests name root)
   ge_test_unity(${name})
   # Test code gains nothing from -O2 but compiles twice as fast at -O1.
   target_compile_options(${name} PRIVATE -O1)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+  ge_register_test_shards(${name} ${name} ${ARG_SHARDS} "*")
 endfunction()

@@ -323,27 +323,51 @@ bool Renderer::endFrame(bool pictureLost) {
     held.swap(heldQueues);
     if (same) {
         ++skippedFrames;
-    } else {
-        clear(frameClearMask);
-        Director* director = Director::getInstance();
-        for (HeldQueues& queues : held) {
-            if (director) {
-                director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-                director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, Mat4(queues.projection));
+        // Drawn anyway, into the picture that is not shown, and held to the one last drawn.
+        if (checkUnchangedFrames) {
+            drawHeldQueues(held);
+            if (readViewPixels() != lastDrawnPixels) {
+                ++staleFrames;
+                logError("Renderer: a frame judged unchanged draws differently; a command's describe leaves "
+                         "out something it draws");
             }
-            renderGroups.swap(queues.groups);
-            transparentCommands.swap(queues.transparent);
-            render();
-            renderGroups.swap(queues.groups);
-            transparentCommands.swap(queues.transparent);
-            if (director) director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
         }
+    } else {
+        drawHeldQueues(held);
+        if (checkUnchangedFrames) lastDrawnPixels = readViewPixels();
     }
     // Nodes removed while the frame was held lived until it was drawn (or left undrawn).
     t_holdingRenderer = nullptr;
     std::vector<RefPtr<Ref>> released;
     released.swap(keptUntilDrawn);
     return !same;
+}
+
+void Renderer::drawHeldQueues(std::vector<HeldQueues>& held) {
+    clear(frameClearMask);
+    Director* director = Director::getInstance();
+    for (HeldQueues& queues : held) {
+        if (director) {
+            director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+            director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION, Mat4(queues.projection));
+        }
+        renderGroups.swap(queues.groups);
+        transparentCommands.swap(queues.transparent);
+        render();
+        renderGroups.swap(queues.groups);
+        transparentCommands.swap(queues.transparent);
+        if (director) director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
+    }
+}
+
+std::vector<uint8_t> Renderer::readViewPixels() const {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<uint8_t> pixels(static_cast<size_t>(std::max(viewport[2], 0)) *
+                                static_cast<size_t>(std::max(viewport[3], 0)) * 4);
+    if (!pixels.empty())
+        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 void Renderer::dropFrame() {
@@ -379,6 +403,12 @@ void Renderer::holdQueues() {
 
 void Renderer::setSkippingUnchangedFrames(bool on) {
     skipUnchangedFrames = on;
+    lastFrame.markUncomparable();
+}
+
+void Renderer::setCheckingUnchangedFrames(bool on) {
+    checkUnchangedFrames = on;
+    lastDrawnPixels.clear();
     lastFrame.markUncomparable();
 }
 

@@ -87,6 +87,11 @@ public:
     void setSkippingUnchangedFrames(bool on);
     // Frames renderFrame left undrawn since the renderer was made.
     uint64_t getSkippedFrameCount() const { return skippedFrames; }
+    // For tests: each frame judged unchanged is drawn anyway, unseen, and its pixels held to the
+    // last drawn frame's; a difference (a command whose describe leaves out something it draws,
+    // so a changed node would stay stale on screen) is logged and counted.
+    void setCheckingUnchangedFrames(bool on);
+    uint64_t getStaleFrameCount() const { return staleFrames; }
 
     // A command's callback (a script's draw handler) may remove nodes whose commands are still
     // queued: while a renderer draws its queue, what is handed here lives until it is done.
@@ -193,6 +198,11 @@ private:
         float projection[16];
     };
     std::vector<HeldQueues> heldQueues;
+    void drawHeldQueues(std::vector<HeldQueues>& held);
+    std::vector<uint8_t> readViewPixels() const;
+    bool checkUnchangedFrames = false;
+    uint64_t staleFrames = 0;
+    std::vector<uint8_t> lastDrawnPixels;
     bool holdingFrame = false;
     uint32_t frameClearMask = 0;
     bool skipUnchangedFrames = true;

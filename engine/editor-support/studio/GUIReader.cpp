@@ -18,10 +18,10 @@
 #include "studio/BinaryLoader.h"
 #include "studio/JsonValueHelper.h"
 #include "studio/NodeFileVerifier.h"
+#include "studio/ReaderKinds.h"
 #include "studio/WidgetPropertiesReader0250.h"
 #include "studio/WidgetPropertiesReader0300.h"
 #include "studio/WidgetReaderProtocol.h"
-#include "studio/WidgetReaderRegistry.h"
 #include "ui/UIButton.h"
 #include "ui/UICheckBox.h"
 #include "ui/UIImageView.h"
@@ -66,7 +66,7 @@ void GUIReader::destroyInstance() {
     sharedReader = nullptr;
 }
 
-GUIReader::GUIReader() { registerWidgetReaders(); }
+GUIReader::GUIReader() { registerReaderKinds(); }
 
 int GUIReader::getVersionInteger(const char* version) {
     if (!version || std::strlen(version) < 7) return 0;

@@ -1,11 +1,13 @@
 // studio::NodeFileVerifier: the checks a node file buffer passes before it is read.
 #include "studio/NodeFileVerifier.h"
 
+#include <type_traits>
 #include <unordered_map>
 
 #include <flatbuffers/flatbuffers.h>
 
 #include "studio/NodeFile_generated.h"
+#include "studio/ReaderKinds.h"
 
 namespace studio {
 
@@ -18,29 +20,21 @@ bool checkOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* tab
     return verifier.VerifyTable(reinterpret_cast<const T*>(table));
 }
 
+// A kind read from UI files only has no table in a node file.
+template <class T>
+void addCheck(std::unordered_map<std::string, OptionsCheck>& checks, const char* name) {
+    if constexpr (!std::is_void_v<T>) checks.emplace(name, &checkOptions<T>);
+}
+
 const std::unordered_map<std::string, OptionsCheck>& optionsChecks() {
-    static const std::unordered_map<std::string, OptionsCheck> checks = {
-        {"Node", &checkOptions<NodeOptionsRecord>},
-        {"SingleNode", &checkOptions<SingleNodeOptionsRecord>},
-        {"Sprite", &checkOptions<SpriteOptionsRecord>},
-        {"Particle", &checkOptions<ParticleOptionsRecord>},
-        {"GameMap", &checkOptions<GameMapOptionsRecord>},
-        {"ProjectNode", &checkOptions<ProjectNodeOptionsRecord>},
-        {"SimpleAudio", &checkOptions<ComAudioOptionsRecord>},
-        {"Button", &checkOptions<ButtonOptionsRecord>},
-        {"CheckBox", &checkOptions<CheckBoxOptionsRecord>},
-        {"ImageView", &checkOptions<ImageViewOptionsRecord>},
-        {"LoadingBar", &checkOptions<LoadingBarOptionsRecord>},
-        {"Slider", &checkOptions<SliderOptionsRecord>},
-        {"Text", &checkOptions<TextOptionsRecord>},
-        {"TextAtlas", &checkOptions<TextAtlasOptionsRecord>},
-        {"TextBMFont", &checkOptions<TextBMFontOptionsRecord>},
-        {"TextField", &checkOptions<TextFieldOptionsRecord>},
-        {"Layout", &checkOptions<LayoutOptionsRecord>},
-        {"ScrollView", &checkOptions<ScrollViewOptionsRecord>},
-        {"ListView", &checkOptions<ListViewOptionsRecord>},
-        {"PageView", &checkOptions<PageViewOptionsRecord>},
-    };
+    static const std::unordered_map<std::string, OptionsCheck> checks = [] {
+        std::unordered_map<std::string, OptionsCheck> made;
+#define GE_STUDIO_ADD_CHECK(Name, Options) addCheck<Options>(made, #Name);
+        GE_STUDIO_READER_KINDS(GE_STUDIO_ADD_CHECK)
+        GE_STUDIO_BUILT_IN_KINDS(GE_STUDIO_ADD_CHECK)
+#undef GE_STUDIO_ADD_CHECK
+        return made;
+    }();
     return checks;
 }
 

@@ -24,12 +24,12 @@
 #include "studio/NodeReader.h"
 #include "studio/ParticleReader.h"
 #include "studio/ProjectNodeReader.h"
+#include "studio/ReaderKinds.h"
 #include "studio/SingleNodeReader.h"
 #include "studio/SliderReader.h"
 #include "studio/SpriteReader.h"
 #include "studio/TextReader.h"
 #include "studio/WidgetCallBackHandlerProtocol.h"
-#include "studio/WidgetReaderRegistry.h"
 #include "studio/timeline/ActionTimeline.h"
 #include "studio/timeline/ActionTimelineCache.h"
 #include "ui/UIListView.h"
@@ -41,13 +41,6 @@ namespace ge {
 namespace {
 
 StudioLoader* sharedLoader = nullptr;
-
-void registerReader(const std::string& name, ObjectFactory::Instance creator) {
-    ObjectFactory::TypeInfo type;
-    type.className = name;
-    type.creator = creator;
-    ObjectFactory::getInstance()->registerType(type);
-}
 
 const flatbuffers::Table* optionsOf(const studio::NodeTreeRecord* record) {
     return reinterpret_cast<const flatbuffers::Table*>(record->options()->data());
@@ -71,20 +64,7 @@ void StudioLoader::destroyInstance() {
 
 StudioLoader::StudioLoader() { registerReaders(); }
 
-void StudioLoader::registerReaders() {
-    registerReader("NodeReader", &studio::NodeReader::createInstance);
-    registerReader("SingleNodeReader", &studio::SingleNodeReader::createInstance);
-    registerReader("SpriteReader", &studio::SpriteReader::createInstance);
-    registerReader("ParticleReader", &studio::ParticleReader::createInstance);
-    registerReader("GameMapReader", &studio::GameMapReader::createInstance);
-    registerReader("ButtonReader", &studio::ButtonReader::createInstance);
-    registerReader("CheckBoxReader", &studio::CheckBoxReader::createInstance);
-    registerReader("ImageViewReader", &studio::ImageViewReader::createInstance);
-    registerReader("TextReader", &studio::TextReader::createInstance);
-    registerReader("LoadingBarReader", &studio::LoadingBarReader::createInstance);
-    registerReader("SliderReader", &studio::SliderReader::createInstance);
-    studio::registerWidgetReaders();
-}
+void StudioLoader::registerReaders() { studio::registerReaderKinds(); }
 
 StudioLoader::~StudioLoader() = default;
 

@@ -198,6 +198,58 @@ TEST_F(UnchangedFrameTest, everyChangeBetweenFramesShowsAtOnce) {
     }
 }
 
+// A node of its own kind drawing a square of its colour by a custom command, whose describe
+// records the colour or (the fault a new kind can have) leaves it out.
+class SquareNode : public ge::Node {
+public:
+    static SquareNode* create(bool describesColour) {
+        auto* node = new SquareNode();
+        node->describesColour = describesColour;
+        node->autorelease();
+        return node;
+    }
+    void draw(ge::Renderer* renderer, const ge::Mat4&, uint32_t) override {
+        command.init(0);
+        command.func = [this] {
+            GLfloat clearColour[4] = {};
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(10, 10, 40, 40);
+            glClearColor(red, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+        };
+        command.describe = [this](ge::FrameRecord& record) {
+            if (describesColour) record.add(red);
+        };
+        renderer->addCommand(&command);
+    }
+    float red = 1;
+    bool describesColour = true;
+
+private:
+    ge::CustomCommand command;
+};
+
+// The check of frames judged unchanged finds a kind whose describe leaves out a drawn field.
+TEST_F(UnchangedFrameTest, aDescribeThatLeavesOutADrawnFieldIsFoundByTheCheck) {
+    for (bool describesColour : {true, false}) {
+        SCOPED_TRACE(describesColour ? "the colour described" : "the colour left out");
+        SquareNode* square = SquareNode::create(describesColour);
+        scene->addChild(square);
+        ASSERT_NO_FATAL_FAILURE(settle());
+        const uint64_t stale = renderer()->getStaleFrameCount();
+        square->red = 0.25f;
+        runFrame();
+        runFrame();
+        EXPECT_EQ(renderer()->getStaleFrameCount(), stale + (describesColour ? 0 : 2));
+        square->removeFromParent();
+        runFrame();
+    }
+    expectedStaleFrames = 2;
+}
+
 // A listener after the visit removes a node whose command the renderer still holds: the node
 // lives until its frame was drawn, and goes then.
 TEST_F(UnchangedFrameTest, aNodeRemovedWhileItsFrameIsHeldLivesUntilItIsDrawn) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "2d/node/Scene.h"
@@ -19,6 +20,7 @@
 #include "platform/host/Window.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
+#include "renderer/Renderer.h"
 
 namespace getest {
 
@@ -34,6 +36,12 @@ protected:
         ge::GLProgramCache::destroyInstance();
     }
     void TearDown() override {
+        // A frame judged unchanged that draws differently leaves a changed node stale on
+        // screen: a command's describe leaves out something it draws.
+        if (eagl && director()->getRenderer()) {
+            EXPECT_EQ(director()->getRenderer()->getStaleFrameCount(), expectedStaleFrames)
+                << "a frame judged unchanged drew differently";
+        }
         scene = nullptr;
         DirectorTestBase::TearDown();
         window.reset();
@@ -68,6 +76,8 @@ protected:
         eagl->layoutIfNeeded();
         glview = ge::GLViewImpl::createWithEAGLView(eagl);
         director()->setOpenGLView(glview);
+        // Each frame judged unchanged is drawn unseen as well and held to the last drawn one.
+        director()->getRenderer()->setCheckingUnchangedFrames(true);
         if (setDesign) glview->setDesignResolutionSize(designWidth, designHeight, static_cast<int>(policy));
         scene = ge::Scene::create();
         director()->runWithScene(scene);
@@ -80,6 +90,7 @@ protected:
     std::shared_ptr<host::Window> window;
     ge::GLViewImpl* glview = nullptr;
     ge::Scene* scene = nullptr;
+    uint64_t expectedStaleFrames = 0;  // a test of the check itself makes some
 };
 
 } // namespace getest

@@ -144,8 +144,8 @@ TEST_F(RunLoopTest, tasksFromOtherThreadsRunOnTheMainThread) {
     EXPECT_TRUE(mainFlag);
 }
 
-// No fixture: the process's main thread is known before any run loop is made (ctest runs each
-// test in a process of its own), and no other thread passes for it.
+// No fixture: the process's main thread is known whatever ran before (a run loop or none),
+// and no other thread passes for it.
 TEST(HostMainThread, isKnownBeforeTheFirstLoopAndOnlyThatThreadPasses) {
     EXPECT_TRUE(host::isMainThread());
     bool workerPassed = true;
