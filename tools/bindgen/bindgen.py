@@ -229,7 +229,14 @@ def generate(build_dir=None):
         return {}, ["row %s is enabled but not in the catalogue" % e for e in unknown]
     header_names = list(dict.fromkeys(h for g in enabled for h in header_lists[g]))
     chosen = [r for r in rows if is_enabled(r, enabled)]
-    classes, problems = bind_on_headers(rows, chosen, header_names, build_dir)
+    # A row's class whose header its group's line does not name (a new class) is read from the
+    # header that defines it.
+    declared_in = class_headers()
+    for row in chosen:
+        header = declared_in.get(row.engine_class.split("::")[-1])
+        if header and header not in header_names:
+            header_names.append(header)
+    classes, problems = bind_on_headers(rows, chosen, header_names, build_dir, declared_in)
     files = collections.OrderedDict()
     by_registration = collections.OrderedDict()
     for reg in catalogue.REGISTRATIONS:

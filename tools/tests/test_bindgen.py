@@ -124,61 +124,72 @@ class HandCallsTest(unittest.TestCase):
                 self.assertEqual(catalogue.form_counts(forms), counts)
 
 
-def generated_registrations():
-    """{luaType: [name, ...]} of what the committed generated sources register."""
-    found = {}
-    for path in glob.glob(os.path.join(LUA_SOURCES, "generated", "*.cpp")):
+def generated_classes():
+    """[(file's registration, luaType, luaBase or None, [name, ...])] of every class the
+    committed generated sources register; a file's registration is its name's part after
+    "Lua" (LuaExperimentalVideoClasses1.cpp: experimental_video)."""
+    found = []
+    for path in sorted(glob.glob(os.path.join(LUA_SOURCES, "generated", "*.cpp"))):
+        part = re.match(r"Lua(\w+?)(?:Classes\d+|Module)\.cpp$", os.path.basename(path)).group(1)
+        registration = re.sub(r"(?<!^)([A-Z])", r"_\1", part).lower()
         with open(path, encoding="utf-8") as f:
             text = f.read()
-        for m in re.finditer(r'luaRegisterClass<[^>]*>\(L, "\w+", "([\w.]+)", [^{]*\{(.*?)\n    \}', text, re.S):
-            found[m.group(1)] = re.findall(r'\{"(\w+)", ', m.group(2))
+        for m in re.finditer(r'luaRegisterClass<[^>]*>\(L, "\w+", "([\w.]+)", (nullptr|"([\w.]+)"), \{(.*?)\n    \}',
+                             text, re.S):
+            found.append((registration, m.group(1), m.group(3), re.findall(r'\{"(\w+)", ', m.group(4))))
     return found
 
 
+def generated_registrations():
+    """{luaType: [name, ...]} of what the committed generated sources register."""
+    return {lua_type: names for _, lua_type, _, names in generated_classes()}
+
+
 class CatalogueCountsTest(unittest.TestCase):
-    """The classes per group and registration are kept here; the functions are what the
-    generated sources register, row by row, so binding one more method changes no figure."""
+    """Every figure is the generated sources': the classes each registration registers, with
+    their bases and functions, row by row, so binding one more class or method changes no
+    number here."""
 
     @classmethod
     def setUpClass(cls):
         cls.rows = catalogue.load()
+        cls.generated = generated_classes()
 
     def test_every_row_is_what_the_generated_sources_register(self):
         registered = generated_registrations()
+        self.assertEqual(len(registered), len(self.generated), "a class registered twice")
         self.assertEqual(set(registered), {r.lua_type for r in self.rows})
         for row in self.rows:
             self.assertEqual(sorted(registered[row.lua_type]), sorted(row.generated), row.lua_type)
 
-    def test_every_group_has_its_classes(self):
-        expected = {
-            "core": 41, "actions": 115, "sprites": 30, "effects": 63, "physics": 30, "extras": 18,
-            "builder": 2, "extension": 17, "ui": 28, "studio": 53,
-        }
-        self.assertEqual({k: v[0] for k, v in catalogue.counts(self.rows, "group").items()}, expected)
-        # The 396 classes of the API and ges.ProcessBase, the studio base that has no functions.
-        self.assertEqual(len(self.rows), 397)
-        self.assertEqual([r.generated for r in self.rows if r.lua_type == "ges.ProcessBase"], [[]])
-
-    def test_every_registration_has_its_classes(self):
-        expected = {
-            "core": 249, "experimental": 2, "physics": 30, "labels": 2, "sound": 1, "builder": 2, "studio": 53,
-            "studioloader": 1, "ui": 28, "experimental_video": 1, "extension": 17, "spine": 2, "3d": 7,
-            "audioengine": 2,
-        }
-        got = {k: v[0] for k, v in catalogue.counts(self.rows, "registration").items()}
-        self.assertEqual(got, expected)
-        for reg in expected:
+    def test_every_registration_registers_its_rows_with_their_bases(self):
+        by_registration = collections.defaultdict(set)
+        bases = {}
+        for registration, lua_type, base, _ in self.generated:
+            by_registration[registration].add(lua_type)
+            bases[lua_type] = base
+        for reg in catalogue.REGISTRATIONS:
+            rows = {r.lua_type for r in self.rows if r.registration == reg}
+            self.assertEqual(by_registration.get(reg, set()), rows, reg)
             modules = {catalogue.module_of(r) for r in self.rows if r.registration == reg}
-            self.assertEqual(len(modules), 1, reg)
+            self.assertLessEqual(len(modules), 1, reg)
+        self.assertEqual(set(by_registration) - set(catalogue.REGISTRATIONS), set())
+        for row in self.rows:
+            self.assertEqual(bases[row.lua_type], row.lua_base, row.lua_type)
+
+    def test_every_row_has_a_line_of_the_headers(self):
+        with open(os.path.join(TOOLS, "bindgen", "headers.txt"), encoding="utf-8") as f:
+            lines = {line.split()[0] for line in f if line.strip() and not line.startswith("#")}
+        # A row is parsed with its group's line or a line of its own (enabled ahead of it).
+        for row in self.rows:
+            self.assertTrue(row.group in lines or row.lua_type in lines, row.lua_type)
 
     def test_shape_of_the_catalogue(self):
-        modules = collections.Counter(catalogue.module_of(r) for r in self.rows)
-        self.assertEqual(dict(modules), {"ge": 309, "ges": 53, "geui": 28, "geexp": 5, "sp": 2})
-        self.assertEqual(sum(r.lua_base is None for r in self.rows), 20)
-        self.assertEqual(sum(not r.generated for r in self.rows), 17)
-        # Every Lua base is a row of its own.
+        # Every Lua base is a row of its own, and ges.ProcessBase, the studio base, has no
+        # functions of its own.
         known = {r.lua_type for r in self.rows}
         self.assertEqual({r.lua_type for r in self.rows if r.lua_base and r.lua_base not in known}, set())
+        self.assertEqual([r.generated for r in self.rows if r.lua_type == "ges.ProcessBase"], [[]])
 
     def test_malformed_lines_are_refused_with_their_line(self):
         cases = [

@@ -196,10 +196,16 @@ TEST_F(CPlazaLayerTest, buttonsAndPanelsOpenTheirScreensAsChildren) {
         }
         return found;
     };
+    // Every tap is counted: each is followed by the click sound.
+    int taps = 0;
+    auto tap = [&](ge::Node* node) {
+        ++taps;
+        tapNode(node);
+    };
     // Each screen covers the plaza (or takes its taps): it is checked, then taken away.
     auto opens = [&](CPlazaLayer::emBtnCommand button, auto* none) {
         using T = std::remove_pointer_t<decltype(none)>;
-        tapNode(plaza->GetButton(button));
+        tap(plaza->GetButton(button));
         EXPECT_EQ(countChildren<T>(plaza), 1);
         T* screen = findChild(none);
         if (screen) screen->removeFromParent();
@@ -208,7 +214,7 @@ TEST_F(CPlazaLayerTest, buttonsAndPanelsOpenTheirScreensAsChildren) {
     EXPECT_TRUE(opens(CPlazaLayer::kBtnSettings, static_cast<CSetLayer*>(nullptr)));
     EXPECT_TRUE(opens(CPlazaLayer::kBtnMail, static_cast<CMailLayer*>(nullptr)));
     EXPECT_TRUE(opens(CPlazaLayer::kBtnActivity, static_cast<CActivityLayer*>(nullptr)));
-    tapNode(plaza->GetButton(CPlazaLayer::kBtnRank));
+    tap(plaza->GetButton(CPlazaLayer::kBtnRank));
     ASSERT_EQ(countChildren<CRankLayer>(plaza), 1);
     CRankLayer* rank = findChild(static_cast<CRankLayer*>(nullptr));
     ASSERT_NE(rank->GetTab(0), nullptr);
@@ -216,24 +222,24 @@ TEST_F(CPlazaLayerTest, buttonsAndPanelsOpenTheirScreensAsChildren) {
     EXPECT_FALSE(rank->GetPage(1)->isVisible());
     rank->removeFromParent();
 
-    tapNode(plaza->GetButton(CPlazaLayer::kBtnShop));
+    tap(plaza->GetButton(CPlazaLayer::kBtnShop));
     ASSERT_NE(findChild(static_cast<CShopLayer*>(nullptr)), nullptr);
     EXPECT_EQ(findChild(static_cast<CShopLayer*>(nullptr))->GetOpenTab(), CShopLayer::kTabGold);
     // The shop's list request covers the screen while it runs: each shop goes before the next tap.
     findChild(static_cast<CShopLayer*>(nullptr))->removeFromParent();
-    tapNode(plaza->GetUserInfoArea());
+    tap(plaza->GetUserInfoArea());
     EXPECT_EQ(countChildren<CShopLayer>(plaza), 1);
     EXPECT_EQ(findChild(static_cast<CShopLayer*>(nullptr))->GetOpenTab(), CShopLayer::kTabMember);
     findChild(static_cast<CShopLayer*>(nullptr))->removeFromParent();
-    tapNode(plaza->GetFaceFrame());
+    tap(plaza->GetFaceFrame());
     ASSERT_NE(findChild(static_cast<CUserCenterLayer*>(nullptr)), nullptr);
     const auto& pages = findChild(static_cast<CUserCenterLayer*>(nullptr))->GetPages();
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_TRUE(pages[0]->isVisible() && !pages[1]->isVisible() && !pages[2]->isVisible()) << "the information tab is open";
-    // Every tap is followed by the click sound.
     int clicks = 0;
     for (const auto& call : audio.calls) clicks += call.what == "effect" && call.file == "effect_click_1.mp3";
-    EXPECT_EQ(clicks, 7);
+    EXPECT_GT(taps, 0);
+    EXPECT_EQ(clicks, taps);
 }
 
 TEST_F(CPlazaLayerTest, aKindWithoutRoomsShowsItsMaintenanceText) {

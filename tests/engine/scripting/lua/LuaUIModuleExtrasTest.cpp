@@ -5,6 +5,7 @@
 #include "LuaCatalogueRows.h"
 #include "LuaUITestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,28 +31,27 @@ protected:
     }
 };
 
-// Every geui row and the video player's with its base and generated names, the hand-written
-// names on top, and the two native type names of each class.
+// Every geui row and the video player's with its base, generated and hand-written names and the
+// two native type names of each class; and every class the geui module holds is a row.
 TEST_F(LuaUIModuleTest, theGeneratedClassesCarryTheHandWrittenFunctions) {
-    struct Registration {
-        const char* name;
-        size_t classes, generated, hand;
-    };
-    const Registration registrations[] = {{"ui", 28, 449, 12}, {"experimental_video", 1, 16, 1}};
-    for (const Registration& r : registrations) {
-        const std::vector<luatest::CatalogueRow> rows = luatest::enabledCatalogueRows(r.name);
-        ASSERT_EQ(rows.size(), r.classes) << r.name;
-        size_t generated = 0;
-        size_t hand = 0;
+    for (const char* registration : {"ui", "experimental_video"}) {
+        const std::vector<luatest::CatalogueRow> rows = luatest::enabledCatalogueRows(registration);
+        ASSERT_FALSE(rows.empty()) << registration;
         for (const luatest::CatalogueRow& row : rows) {
-            generated += row.generated.size();
-            hand += row.hand.size();
             EXPECT_EQ(run(luatest::registeredRowChunk(row, true)), "") << row.luaType;
             EXPECT_EQ(ge::luaShortTypeMap()[row.luaType.substr(row.luaType.find('.') + 1)], row.luaType);
         }
-        EXPECT_EQ(generated, r.generated) << r.name;
-        EXPECT_EQ(hand, r.hand) << r.name;
     }
+    ASSERT_EQ(run("classes = {}\n"
+                  "for name, value in pairs(geui) do\n"
+                  "  if type(value) == 'table' and getmetatable(value) then classes[#classes + 1] = 'geui.' .. name end\n"
+                  "end\n"
+                  "table.sort(classes)"),
+              "");
+    std::vector<std::string> rows;
+    for (const luatest::CatalogueRow& row : luatest::enabledCatalogueRows("ui")) rows.push_back(row.luaType);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(strings("classes"), rows) << "a class of the geui module is no row of the catalogue, or the reverse";
     EXPECT_EQ(ge::luaTypeMap()[typeid(ge::ui::EditBox).name()], "geui.EditBox");
     EXPECT_EQ(run("assert(type(rawget(ge.EventListenerFocus, 'create')) == 'function')\n"
                   "assert(type(ge.Node.addChild) == 'function', 'the core classes stay')"),
