@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/Create.h"
+#include "physics/PhysicsBody.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsShape.h"
 

@@ -57,20 +57,15 @@ protected:
 TEST_F(Lua3DModuleTest, theThreeDRowsAreRegisteredWithTheHandWrittenFunctions) {
     const std::vector<luatest::CatalogueRow> rows = luatest::enabledCatalogueRows("3d");
     std::vector<std::string> types;
-    size_t generated = 0, hand = 0;
     int objects = 0;
     for (const luatest::CatalogueRow& row : rows) {
         types.push_back(row.luaType);
-        generated += row.generated.size();
-        hand += row.hand.size();
         EXPECT_EQ(run(luatest::registeredRowChunk(row, true)), "") << row.luaType;
         ASSERT_EQ(run(luatest::freshObjectGettersChunk(row)), "") << row.luaType;
         objects += static_cast<int>(number("objects"));
     }
     EXPECT_EQ(types, (std::vector<std::string>{"ge.Skeleton3D", "ge.Sprite3D", "ge.Mesh", "ge.Animation3D",
                                                "ge.Animate3D", "ge.AttachNode", "ge.BillBoard"}));
-    EXPECT_EQ(generated, 7u + 15u + 7u + 2u + 7u + 1u + 4u);
-    EXPECT_EQ(hand, 2u);
     EXPECT_GE(objects, 1);  // a bare billboard
 }
 

@@ -83,10 +83,8 @@ protected:
 };
 
 TEST_F(LuaAudioModulesTest, everyRowOfBothModulesIsThereWithItsHandWrittenNames) {
-    size_t generated = 0;
     for (const char* registration : {"sound", "audioengine"}) {
         for (const luatest::CatalogueRow& row : luatest::enabledCatalogueRows(registration)) {
-            generated += row.generated.size();
             std::string code = "local cls = " + row.luaType + "\n"
                                "assert(type(cls) == 'table' and cls == debug.getregistry()['" + row.luaType + "'])\n";
             for (const std::string& name : row.generated)
@@ -94,7 +92,6 @@ TEST_F(LuaAudioModulesTest, everyRowOfBothModulesIsThereWithItsHandWrittenNames)
             EXPECT_EQ(run(code), "") << row.luaType;
         }
     }
-    EXPECT_EQ(generated, 23u + 1 + 23);
     EXPECT_EQ(run("assert(type(rawget(geexp.AudioEngine, 'setFinishCallback')) == 'function')\n"
                   "local p = geexp.AudioProfile:new()\n"
                   "assert(p.name == '' and p.maxInstances == 0 and p.minDelay == 0)\n"

@@ -54,10 +54,7 @@ protected:
 
 TEST_F(LuaPhysicsModuleTest, everyEnabledRowIsRegisteredWithItsBaseGeneratedAndHandWrittenNames) {
     const std::vector<luatest::CatalogueRow> rows = luatest::enabledCatalogueRows("physics");
-    size_t generated = 0;
-    size_t hand = 0;
     for (const luatest::CatalogueRow& row : rows) {
-        generated += row.generated.size();
         std::string code = "local reg = debug.getregistry()\n"
                            "local cls = " + row.luaType + "\n"
                            "assert(type(cls) == 'table' and cls == reg['" + row.luaType + "'], 'no class table')\n";
@@ -69,13 +66,10 @@ TEST_F(LuaPhysicsModuleTest, everyEnabledRowIsRegisteredWithItsBaseGeneratedAndH
                 code += "assert(type(rawget(cls, '" + name + "')) == 'function', 'no function " + name + "')\n";
             }
         }
-        hand += row.hand.size();
         EXPECT_EQ(run(code), "") << row.luaType;
         EXPECT_EQ(ge::luaShortTypeMap()[row.luaType.substr(3)], row.luaType);
     }
-    EXPECT_EQ(rows.size(), 30u);
-    EXPECT_EQ(generated, 225u);
-    EXPECT_EQ(hand, 2u + 4 + 1 + 2 + 1 + 2 + 4 + 1 + 4);
+    ASSERT_FALSE(rows.empty());
 }
 
 TEST_F(LuaPhysicsModuleTest, pointFactoriesMakeWhatTheEngineMakesWithTheScriptDefaults) {
