@@ -167,6 +167,387 @@ ge::Node* runRoadNamed(const char* name) {
     return RunRoad::FindNode(runRoadScene(), [name](ge::Node* n) { return n->getName() == name; });
 }
 
+// Start-up and loading.
+std::vector<RunRoad::Step> StartUpSteps() {
+    return {
+        // Start-up and loading pass in a few frames: their screenshots come at first sight.
+        {"01-options", 1, [] { return runRoadFind<COptionsLayer>() != nullptr; }, [] { return true; },
+         {{"start-up artwork", [] { return runRoadFindIn<ge::ui::Layout>(runRoadFind<COptionsLayer>()); }}}},
+        {"02-loading", 1, [] { return runRoadFind<CLoadingLayer>() != nullptr; }, [] { return true; },
+         {{"loading artwork", [] { return runRoadFindIn<ge::ui::Layout>(runRoadFind<CLoadingLayer>()); }},
+          // The client's own tree is at the server's version: its update ended up to date.
+          {"client tree up to date (update result 7)", []() -> ge::Node* {
+               COptionsLayer* options = runRoadFind<COptionsLayer>();
+               return options && options->GetUpdateResult() == CAssetsManagerLayer::kResultUpToDate
+                          ? runRoadFind<CLoadingLayer>()
+                          : nullptr;
+           }},
+          {"progress bar", []() -> ge::Node* {
+               CLoadingLayer* loading = runRoadFind<CLoadingLayer>();
+               return loading ? loading->GetProgressBar() : nullptr;
+           }}}},
+    };
+}
+
+// The login screen and the visitor's account.
+std::vector<RunRoad::Step> LoginSteps() {
+    return {
+        {"03-login", RoadKit::kSettleFrames,
+         [] {
+             CLoginLayer* login = runRoadFind<CLoginLayer>();
+             // The notice reply is in and its request overlay gone.
+             return login && !login->GetNoticeText().empty() &&
+                    !runRoadScene()->getChildByTag(kHttpClientLayerTag);
+         },
+         [] {
+             CLoginLayer* login = runRoadFind<CLoginLayer>();
+             return login && RoadKit::TapNode(login->GetRegisterButton());
+         },
+         {runRoadLoginNode("account box", &CLoginLayer::GetAccountBox),
+          runRoadLoginNode("password box", &CLoginLayer::GetPasswordBox),
+          runRoadLoginNode("login button", &CLoginLayer::GetLoginButton),
+          runRoadLoginNode("visitor button", &CLoginLayer::GetVisitorButton),
+          runRoadLoginNode("register button", &CLoginLayer::GetRegisterButton)}},
+        {"04-visitor-account", RoadKit::kSettleFrames,
+         [] {
+             CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+             return info && info->GetCloseButton() && runRoadShown(info);
+         },
+         [] {
+             CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+             return info && RoadKit::TapNode(info->GetCloseButton());
+         },
+         {{"information panel", []() -> ge::Node* {
+               CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+               return info ? info->GetPanel() : nullptr;
+           }},
+          {"first information line", []() -> ge::Node* {
+               CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+               return info && !info->GetLineLabels().empty() ? info->GetLineLabels().front() : nullptr;
+           }},
+          {"close button", []() -> ge::Node* {
+               CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
+               return info ? info->GetCloseButton() : nullptr;
+           }}}},
+    };
+}
+
+// The sign-in dialog the plaza opens.
+std::vector<RunRoad::Step> SignInSteps() {
+    return {
+        // The plaza opens the sign-in dialog: today's card signs in, the bind button
+        // opens the mobile binding, and the close button leaves the plaza.
+        {"04a-sign-in", RoadKit::kSettleFrames,
+         [] {
+             CLoginRewardLayer* dialog = runRoadRewardDialog();
+             return dialog && !dialog->IsSignedToday();
+         },
+         [] {
+             CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+             return dialog && RoadKit::TapNode(dialog->GetDayCards()[dialog->GetToday() - 1]);
+         },
+         {{"today's card", []() -> ge::Node* {
+               CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+               return dialog ? dialog->GetDayCards()[dialog->GetToday() - 1] : nullptr;
+           }},
+          {"close button", []() -> ge::Node* {
+               CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+               return dialog ? dialog->GetCloseButton() : nullptr;
+           }}}},
+        {"04b-signed-in", RoadKit::kSettleFrames,
+         [] {
+             CLoginRewardLayer* dialog = runRoadRewardDialog();
+             return dialog && dialog->IsSignedToday();
+         },
+         [] {
+             CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+             return dialog && RoadKit::TapNode(dialog->GetBindButton());
+         },
+         {{"bind button", []() -> ge::Node* {
+               CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+               return dialog ? dialog->GetBindButton() : nullptr;
+           }}}},
+        AccountScreenRoadStep<CBangMobileLayer>("04c-bind-mobile",
+                                                [] {
+                                                    CBangMobileLayer* screen = runRoadFind<CBangMobileLayer>();
+                                                    return screen && RoadKit::TapNode(screen->GetBackButton());
+                                                }),
+        {"", 1, [] { return runRoadFind<CBangMobileLayer>() == nullptr && runRoadRewardDialog(); },
+         [] {
+             CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
+             return dialog && RoadKit::TapNode(dialog->GetCloseButton());
+         },
+         {}},
+    };
+}
+
+// The plaza and its user centre.
+std::vector<RunRoad::Step> PlazaSteps() {
+    return {
+        {"05-plaza", RoadKit::kSettleFrames,
+         [] {
+             CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+             return plaza && plaza->GetGameList() && plaza->GetGameList()->getItem(0) &&
+                    !runRoadFind<CLoginRewardLayer>();
+         },
+         [] {
+             // The own face opens the user centre.
+             CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+             return plaza && RoadKit::TapNode(plaza->GetFaceFrame());
+         },
+         {runRoadPlazaNode("game list", &CPlazaLayer::GetGameList),
+          {"first game cell", []() -> ge::Node* {
+               CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+               return plaza ? plaza->GetGameList()->getItem(0) : nullptr;
+           }},
+          runRoadPlazaNode("face", &CPlazaLayer::GetFaceFrame),
+          runRoadPlazaNode("account name", &CPlazaLayer::GetNameLabel),
+          runRoadPlazaNode("gold", &CPlazaLayer::GetGoldLabel),
+          runRoadPlazaNode("title picture", &CPlazaLayer::GetTitlePicture),
+          {"shop button", []() -> ge::Node* {
+               CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+               return plaza ? plaza->GetButton(CPlazaLayer::kBtnShop) : nullptr;
+           }}}},
+        {"05a-user-centre", RoadKit::kSettleFrames, [] { return runRoadUserCentreTab(CUserCenterLayer::kTabInfo); },
+         [] { return RoadKit::TapNode(runRoadFind<CUserCenterLayer>()->GetTabButtons()[CUserCenterLayer::kTabVip]); },
+         {runRoadUserCentreNode("head", &CUserCenterLayer::GetHeadFrame),
+          runRoadUserCentreNode("face", &CUserCenterLayer::GetFaceSprite),
+          runRoadUserCentreNode("level", &CUserCenterLayer::GetLevelLabel),
+          runRoadUserCentreNode("level title", &CUserCenterLayer::GetTitleLabel),
+          runRoadUserCentreNode("member icon", &CUserCenterLayer::GetMemberIcon),
+          runRoadUserCentreNode("back button", &CUserCenterLayer::GetBackButton)}},
+        {"05b-member-page", RoadKit::kSettleFrames, [] { return runRoadUserCentreTab(CUserCenterLayer::kTabVip); },
+         [] { return RoadKit::TapNode(runRoadFind<CUserCenterLayer>()->GetTabButtons()[CUserCenterLayer::kTabSpread]); },
+         {runRoadUserCentreNode("greeting", &CUserCenterLayer::GetVipGreeting)}},
+        {"05c-referral-summary", RoadKit::kSettleFrames,
+         [] {
+             // The summary reply is in and its request overlay gone.
+             CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+             return runRoadUserCentreTab(CUserCenterLayer::kTabSpread) && centre->GetSpreadSummary() &&
+                    !centre->getChildByTag(kHttpClientLayerTag);
+         },
+         [] { return RoadKit::TapNode(runRoadFind<CUserCenterLayer>()->GetSpreadToggles()[1]); },
+         {runRoadUserCentreNode("summary", &CUserCenterLayer::GetSpreadSummary),
+          runRoadUserCentreNode("title", &CUserCenterLayer::GetSpreadTitle)}},
+        {"05d-referral-list", RoadKit::kSettleFrames,
+         [] {
+             CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+             return centre && centre->GetSpreadList() && centre->GetSpreadList()->getItem(0) &&
+                    !centre->getChildByTag(kHttpClientLayerTag);
+         },
+         [] {
+             // Back on the profile, the head opens the face picker.
+             CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+             return RoadKit::TapNode(centre->GetTabButtons()[CUserCenterLayer::kTabInfo]) && RoadKit::TapNode(centre->GetHeadFrame());
+         },
+         {runRoadUserCentreNode("referral list", &CUserCenterLayer::GetSpreadList),
+          {"first referred player", []() -> ge::Node* {
+               CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+               return centre && centre->GetSpreadList() ? centre->GetSpreadList()->getItem(0) : nullptr;
+           }}}},
+        {"05e-face-picker", RoadKit::kSettleFrames,
+         [] {
+             CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+             return centre && centre->GetFacePicker() && runRoadShown(centre->GetFacePicker());
+         },
+         [] {
+             // Another face, then back: the change is saved with the lobby.
+             CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
+             const ssize_t face = centre->GetEditedFaceID() == 2 ? 1 : 2;
+             return RoadKit::TapNode(centre->GetFaceList()->getItem(face)) && RoadKit::TapNode(centre->GetSelectMark()) &&
+                    RoadKit::TapNode(centre->GetBackButton());
+         },
+         {runRoadUserCentreNode("face list", &CUserCenterLayer::GetFaceList),
+          runRoadUserCentreNode("selection mark", &CUserCenterLayer::GetSelectMark)}},
+        {"05f-profile-saved", RoadKit::kSettleFrames,
+         [] {
+             CPopupLayer* box = runRoadFind<CPopupLayer>();
+             return box && box->GetMessage() == "个人信息修改成功！" && box->GetButton(0);
+         },
+         [] { return RoadKit::TapNode(runRoadFind<CPopupLayer>()->GetButton(0)); },
+         {{"message box", []() -> ge::Node* {
+              CPopupLayer* box = runRoadFind<CPopupLayer>();
+              return box ? box->GetPanel() : nullptr;
+          }}}},
+        {"", 1,
+         [] {
+             CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+             return plaza && !runRoadFind<CUserCenterLayer>() && !runRoadFind<CPopupLayer>();
+         },
+         [] {
+             // The first game: its hot update, then its room list.
+             CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+             return plaza && RoadKit::TapNode(plaza->GetGameList()->getItem(0));
+         },
+         {}},
+    };
+}
+
+// The game's hot update and its room list.
+std::vector<RunRoad::Step> RoomListSteps() {
+    return {
+        // The dialog is up for as long as the download takes: its screenshot comes at
+        // first sight.
+        {"06-hot-update", 1, [] {
+             CAssetsManagerLayer* dialog = runRoadUpdateDialog();
+             return dialog && runRoadShown(dialog);
+         }, [] { return true; },
+         {{"update picture", []() -> ge::Node* {
+               CAssetsManagerLayer* dialog = runRoadUpdateDialog();
+               return dialog ? dialog->GetVersionPicture() : nullptr;
+           }},
+          {"progress bar", []() -> ge::Node* {
+               CAssetsManagerLayer* dialog = runRoadUpdateDialog();
+               return dialog ? dialog->GetProgressBar() : nullptr;
+           }}}},
+        {"07-room-list", RoadKit::kSettleFrames,
+         [] {
+             // Shown only after an update that ended well (up to date or finished).
+             CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+             return plaza && plaza->GetRoomList() && !runRoadUpdateDialog() &&
+                    runRoadShown(plaza->GetRoomList());
+         },
+         [] {
+             // The match room first; the demo room after it.
+             CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+             return plaza && RoadKit::TapNode(RoadRoomCell(plaza->GetRoomList(), true));
+         },
+         {{"first room", []() -> ge::Node* {
+               CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
+               CRoomListLayer* rooms = plaza ? plaza->GetRoomList() : nullptr;
+               return rooms && !rooms->GetRoomCells().empty() ? rooms->GetRoomCells().front() : nullptr;
+           }},
+          runRoadPlazaNode("back button", &CPlazaLayer::GetBackButton),
+          runRoadPlazaNode("game name", &CPlazaLayer::GetTitleLabel)}},
+    };
+}
+
+// The room: its bars, chat, player card, gifts and quick recharge.
+std::vector<RunRoad::Step> RoomSteps() {
+    return {
+        // The room after its logon: the player, the other two users and the welcome
+        // on the loudspeaker bar.
+        {"08-room", RoadKit::kSettleFrames,
+         [] {
+             CRoomLayer* room = runRoadFind<CRoomLayer>();
+             return room && !room->getChildByTag(kWaittingLayerTag) &&
+                    room->GetUserList()->getItems().size() >= 3;
+         },
+         [] { return runRoadTapRoomButton(CRoomLayer::BTN_HORN); },
+         {runRoadRoomNode("user list", [](CRoomLayer* r) -> ge::Node* { return r->GetUserList()->getItem(0); }),
+          runRoadRoomNode("message list", [](CRoomLayer* r) -> ge::Node* { return r->GetChatList(); }),
+          runRoadRoomNode("details", [](CRoomLayer* r) -> ge::Node* { return r->GetNicknameLabel(); }),
+          runRoadRoomNode("loudspeaker text", [](CRoomLayer* r) -> ge::Node* { return r->GetHornText(); }),
+          runRoadRoomNode("own gold", [](CRoomLayer* r) -> ge::Node* { return r->GetOwnGoldLabel(); }),
+          runRoadRoomNode("start button",
+                          [](CRoomLayer* r) -> ge::Node* { return r->GetButton(CRoomLayer::BTN_START); })}},
+        {"09-loudspeaker", RoadKit::kSettleFrames, [] { return runRoadFind<CHornLayer>() != nullptr; },
+         [] {
+             CHornLayer* horn = runRoadFind<CHornLayer>();
+             return horn && RoadKit::TapNode(horn->GetCloseButton());
+         },
+         {runRoadDialogNode<CHornLayer>("text field", [](CHornLayer* d) -> ge::Node* { return d->GetTextField(); }),
+          runRoadDialogNode<CHornLayer>("prices", [](CHornLayer* d) -> ge::Node* { return d->GetPriceLabel(); }),
+          runRoadDialogNode<CHornLayer>("send button", [](CHornLayer* d) -> ge::Node* { return d->GetSendButton(); })}},
+        {"", 1, [] { return runRoadFind<CHornLayer>() == nullptr; },
+         [] { return runRoadTapRoomButton(CRoomLayer::BTN_CHAT); }, {}},
+        {"10-chat", RoadKit::kSettleFrames, [] { return runRoadFind<CChatLayer>() != nullptr; },
+         [] {
+             CChatLayer* chat = runRoadFind<CChatLayer>();
+             return chat && RoadKit::TapNode(chat->GetCloseButton());
+         },
+         {runRoadDialogNode<CChatLayer>("phrases", [](CChatLayer* d) -> ge::Node* { return d->GetPhraseList(); }),
+          runRoadDialogNode<CChatLayer>("edit box", [](CChatLayer* d) -> ge::Node* { return d->GetEditBox(); })}},
+        {"", 1, [] { return runRoadFind<CChatLayer>() == nullptr; },
+         [] {
+             CRoomLayer* room = runRoadFind<CRoomLayer>();
+             return room && RoadKit::TapNode(room->GetOwnFace());
+         },
+         {}},
+        {"11-player-card", RoadKit::kSettleFrames, [] { return runRoadFind<CPropLayer>() != nullptr; },
+         [] {
+             CPropLayer* card = runRoadFind<CPropLayer>();
+             return card && RoadKit::TapNode(card->GetGiftBar()->getItem(0));
+         },
+         {runRoadDialogNode<CPropLayer>("face", [](CPropLayer* d) -> ge::Node* { return d->GetHeadPanel(); }),
+          runRoadDialogNode<CPropLayer>("score", [](CPropLayer* d) -> ge::Node* { return d->GetScoreLabel(); }),
+          runRoadDialogNode<CPropLayer>("first gift",
+                                        [](CPropLayer* d) -> ge::Node* { return d->GetGiftBar()->getItem(0); })}},
+        {"12-gift", RoadKit::kSettleFrames, [] { return runRoadFind<CPropGiveLayer>() != nullptr; },
+         [] {
+             CPropGiveLayer* gift = runRoadFind<CPropGiveLayer>();
+             return gift && RoadKit::TapNode(gift->GetCloseButton());
+         },
+         {runRoadDialogNode<CPropGiveLayer>("count box", [](CPropGiveLayer* d) -> ge::Node* { return d->GetCountBox(); }),
+          runRoadDialogNode<CPropGiveLayer>("total price",
+                                            [](CPropGiveLayer* d) -> ge::Node* { return d->GetTotalPriceLabel(); })}},
+        // The card closes on a touch away from its widgets: its middle is only picture.
+        {"", 1, [] { return runRoadFind<CPropGiveLayer>() == nullptr; },
+         [] { return RoadKit::TapNode(runRoadFind<CPropLayer>()); }, {}},
+        // The gold panel's coin button: the web service's quick-recharge package.
+        {"", 1, [] { return runRoadFind<CPropLayer>() == nullptr; },
+         [] { return runRoadTapRoomButton(CRoomLayer::BTN_QUICKPAY); }, {}},
+        {"12a-quick-recharge", RoadKit::kSettleFrames,
+         [] {
+             CPopupLayer* box = runRoadFind<CPopupLayer>();
+             return box && box->GetMessage().rfind("金币快冲", 0) == 0 && box->GetButton(1);
+         },
+         [] { return RoadKit::TapNode(runRoadFind<CPopupLayer>()->GetButton(1)); },
+         {{"offer", []() -> ge::Node* {
+              CPopupLayer* box = runRoadFind<CPopupLayer>();
+              return box ? box->GetPanel() : nullptr;
+          }}}},
+        {"", 1, [] { return runRoadFind<CPopupLayer>() == nullptr && runRoadFind<CBankLayer>() == nullptr; },
+         [] { return runRoadTapRoomButton(CRoomLayer::BTN_START); }, {}},
+    };
+}
+
+// The game at its table and back in the room.
+std::vector<RunRoad::Step> GameSteps() {
+    return {
+        // Seated by the game server: the demo game shows its table in a scene of its
+        // own over the room's, drawn with the script bindings; the dealt card slides
+        // into place and the call button calls.
+        {"13-game", 1,
+         [] {
+             return runRoadRoomSink() && runRoadRoomSink()->IsInGame() &&
+                    runRoadLua("DemoGame ~= nil and DemoGame.cardInPlace() and DemoGame.callButton ~= nil "
+                               "and DemoGame.callButton:isVisible()");
+         },
+         [] { return RoadKit::TapNode(runRoadNamed("demo-call")); },
+         {{"felt", [] { return runRoadNamed("demo-felt"); }},
+          {"dealt card", [] { return runRoadNamed("demo-card"); }},
+          {"deal text", [] { return runRoadNamed("demo-text"); }},
+          {"call button", [] { return runRoadNamed("demo-call"); }}}},
+        // The server's result on the table's label, the call button gone.
+        {"14-game-round", RoadKit::kSettleFrames,
+         [] {
+             return runRoadLua("DemoGame ~= nil and DemoGame.result ~= nil and DemoGame.text ~= nil and "
+                               "(DemoGame.text:getString() == 'you win' or DemoGame.text:getString() == 'you lose')");
+         },
+         [] { return true; },
+         {{"dealt card", [] { return runRoadNamed("demo-card"); }},
+          {"result text", [] { return runRoadNamed("demo-text"); }}}},
+        // The game closed: the player is back in the room, still connected.
+        {"", 1,
+         [] {
+             CRoomSocketSink* sink = runRoadRoomSink();
+             CRoomLayer* room = runRoadFind<CRoomLayer>();
+             return sink && sink->IsInRoom() && !sink->IsInGame() && room && runRoadShown(room) &&
+                    sink->GetSocket().GetSocketStatus() == CClientSocket::kStatusConnected;
+         },
+         [] { return true; },
+         {}},
+    };
+}
+
+// The road's groups in order, one list.
+std::vector<RunRoad::Step> Concatenated(std::vector<std::vector<RunRoad::Step>> groups) {
+    std::vector<RunRoad::Step> steps;
+    for (auto& group : groups) std::move(group.begin(), group.end(), std::back_inserter(steps));
+    return steps;
+}
+
 } // namespace
 
 RunRoad::RunRoad(std::string outDirectory, std::vector<Step> steps)
@@ -175,341 +556,8 @@ RunRoad::RunRoad(std::string outDirectory, std::vector<Step> steps)
 }
 
 RunRoad::RunRoad(std::string outDirectory)
-    : RunRoad(std::move(outDirectory),
-              {
-                  // Start-up and loading pass in a few frames: their screenshots come at first sight.
-                  {"01-options", 1, [] { return runRoadFind<COptionsLayer>() != nullptr; }, [] { return true; },
-                   {{"start-up artwork", [] { return runRoadFindIn<ge::ui::Layout>(runRoadFind<COptionsLayer>()); }}}},
-                  {"02-loading", 1, [] { return runRoadFind<CLoadingLayer>() != nullptr; }, [] { return true; },
-                   {{"loading artwork", [] { return runRoadFindIn<ge::ui::Layout>(runRoadFind<CLoadingLayer>()); }},
-                    // The client's own tree is at the server's version: its update ended up to date.
-                    {"client tree up to date (update result 7)", []() -> ge::Node* {
-                         COptionsLayer* options = runRoadFind<COptionsLayer>();
-                         return options && options->GetUpdateResult() == CAssetsManagerLayer::kResultUpToDate
-                                    ? runRoadFind<CLoadingLayer>()
-                                    : nullptr;
-                     }},
-                    {"progress bar", []() -> ge::Node* {
-                         CLoadingLayer* loading = runRoadFind<CLoadingLayer>();
-                         return loading ? loading->GetProgressBar() : nullptr;
-                     }}}},
-                  {"03-login", kSettleFrames,
-                   [] {
-                       CLoginLayer* login = runRoadFind<CLoginLayer>();
-                       // The notice reply is in and its request overlay gone.
-                       return login && !login->GetNoticeText().empty() &&
-                              !runRoadScene()->getChildByTag(kHttpClientLayerTag);
-                   },
-                   [] {
-                       CLoginLayer* login = runRoadFind<CLoginLayer>();
-                       return login && TapNode(login->GetRegisterButton());
-                   },
-                   {runRoadLoginNode("account box", &CLoginLayer::GetAccountBox),
-                    runRoadLoginNode("password box", &CLoginLayer::GetPasswordBox),
-                    runRoadLoginNode("login button", &CLoginLayer::GetLoginButton),
-                    runRoadLoginNode("visitor button", &CLoginLayer::GetVisitorButton),
-                    runRoadLoginNode("register button", &CLoginLayer::GetRegisterButton)}},
-                  {"04-visitor-account", kSettleFrames,
-                   [] {
-                       CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
-                       return info && info->GetCloseButton() && runRoadShown(info);
-                   },
-                   [] {
-                       CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
-                       return info && TapNode(info->GetCloseButton());
-                   },
-                   {{"information panel", []() -> ge::Node* {
-                         CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
-                         return info ? info->GetPanel() : nullptr;
-                     }},
-                    {"first information line", []() -> ge::Node* {
-                         CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
-                         return info && !info->GetLineLabels().empty() ? info->GetLineLabels().front() : nullptr;
-                     }},
-                    {"close button", []() -> ge::Node* {
-                         CShowInfoLayer* info = runRoadFind<CShowInfoLayer>();
-                         return info ? info->GetCloseButton() : nullptr;
-                     }}}},
-                  // The plaza opens the sign-in dialog: today's card signs in, the bind button
-                  // opens the mobile binding, and the close button leaves the plaza.
-                  {"04a-sign-in", kSettleFrames,
-                   [] {
-                       CLoginRewardLayer* dialog = runRoadRewardDialog();
-                       return dialog && !dialog->IsSignedToday();
-                   },
-                   [] {
-                       CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
-                       return dialog && TapNode(dialog->GetDayCards()[dialog->GetToday() - 1]);
-                   },
-                   {{"today's card", []() -> ge::Node* {
-                         CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
-                         return dialog ? dialog->GetDayCards()[dialog->GetToday() - 1] : nullptr;
-                     }},
-                    {"close button", []() -> ge::Node* {
-                         CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
-                         return dialog ? dialog->GetCloseButton() : nullptr;
-                     }}}},
-                  {"04b-signed-in", kSettleFrames,
-                   [] {
-                       CLoginRewardLayer* dialog = runRoadRewardDialog();
-                       return dialog && dialog->IsSignedToday();
-                   },
-                   [] {
-                       CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
-                       return dialog && TapNode(dialog->GetBindButton());
-                   },
-                   {{"bind button", []() -> ge::Node* {
-                         CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
-                         return dialog ? dialog->GetBindButton() : nullptr;
-                     }}}},
-                  AccountScreenRoadStep<CBangMobileLayer>("04c-bind-mobile",
-                                                          [] {
-                                                              CBangMobileLayer* screen = runRoadFind<CBangMobileLayer>();
-                                                              return screen && TapNode(screen->GetBackButton());
-                                                          }),
-                  {"", 1, [] { return runRoadFind<CBangMobileLayer>() == nullptr && runRoadRewardDialog(); },
-                   [] {
-                       CLoginRewardLayer* dialog = runRoadFind<CLoginRewardLayer>();
-                       return dialog && TapNode(dialog->GetCloseButton());
-                   },
-                   {}},
-                  {"05-plaza", kSettleFrames,
-                   [] {
-                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && plaza->GetGameList() && plaza->GetGameList()->getItem(0) &&
-                              !runRoadFind<CLoginRewardLayer>();
-                   },
-                   [] {
-                       // The own face opens the user centre.
-                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && TapNode(plaza->GetFaceFrame());
-                   },
-                   {runRoadPlazaNode("game list", &CPlazaLayer::GetGameList),
-                    {"first game cell", []() -> ge::Node* {
-                         CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                         return plaza ? plaza->GetGameList()->getItem(0) : nullptr;
-                     }},
-                    runRoadPlazaNode("face", &CPlazaLayer::GetFaceFrame),
-                    runRoadPlazaNode("account name", &CPlazaLayer::GetNameLabel),
-                    runRoadPlazaNode("gold", &CPlazaLayer::GetGoldLabel),
-                    runRoadPlazaNode("title picture", &CPlazaLayer::GetTitlePicture),
-                    {"shop button", []() -> ge::Node* {
-                         CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                         return plaza ? plaza->GetButton(CPlazaLayer::kBtnShop) : nullptr;
-                     }}}},
-                  {"05a-user-centre", kSettleFrames, [] { return runRoadUserCentreTab(CUserCenterLayer::kTabInfo); },
-                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetTabButtons()[CUserCenterLayer::kTabVip]); },
-                   {runRoadUserCentreNode("head", &CUserCenterLayer::GetHeadFrame),
-                    runRoadUserCentreNode("face", &CUserCenterLayer::GetFaceSprite),
-                    runRoadUserCentreNode("level", &CUserCenterLayer::GetLevelLabel),
-                    runRoadUserCentreNode("level title", &CUserCenterLayer::GetTitleLabel),
-                    runRoadUserCentreNode("member icon", &CUserCenterLayer::GetMemberIcon),
-                    runRoadUserCentreNode("back button", &CUserCenterLayer::GetBackButton)}},
-                  {"05b-member-page", kSettleFrames, [] { return runRoadUserCentreTab(CUserCenterLayer::kTabVip); },
-                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetTabButtons()[CUserCenterLayer::kTabSpread]); },
-                   {runRoadUserCentreNode("greeting", &CUserCenterLayer::GetVipGreeting)}},
-                  {"05c-referral-summary", kSettleFrames,
-                   [] {
-                       // The summary reply is in and its request overlay gone.
-                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
-                       return runRoadUserCentreTab(CUserCenterLayer::kTabSpread) && centre->GetSpreadSummary() &&
-                              !centre->getChildByTag(kHttpClientLayerTag);
-                   },
-                   [] { return TapNode(runRoadFind<CUserCenterLayer>()->GetSpreadToggles()[1]); },
-                   {runRoadUserCentreNode("summary", &CUserCenterLayer::GetSpreadSummary),
-                    runRoadUserCentreNode("title", &CUserCenterLayer::GetSpreadTitle)}},
-                  {"05d-referral-list", kSettleFrames,
-                   [] {
-                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
-                       return centre && centre->GetSpreadList() && centre->GetSpreadList()->getItem(0) &&
-                              !centre->getChildByTag(kHttpClientLayerTag);
-                   },
-                   [] {
-                       // Back on the profile, the head opens the face picker.
-                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
-                       return TapNode(centre->GetTabButtons()[CUserCenterLayer::kTabInfo]) && TapNode(centre->GetHeadFrame());
-                   },
-                   {runRoadUserCentreNode("referral list", &CUserCenterLayer::GetSpreadList),
-                    {"first referred player", []() -> ge::Node* {
-                         CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
-                         return centre && centre->GetSpreadList() ? centre->GetSpreadList()->getItem(0) : nullptr;
-                     }}}},
-                  {"05e-face-picker", kSettleFrames,
-                   [] {
-                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
-                       return centre && centre->GetFacePicker() && runRoadShown(centre->GetFacePicker());
-                   },
-                   [] {
-                       // Another face, then back: the change is saved with the lobby.
-                       CUserCenterLayer* centre = runRoadFind<CUserCenterLayer>();
-                       const ssize_t face = centre->GetEditedFaceID() == 2 ? 1 : 2;
-                       return TapNode(centre->GetFaceList()->getItem(face)) && TapNode(centre->GetSelectMark()) &&
-                              TapNode(centre->GetBackButton());
-                   },
-                   {runRoadUserCentreNode("face list", &CUserCenterLayer::GetFaceList),
-                    runRoadUserCentreNode("selection mark", &CUserCenterLayer::GetSelectMark)}},
-                  {"05f-profile-saved", kSettleFrames,
-                   [] {
-                       CPopupLayer* box = runRoadFind<CPopupLayer>();
-                       return box && box->GetMessage() == "个人信息修改成功！" && box->GetButton(0);
-                   },
-                   [] { return TapNode(runRoadFind<CPopupLayer>()->GetButton(0)); },
-                   {{"message box", []() -> ge::Node* {
-                        CPopupLayer* box = runRoadFind<CPopupLayer>();
-                        return box ? box->GetPanel() : nullptr;
-                    }}}},
-                  {"", 1,
-                   [] {
-                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && !runRoadFind<CUserCenterLayer>() && !runRoadFind<CPopupLayer>();
-                   },
-                   [] {
-                       // The first game: its hot update, then its room list.
-                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && TapNode(plaza->GetGameList()->getItem(0));
-                   },
-                   {}},
-                  // The dialog is up for as long as the download takes: its screenshot comes at
-                  // first sight.
-                  {"06-hot-update", 1, [] {
-                       CAssetsManagerLayer* dialog = runRoadUpdateDialog();
-                       return dialog && runRoadShown(dialog);
-                   }, [] { return true; },
-                   {{"update picture", []() -> ge::Node* {
-                         CAssetsManagerLayer* dialog = runRoadUpdateDialog();
-                         return dialog ? dialog->GetVersionPicture() : nullptr;
-                     }},
-                    {"progress bar", []() -> ge::Node* {
-                         CAssetsManagerLayer* dialog = runRoadUpdateDialog();
-                         return dialog ? dialog->GetProgressBar() : nullptr;
-                     }}}},
-                  {"07-room-list", kSettleFrames,
-                   [] {
-                       // Shown only after an update that ended well (up to date or finished).
-                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && plaza->GetRoomList() && !runRoadUpdateDialog() &&
-                              runRoadShown(plaza->GetRoomList());
-                   },
-                   [] {
-                       // The match room first; the demo room after it.
-                       CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                       return plaza && TapNode(RoadRoomCell(plaza->GetRoomList(), true));
-                   },
-                   {{"first room", []() -> ge::Node* {
-                         CPlazaLayer* plaza = runRoadFind<CPlazaLayer>();
-                         CRoomListLayer* rooms = plaza ? plaza->GetRoomList() : nullptr;
-                         return rooms && !rooms->GetRoomCells().empty() ? rooms->GetRoomCells().front() : nullptr;
-                     }},
-                    runRoadPlazaNode("back button", &CPlazaLayer::GetBackButton),
-                    runRoadPlazaNode("game name", &CPlazaLayer::GetTitleLabel)}},
-                  // The room after its logon: the player, the other two users and the welcome
-                  // on the loudspeaker bar.
-                  {"08-room", kSettleFrames,
-                   [] {
-                       CRoomLayer* room = runRoadFind<CRoomLayer>();
-                       return room && !room->getChildByTag(kWaittingLayerTag) &&
-                              room->GetUserList()->getItems().size() >= 3;
-                   },
-                   [] { return runRoadTapRoomButton(CRoomLayer::BTN_HORN); },
-                   {runRoadRoomNode("user list", [](CRoomLayer* r) -> ge::Node* { return r->GetUserList()->getItem(0); }),
-                    runRoadRoomNode("message list", [](CRoomLayer* r) -> ge::Node* { return r->GetChatList(); }),
-                    runRoadRoomNode("details", [](CRoomLayer* r) -> ge::Node* { return r->GetNicknameLabel(); }),
-                    runRoadRoomNode("loudspeaker text", [](CRoomLayer* r) -> ge::Node* { return r->GetHornText(); }),
-                    runRoadRoomNode("own gold", [](CRoomLayer* r) -> ge::Node* { return r->GetOwnGoldLabel(); }),
-                    runRoadRoomNode("start button",
-                                    [](CRoomLayer* r) -> ge::Node* { return r->GetButton(CRoomLayer::BTN_START); })}},
-                  {"09-loudspeaker", kSettleFrames, [] { return runRoadFind<CHornLayer>() != nullptr; },
-                   [] {
-                       CHornLayer* horn = runRoadFind<CHornLayer>();
-                       return horn && TapNode(horn->GetCloseButton());
-                   },
-                   {runRoadDialogNode<CHornLayer>("text field", [](CHornLayer* d) -> ge::Node* { return d->GetTextField(); }),
-                    runRoadDialogNode<CHornLayer>("prices", [](CHornLayer* d) -> ge::Node* { return d->GetPriceLabel(); }),
-                    runRoadDialogNode<CHornLayer>("send button", [](CHornLayer* d) -> ge::Node* { return d->GetSendButton(); })}},
-                  {"", 1, [] { return runRoadFind<CHornLayer>() == nullptr; },
-                   [] { return runRoadTapRoomButton(CRoomLayer::BTN_CHAT); }, {}},
-                  {"10-chat", kSettleFrames, [] { return runRoadFind<CChatLayer>() != nullptr; },
-                   [] {
-                       CChatLayer* chat = runRoadFind<CChatLayer>();
-                       return chat && TapNode(chat->GetCloseButton());
-                   },
-                   {runRoadDialogNode<CChatLayer>("phrases", [](CChatLayer* d) -> ge::Node* { return d->GetPhraseList(); }),
-                    runRoadDialogNode<CChatLayer>("edit box", [](CChatLayer* d) -> ge::Node* { return d->GetEditBox(); })}},
-                  {"", 1, [] { return runRoadFind<CChatLayer>() == nullptr; },
-                   [] {
-                       CRoomLayer* room = runRoadFind<CRoomLayer>();
-                       return room && TapNode(room->GetOwnFace());
-                   },
-                   {}},
-                  {"11-player-card", kSettleFrames, [] { return runRoadFind<CPropLayer>() != nullptr; },
-                   [] {
-                       CPropLayer* card = runRoadFind<CPropLayer>();
-                       return card && TapNode(card->GetGiftBar()->getItem(0));
-                   },
-                   {runRoadDialogNode<CPropLayer>("face", [](CPropLayer* d) -> ge::Node* { return d->GetHeadPanel(); }),
-                    runRoadDialogNode<CPropLayer>("score", [](CPropLayer* d) -> ge::Node* { return d->GetScoreLabel(); }),
-                    runRoadDialogNode<CPropLayer>("first gift",
-                                                  [](CPropLayer* d) -> ge::Node* { return d->GetGiftBar()->getItem(0); })}},
-                  {"12-gift", kSettleFrames, [] { return runRoadFind<CPropGiveLayer>() != nullptr; },
-                   [] {
-                       CPropGiveLayer* gift = runRoadFind<CPropGiveLayer>();
-                       return gift && TapNode(gift->GetCloseButton());
-                   },
-                   {runRoadDialogNode<CPropGiveLayer>("count box", [](CPropGiveLayer* d) -> ge::Node* { return d->GetCountBox(); }),
-                    runRoadDialogNode<CPropGiveLayer>("total price",
-                                                      [](CPropGiveLayer* d) -> ge::Node* { return d->GetTotalPriceLabel(); })}},
-                  // The card closes on a touch away from its widgets: its middle is only picture.
-                  {"", 1, [] { return runRoadFind<CPropGiveLayer>() == nullptr; },
-                   [] { return TapNode(runRoadFind<CPropLayer>()); }, {}},
-                  // The gold panel's coin button: the web service's quick-recharge package.
-                  {"", 1, [] { return runRoadFind<CPropLayer>() == nullptr; },
-                   [] { return runRoadTapRoomButton(CRoomLayer::BTN_QUICKPAY); }, {}},
-                  {"12a-quick-recharge", kSettleFrames,
-                   [] {
-                       CPopupLayer* box = runRoadFind<CPopupLayer>();
-                       return box && box->GetMessage().rfind("金币快冲", 0) == 0 && box->GetButton(1);
-                   },
-                   [] { return TapNode(runRoadFind<CPopupLayer>()->GetButton(1)); },
-                   {{"offer", []() -> ge::Node* {
-                        CPopupLayer* box = runRoadFind<CPopupLayer>();
-                        return box ? box->GetPanel() : nullptr;
-                    }}}},
-                  {"", 1, [] { return runRoadFind<CPopupLayer>() == nullptr && runRoadFind<CBankLayer>() == nullptr; },
-                   [] { return runRoadTapRoomButton(CRoomLayer::BTN_START); }, {}},
-                  // Seated by the game server: the demo game shows its table in a scene of its
-                  // own over the room's, drawn with the script bindings; the dealt card slides
-                  // into place and the call button calls.
-                  {"13-game", 1,
-                   [] {
-                       return runRoadRoomSink() && runRoadRoomSink()->IsInGame() &&
-                              runRoadLua("DemoGame ~= nil and DemoGame.cardInPlace() and DemoGame.callButton ~= nil "
-                                         "and DemoGame.callButton:isVisible()");
-                   },
-                   [] { return TapNode(runRoadNamed("demo-call")); },
-                   {{"felt", [] { return runRoadNamed("demo-felt"); }},
-                    {"dealt card", [] { return runRoadNamed("demo-card"); }},
-                    {"deal text", [] { return runRoadNamed("demo-text"); }},
-                    {"call button", [] { return runRoadNamed("demo-call"); }}}},
-                  // The server's result on the table's label, the call button gone.
-                  {"14-game-round", kSettleFrames,
-                   [] {
-                       return runRoadLua("DemoGame ~= nil and DemoGame.result ~= nil and DemoGame.text ~= nil and "
-                                         "(DemoGame.text:getString() == 'you win' or DemoGame.text:getString() == 'you lose')");
-                   },
-                   [] { return true; },
-                   {{"dealt card", [] { return runRoadNamed("demo-card"); }},
-                    {"result text", [] { return runRoadNamed("demo-text"); }}}},
-                  // The game closed: the player is back in the room, still connected.
-                  {"", 1,
-                   [] {
-                       CRoomSocketSink* sink = runRoadRoomSink();
-                       CRoomLayer* room = runRoadFind<CRoomLayer>();
-                       return sink && sink->IsInRoom() && !sink->IsInGame() && room && runRoadShown(room) &&
-                              sink->GetSocket().GetSocketStatus() == CClientSocket::kStatusConnected;
-                   },
-                   [] { return true; },
-                   {}},
-              }) {
+    : RunRoad(std::move(outDirectory), Concatenated({StartUpSteps(), LoginSteps(), SignInSteps(), PlazaSteps(),
+                                                     RoomListSteps(), RoomSteps(), GameSteps()})) {
     using Place = StepGroup::Place;
     InsertGroups({
         {"login information", Place::Before, "03-login", LoginInformationRoadSteps()},
