@@ -142,119 +142,64 @@ void LuaCaller::CallNoResult(const char* name, TArgList& args) {
     lua_settop(L, base);
 }
 
-void LuaCaller::CallUserEvent(const char* name, const void* user, int32_t chair, bool lookon) {
-    TArgList args;
-    args.AddData(user);
-    args.AddInt(chair);
-    args.AddBool(lookon);
-    CallNoResult(name, args);
-}
+bool LuaCaller::lua_OnInitGameEngine() { return TruthOf("lua_OnInitGameEngine"); }
 
-bool LuaCaller::lua_OnInitGameEngine() {
-    TArgList args;
-    return CallForTruth("lua_OnInitGameEngine", args);
-}
+bool LuaCaller::lua_OnResetGameEngine() { return TruthOf("lua_OnResetGameEngine"); }
 
-bool LuaCaller::lua_OnResetGameEngine() {
-    TArgList args;
-    return CallForTruth("lua_OnResetGameEngine", args);
-}
+bool LuaCaller::lua_OnTimer(int32_t timerId) { return TruthOf("lua_OnTimer", timerId); }
 
-bool LuaCaller::lua_OnTimer(int32_t timerId) {
-    TArgList args;
-    args.AddInt(timerId);
-    return CallForTruth("lua_OnTimer", args);
-}
-
-bool LuaCaller::lua_OnEventGameClockKill(int32_t chair) {
-    TArgList args;
-    args.AddInt(chair);
-    return CallForTruth("lua_OnEventGameClockKill", args);
-}
+bool LuaCaller::lua_OnEventGameClockKill(int32_t chair) { return TruthOf("lua_OnEventGameClockKill", chair); }
 
 bool LuaCaller::lua_OnEventGameClockInfo(int32_t chair, int32_t seconds, int32_t clockId) {
-    TArgList args;
-    args.AddInt(chair);
-    args.AddInt(seconds);
-    args.AddInt(clockId);
-    return CallForTruth("lua_OnEventGameClockInfo", args);
+    return TruthOf("lua_OnEventGameClockInfo", chair, seconds, clockId);
 }
 
 bool LuaCaller::lua_OnEventGameMessage(int32_t subCmd, const void* data, int32_t size) {
-    TArgList args;
-    args.AddInt(subCmd);
-    args.AddData(data);
-    args.AddInt(size);
-    return CallForTruth("lua_OnEventGameMessage", args);
+    return TruthOf("lua_OnEventGameMessage", subCmd, data, size);
 }
 
 bool LuaCaller::lua_OnEventGameScene(int32_t gameStatus, bool lookon, const void* data, int32_t size) {
-    TArgList args;
-    args.AddInt(gameStatus);
-    args.AddBool(lookon);
-    args.AddData(data);
-    args.AddInt(size);
-    return CallForTruth("lua_OnEventGameScene", args);
+    return TruthOf("lua_OnEventGameScene", gameStatus, lookon, data, size);
 }
 
 bool LuaCaller::lua_OnEventLookonChanged(bool flag, const void* data, int32_t size) {
-    TArgList args;
-    args.AddBool(flag);
-    args.AddData(data);
-    args.AddInt(size);
-    return CallForTruth("lua_OnEventLookonChanged", args);
+    return TruthOf("lua_OnEventLookonChanged", flag, data, size);
 }
 
 bool LuaCaller::lua_OnEventPresentMessage(int32_t subCmd, const void* data, int32_t size) {
-    TArgList args;
-    args.AddInt(subCmd);
-    args.AddData(data);
-    args.AddInt(size);
-    return CallForTruth("lua_OnEventPresentMessage", args);
+    return TruthOf("lua_OnEventPresentMessage", subCmd, data, size);
 }
 
 void LuaCaller::lua_OnEventUserEnter(const void* user, int32_t chair, bool lookon) {
-    CallUserEvent("lua_OnEventUserEnter", user, chair, lookon);
+    Call("lua_OnEventUserEnter", user, chair, lookon);
 }
 
 void LuaCaller::lua_OnEventUserLeave(const void* user, int32_t chair, bool lookon) {
-    CallUserEvent("lua_OnEventUserLeave", user, chair, lookon);
+    Call("lua_OnEventUserLeave", user, chair, lookon);
 }
 
 void LuaCaller::lua_OnEventUserScore(const void* user, int32_t chair, bool lookon) {
-    CallUserEvent("lua_OnEventUserScore", user, chair, lookon);
+    Call("lua_OnEventUserScore", user, chair, lookon);
 }
 
 void LuaCaller::lua_OnEventUserStatus(const void* user, int32_t chair, bool lookon) {
-    CallUserEvent("lua_OnEventUserStatus", user, chair, lookon);
+    Call("lua_OnEventUserStatus", user, chair, lookon);
 }
 
 void LuaCaller::lua_OnEventUserMemberOrder(const void* user, int32_t chair, bool lookon) {
-    CallUserEvent("lua_OnEventUserMemberOrder", user, chair, lookon);
+    Call("lua_OnEventUserMemberOrder", user, chair, lookon);
 }
 
 void LuaCaller::lua_OnEventUserScoreSort(int32_t rank, int32_t userCount) {
-    TArgList args;
-    args.AddInt(rank);
-    args.AddInt(userCount);
-    CallNoResult("lua_OnEventUserScoreSort", args);
+    Call("lua_OnEventUserScoreSort", rank, userCount);
 }
 
 void LuaCaller::lua_OnEventActiveOption(const char* text, int32_t first, int32_t second) {
-    TArgList args;
-    args.AddStr(text);
-    args.AddInt(first);
-    args.AddInt(second);
-    CallNoResult("lua_OnEventActiveOption", args);
+    Call("lua_OnEventActiveOption", text, first, second);
 }
 
 void LuaCaller::lua_OnEventChatMessage(int32_t kind, int32_t senderChair, int32_t targetChair, const char* text) {
-    TArgList args;
-    args.AddInt(kind);
-    args.AddInt(senderChair);
-    args.AddInt(targetChair);
-    args.AddStr(text);
-    CallNoResult("lua_OnEventChatMessage", args);
+    Call("lua_OnEventChatMessage", kind, senderChair, targetChair, text);
 }
 
 bool LuaCaller::lua_InitGameScene() {

@@ -63,6 +63,11 @@ public:
     void AddStr(const char* value);
     void AddBool(bool value);
     void AddData(const void* value);
+    // The same by the value's kind.
+    void Add(int32_t value) { AddInt(value); }
+    void Add(const char* value) { AddStr(value); }
+    void Add(bool value) { AddBool(value); }
+    void Add(const void* value) { AddData(value); }
     // Pushes every argument in order; their number.
     int PushAll(lua_State* L) const;
     void Clear() { m_args.clear(); }
@@ -119,5 +124,17 @@ public:
 private:
     static bool CallForTruth(const char* name, TArgList& args);
     static void CallNoResult(const char* name, TArgList& args);
-    static void CallUserEvent(const char* name, const void* user, int32_t chair, bool lookon);
+    // The global called with the values as its arguments, in order.
+    template <class... Values>
+    static bool TruthOf(const char* name, Values... values) {
+        TArgList args;
+        (args.Add(values), ...);
+        return CallForTruth(name, args);
+    }
+    template <class... Values>
+    static void Call(const char* name, Values... values) {
+        TArgList args;
+        (args.Add(values), ...);
+        CallNoResult(name, args);
+    }
 };

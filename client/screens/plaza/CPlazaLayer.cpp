@@ -53,8 +53,8 @@ constexpr const char* kPlazaCheckingUpdateText = "正在检查更新，请稍后
 constexpr const char* kPlazaNoGameManifestText = "未找到游戏更新必须文件，请尝试关闭大厅后再试！";
 constexpr const char* kPlazaGoldFormat = "金币 %lld";
 
-const ge::Color4B kTitleColor(55, 28, 10, 255);
-const ge::Color4B kNameColor(255, 198, 0, 255);
+const ge::Color4B kTitleColor = kLobbyTitleBrown;
+const ge::Color4B kNameColor = kLobbyNameGold;
 const ge::Color4B kGoldColor = kLobbyCream;
 const ge::Color4B kGameTextColor(233, 255, 110, 255);
 

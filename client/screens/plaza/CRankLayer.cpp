@@ -11,6 +11,7 @@
 #include "client/data/CPlazaData.h"
 #include "client/settings/CAppSettings.h"
 #include "client/ui/InfoScreenParts.h"
+#include "client/ui/LobbyPalette.h"
 #include "client/ui/ScreenOverlays.h"
 #include "client/ui/SpriteHelpers.h"
 #include "client/ui/WidgetHelpers.h"
@@ -37,7 +38,7 @@ const char* const kRankGoldWaitText = "正在加载金币榜，请稍后...";
 const char* const kRankCharmWaitText = "正在加载魅力榜，请稍后...";
 const char* const kRankGoldEmptyText = "未能加载金币排行榜，请稍后重试！";
 const char* const kRankCharmEmptyText = "未能加载魅力排行榜，请稍后重试！";
-const ge::Color4B kRankNameColor(255, 198, 0, 255);
+const ge::Color4B kRankNameColor = kLobbyNameGold;
 
 // A holder of cells: the list under it takes the touches.
 ge::ui::Layout* rankHolder(ge::Node* parent, const ge::Size& size) {

@@ -43,8 +43,8 @@ constexpr const char* kRoomPlayAlongPlaying = "陪玩失败，对方已经开始
 constexpr const char* kRoomPlayAlongFull = "陪玩失败，没有空闲座位！";
 constexpr const char* kRoomGiveGone = "赠送失败，未找到赠送玩家，可能已经离开房间！";
 
-const ge::Color4B kRoomTitleColor(55, 28, 10, 255);
-const ge::Color4B kOwnTextColor(255, 198, 0, 255);
+const ge::Color4B kRoomTitleColor = kLobbyTitleBrown;
+const ge::Color4B kOwnTextColor = kLobbyNameGold;
 const ge::Color4B kDetailsNameColor = kLobbyGold;
 const ge::Color4B kDetailsColor = kLobbyCream;
 const ge::Color3B kIdBoxColor = lobbyColour3(kLobbyBoxBrown);
