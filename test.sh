@@ -35,4 +35,8 @@ while [ $# -gt 0 ]; do
     *) args+=("$1"); shift ;;
   esac
 done
-ctest -j "$(nproc)" --output-on-failure --timeout 300 "${args[@]}"
+# Many entries mostly wait (on peers, an X server, a game's seconds): a small machine runs four
+# at once all the same, and the entries that keep two cores busy say so (PROCESSORS).
+jobs=$(nproc)
+[ "$jobs" -ge 4 ] || jobs=4
+ctest -j "$jobs" --output-on-failure --timeout 300 "${args[@]}"
