@@ -613,8 +613,10 @@ void RunRoad::Tick(float delta) {
         Finish(1);
         return;
     }
+    // The screenshot's file is written off the frame; the frames go on meanwhile.
+    if (m_capturing) return;
     if (m_captured) {
-        // The screenshot was taken at the end of the last frame; now the step's action.
+        // The screenshot was written; now the step's action.
         if (m_screenshotFailed) {
             Finish(1);
             return;
@@ -664,8 +666,12 @@ void RunRoad::Tick(float delta) {
         const std::string path = m_outDirectory + step.name + ".png";
         const std::string stepName = step.name;
         const bool checkContent = !step.standIn;
+        m_capturing = true;
         ge::utils::captureScreen(
-            [this, stepName, checkContent](bool written, const std::string& file) {
+            [this, alive = std::weak_ptr<int>(m_alive), stepName, checkContent](bool written, const std::string& file) {
+                if (alive.expired()) return;
+                m_capturing = false;
+                m_captured = true;
                 if (!written) {
                     ge::logError("run road: step %s failed: screenshot %s not written", stepName.c_str(), file.c_str());
                     m_screenshotFailed = true;
@@ -678,6 +684,7 @@ void RunRoad::Tick(float delta) {
                 }
             },
             path);
+        return;
     }
     m_captured = true;
 }

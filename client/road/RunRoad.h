@@ -74,7 +74,10 @@ private:
     int m_readyFrames = 0;
     float m_readySeconds = 0;
     bool m_captured = false;
+    bool m_capturing = false;  // a screenshot taken, its file not yet written
     bool m_screenshotFailed = false;
+    // Held by the screenshots' callbacks, which a writer thread sends after the road may be gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_finished = false;
     std::function<void(int)> m_onFinish;
 };

@@ -20,12 +20,14 @@ std::vector<Node*> findChildren(const Node& node, const std::string& name);
 // Queues a capture of the frame being drawn; it runs after everything else of the frame. The
 // callback gets whether the file was written and its full path: the name itself when it is
 // absolute, else the writable folder followed by it. PNG when the lower-cased path contains
-// ".png", else JPEG. Every request is served, also several within one frame.
+// ".png", else JPEG. Every request is served, also several within one frame. The picture is
+// read in that frame and saved by a writer thread; the callback runs on the main thread once
+// the file is written (in the scheduler's pass of a later frame; at once without a scheduler).
 void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
                    const std::string& filename);
 
-// The capture itself: reads the current frame buffer at the GL view's frame size and saves it.
-// Runs inside the renderer's draw, with the GL context current.
+// The capture itself: reads the current frame buffer at the GL view's frame size and has it
+// saved. Runs inside the renderer's draw, with the GL context current.
 void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
                      const std::string& filename);
 

@@ -1,18 +1,26 @@
 // ge::utils screen capture: one render command per request, run after everything else of the
-// frame inside the renderer's draw. Main thread only.
+// frame inside the renderer's draw, which reads the picture; a writer thread encodes and saves
+// it, so the frame does not wait for the file, and the callback comes back on the main thread.
 #include "base/Utils.h"
 
 #include <GLES2/gl2.h>
 
 #include <cfloat>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
+#include "base/Scheduler.h"
 #include "platform/GEEAGLView.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
@@ -37,6 +45,74 @@ struct PendingCapture {
 std::list<std::unique_ptr<PendingCapture>>& pendingCaptures() {
     static std::list<std::unique_ptr<PendingCapture>> captures;
     return captures;
+}
+
+// A picture read from the frame, to be saved, and whom to tell.
+struct CaptureJob {
+    std::unique_ptr<unsigned char[]> rgba;  // top-down rows
+    int width = 0;
+    int height = 0;
+    std::string path;
+    std::function<void(bool, const std::string&)> callback;
+    RefPtr<Scheduler> scheduler;  // the main thread's, where the callback runs
+};
+
+bool saveCapture(const CaptureJob& job) {
+    Image image;
+    const size_t bytes = static_cast<size_t>(job.width) * static_cast<size_t>(job.height) * 4;
+    return image.initWithRawData(job.rgba.get(), static_cast<ssize_t>(bytes), job.width, job.height, 8) &&
+           image.saveToFile(job.path);
+}
+
+// One thread for the process, saving the pictures in the order they were taken; the queue is
+// emptied before the process ends.
+class CaptureWriter {
+public:
+    ~CaptureWriter() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quitting = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+    }
+    void post(CaptureJob&& job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            jobs.push_back(std::move(job));
+            if (!worker.joinable()) worker = std::thread([this] { run(); });
+        }
+        wake.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return quitting || !jobs.empty(); });
+            if (jobs.empty()) return;
+            CaptureJob job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            const bool succeeded = saveCapture(job);
+            if (job.callback) {
+                job.scheduler->performFunctionInMainThread(
+                    [callback = std::move(job.callback), succeeded, path = job.path] { callback(succeeded, path); });
+            }
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<CaptureJob> jobs;
+    bool quitting = false;
+    std::thread worker;
+};
+
+CaptureWriter& captureWriter() {
+    static CaptureWriter writer;
+    return writer;
 }
 
 } // namespace
@@ -96,9 +172,19 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
         for (int row = 0; row < height; ++row)
             std::memcpy(flipped.get() + row * rowBytes, buffer.get() + (height - 1 - row) * rowBytes, rowBytes);
 
-        Image image;
-        if (!image.initWithRawData(flipped.get(), static_cast<ssize_t>(rowBytes * height), width, height, 8)) break;
-        succeeded = image.saveToFile(outputFile);
+        CaptureJob job;
+        job.rgba = std::move(flipped);
+        job.width = width;
+        job.height = height;
+        job.path = outputFile;
+        job.callback = afterCaptured;
+        job.scheduler = Director::getInstance()->getScheduler();
+        // With a main thread's frames to come back to, the saving is the writer's.
+        if (job.scheduler) {
+            captureWriter().post(std::move(job));
+            return;
+        }
+        succeeded = saveCapture(job);
     } while (false);
     if (afterCaptured) afterCaptured(succeeded, outputFile);
 }

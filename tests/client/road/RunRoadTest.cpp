@@ -5,6 +5,9 @@
 // before or after their anchors.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "2d/node/Scene.h"
 #include "base/Clock.h"
 #include "client/road/RunRoad.h"
@@ -19,6 +22,16 @@ namespace {
 
 class RunRoadTest : public overlaytest::OverlayFixture {
 protected:
+    // Frames until the road ends (at most 20 s). Its screenshots are written off the frames in
+    // real time while the road counts its frames' time: a frame here lasts a millisecond at
+    // least, as a frame of the client lasts its refresh.
+    static void runUntilFinished(const int& code) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (code < 0 && std::chrono::steady_clock::now() < end) {
+            getest::runFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     void SetUp() override {
         OverlayFixture::SetUp();
         if (HasFatalFailure()) return;
@@ -108,7 +121,7 @@ TEST_F(RunRoadTest, aStepFailsNamingItselfWhenItsScreenIsBlankOrAKeyNodeIsHidden
         const std::string err = getest::captureStderr([&] {
             out = getest::captureStdout([&] {
                 road.Start();
-                for (int i = 0; i < 30 && code < 0; ++i) getest::runFrame();
+                runUntilFinished(code);
             });
         });
         EXPECT_EQ(code, c.code) << c.says << "\n" << out << err;
@@ -145,7 +158,7 @@ TEST_F(RunRoadTest, aFailingStepWithoutAScreenshotIsNamedToo) {
         const std::string err = getest::captureStderr([&] {
             getest::captureStdout([&] {
                 road.Start();
-                for (int i = 0; i < 60 && code < 0; ++i) getest::runFrame();
+                runUntilFinished(code);
             });
         });
         EXPECT_EQ(code, 1) << c.says << "\n" << err;
@@ -162,7 +175,7 @@ TEST_F(RunRoadTest, aStepWhoseScreenCannotComeFailsAtOnceSayingWhy) {
     road.SetFinishCallback([&code](int finished) { code = finished; });
     const std::string err = getest::captureStderr([&] {
         road.Start();
-        for (int i = 0; i < 60 && code < 0; ++i) getest::runFrame();
+        runUntilFinished(code);
     });
     EXPECT_EQ(code, 1) << err;
     EXPECT_EQ(polls, 3);
@@ -206,7 +219,7 @@ TEST_F(RunRoadTest, groupsGoBeforeOrAfterTheirAnchorAndAnUnknownAnchorRefusesThe
         road.SetFinishCallback([&code](int finished) { code = finished; });
         const std::string err = getest::captureStderr([&] {
             road.Start();
-            for (int i = 0; i < 600 && code < 0; ++i) getest::runFrame();
+            runUntilFinished(code);
         });
         EXPECT_EQ(acted, c.order) << err;
         EXPECT_EQ(code, c.order.empty() ? 1 : 0) << err;
@@ -227,7 +240,7 @@ TEST_F(RunRoadTest, aRoadLongerThanItsTimeLimitFailsAtTheStepItReached) {
     road.SetFinishCallback([&code](int finished) { code = finished; });
     const std::string err = getest::captureStderr([&] {
         road.Start();
-        for (int i = 0; i < 120 && code < 0; ++i) getest::runFrame();
+        runUntilFinished(code);
     });
     EXPECT_EQ(code, 1) << err;
     EXPECT_NE(err.find("error: run road: failed: the road did not end within 0.2 s (at step 01-slow)"), std::string::npos)

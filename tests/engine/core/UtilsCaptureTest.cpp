@@ -1,5 +1,6 @@
 // ge::utils::captureScreen on a real GL context: PNG and JPEG files in the writable folder,
-// absolute names, the rows turned top-down, and several captures within one frame.
+// absolute names, the rows turned top-down, several captures within one frame, and the file
+// written off the frame with the callback on the main thread.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Director.h"
@@ -24,6 +26,7 @@ struct CaptureResult {
     bool called = false;
     bool succeeded = false;
     std::string path;
+    std::thread::id thread;
 };
 
 std::string fileHead(const std::string& path, size_t n) {
@@ -70,6 +73,7 @@ protected:
             r.called = true;
             r.succeeded = ok;
             r.path = path;
+            r.thread = std::this_thread::get_id();
         };
     }
 
@@ -85,7 +89,9 @@ TEST_F(UtilsCaptureTest, writesPngIntoWritableFolderTopRowFirst) {
     ge::utils::captureScreen(into(r), "shot.png");
     EXPECT_FALSE(r.called);  // only when the frame is drawn
     renderer->render();
-    ASSERT_TRUE(r.called);
+    EXPECT_FALSE(r.called) << "the frame waited for the file";
+    ASSERT_TRUE(getest::runHandedOverUntil([&] { return r.called; }));
+    EXPECT_EQ(r.thread, std::this_thread::get_id()) << "the callback runs on the main thread";
     EXPECT_TRUE(r.succeeded);
     EXPECT_EQ(r.path, folder + "shot.png");
     EXPECT_EQ(fileHead(r.path, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -119,7 +125,7 @@ TEST_F(UtilsCaptureTest, picksTheFormatByTheNameAndKeepsAbsolutePaths) {
         const std::string name = c.absolute ? folder + "sub-" + c.name : c.name;
         ge::utils::captureScreen(into(r), name);
         renderer->render();
-        ASSERT_TRUE(r.called) << c.name;
+        ASSERT_TRUE(getest::runHandedOverUntil([&] { return r.called; })) << c.name;
         EXPECT_TRUE(r.succeeded) << c.name;
         EXPECT_EQ(r.path, c.absolute ? name : folder + c.name);
         EXPECT_EQ(fileHead(r.path, c.magic.size()), c.magic) << c.name;
@@ -131,8 +137,7 @@ TEST_F(UtilsCaptureTest, everyCaptureWithinOneFrameIsServed) {
     ge::utils::captureScreen(into(first), "one.png");
     ge::utils::captureScreen(into(second), "two.jpg");
     renderer->render();
-    ASSERT_TRUE(first.called);
-    ASSERT_TRUE(second.called);
+    ASSERT_TRUE(getest::runHandedOverUntil([&] { return first.called && second.called; }));
     EXPECT_EQ(first.path, folder + "one.png");
     EXPECT_EQ(second.path, folder + "two.jpg");
     EXPECT_TRUE(std::filesystem::exists(first.path));
@@ -140,6 +145,7 @@ TEST_F(UtilsCaptureTest, everyCaptureWithinOneFrameIsServed) {
     // Served once: a later frame calls nobody again.
     first.called = second.called = false;
     renderer->render();
+    getest::runHandedOverUntil([] { return false; }, 0.2);
     EXPECT_FALSE(first.called);
     EXPECT_FALSE(second.called);
 }
@@ -149,7 +155,7 @@ TEST_F(UtilsCaptureTest, unwritablePathReportsFailureWithThePath) {
     CaptureResult r;
     ge::utils::captureScreen(into(r), "blocker/shot.png");
     renderer->render();
-    ASSERT_TRUE(r.called);
+    ASSERT_TRUE(getest::runHandedOverUntil([&] { return r.called; }));
     EXPECT_FALSE(r.succeeded);
     EXPECT_EQ(r.path, folder + "blocker/shot.png");
 }

@@ -145,6 +145,7 @@ TEST_F(ViewCompositorTest, theEnginesCaptureShowsContentViews) {
     std::string path;
     ge::utils::captureScreen([&](bool ok, const std::string& p) { succeeded = ok, path = p; }, "shot.png");
     runFrame();
+    ASSERT_TRUE(getest::runHandedOverUntil([&] { return !path.empty(); }));
     files->setWritablePath(previous);
     ASSERT_TRUE(succeeded);
     ge::Image image;

@@ -148,6 +148,8 @@ TEST_F(LuaCaptureScreenTest, theHandlerHearsOnceAfterTheFrameIsDrawn) {
     EXPECT_TRUE(strings("calls").empty());
     ge::Director::getInstance()->getRenderer()->render();
     ge::Director::getInstance()->getRenderer()->render();
+    ASSERT_TRUE(getest::runHandedOverUntil([&] { return !strings("calls").empty(); }));
+    getest::runHandedOverUntil([] { return false; }, 0.2);
     EXPECT_EQ(strings("calls"), (std::vector<std::string>{"true " + dir / "shot.png"}));
     EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
 }
