@@ -3,6 +3,7 @@
 // helpers of the same namespace are in NumberUtils.h.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ std::vector<Node*> findChildren(const Node& node, const std::string& name);
 // the file is written (in the scheduler's pass of a later frame; at once without a scheduler).
 void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
                    const std::string& filename);
+
+// How many captures read their frame's pixels so far (the frame-time log marks those frames).
+uint64_t capturesRead();
 
 // The capture itself: reads the current frame buffer at the GL view's frame size and has it
 // saved. Runs inside the renderer's draw, with the GL context current.

@@ -29,10 +29,12 @@
 #include "base/FrameSerial.h"
 #include "base/Log.h"
 #include "base/MainThreadHandOff.h"
+#include "base/NumberUtils.h"
 #include "base/RefHold.h"
 #include "base/Scheduler.h"
 #include "base/StatsGlyphImage.h"
 #include "base/UserDefault.h"
+#include "base/Utils.h"
 #include "base/Value.h"
 #include "core/SceneRenderEnvironment.h"
 #include "math/Vec4.h"
@@ -822,7 +824,17 @@ void DisplayLinkDirector::mainLoop() {
         // The director is gone after this; nothing else runs in this iteration.
         purgeDirector();
     } else if (!animationStopped) {
-        drawScene();
+        if (openGLView && openGLView->logsFrameTimes()) {
+            const uint64_t skipped = renderer->getSkippedFrameCount();
+            const uint64_t captures = utils::capturesRead();
+            const double start = utils::threadCpuTime();
+            drawScene();
+            log("frame %u: %.2f ms%s%s", totalFrames, (utils::threadCpuTime() - start) * 1e3,
+                renderer->getSkippedFrameCount() != skipped ? " (not drawn)" : "",
+                utils::capturesRead() != captures ? " (screenshot)" : "");
+        } else {
+            drawScene();
+        }
         clearFramePool();
     } else {
         // Nothing is drawn, but work handed over from other threads still runs: a console's

@@ -110,6 +110,8 @@ private:
     std::thread worker;
 };
 
+uint64_t capturesReadSoFar = 0;  // main thread
+
 CaptureWriter& captureWriter() {
     static CaptureWriter writer;
     return writer;
@@ -137,6 +139,8 @@ void captureScreen(const std::function<void(bool, const std::string&)>& afterCap
     captures.push_back(std::move(record));
     Director::getInstance()->getRenderer()->addCommand(&capture->command);
 }
+
+uint64_t capturesRead() { return capturesReadSoFar; }
 
 void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
                      const std::string& filename) {
@@ -168,6 +172,7 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
         if (GEEAGLView* eagl = view->getEAGLView()) eagl->compositeHostViews();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.get());
+        ++capturesReadSoFar;
         // GL rows run bottom-up, image rows top-down.
         for (int row = 0; row < height; ++row)
             std::memcpy(flipped.get() + row * rowBytes, buffer.get() + (height - 1 - row) * rowBytes, rowBytes);

@@ -51,6 +51,8 @@ public:
     virtual bool takePictureLost() { return false; }
     // Every frame drawn, even one that cannot look different from the last (a setting).
     virtual bool drawsEveryFrame() const { return false; }
+    // Whether each frame's main-thread CPU time is logged (a benchmark reads the lines).
+    virtual bool logsFrameTimes() const { return false; }
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual bool windowShouldClose() { return false; }
     virtual void pollInputEvents() { pollEvents(); }

@@ -135,6 +135,7 @@ bool GLViewImpl::isOpenGLReady() {
 bool GLViewImpl::takePictureLost() { return !eaglView || eaglView->takePictureLost(); }
 
 bool GLViewImpl::drawsEveryFrame() const { return host::Environment::current().drawEveryFrame; }
+bool GLViewImpl::logsFrameTimes() const { return host::Environment::current().frameTimes; }
 
 void GLViewImpl::swapBuffers() {
     if (eaglView) eaglView->swapBuffers();

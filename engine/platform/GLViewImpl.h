@@ -38,6 +38,7 @@ public:
     void swapBuffers() override;
     bool takePictureLost() override;
     bool drawsEveryFrame() const override;
+    bool logsFrameTimes() const override;
     void setIMEKeyboardState(bool open) override;
     bool setContentScaleFactor(float scaleFactor) override;
     float getContentScaleFactor() const override;

@@ -222,6 +222,8 @@ const SettingKey kSettingKeys[] = {
      showFlag<&Environment::capture>, false},
     {"draw_every_frame", "draw every frame, even one that cannot look different from the last", kFlagValues,
      applyFlag<&Environment::drawEveryFrame>, showFlag<&Environment::drawEveryFrame>, false},
+    {"frame_times", "log each frame's main-thread CPU time and whether it was drawn", kFlagValues,
+     applyFlag<&Environment::frameTimes>, showFlag<&Environment::frameTimes>, false},
     {"web_pages", "web views fetch and draw their pages (off: they only record their loads)", kFlagValues,
      applyFlag<&Environment::webPages>, showFlag<&Environment::webPages>, false},
     {"out_dir", "where screenshots go", "a folder", applyText<&Environment::outDirectory>,

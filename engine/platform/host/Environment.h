@@ -49,6 +49,7 @@ struct Environment {
     std::string display;                   // X display name; empty: $DISPLAY
     bool capture = false;                  // keep a copy of every presented frame
     bool drawEveryFrame = false;           // draw even a frame that cannot look different
+    bool frameTimes = false;               // log each frame's main-thread CPU time (benchmarks)
     bool webPages = true;                  // web views fetch and draw pages (off: they only record)
     std::string outDirectory;              // where screenshots go (--out)
 
