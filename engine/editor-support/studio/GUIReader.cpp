@@ -192,6 +192,8 @@ ge::ui::Widget* GUIReader::createWidgetByClassName(const std::string& className)
 }
 
 WidgetReaderProtocol* GUIReader::createReaderByName(const std::string& readerName) {
+    // Callable before any reader or loader is made: the kinds are registered on first need.
+    registerReaderKinds();
     return dynamic_cast<WidgetReaderProtocol*>(ge::ObjectFactory::getInstance()->createObject(readerName));
 }
 

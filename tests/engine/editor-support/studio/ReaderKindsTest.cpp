@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "base/ObjectFactory.h"
+#include "studio/GUIReader.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/NodeReaderProtocol.h"
 #include "studio/ReaderKinds.h"
@@ -38,6 +40,16 @@ TEST(ReaderKinds, everyDefinedReaderIsAKindMadeByNameWhoseTableTheVerifierKnows)
         EXPECT_TRUE(studio::NodeFileVerifier::knowsClass(kind)) << "a node file's " << kind << " would not load";
         EXPECT_TRUE(studio::NodeFileVerifier::readerReadsOptionsOf(options, kind));
     }
+}
+
+// A fresh process (the death test's own run of this binary) makes a reader by name before any
+// loader registered the kinds.
+TEST(ReaderKindsDeathTest, aReaderIsMadeByNameInAProcessThatMadeNoLoaderYet) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(studio::GUIReader::createReaderByName("ButtonReader") ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace
