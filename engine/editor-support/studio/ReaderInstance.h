@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "base/ObjectFactory.h"
+#include "base/Ref.h"
 
 namespace studio {
 

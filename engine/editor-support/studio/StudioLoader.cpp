@@ -11,24 +11,14 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/SizeLimit.h"
-#include "studio/ButtonReader.h"
-#include "studio/CheckBoxReader.h"
 #include "studio/ComAudio.h"
 #include "studio/ComAudioReader.h"
-#include "studio/GameMapReader.h"
-#include "studio/ImageViewReader.h"
-#include "studio/LoadingBarReader.h"
 #include "studio/NodeFileConverter.h"
 #include "studio/NodeFileVerifier.h"
 #include "studio/NodeFile_generated.h"
 #include "studio/NodeReader.h"
-#include "studio/ParticleReader.h"
 #include "studio/ProjectNodeReader.h"
 #include "studio/ReaderKinds.h"
-#include "studio/SingleNodeReader.h"
-#include "studio/SliderReader.h"
-#include "studio/SpriteReader.h"
-#include "studio/TextReader.h"
 #include "studio/WidgetCallBackHandlerProtocol.h"
 #include "studio/timeline/ActionTimeline.h"
 #include "studio/timeline/ActionTimelineCache.h"
@@ -76,17 +66,18 @@ std::string StudioLoader::extensionOf(const std::string& filename) {
 Node* StudioLoader::createNode(const std::string& filename) {
     if (!FileUtils::getInstance()->fileIsThereFor("node file", filename)) return nullptr;
     std::string extension = extensionOf(filename);
-    StudioLoader* loader = getInstance();
-    Node* node = nullptr;
+    Node* (StudioLoader::*build)(const std::string&) = nullptr;
     if (extension == "gsb") {
-        node = LoadBudget::guard("node file", filename, [&] { return loader->createNodeWithFlatBuffersFile(filename); });
+        build = &StudioLoader::createNodeWithFlatBuffersFile;
     } else if (extension == "json" || extension == "ExportJson") {
-        node = LoadBudget::guard("node file", filename, [&] { return loader->createNodeFromJson(filename); });
+        build = &StudioLoader::createNodeFromJson;
     } else {
         logWarning("cannot load the node file \"%s\": only .gsb, .json and .ExportJson files are read",
                    filename.c_str());
         return nullptr;
     }
+    StudioLoader* loader = getInstance();
+    Node* node = LoadBudget::guard("node file", filename, [&] { return (loader->*build)(filename); });
     // A load cut short by a failed allocation leaves no root behind for the next one.
     if (!node) loader->currentRoot = nullptr;
     return node;

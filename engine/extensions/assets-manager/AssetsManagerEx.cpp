@@ -51,6 +51,12 @@ std::string assetsDirectoryOf(const std::string& path) {
     return found == std::string::npos ? std::string() : path.substr(0, found + 1);
 }
 
+// The scheduler whose frames the workers' results are taken up in; none without a director.
+Scheduler* frameScheduler() {
+    Director* director = Director::getInstance();
+    return director ? director->getScheduler() : nullptr;
+}
+
 } // namespace
 
 // [SECTION] Construction
@@ -341,8 +347,7 @@ void AssetsManagerEx::parseManifest() {
         if (job->manifest->isLoaded()) job->diff = Manifest::diffAssets(job->stored, job->manifest);
         job->done = true;
     });
-    Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr;
-    if (scheduler) {
+    if (Scheduler* scheduler = frameScheduler()) {
         scheduler->schedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkParsed), this, 0.0f, false);
     } else {
         // No frames to wait on: the parse is waited for here.
@@ -354,7 +359,7 @@ void AssetsManagerEx::parseManifest() {
 void AssetsManagerEx::checkParsed(float) {
     if (!parseJob || !parseJob->done) return;
     if (parser.joinable()) parser.join();
-    if (Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr)
+    if (Scheduler* scheduler = frameScheduler())
         scheduler->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkParsed), this);
     const std::shared_ptr<ParseJob> job = std::move(parseJob);
     AssetsManagerKeepAlive alive(this);
@@ -372,8 +377,8 @@ void AssetsManagerEx::stopParsing() {
     if (!parseJob) return;
     parseJob->stop = true;
     if (parser.joinable()) parser.join();
-    if (Director::getInstance() && Director::getInstance()->getScheduler())
-        Director::getInstance()->getScheduler()->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkParsed), this);
+    if (Scheduler* scheduler = frameScheduler())
+        scheduler->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkParsed), this);
     parseJob.reset();
 }
 
@@ -708,8 +713,7 @@ void AssetsManagerEx::unpackThen(std::function<void()> next) {
         }
         job->done = true;
     });
-    Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr;
-    if (scheduler) {
+    if (Scheduler* scheduler = frameScheduler()) {
         scheduler->schedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkUnpacked), this, 0.0f, false);
     } else {
         // No frames to wait on: the unpack is waited for here.
@@ -721,7 +725,7 @@ void AssetsManagerEx::unpackThen(std::function<void()> next) {
 void AssetsManagerEx::checkUnpacked(float) {
     if (!unpackJob || !unpackJob->done) return;
     if (unpacker.joinable()) unpacker.join();
-    if (Scheduler* scheduler = Director::getInstance() ? Director::getInstance()->getScheduler() : nullptr)
+    if (Scheduler* scheduler = frameScheduler())
         scheduler->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkUnpacked), this);
     const std::shared_ptr<UnpackJob> job = std::move(unpackJob);
     std::function<void()> next = std::move(afterUnpack);
@@ -735,8 +739,8 @@ void AssetsManagerEx::stopUnpacking() {
     if (!unpackJob) return;
     unpackJob->stop = true;
     if (unpacker.joinable()) unpacker.join();
-    if (Director::getInstance() && Director::getInstance()->getScheduler())
-        Director::getInstance()->getScheduler()->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkUnpacked), this);
+    if (Scheduler* scheduler = frameScheduler())
+        scheduler->unschedule(GE_SCHEDULE_SELECTOR(AssetsManagerEx::checkUnpacked), this);
     unpackJob.reset();
     afterUnpack = nullptr;
 }

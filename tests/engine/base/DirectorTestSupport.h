@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +12,6 @@
 #include "2d/transitions/TransitionScene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
-#include "base/Scheduler.h"
 #include "platform/Application.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GLView.h"
@@ -117,18 +114,6 @@ inline void runFrame() {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     director()->mainLoop();
-}
-
-// Runs what other threads handed to the main thread until done() holds (false after seconds):
-// a screenshot's callback, say, which its writer thread sends once the file is written.
-inline bool runHandedOverUntil(const std::function<bool()>& done, double seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        ge::Director::getInstance()->getScheduler()->runFunctionsFromOtherThreads();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 inline void clearPool() {

@@ -16,6 +16,7 @@
 #include "base/Utils.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/renderer/GLTestSupport.h"
+#include "engine/network/NetworkTestSupport.h"
 #include "platform/FileUtilsLinux.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"
@@ -90,7 +91,7 @@ TEST_F(UtilsCaptureTest, writesPngIntoWritableFolderTopRowFirst) {
     EXPECT_FALSE(r.called);  // only when the frame is drawn
     renderer->render();
     EXPECT_FALSE(r.called) << "the frame waited for the file";
-    ASSERT_TRUE(getest::runHandedOverUntil([&] { return r.called; }));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return r.called; }));
     EXPECT_EQ(r.thread, std::this_thread::get_id()) << "the callback runs on the main thread";
     EXPECT_TRUE(r.succeeded);
     EXPECT_EQ(r.path, folder + "shot.png");
@@ -125,7 +126,7 @@ TEST_F(UtilsCaptureTest, picksTheFormatByTheNameAndKeepsAbsolutePaths) {
         const std::string name = c.absolute ? folder + "sub-" + c.name : c.name;
         ge::utils::captureScreen(into(r), name);
         renderer->render();
-        ASSERT_TRUE(getest::runHandedOverUntil([&] { return r.called; })) << c.name;
+        ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return r.called; })) << c.name;
         EXPECT_TRUE(r.succeeded) << c.name;
         EXPECT_EQ(r.path, c.absolute ? name : folder + c.name);
         EXPECT_EQ(fileHead(r.path, c.magic.size()), c.magic) << c.name;
@@ -137,7 +138,7 @@ TEST_F(UtilsCaptureTest, everyCaptureWithinOneFrameIsServed) {
     ge::utils::captureScreen(into(first), "one.png");
     ge::utils::captureScreen(into(second), "two.jpg");
     renderer->render();
-    ASSERT_TRUE(getest::runHandedOverUntil([&] { return first.called && second.called; }));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return first.called && second.called; }));
     EXPECT_EQ(first.path, folder + "one.png");
     EXPECT_EQ(second.path, folder + "two.jpg");
     EXPECT_TRUE(std::filesystem::exists(first.path));
@@ -145,7 +146,7 @@ TEST_F(UtilsCaptureTest, everyCaptureWithinOneFrameIsServed) {
     // Served once: a later frame calls nobody again.
     first.called = second.called = false;
     renderer->render();
-    getest::runHandedOverUntil([] { return false; }, 0.2);
+    ge::test::pumpMainThreadFor(0.2);
     EXPECT_FALSE(first.called);
     EXPECT_FALSE(second.called);
 }
@@ -155,7 +156,7 @@ TEST_F(UtilsCaptureTest, unwritablePathReportsFailureWithThePath) {
     CaptureResult r;
     ge::utils::captureScreen(into(r), "blocker/shot.png");
     renderer->render();
-    ASSERT_TRUE(getest::runHandedOverUntil([&] { return r.called; }));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return r.called; }));
     EXPECT_FALSE(r.succeeded);
     EXPECT_EQ(r.path, folder + "blocker/shot.png");
 }

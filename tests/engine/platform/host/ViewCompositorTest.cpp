@@ -15,6 +15,7 @@
 #include "base/FileUtils.h"
 #include "base/Utils.h"
 #include "engine/ui/DeviceViewTestSupport.h"
+#include "engine/network/NetworkTestSupport.h"
 #include "platform/FileUtilsLinux.h"
 #include "platform/Image.h"
 #include "platform/host/ContentView.h"
@@ -145,7 +146,7 @@ TEST_F(ViewCompositorTest, theEnginesCaptureShowsContentViews) {
     std::string path;
     ge::utils::captureScreen([&](bool ok, const std::string& p) { succeeded = ok, path = p; }, "shot.png");
     runFrame();
-    ASSERT_TRUE(getest::runHandedOverUntil([&] { return !path.empty(); }));
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return !path.empty(); }));
     files->setWritablePath(previous);
     ASSERT_TRUE(succeeded);
     ge::Image image;

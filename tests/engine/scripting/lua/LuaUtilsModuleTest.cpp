@@ -12,6 +12,7 @@
 #include "base/FileUtils.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/platform/FileTestSupport.h"
+#include "engine/network/NetworkTestSupport.h"
 #include "platform/FileUtilsLinux.h"
 #include "renderer/Renderer.h"
 
@@ -148,8 +149,8 @@ TEST_F(LuaCaptureScreenTest, theHandlerHearsOnceAfterTheFrameIsDrawn) {
     EXPECT_TRUE(strings("calls").empty());
     ge::Director::getInstance()->getRenderer()->render();
     ge::Director::getInstance()->getRenderer()->render();
-    ASSERT_TRUE(getest::runHandedOverUntil([&] { return !strings("calls").empty(); }));
-    getest::runHandedOverUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return !strings("calls").empty(); }));
+    ge::test::pumpMainThreadFor(0.2);
     EXPECT_EQ(strings("calls"), (std::vector<std::string>{"true " + dir / "shot.png"}));
     EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
 }
