@@ -142,7 +142,10 @@ class Connection:
         self.index = index
         self.codec = packet.Codec("server", server.constants)
         self.reader = packet.StreamReader()
-        self.send_lock = threading.Lock()
+        # Held from a packet's encoding until its bytes are written: the codec's stream goes on
+        # from packet to packet, so two threads sending to one connection (a reply and another
+        # player's relayed move) must not write in another order than they encoded.
+        self.send_lock = threading.RLock()
         self.closed = threading.Event()
         self.auto = auto
         self.cursor = 0                 # next own packet an "expect" looks at
@@ -176,12 +179,13 @@ class Connection:
         if self.closed.is_set():
             return False
         try:
-            if chunk and chunk > 0:
-                for i in range(0, len(data), chunk):
-                    self.sock.sendall(data[i:i + chunk])
-                    time.sleep(chunk_delay)
-            else:
-                self.sock.sendall(data)
+            with self.send_lock:
+                if chunk and chunk > 0:
+                    for i in range(0, len(data), chunk):
+                        self.sock.sendall(data[i:i + chunk])
+                        time.sleep(chunk_delay)
+                else:
+                    self.sock.sendall(data)
             return True
         except OSError as e:
             self.server.rec.event(self.index, "sendFailed", str(e))
@@ -225,7 +229,7 @@ class Connection:
             data = self.codec.encode(main, sub, payload)
             if (main, sub) == KEEP_ALIVE:
                 self.keepalives.append(bytes(payload))
-        return self.write(data)
+            return self.write(data)
 
     def send_msg(self, name, **args):
         main, sub, payload = protocol.build(name, args)
@@ -270,19 +274,25 @@ class Connection:
             left = int(step["repeat"])
             while left > 0:
                 group = min(left, 1000)
-                if not self.write(b"".join(self.encode_step(step) for _ in range(group))):
+                with self.send_lock:
+                    written = self.write(b"".join(self.encode_step(step) for _ in range(group)))
+                if not written:
                     return False
                 left -= group
         elif "send" in step or "msg" in step:
-            data = self.encode_step(step)
+            with self.send_lock:
+                data = self.encode_step(step)
+                if "truncate" in step:
+                    self.write(data[:int(step["truncate"])])
+                else:
+                    self.write(data, int(step.get("chunk", 0)), float(step.get("chunkDelay", 0.01)))
             if "truncate" in step:
-                self.write(data[:int(step["truncate"])])
                 time.sleep(float(step.get("closeDelay", 0.05)))
                 self.close()
                 return False
-            self.write(data, int(step.get("chunk", 0)), float(step.get("chunkDelay", 0.01)))
         elif "batch" in step:
-            self.write(b"".join(self.encode_step(s) for s in step["batch"]), int(step.get("chunk", 0)))
+            with self.send_lock:
+                self.write(b"".join(self.encode_step(s) for s in step["batch"]), int(step.get("chunk", 0)))
         elif "raw" in step:
             self.write(bytes.fromhex(step["raw"]), int(step.get("chunk", 0)))
         elif "flow" in step:
