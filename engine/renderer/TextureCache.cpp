@@ -17,10 +17,12 @@ namespace ge {
 
 namespace {
 
-std::string textureCacheFullPath(const std::string& path) {
+std::string textureCacheResolvedPath(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();
-    return files ? fileCacheKey(files->fullPathForFilename(path)) : std::string();
+    return files ? files->fullPathForFilename(path) : std::string();
 }
+
+std::string textureCacheFullPath(const std::string& path) { return fileCacheKey(textureCacheResolvedPath(path)); }
 
 Scheduler* textureCacheScheduler() {
     Director* director = Director::getInstance();
@@ -72,9 +74,14 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     return LoadBudget::guard("image", path, [&]() -> Texture2D* {
         // An empty name asks for no picture.
         if (path.empty()) return nullptr;
-        const std::string fullPath = textureCacheFullPath(path);
-        if (fullPath.empty()) return nullptr;
-        auto it = textures.find(fullPath);
+        const std::string resolved = textureCacheResolvedPath(path);
+        if (resolved.empty()) return nullptr;
+        // A plain path is its own key: a cached one is found without asking the file system
+        // whether it is a link.
+        auto it = textures.find(resolved);
+        if (it != textures.end()) return it->second;
+        const std::string fullPath = fileCacheKey(resolved);
+        it = textures.find(fullPath);
         if (it != textures.end()) return it->second;
 
         auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
