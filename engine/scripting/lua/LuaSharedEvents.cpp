@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <cstring>
 
 #include "LuaClassChecks.h"
@@ -36,11 +37,54 @@ bool sameClosure(lua_State* L, int a, int b, int depth = 0) {
     }
 }
 
+uint64_t mixHash(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t closureHash(lua_State* L, int closure, int depth);
+
+// Equal values under sameClosure's test hash alike: strings are interned, so their text's
+// address stands for them.
+uint64_t valueHash(lua_State* L, int index, int depth) {
+    switch (lua_type(L, index)) {
+    case LUA_TNIL: return 1;
+    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? 3 : 2;
+    case LUA_TNUMBER: {
+        const lua_Number n = lua_tonumber(L, index);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &n, sizeof bits < sizeof n ? sizeof bits : sizeof n);
+        return bits;
+    }
+    case LUA_TSTRING: return reinterpret_cast<uintptr_t>(lua_tostring(L, index));
+    case LUA_TFUNCTION:
+        if (depth < 2 && lua_iscfunction(L, index)) return closureHash(L, index, depth + 1);
+        return reinterpret_cast<uintptr_t>(lua_topointer(L, index));
+    case LUA_TLIGHTUSERDATA: return reinterpret_cast<uintptr_t>(lua_touserdata(L, index));
+    default: return reinterpret_cast<uintptr_t>(lua_topointer(L, index));
+    }
+}
+
+// A hash of what sameClosure compares: closures it finds the same hash alike.
+uint64_t closureHash(lua_State* L, int closure, int depth) {
+    if (closure < 0) closure = lua_gettop(L) + closure + 1;
+    uint64_t h = mixHash(0, reinterpret_cast<uintptr_t>(lua_tocfunction(L, closure)));
+    lua_getfenv(L, closure);
+    h = mixHash(h, reinterpret_cast<uintptr_t>(lua_topointer(L, -1)));
+    lua_pop(L, 1);
+    for (int n = 1; lua_getupvalue(L, closure, n); ++n) {
+        h = mixHash(h, valueHash(L, -1, depth));
+        lua_pop(L, 1);
+    }
+    return h;
+}
+
 // Replaces the closure on top with the shared one like it, or makes it the shared one; the
-// shared closures of a function are a list in seen[function].
+// shared closures are lists in seen, by their hash: each closure is held only to those few.
 void shareTop(lua_State* L, int seen) {
     const int closure = lua_gettop(L);
-    lua_pushlightuserdata(L, reinterpret_cast<void*>(lua_tocfunction(L, closure)));
+    const uint64_t hash = closureHash(L, closure, 0);
+    lua_pushlstring(L, reinterpret_cast<const char*>(&hash), sizeof hash);
     lua_pushvalue(L, -1);
     lua_rawget(L, seen);  // stack: closure key list
     if (lua_isnil(L, -1)) {
