@@ -1,6 +1,7 @@
 // RunRoad: the main road's step list, its node finders, taps, screenshots and end. Main thread.
 #include "client/road/RunRoad.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -613,8 +614,15 @@ void RunRoad::Tick(float delta) {
         Finish(1);
         return;
     }
-    // The screenshot's file is written off the frame; the frames go on meanwhile.
+    // The screenshot's file is written and checked off the frame; the frames go on meanwhile.
     if (m_capturing) return;
+    if (m_singleColour.valid()) {
+        if (m_singleColour.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (m_singleColour.get()) {
+            ge::logError("run road: step %s failed: its screenshot is a single colour", m_checkedStep.c_str());
+            m_screenshotFailed = true;
+        }
+    }
     if (m_captured) {
         // The screenshot was written; now the step's action.
         if (m_screenshotFailed) {
@@ -678,9 +686,9 @@ void RunRoad::Tick(float delta) {
                     return;
                 }
                 ge::log("run road: screenshot %s", file.c_str());
-                if (checkContent && IsSingleColourImage(file)) {
-                    ge::logError("run road: step %s failed: its screenshot is a single colour", stepName.c_str());
-                    m_screenshotFailed = true;
+                if (checkContent) {
+                    m_checkedStep = stepName;
+                    m_singleColour = std::async(std::launch::async, [file] { return IsSingleColourImage(file); });
                 }
             },
             path);

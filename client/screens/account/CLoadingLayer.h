@@ -1,8 +1,10 @@
 // CLoadingLayer: the start-up loading screen. It loads the six shared lobby sprite sheets into
-// the sprite-frame cache, one per scheduler tick, while its progress bar fills, then pushes the
-// login scene over itself. It has no buttons. Main thread only.
+// the sprite-frame cache, one per scheduler tick once its picture is decoded (off the main thread,
+// all six asked for at the start), while its progress bar fills, then pushes the login scene over
+// itself. It has no buttons. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +24,7 @@ public:
     CLoadingLayer();
 
     bool init() override;
-    // Task 0 loads the next sheet; other ids do nothing.
+    // Task 0 loads the next sheet once its picture is decoded; other ids do nothing.
     void OnLayerTask(int taskId, float elapsed) override;
 
     int GetLoadedCount() const { return m_loaded; }
@@ -32,8 +34,12 @@ public:
     const std::vector<std::pair<std::string, std::string>>& GetSheets() const { return m_sheets; }
 
 private:
+    void DecodePicturesAhead();
+
     std::vector<std::pair<std::string, std::string>> m_sheets;
     int m_loaded = 0;
     int m_total = 0;
     ge::ui::LoadingBar* m_progressBar = nullptr;
+    // Per sheet: its picture's decode has ended (a texture made, or none).
+    std::shared_ptr<std::vector<bool>> m_pictureReady;
 };

@@ -1,13 +1,16 @@
-// Loading screen: one lobby sheet per scheduler tick in its fixed order, the progress bar after
-// each, and the login scene pushed in the tick that loads the sixth sheet, never a seventh load.
+// Loading screen: one lobby sheet per scheduler tick at most, in its fixed order, each once its
+// picture is decoded; the progress bar after each, and the login scene pushed in the tick that
+// loads the sixth sheet, never a seventh load.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2d/node/Scene.h"
@@ -61,6 +64,18 @@ protected:
         CProtocolSettings::GetInstance().SetWebBaseUrl(savedBaseUrl);
         OverlayFixture::TearDown();
     }
+    // Ticks until the screen has loaded count sheets (their pictures come from the loader
+    // thread), never more than one sheet a tick.
+    bool tickUntilLoaded(CLoadingLayer* loading, int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (loading->GetLoadedCount() < count && std::chrono::steady_clock::now() < deadline) {
+            const int before = loading->GetLoadedCount();
+            tick();
+            EXPECT_LE(loading->GetLoadedCount(), before + 1) << "two sheets in one tick";
+            if (loading->GetLoadedCount() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return loading->GetLoadedCount() == count;
+    }
     static bool hasFrame(const std::string& name) {
         return ge::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) != nullptr;
     }
@@ -86,8 +101,7 @@ TEST_F(CLoadingLayerTest, loadsOneSheetPerTickThenPushesTheLoginScene) {
     const float expected[] = {16.67f, 33.33f, 50, 66.67f, 83.33f, 100};
     for (int i = 0; i < 6; ++i) {
         EXPECT_FALSE(hasFrame(std::string(kSheetNames[i]) + "_frame.png")) << "sheet " << i << " loaded early";
-        tick();
-        EXPECT_EQ(loading->GetLoadedCount(), i + 1);
+        ASSERT_TRUE(tickUntilLoaded(loading, i + 1)) << "sheet " << i;
         EXPECT_TRUE(hasFrame(std::string(kSheetNames[i]) + "_frame.png")) << "sheet " << i;
         EXPECT_NEAR(bar->getPercent(), expected[i], 0.01f) << "after tick " << i + 1;
         EXPECT_EQ(director()->getRunningScene(), scene);
@@ -117,9 +131,8 @@ TEST_F(CLoadingLayerTest, missingSheetsStillFinishTheRoad) {
     CLoadingLayer* loading = CLoadingLayer::create();
     ASSERT_NE(loading, nullptr);
     scene->addChild(loading);
-    for (int i = 0; i < 7; ++i) tick();
+    ASSERT_TRUE(tickUntilLoaded(loading, 6));
     getest::runFrame();
-    EXPECT_EQ(loading->GetLoadedCount(), 6);
     EXPECT_NE(director()->getRunningScene(), scene);
 }
 
@@ -131,9 +144,10 @@ TEST_F(CLoadingLayerTest, sheetThatGivesNoFramesLogsOneWarningNamingIt) {
     ASSERT_NE(loading, nullptr);
     scene->addChild(loading);
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 7; ++i) tick();
+    const bool loaded = tickUntilLoaded(loading, 6);
+    tick();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(loading->GetLoadedCount(), 6);
+    EXPECT_TRUE(loaded);
 
     std::vector<std::string> warnings;
     std::istringstream lines(log);
