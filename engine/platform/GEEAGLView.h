@@ -123,6 +123,7 @@ private:
     host::Size size_;
     bool pictureLost_ = true;
     int compositedViews_ = 0;  // drawn over the last presented frame
+    bool compositorWarmedUp_ = false;
     host::Rect presentedRect_;
     bool discardFramebufferSupported_ = false;
     unsigned requestedSamples_ = 0;

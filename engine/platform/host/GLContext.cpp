@@ -154,6 +154,12 @@ int GLContext::compositeViews(const View& root, int pixelWidth, int pixelHeight)
     return compositor_->composite(root, pixelWidth, pixelHeight);
 }
 
+void GLContext::warmUpCompositor() {
+    if (tCurrentContext != this) return;
+    if (!compositor_) compositor_ = std::make_unique<ViewCompositor>();
+    compositor_->warmUp();
+}
+
 bool GLContext::hasExtension(const char* name) const {
     if (tCurrentContext != this || !name) return false;
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));

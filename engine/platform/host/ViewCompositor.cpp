@@ -72,6 +72,47 @@ int ViewCompositor::composite(const View& root, int pixelWidth, int pixelHeight)
     return drawn;
 }
 
+void ViewCompositor::warmUp() {
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    if (samples > 0) return;  // composite draws nothing into such a framebuffer either
+    SavedState saved;
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_RASTERIZER_DISCARD);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // The rasteriser's code differs with the picture's sides being powers of two or not: a page's
+    // first picture is a single pixel stretched over the view, the next ones are as big as it.
+    struct Blit {
+        int width, height;  // the picture's
+        int toWidth, toHeight;
+    };
+    const Blit blits[] = {{1, 1, 7, 11}, {3, 5, 7, 11}, {3, 5, 2, 3}, {3, 5, 3, 5}};
+    const unsigned char pixels[3 * 5 * 4] = {};
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glGenFramebuffers(1, &framebuffer);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (const Blit& blit : blits) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, blit.width, blit.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(saved.drawFramebuffer()));
+        // Turned over, as composite blits.
+        glBlitFramebuffer(0, 0, blit.width, blit.height, 0, blit.toHeight, blit.toWidth, 0, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    }
+    glFinish();
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+}
+
 bool ViewCompositor::hasVisibleContent(const View& root) {
     for (const auto& child : root.subviews()) {
         if (child->isHidden()) continue;

@@ -3,6 +3,8 @@
 // replaced and views removed, and touches on a content view kept from the engine.
 #include <gtest/gtest.h>
 
+#include <GLES3/gl3.h>
+
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -102,6 +104,36 @@ TEST_F(ViewCompositorTest, drawsContentAtItsFrameWithItsGravity) {
     // Gone from the tree, gone from the picture.
     runFrame();
     EXPECT_EQ(at(100, 110), kGreen);
+}
+
+TEST_F(ViewCompositorTest, theWarmUpBlitsLeaveTheGLStateAndNothingInTheNextFrame) {
+    host::GLContext* context = eagl->context();
+    ASSERT_EQ(host::GLContext::current(), context);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnable(GL_SCISSOR_TEST);
+    GLint drawBefore = 0, readBefore = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBefore);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBefore);
+    context->warmUpCompositor();
+    GLint draw = 0, read = 0, bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(draw, drawBefore);
+    EXPECT_EQ(read, readBefore);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    glDisable(GL_SCISSOR_TEST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // The blits went into the bottom-left corner; the next frame is the scene's alone.
+    runFrame();
+    EXPECT_EQ(at(1, 478), kGreen);
+    EXPECT_EQ(at(160, 240), kGreen);
 }
 
 TEST_F(ViewCompositorTest, keepsOrderHiddenFlagsAndNewPictures) {
