@@ -3,6 +3,7 @@
 #include "LuaAppModules.h"
 
 #include "LuaNetworkModule.h"
+#include "LuaFastMethods.h"
 #include "LuaSharedEvents.h"
 
 namespace ge {
@@ -18,6 +19,7 @@ void registerApplicationModules(lua_State* L) {
     register3DModuleExtras(L);
     registerAudioEngineModuleExtras(L);
     luaShareClassEvents(L);
+    luaUseFastMethods(L);
 }
 
 } // namespace ge

@@ -1,6 +1,8 @@
 // Class check of 'self' and the instance index event, with the answers tolua++ gives.
 #include "LuaClassChecks.h"
 
+#include "LuaFastMethods.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -68,9 +70,32 @@ uint32_t classTablesGeneration = 1;
 // class, with no getters table below it, is kept as the table that holds it: the next lookup
 // reads it there at once while the tables are as they were (a value replaced or removed there
 // is read as it is now).
+// A class table's index event: tolua's (a static variable's getter), then the chain above it,
+// as objects of the class find their methods there (tolua's own stops at the first level).
+int classTableIndex(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);  // obj key value
+    if (!lua_isnil(L, 3)) return 1;
+    lua_settop(L, 2);
+    lua_pushvalue(L, 1);
+    for (int depth = 0; depth < 256 && lua_getmetatable(L, -1); ++depth) {
+        lua_replace(L, 3);
+        lua_pushvalue(L, 2);
+        lua_rawget(L, 3);
+        if (!lua_isnil(L, -1)) return 1;
+        lua_pop(L, 1);
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
 int shortIndexEvent(lua_State* L) {
     lua_settop(L, 2);  // called by hand, the event may lack its key
     const int keyType = lua_type(L, 2);
+    if (keyType == LUA_TSTRING && lua_type(L, 1) == LUA_TTABLE && !mayReadAsNumber(L, 2) && luaIsClassTable(L, 1))
+        return classTableIndex(L);
     if (keyType == LUA_TNUMBER || lua_type(L, 1) != LUA_TUSERDATA || (keyType == LUA_TSTRING && mayReadAsNumber(L, 2)))
         return callToluaIndex(L);
     lua_getfenv(L, 1);
@@ -144,8 +169,13 @@ int watchedRawset(lua_State* L) {
     luaL_checkany(L, 2);
     luaL_checkany(L, 3);
     lua_settop(L, 3);
-    if (luaIsClassTable(L, 1)) luaClassTablesChanged();
+    const bool classTable = luaIsClassTable(L, 1);
+    if (classTable) luaClassTablesChanged();
+    lua_pushvalue(L, 2);
+    lua_insert(L, 2);  // t key' key value
     lua_rawset(L, 1);
+    if (classTable) luaClassTableKeyWritten(L, 2);
+    lua_settop(L, 1);
     return 1;
 }
 
@@ -153,10 +183,14 @@ int watchedSetmetatable(lua_State* L) {
     const int t = lua_type(L, 2);
     luaL_checktype(L, 1, LUA_TTABLE);
     luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
-    if (luaL_getmetafield(L, 1, "__metatable")) luaL_error(L, "cannot change a protected metatable");
+    // A class table's bridge shows its base, and is no protection of the script's.
+    if (!luaIsClassBridge(L, 1) && luaL_getmetafield(L, 1, "__metatable"))
+        luaL_error(L, "cannot change a protected metatable");
     lua_settop(L, 2);
-    if (luaIsClassTable(L, 1)) luaClassTablesChanged();
+    const bool classTable = luaIsClassTable(L, 1);
+    if (classTable) luaClassTablesChanged();
     lua_setmetatable(L, 1);
+    if (classTable) luaReviewFastMethods(L);
     return 1;
 }
 

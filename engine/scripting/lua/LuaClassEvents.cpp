@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "LuaClassChecks.h"
+#include "LuaFastMethods.h"
 #include "tolua_fix.h"
 
 #include <cstring>
@@ -124,7 +125,10 @@ int newClassTableKey(lua_State* L) {
         }
     }
     lua_settop(L, 3);
+    lua_pushvalue(L, 2);
+    lua_insert(L, 2);
     lua_rawset(L, 1);
+    luaClassTableKeyWritten(L, 2);
     return 0;
 }
 
@@ -359,6 +363,32 @@ int refuseUserdataMetatable(lua_State* L) {
     return 0;
 }
 
+// debug.getmetatable as Lua's, showing what getmetatable shows of an engine object (its class
+// table) and of a class table (its base) where the engine put a twin or a bridge between.
+int classDebugGetmetatable(lua_State* L) {
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    if (luaIsObjectTwin(L, 2) || (lua_istable(L, 1) && luaIsClassBridge(L, 1))) {
+        lua_pushliteral(L, "__metatable");
+        lua_rawget(L, 2);
+    }
+    return 1;
+}
+
+int classDebugSetmetatable(lua_State* L) {
+    lua_settop(L, 2);
+    refuseUserdataMetatable(L);
+    const bool classTable = luaIsClassTable(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    if (classTable) luaReviewFastMethods(L);
+    return 1;
+}
+
 int refuseUserdataEnvironment(lua_State* L) {
     if (lua_isuserdata(L, 1))
         return luaL_error(L, "debug.setfenv: the environment of a userdata (an engine object, a file) cannot be changed");
@@ -389,6 +419,20 @@ int guardedLibraryFunction(lua_State* L) {
     return lua_gettop(L);
 }
 
+// tolua.setpeer, then the object takes the metatable that finds its peer's fields (or, with no
+// peer left, the one that finds its methods by plain look-ups).
+int guardedSetpeer(lua_State* L) {
+    lua_settop(L, 2);
+    checkSetpeer(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 0);
+    luaMakeObjectSlowIfPeered(L, 1);
+    luaMakeObjectFast(L, 1);
+    return 0;
+}
+
 } // namespace
 
 void luaGuardToluaLibrary(lua_State* L) {
@@ -396,7 +440,7 @@ void luaGuardToluaLibrary(lua_State* L) {
     static const struct {
         const char* name;
         lua_CFunction guarded;
-    } kGuards[] = {{"setpeer", guardedLibraryFunction<checkSetpeer, 2>},
+    } kGuards[] = {{"setpeer", guardedSetpeer},
                    {"getpeer", guardedLibraryFunction<checkGetpeer, 1>},
                    {"inherit", guardedLibraryFunction<checkInherit, 2>},
                    {"takeownership", guardedLibraryFunction<checkOwnership, 1>},
@@ -423,7 +467,8 @@ void luaGuardDebugLibrary(lua_State* L) {
     static const struct {
         const char* name;
         lua_CFunction guarded;
-    } kGuards[] = {{"setmetatable", guardedDebugFunction<refuseUserdataMetatable>},
+    } kGuards[] = {{"setmetatable", classDebugSetmetatable},
+                   {"getmetatable", classDebugGetmetatable},
                    {"setfenv", guardedDebugFunction<refuseUserdataEnvironment>},
                    {"getfenv", guardedDebugFunction<refuseForeignEnvironment>}};
     lua_getglobal(L, "debug");

@@ -21,6 +21,7 @@
 #include "LuaEngine.h"
 #include "LuaFinalizers.h"
 #include "LuaReferenceTables.h"
+#include "LuaFastMethods.h"
 #include "LuaSharedEvents.h"
 #include "LuaExperimentalTileMap.h"
 #include "LuaGLBridge.h"
@@ -224,6 +225,7 @@ bool LuaStack::init() {
     extendDeprecatedClasses(state);
     registerLuaScriptHandlerMgr(state);
     luaShareClassEvents(state);
+    luaUseFastMethods(state);
 
     addLoader(luaScriptLoader);
     return true;

@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "base/Ref.h"
 #include "LuaBudget.h"
+#include "LuaFastMethods.h"
 #include "LuaReferenceTables.h"
 
 namespace {
@@ -164,6 +165,7 @@ int toluafix_push_object(lua_State* L, unsigned int objectId, int* luaId, void* 
     }
 
     tolua_pushusertype(L, ptr, type);  // stack: ud
+    ge::luaMakeObjectFast(L, -1);
     // tolua's box holds user objects weakly; the root keeps this one (and the fields a
     // script set on it) for as long as the native object lives.
     toluafixGetRegistryTable(L, TOLUA_VALUE_ROOT);  // stack: ud root
