@@ -82,6 +82,11 @@ void disown(lua_State* L, void* native) {
 void cutLoose(lua_State* L, int index, void* native) {
     *static_cast<void**>(lua_touserdata(L, index)) = nullptr;
     lua_getmetatable(L, index);
+    if (luaIsObjectTwin(L, -1)) {  // the class's box is in its class table
+        lua_pushliteral(L, "__metatable");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
     lua_pushstring(L, "tolua_ubox");
     lua_rawget(L, -2);
     if (!lua_istable(L, -1)) {
@@ -139,7 +144,10 @@ int guardedNewindexEvent(lua_State* L) {
     if (lua_type(L, 1) == LUA_TUSERDATA && !isClassObject(L, 1)) {
         return luaL_error(L, "a field can only be set on an object of a script class");
     }
-    return toluaNewindexEvent(L);
+    toluaNewindexEvent(L);
+    // The object has fields of its own now: tolua's index event finds them.
+    luaMakeObjectSlowIfPeered(L, 1);
+    return 0;
 }
 
 // Upvalue 1: tolua's collection event.

@@ -67,6 +67,10 @@ TEST_F(LuaFastMethodsTest, fieldsOfAnObjectsOwnAreFoundAndShadowOnlyItsMethods) 
     lua_setglobal(L, "again");
     EXPECT_EQ(got("got = tostring(rawequal(again, s)) .. ' ' .. again.note"), "true kept");
 
+    // A field set through the class's event called by hand is found too.
+    EXPECT_EQ(got("local third = ge.Sprite:create() rawget(ge.Node, '__newindex')(third, 'mark', 7) "
+                  "got = tostring(third.mark)"),
+              "7");
     EXPECT_EQ(got("tolua.setpeer(other, {probe = function() return 'peer' end}) got = other:probe()"), "peer");
     EXPECT_EQ(got("tolua.setpeer(other, nil) got = other:probe() .. ' ' .. tostring(other.note)"), "node nil");
     ASSERT_EQ(run("calls = 0 got = other:probe()"), "");
