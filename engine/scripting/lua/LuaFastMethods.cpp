@@ -12,12 +12,13 @@ namespace ge {
 namespace {
 
 // Registry tables, under these keys: class table -> its twin while the twin finds methods by
-// plain look-ups (new objects take it), class table -> its twin, twin -> class table, class
-// table -> bridge.
+// plain look-ups (new objects take it), class table -> its twin, twin -> class table, base
+// class table -> the bridge every class derived from it shares, bridge -> base.
 char g_twinsKey;
 char g_twinOfKey;
 char g_classOfTwinKey;
-char g_bridgesKey;
+char g_bridgeForKey;
+char g_bridgeBaseKey;
 
 void pushKeyedTable(lua_State* L, char* key) {
     lua_pushlightuserdata(L, key);
@@ -70,11 +71,8 @@ bool isObjectField(lua_State* L, int index) {
 bool pushBaseClass(lua_State* L, int index) {
     if (index < 0) index = lua_gettop(L) + index + 1;
     if (!lua_getmetatable(L, index)) return false;
-    pushKeyedValue(L, &g_bridgesKey, index);
-    if (lua_rawequal(L, -1, -2)) {
-        lua_pop(L, 1);
-        lua_pushliteral(L, "__index");
-        lua_rawget(L, -2);
+    pushKeyedValue(L, &g_bridgeBaseKey, -1);
+    if (lua_istable(L, -1)) {
         lua_remove(L, -2);
     } else {
         lua_pop(L, 1);
@@ -122,34 +120,22 @@ bool chainIsPlain(lua_State* L, int index) {
     return plain;
 }
 
-// The class table at index inherits through a bridge: its base's events, the base as __index
-// and as what getmetatable shows, and the base as the bridge's own metatable, so that walks
-// up the chain in C still reach every level.
-void bridgeToBase(lua_State* L, int classTable, int bases) {
-    if (!lua_getmetatable(L, classTable)) return;
-    const int metatable = lua_gettop(L);
-    lua_pushvalue(L, classTable);
-    lua_rawget(L, bases);  // the bridge made before, if any
-    const int bridge = lua_gettop(L);
-    int base = metatable;
-    if (lua_rawequal(L, bridge, metatable)) {
-        lua_pushliteral(L, "__index");
-        lua_rawget(L, bridge);
-        base = lua_gettop(L);
-    } else if (!luaIsClassTable(L, metatable)) {
-        lua_settop(L, metatable - 1);
-        return;
-    } else {
+// The bridge of the base class table at index, made or brought up to date: the base's events,
+// the base as __index and as what getmetatable shows, and the base as the bridge's own
+// metatable, so that walks up the chain in C still reach every level. Pushed.
+void pushBridge(lua_State* L, int base) {
+    pushKeyedValue(L, &g_bridgeForKey, base);
+    if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_newtable(L);
-        lua_pushvalue(L, classTable);
+        lua_pushvalue(L, base);
         lua_pushvalue(L, -2);
-        lua_rawset(L, bases);
+        setKeyedValue(L, &g_bridgeForKey);
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, base);
+        setKeyedValue(L, &g_bridgeBaseKey);
     }
-    if (!luaIsClassTable(L, base)) {
-        lua_settop(L, metatable - 1);
-        return;
-    }
+    const int bridge = lua_gettop(L);
     lua_pushnil(L);
     while (lua_next(L, base)) {
         lua_pop(L, 1);
@@ -168,7 +154,31 @@ void bridgeToBase(lua_State* L, int classTable, int bases) {
     lua_rawset(L, bridge);
     lua_pushvalue(L, base);
     lua_setmetatable(L, bridge);
-    lua_pushvalue(L, bridge);
+}
+
+// The class table at index inherits from its base through the base's bridge; refreshed holds
+// the bridges brought up to date in this pass.
+void bridgeToBase(lua_State* L, int classTable, int refreshed) {
+    if (!lua_getmetatable(L, classTable)) return;
+    const int metatable = lua_gettop(L);
+    pushKeyedValue(L, &g_bridgeBaseKey, metatable);
+    const int base = lua_istable(L, -1) ? lua_gettop(L) : metatable;
+    if (!luaIsClassTable(L, base)) {
+        lua_settop(L, metatable - 1);
+        return;
+    }
+    lua_pushvalue(L, base);
+    lua_rawget(L, refreshed);
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, -1);
+    } else {
+        lua_pop(L, 1);
+        pushBridge(L, base);
+        lua_pushvalue(L, base);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, refreshed);
+        lua_pushvalue(L, -1);
+    }
     lua_setmetatable(L, classTable);
     lua_settop(L, metatable - 1);
 }
@@ -245,12 +255,13 @@ void luaUseFastMethods(lua_State* L) {
     const int top = lua_gettop(L);
     pushKeyedTable(L, &g_classOfTwinKey);
     const int classOfTwin = top + 1;
-    pushKeyedTable(L, &g_bridgesKey);
-    const int bridges = top + 2;
+    lua_newtable(L);  // the bridges refreshed in this pass, by base
+    const int refreshed = top + 2;
     lua_pushliteral(L, "tolua_super");
     lua_rawget(L, LUA_REGISTRYINDEX);
     const int supers = top + 3;
-    // The class tables by name, first: the registry is not written while it is walked.
+    // The class tables by name, first: the registry is not written while it is walked. The
+    // "const" forms tolua keeps of each class hold no objects the engine pushes.
     lua_newtable(L);
     const int classes = top + 4;
     int count = 0;
@@ -259,7 +270,7 @@ void luaUseFastMethods(lua_State* L) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
             lua_pushvalue(L, -1);
             lua_rawget(L, LUA_REGISTRYINDEX);
-            const bool named = lua_rawequal(L, -1, -3) != 0;
+            const bool named = lua_rawequal(L, -1, -3) != 0 && std::strncmp(lua_tostring(L, -3), "const ", 6) != 0;
             lua_pop(L, 1);
             if (named) {
                 lua_pushvalue(L, -2);
@@ -275,7 +286,7 @@ void luaUseFastMethods(lua_State* L) {
         const int name = lua_gettop(L);
         lua_rawgeti(L, classes, i + 1);
         const int classTable = name + 1;
-        bridgeToBase(L, classTable, bridges);
+        bridgeToBase(L, classTable, refreshed);
         lua_settop(L, classes);
     }
     // Twins after every bridge: which of them find methods by plain look-ups reads the chain.
@@ -338,8 +349,8 @@ bool luaIsObjectTwin(lua_State* L, int index) {
 
 bool luaIsClassBridge(lua_State* L, int classTable) {
     if (!lua_istable(L, classTable) || !lua_getmetatable(L, classTable)) return false;
-    pushKeyedValue(L, &g_bridgesKey, classTable);
-    const bool bridged = lua_rawequal(L, -1, -2) != 0;
+    pushKeyedValue(L, &g_bridgeBaseKey, -1);
+    const bool bridged = lua_istable(L, -1);
     lua_pop(L, 2);
     return bridged;
 }
