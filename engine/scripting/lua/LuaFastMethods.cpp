@@ -120,21 +120,20 @@ bool chainIsPlain(lua_State* L, int index) {
     return plain;
 }
 
-// The bridge of the base class table at index, made or brought up to date: the base's events,
-// the base as __index and as what getmetatable shows, and the base as the bridge's own
-// metatable, so that walks up the chain in C still reach every level. Pushed.
+// The bridge of the base class table at index, pushed; made when the base has none: the base's
+// events, the base as __index and as what getmetatable shows, and the base as the bridge's own
+// metatable, so that walks up the chain in C still reach every level.
 void pushBridge(lua_State* L, int base) {
     pushKeyedValue(L, &g_bridgeForKey, base);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, base);
-        lua_pushvalue(L, -2);
-        setKeyedValue(L, &g_bridgeForKey);
-        lua_pushvalue(L, -1);
-        lua_pushvalue(L, base);
-        setKeyedValue(L, &g_bridgeBaseKey);
-    }
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, base);
+    lua_pushvalue(L, -2);
+    setKeyedValue(L, &g_bridgeForKey);
+    lua_pushvalue(L, -1);
+    lua_pushvalue(L, base);
+    setKeyedValue(L, &g_bridgeBaseKey);
     const int bridge = lua_gettop(L);
     lua_pushnil(L);
     while (lua_next(L, base)) {
@@ -156,29 +155,19 @@ void pushBridge(lua_State* L, int base) {
     lua_setmetatable(L, bridge);
 }
 
-// The class table at index inherits from its base through the base's bridge; refreshed holds
-// the bridges brought up to date in this pass.
-void bridgeToBase(lua_State* L, int classTable, int refreshed) {
+// The class table at index inherits from its base through the base's bridge, unless it does
+// already. A bridge is filled when it is made: the base's events are those of its class
+// registration (later groups share them with equal closures, which do the same).
+void bridgeToBase(lua_State* L, int classTable) {
     if (!lua_getmetatable(L, classTable)) return;
     const int metatable = lua_gettop(L);
     pushKeyedValue(L, &g_bridgeBaseKey, metatable);
-    const int base = lua_istable(L, -1) ? lua_gettop(L) : metatable;
-    if (!luaIsClassTable(L, base)) {
+    const bool bridged = lua_istable(L, -1);
+    if (bridged || !luaIsClassTable(L, metatable)) {
         lua_settop(L, metatable - 1);
         return;
     }
-    lua_pushvalue(L, base);
-    lua_rawget(L, refreshed);
-    if (lua_istable(L, -1)) {
-        lua_pushvalue(L, -1);
-    } else {
-        lua_pop(L, 1);
-        pushBridge(L, base);
-        lua_pushvalue(L, base);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, refreshed);
-        lua_pushvalue(L, -1);
-    }
+    pushBridge(L, metatable);
     lua_setmetatable(L, classTable);
     lua_settop(L, metatable - 1);
 }
@@ -200,17 +189,19 @@ int twinNewindex(lua_State* L) {
     return 0;
 }
 
-// The twin of the class table at index, made or brought up to date; which look-ups it does is
-// luaReviewFastMethods' to say.
+// The twin of the class table at index, made when the class has none (with the events of its
+// registration, as its bridge); which look-ups it does is luaReviewFastMethods' to say.
 void makeTwin(lua_State* L, int classTable, int name, int classOfTwin, int supers) {
     pushKeyedValue(L, &g_twinOfKey, classTable);
-    if (!lua_istable(L, -1)) {
+    if (lua_istable(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, classTable);
-        lua_pushvalue(L, -2);
-        setKeyedValue(L, &g_twinOfKey);
+        return;
     }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, classTable);
+    lua_pushvalue(L, -2);
+    setKeyedValue(L, &g_twinOfKey);
     const int twin = lua_gettop(L);
     lua_pushnil(L);
     while (lua_next(L, classTable)) {
@@ -255,15 +246,13 @@ void luaUseFastMethods(lua_State* L) {
     const int top = lua_gettop(L);
     pushKeyedTable(L, &g_classOfTwinKey);
     const int classOfTwin = top + 1;
-    lua_newtable(L);  // the bridges refreshed in this pass, by base
-    const int refreshed = top + 2;
     lua_pushliteral(L, "tolua_super");
     lua_rawget(L, LUA_REGISTRYINDEX);
-    const int supers = top + 3;
+    const int supers = top + 2;
     // The class tables by name, first: the registry is not written while it is walked. The
     // "const" forms tolua keeps of each class hold no objects the engine pushes.
     lua_newtable(L);
-    const int classes = top + 4;
+    const int classes = top + 3;
     int count = 0;
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
@@ -286,7 +275,7 @@ void luaUseFastMethods(lua_State* L) {
         const int name = lua_gettop(L);
         lua_rawgeti(L, classes, i + 1);
         const int classTable = name + 1;
-        bridgeToBase(L, classTable, refreshed);
+        bridgeToBase(L, classTable);
         lua_settop(L, classes);
     }
     // Twins after every bridge: which of them find methods by plain look-ups reads the chain.

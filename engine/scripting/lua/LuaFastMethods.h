@@ -12,8 +12,8 @@ struct lua_State;
 
 namespace ge {
 
-// Makes the bridges and twins of every class registered so far (again for those made before,
-// whose copied events may have changed); after a group of classes is registered.
+// Makes the bridges and twins of the classes registered since it last ran and says again which
+// classes find methods by plain look-ups; after a group of classes is registered.
 void luaUseFastMethods(lua_State* L);
 
 // Says again which classes find methods by plain look-ups, after a class table's chain or its

@@ -79,6 +79,21 @@ uint64_t closureHash(lua_State* L, int closure, int depth) {
     return h;
 }
 
+char g_sharedClosuresKey;
+char g_walkedMetatablesKey;
+
+// Pushes registry[key], a table made on first use.
+void pushRegistryTable(lua_State* L, char* key) {
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 // Replaces the closure on top with the shared one like it, or makes it the shared one; the
 // shared closures are lists in seen, by their hash: each closure is held only to those few.
 void shareTop(lua_State* L, int seen) {
@@ -115,19 +130,32 @@ void shareTop(lua_State* L, int seen) {
 void luaShareClassEvents(lua_State* L) {
     if (!L || !lua_checkstack(L, 16)) return;
     const int top = lua_gettop(L);
-    lua_newtable(L);
+    // The shared closures and the metatables already walked, kept from one group to the next:
+    // a group's new classes share with the earlier ones, whose events stay as they are.
+    pushRegistryTable(L, &g_sharedClosuresKey);
     const int seen = top + 1;
+    pushRegistryTable(L, &g_walkedMetatablesKey);
+    const int walked = top + 2;
     lua_newtable(L);  // the class metatables: their events change while the registry is walked
-    const int classes = top + 2;
+    const int classes = top + 3;
     int count = 0;
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
         if (lua_istable(L, -1)) {
             lua_pushliteral(L, "__index");
             lua_rawget(L, -2);
-            const bool isClass = !lua_isnil(L, -1);
+            bool isClass = !lua_isnil(L, -1);
             lua_pop(L, 1);
             if (isClass) {
+                lua_pushvalue(L, -1);
+                lua_rawget(L, walked);
+                isClass = lua_isnil(L, -1);
+                lua_pop(L, 1);
+            }
+            if (isClass) {
+                lua_pushvalue(L, -1);
+                lua_pushboolean(L, 1);
+                lua_rawset(L, walked);
                 lua_pushvalue(L, -1);
                 lua_rawseti(L, classes, ++count);
             }

@@ -8,9 +8,9 @@ struct lua_State;
 
 namespace ge {
 
-// Walks the class metatables in the registry and makes each "__" event that is a C closure
-// equal to one seen before (the same function, upvalues and environment) that closure.
-// Run after a group of classes is registered.
+// Walks the class metatables in the registry it has not walked before and makes each "__"
+// event that is a C closure equal to one seen before, in this run or an earlier one (the same
+// function, upvalues and environment), that closure. Run after a group of classes is registered.
 void luaShareClassEvents(lua_State* L);
 
 } // namespace ge
