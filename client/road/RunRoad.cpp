@@ -619,7 +619,7 @@ void RunRoad::Tick(float delta) {
     if (m_singleColour.valid()) {
         if (m_singleColour.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         if (m_singleColour.get()) {
-            ge::logError("run road: step %s failed: its screenshot is a single colour", m_checkedStep.c_str());
+            ge::logError("run road: step %s failed: its screenshot is a single colour", StepLabel(m_current).c_str());
             m_screenshotFailed = true;
         }
     }
@@ -686,10 +686,8 @@ void RunRoad::Tick(float delta) {
                     return;
                 }
                 ge::log("run road: screenshot %s", file.c_str());
-                if (checkContent) {
-                    m_checkedStep = stepName;
+                if (checkContent)
                     m_singleColour = std::async(std::launch::async, [file] { return IsSingleColourImage(file); });
-                }
             },
             path);
         return;

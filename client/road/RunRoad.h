@@ -76,9 +76,8 @@ private:
     float m_readySeconds = 0;
     bool m_captured = false;
     bool m_capturing = false;  // a screenshot taken, its file not yet written
-    // The written screenshot's check for a single colour, read off the frame; the step whose it is.
+    // The current step's written screenshot checked for a single colour, off the frame.
     std::future<bool> m_singleColour;
-    std::string m_checkedStep;
     bool m_screenshotFailed = false;
     // Held by the screenshots' callbacks, which a writer thread sends after the road may be gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -115,11 +115,7 @@ void GEEAGLView::layoutSubviews() {
     // clears what they left.
     if (!compositorWarmedUp_ && context_ && host::GLContext::current() == context_.get() && size_.width > 0) {
         compositorWarmedUp_ = true;
-        GLint draw = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, renderer_->defaultFramebuffer());
-        context_->warmUpCompositor();
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+        context_->warmUpCompositor(renderer_->defaultFramebuffer());
     }
     // Show the new size now rather than at the next display-link call.
     if (ge::Director* director = ge::Director::getInstance()) director->drawScene();

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "2d/node/Scene.h"
-#include "base/Log.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "base/Scheduler.h"
 #include "client/base/CommonHelpers.h"
 #include "client/screens/account/CLoginLayer.h"

@@ -154,10 +154,10 @@ int GLContext::compositeViews(const View& root, int pixelWidth, int pixelHeight)
     return compositor_->composite(root, pixelWidth, pixelHeight);
 }
 
-void GLContext::warmUpCompositor() {
+void GLContext::warmUpCompositor(unsigned framebuffer) {
     if (tCurrentContext != this) return;
     if (!compositor_) compositor_ = std::make_unique<ViewCompositor>();
-    compositor_->warmUp();
+    compositor_->warmUp(framebuffer);
 }
 
 bool GLContext::hasExtension(const char* name) const {

@@ -55,9 +55,9 @@ public:
     // pixel size, which shows root's bounds; before present and before any capture of the frame.
     // The context must be current. Returns the number of views drawn.
     int compositeViews(const View& root, int pixelWidth, int pixelHeight);
-    // The compositor's blits made ready into the bound framebuffer (ViewCompositor::warmUp);
-    // the context must be current.
-    void warmUpCompositor();
+    // The compositor's blits made ready into that framebuffer (ViewCompositor::warmUp); the
+    // context must be current.
+    void warmUpCompositor(unsigned framebuffer);
     uint64_t presentedFrames() const { return presentedFrames_; }
     // Where the window shows the presented frame: the view's frame in screen points, so that
     // whatever moves the view moves its picture with its touches. Empty: the whole window.

@@ -42,6 +42,16 @@ private:
     GLboolean scissor_ = GL_FALSE, discard_ = GL_FALSE;
 };
 
+// The state a blit of the compositor's needs, once the caller's is saved: no scissor or
+// discard, and tightly packed uploads from client memory.
+void prepareBlitState() {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_RASTERIZER_DISCARD);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
 } // namespace
 
 ViewCompositor::~ViewCompositor() {
@@ -62,26 +72,19 @@ int ViewCompositor::composite(const View& root, int pixelWidth, int pixelHeight)
     if (samples > 0) return 0;  // a blit cannot write into a multisampled framebuffer
     SavedState saved;
     drawFramebuffer_ = static_cast<unsigned>(saved.drawFramebuffer());
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_RASTERIZER_DISCARD);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    prepareBlitState();
     int drawn = 0;
     drawTree(root, root, pixelWidth / bounds.size.width, pixelHeight / bounds.size.height, pixelHeight, &drawn);
     return drawn;
 }
 
-void ViewCompositor::warmUp() {
+void ViewCompositor::warmUp(unsigned target) {
+    SavedState saved;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     if (samples > 0) return;  // composite draws nothing into such a framebuffer either
-    SavedState saved;
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_RASTERIZER_DISCARD);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    prepareBlitState();
     // The rasteriser's code differs with the picture's sides being powers of two or not: a page's
     // first picture is a single pixel stretched over the view, the next ones are as big as it.
     struct Blit {
@@ -90,9 +93,9 @@ void ViewCompositor::warmUp() {
     };
     const Blit blits[] = {{1, 1, 7, 11}, {3, 5, 7, 11}, {3, 5, 2, 3}, {3, 5, 3, 5}};
     const unsigned char pixels[3 * 5 * 4] = {};
-    GLuint texture = 0, framebuffer = 0;
+    GLuint texture = 0, source = 0;
     glGenTextures(1, &texture);
-    glGenFramebuffers(1, &framebuffer);
+    glGenFramebuffers(1, &source);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -101,15 +104,15 @@ void ViewCompositor::warmUp() {
     for (const Blit& blit : blits) {
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, blit.width, blit.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(saved.drawFramebuffer()));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
         // Turned over, as composite blits.
         glBlitFramebuffer(0, 0, blit.width, blit.height, 0, blit.toHeight, blit.toWidth, 0, GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);
     }
     glFinish();
-    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteFramebuffers(1, &source);
     glDeleteTextures(1, &texture);
 }
 

@@ -25,12 +25,12 @@ public:
     // bounds; root itself is the GL picture and is not drawn. Leaves the GL state as it was.
     // Returns the number of views drawn.
     int composite(const View& root, int pixelWidth, int pixelHeight);
-    // Blits small pictures into the bound draw framebuffer the ways composite blits a content
+    // Blits small pictures into the target framebuffer the ways composite blits a content
     // view's (a single pixel stretched, a picture shrunk, grown and at its own size), so that a
     // software rasteriser builds the code of those blits now rather than in the frame that first
     // shows a page; what they leave in the framebuffer's bottom-left corner is the next frame's to
     // clear. Leaves the GL state as it was.
-    void warmUp();
+    void warmUp(unsigned target);
     // Whether composite would draw anything over root now: a content view shows under it.
     static bool hasVisibleContent(const View& root);
     // Forgets the GL names without deleting them (their context is not current; they go with it).

@@ -74,6 +74,17 @@ void luaPushRawGlobal(lua_State* L, const char* name) {
     lua_rawget(L, LUA_GLOBALSINDEX);
 }
 
+void luaPushRegistryTable(lua_State* L, const void* key) {
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 bool luaGlobalTableIsTable(lua_State* L) {
     if (!L) return false;
     lua_getglobal(L, "_G");

@@ -36,6 +36,10 @@ bool luaGlobalTableIsTable(lua_State* L);
 // must run no code.
 void luaPushRawGlobal(lua_State* L, const char* name);
 
+// Pushes the table the registry holds under the address key, made on first use: the engine's
+// own bookkeeping tables, which no string a script or library uses can name.
+void luaPushRegistryTable(lua_State* L, const void* key);
+
 // Every bound method stands behind an exception guard: the function is called in the caller's
 // frame, what it reads and pushes held until it returns, and an exception from the engine
 // becomes a Lua error naming qualifiedName ("ge.Node:setPosition").

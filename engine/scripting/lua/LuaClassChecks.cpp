@@ -62,14 +62,9 @@ int callToluaIndex(lua_State* L) {
 // change since (luaClassTablesChanged counts every change that could give another answer).
 uint32_t classTablesGeneration = 1;
 
-// The index event of a class's instances (upvalues: ".get", the registered event, the class's
-// method owners by key, the generation they belong to and the class's metatable). For a user object: its peer table
-// first, then each metatable up the chain, the method itself before the level's ".get"
-// getters. Keys that read as numbers, array variables and values that are not user objects go
-// to the registered event, which walks the same way. A method found above the object's own
-// class, with no getters table below it, is kept as the table that holds it: the next lookup
-// reads it there at once while the tables are as they were (a value replaced or removed there
-// is read as it is now).
+// Levels a walk up a class chain goes through at most; real hierarchies are a few deep.
+constexpr int kMaxClassLevels = 256;
+
 // A class table's index event: tolua's (a static variable's getter), then the chain above it,
 // as objects of the class find their methods there (tolua's own stops at the first level).
 int classTableIndex(lua_State* L) {
@@ -80,7 +75,7 @@ int classTableIndex(lua_State* L) {
     if (!lua_isnil(L, 3)) return 1;
     lua_settop(L, 2);
     lua_pushvalue(L, 1);
-    for (int depth = 0; depth < 256 && lua_getmetatable(L, -1); ++depth) {
+    for (int depth = 0; depth < kMaxClassLevels && lua_getmetatable(L, -1); ++depth) {
         lua_replace(L, 3);
         lua_pushvalue(L, 2);
         lua_rawget(L, 3);
@@ -91,6 +86,14 @@ int classTableIndex(lua_State* L) {
     return 1;
 }
 
+// The index event of a class's instances (upvalues: ".get", the registered event, the class's
+// method owners by key, the generation they belong to and the class's metatable). For a user object: its peer table
+// first, then each metatable up the chain, the method itself before the level's ".get"
+// getters. Keys that read as numbers, array variables and values that are not user objects go
+// to the registered event, which walks the same way. A method found above the object's own
+// class, with no getters table below it, is kept as the table that holds it: the next lookup
+// reads it there at once while the tables are as they were (a value replaced or removed there
+// is read as it is now).
 int shortIndexEvent(lua_State* L) {
     lua_settop(L, 2);  // called by hand, the event may lack its key
     const int keyType = lua_type(L, 2);
@@ -129,7 +132,8 @@ int shortIndexEvent(lua_State* L) {
     }
     lua_pushvalue(L, 3);  // slot 4: the level walked; slot 3 stays the object's metatable
     bool gettersBelow = false;
-    for (int level = 0;; ++level) {
+    // Bounded: a script may set class tables' metatables in a circle.
+    for (int level = 0; level < kMaxClassLevels; ++level) {
         lua_pushvalue(L, 2);
         lua_rawget(L, 4);  // obj key mt level value
         if (!lua_isnil(L, 5)) {

@@ -5,31 +5,19 @@
 
 #include <cstring>
 
+#include "LuaBindingSupport.h"
 #include "LuaClassChecks.h"
 
 namespace ge {
 
 namespace {
 
-// Registry tables, under these keys: class table -> its twin while the twin finds methods by
-// plain look-ups (new objects take it), class table -> its twin, twin -> class table, base
-// class table -> the bridge every class derived from it shares, bridge -> base.
-char g_twinsKey;
+// Registry tables, under these keys: class table -> its twin, twin -> class table, base class
+// table -> the bridge every class derived from it shares, bridge -> base.
 char g_twinOfKey;
 char g_classOfTwinKey;
 char g_bridgeForKey;
 char g_bridgeBaseKey;
-
-void pushKeyedTable(lua_State* L, char* key) {
-    lua_pushlightuserdata(L, key);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, key);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
 
 // Pushes registry[key][value at index] (nil when either is missing).
 void pushKeyedValue(lua_State* L, char* key, int index) {
@@ -44,7 +32,7 @@ void pushKeyedValue(lua_State* L, char* key, int index) {
 
 // registry[key][k] = v, k and v popped from the top.
 void setKeyedValue(lua_State* L, char* key) {
-    pushKeyedTable(L, key);
+    luaPushRegistryTable(L, key);
     lua_insert(L, -3);
     lua_rawset(L, -3);
     lua_pop(L, 1);
@@ -62,8 +50,7 @@ bool isEventName(lua_State* L, int index) {
 bool isObjectField(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TSTRING) return false;
     const char* name = lua_tostring(L, index);
-    if (name[0] == '_' && name[1] == '_') return std::strcmp(name, "__index") != 0;
-    return std::strcmp(name, ".collector") == 0;
+    return isEventName(L, index) ? std::strcmp(name, "__index") != 0 : std::strcmp(name, ".collector") == 0;
 }
 
 // The class table below the one at index in the chain (through its bridge), pushed; false and
@@ -99,21 +86,23 @@ bool chainIsPlain(lua_State* L, int index) {
     if (index < 0) index = lua_gettop(L) + index + 1;
     const int top = lua_gettop(L);
     lua_pushvalue(L, index);
-    bool plain = true;
-    for (int depth = 0; plain && depth < 256; ++depth) {
+    // A chain longer than any class hierarchy (classes a script set in a circle) is not plain.
+    bool plain = false;
+    for (int depth = 0; depth < 256; ++depth) {
+        bool accessors = false;
         for (const char* key : kAccessorKeys) {
             lua_pushstring(L, key);
             lua_rawget(L, -2);
-            plain = plain && lua_isnil(L, -1);
+            accessors = accessors || !lua_isnil(L, -1);
             lua_pop(L, 1);
         }
-        if (!plain) break;
-        if (!lua_getmetatable(L, -1)) break;  // the chain's end
-        lua_pop(L, 1);
-        if (!pushBaseClass(L, -1)) {
-            plain = false;
+        if (accessors) break;
+        if (!lua_getmetatable(L, -1)) {  // the chain's end
+            plain = true;
             break;
         }
+        lua_pop(L, 1);
+        if (!pushBaseClass(L, -1)) break;
         lua_remove(L, -2);
     }
     lua_settop(L, top);
@@ -172,10 +161,10 @@ void bridgeToBase(lua_State* L, int classTable) {
     lua_settop(L, metatable - 1);
 }
 
-// A twin's __newindex: the class's own event, then the object leaves the twin if it got a peer.
+// A twin's __newindex: the class's event as the class table holds it now (which takes an object
+// that gets a peer back to its class table).
 int twinNewindex(lua_State* L) {
     lua_settop(L, 3);
-    const bool isObject = lua_type(L, 1) == LUA_TUSERDATA;
     lua_pushvalue(L, lua_upvalueindex(1));  // the class table
     lua_pushliteral(L, "__newindex");
     lua_rawget(L, -2);
@@ -185,7 +174,6 @@ int twinNewindex(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
     lua_call(L, 3, 0);
-    if (isObject) luaMakeObjectSlowIfPeered(L, 1);
     return 0;
 }
 
@@ -244,7 +232,7 @@ void makeTwin(lua_State* L, int classTable, int name, int classOfTwin, int super
 void luaUseFastMethods(lua_State* L) {
     if (!L || !lua_checkstack(L, 24)) return;
     const int top = lua_gettop(L);
-    pushKeyedTable(L, &g_classOfTwinKey);
+    luaPushRegistryTable(L, &g_classOfTwinKey);
     const int classOfTwin = top + 1;
     lua_pushliteral(L, "tolua_super");
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -293,10 +281,8 @@ void luaUseFastMethods(lua_State* L) {
 void luaReviewFastMethods(lua_State* L) {
     if (!L || !lua_checkstack(L, 16)) return;
     const int top = lua_gettop(L);
-    pushKeyedTable(L, &g_twinsKey);
-    const int twins = top + 1;
-    pushKeyedTable(L, &g_classOfTwinKey);
-    const int classOfTwin = top + 2;
+    luaPushRegistryTable(L, &g_classOfTwinKey);
+    const int classOfTwin = top + 1;
     lua_pushnil(L);
     while (lua_next(L, classOfTwin)) {  // twin class
         const int twin = lua_gettop(L) - 1, classTable = twin + 1;
@@ -311,13 +297,6 @@ void luaReviewFastMethods(lua_State* L) {
             lua_rawget(L, classTable);
         }
         lua_rawset(L, twin);
-        lua_pushvalue(L, classTable);
-        if (plain) {
-            lua_pushvalue(L, twin);
-        } else {
-            lua_pushnil(L);
-        }
-        lua_rawset(L, twins);
         lua_pop(L, 1);
     }
     lua_settop(L, top);
@@ -351,13 +330,21 @@ void luaMakeObjectFast(lua_State* L, int index) {
     const bool peered = !lua_rawequal(L, -1, LUA_REGISTRYINDEX);  // tolua marks "no peer" so
     lua_pop(L, 1);
     if (peered || !lua_getmetatable(L, index)) return;
-    pushKeyedValue(L, &g_twinsKey, -1);
+    // A twin whose __index is its class table finds methods by plain look-ups; the others hand
+    // them to the class's event, which its own class table does as well.
+    pushKeyedValue(L, &g_twinOfKey, -1);
     if (lua_istable(L, -1)) {
-        lua_setmetatable(L, index);
+        lua_pushliteral(L, "__index");
+        lua_rawget(L, -2);
+        const bool plain = lua_istable(L, -1);
         lua_pop(L, 1);
-    } else {
-        lua_pop(L, 2);
+        if (plain) {
+            lua_setmetatable(L, index);
+            lua_pop(L, 1);
+            return;
+        }
     }
+    lua_pop(L, 2);
 }
 
 void luaMakeObjectSlowIfPeered(lua_State* L, int index) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "LuaBindingSupport.h"
 #include "LuaClassChecks.h"
 
 namespace ge {
@@ -82,18 +83,6 @@ uint64_t closureHash(lua_State* L, int closure, int depth) {
 char g_sharedClosuresKey;
 char g_walkedMetatablesKey;
 
-// Pushes registry[key], a table made on first use.
-void pushRegistryTable(lua_State* L, char* key) {
-    lua_pushlightuserdata(L, key);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, key);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
 // Replaces the closure on top with the shared one like it, or makes it the shared one; the
 // shared closures are lists in seen, by their hash: each closure is held only to those few.
 void shareTop(lua_State* L, int seen) {
@@ -132,9 +121,9 @@ void luaShareClassEvents(lua_State* L) {
     const int top = lua_gettop(L);
     // The shared closures and the metatables already walked, kept from one group to the next:
     // a group's new classes share with the earlier ones, whose events stay as they are.
-    pushRegistryTable(L, &g_sharedClosuresKey);
+    luaPushRegistryTable(L, &g_sharedClosuresKey);
     const int seen = top + 1;
-    pushRegistryTable(L, &g_walkedMetatablesKey);
+    luaPushRegistryTable(L, &g_walkedMetatablesKey);
     const int walked = top + 2;
     lua_newtable(L);  // the class metatables: their events change while the registry is walked
     const int classes = top + 3;

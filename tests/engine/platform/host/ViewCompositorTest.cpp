@@ -113,24 +113,46 @@ TEST_F(ViewCompositorTest, theWarmUpBlitsLeaveTheGLStateAndNothingInTheNextFrame
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glEnable(GL_SCISSOR_TEST);
-    GLint drawBefore = 0, readBefore = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBefore);
+    GLint viewFramebuffer = 0, readBefore = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &viewFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBefore);
-    context->warmUpCompositor();
+    // The view's picture red, so that the blits' (transparent) pixels show where they went.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(viewFramebuffer));
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    // Another framebuffer bound for drawing: its binding stays.
+    GLuint other = 0;
+    glGenFramebuffers(1, &other);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, other);
+    context->warmUpCompositor(static_cast<unsigned>(viewFramebuffer));
     GLint draw = 0, read = 0, bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(draw, drawBefore);
+    EXPECT_EQ(static_cast<GLuint>(draw), other);
     EXPECT_EQ(read, readBefore);
     EXPECT_EQ(static_cast<GLuint>(bound), texture);
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     glDisable(GL_SCISSOR_TEST);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &texture);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(viewFramebuffer));
+    glDeleteFramebuffers(1, &other);
+    // The blits went into the view's framebuffer's bottom-left corner, and nowhere else.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(viewFramebuffer));
+    Pixel corner{}, middle{};
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner.data());
+    glReadPixels(320, 480, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, middle.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBefore));
+    // Black there (the framebuffer keeps no alpha of its own).
+    EXPECT_EQ((Pixel{corner[0], corner[1], corner[2], 255}), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(middle, kRed);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    // The blits went into the bottom-left corner; the next frame is the scene's alone.
+    // The next frame is the scene's alone.
     runFrame();
     EXPECT_EQ(at(1, 478), kGreen);
     EXPECT_EQ(at(160, 240), kGreen);

@@ -92,6 +92,13 @@ TEST_F(LuaFastMethodsTest, aGettersTableOrAScriptsMetatableBringsTheClassBackToT
               "script true");
     EXPECT_EQ(got("setmetatable(ge.Sprite, ge.Node) calls = 0 got = s:probe()"), "node");
     EXPECT_EQ(number("calls"), 0);
+
+    // Class tables set in a circle: a missing key is missing, found in bounded time.
+    EXPECT_EQ(got("local base = getmetatable(ge.Node) setmetatable(ge.Node, ge.Sprite)\n"
+                  "got = tostring(s.missing) .. ' ' .. s:probe() setmetatable(ge.Node, base)"),
+              "nil node");
+    EXPECT_EQ(got("calls = 0 got = s:probe()"), "node");
+    EXPECT_EQ(number("calls"), 0) << "the chain is plain again once the circle is gone";
 }
 
 } // namespace
