@@ -11,12 +11,14 @@
 #include "client/settings/CAppSettings.h"
 #include "client/settings/LaunchConfig.h"
 #include "client/ui/BackKey.h"
+#include "client/ui/DrawingWarmUp.h"
 #include "client/ui/SpriteHelpers.h"
 #include "network/HttpClient.h"
 #include "platform/Device.h"
 #include "base/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
+#include "ui/UIWebView.h"
 
 AppDelegate::AppDelegate()
     : m_previousSettingsHost(CAppSettings::SetHost(&m_settingsHost)),
@@ -106,6 +108,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     AddSearchPaths(updatePath);
 
     if (settings) settings->SetScriptKey();
+
+    // Sound and the web engine start before the first frame: each takes 10-20 ms to start, which
+    // would stall the frame of the first screen that plays a sound or shows a page.
+    sound::SimpleAudioEngine::getInstance()->stopBackgroundMusic();  // opens the device; nothing plays
+    ge::experimental::ui::WebView::startEngine();
+    director->setWarmUpNode(CreateDrawingWarmUp());
 
     LoadSpriteSheet("platform/imgs/base.plist", "platform/imgs/base.png");
     // The overlays' art (a toast's box, the waiting panel): the first screen may need them

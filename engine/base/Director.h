@@ -93,6 +93,16 @@ public:
 
     // [SECTION] Frame
     void drawScene();
+    // A node tree drawn once into the view's picture before the first frame (the view's first
+    // layout calls drawWarmUp), which that frame then clears. A software rasteriser builds its
+    // code for each new draw state at the state's first draw, tens of milliseconds a state: a
+    // tree with the draw states the screens use has them built before any screen shows them.
+    // Held until drawn; null withdraws it.
+    void setWarmUpNode(Node* node);
+    Node* getWarmUpNode() const { return warmUpNode.get(); }
+    // Draws and drops the warm-up tree, outside any frame; no view, no tree or a frame being
+    // drawn: nothing.
+    void drawWarmUp();
     float getDeltaTime() const { return deltaTime; }
     void setNextDeltaTimeZero(bool zero) { nextDeltaTimeZero = zero; }
     bool isNextDeltaTimeZero() const { return nextDeltaTimeZero; }
@@ -183,6 +193,8 @@ protected:
     // The frame's own work; drawScene runs it and takes a frame that ran out of memory apart.
     void runFrame();
     void dropFailedFrame(size_t modelViewDepth, size_t projectionDepth, size_t textureDepth);
+    // The stacks back to those depths after an interrupted draw.
+    void trimMatrixStacks(size_t modelViewDepth, size_t projectionDepth, size_t textureDepth);
     void setNextScene();
     void createStatsLabels();
     void releaseStatsLabels();
@@ -215,6 +227,7 @@ protected:
     double lastUpdate = 0;  // clockSeconds() of the last frame
     bool nextDeltaTimeZero = false;
     RefPtr<Node> notificationNode;
+    RefPtr<Node> warmUpNode;
     Renderer* renderer = nullptr;      // owned
     RefPtr<Console> console;
 

@@ -67,6 +67,13 @@ const char* const kDirectorStatsTextureKey = "/ge_fps_images";
 // Carried from frame to frame by the statistics, for the whole process.
 float g_statsPreviousDeltaTime = 0.016f;
 float g_statsPreviousSecondsPerFrame = 0.0f;
+
+// Set while a frame (or the warm-up) draws: a frame asked for from inside one is refused.
+struct DrawingFlag {
+    bool& flag;
+    explicit DrawingFlag(bool& f) : flag(f) { flag = true; }
+    ~DrawingFlag() { flag = false; }
+};
 }
 
 const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
@@ -96,6 +103,7 @@ bool Director::init() {
     runningScene = nullptr;
     nextScene = nullptr;
     notificationNode = nullptr;
+    warmUpNode = nullptr;
     statsElapsed = 0.0f;
     frameRate = 0.0f;
     totalFrames = 0;
@@ -140,6 +148,7 @@ Director::~Director() {
     releaseStatsLabels();
     runningScene.reset();
     notificationNode.reset();
+    warmUpNode.reset();
     scheduler.reset();
     actionManager.reset();
     eventAfterUpdate.reset();
@@ -206,6 +215,8 @@ void Director::purgeDirector() {
     runningScene.reset();
     nextScene.reset();
     scenesStack.clear();
+    // Before the fonts and programs its nodes hold go.
+    warmUpNode.reset();
     // An action holds its target and the target holds the manager: a node outside the scene
     // whose actions were never stopped would keep both alive for good.
     actionManager->removeAllActions();
@@ -286,11 +297,7 @@ void Director::drawScene() {
         logWarning("Director: a frame asked for from inside a frame; ignored");
         return;
     }
-    struct Drawing {
-        bool& flag;
-        explicit Drawing(bool& f) : flag(f) { flag = true; }
-        ~Drawing() { flag = false; }
-    } drawing(drawingScene);
+    DrawingFlag drawing(drawingScene);
     // An allocation a frame's work could not have (a picture, a buffer, a list the scene sized)
     // drops that frame, not the client: what it had queued is let go and the next one starts
     // from clean stacks. The loads catch their own; this is for what no load surrounds.
@@ -312,12 +319,16 @@ void Director::dropFailedFrame(size_t modelViewDepth, size_t projectionDepth, si
     lastFrameFailed = true;
     renderer->dropFrame();
     Camera::setVisitingCamera(nullptr);
+    trimMatrixStacks(modelViewDepth, projectionDepth, textureDepth);
+    totalFrames++;
+}
+
+void Director::trimMatrixStacks(size_t modelViewDepth, size_t projectionDepth, size_t textureDepth) {
     for (auto [stack, depth] : {std::pair{&modelViewMatrixStack, modelViewDepth},
                                 std::pair{&projectionMatrixStack, projectionDepth},
                                 std::pair{&textureMatrixStack, textureDepth}}) {
         if (stack->size() > depth && depth > 0) stack->resize(depth);
     }
-    totalFrames++;
 }
 
 void Director::runFrame() {
@@ -370,6 +381,29 @@ void Director::runFrame() {
     if (openGLView && drawn) openGLView->swapBuffers();
 
     if (displayStats) measureFrameDuration();
+}
+
+void Director::setWarmUpNode(Node* node) { warmUpNode = node; }
+
+void Director::drawWarmUp() {
+    if (!warmUpNode || !openGLView || drawingScene) return;
+    RefPtr<Node> tree = std::move(warmUpNode);
+    warmUpNode = nullptr;
+    DrawingFlag drawing(drawingScene);
+    const size_t modelViewDepth = modelViewMatrixStack.size();
+    const size_t projectionDepth = projectionMatrixStack.size();
+    const size_t textureDepth = textureMatrixStack.size();
+    try {
+        pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+        tree->visit(renderer, Mat4::IDENTITY, 0);
+        renderer->render();
+        popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    } catch (const std::bad_alloc&) {
+        renderer->dropFrame();
+        trimMatrixStacks(modelViewDepth, projectionDepth, textureDepth);
+    }
+    // Nobody sees what it drew.
+    renderer->clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void Director::setNextScene() {

@@ -111,14 +111,19 @@ void GEEAGLView::layoutSubviews() {
     renderer_->resizeFromLayer(static_cast<host::EAGLLayer*>(layer()));
     size_ = renderer_->backingSize();
     pictureLost_ = true;
-    // A page's first showing then finds the compositor's blits built; the scene drawn next
-    // clears what they left.
-    if (!compositorWarmedUp_ && context_ && host::GLContext::current() == context_.get() && size_.width > 0) {
-        compositorWarmedUp_ = true;
-        context_->warmUpCompositor(renderer_->defaultFramebuffer());
+    // A page's first showing then finds the compositor's blits built, and the screens their
+    // draw states (the director's warm-up tree, drawn at the first layout that has one); the
+    // scene drawn next clears what they left.
+    ge::Director* director = ge::Director::getInstance();
+    if (context_ && host::GLContext::current() == context_.get() && size_.width > 0) {
+        if (!compositorWarmedUp_) {
+            compositorWarmedUp_ = true;
+            context_->warmUpCompositor(renderer_->defaultFramebuffer());
+        }
+        if (director) director->drawWarmUp();
     }
     // Show the new size now rather than at the next display-link call.
-    if (ge::Director* director = ge::Director::getInstance()) director->drawScene();
+    if (director) director->drawScene();
 }
 
 void GEEAGLView::swapBuffers() {

@@ -21,6 +21,9 @@ public:
     using ccWebViewCallback = std::function<void(WebView* sender, const std::string& url)>;
 
     static WebView* create();
+    // Starts the device's web engine now rather than with the first page's load, which would
+    // take a frame's time several times over; false when it cannot start.
+    static bool startEngine();
     ~WebView() override;
 
     void loadUrl(const std::string& url);

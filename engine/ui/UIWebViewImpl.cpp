@@ -11,6 +11,8 @@ namespace ge {
 namespace experimental {
 namespace ui {
 
+bool WebView::startEngine() { return UIWebViewWrapper::startEngine(); }
+
 WebViewImpl::WebViewImpl(WebView* webView) : uiWebViewWrapper(UIWebViewWrapper::webViewWrapper()), webView(webView) {
     // The widget outlives the wrapper, so the forwarders may keep its pointer.
     uiWebViewWrapper->shouldStartLoading = [webView](const std::string& url) {

@@ -30,6 +30,8 @@ std::string webViewWrapperLower(const std::string& text) {
 
 } // namespace
 
+bool UIWebViewWrapper::startEngine() { return host::WebPage::startEngine(); }
+
 std::shared_ptr<UIWebViewWrapper> UIWebViewWrapper::webViewWrapper() { return std::make_shared<UIWebViewWrapper>(); }
 
 UIWebViewWrapper::~UIWebViewWrapper() {

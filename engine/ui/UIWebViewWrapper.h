@@ -14,6 +14,8 @@ class UIWebViewWrapper : public host::Object, public host::WebViewDelegate {
     HOST_DECLARE_CLASS(UIWebViewWrapper, Object)
 public:
     static std::shared_ptr<UIWebViewWrapper> webViewWrapper();
+    // The host's web engine started before any view needs it.
+    static bool startEngine();
     UIWebViewWrapper() = default;
     // Detaches from the view and takes it off the screen.
     ~UIWebViewWrapper() override;

@@ -337,6 +337,8 @@ void WebPage::Impl::processEnded(WebKitWebView* view, WebKitWebProcessTerminatio
     impl->client->pageDidFail(uri ? uri : "", kErrorProcessEnded);
 }
 
+bool WebPage::startEngine() { return webContext() != nullptr; }
+
 std::unique_ptr<WebPage> WebPage::create(WebPageClient& client, int width, int height, double scale) {
     WebKitWebContext* context = webContext();
     if (!context) return nullptr;

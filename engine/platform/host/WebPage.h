@@ -38,6 +38,9 @@ public:
     // A page of that size in points drawn at scale pixels per point; null when the web engine
     // cannot start (logged once).
     static std::unique_ptr<WebPage> create(WebPageClient& client, int width, int height, double scale);
+    // Starts the web engine ahead of the first page, which otherwise starts it in the frame
+    // that shows it (tens of milliseconds). False when it cannot start (logged once).
+    static bool startEngine();
     ~WebPage();
     WebPage(const WebPage&) = delete;
     WebPage& operator=(const WebPage&) = delete;

@@ -1,6 +1,6 @@
 // The launch sequence on a real GL context: design resolution, settings, the search order with
-// the update folder first, the script key, the base sprite sheet and the options screen as the
-// first scene; the GL attributes and the background and foreground hooks.
+// the update folder first, the script key, the base sprite sheet, the warm-up drawing and the
+// options screen as the first scene; the GL attributes and the background and foreground hooks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "client/settings/CProtocolSettings.h"
 #include "engine/base/DirectorTestSupport.h"
 #include "engine/network/NetworkTestSupport.h"
+#include "engine/renderer/TestFramebuffer.h"
 #include "engine/platform/host/HostFixture.h"
 #include "network/HttpClient.h"
 #include "platform/FileUtilsLinux.h"
@@ -33,6 +34,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 #include "scripting/lua/LuaEngine.h"
 #include "scripting/lua/ScriptHandlerMgr.h"
 
@@ -178,6 +180,20 @@ TEST_F(AppDelegateTest, launchSequenceSetsUpTheClientAndRunsTheOptionsScreen) {
     EXPECT_TRUE(engine->luaStack()->isDecryptionEnabled());
     EXPECT_NE(ge::SpriteFrameCache::getInstance()->getSpriteFrameByName("launch_probe.png"), nullptr);
     EXPECT_NE(ge::SpriteFrameCache::getInstance()->getSpriteFrameByName("fill1.png"), nullptr);
+
+    // The screens' kinds of draws (pictures blended and opaque, text, a clipped panel) are left
+    // to the director to draw before the first frame, so that none of them is a first in a frame.
+    ge::Director* director = ge::Director::getInstance();
+    ASSERT_NE(director->getWarmUpNode(), nullptr);
+    {
+        gltest::Framebuffer picture(16, 16);
+        ASSERT_TRUE(picture.complete());
+        director->getRenderer()->resetDrawCounters();
+        director->drawWarmUp();
+        EXPECT_GE(director->getRenderer()->getDrawCallCount(), 4);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(director->getWarmUpNode(), nullptr);
+    }
 
     getest::runFrame();
     getest::runFrame();

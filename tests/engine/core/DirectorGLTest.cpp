@@ -1,14 +1,17 @@
 // The director's GL defaults on a real headless GL context (Mesa): blending, depth test,
-// viewport and clear colour as the view is set.
+// viewport and clear colour as the view is set; the warm-up tree drawn once and cleared away.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
 
+#include "2d/node/LayerColor.h"
 #include "engine/base/DirectorTestSupport.h"
+#include "engine/renderer/TestFramebuffer.h"
 #include "engine/platform/host/HostFixture.h"
 #include "platform/host/Backend.h"
 #include "platform/host/GLContext.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 
 namespace {
 
@@ -81,6 +84,42 @@ TEST_F(DirectorGLTest, blendingAndDepthSwitchesReachGL) {
     EXPECT_FLOAT_EQ(depth, 1);
     director->setDepthTest(false);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DirectorGLTest, theWarmUpTreeIsDrawnOnceAndLeavesNothingInThePicture) {
+    ge::Director* director = ge::Director::getInstance();
+    ASSERT_EQ(director->getOpenGLView(), nullptr);
+    ge::RefPtr<ge::LayerColor> red = ge::LayerColor::create(ge::Color4B(255, 0, 0, 255), 16, 16);
+    ASSERT_TRUE(red);
+    ge::Renderer* renderer = director->getRenderer();
+
+    // Without a view nothing is drawn and the tree waits.
+    const uint32_t owners = red->getReferenceCount();
+    director->setWarmUpNode(red.get());
+    EXPECT_EQ(red->getReferenceCount(), owners + 1);
+    renderer->resetDrawCounters();
+    director->drawWarmUp();
+    EXPECT_EQ(renderer->getDrawCallCount(), 0);
+    EXPECT_EQ(director->getWarmUpNode(), red.get());
+
+    director->setOpenGLView(getest::FakeGLView::create(16, 16));
+    gltest::Framebuffer picture(16, 16);
+    ASSERT_TRUE(picture.complete());
+    renderer->resetDrawCounters();
+    director->drawWarmUp();
+    EXPECT_GT(renderer->getDrawCallCount(), 0) << "the tree was not drawn";
+    EXPECT_EQ(director->getWarmUpNode(), nullptr);
+    EXPECT_EQ(red->getReferenceCount(), owners) << "the director still holds the tree";
+    unsigned char pixel[4] = {9, 9, 9, 9};
+    glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 0) << "the warm-up's red is left in the picture";
+    EXPECT_EQ(pixel[3], 255);
+
+    // Drawn once: a second call has nothing to draw.
+    renderer->resetDrawCounters();
+    director->drawWarmUp();
+    EXPECT_EQ(renderer->getDrawCallCount(), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "2d/node/LayerColor.h"
 #include "2d/node/Scene.h"
 #include "base/Director.h"
 #include "base/Touch.h"
@@ -227,6 +228,22 @@ TEST_F(GLViewImplTest, aLayoutWithANewSizeResizesAndDrawsAtOnce) {
     EXPECT_EQ(eagl->surfaceSize().height, 640);
     EXPECT_EQ(director()->getTotalFrames(), frames + 1);
     EXPECT_EQ(eagl->context()->lastFrame().width, 960);
+}
+
+TEST_F(GLViewImplTest, aWarmUpTreeIsDrawnAtTheNextLayoutAndNotShown) {
+    ASSERT_TRUE(makeView());
+    startScene();
+    ge::RefPtr<ge::LayerColor> red = ge::LayerColor::create(ge::Color4B(255, 0, 0, 255));
+    ASSERT_TRUE(red);
+    const uint32_t owners = red->getReferenceCount();
+    director()->setWarmUpNode(red.get());
+    eagl->setFrame(host::Rect(0, 0, 480, 320));
+    eagl->layoutIfNeeded();
+    EXPECT_EQ(director()->getWarmUpNode(), nullptr) << "the layout did not draw the warm-up tree";
+    EXPECT_EQ(red->getReferenceCount(), owners);
+    // The layout's own frame shows the (empty) scene only.
+    ASSERT_EQ(eagl->context()->lastFrame().width, 960);
+    EXPECT_EQ(pixelAt(480, 320), (std::vector<uint8_t>{0, 0, 0, 255}));
 }
 
 TEST_F(GLViewImplTest, surfaceConversionsScaleByThePixelSize) {

@@ -117,6 +117,9 @@ const Pixel kBlue = {0, 0, 255, 255};
 const Pixel kRed = {255, 0, 0, 255};
 
 TEST_F(WebPageTest, thePageIsDrawnAtTheViewsPlaceAndScriptsChangeIt) {
+    // The engine started ahead (as a client does at launch) serves the page.
+    ASSERT_TRUE(host::WebPage::startEngine());
+    ASSERT_TRUE(host::WebPage::startEngine());
     loadColouredPage("#0000ff");
     ASSERT_TRUE(settle([&] { return pageShows(100, 50, kBlue); }));
     getest::runFrame();
