@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
+#include "platform/GLWorkerContext.h"
 
 class GEEAGLView;
 
@@ -68,6 +70,8 @@ public:
     virtual bool isRetinaDisplay() const { return false; }
     // The native view; null in the base.
     virtual GEEAGLView* getEAGLView() const { return nullptr; }
+    // A context for a worker thread that shares this view's textures; none where there is none.
+    virtual std::unique_ptr<GLWorkerContext> createWorkerContext() { return nullptr; }
 
     // With no border (policy 1) the part of the design area that is on screen.
     virtual Size getVisibleSize() const;

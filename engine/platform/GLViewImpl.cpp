@@ -11,6 +11,8 @@
 #include "base/EventKeyboard.h"
 #include "platform/GEDirectorCaller.h"
 #include "platform/GEEAGLView.h"
+#include "platform/GLWorkerContext.h"
+#include "platform/host/GLContext.h"
 #include "platform/host/Environment.h"
 #include "platform/host/Application.h"
 #include "platform/host/KeyInjector.h"
@@ -21,6 +23,25 @@
 namespace ge {
 
 namespace {
+
+// A host context of the view's share group, made by the worker's first makeCurrent (on the
+// worker: making one costs milliseconds the main thread's frame would pay).
+class GLViewImplWorkerContext : public GLWorkerContext {
+public:
+    GLViewImplWorkerContext(int api, std::shared_ptr<host::ShareGroup> group) : api_(api), group_(std::move(group)) {}
+    bool makeCurrent() override {
+        if (!context_) context_ = host::GLContext::createOffscreen(api_, group_);
+        return context_ && host::GLContext::setCurrent(context_.get());
+    }
+    void release() override {
+        if (context_ && host::GLContext::current() == context_.get()) host::GLContext::setCurrent(nullptr);
+    }
+
+private:
+    int api_;
+    std::shared_ptr<host::ShareGroup> group_;
+    std::shared_ptr<host::GLContext> context_;
+};
 
 struct GLViewImplSurfaceFormats {
     std::string pixelFormat = host::kEAGLColorFormat565;
@@ -130,6 +151,12 @@ void GLViewImpl::end() {
 
 bool GLViewImpl::isOpenGLReady() {
     return eaglView != nullptr;
+}
+
+std::unique_ptr<GLWorkerContext> GLViewImpl::createWorkerContext() {
+    host::GLContext* main = eaglView ? eaglView->context() : nullptr;
+    if (!main) return nullptr;
+    return std::make_unique<GLViewImplWorkerContext>(main->api(), main->shareGroup());
 }
 
 bool GLViewImpl::takePictureLost() { return !eaglView || eaglView->takePictureLost(); }

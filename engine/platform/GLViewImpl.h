@@ -44,6 +44,8 @@ public:
     float getContentScaleFactor() const override;
     bool isRetinaDisplay() const override;
     GEEAGLView* getEAGLView() const override { return eaglView.get(); }
+    // An offscreen context in the view context's share group.
+    std::unique_ptr<GLWorkerContext> createWorkerContext() override;
 
 protected:
     GLViewImpl();

@@ -1,4 +1,5 @@
-// ge::Texture2D: uploads, conversions, filtering and immediate drawing. Main thread only.
+// ge::Texture2D: uploads, conversions, filtering and immediate drawing. Main thread only, apart
+// from uploadImage, on a thread whose current context shares the main one's textures.
 #include "renderer/Texture2D.h"
 
 #include <GLES2/gl2.h>
@@ -217,12 +218,12 @@ bool texture2DLevelIsOpaque(const MipmapLevel& level, Texture2D::PixelFormat for
 
 } // namespace
 
-bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, PixelFormat format, int width,
-                                     int height) {
+bool Texture2D::uploadLevels(const MipmapLevel* levels, int levelCount, PixelFormat format, int width, int height,
+                             bool mainThread, Upload* out) {
     const auto& table = getPixelFormatInfoMap();
     auto row = table.find(format);
     if (!levels || levelCount < 1 || row == table.end() || width <= 0 || height <= 0) return false;
-    GLStateCache::noteStateChanged();
+    if (mainThread) GLStateCache::noteStateChanged();
     const PixelFormatInfo& info = row->second;
     // What a load uploads counts against its budget: many small files naming big pictures, or
     // many labels each drawing its own, add up.
@@ -231,6 +232,8 @@ bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, 
     if (!LoadBudget::admitBytes(uploaded)) return false;
 
     if (info.compressed) {
+        // The configuration is the main thread's; compressed data is uploaded there only.
+        if (!mainThread) return false;
         Configuration* conf = Configuration::getInstance();
         if (!conf->supportsPVRTC() && !conf->supportsETC() && !conf->supportsS3TC() && !conf->supportsATITC()) {
             return false;
@@ -265,27 +268,28 @@ bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, 
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
-    if (name) {
-        GLStateCache::deleteTexture(name);
-        name = 0;
-    }
     GLuint newName = 0;
     glGenTextures(1, &newName);
-    name = newName;
-    GLStateCache::bindTexture2D(name);
+    // Another thread's context has no state cache of its own: bound directly and let go after.
+    if (mainThread) {
+        GLStateCache::bindTexture2D(newName);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, newName);
+    }
 
     const bool several = levelCount > 1;
-    const GLint minFilter = antiAliasEnabled ? (several ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
-                                             : (several ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    const GLint minFilter = out->antiAlias ? (several ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
+                                           : (several ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, antiAliasEnabled ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, out->antiAlias ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     texture2DDrainGLErrors();
     int w = width;
     int h = height;
-    for (int i = 0; i < levelCount; ++i) {
+    bool failed = false;
+    for (int i = 0; i < levelCount && !failed; ++i) {
         const MipmapLevel& level = levels[i];
         if (info.compressed) {
             glCompressedTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, w, h, 0, level.len, level.address);
@@ -293,20 +297,26 @@ bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, 
             glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(info.internalFormat), w, h, 0, info.format, info.type,
                          level.address);
         }
-        if (glGetError() != GL_NO_ERROR) return false;
+        failed = glGetError() != GL_NO_ERROR;
         w = std::max(w >> 1, 1);
         h = std::max(h >> 1, 1);
     }
+    if (!mainThread) glBindTexture(GL_TEXTURE_2D, 0);
+    if (failed) {
+        if (mainThread) {
+            GLStateCache::deleteTexture(newName);
+        } else {
+            glDeleteTextures(1, &newName);
+        }
+        return false;
+    }
 
-    contentSize = Size(static_cast<float>(width), static_cast<float>(height));
-    pixelsWide = width;
-    pixelsHigh = height;
-    pixelFormat = format;
-    maxS = 1.0f;
-    maxT = 1.0f;
-    premultipliedAlpha = false;
-    mipmapsPresent = several;
-    opaque = !info.compressed;
+    out->name = newName;
+    out->width = width;
+    out->height = height;
+    out->format = format;
+    out->mipmaps = several;
+    bool opaque = !info.compressed;
     w = width;
     h = height;
     for (int i = 0; i < levelCount && opaque; ++i) {
@@ -314,6 +324,32 @@ bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, 
         w = std::max(w >> 1, 1);
         h = std::max(h >> 1, 1);
     }
+    out->opaque = opaque;
+    return true;
+}
+
+bool Texture2D::initWithMipmapLevels(const MipmapLevel* levels, int levelCount, PixelFormat format, int width,
+                                     int height) {
+    Upload upload;
+    upload.antiAlias = antiAliasEnabled;
+    if (!uploadLevels(levels, levelCount, format, width, height, true, &upload)) return false;
+    return initWithUpload(upload);
+}
+
+bool Texture2D::initWithUpload(const Upload& upload) {
+    if (!upload.name) return false;
+    if (name) GLStateCache::deleteTexture(name);
+    name = upload.name;
+    contentSize = Size(static_cast<float>(upload.width), static_cast<float>(upload.height));
+    pixelsWide = upload.width;
+    pixelsHigh = upload.height;
+    pixelFormat = upload.format;
+    maxS = 1.0f;
+    maxT = 1.0f;
+    premultipliedAlpha = upload.premultiplied;
+    mipmapsPresent = upload.mipmaps;
+    opaque = upload.opaque;
+    antiAliasEnabled = upload.antiAlias;
     setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
     return true;
 }
@@ -328,6 +364,28 @@ bool Texture2D::initWithData(const void* data, size_t dataLength, PixelFormat fo
 }
 
 bool Texture2D::initWithImage(Image* image) { return initWithImage(image, texture2DDefaultAlphaPixelFormat); }
+
+bool Texture2D::uploadImage(Image* image, PixelFormat format, int maxTextureSize, Upload* out) {
+    if (!image || !out || maxTextureSize <= 0) return false;
+    if (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize) return false;
+    if (image->getNumberOfMipmaps() > 1) return false;
+    const PixelFormat renderFormat = image->getRenderFormat();
+    if (format == PixelFormat::NONE || format == PixelFormat::AUTO) format = renderFormat;
+    const auto& table = getPixelFormatInfoMap();
+    auto row = table.find(renderFormat);
+    if (row == table.end() || row->second.compressed) return false;
+    ConvertedPixels converted = convertPixels(image->getData(), image->getDataLen(), renderFormat, format);
+    if (converted.length > static_cast<size_t>(INT_MAX)) return false;
+    MipmapLevel level;
+    level.address = const_cast<unsigned char*>(converted.data);
+    level.len = static_cast<int>(converted.length);
+    *out = Upload();
+    if (!uploadLevels(&level, 1, converted.format, image->getWidth(), image->getHeight(), false, out)) return false;
+    out->premultiplied = image->hasPremultipliedAlpha();
+    // Complete before another context draws it.
+    glFinish();
+    return true;
+}
 
 bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     if (!image) return false;

@@ -58,6 +58,24 @@ public:
     static ConvertedPixels convertPixels(const unsigned char* data, size_t length, PixelFormat source,
                                          PixelFormat target);
 
+    // What one upload made: a GL name holding the levels, and what a texture records of them.
+    struct Upload {
+        uint32_t name = 0;
+        int width = 0;
+        int height = 0;
+        PixelFormat format = PixelFormat::NONE;
+        bool mipmaps = false;
+        bool opaque = false;
+        bool premultiplied = false;
+        bool antiAlias = true;
+    };
+    // On a thread with a GL context current that shares the main thread's textures: the image
+    // uploaded as initWithImage(image, format) uploads it, given the main thread's maximum
+    // texture size, and finished, so that the main thread's context may draw it. False where
+    // initWithImage would fail, or would need the main thread (several levels, compressed
+    // data); the main thread then makes the texture itself.
+    static bool uploadImage(Image* image, PixelFormat format, int maxTextureSize, Upload* out);
+
     Texture2D();
     ~Texture2D() override;
 
@@ -68,6 +86,8 @@ public:
     bool initWithData(const void* data, size_t dataLength, PixelFormat format, int pixelsWide, int pixelsHigh,
                       const Size& contentSize);
     bool initWithImage(Image* image);
+    // Takes over an upload's GL name (uploadImage's, made on another thread).
+    bool initWithUpload(const Upload& upload);
     bool initWithImage(Image* image, PixelFormat format);
     // Text rendered by the device into a bitmap.
     bool initWithString(const char* text, const std::string& fontName, float fontSize,
@@ -120,6 +140,11 @@ public:
     virtual std::string getDescription() const;
 
 private:
+    // The checks, GL name, parameters and levels of an upload; mainThread binds through the
+    // state cache (another thread's context has none). False, with nothing left in GL, on failure.
+    static bool uploadLevels(const MipmapLevel* levels, int levelCount, PixelFormat format, int width, int height,
+                             bool mainThread, Upload* out);
+
     PixelFormat pixelFormat = PixelFormat::AUTO;
     int pixelsWide = 0;
     int pixelsHigh = 0;

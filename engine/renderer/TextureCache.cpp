@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <new>
 
+#include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "platform/GLView.h"
+#include "platform/GLWorkerContext.h"
 #include "platform/Image.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 
 namespace ge {
@@ -42,6 +46,7 @@ TextureCache::~TextureCache() {
     }
     for (AsyncLoadRequest* request : requestQueue) delete request;
     for (AsyncLoadResult* result : resultQueue) {
+        dropUpload(result);
         delete result->request;
         delete result;
     }
@@ -125,6 +130,11 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
             std::lock_guard<std::mutex> lock(requestMutex);
             needQuit = false;
         }
+        // The loader uploads too when the view gives it a context of its own.
+        Director* director = Director::getInstance();
+        GLView* view = director ? director->getOpenGLView() : nullptr;
+        loaderContext = view ? view->createWorkerContext() : nullptr;
+        loaderMaxTextureSize = loaderContext ? Configuration::getInstance()->getMaxTextureSize() : 0;
         loadingThread = std::thread(&TextureCache::loadImages, this);
     }
     if (asyncRefCount == 0) {
@@ -133,7 +143,7 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
     }
     asyncRefCount++;
 
-    auto* request = new AsyncLoadRequest{fullPath, callback};
+    auto* request = new AsyncLoadRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat()};
     {
         std::lock_guard<std::mutex> lock(requestMutex);
         requestQueue.push_back(request);
@@ -153,6 +163,7 @@ Image* TextureCache::loadImageForAsync(const std::string& fullPath) {
 }
 
 void TextureCache::loadImages() {
+    const bool uploads = loaderContext && loaderMaxTextureSize > 0 && loaderContext->makeCurrent();
     for (;;) {
         AsyncLoadRequest* request = nullptr;
         {
@@ -181,10 +192,21 @@ void TextureCache::loadImages() {
         Image* image = decoded ? nullptr : loadImageForAsync(request->fullPath);
 
         // The count of new passes with the result, untouched, to the main thread that drops it.
-        auto* result = new AsyncLoadResult{request, RefPtr<Image>::adopt(image), decoded};
+        auto* result = new AsyncLoadResult{request, RefPtr<Image>::adopt(image), decoded, {}};
+        if (uploads && result->image &&
+            Texture2D::uploadImage(result->image, request->format, loaderMaxTextureSize, &result->upload)) {
+            loaderUploads.fetch_add(1, std::memory_order_relaxed);
+        }
         std::lock_guard<std::mutex> lock(resultMutex);
         resultQueue.push_back(result);
     }
+    if (uploads) loaderContext->release();
+}
+
+void TextureCache::dropUpload(AsyncLoadResult* result) {
+    if (!result->upload.name) return;
+    GLStateCache::deleteTexture(result->upload.name);
+    result->upload.name = 0;
 }
 
 void TextureCache::addImageAsyncCallBack(float) {
@@ -205,7 +227,10 @@ void TextureCache::addImageAsyncCallBack(float) {
         texture = it->second;
     } else if (result->image) {
         auto made = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
-        if (made && made->initWithImage(result->image)) {
+        // The loader's upload stands while the default format it was made in does.
+        const bool uploaded = result->upload.name && request->format == Texture2D::getDefaultAlphaPixelFormat();
+        if (made && (uploaded ? made->initWithUpload(result->upload) : made->initWithImage(result->image))) {
+            if (uploaded) result->upload.name = 0;
             texture = insertTexture(request->fullPath, std::move(made));
             // Handed out autoreleased, as addImage(image, key) hands it.
             texture->retain();
@@ -216,6 +241,7 @@ void TextureCache::addImageAsyncCallBack(float) {
         texture = addImage(request->fullPath);
     }
 
+    dropUpload(result);
     // Popped, so no unbind reaches this callback any more.
     AsyncCallback callback = std::move(request->callback);
     delete request;
@@ -332,6 +358,8 @@ void TextureCache::waitForQuit() {
     }
     sleepCondition.notify_one();
     if (loadingThread.joinable()) loadingThread.join();
+    // Its context went with it; the textures it made live on in the main context's group.
+    loaderContext.reset();
 }
 
 } // namespace ge

@@ -1,11 +1,15 @@
 // ge::TextureCache: one texture per image file, keyed by full path; synchronous loads, and
-// asynchronous ones decoded on a loader thread and turned into textures on the main thread, one
-// per frame. Owned by the director. Public operations run on the main thread.
+// asynchronous ones decoded on a loader thread and delivered on the main thread, one per frame.
+// Where the GL view gives the loader a context of its own, the loader uploads the pictures too
+// and the main thread only takes the textures over. Owned by the director. Public operations
+// run on the main thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,11 +17,12 @@
 
 #include "base/Ref.h"
 #include "base/RefPtr.h"
+#include "renderer/Texture2D.h"
 
 namespace ge {
 
+class GLWorkerContext;
 class Image;
-class Texture2D;
 
 class TextureCache : public Ref {
 public:
@@ -56,6 +61,8 @@ public:
     // Asks the loader to end once its queue is decoded and joins it. Decoded results are still
     // delivered on later frames.
     void waitForQuit();
+    // The textures the loader thread uploaded itself (the others were made on the main thread).
+    size_t getLoaderUploadCount() const { return loaderUploads.load(std::memory_order_relaxed); }
 
 protected:
     // Loader thread: decodes one file; null when it cannot be decoded.
@@ -65,11 +72,13 @@ private:
     struct AsyncLoadRequest {
         std::string fullPath;
         AsyncCallback callback;
+        Texture2D::PixelFormat format;  // the default alpha format when asked
     };
     struct AsyncLoadResult {
         AsyncLoadRequest* request = nullptr;  // owned
         RefPtr<Image> image;                  // null when not decoded
         bool skipped = false;                 // not decoded because it was cached or waiting
+        Texture2D::Upload upload;             // the loader's upload of the image, when it made one
     };
 
     void loadImages();
@@ -80,7 +89,14 @@ private:
     Texture2D* insertTexture(const std::string& key, RefPtr<Texture2D> texture);
     void eraseTexture(std::unordered_map<std::string, RefPtr<Texture2D>>::iterator it);
 
+    // The loader's upload of a result nobody takes over.
+    static void dropUpload(AsyncLoadResult* result);
+
     std::thread loadingThread;
+    // Made on the main thread with the loader, current on the loader while it runs.
+    std::unique_ptr<GLWorkerContext> loaderContext;
+    int loaderMaxTextureSize = 0;  // the main thread's, read before the loader starts
+    std::atomic<size_t> loaderUploads{0};
     std::deque<AsyncLoadRequest*> requestQueue;  // guarded by requestMutex
     std::deque<AsyncLoadResult*> resultQueue;    // guarded by resultMutex, callbacks included
     std::mutex requestMutex;

@@ -27,6 +27,11 @@ public:
 
     // An OpenGL ES context of that major version sharing objects with share; null on failure.
     virtual NativeContext* createContext(int esVersion, NativeContext* share) = 0;
+    // The same for a worker thread: drawing into no surface another thread holds (a window's is
+    // current on the main thread). The default is createContext.
+    virtual NativeContext* createOffscreenContext(int esVersion, NativeContext* share) {
+        return createContext(esVersion, share);
+    }
     virtual void destroyContext(NativeContext* context) = 0;
     // Binds the context to this thread (null unbinds).
     virtual bool makeCurrent(NativeContext* context) = 0;

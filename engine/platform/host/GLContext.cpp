@@ -25,7 +25,19 @@ using BlitFramebufferFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLi
 } // namespace
 
 std::shared_ptr<GLContext> GLContext::create(int api, std::shared_ptr<ShareGroup> group) {
-    std::shared_ptr<Backend> backend = Backend::current();
+    return make(api, std::move(group), false);
+}
+
+std::shared_ptr<GLContext> GLContext::createOffscreen(int api, std::shared_ptr<ShareGroup> group) {
+    return make(api, std::move(group), true);
+}
+
+std::shared_ptr<GLContext> GLContext::make(int api, std::shared_ptr<ShareGroup> group, bool offscreen) {
+    // An offscreen context may be made on its worker: it shares with a live context of the
+    // group, on that context's backend, and touches nothing else of the main thread's.
+    std::shared_ptr<GLContext> groupAnchor = offscreen && group ? group->anchor_.lock() : nullptr;
+    if (offscreen && !groupAnchor) return nullptr;
+    std::shared_ptr<Backend> backend = offscreen ? groupAnchor->backend_ : Backend::current();
     if (!backend) return nullptr;
     if (api < 2) api = 2;
     NativeContext* share = nullptr;
@@ -34,7 +46,7 @@ std::shared_ptr<GLContext> GLContext::create(int api, std::shared_ptr<ShareGroup
         anchor = group->anchor_.lock();
         if (anchor && anchor->backend_ == backend) share = anchor->native_;
     }
-    NativeContext* native = backend->createContext(api, share);
+    NativeContext* native = offscreen ? backend->createOffscreenContext(api, share) : backend->createContext(api, share);
     if (!native) return nullptr;
     std::shared_ptr<GLContext> ctx(new GLContext());
     ctx->api_ = api;
@@ -42,7 +54,7 @@ std::shared_ptr<GLContext> GLContext::create(int api, std::shared_ptr<ShareGroup
     ctx->native_ = native;
     ctx->group_ = group ? group : std::make_shared<ShareGroup>();
     if (!anchor) ctx->group_->anchor_ = ctx;
-    ctx->capture_ = Environment::current().capture;
+    ctx->capture_ = !offscreen && Environment::current().capture;
     return ctx;
 }
 

@@ -1,6 +1,7 @@
 // host::GLContext: the OpenGL ES context of the GL view (the device's context object): made on
 // the current backend, made current per thread, storage for the view's colour renderbuffer
-// from its layer, and present (finish, count, optional capture, window blit). Main thread.
+// from its layer, and present (finish, count, optional capture, window blit). Main thread; an
+// offscreen context is made there and then used by the one worker thread it was made for.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,10 @@ public:
     // An OpenGL ES context (api 2 asks for ES 2; Mesa gives a newer compatible one) in the
     // group, or in a new group when none is given. Null when there is no driver or display.
     static std::shared_ptr<GLContext> create(int api = 2, std::shared_ptr<ShareGroup> group = nullptr);
+    // A context sharing with the group's live context (on its backend) for a worker thread,
+    // which may make it and makes it current there: it draws into no surface of the main
+    // thread's. Null when the group has no live context or the backend has none to give.
+    static std::shared_ptr<GLContext> createOffscreen(int api, std::shared_ptr<ShareGroup> group);
     ~GLContext();
 
     int api() const { return api_; }
@@ -74,6 +79,7 @@ public:
 
 private:
     GLContext() = default;
+    static std::shared_ptr<GLContext> make(int api, std::shared_ptr<ShareGroup> group, bool offscreen);
     int api_ = 2;
     std::shared_ptr<Backend> backend_;
     NativeContext* native_ = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/GEEAGLView.h"
 #include "platform/GEES2Renderer.h"
 #include "platform/GLViewImpl.h"
+#include "platform/GLWorkerContext.h"
 #include "platform/host/Application.h"
 #include "platform/host/Backend.h"
 #include "platform/host/DisplayLink.h"
@@ -244,6 +245,38 @@ TEST_F(GLViewImplTest, aWarmUpTreeIsDrawnAtTheNextLayoutAndNotShown) {
     // The layout's own frame shows the (empty) scene only.
     ASSERT_EQ(eagl->context()->lastFrame().width, 960);
     EXPECT_EQ(pixelAt(480, 320), (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+TEST_F(GLViewImplTest, aWorkerContextSharesTheViewsTextures) {
+    ASSERT_TRUE(makeView());
+    std::unique_ptr<ge::GLWorkerContext> worker = glview->createWorkerContext();
+    ASSERT_TRUE(worker);
+    GLuint name = 0;
+    bool current = false;
+    std::thread([&] {
+        current = worker->makeCurrent();
+        if (!current) return;
+        const uint8_t red[4] = {255, 0, 0, 255};
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
+        glFinish();
+        worker->release();
+    }).join();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(host::GLContext::current(), eagl->context()) << "the main thread's context is still its own";
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    uint8_t read[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    glBindFramebuffer(GL_FRAMEBUFFER, eagl->renderer()->defaultFramebuffer());
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &name);
+    worker.reset();
 }
 
 TEST_F(GLViewImplTest, surfaceConversionsScaleByThePixelSize) {

@@ -1,5 +1,6 @@
-// Texture cache on a real GL context: synchronous loads and keys, removal, the info text, and
-// asynchronous loads through the loader thread delivered one per frame by the scheduler.
+// Texture cache on a real GL context: synchronous loads and keys, removal, the info text,
+// asynchronous loads through the loader thread delivered one per frame by the scheduler, and the
+// loader's own uploads where the view gives it a context.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +22,8 @@
 #include "base/Scheduler.h"
 #include "engine/platform/FileTestSupport.h"
 #include "engine/platform/ImageTestSupport.h"
+#include "platform/GLView.h"
+#include "platform/GLWorkerContext.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -69,6 +72,44 @@ private:
     bool waiting = false;
 };
 
+// A view whose worker contexts share the test's context, as the device view's share its own.
+class SharingGLView : public getest::FakeGLView {
+public:
+    explicit SharingGLView(std::shared_ptr<host::GLContext> main) : main_(std::move(main)) { autorelease(); }
+    std::unique_ptr<ge::GLWorkerContext> createWorkerContext() override {
+        struct Worker : ge::GLWorkerContext {
+            std::shared_ptr<host::GLContext> context;
+            bool makeCurrent() override { return host::GLContext::setCurrent(context.get()); }
+            void release() override { host::GLContext::setCurrent(nullptr); }
+        };
+        auto worker = std::make_unique<Worker>();
+        worker->context = host::GLContext::createOffscreen(2, main_->shareGroup());
+        if (!worker->context) return nullptr;
+        return worker;
+    }
+
+private:
+    std::shared_ptr<host::GLContext> main_;
+};
+
+// The texture's texels as the current context reads them.
+std::vector<uint8_t> readTexels(const ge::Texture2D* texture) {
+    const int w = texture->getPixelsWide();
+    const int h = texture->getPixelsHigh();
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+    std::vector<uint8_t> texels(static_cast<size_t>(w * h * 4), 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glDeleteFramebuffers(1, &fbo);
+    return texels;
+}
+
 class TextureCacheTest : public gltest::GLTest {
 protected:
     void SetUp() override {
@@ -92,8 +133,8 @@ protected:
         gltest::GLTest::TearDown();
     }
 
-    void writePng(const std::string& name, int w, int h) {
-        const getest::Bytes png = getest::makeRgbaPng(w, h, getest::Bytes(static_cast<size_t>(w * h * 4), 200));
+    void writePng(const std::string& name, int w, int h, uint8_t value = 200) {
+        const getest::Bytes png = getest::makeRgbaPng(w, h, getest::Bytes(static_cast<size_t>(w * h * 4), value));
         ASSERT_TRUE(ge_test::writeFile(dir / name, std::string(png.begin(), png.end())));
     }
     // The frame in which the delivery was scheduled only starts its timer.
@@ -377,6 +418,55 @@ TEST_F(TextureCacheTest, manyAsyncLoadsWhileTheMainThreadChangesTheMap) {
     }
     EXPECT_EQ(delivered, 20);
     EXPECT_EQ(none, 5) << "broken.png has no texture";
+}
+
+TEST_F(TextureCacheTest, theLoaderUploadsWhenTheViewGivesItAContext) {
+    ge::Director::getInstance()->setOpenGLView(new SharingGLView(context));
+    writePng("opaque.png", 4, 2, 255);
+    std::vector<ge::Texture2D*> got;
+    for (const char* name : {"a.png", "opaque.png", "broken.png"})
+        cache->addImageAsync(dir / name, [&got](ge::Texture2D* t) { got.push_back(t); });
+    cache->waitForQuit();
+    EXPECT_EQ(cache->getLoaderUploadCount(), 2u) << "the two pictures were not uploaded on the loader";
+    firstFrame();
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(got.size(), 3u);
+    ASSERT_NE(got[0], nullptr);
+    ASSERT_NE(got[1], nullptr);
+    EXPECT_EQ(got[2], nullptr) << "an undecodable file still gives none";
+
+    // Each as the main thread would have made it, texels and all, read through this context.
+    ge::TextureCache* plain = new ge::TextureCache();
+    for (int i = 0; i < 2; ++i) {
+        ge::Texture2D* made = plain->addImage(dir / (i == 0 ? "a.png" : "opaque.png"));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(got[i]->getPixelsWide(), made->getPixelsWide());
+        EXPECT_EQ(got[i]->getPixelsHigh(), made->getPixelsHigh());
+        EXPECT_EQ(got[i]->getPixelFormat(), made->getPixelFormat());
+        EXPECT_EQ(got[i]->hasPremultipliedAlpha(), made->hasPremultipliedAlpha());
+        EXPECT_EQ(got[i]->isOpaque(), made->isOpaque()) << i;
+        EXPECT_EQ(got[i]->getGLProgram(), made->getGLProgram());
+        EXPECT_EQ(readTexels(got[i]), readTexels(made)) << i;
+    }
+    EXPECT_TRUE(got[1]->isOpaque());
+    plain->release();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureCacheTest, aLoaderUploadMadeInAnEarlierDefaultFormatGivesWayToTheMainThreads) {
+    ge::Director::getInstance()->setOpenGLView(new SharingGLView(context));
+    const ge::Texture2D::PixelFormat saved = ge::Texture2D::getDefaultAlphaPixelFormat();
+    ge::Texture2D* got = nullptr;
+    cache->addImageAsync(dir / "a.png", [&got](ge::Texture2D* t) { got = t; });
+    cache->waitForQuit();
+    EXPECT_EQ(cache->getLoaderUploadCount(), 1u);
+    ge::Texture2D::setDefaultAlphaPixelFormat(ge::Texture2D::PixelFormat::RGBA4444);
+    firstFrame();
+    frame();
+    ge::Texture2D::setDefaultAlphaPixelFormat(saved);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->getPixelFormat(), ge::Texture2D::PixelFormat::RGBA4444);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace

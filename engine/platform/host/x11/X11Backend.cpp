@@ -226,6 +226,13 @@ NativeContext* X11Backend::createContext(int esVersion, NativeContext* share) {
     return new NativeContext{ctx, impl_->surface};
 }
 
+NativeContext* X11Backend::createOffscreenContext(int esVersion, NativeContext* share) {
+    if (!impl_->egl.hasExtension("EGL_KHR_surfaceless_context")) return nullptr;
+    void* ctx = impl_->egl.createContext(impl_->config, share ? share->context : nullptr, esVersion);
+    if (!ctx) return nullptr;
+    return new NativeContext{ctx, nullptr};
+}
+
 void X11Backend::destroyContext(NativeContext* context) {
     if (!context) return;
     impl_->egl.destroyContext(context->context);

@@ -27,6 +27,8 @@ public:
     const char* name() const override { return "x11"; }
     std::string displayKind() const override { return "x11"; }
     NativeContext* createContext(int esVersion, NativeContext* share) override;
+    // Surfaceless (EGL_KHR_surfaceless_context); null without the extension.
+    NativeContext* createOffscreenContext(int esVersion, NativeContext* share) override;
     void destroyContext(NativeContext* context) override;
     bool makeCurrent(NativeContext* context) override;
     void* procAddress(const char* name) override;

@@ -2,6 +2,8 @@
 // present with capture, extensions, the multisample road and failures.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
@@ -243,6 +245,35 @@ TEST_F(GLContextTest, contextsOfOneShareGroupShareTextures) {
     EXPECT_TRUE(glIsTexture(tex));
     ASSERT_TRUE(GLContext::setCurrent(separate.get()));
     EXPECT_FALSE(glIsTexture(tex));
+    GLContext::setCurrent(context.get());
+}
+
+TEST_F(GLContextTest, anOffscreenContextSharesWithTheGroupsLiveContextOnly) {
+    // Made and used on a worker, as the texture loader does, on either headless display.
+    for (auto mode : {Backend::HeadlessMode::Surfaceless, Backend::HeadlessMode::Pbuffer}) {
+        auto backend = Backend::makeHeadless(mode);
+        Backend::setCurrent(backend);
+        auto main = GLContext::create(2);
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(GLContext::setCurrent(main.get()));
+        GLuint made = 0;
+        glGenTextures(1, &made);
+        glBindTexture(GL_TEXTURE_2D, made);
+        glFinish();
+        bool seen = false;
+        std::thread([&] {
+            auto worker = GLContext::createOffscreen(2, main->shareGroup());
+            if (!worker || !GLContext::setCurrent(worker.get())) return;
+            seen = glIsTexture(made);
+            GLContext::setCurrent(nullptr);
+        }).join();
+        EXPECT_TRUE(seen) << backend->displayKind();
+        GLContext::setCurrent(nullptr);
+        auto group = main->shareGroup();
+        main.reset();
+        EXPECT_EQ(GLContext::createOffscreen(2, group), nullptr) << "no live context to share with";
+    }
+    Backend::setCurrent(context->backend());
     GLContext::setCurrent(context.get());
 }
 
