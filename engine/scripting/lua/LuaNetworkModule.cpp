@@ -4,13 +4,12 @@
 
 #include <lua.hpp>
 
-#include <string>
+#include <cstdio>
 
 #include "LuaMinXmlHttpRequest.h"
 #include "LuaSocketSources.h"
 #include "LuaSystemGuards.h"
 #include "LuaWebSocket.h"
-#include "base/Log.h"
 
 extern "C" {
 int luaopen_socket_core(lua_State* L);
@@ -29,6 +28,24 @@ int openSocketCore(lua_State* L) {
                                            "udp{unconnected}"};
     luaProtectLibraryMetatables(L, kClasses, sizeof kClasses / sizeof kClasses[0]);
     return results;
+}
+
+// The preload loader of one Lua module: compiles its source in the globals of registration,
+// as a chunk compiled then, and runs it with require's arguments.
+int loadSocketSource(lua_State* L) {
+    const auto* module = static_cast<const LuaModuleSource*>(lua_touserdata(L, lua_upvalueindex(1)));
+    // No object with a destructor here: an error leaves by a long jump.
+    char chunkName[128];
+    std::snprintf(chunkName, sizeof chunkName, "=%s", module->name);
+    if (luaL_loadbuffer(L, module->text, module->size, chunkName) != 0) {
+        const char* message = lua_tostring(L, -1);
+        return luaL_error(L, "cannot compile the preloaded module %s: %s", module->name, message ? message : "?");
+    }
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_setfenv(L, -2);
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 } // namespace
@@ -51,16 +68,13 @@ int registerLuaSocketPreload(lua_State* L) {
     lua_pushcfunction(L, luaopen_mime_core);
     lua_setfield(L, -2, "mime.core");
 
+    // Each Lua module is compiled when first required rather than here: the sources take
+    // milliseconds to compile, and most runs need few of them or none.
     for (size_t i = 0; i < kLuaSocketSourcesCount; ++i) {
-        const LuaModuleSource& module = kLuaSocketSources[i];
-        const std::string chunkName = std::string("=") + module.name;
-        if (luaL_loadbuffer(L, module.text, module.size, chunkName.c_str()) != 0) {
-            const char* message = lua_tostring(L, -1);
-            logError("lua: cannot compile the preloaded module %s: %s", module.name, message ? message : "?");
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_setfield(L, -2, module.name);
+        lua_pushlightuserdata(L, const_cast<LuaModuleSource*>(&kLuaSocketSources[i]));
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        lua_pushcclosure(L, loadSocketSource, 2);
+        lua_setfield(L, -2, kLuaSocketSources[i].name);
     }
     lua_settop(L, top);
     return 1;
