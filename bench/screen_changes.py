@@ -2,8 +2,9 @@
 """Run by hand: the heaviest frame of each screen change on the headless main road, against the
 median drawn frame. The road (tools/run-road.sh) runs with GE_HOST_FRAME_TIMES=1, which logs
 each frame's main-thread CPU time; the frames after a step's action up to the next step's are
-that screen change's. The frames that read a screenshot's pixels (the road's own) are left out;
-the file is written off the frames.
+that screen change's. A frame that read a screenshot's pixels (the road's own) counts without
+the time the capture took, which the log gives apart: such a frame is often the first to show a
+new screen. The file is written off the frames.
 
 Usage: bench/screen_changes.py [--build DIR] [--log FILE]   (--log reads a road's log instead)
 """
@@ -17,7 +18,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
-FRAME = re.compile(r"^frame (\d+): ([0-9.]+) ms( \(not drawn\))?( \(screenshot\))?$")
+FRAME = re.compile(r"^frame (\d+): ([0-9.]+) ms( \(not drawn\))?( \(screenshot ([0-9.]+) ms\))?$")
 DONE = re.compile(r"^run road: (.+) done$")
 
 
@@ -38,9 +39,7 @@ def changes(lines):
     for line in lines:
         m = FRAME.match(line)
         if m:
-            if m.group(4):
-                continue
-            ms = float(m.group(2))
+            ms = float(m.group(2)) - (float(m.group(5)) if m.group(4) else 0.0)
             frames.append(ms)
             if not m.group(3):
                 drawn.append(ms)

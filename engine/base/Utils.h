@@ -27,8 +27,11 @@ std::vector<Node*> findChildren(const Node& node, const std::string& name);
 void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
                    const std::string& filename);
 
-// How many captures read their frame's pixels so far (the frame-time log marks those frames).
+// How many captures read their frame's pixels so far (the frame-time log marks those frames),
+// and the main thread's CPU seconds they took reading and handing the pixels on (which the log
+// gives apart from the frame's own work).
 uint64_t capturesRead();
+double captureSeconds();
 
 // The capture itself: reads the current frame buffer at the GL view's frame size and has it
 // saved. Runs inside the renderer's draw, with the GL context current.

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -861,11 +862,15 @@ void DisplayLinkDirector::mainLoop() {
         if (openGLView && openGLView->logsFrameTimes()) {
             const uint64_t skipped = renderer->getSkippedFrameCount();
             const uint64_t captures = utils::capturesRead();
+            const double captureStart = utils::captureSeconds();
             const double start = utils::threadCpuTime();
             drawScene();
-            log("frame %u: %.2f ms%s%s", totalFrames, (utils::threadCpuTime() - start) * 1e3,
-                renderer->getSkippedFrameCount() != skipped ? " (not drawn)" : "",
-                utils::capturesRead() != captures ? " (screenshot)" : "");
+            const double ms = (utils::threadCpuTime() - start) * 1e3;
+            char capture[48] = "";
+            if (utils::capturesRead() != captures)
+                std::snprintf(capture, sizeof capture, " (screenshot %.2f ms)", (utils::captureSeconds() - captureStart) * 1e3);
+            log("frame %u: %.2f ms%s%s", totalFrames, ms,
+                renderer->getSkippedFrameCount() != skipped ? " (not drawn)" : "", capture);
         } else {
             drawScene();
         }

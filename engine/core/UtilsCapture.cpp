@@ -19,6 +19,7 @@
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/NumberUtils.h"
 #include "base/RefPtr.h"
 #include "base/Scheduler.h"
 #include "platform/GEEAGLView.h"
@@ -111,6 +112,7 @@ private:
 };
 
 uint64_t capturesReadSoFar = 0;  // main thread
+double captureSecondsSoFar = 0;  // main thread
 
 CaptureWriter& captureWriter() {
     static CaptureWriter writer;
@@ -142,8 +144,14 @@ void captureScreen(const std::function<void(bool, const std::string&)>& afterCap
 
 uint64_t capturesRead() { return capturesReadSoFar; }
 
+double captureSeconds() { return captureSecondsSoFar; }
+
 void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
                      const std::string& filename) {
+    struct Timed {
+        double start = threadCpuTime();
+        ~Timed() { captureSecondsSoFar += threadCpuTime() - start; }
+    } timed;
     bool succeeded = false;
     FileUtils* files = FileUtils::getInstance();
     const std::string outputFile =

@@ -198,8 +198,13 @@ TEST_F(ViewCompositorTest, theEnginesCaptureShowsContentViews) {
     addContent(host::Rect(0, 0, 160, 240), solid(8, 8, kRed));
     bool succeeded = false;
     std::string path;
+    const uint64_t reads = ge::utils::capturesRead();
+    const double seconds = ge::utils::captureSeconds();
     ge::utils::captureScreen([&](bool ok, const std::string& p) { succeeded = ok, path = p; }, "shot.png");
     runFrame();
+    // The frame-time log counts the capture's own time apart from the frame's.
+    EXPECT_EQ(ge::utils::capturesRead(), reads + 1);
+    EXPECT_GT(ge::utils::captureSeconds(), seconds);
     ASSERT_TRUE(ge::test::pumpMainThreadUntil([&] { return !path.empty(); }));
     files->setWritablePath(previous);
     ASSERT_TRUE(succeeded);
