@@ -134,6 +134,7 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
         Director* director = Director::getInstance();
         GLView* view = director ? director->getOpenGLView() : nullptr;
         loaderContext = view ? view->createWorkerContext() : nullptr;
+        loaderView = loaderContext ? view : nullptr;
         loaderMaxTextureSize = loaderContext ? Configuration::getInstance()->getMaxTextureSize() : 0;
         loadingThread = std::thread(&TextureCache::loadImages, this);
     }
@@ -203,9 +204,15 @@ void TextureCache::loadImages() {
     if (uploads) loaderContext->release();
 }
 
-void TextureCache::dropUpload(AsyncLoadResult* result) {
+bool TextureCache::uploadsVisible() const {
+    Director* director = Director::getInstance();
+    return loaderView.get() && director && director->getOpenGLView() == loaderView.get();
+}
+
+void TextureCache::dropUpload(AsyncLoadResult* result) const {
     if (!result->upload.name) return;
-    GLStateCache::deleteTexture(result->upload.name);
+    // A name of another group is that group's to free: here it could name another texture.
+    if (uploadsVisible()) GLStateCache::deleteTexture(result->upload.name);
     result->upload.name = 0;
 }
 
@@ -227,8 +234,9 @@ void TextureCache::addImageAsyncCallBack(float) {
         texture = it->second;
     } else if (result->image) {
         auto made = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
-        // The loader's upload stands while the default format it was made in does.
-        const bool uploaded = result->upload.name && request->format == Texture2D::getDefaultAlphaPixelFormat();
+        // The loader's upload stands while the default format it was made in does, and the view.
+        const bool uploaded = result->upload.name && request->format == Texture2D::getDefaultAlphaPixelFormat() &&
+                              uploadsVisible();
         if (made && (uploaded ? made->initWithUpload(result->upload) : made->initWithImage(result->image))) {
             if (uploaded) result->upload.name = 0;
             texture = insertTexture(request->fullPath, std::move(made));

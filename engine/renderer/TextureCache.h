@@ -21,6 +21,7 @@
 
 namespace ge {
 
+class GLView;
 class GLWorkerContext;
 class Image;
 
@@ -89,12 +90,16 @@ private:
     Texture2D* insertTexture(const std::string& key, RefPtr<Texture2D> texture);
     void eraseTexture(std::unordered_map<std::string, RefPtr<Texture2D>>::iterator it);
 
+    // The loader's uploads are textures of the director's view: they were made in a context of
+    // that view's share group. (A view replaced meanwhile has names of another group.)
+    bool uploadsVisible() const;
     // The loader's upload of a result nobody takes over.
-    static void dropUpload(AsyncLoadResult* result);
+    void dropUpload(AsyncLoadResult* result) const;
 
     std::thread loadingThread;
     // Made on the main thread with the loader, current on the loader while it runs.
     std::unique_ptr<GLWorkerContext> loaderContext;
+    WeakRef<GLView> loaderView;    // the view whose textures the loader's context shares
     int loaderMaxTextureSize = 0;  // the main thread's, read before the loader starts
     std::atomic<size_t> loaderUploads{0};
     std::deque<AsyncLoadRequest*> requestQueue;  // guarded by requestMutex

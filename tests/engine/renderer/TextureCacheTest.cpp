@@ -453,20 +453,44 @@ TEST_F(TextureCacheTest, theLoaderUploadsWhenTheViewGivesItAContext) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(TextureCacheTest, aLoaderUploadMadeInAnEarlierDefaultFormatGivesWayToTheMainThreads) {
-    ge::Director::getInstance()->setOpenGLView(new SharingGLView(context));
-    const ge::Texture2D::PixelFormat saved = ge::Texture2D::getDefaultAlphaPixelFormat();
-    ge::Texture2D* got = nullptr;
-    cache->addImageAsync(dir / "a.png", [&got](ge::Texture2D* t) { got = t; });
-    cache->waitForQuit();
-    EXPECT_EQ(cache->getLoaderUploadCount(), 1u);
-    ge::Texture2D::setDefaultAlphaPixelFormat(ge::Texture2D::PixelFormat::RGBA4444);
-    firstFrame();
-    frame();
-    ge::Texture2D::setDefaultAlphaPixelFormat(saved);
-    ASSERT_NE(got, nullptr);
-    EXPECT_EQ(got->getPixelFormat(), ge::Texture2D::PixelFormat::RGBA4444);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+TEST_F(TextureCacheTest, aLoaderUploadGivesWayToTheMainThreadsWhenItsFormatOrViewIsGone) {
+    // A default pixel format changed since the upload, and the view replaced since by one of
+    // another context, whose textures are others (as a view made anew would be).
+    std::shared_ptr<host::GLContext> other = host::GLContext::create(2);
+    ASSERT_NE(other, nullptr);
+    for (const bool viewReplaced : {false, true}) {
+        ge::Director::getInstance()->setOpenGLView(new SharingGLView(context));
+        const ge::Texture2D::PixelFormat saved = ge::Texture2D::getDefaultAlphaPixelFormat();
+        const size_t uploads = cache->getLoaderUploadCount();
+        const std::string name = viewReplaced ? "b.png" : "a.png";
+        ge::Texture2D* got = nullptr;
+        cache->addImageAsync(dir / name, [&got](ge::Texture2D* t) { got = t; });
+        cache->waitForQuit();
+        EXPECT_EQ(cache->getLoaderUploadCount(), uploads + 1);
+        if (viewReplaced) {
+            ASSERT_TRUE(host::GLContext::setCurrent(other.get()));
+            ge::GLStateCache::invalidateStateCache();
+            ge::Director::getInstance()->setOpenGLView(getest::FakeGLView::create());
+        } else {
+            ge::Texture2D::setDefaultAlphaPixelFormat(ge::Texture2D::PixelFormat::RGBA4444);
+        }
+        firstFrame();
+        frame();
+        // As the main thread makes it now, in the format now the default.
+        ge::TextureCache* plain = new ge::TextureCache();
+        ge::Texture2D* made = plain->addImage(dir / name);
+        ge::Texture2D::setDefaultAlphaPixelFormat(saved);
+        ASSERT_NE(got, nullptr) << name;
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(got->getPixelFormat(),
+                  viewReplaced ? ge::Texture2D::PixelFormat::RGBA8888 : ge::Texture2D::PixelFormat::RGBA4444);
+        EXPECT_EQ(readTexels(got), readTexels(made)) << name;
+        plain->release();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    cache->removeAllTextures();
+    ASSERT_TRUE(host::GLContext::setCurrent(context.get()));
+    ge::GLStateCache::invalidateStateCache();
 }
 
 } // namespace
