@@ -109,8 +109,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     if (settings) settings->SetScriptKey();
 
-    // Sound and the web engine start before the first frame: each takes 10-20 ms to start, which
-    // would stall the frame of the first screen that plays a sound or shows a page.
+    // Sound, the web engine and the screens' draw states are made ready before the first frame:
+    // each takes 5-20 ms the first time, which would stall the frame of the first screen that
+    // plays a sound, shows a page or draws in that state.
     sound::SimpleAudioEngine::getInstance()->stopBackgroundMusic();  // opens the device; nothing plays
     ge::experimental::ui::WebView::startEngine();
     director->setWarmUpNode(CreateDrawingWarmUp());

@@ -34,18 +34,13 @@ std::shared_ptr<GLContext> GLContext::createOffscreen(int api, std::shared_ptr<S
 
 std::shared_ptr<GLContext> GLContext::make(int api, std::shared_ptr<ShareGroup> group, bool offscreen) {
     // An offscreen context may be made on its worker: it shares with a live context of the
-    // group, on that context's backend, and touches nothing else of the main thread's.
-    std::shared_ptr<GLContext> groupAnchor = offscreen && group ? group->anchor_.lock() : nullptr;
-    if (offscreen && !groupAnchor) return nullptr;
-    std::shared_ptr<Backend> backend = offscreen ? groupAnchor->backend_ : Backend::current();
+    // group, on that context's backend, and writes nothing of the main thread's.
+    std::shared_ptr<GLContext> anchor = group ? group->anchor_.lock() : nullptr;
+    if (offscreen && !anchor) return nullptr;
+    std::shared_ptr<Backend> backend = offscreen ? anchor->backend_ : Backend::current();
     if (!backend) return nullptr;
     if (api < 2) api = 2;
-    NativeContext* share = nullptr;
-    std::shared_ptr<GLContext> anchor;
-    if (group) {
-        anchor = group->anchor_.lock();
-        if (anchor && anchor->backend_ == backend) share = anchor->native_;
-    }
+    NativeContext* share = anchor && anchor->backend_ == backend ? anchor->native_ : nullptr;
     NativeContext* native = offscreen ? backend->createOffscreenContext(api, share) : backend->createContext(api, share);
     if (!native) return nullptr;
     std::shared_ptr<GLContext> ctx(new GLContext());
