@@ -664,12 +664,18 @@ class Server:
         with self.lock:
             return [c for c in self.conns if not c.closed.is_set()]
 
+    def in_room(self):
+        """The live connections the room's news goes to: not one whose first packet has not
+        come (its seed keys what it is sent), nor one the built-in replies have not yet let into
+        the room (its own logon tells it of the room)."""
+        return [c for c in self.live() if c.codec.received and (c.entered or not c.auto)]
+
     def broadcast(self, name, **args):
-        for c in self.live():
+        for c in self.in_room():
             c.send_msg(name, **args)
 
     def broadcast_raw(self, main, sub, payload):
-        for c in self.live():
+        for c in self.in_room():
             c.send(main, sub, payload)
 
     def flow(self, conn, name, args):

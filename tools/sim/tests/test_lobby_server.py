@@ -253,6 +253,25 @@ class GameServerTablePlayersTest(PeerCase):
         self.assertEqual(user_of(self.next_of(b, (202, 111))), (1001, US, US, 0))
 
 
+    def test_a_player_still_logging_on_hears_nothing_of_the_room_before_its_own_logon(self):
+        # The second connects and has sent nothing yet when the first sits down: what the room
+        # hears would be encoded with keys its seed has not given, so it hears it not.
+        a, b = self.client(), self.client()
+        a.send(201, 102, room_logon(1001))
+        a.recv_until(201, 112)
+        a.send(202, 101, struct.pack("<HHB", 0xFFFF, 0xFFFF, 0))
+        self.assertEqual(user_of(self.next_of(a, (202, 111))), (1001, 0, 0, 2))
+        b.sock.settimeout(0.5)
+        with self.assertRaises(socket.timeout):
+            b.sock.recv(1)
+        b.sock.settimeout(None)
+        b.send(201, 102, room_logon(1002))
+        got = b.recv_until(201, 112)
+        self.assertEqual(got[0][:2], (201, 110), "its logon's success comes first")
+        entered = [user_of(p) for m, s, p in got if (m, s) == (202, 110)]
+        self.assertIn((1001, 0, 0, 2), entered)
+
+
 class GameServerListsTest(PeerCase):
     role = "game"
     script = {"world": {"room": {"gifts": [{"gift_id": 0, "charm": 10}, {"gift_id": 8, "charm": -5}],
