@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kSide = 4;
 
-// A picture of kSide x kSide of one colour; null when it cannot be made.
+// A picture of kSide x kSide of white at that alpha, premultiplied and blended as the sheets'
+// pictures are (fully opaque, it draws with blending off); null when it cannot be made.
 ge::Sprite* CreatePlainSprite(uint8_t alpha) {
     uint8_t pixels[kSide * kSide * 4];
     for (int i = 0; i < kSide * kSide; ++i) {
@@ -26,6 +27,7 @@ ge::Sprite* CreatePlainSprite(uint8_t alpha) {
                                             kSide, ge::Size(kSide, kSide));
     ge::Sprite* sprite = made ? ge::Sprite::createWithTexture(texture) : nullptr;
     texture->release();
+    if (sprite && alpha < 255) sprite->setBlendFunc(ge::BlendFunc::ALPHA_PREMULTIPLIED);
     return sprite;
 }
 
@@ -34,9 +36,7 @@ ge::Sprite* CreatePlainSprite(uint8_t alpha) {
 ge::Node* CreateDrawingWarmUp() {
     ge::Node* root = ge::Node::create();
     if (!root) return nullptr;
-    // The sheets' pictures carry premultiplied alpha.
     if (ge::Sprite* blended = CreatePlainSprite(128)) {
-        blended->setBlendFunc(ge::BlendFunc::ALPHA_PREMULTIPLIED);
         blended->setPosition(kSide, kSide);
         root->addChild(blended);
     }
@@ -54,7 +54,6 @@ ge::Node* CreateDrawingWarmUp() {
         panel->setClippingEnabled(true);
         panel->setPosition(ge::Vec2(kSide * 5, 0));
         if (ge::Sprite* inside = CreatePlainSprite(128)) {
-            inside->setBlendFunc(ge::BlendFunc::ALPHA_PREMULTIPLIED);
             inside->setPosition(kSide, kSide);
             panel->addChild(inside);
         }

@@ -388,8 +388,7 @@ void Director::setWarmUpNode(Node* node) { warmUpNode = node; }
 
 void Director::drawWarmUp() {
     if (!warmUpNode || !openGLView || drawingScene) return;
-    RefPtr<Node> tree = std::move(warmUpNode);
-    warmUpNode = nullptr;
+    RefPtr<Node> tree = std::move(warmUpNode);  // leaves it null: drawn once
     DrawingFlag drawing(drawingScene);
     const size_t modelViewDepth = modelViewMatrixStack.size();
     const size_t projectionDepth = projectionMatrixStack.size();

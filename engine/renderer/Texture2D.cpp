@@ -365,23 +365,58 @@ bool Texture2D::initWithData(const void* data, size_t dataLength, PixelFormat fo
 
 bool Texture2D::initWithImage(Image* image) { return initWithImage(image, texture2DDefaultAlphaPixelFormat); }
 
-bool Texture2D::uploadImage(Image* image, PixelFormat format, int maxTextureSize, Upload* out) {
-    if (!image || !out || maxTextureSize <= 0) return false;
-    if (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize) return false;
-    if (image->getNumberOfMipmaps() > 1) return false;
+bool Texture2D::uploadImageLevels(Image* image, PixelFormat format, int maxTextureSize, bool mainThread, Upload* out) {
+    if (!image || !out) return false;
+    // Still unknown once asked for: no GL context is current to take the upload.
+    if (maxTextureSize <= 0) {
+        if (mainThread)
+            logWarning("Texture2D: no current GL context for an image of %d x %d", image->getWidth(), image->getHeight());
+        return false;
+    }
+    if (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize) {
+        if (mainThread)
+            logWarning("Texture2D: image of %d x %d is above the maximum texture size %d", image->getWidth(),
+                image->getHeight(), maxTextureSize);
+        return false;
+    }
     const PixelFormat renderFormat = image->getRenderFormat();
     if (format == PixelFormat::NONE || format == PixelFormat::AUTO) format = renderFormat;
+
+    // Several levels and compressed data are the main thread's (uploadLevels says why).
+    if (image->getNumberOfMipmaps() > 1) {
+        return mainThread && uploadLevels(image->getMipmaps(), image->getNumberOfMipmaps(), renderFormat,
+                                          image->getWidth(), image->getHeight(), true, out);
+    }
+
     const auto& table = getPixelFormatInfoMap();
     auto row = table.find(renderFormat);
-    if (row == table.end() || row->second.compressed) return false;
-    ConvertedPixels converted = convertPixels(image->getData(), image->getDataLen(), renderFormat, format);
+    if (row == table.end()) return false;
+    const bool compressed = row->second.compressed;
+    if (compressed && !mainThread) return false;
+    ConvertedPixels converted;
+    if (compressed) {
+        converted.format = renderFormat;
+        converted.data = image->getData();
+        converted.length = static_cast<size_t>(image->getDataLen());
+    } else {
+        converted = convertPixels(image->getData(), image->getDataLen(), renderFormat, format);
+    }
     if (converted.length > static_cast<size_t>(INT_MAX)) return false;
     MipmapLevel level;
     level.address = const_cast<unsigned char*>(converted.data);
     level.len = static_cast<int>(converted.length);
+    if (!uploadLevels(&level, 1, converted.format, image->getWidth(), image->getHeight(), mainThread, out)) {
+        return false;
+    }
+    // Compressed data keeps the texture's own (straight) alpha, as it always has.
+    if (!compressed) out->premultiplied = image->hasPremultipliedAlpha();
+    return true;
+}
+
+bool Texture2D::uploadImage(Image* image, PixelFormat format, int maxTextureSize, Upload* out) {
+    if (!out) return false;
     *out = Upload();
-    if (!uploadLevels(&level, 1, converted.format, image->getWidth(), image->getHeight(), false, out)) return false;
-    out->premultiplied = image->hasPremultipliedAlpha();
+    if (!uploadImageLevels(image, format, maxTextureSize, false, out)) return false;
     // Complete before another context draws it.
     glFinish();
     return true;
@@ -389,40 +424,10 @@ bool Texture2D::uploadImage(Image* image, PixelFormat format, int maxTextureSize
 
 bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     if (!image) return false;
-    const int maxSize = Configuration::getInstance()->getMaxTextureSize();
-    // Still unknown once asked for: no GL context is current to take the upload.
-    if (maxSize <= 0) {
-        logWarning("Texture2D: no current GL context for an image of %d x %d", image->getWidth(), image->getHeight());
-        return false;
-    }
-    if (image->getWidth() > maxSize || image->getHeight() > maxSize) {
-        logWarning("Texture2D: image of %d x %d is above the maximum texture size %d", image->getWidth(),
-            image->getHeight(), maxSize);
-        return false;
-    }
-    const PixelFormat renderFormat = image->getRenderFormat();
-    if (format == PixelFormat::NONE || format == PixelFormat::AUTO) format = renderFormat;
-
-    if (image->getNumberOfMipmaps() > 1) {
-        return initWithMipmapLevels(image->getMipmaps(), image->getNumberOfMipmaps(), renderFormat,
-                                    image->getWidth(), image->getHeight());
-    }
-
-    const auto& table = getPixelFormatInfoMap();
-    auto row = table.find(renderFormat);
-    if (row == table.end()) return false;
-    if (row->second.compressed) {
-        return initWithData(image->getData(), image->getDataLen(), renderFormat, image->getWidth(),
-                            image->getHeight(), Size());
-    }
-
-    ConvertedPixels converted = convertPixels(image->getData(), image->getDataLen(), renderFormat, format);
-    if (!initWithData(converted.data, converted.length, converted.format, image->getWidth(), image->getHeight(),
-                      Size())) {
-        return false;
-    }
-    premultipliedAlpha = image->hasPremultipliedAlpha();
-    return true;
+    Upload upload;
+    upload.antiAlias = antiAliasEnabled;
+    return uploadImageLevels(image, format, Configuration::getInstance()->getMaxTextureSize(), true, &upload) &&
+           initWithUpload(upload);
 }
 
 bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize, const Size& dimensions,

@@ -144,6 +144,9 @@ private:
     // state cache (another thread's context has none). False, with nothing left in GL, on failure.
     static bool uploadLevels(const MipmapLevel* levels, int levelCount, PixelFormat format, int width, int height,
                              bool mainThread, Upload* out);
+    // An image's levels in the format (NONE and AUTO: the image's own) through uploadLevels; on
+    // the main thread also several levels and compressed data, and the refusals said.
+    static bool uploadImageLevels(Image* image, PixelFormat format, int maxTextureSize, bool mainThread, Upload* out);
 
     PixelFormat pixelFormat = PixelFormat::AUTO;
     int pixelsWide = 0;
