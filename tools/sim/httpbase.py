@@ -529,7 +529,7 @@ def run_peer(peer_factory, description, extra_args=None, argv=None):
     life = simcore.Life(simcore.lifetime(args, script))
     # The test fixtures end a peer with SIGTERM; it leaves through the same door as a quit, so
     # the certificate folder it made (a private key among it) does not stay behind.
-    signal.signal(signal.SIGTERM, lambda *_: life.stop.set())
+    life.stop_on(signal.SIGTERM)
     port = peer.serve(args.port or int(script.get("port", 0)), tls=args.tls or bool(script.get("tls")),
                       cert_dir=args.cert_dir)
     simcore.emit(str(port))

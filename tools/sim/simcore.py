@@ -8,6 +8,7 @@ It stops when its lifetime runs out, when its parent process goes away, or on {"
 import argparse
 import json
 import os
+import signal
 import sys
 import threading
 import time
@@ -67,11 +68,19 @@ class Life:
 
     def __init__(self, lifetime):
         self.stop = threading.Event()
+        self.signalled = False
         self.deadline = time.monotonic() + lifetime if lifetime and lifetime > 0 else None
         self.parent = os.getppid()
 
+    def stop_on(self, signum):
+        """The signal ends the wait. Its handler only sets a flag: Python runs it on the main thread
+        between any two bytecodes, maybe while that thread holds the stop event's own lock."""
+        def handler(*_):
+            self.signalled = True
+        signal.signal(signum, handler)
+
     def wait(self):
-        while not self.stop.is_set():
+        while not self.stop.is_set() and not self.signalled:
             if self.deadline is not None and time.monotonic() >= self.deadline:
                 log("lifetime over")
                 break
