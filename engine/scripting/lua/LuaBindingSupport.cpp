@@ -16,25 +16,7 @@ namespace ge {
 
 namespace {
 
-int luaExceptionGuard(lua_State* L) {
-    return luaCallExceptionGuarded(L, lua_tocfunction(L, lua_upvalueindex(1)), lua_tostring(L, lua_upvalueindex(2)));
-}
-
-// Stores the method in the table on top of the stack, behind the guard.
-void luaSetGuardedMethod(lua_State* L, const char* scriptType, const LuaMethod& method) {
-    lua_pushstring(L, method.name);
-    lua_pushcfunction(L, method.function);
-    lua_pushfstring(L, "%s:%s", scriptType, method.name);
-    lua_pushcclosure(L, luaExceptionGuard, 2);
-    lua_rawset(L, -3);
-}
-
-} // namespace
-
-// An exception from the engine (a length past what a container holds, no memory left) must not
-// unwind through the script host, which would give the script an error without a message: it
-// becomes a Lua error naming the call. Lua's own errors are no std::exception and pass.
-int luaCallExceptionGuarded(lua_State* L, lua_CFunction function, const char* qualifiedName) {
+int callExceptionGuarded(lua_State* L, lua_CFunction function, const char* scope, const char* name) {
     std::string what;
     try {
         // The objects the call reads and pushes outlive their last release until it returns.
@@ -43,7 +25,41 @@ int luaCallExceptionGuarded(lua_State* L, lua_CFunction function, const char* qu
     } catch (const std::exception& e) {
         what = e.what();
     }
-    return luaL_error(L, "%s: %s", qualifiedName ? qualifiedName : "?", what.c_str());
+    if (name) return luaL_error(L, "%s:%s: %s", scope ? scope : "?", name, what.c_str());
+    return luaL_error(L, "%s: %s", scope ? scope : "?", what.c_str());
+}
+
+// Upvalues: the bound function, its class's script type and its name; the two names are read
+// only when the call fails, and are strings the state holds anyway (no text made per method).
+int luaExceptionGuard(lua_State* L) {
+    return callExceptionGuarded(L, lua_tocfunction(L, lua_upvalueindex(1)), lua_tostring(L, lua_upvalueindex(2)),
+                                lua_tostring(L, lua_upvalueindex(3)));
+}
+
+// Stores the methods in the table on top of the stack, each behind the guard.
+void luaSetGuardedMethods(lua_State* L, const char* scriptType, std::initializer_list<LuaMethod> methods) {
+    const int table = lua_gettop(L);
+    lua_pushstring(L, scriptType);
+    const int type = table + 1;
+    for (const LuaMethod& method : methods) {
+        if (!method.name || !method.function) continue;
+        lua_pushstring(L, method.name);
+        lua_pushcfunction(L, method.function);
+        lua_pushvalue(L, type);
+        lua_pushvalue(L, -3);
+        lua_pushcclosure(L, luaExceptionGuard, 3);
+        lua_rawset(L, table);
+    }
+    lua_settop(L, table);
+}
+
+} // namespace
+
+// An exception from the engine (a length past what a container holds, no memory left) must not
+// unwind through the script host, which would give the script an error without a message: it
+// becomes a Lua error naming the call. Lua's own errors are no std::exception and pass.
+int luaCallExceptionGuarded(lua_State* L, lua_CFunction function, const char* qualifiedName) {
+    return callExceptionGuarded(L, function, qualifiedName, nullptr);
 }
 
 lua_CFunction luaGuardedFunction(lua_State* L, int index) {
@@ -105,9 +121,7 @@ void luaRegisterClass(lua_State* L, const char* shortName, const char* scriptTyp
     if (*base) luaGuardClassEvents(L, base);
     luaGuardClassEvents(L, scriptType);
     tolua_beginmodule(L, shortName);
-    for (const LuaMethod& method : methods) {
-        if (method.name && method.function) luaSetGuardedMethod(L, scriptType, method);
-    }
+    luaSetGuardedMethods(L, scriptType, methods);
     tolua_endmodule(L);
     luaForgetClassChecks();
     luaUseShortIndex(L, scriptType);
@@ -258,9 +272,7 @@ bool luaExtendClass(lua_State* L, const char* scriptType, std::initializer_list<
         lua_pop(L, 1);
         return false;
     }
-    for (const LuaMethod& method : methods) {
-        if (method.name && method.function) luaSetGuardedMethod(L, scriptType, method);
-    }
+    luaSetGuardedMethods(L, scriptType, methods);
     lua_pop(L, 1);
     return true;
 }

@@ -19,6 +19,10 @@ char g_classOfTwinKey;
 char g_bridgeForKey;
 char g_bridgeBaseKey;
 
+// Room for a class's events and the few fields a bridge or twin adds: made at their size, they
+// are not grown slot by slot.
+constexpr int kEventSlots = 16;
+
 // Pushes registry[key][value at index] (nil when either is missing).
 void pushKeyedValue(lua_State* L, char* key, int index) {
     if (index < 0) index = lua_gettop(L) + index + 1;
@@ -78,33 +82,51 @@ bool isAccessorKey(const char* name) {
     return false;
 }
 
+// The accessor keys pushed once, at keys .. keys + 2: a look-up with them hashes no string.
+void pushAccessorKeys(lua_State* L) {
+    for (const char* key : kAccessorKeys) lua_pushstring(L, key);
+}
+
 // Whether the VM's own look-ups up the chain from the class table at index find what tolua's
 // event finds: no level reads or writes through functions (properties, indexed access), and
 // every level inherits through a bridge or straight from a class table (not through a
-// metatable a script gave it).
-bool chainIsPlain(lua_State* L, int index) {
+// metatable a script gave it). Each class's answer is kept in the table at known, so that a
+// review asks it of each level once; a level asked again while its own answer is being found
+// (classes a script set in a circle) is not plain, nor is a chain deeper than any hierarchy.
+// Not plain is never wrong: such a class's objects take tolua's event, which walks the chain.
+bool chainIsPlain(lua_State* L, int index, int keys, int known, int depth = 0) {
     if (index < 0) index = lua_gettop(L) + index + 1;
     const int top = lua_gettop(L);
     lua_pushvalue(L, index);
-    // A chain longer than any class hierarchy (classes a script set in a circle) is not plain.
-    bool plain = false;
-    for (int depth = 0; depth < 256; ++depth) {
-        bool accessors = false;
-        for (const char* key : kAccessorKeys) {
-            lua_pushstring(L, key);
-            lua_rawget(L, -2);
-            accessors = accessors || !lua_isnil(L, -1);
-            lua_pop(L, 1);
-        }
-        if (accessors) break;
-        if (!lua_getmetatable(L, -1)) {  // the chain's end
-            plain = true;
-            break;
-        }
-        lua_pop(L, 1);
-        if (!pushBaseClass(L, -1)) break;
-        lua_remove(L, -2);
+    lua_rawget(L, known);
+    if (!lua_isnil(L, -1)) {
+        const bool plain = lua_toboolean(L, -1) != 0;
+        lua_settop(L, top);
+        return plain;
     }
+    lua_pop(L, 1);
+    bool plain = false;
+    lua_pushvalue(L, index);
+    lua_pushboolean(L, 0);
+    lua_rawset(L, known);
+    bool accessors = false;
+    for (int k = 0; k < 3 && !accessors; ++k) {
+        lua_pushvalue(L, keys + k);
+        lua_rawget(L, index);
+        accessors = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+    }
+    if (!accessors && depth < 256 && lua_checkstack(L, 8)) {
+        if (!lua_getmetatable(L, index)) {  // the chain's end
+            plain = true;
+        } else {
+            lua_pop(L, 1);
+            plain = pushBaseClass(L, index) && chainIsPlain(L, -1, keys, known, depth + 1);
+        }
+    }
+    lua_pushvalue(L, index);
+    lua_pushboolean(L, plain ? 1 : 0);
+    lua_rawset(L, known);
     lua_settop(L, top);
     return plain;
 }
@@ -116,7 +138,7 @@ void pushBridge(lua_State* L, int base) {
     pushKeyedValue(L, &g_bridgeForKey, base);
     if (lua_istable(L, -1)) return;
     lua_pop(L, 1);
-    lua_newtable(L);
+    lua_createtable(L, 0, kEventSlots);
     lua_pushvalue(L, base);
     lua_pushvalue(L, -2);
     setKeyedValue(L, &g_bridgeForKey);
@@ -186,7 +208,7 @@ void makeTwin(lua_State* L, int classTable, int name, int classOfTwin, int super
         return;
     }
     lua_pop(L, 1);
-    lua_newtable(L);
+    lua_createtable(L, 0, kEventSlots);
     lua_pushvalue(L, classTable);
     lua_pushvalue(L, -2);
     setKeyedValue(L, &g_twinOfKey);
@@ -279,14 +301,18 @@ void luaUseFastMethods(lua_State* L) {
 }
 
 void luaReviewFastMethods(lua_State* L) {
-    if (!L || !lua_checkstack(L, 16)) return;
+    if (!L || !lua_checkstack(L, 24)) return;
     const int top = lua_gettop(L);
     luaPushRegistryTable(L, &g_classOfTwinKey);
     const int classOfTwin = top + 1;
+    pushAccessorKeys(L);
+    const int keys = top + 2;
+    lua_newtable(L);
+    const int known = top + 5;
     lua_pushnil(L);
     while (lua_next(L, classOfTwin)) {  // twin class
         const int twin = lua_gettop(L) - 1, classTable = twin + 1;
-        const bool plain = chainIsPlain(L, classTable);
+        const bool plain = chainIsPlain(L, classTable, keys, known);
         // A twin that may not find methods by itself hands its objects' look-ups to the class's
         // event, which walks up from the twin to the class table.
         lua_pushliteral(L, "__index");

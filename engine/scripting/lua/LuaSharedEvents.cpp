@@ -84,11 +84,12 @@ char g_sharedClosuresKey;
 char g_walkedMetatablesKey;
 
 // Replaces the closure on top with the shared one like it, or makes it the shared one; the
-// shared closures are lists in seen, by their hash: each closure is held only to those few.
+// shared closures are lists in seen, by their hash (a light userdata of its bits, which no
+// string is made for): each closure is held only to those few.
 void shareTop(lua_State* L, int seen) {
     const int closure = lua_gettop(L);
     const uint64_t hash = closureHash(L, closure, 0);
-    lua_pushlstring(L, reinterpret_cast<const char*>(&hash), sizeof hash);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(static_cast<uintptr_t>(hash)));
     lua_pushvalue(L, -1);
     lua_rawget(L, seen);  // stack: closure key list
     if (lua_isnil(L, -1)) {
@@ -114,6 +115,22 @@ void shareTop(lua_State* L, int seen) {
     lua_settop(L, closure);
 }
 
+// Shares the C closures among the events ("__" names) of the class metatable at index. Only
+// existing fields' values are replaced, which its walk allows.
+void shareEvents(lua_State* L, int metatable, int seen) {
+    lua_pushnil(L);
+    while (lua_next(L, metatable)) {  // name event
+        if (lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1) && std::strncmp(lua_tostring(L, -2), "__", 2) == 0) {
+            shareTop(L, seen);
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, metatable);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+}
+
 } // namespace
 
 void luaShareClassEvents(lua_State* L) {
@@ -125,58 +142,31 @@ void luaShareClassEvents(lua_State* L) {
     const int seen = top + 1;
     luaPushRegistryTable(L, &g_walkedMetatablesKey);
     const int walked = top + 2;
-    lua_newtable(L);  // the class metatables: their events change while the registry is walked
-    const int classes = top + 3;
-    int count = 0;
+    lua_pushliteral(L, "__index");
+    const int indexKey = top + 3;
+    // The registry itself is not written while it is walked: only the class metatables' fields.
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
-        if (lua_istable(L, -1)) {
-            lua_pushliteral(L, "__index");
-            lua_rawget(L, -2);
+        const int value = lua_gettop(L);
+        if (lua_istable(L, value)) {
+            lua_pushvalue(L, indexKey);
+            lua_rawget(L, value);
             bool isClass = !lua_isnil(L, -1);
             lua_pop(L, 1);
             if (isClass) {
-                lua_pushvalue(L, -1);
+                lua_pushvalue(L, value);
                 lua_rawget(L, walked);
                 isClass = lua_isnil(L, -1);
                 lua_pop(L, 1);
             }
             if (isClass) {
-                lua_pushvalue(L, -1);
+                lua_pushvalue(L, value);
                 lua_pushboolean(L, 1);
                 lua_rawset(L, walked);
-                lua_pushvalue(L, -1);
-                lua_rawseti(L, classes, ++count);
+                shareEvents(L, value, seen);
             }
         }
-        lua_pop(L, 1);
-    }
-    for (int i = 1; i <= count; ++i) {
-        lua_rawgeti(L, classes, i);
-        const int metatable = lua_gettop(L);
-        lua_newtable(L);  // its events' names first: a table is not written while it is walked
-        const int names = metatable + 1;
-        int events = 0;
-        lua_pushnil(L);
-        while (lua_next(L, metatable)) {
-            lua_pop(L, 1);
-            if (lua_type(L, -1) == LUA_TSTRING && std::strncmp(lua_tostring(L, -1), "__", 2) == 0) {
-                lua_pushvalue(L, -1);
-                lua_rawseti(L, names, ++events);
-            }
-        }
-        for (int e = 1; e <= events; ++e) {
-            lua_rawgeti(L, names, e);
-            lua_pushvalue(L, -1);
-            lua_rawget(L, metatable);  // stack: ... name event
-            if (lua_iscfunction(L, -1)) {
-                shareTop(L, seen);
-                lua_rawset(L, metatable);
-            } else {
-                lua_pop(L, 2);
-            }
-        }
-        lua_settop(L, classes);
+        lua_settop(L, value - 1);
     }
     lua_settop(L, top);
     luaClassTablesChanged();  // a group of classes was registered
