@@ -16,7 +16,9 @@ namespace ge {
 
 namespace {
 
-int callExceptionGuarded(lua_State* L, lua_CFunction function, const char* scope, const char* name) {
+// A null qualifiedName names the call by the guard's own upvalues (its class's script type and
+// its name), read only once the call has failed: a call that succeeds reads no name.
+int callExceptionGuarded(lua_State* L, lua_CFunction function, const char* qualifiedName) {
     std::string what;
     try {
         // The objects the call reads and pushes outlive their last release until it returns.
@@ -25,15 +27,16 @@ int callExceptionGuarded(lua_State* L, lua_CFunction function, const char* scope
     } catch (const std::exception& e) {
         what = e.what();
     }
-    if (name) return luaL_error(L, "%s:%s: %s", scope ? scope : "?", name, what.c_str());
-    return luaL_error(L, "%s: %s", scope ? scope : "?", what.c_str());
+    if (qualifiedName) return luaL_error(L, "%s: %s", qualifiedName, what.c_str());
+    const char* type = lua_tostring(L, lua_upvalueindex(2));
+    const char* name = lua_tostring(L, lua_upvalueindex(3));
+    return luaL_error(L, "%s:%s: %s", type ? type : "?", name ? name : "?", what.c_str());
 }
 
-// Upvalues: the bound function, its class's script type and its name; the two names are read
-// only when the call fails, and are strings the state holds anyway (no text made per method).
+// Upvalues: the bound function, its class's script type and its name, strings the state holds
+// anyway (no text is made for each method).
 int luaExceptionGuard(lua_State* L) {
-    return callExceptionGuarded(L, lua_tocfunction(L, lua_upvalueindex(1)), lua_tostring(L, lua_upvalueindex(2)),
-                                lua_tostring(L, lua_upvalueindex(3)));
+    return callExceptionGuarded(L, lua_tocfunction(L, lua_upvalueindex(1)), nullptr);
 }
 
 // Stores the methods in the table on top of the stack, each behind the guard.
@@ -59,7 +62,7 @@ void luaSetGuardedMethods(lua_State* L, const char* scriptType, std::initializer
 // unwind through the script host, which would give the script an error without a message: it
 // becomes a Lua error naming the call. Lua's own errors are no std::exception and pass.
 int luaCallExceptionGuarded(lua_State* L, lua_CFunction function, const char* qualifiedName) {
-    return callExceptionGuarded(L, function, qualifiedName, nullptr);
+    return callExceptionGuarded(L, function, qualifiedName ? qualifiedName : "?");
 }
 
 lua_CFunction luaGuardedFunction(lua_State* L, int index) {
