@@ -6,7 +6,8 @@ namespace ge {
 class Node;
 } // namespace ge
 
-// A small picture blended as the sheets' pictures are, an opaque one (drawn with blending
-// off), text in the lobby font, and a picture inside a clipping panel (the stencil's states).
-// Null when not even its root can be made.
+// Small pictures blended as the sheets' pictures are and opaque ones (drawn with blending off),
+// text in the lobby font and in a char map, a draw node's lines, pictures and text inside
+// clipping panels, and a picture as a clipping node's stencil (the stencil's states). Null
+// when not even its root can be made.
 ge::Node* CreateDrawingWarmUp();

@@ -181,8 +181,9 @@ TEST_F(AppDelegateTest, launchSequenceSetsUpTheClientAndRunsTheOptionsScreen) {
     EXPECT_NE(ge::SpriteFrameCache::getInstance()->getSpriteFrameByName("launch_probe.png"), nullptr);
     EXPECT_NE(ge::SpriteFrameCache::getInstance()->getSpriteFrameByName("fill1.png"), nullptr);
 
-    // The screens' kinds of draws (pictures blended and opaque, text, a clipped panel) are left
-    // to the director to draw before the first frame, so that none of them is a first in a frame.
+    // The screens' kinds of draws (pictures blended, opaque and tinted with sides of both kinds,
+    // text, digits, lines, clipped panels, a picture as a stencil) are left to the director to
+    // draw before the first frame, so that none of them is a first in a frame.
     ge::Director* director = ge::Director::getInstance();
     ASSERT_NE(director->getWarmUpNode(), nullptr);
     {
@@ -190,7 +191,9 @@ TEST_F(AppDelegateTest, launchSequenceSetsUpTheClientAndRunsTheOptionsScreen) {
         ASSERT_TRUE(picture.complete());
         director->getRenderer()->resetDrawCounters();
         director->drawWarmUp();
-        EXPECT_GE(director->getRenderer()->getDrawCallCount(), 4);
+        // Each picture is a texture of its own and each clipping a few draws: one kind left out
+        // draws fewer.
+        EXPECT_GE(director->getRenderer()->getDrawCallCount(), 17);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(director->getWarmUpNode(), nullptr);
     }
