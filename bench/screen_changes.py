@@ -24,7 +24,10 @@ DONE = re.compile(r"^run road: (.+) done$")
 
 def road_log(build):
     out = tempfile.mkdtemp(prefix="screen-changes-")
-    env = dict(os.environ, GE_HOST_FRAME_TIMES="1", LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null")
+    # The software rasteriser's shader cache off: a draw state first met in a frame is built in
+    # that frame, whatever earlier runs on this machine left in the cache.
+    env = dict(os.environ, GE_HOST_FRAME_TIMES="1", LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null",
+               MESA_SHADER_CACHE_DISABLE="true")
     run = subprocess.run(["bash", os.path.join(TOP, "tools", "run-road.sh"), os.path.join(build, "client", "plaza"),
                           os.path.join(build, "client", "Resources"), out],
                          env=env, capture_output=True, text=True)
