@@ -1,11 +1,12 @@
-// ge::FontFreeType: faces, glyph bitmaps (plain, outlined) and kerning through FreeType, the
-// shared font-file bytes and the library handle. Main thread only.
+// ge::FontFreeType: sizes of faces, glyph bitmaps (plain, outlined) and kerning through
+// FreeType, each font file's shared bytes and face, and the library handle. Main thread only.
 #include "2d/labels/FontFreeType.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_STROKER_H
 
 #include <algorithm>
@@ -26,8 +27,12 @@ namespace ge {
 
 namespace {
 
+// A font file's bytes and the one face read from them, which every size of the file shares:
+// reading a face (its tables; a CJK font's are large) costs more than adding a size to it.
 struct FontFileData {
     Data bytes;
+    FT_Face face = nullptr;
+    bool faceTried = false;
     int referenceCount = 0;
 };
 
@@ -125,9 +130,14 @@ void FontFreeType::shutdownFreeType() {
     // nothing is freed twice.
     for (FontFreeType* font : liveFreeTypeFonts()) {
         if (font->stroker) FT_Stroker_Done(font->stroker);
-        if (font->fontRef) FT_Done_Face(font->fontRef);
         font->stroker = nullptr;
+        font->sizeRef = nullptr;  // its face's, freed with it
         font->fontRef = nullptr;
+    }
+    for (auto& entry : fontFileCache()) {
+        if (entry.second.face) FT_Done_Face(entry.second.face);
+        entry.second.face = nullptr;
+        entry.second.faceTried = false;
     }
     FT_Done_FreeType(freeTypeLibrary);
     freeTypeLibrary = nullptr;
@@ -171,11 +181,15 @@ FontFreeType::FontFreeType(bool distanceField, int outline) : distanceFieldEnabl
 FontFreeType::~FontFreeType() {
     liveFreeTypeFonts().erase(this);
     if (stroker) FT_Stroker_Done(stroker);
-    if (fontRef) FT_Done_Face(fontRef);
+    if (sizeRef) FT_Done_Size(sizeRef);
     if (holdsFontData) {
         auto& cache = fontFileCache();
         auto found = cache.find(fontDataKey);
-        if (found != cache.end() && --found->second.referenceCount <= 0) cache.erase(found);
+        if (found != cache.end() && --found->second.referenceCount <= 0) {
+            // The face goes before the bytes it reads from.
+            if (found->second.face) FT_Done_Face(found->second.face);
+            cache.erase(found);
+        }
     }
 }
 
@@ -192,17 +206,30 @@ bool FontFreeType::createFontObject(const std::string& name, int fontSize) {
         found->second.bytes = FileUtils::getInstance()->getDataFromFile(name);
     }
     holdsFontData = true;
-    const Data& bytes = found->second.bytes;
+    FontFileData& file = found->second;
+    const Data& bytes = file.bytes;
     if (bytes.isNull() || bytes.getSize() <= 0) return false;
 
     FT_Library library = freeTypeLibraryOnDemand();
     if (!library) return false;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, bytes.getBytes(), static_cast<FT_Long>(bytes.getSize()), 0, &face) != 0) {
-        return false;
+    // A file whose face could not be read is not read again while its bytes are kept.
+    if (!file.faceTried) {
+        file.faceTried = true;
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(library, bytes.getBytes(), static_cast<FT_Long>(bytes.getSize()), 0, &face) == 0) {
+            if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+                file.face = face;
+            } else {
+                FT_Done_Face(face);
+            }
+        }
     }
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-        FT_Done_Face(face);
+    FT_Face face = file.face;
+    if (!face) return false;
+    FT_Size size = nullptr;
+    if (FT_New_Size(face, &size) != 0) return false;
+    if (FT_Activate_Size(size) != 0) {
+        FT_Done_Size(size);
         return false;
     }
     const double charSize = static_cast<double>(fontSize) * 64.0 * Director::getInstance()->getContentScaleFactor();
@@ -211,16 +238,23 @@ bool FontFreeType::createFontObject(const std::string& name, int fontSize) {
         logWarning("FontFreeType: %s: font size %d (%.0f pixels) passes the limit of %ld pixels a glyph may have "
             "(GE_MAX_GLYPH_SIZE); no font",
             name.c_str(), fontSize, charSize / 64.0, glyphCeiling());
-        FT_Done_Face(face);
+        FT_Done_Size(size);
         return false;
     }
     if (!(charSize >= 1.0 && charSize <= kMaxCharSize26Dot6) ||
         FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(charSize), static_cast<FT_F26Dot6>(charSize), 72, 72) != 0) {
-        FT_Done_Face(face);
+        FT_Done_Size(size);
         return false;
     }
     fontRef = face;
+    sizeRef = size;
     return true;
+}
+
+FT_Face FontFreeType::activeFace() const {
+    if (!fontRef || !sizeRef) return nullptr;
+    if (fontRef->size != sizeRef && FT_Activate_Size(sizeRef) != 0) return nullptr;
+    return fontRef;
 }
 
 FontAtlas* FontFreeType::createFontAtlas() {
@@ -249,22 +283,23 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
 }
 
 int FontFreeType::getHorizontalKerningForChars(unsigned short firstChar, unsigned short secondChar) const {
-    if (!fontRef) return 0;
-    const FT_UInt first = FT_Get_Char_Index(fontRef, firstChar);
-    const FT_UInt second = FT_Get_Char_Index(fontRef, secondChar);
+    FT_Face face = activeFace();
+    if (!face) return 0;
+    const FT_UInt first = FT_Get_Char_Index(face, firstChar);
+    const FT_UInt second = FT_Get_Char_Index(face, secondChar);
     FT_Vector kerning;
-    if (FT_Get_Kerning(fontRef, first, second, FT_KERNING_DEFAULT, &kerning) != 0) return 0;
+    if (FT_Get_Kerning(face, first, second, FT_KERNING_DEFAULT, &kerning) != 0) return 0;
     return static_cast<int>(kerning.x >> 6);
 }
 
 int FontFreeType::getFontMaxHeight() const {
-    if (!fontRef || !fontRef->size) return 0;
-    return static_cast<int>(fontRef->size->metrics.height >> 6);
+    if (!sizeRef) return 0;
+    return static_cast<int>(sizeRef->metrics.height >> 6);
 }
 
 int FontFreeType::getFontAscender() const {
-    if (!fontRef || !fontRef->size) return 0;
-    return static_cast<int>(fontRef->size->metrics.ascender >> 6);
+    if (!sizeRef) return 0;
+    return static_cast<int>(sizeRef->metrics.ascender >> 6);
 }
 
 const unsigned char* FontFreeType::getGlyphBitmap(unsigned short theChar, long& outWidth, long& outHeight,
@@ -277,19 +312,20 @@ const unsigned char* FontFreeType::getGlyphBitmap(unsigned short theChar, long& 
         outHeight = 0;
         return nullptr;
     };
-    if (!fontRef) return fail();
-    const FT_UInt glyphIndex = FT_Get_Char_Index(fontRef, theChar);
+    FT_Face face = activeFace();
+    if (!face) return fail();
+    const FT_UInt glyphIndex = FT_Get_Char_Index(face, theChar);
     if (!glyphIndex) return fail();
     FT_Int32 flags = FT_LOAD_NO_AUTOHINT;
     if (distanceFieldEnabled) flags |= FT_LOAD_NO_HINTING;
-    if (FT_Load_Glyph(fontRef, glyphIndex, flags) != 0) return fail();
+    if (FT_Load_Glyph(face, glyphIndex, flags) != 0) return fail();
     // A glyph's outline may reach far past its em: its size is checked before it is rendered.
-    const FT_Glyph_Metrics& metrics = fontRef->glyph->metrics;
+    const FT_Glyph_Metrics& metrics = face->glyph->metrics;
     if (!glyphSizeAllowed(theChar, (metrics.width + 63) >> 6, (metrics.height + 63) >> 6))
         return fail();
-    if (FT_Render_Glyph(fontRef->glyph, FT_RENDER_MODE_NORMAL) != 0) return fail();
-    if (!glyphSizeAllowed(theChar, static_cast<long>(fontRef->glyph->bitmap.width),
-                          static_cast<long>(fontRef->glyph->bitmap.rows)))
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return fail();
+    if (!glyphSizeAllowed(theChar, static_cast<long>(face->glyph->bitmap.width),
+                          static_cast<long>(face->glyph->bitmap.rows)))
         return fail();
 
     outRect.origin.x = static_cast<float>(metrics.horiBearingX >> 6);
@@ -297,7 +333,7 @@ const unsigned char* FontFreeType::getGlyphBitmap(unsigned short theChar, long& 
     outRect.size.width = static_cast<float>(metrics.width >> 6);
     outRect.size.height = static_cast<float>(metrics.height >> 6);
     xAdvance = static_cast<int>(metrics.horiAdvance >> 6);
-    const FT_Bitmap& bitmap = fontRef->glyph->bitmap;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
     outWidth = static_cast<long>(bitmap.width);
     outHeight = static_cast<long>(bitmap.rows);
 
@@ -351,12 +387,13 @@ bool FontFreeType::getGlyphBitmapWithOutline(unsigned short theChar, std::vector
     out.clear();
     outWidth = 0;
     outHeight = 0;
-    if (!fontRef || !stroker) return false;
-    const FT_UInt glyphIndex = FT_Get_Char_Index(fontRef, theChar);
-    if (FT_Load_Glyph(fontRef, glyphIndex, FT_LOAD_NO_BITMAP) != 0) return false;
-    if (fontRef->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    FT_Face face = activeFace();
+    if (!face || !stroker) return false;
+    const FT_UInt glyphIndex = FT_Get_Char_Index(face, theChar);
+    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_BITMAP) != 0) return false;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(fontRef->glyph, &glyph) != 0) return false;
+    if (FT_Get_Glyph(face->glyph, &glyph) != 0) return false;
     bool ok = false;
     if (FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1) == 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Outline* outline = &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;

@@ -11,6 +11,7 @@
 #include "math/Rect.h"
 
 struct FT_FaceRec_;
+struct FT_SizeRec_;
 struct FT_StrokerRec_;
 
 namespace ge {
@@ -77,7 +78,12 @@ private:
     bool getGlyphBitmapWithOutline(unsigned short theChar, std::vector<unsigned char>& out, long& outWidth,
                                    long& outHeight);
 
-    FT_FaceRec_* fontRef = nullptr;
+    // The face, its file's own and shared by every font of that file, made current at this font's
+    // size before each use; null when there is none.
+    FT_FaceRec_* activeFace() const;
+
+    FT_FaceRec_* fontRef = nullptr;  // the file's shared face
+    FT_SizeRec_* sizeRef = nullptr;  // this font's size of it
     FT_StrokerRec_* stroker = nullptr;
     std::string fontName;
     bool distanceFieldEnabled = false;

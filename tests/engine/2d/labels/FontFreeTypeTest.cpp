@@ -106,6 +106,42 @@ TEST_F(FontFreeTypeTest, sizesShareOneReadOfTheFileUntilBothFontsGo) {
     EXPECT_EQ(ge::FontFreeType::getFontDataUseCount(kDejaVu), 0);
 }
 
+// The sizes of one file share its face: each use is at its own font's size, whichever size
+// was used last.
+TEST_F(FontFreeTypeTest, sizesOfOneFileUsedInTurnKeepTheirOwnGlyphsAndKerning) {
+    ge::FontFreeType* small = makeFont(20);
+    ASSERT_NE(small, nullptr);
+    ge::FontFreeType* large = makeFont(40);
+    ASSERT_NE(large, nullptr);
+    ReferenceFace reference20(20), reference40(40);
+    struct Expected {
+        ge::FontFreeType* font;
+        ReferenceFace* reference;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Expected& e : {Expected{small, &reference20}, Expected{large, &reference40}, Expected{small, &reference20}}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << (e.font == small ? "20" : "40"));
+            ASSERT_EQ(FT_Load_Char(e.reference->face, 'W', FT_LOAD_NO_AUTOHINT | FT_LOAD_RENDER), 0);
+            long w = 0, h = 0;
+            ge::Rect rect;
+            int advance = 0;
+            ASSERT_NE(e.font->getGlyphBitmap(u'W', w, h, rect, advance), nullptr);
+            EXPECT_EQ(advance, static_cast<int>(e.reference->face->glyph->metrics.horiAdvance >> 6));
+            EXPECT_EQ(h, static_cast<long>(e.reference->face->glyph->bitmap.rows));
+            EXPECT_EQ(e.font->getHorizontalKerningForChars(u'A', u'V'), e.reference->kerning(u'A', u'V'));
+            EXPECT_EQ(e.font->getFontMaxHeight(), static_cast<int>(e.reference->face->size->metrics.height >> 6));
+        }
+    }
+    small->release();
+    // The size left keeps the face.
+    long w = 0, h = 0;
+    ge::Rect rect;
+    int advance = 0;
+    EXPECT_NE(large->getGlyphBitmap(u'A', w, h, rect, advance), nullptr);
+    large->release();
+    EXPECT_EQ(ge::FontFreeType::getFontDataUseCount(kDejaVu), 0);
+}
+
 TEST_F(FontFreeTypeTest, shutdownReleasesTheLibraryAndTheNextFontStartsItAgain) {
     ge::FontFreeType* before = makeFont(20);
     ASSERT_NE(before, nullptr);
