@@ -75,6 +75,7 @@ bool pushBaseClass(lua_State* L, int index) {
 
 // A class's getters and indexed access, which only tolua's event calls.
 constexpr const char* kAccessorKeys[] = {".get", ".geti", ".seti"};
+constexpr int kAccessorKeyCount = static_cast<int>(sizeof kAccessorKeys / sizeof kAccessorKeys[0]);
 
 bool isAccessorKey(const char* name) {
     for (const char* key : kAccessorKeys)
@@ -82,7 +83,7 @@ bool isAccessorKey(const char* name) {
     return false;
 }
 
-// The accessor keys pushed once, at keys .. keys + 2: a look-up with them hashes no string.
+// The accessor keys pushed once, kAccessorKeyCount of them: a look-up with them hashes no string.
 void pushAccessorKeys(lua_State* L) {
     for (const char* key : kAccessorKeys) lua_pushstring(L, key);
 }
@@ -110,7 +111,7 @@ bool chainIsPlain(lua_State* L, int index, int keys, int known, int depth = 0) {
     lua_pushboolean(L, 0);
     lua_rawset(L, known);
     bool accessors = false;
-    for (int k = 0; k < 3 && !accessors; ++k) {
+    for (int k = 0; k < kAccessorKeyCount && !accessors; ++k) {
         lua_pushvalue(L, keys + k);
         lua_rawget(L, index);
         accessors = !lua_isnil(L, -1);
@@ -308,7 +309,7 @@ void luaReviewFastMethods(lua_State* L) {
     pushAccessorKeys(L);
     const int keys = top + 2;
     lua_newtable(L);
-    const int known = top + 5;
+    const int known = keys + kAccessorKeyCount;
     lua_pushnil(L);
     while (lua_next(L, classOfTwin)) {  // twin class
         const int twin = lua_gettop(L) - 1, classTable = twin + 1;
