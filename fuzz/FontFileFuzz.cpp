@@ -1,6 +1,6 @@
 // Fuzz target: TrueType font files as the labels load them. Whatever face FreeType accepts is
 // rendered plain, outlined or as a distance field (one of them per input) into a page buffer,
-// with its kerning.
+// with its kerning, in turn with a second size of the same file (the two share its face).
 #include <unistd.h>
 
 #include <cstddef>
@@ -33,20 +33,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ge::FontFreeType* font =
             ge::FontFreeType::create(path, 14, ge::GlyphCollection::DYNAMIC, nullptr, style.distanceField, style.outline);
         if (!font) continue;
+        ge::FontFreeType* other = ge::FontFreeType::create(path, 30, ge::GlyphCollection::DYNAMIC, nullptr);
         font->getFontMaxHeight();
         font->getFontAscender();
         int x = 0;
         for (char16_t unit : kUnits) {
-            long width = 0;
-            long height = 0;
-            ge::Rect rect;
-            int advance = 0;
-            const unsigned char* pixels = font->getGlyphBitmap(unit, width, height, rect, advance);
-            if (pixels) font->renderCharAt(page.data(), 512, 512, x, 500, pixels, width, height);
+            for (ge::FontFreeType* f : {font, other}) {
+                if (!f) continue;
+                long width = 0;
+                long height = 0;
+                ge::Rect rect;
+                int advance = 0;
+                const unsigned char* pixels = f->getGlyphBitmap(unit, width, height, rect, advance);
+                if (pixels) f->renderCharAt(page.data(), 512, 512, x, 400, pixels, width, height);
+            }
             x += 100;
         }
         int count = 0;
         font->getHorizontalKerningForTextUTF16(kText, count);
+        if (other) {
+            other->getHorizontalKerningForTextUTF16(kText, count);
+            other->release();
+        }
         font->release();
     }
     remove(path.c_str());
